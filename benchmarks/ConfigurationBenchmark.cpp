@@ -1,0 +1,77 @@
+// Times reading, validating and writing a large configuration: 20 profiles of 150 widgets.
+// Run: build/benchmarks/configuration_benchmark
+
+#include "model/Catalog.h"
+#include "model/DockConfiguration.h"
+#include "model/JsonWriter.h"
+#include "model/Persistence.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+DockConfiguration largeConfiguration()
+{
+    DockConfiguration c;
+    c.profiles.clear();
+    const QList<WidgetDefinition> &kinds = Catalog::items();
+    for (int p = 0; p < 20; ++p) {
+        DockProfile profile { QUuid::createUuid(), QStringLiteral("Profile %1").arg(p), {} };
+        for (int w = 0; w < 150; ++w) {
+            DockWidget widget { QUuid::createUuid(), kinds.at((p * 150 + w) % kinds.size()).id, {}, {} };
+            widget.options.insert(QStringLiteral("minutes"), QStringLiteral("25"));
+            widget.options.insert(QStringLiteral("city"), QStringLiteral("Zürich"));
+            profile.widgets.append(widget);
+        }
+        c.profiles.append(profile);
+    }
+    c.validate();
+    return c;
+}
+
+void readConfiguration(benchmark::State &state)
+{
+    const QByteArray bytes = Persistence::encode(largeConfiguration());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DockConfiguration::fromJson(bytes));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+void validateConfiguration(benchmark::State &state)
+{
+    const DockConfiguration c = largeConfiguration();
+    for (auto _ : state) {
+        DockConfiguration copy = c;
+        copy.validate();
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void encodeConfiguration(benchmark::State &state)
+{
+    const DockConfiguration c = largeConfiguration();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Persistence::encode(c));
+    }
+}
+
+void saveConfiguration(benchmark::State &state)
+{
+    const DockConfiguration c = largeConfiguration();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    for (auto _ : state) {
+        Persistence::save(c, path);
+    }
+}
+
+} // namespace
+
+BENCHMARK(readConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(validateConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Halvorn need.
+# Non-interactive; installs only what is missing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build ccache pkg-config git
+    # Qt 6 and coroutines
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qcoro-qt6-dev libgl-dev
+    # libraries
+    libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
+    # benchmarks
+    libbenchmark-dev
+    # real parts for running and testing: X server, window manager, D-Bus, keyring
+    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring
+    fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

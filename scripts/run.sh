@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Halvorn and runs it. Without a display it runs on a virtual X server (Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=${HALVORN_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DHALVORN_BUILD_TESTS=OFF -DHALVORN_BUILD_BENCHMARKS=OFF
+cmake --build "$build" --parallel "$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting Halvorn on a virtual X server (Xvfb)."
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/src/halvorn" "$@"
+fi
+exec "$build/src/halvorn" "$@"

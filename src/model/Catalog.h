@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/WidgetDefinition.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The static catalog of every widget kind, built once on first use and never changed.
+namespace Catalog {
+
+// The 163 kinds in catalog order, with the library's names, groups and widths applied.
+const QList<WidgetDefinition> &items();
+
+// The definition of a kind; an unknown kind gets the fallback definition.
+WidgetDefinition find(const QString &kind);
+
+// True when the kind is listed in items() (the fallback does not count).
+bool contains(const QString &kind);
+
+// "All Widgets", "Apps", "Folders", the library's group names, "More Widgets".
+QStringList categories();
+
+} // namespace Catalog

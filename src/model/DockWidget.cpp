@@ -1,0 +1,52 @@
+#include "model/DockWidget.h"
+
+#include "model/JsonReader.h"
+#include "model/LocaleFreeNumber.h"
+
+#include <cmath>
+
+double DockWidget::number(const QString &key, double fallback) const
+{
+    const std::optional<double> value = parseLocaleFreeNumber(options.value(key));
+    if (!value || !std::isfinite(*value)) {
+        return fallback;
+    }
+    return *value;
+}
+
+const QStringList &DockWidget::volatileOptionKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("deadline"),     QStringLiteral("remaining"),      QStringLiteral("started"),
+        QStringLiteral("elapsed"),      QStringLiteral("phase"),          QStringLiteral("sessions"),
+        QStringLiteral("lastReminder"), QStringLiteral("glasses"),        QStringLiteral("day"),
+        QStringLiteral("lastWallpaperChange"), QStringLiteral("standingMinutes"), QStringLiteral("text"),
+        QStringLiteral("completedDays"),
+    };
+    return keys;
+}
+
+DockWidget DockWidget::fromJson(const QJsonObject &object)
+{
+    using namespace JsonReader;
+    DockWidget widget;
+    widget.id = uuid(required(object, QStringLiteral("id")), QStringLiteral("id"));
+    widget.kind = string(required(object, QStringLiteral("kind")), QStringLiteral("kind"));
+    widget.title = string(required(object, QStringLiteral("title")), QStringLiteral("title"));
+    widget.options = stringMap(required(object, QStringLiteral("options")), QStringLiteral("options"));
+    return widget;
+}
+
+QJsonObject DockWidget::toJson() const
+{
+    QJsonObject optionsObject;
+    for (auto it = options.begin(); it != options.end(); ++it) {
+        optionsObject.insert(it.key(), it.value());
+    }
+    return QJsonObject {
+        { QStringLiteral("id"), JsonReader::uuidText(id) },
+        { QStringLiteral("kind"), kind },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("options"), optionsObject },
+    };
+}

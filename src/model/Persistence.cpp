@@ -1,0 +1,23 @@
+#include "model/Persistence.h"
+
+#include "model/JsonWriter.h"
+#include "platform/AtomicFile.h"
+
+#include <QFileInfo>
+
+namespace Persistence {
+
+QByteArray encode(DockConfiguration configuration)
+{
+    configuration.validate();
+    return JsonWriter::write(configuration.toJson());
+}
+
+void save(const DockConfiguration &configuration, const QString &path)
+{
+    const QByteArray bytes = encode(configuration);
+    AtomicFile::makeFolders(QFileInfo(path).absolutePath());
+    AtomicFile::write(path, bytes);
+}
+
+} // namespace Persistence

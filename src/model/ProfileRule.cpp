@@ -1,0 +1,58 @@
+#include "model/ProfileRule.h"
+
+#include "model/JsonReader.h"
+
+#include <QJsonArray>
+
+QString toString(ProfileRule::Trigger trigger)
+{
+    return trigger == ProfileRule::Trigger::schedule ? QStringLiteral("schedule") : QStringLiteral("focus");
+}
+
+ProfileRule ProfileRule::fromJson(const QJsonObject &object)
+{
+    using namespace JsonReader;
+    ProfileRule rule;
+    rule.id = uuid(required(object, QStringLiteral("id")), QStringLiteral("id"));
+    rule.profileID = uuid(required(object, QStringLiteral("profileID")), QStringLiteral("profileID"));
+    const QString trigger = string(required(object, QStringLiteral("trigger")), QStringLiteral("trigger"));
+    if (trigger == QLatin1String("schedule")) {
+        rule.trigger = Trigger::schedule;
+    } else if (trigger == QLatin1String("focus")) {
+        rule.trigger = Trigger::focus;
+    } else {
+        throw DecodingError(QStringLiteral("“%1” is not a rule trigger.").arg(trigger));
+    }
+    rule.enabled = boolean(required(object, QStringLiteral("enabled")), QStringLiteral("enabled"));
+    rule.days.clear();
+    for (const QJsonValue &day : array(required(object, QStringLiteral("days")), QStringLiteral("days"))) {
+        rule.days.append(int32(day, QStringLiteral("days")));
+    }
+    rule.startMinutes = int32(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
+    rule.endMinutes = int32(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
+    if (const auto focus = optional(object, QStringLiteral("focusIdentifier"))) {
+        rule.focusIdentifier = string(*focus, QStringLiteral("focusIdentifier"));
+    }
+    return rule;
+}
+
+QJsonObject ProfileRule::toJson() const
+{
+    QJsonArray dayArray;
+    for (const int day : days) {
+        dayArray.append(day);
+    }
+    QJsonObject object {
+        { QStringLiteral("id"), JsonReader::uuidText(id) },
+        { QStringLiteral("profileID"), JsonReader::uuidText(profileID) },
+        { QStringLiteral("trigger"), toString(trigger) },
+        { QStringLiteral("enabled"), enabled },
+        { QStringLiteral("days"), dayArray },
+        { QStringLiteral("startMinutes"), startMinutes },
+        { QStringLiteral("endMinutes"), endMinutes },
+    };
+    if (focusIdentifier) {
+        object.insert(QStringLiteral("focusIdentifier"), *focusIdentifier);
+    }
+    return object;
+}

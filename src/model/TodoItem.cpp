@@ -1,0 +1,22 @@
+#include "model/TodoItem.h"
+
+#include "model/JsonReader.h"
+
+TodoItem TodoItem::fromJson(const QJsonObject &object)
+{
+    using namespace JsonReader;
+    TodoItem item;
+    item.id = uuid(required(object, QStringLiteral("id")), QStringLiteral("id"));
+    item.text = string(required(object, QStringLiteral("text")), QStringLiteral("text"));
+    item.completed = boolean(required(object, QStringLiteral("completed")), QStringLiteral("completed"));
+    return item;
+}
+
+QJsonObject TodoItem::toJson() const
+{
+    return QJsonObject {
+        { QStringLiteral("id"), JsonReader::uuidText(id) },
+        { QStringLiteral("text"), text },
+        { QStringLiteral("completed"), completed },
+    };
+}

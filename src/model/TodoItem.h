@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+// One entry of the to-do list.
+struct TodoItem
+{
+    QUuid id;
+    QString text;
+    bool completed = false;
+
+    bool operator==(const TodoItem &) const = default;
+
+    static TodoItem fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};

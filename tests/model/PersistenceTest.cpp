@@ -1,0 +1,130 @@
+#include "model/DockConfiguration.h"
+#include "model/DomainError.h"
+#include "model/JsonReader.h"
+#include "model/JsonWriter.h"
+#include "model/Persistence.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+class PersistenceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveReadValidateGivesTheSameValue()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Halvorn/config.json");
+        DockConfiguration original;
+        original.todos.append(TodoItem { QUuid::createUuid(), "Write/Read", false });
+        Persistence::save(original, path);
+
+        DockConfiguration read = DockConfiguration::fromJson(readFile(path));
+        read.validate();
+        DockConfiguration expected = original;
+        expected.validate();
+        QCOMPARE(read, expected);
+        // The caller's value is not repaired by saving.
+        QVERIFY(!original.desktop);
+    }
+
+    void fileIsSortedUpperCaseAndOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.json");
+        const DockConfiguration configuration;
+        Persistence::save(configuration, path);
+        const QByteArray bytes = readFile(path);
+
+        // The file is exactly what the writer makes of it, so every level is in sorted order.
+        QCOMPARE(JsonWriter::write(JsonReader::parseObject(bytes)), bytes);
+        QVERIFY(bytes.startsWith("{\n  \"activeProfileID\" : \""));
+        QVERIFY(bytes.contains("\"schema\" : 1,"));
+        const QString text = QString::fromUtf8(bytes);
+        const QRegularExpression uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+        int count = 0;
+        for (auto it = uuid.globalMatch(text); it.hasNext(); ++count) {
+            const QString found = it.next().captured();
+            QCOMPARE(found, found.toUpper());
+        }
+        QCOMPARE(count, 9); // active profile, profile, seven widgets
+        QCOMPARE(modeOf(path), mode_t(0600));
+    }
+
+    void replacingAWiderFileMakesItOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.json");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("{}");
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+
+        Persistence::save(DockConfiguration {}, path);
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QVERIFY(readFile(path).size() > 2);
+        // Nothing is left behind beside the file.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "config.json" });
+    }
+
+    void refusedConfigurationLeavesTheFileAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.json");
+        Persistence::save(DockConfiguration {}, path);
+        const QByteArray before = readFile(path);
+
+        DockConfiguration bad;
+        bad.profiles[0].widgets[0].options.insert("token", "s3cret");
+        try {
+            Persistence::save(bad, path);
+            QFAIL("a configuration holding a credential was saved");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Credentials belong in Keychain, not configuration."));
+        }
+        QCOMPARE(readFile(path), before);
+    }
+
+    void unwritableFolderFails()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(IoError, Persistence::save(DockConfiguration {}, dir.filePath("blocker/sub/config.json")));
+    }
+
+    void encodingIsStable()
+    {
+        const DockConfiguration c;
+        QCOMPARE(Persistence::encode(c), Persistence::encode(c));
+    }
+};
+
+QTEST_GUILESS_MAIN(PersistenceTest)
+#include "PersistenceTest.moc"
