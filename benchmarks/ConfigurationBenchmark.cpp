@@ -7,7 +7,6 @@
 #include "model/Persistence.h"
 
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The process's arguments. Switches are whole arguments compared exactly, anywhere in the

@@ -4,7 +4,6 @@
 #include "app/FixtureConfig.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace HalvornApp {

@@ -5,10 +5,10 @@ std::atomic<bool> ProbeCounters::s_enabled { false };
 QString toString(Probe probe)
 {
     static const char *const names[probeCount] = {
-        "dockBody",        "widgetBody",     "panelBody",          "libraryBody",      "settingsBody",
-        "heartbeat",       "layoutPanels",   "edgeCheck",          "configMutation",   "configSave",
-        "revealFrame",     "catalogLookup",  "dateFormatterBuild", "installedAppScan", "iconLoad",
-        "commandBarQuery", "axWindowRead",   "diskCapacityRead",   "powerSourceRead",  "appleScriptRun",
+        "dockBody",        "widgetBody",    "panelBody",          "libraryBody",      "settingsBody",
+        "heartbeat",       "layoutPanels",  "edgeCheck",          "configMutation",   "configSave",
+        "revealFrame",     "catalogLookup", "dateFormatterBuild", "installedAppScan", "iconLoad",
+        "commandBarQuery", "axWindowRead",  "diskCapacityRead",   "powerSourceRead",  "appleScriptRun",
         "networkRequest",
     };
     return QString::fromLatin1(names[static_cast<int>(probe)]);

@@ -2,14 +2,14 @@
 
 #include <QHash>
 #include <QString>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 // The operations whose cost a benchmark run reports. The order is the index of each counter.
-enum class Probe : int {
+enum class Probe : int
+{
     dockBody,
     widgetBody,
     panelBody,

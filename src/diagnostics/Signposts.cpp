@@ -13,6 +13,7 @@ SignpostInterval::SignpostInterval(const char *name)
 SignpostInterval::~SignpostInterval()
 {
     if (m_timer.isValid()) {
-        qCDebug(halvornPerformance, "%s: %lld us", m_name, static_cast<long long>(m_timer.nsecsElapsed() / 1000));
+        qCDebug(halvornPerformance, "%s: %lld us", m_name,
+                static_cast<long long>(m_timer.nsecsElapsed() / 1000));
     }
 }

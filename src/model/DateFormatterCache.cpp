@@ -9,13 +9,11 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
-
+#include <algorithm>
+#include <limits>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-
-#include <algorithm>
-#include <limits>
 
 namespace {
 

@@ -6,11 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <unicode/uversion.h>
-
 #include <memory>
 #include <optional>
+#include <unicode/uversion.h>
 
 class QFileSystemWatcher;
 

@@ -3,7 +3,6 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Pure display helpers shared by the dock window and the window service.

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <optional>
 
 // The whole persisted configuration: profiles of widgets, the dock's look and placement,
@@ -81,7 +80,6 @@ struct DockConfiguration
 
 private:
     struct Empty
-    {
-    };
+    { };
     explicit DockConfiguration(Empty) { }
 };

@@ -4,7 +4,6 @@
 #include "model/LocaleFreeNumber.h"
 
 #include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,9 +17,10 @@ constexpr qsizetype maximumShelf = 500;
 const char *const refusedOptionKeys[] = { "token", "apiKey", "password", "secret" };
 
 const char *const numericOptionKeys[] = {
-    "minutes",  "goal",     "deadline",     "remaining",         "elapsed",             "started",
-    "glasses",  "shortBreak", "longBreak",  "sessions",          "cycleLength",         "interval",
-    "lastReminder", "wallpaperInterval", "lastWallpaperChange", "standingMinutes",
+    "minutes",         "goal",     "deadline",     "remaining",         "elapsed",
+    "started",         "glasses",  "shortBreak",   "longBreak",         "sessions",
+    "cycleLength",     "interval", "lastReminder", "wallpaperInterval", "lastWallpaperChange",
+    "standingMinutes",
 };
 
 bool isValidNumericOption(const QString &text)
@@ -43,7 +43,8 @@ void validateWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
     for (const char *key : numericOptionKeys) {
         const QString value = widget.options.value(QLatin1String(key));
         if (!value.isEmpty() && !isValidNumericOption(value)) {
-            throw DomainError::invalid(QStringLiteral("Invalid numeric value for %1.").arg(QLatin1String(key)));
+            throw DomainError::invalid(
+                QStringLiteral("Invalid numeric value for %1.").arg(QLatin1String(key)));
         }
     }
 }
@@ -82,7 +83,8 @@ void DockConfiguration::validate()
     // A note with text of its own became a scratch note.
     for (DockProfile &profile : profiles) {
         for (DockWidget &widget : profile.widgets) {
-            if (widget.kind == QLatin1String("notesLatest") && !widget.options.value(QStringLiteral("text")).isEmpty()) {
+            if (widget.kind == QLatin1String("notesLatest")
+                && !widget.options.value(QStringLiteral("text")).isEmpty()) {
                 widget.kind = QStringLiteral("scratchNote");
             }
         }
@@ -107,8 +109,8 @@ void DockConfiguration::validate()
 
     for (const QList<double> &origin : std::as_const(floatingPositions)) {
         const bool valid = origin.size() == 2 && std::all_of(origin.begin(), origin.end(), [](double n) {
-            return std::isfinite(n) && std::fabs(n) < 10'000'000;
-        });
+                               return std::isfinite(n) && std::fabs(n) < 10'000'000;
+                           });
         if (!valid) {
             throw DomainError::invalid(QStringLiteral("Invalid saved dock position."));
         }

@@ -9,12 +9,9 @@ struct LayoutName
 };
 
 constexpr LayoutName layoutNames[] = {
-    { DockLayout::swap, "swap" },
-    { DockLayout::revealBottom, "revealBottom" },
-    { DockLayout::fixed, "fixed" },
-    { DockLayout::revealTop, "revealTop" },
-    { DockLayout::replace, "replace" },
-    { DockLayout::replaceAutoHide, "replaceAutoHide" },
+    { DockLayout::swap, "swap" },         { DockLayout::revealBottom, "revealBottom" },
+    { DockLayout::fixed, "fixed" },       { DockLayout::revealTop, "revealTop" },
+    { DockLayout::replace, "replace" },   { DockLayout::replaceAutoHide, "replaceAutoHide" },
     { DockLayout::floating, "floating" },
 };
 

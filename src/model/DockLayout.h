@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The layout modes of the docks, stored by name.
-enum class DockLayout {
+enum class DockLayout
+{
     swap,
     revealBottom,
     fixed,

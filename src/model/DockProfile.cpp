@@ -9,8 +9,8 @@ DockProfile DockProfile::initial()
     DockProfile profile;
     profile.id = QUuid::createUuid();
     profile.name = QStringLiteral("Everyday");
-    for (const char *kind : { "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu", "ram",
-                              "systemQuickToggles" }) {
+    for (const char *kind : { "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu",
+                              "ram", "systemQuickToggles" }) {
         profile.widgets.append(DockWidget { QUuid::createUuid(), QString::fromLatin1(kind), {}, {} });
     }
     return profile;

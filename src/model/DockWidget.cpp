@@ -17,10 +17,18 @@ double DockWidget::number(const QString &key, double fallback) const
 const QStringList &DockWidget::volatileOptionKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("deadline"),     QStringLiteral("remaining"),      QStringLiteral("started"),
-        QStringLiteral("elapsed"),      QStringLiteral("phase"),          QStringLiteral("sessions"),
-        QStringLiteral("lastReminder"), QStringLiteral("glasses"),        QStringLiteral("day"),
-        QStringLiteral("lastWallpaperChange"), QStringLiteral("standingMinutes"), QStringLiteral("text"),
+        QStringLiteral("deadline"),
+        QStringLiteral("remaining"),
+        QStringLiteral("started"),
+        QStringLiteral("elapsed"),
+        QStringLiteral("phase"),
+        QStringLiteral("sessions"),
+        QStringLiteral("lastReminder"),
+        QStringLiteral("glasses"),
+        QStringLiteral("day"),
+        QStringLiteral("lastWallpaperChange"),
+        QStringLiteral("standingMinutes"),
+        QStringLiteral("text"),
         QStringLiteral("completedDays"),
     };
     return keys;

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
 #include <optional>
 #include <stdexcept>
 

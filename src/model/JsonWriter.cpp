@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -54,7 +53,8 @@ void writeString(QByteArray &out, const QString &text)
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                std::snprintf(escape, sizeof escape, "\\u%04x",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
                 out += escape;
             } else {
                 out += c;
@@ -97,7 +97,8 @@ void writeObject(QByteArray &out, const QJsonObject &object, int level)
         return;
     }
     QStringList keys = object.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return compareKeys(a, b) < 0; });
+    std::sort(keys.begin(), keys.end(),
+              [](const QString &a, const QString &b) { return compareKeys(a, b) < 0; });
     out += "{\n";
     for (qsizetype i = 0; i < keys.size(); ++i) {
         indent(out, level + 1);

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-
 #include <stdexcept>
 
 // A value that JSON cannot carry (an infinite or not-a-number number).

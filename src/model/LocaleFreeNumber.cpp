@@ -1,7 +1,6 @@
 #include "model/LocaleFreeNumber.h"
 
 #include <QByteArray>
-
 #include <charconv>
 #include <clocale>
 #include <cmath>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Reads the whole text as one number the way strtod does in the POSIX locale, whatever

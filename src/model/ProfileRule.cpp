@@ -28,7 +28,8 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
     for (const QJsonValue &day : array(required(object, QStringLiteral("days")), QStringLiteral("days"))) {
         rule.days.append(int32(day, QStringLiteral("days")));
     }
-    rule.startMinutes = int32(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
+    rule.startMinutes
+        = int32(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
     rule.endMinutes = int32(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
     if (const auto focus = optional(object, QStringLiteral("focusIdentifier"))) {
         rule.focusIdentifier = string(*focus, QStringLiteral("focusIdentifier"));

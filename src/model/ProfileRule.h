@@ -4,13 +4,16 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 // A rule that makes a profile active on some weekdays between two minutes of the day.
 struct ProfileRule
 {
-    enum class Trigger { schedule, focus };
+    enum class Trigger
+    {
+        schedule,
+        focus
+    };
 
     QUuid id = QUuid::createUuid();
     QUuid profileID;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -95,7 +94,8 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    QByteArray temporary = QFile::encodeName(folder + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
+    QByteArray temporary
+        = QFile::encodeName(folder + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
 
     // mkstemp creates the file with mode 0600 before a byte is written.
     FileDescriptor fd(::mkstemp(temporary.data()));

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <stdexcept>
 
 // A file-system failure, carrying the system's description of it.
@@ -18,7 +17,11 @@ public:
 // file, and nobody else can read it at any moment.
 namespace AtomicFile {
 
-enum class Sync { none, durable };
+enum class Sync
+{
+    none,
+    durable
+};
 
 // Creates the folder and every missing parent, with the default permissions.
 void makeFolders(const QString &folder);

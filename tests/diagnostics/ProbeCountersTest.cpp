@@ -1,7 +1,6 @@
 #include "diagnostics/ProbeCounters.h"
 
 #include <QTest>
-
 #include <thread>
 #include <vector>
 
@@ -32,7 +31,8 @@ private Q_SLOTS:
         ProbeCounters::shared().reset();
         const auto counts = ProbeCounters::shared().snapshot();
         QCOMPARE(counts.size(), probeCount);
-        for (const char *name : { "dockBody", "catalogLookup", "dateFormatterBuild", "installedAppScan", "appleScriptRun" }) {
+        for (const char *name :
+             { "dockBody", "catalogLookup", "dateFormatterBuild", "installedAppScan", "appleScriptRun" }) {
             QVERIFY(counts.contains(name));
             QCOMPARE(counts.value(name), 0);
         }

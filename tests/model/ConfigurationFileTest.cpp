@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
-
 #include <functional>
 
 using Mutation = std::function<void(QJsonObject &)>;
@@ -65,11 +64,32 @@ void setDesktopKey(QJsonObject &file, const QString &key, const QJsonValue &valu
 }
 
 const char *const requiredKeys[] = {
-    "schema",        "profiles",       "onboardingComplete", "scale",    "spacing",  "style",
-    "tiles",         "monochrome",     "appAppearance",      "overflow", "layout",   "position",
-    "alignment",     "edgeGap",        "display",            "floatingPositions",   "liveApps",
-    "foldersInFinder", "launchAtLogin", "clipboardEnabled",  "notificationsEnabled", "fahrenheit",
-    "todos",         "shelf",          "clipboard",          "screenshotFolder",
+    "schema",
+    "profiles",
+    "onboardingComplete",
+    "scale",
+    "spacing",
+    "style",
+    "tiles",
+    "monochrome",
+    "appAppearance",
+    "overflow",
+    "layout",
+    "position",
+    "alignment",
+    "edgeGap",
+    "display",
+    "floatingPositions",
+    "liveApps",
+    "foldersInFinder",
+    "launchAtLogin",
+    "clipboardEnabled",
+    "notificationsEnabled",
+    "fahrenheit",
+    "todos",
+    "shelf",
+    "clipboard",
+    "screenshotFolder",
 };
 
 } // namespace
@@ -92,8 +112,8 @@ private Q_SLOTS:
     void optionalKeysMayBeMissingOrNull()
     {
         QJsonObject file = fullFile();
-        const QStringList optionalKeys { "tileBorders", "rememberedMediaSource", "nativeConnections", "temperatureUnit",
-                                         "activeProfileID", "desktop" };
+        const QStringList optionalKeys { "tileBorders",     "rememberedMediaSource", "nativeConnections",
+                                         "temperatureUnit", "activeProfileID",       "desktop" };
         QJsonObject withNulls = file;
         for (const QString &key : optionalKeys) {
             file.remove(key);
@@ -151,13 +171,19 @@ private Q_SLOTS:
         QTest::newRow("schema fractional") << set("schema", 1.5);
         QTest::newRow("tiles as number") << set("tiles", 1);
         QTest::newRow("shelf holds a number") << set("shelf", QJsonArray { 1 });
-        QTest::newRow("floating position as text") << set("floatingPositions", QJsonObject { { "1", QJsonArray { "1", "2" } } });
+        QTest::newRow("floating position as text")
+            << set("floatingPositions", QJsonObject { { "1", QJsonArray { "1", "2" } } });
         QTest::newRow("active profile not a UUID") << set("activeProfileID", "abc");
-        QTest::newRow("active profile in braces") << set("activeProfileID", QUuid::createUuid().toString(QUuid::WithBraces));
+        QTest::newRow("active profile in braces")
+            << set("activeProfileID", QUuid::createUuid().toString(QUuid::WithBraces));
         QTest::newRow("desktop not an object") << set("desktop", QJsonArray {});
         QTest::newRow("temperature unit as bool") << set("temperatureUnit", true);
-        QTest::newRow("option holds a number") << widget([](QJsonObject &w) { w["options"] = QJsonObject { { "minutes", 5 } }; });
-        QTest::newRow("option holds a bool") << widget([](QJsonObject &w) { w["options"] = QJsonObject { { "on", true } }; });
+        QTest::newRow("option holds a number") << widget([](QJsonObject &w) {
+            w["options"] = QJsonObject { { "minutes", 5 } };
+        });
+        QTest::newRow("option holds a bool") << widget([](QJsonObject &w) {
+            w["options"] = QJsonObject { { "on", true } };
+        });
         QTest::newRow("widget without title") << widget([](QJsonObject &w) { w.remove("title"); });
         QTest::newRow("widget without options") << widget([](QJsonObject &w) { w.remove("options"); });
         QTest::newRow("widget id malformed") << widget([](QJsonObject &w) { w["id"] = "1234"; });

@@ -24,7 +24,8 @@ private Q_SLOTS:
         QCOMPARE(c.spacing, 7.0);
         QCOMPARE(c.edgeGap, 8.0);
         QVERIFY(c.screenshotFolder.isEmpty());
-        QVERIFY(c.todos.isEmpty() && c.shelf.isEmpty() && c.clipboard.isEmpty() && c.floatingPositions.isEmpty());
+        QVERIFY(c.todos.isEmpty() && c.shelf.isEmpty() && c.clipboard.isEmpty()
+                && c.floatingPositions.isEmpty());
         QStringList kinds;
         for (const DockWidget &widget : c.profiles.first().widgets) {
             kinds.append(widget.kind);
@@ -32,8 +33,8 @@ private Q_SLOTS:
             QVERIFY(widget.options.isEmpty());
         }
         QCOMPARE(kinds,
-                 QStringList({ "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu", "ram",
-                               "systemQuickToggles" }));
+                 QStringList({ "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu",
+                               "ram", "systemQuickToggles" }));
     }
 
     void everyDefaultHasNewIdentities()
@@ -106,7 +107,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("valid");
-        for (const char *name : { "swap", "revealBottom", "fixed", "revealTop", "replace", "replaceAutoHide", "floating" }) {
+        for (const char *name :
+             { "swap", "revealBottom", "fixed", "revealTop", "replace", "replaceAutoHide", "floating" }) {
             QTest::newRow(name) << QString::fromLatin1(name) << true;
         }
         QTest::newRow("other case") << "Fixed" << false;

@@ -9,11 +9,9 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unicode/timezone.h>
-
 #include <filesystem>
 #include <optional>
+#include <unicode/timezone.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 

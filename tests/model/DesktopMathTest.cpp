@@ -1,7 +1,6 @@
 #include "model/DesktopMath.h"
 
 #include <QTest>
-
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<QString>)

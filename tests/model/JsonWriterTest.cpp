@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-
 #include <algorithm>
 #include <limits>
 
@@ -55,19 +54,22 @@ private Q_SLOTS:
 
     void refusesNonFiniteNumbers()
     {
-        QVERIFY_THROWS_EXCEPTION(EncodingError, JsonWriter::write(QJsonArray { std::numeric_limits<double>::infinity() }));
+        QVERIFY_THROWS_EXCEPTION(EncodingError,
+                                 JsonWriter::write(QJsonArray { std::numeric_limits<double>::infinity() }));
     }
 
     void keyOrder()
     {
         QStringList keys { "b10", "B2", "a", "b2", "A1", "_x", "b1", "Z" };
-        std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return JsonWriter::compareKeys(a, b) < 0; });
+        std::sort(keys.begin(), keys.end(),
+                  [](const QString &a, const QString &b) { return JsonWriter::compareKeys(a, b) < 0; });
         QCOMPARE(keys, QStringList({ "_x", "a", "A1", "b1", "B2", "b2", "b10", "Z" }));
     }
 
     void nonAsciiIsWrittenAsUtf8()
     {
-        QCOMPARE(JsonWriter::write(QJsonArray { QString::fromUtf8("Zürich ☀") }), QByteArray("[\n  \"Zürich ☀\"\n]"));
+        QCOMPARE(JsonWriter::write(QJsonArray { QString::fromUtf8("Zürich ☀") }),
+                 QByteArray("[\n  \"Zürich ☀\"\n]"));
     }
 };
 

@@ -1,8 +1,9 @@
+#include "model/Persistence.h"
+
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
-#include "model/Persistence.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 
 namespace {
@@ -65,7 +65,8 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("{\n  \"activeProfileID\" : \""));
         QVERIFY(bytes.contains("\"schema\" : 1,"));
         const QString text = QString::fromUtf8(bytes);
-        const QRegularExpression uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+        const QRegularExpression uuid(
+            "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
         int count = 0;
         for (auto it = uuid.globalMatch(text); it.hasNext(); ++count) {
             const QString found = it.next().captured();
@@ -116,7 +117,8 @@ private Q_SLOTS:
         QFile blocker(dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY_THROWS_EXCEPTION(IoError, Persistence::save(DockConfiguration {}, dir.filePath("blocker/sub/config.json")));
+        QVERIFY_THROWS_EXCEPTION(
+            IoError, Persistence::save(DockConfiguration {}, dir.filePath("blocker/sub/config.json")));
     }
 
     void encodingIsStable()

@@ -2,7 +2,6 @@
 #include "model/DomainError.h"
 
 #include <QTest>
-
 #include <functional>
 #include <limits>
 
@@ -66,9 +65,12 @@ private Q_SLOTS:
         QTest::newRow("duplicate profile ids") << Change([](DockConfiguration &c) {
             c.profiles.append(DockProfile { c.profiles[0].id, "Other", {} });
         }) << "Duplicate profile identities.";
-        QTest::newRow("name of spaces") << Change([](DockConfiguration &c) { c.profiles[0].name = "   "; }) << profile;
-        QTest::newRow("name of a newline") << Change([](DockConfiguration &c) { c.profiles[0].name = "\n"; }) << profile;
-        QTest::newRow("name with spaces around") << Change([](DockConfiguration &c) { c.profiles[0].name = " Work "; }) << QString();
+        QTest::newRow("name of spaces")
+            << Change([](DockConfiguration &c) { c.profiles[0].name = "   "; }) << profile;
+        QTest::newRow("name of a newline")
+            << Change([](DockConfiguration &c) { c.profiles[0].name = "\n"; }) << profile;
+        QTest::newRow("name with spaces around")
+            << Change([](DockConfiguration &c) { c.profiles[0].name = " Work "; }) << QString();
         QTest::newRow("150 widgets") << Change([](DockConfiguration &c) {
             while (c.profiles[0].widgets.size() < 150) {
                 c.profiles[0].widgets.append(widget("cpu"));
@@ -84,10 +86,12 @@ private Q_SLOTS:
             copy.kind = "ram";
             c.profiles.append(DockProfile { QUuid::createUuid(), "Second", { copy } });
         }) << "Invalid widget identity or type: ram";
-        QTest::newRow("unknown kind") << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("teleporter")); })
-                                      << "Invalid widget identity or type: teleporter";
-        QTest::newRow("kind in other case") << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("CPU")); })
-                                            << "Invalid widget identity or type: CPU";
+        QTest::newRow("unknown kind")
+            << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("teleporter")); })
+            << "Invalid widget identity or type: teleporter";
+        QTest::newRow("kind in other case")
+            << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("CPU")); })
+            << "Invalid widget identity or type: CPU";
         QTest::newRow("empty password") << option("password", "") << credentials;
         QTest::newRow("token") << option("token", "abc") << credentials;
         QTest::newRow("apiKey") << option("apiKey", "abc") << credentials;
@@ -108,17 +112,18 @@ private Q_SLOTS:
             c.profiles[0].widgets[0].options.insert("goal", "x");
             c.profiles[0].widgets[0].options.insert("minutes", "x");
         }) << minutes;
-        QTest::newRow("scale infinite") << Change([](DockConfiguration &c) { c.scale = qInf(); }) << "Invalid display dimensions.";
-        QTest::newRow("edge gap not a number") << Change([](DockConfiguration &c) { c.edgeGap = qQNaN(); })
-                                               << "Invalid display dimensions.";
+        QTest::newRow("scale infinite")
+            << Change([](DockConfiguration &c) { c.scale = qInf(); }) << "Invalid display dimensions.";
+        QTest::newRow("edge gap not a number")
+            << Change([](DockConfiguration &c) { c.edgeGap = qQNaN(); }) << "Invalid display dimensions.";
         QTest::newRow("reveal delay infinite") << Change([](DockConfiguration &c) {
             DesktopOptions o;
             o.revealHideDelay = -qInf();
             c.setDesktopOptions(o);
         }) << "Invalid edge reveal timing.";
-        QTest::newRow("floating position of one number") << Change([](DockConfiguration &c) {
-            c.floatingPositions.insert("1", { 5 });
-        }) << "Invalid saved dock position.";
+        QTest::newRow("floating position of one number")
+            << Change([](DockConfiguration &c) { c.floatingPositions.insert("1", { 5 }); })
+            << "Invalid saved dock position.";
         QTest::newRow("floating position of three numbers") << Change([](DockConfiguration &c) {
             c.floatingPositions.insert("1", { 5, 6, 7 });
         }) << "Invalid saved dock position.";

@@ -14,8 +14,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoded");
         QTest::newRow("empty") << "" << QStringList() << "";
         QTest::newRow("blank lines and padding") << "a\n\n   \n  b  " << QStringList({ "a", "b" }) << "a\nb";
-        QTest::newRow("tabs and no-break spaces") << "\t/Applications/Mail\u00a0\n" << QStringList({ "/Applications/Mail" })
-                                                  << "/Applications/Mail";
+        QTest::newRow("tabs and no-break spaces")
+            << "\t/Applications/Mail\u00a0\n"
+            << QStringList({ "/Applications/Mail" }) << "/Applications/Mail";
         QTest::newRow("carriage return stays") << "a\r\nb" << QStringList({ "a\r", "b" }) << "a\r\nb";
     }
 
