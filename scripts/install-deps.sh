@@ -14,7 +14,7 @@ packages=(
     # benchmarks
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring
-    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring
+    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock
     fonts-dejavu-core
 )
 

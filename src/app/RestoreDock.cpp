@@ -1,0 +1,38 @@
+#include "app/RestoreDock.h"
+
+#include "dock/NativeDockState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <exception>
+
+int restoreDockAndExit(const std::optional<QString> &directory, const QString &dataFolder,
+                       DockPreferenceAccess &preferences, QTextStream &out)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(directory.value_or(dataFolder)).absoluteFilePath());
+    std::optional<NativeDockState> state;
+    if (QFileInfo::exists(folder + QLatin1String("/native-dock-recovery.plist"))) {
+        state.emplace(folder, preferences);
+        try {
+            // Throws whenever the saved values are not back, an unusable file included.
+            state->restore();
+            out << "Restored the macOS Dock settings saved before Halvorn changed them." << Qt::endl;
+            return 0;
+        } catch (const std::exception &error) {
+            out << "Saved settings could not be replayed: " << QString::fromUtf8(error.what()) << Qt::endl;
+        }
+    }
+    if (NativeDockState::resetToSystemDefaults(preferences)) {
+        out << "No saved settings were available. The macOS Dock has been reset to system defaults."
+            << Qt::endl;
+        // A file that can never be replayed would block every later hand-over.
+        if (state) {
+            state->setAsideInvalidFile();
+        }
+    } else {
+        out << "The macOS Dock preferences could not be changed. Try again after unlocking the Mac."
+            << Qt::endl;
+    }
+    return 0;
+}

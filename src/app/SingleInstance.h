@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Only one copy of the application runs for a user. The copy that holds the per-user lock
+// answers later copies on a local socket beside it: it tells who it is, comes forward on
+// "activate" and quits on "quit", and only for peers of the same user. A later copy of the same
+// build brings the running one forward and ends; a later build asks an older running one to quit
+// and takes its place.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Decision
+    {
+        // Go on launching; nothing else to do.
+        proceed,
+        // The running copy is this build or a newer one: bring it forward and end this launch.
+        activateRunning,
+        // The running copy is an older build: ask it to quit, then launch.
+        replaceRunning,
+    };
+
+    // Which file an executable is, and when it was last written.
+    struct ExecutableIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modified = 0; // nanoseconds since the epoch
+        bool operator==(const ExecutableIdentity &) const = default;
+    };
+
+    struct CopyIdentity
+    {
+        // The build identity compiled into the program.
+        QString build;
+        ExecutableIdentity executable;
+        bool operator==(const CopyIdentity &) const = default;
+    };
+
+    // What the running copy says of itself.
+    struct RunningCopy
+    {
+        // As it was when that copy started.
+        CopyIdentity identity;
+        qint64 launched = 0; // nanoseconds since the epoch
+        // The file at its executable's path is another one now: it has been rebuilt or updated.
+        bool replaced = false;
+    };
+
+    // Shows the "already running" alert: the message and the informative text.
+    using Alert = std::function<void(const QString &message, const QString &informativeText)>;
+
+    // `folder` holds the lock and the socket. Without an alert, a modal warning box is shown.
+    explicit SingleInstance(QString folder, QString build = thisBuild(), Alert alert = {},
+                            QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // The build identity compiled into this program.
+    static QString thisBuild();
+    // $XDG_RUNTIME_DIR, or else a folder of this user's own under /tmp.
+    static QString defaultFolder();
+
+    static Decision decide(const std::optional<RunningCopy> &running, const CopyIdentity &self,
+                           bool benchmarking);
+
+    // The start-up check; true when this launch goes on. May run the event loop for up to four
+    // seconds and may show the alert. From then on this copy answers later ones, unless it runs
+    // a benchmark or could not take the lock.
+    bool resolve(const std::optional<QString> &bundleIdentifier, const std::optional<QString> &executable,
+                 bool benchmarking);
+    // True when the file at this copy's executable path is no longer the one it started from.
+    bool isStale() const;
+    // Starts the executable again as a new copy, which then replaces this one.
+    void handOverToTheNewBuild() const;
+
+Q_SIGNALS:
+    void activateRequested();
+    void quitRequested();
+
+private:
+    bool takeLock();
+    void serve();
+    void accept();
+    void answer(QLocalSocket *connection);
+    QByteArray identityAnswer() const;
+    std::optional<QByteArray> request(const QByteArray &line) const;
+    std::optional<RunningCopy> askRunningCopy() const;
+
+    QString m_folder;
+    QString m_build;
+    Alert m_alert;
+    qint64 m_launched;
+    std::optional<QString> m_executable;
+    ExecutableIdentity m_launchedFrom;
+    QString m_lockPath;
+    QString m_socketPath;
+    int m_lock = -1;
+    QLocalServer *m_server = nullptr;
+};

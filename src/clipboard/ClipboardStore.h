@@ -1,0 +1,61 @@
+#pragma once
+
+#include "clipboard/ClipboardCapture.h"
+#include "clipboard/ClipboardEntry.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+#include <optional>
+
+// The clipboard history, newest first. Any thread may read it; every access takes the store's
+// lock. The history is kept in memory only for now: the index file in the data folder and the
+// picture files come with the clipboard history itself.
+class ClipboardStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Longest text recorded, in bytes of UTF-8.
+    static constexpr qsizetype maximumValueBytes = 100'000;
+    // Entries kept that are not favourites.
+    static constexpr int pictureLimit = 40;
+    static constexpr int otherLimit = 200;
+
+    // Rooted at `dataFolder`; nothing loaded.
+    explicit ClipboardStore(QString dataFolder, QObject *parent = nullptr);
+
+    const QString &root() const { return m_root; }
+
+    // A copy of the history, newest first.
+    QList<ClipboardEntry> items() const;
+    bool isLoaded() const;
+
+    // Marks the history as looked at; there is no file to read yet. Later calls return at once.
+    void load();
+
+    // Puts the texts of an older configuration's clipboard list first in the history, in their
+    // order: empty texts and texts already in the history are skipped. Then trims the history.
+    void migrate(const QStringList &texts);
+
+    // Remembers a capture: a repeat of an entry's kind and text moves that entry to the front
+    // with a new date, anything else becomes a new entry at the front. Returns the entry, or
+    // none for an empty or over-long text and for pictures, which are not kept until the
+    // history has its folder.
+    std::optional<ClipboardEntry> record(const ClipboardCapture &capture);
+
+Q_SIGNALS:
+    // The history changed (also emitted from the thread that changed it).
+    void changed();
+
+private:
+    // Drops the oldest entries beyond the limits; favourites always stay. Called with the lock held.
+    void evict();
+
+    const QString m_root;
+    mutable std::recursive_mutex m_lock;
+    QList<ClipboardEntry> m_items;
+    bool m_loaded = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class InstalledApps;
+
+// The list of installed applications to pick from: one row per app with its icon and name.
+// Clicking a row hands the app's desktop entry path to the open callback. Showing the list
+// starts the scan and the watching of the application folders.
+class InstalledAppRows : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using OpenCallback = std::function<void(const QString &path)>;
+
+    static constexpr int iconSize = 28;
+    static constexpr int rowInset = 4;
+    static constexpr int rowSpacing = 7;
+    static constexpr int labelSpacing = 8;
+    static constexpr int rowHeight = iconSize + 2 * rowInset;
+
+    InstalledAppRows(InstalledApps &apps, OpenCallback open, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    // The row under a point of the widget, or -1 between and below the rows.
+    int rowAt(const QPoint &point) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void appsChanged();
+
+    InstalledApps &m_apps;
+    OpenCallback m_open;
+    int m_pressedRow = -1;
+    int m_widestName = 0;
+};

@@ -1,0 +1,133 @@
+#include "dock/NativeIconCache.h"
+
+#include "diagnostics/ProbeCounters.h"
+#include "model/LocaleFreeNumber.h"
+#include "platform/DesktopEntry.h"
+#include "platform/RunningApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPixmap>
+#include <QStyle>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QIcon themeIcon(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+            return QIcon::fromTheme(name);
+        }
+    }
+    return {};
+}
+
+QIcon styleIcon(QStyle::StandardPixmap pixmap)
+{
+    if (const auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        return application->style()->standardIcon(pixmap);
+    }
+    return {};
+}
+
+} // namespace
+
+NativeIconCache::NativeIconCache(ClockFunction clock, Loader loader)
+    : m_cache(capacity)
+    , m_clock(std::move(clock))
+    , m_loader(std::move(loader))
+{
+}
+
+NativeIconCache &NativeIconCache::shared()
+{
+    static NativeIconCache cache;
+    // Pixmaps must not outlive the application object, which goes before static objects do.
+    static const bool emptiedAtExit = [] {
+        qAddPostRoutine([] { cache.m_cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(emptiedAtExit);
+    return cache;
+}
+
+QIcon NativeIconCache::iconForFile(const QString &path)
+{
+    const double now = m_clock();
+    if (const Entry *entry = fresh(path, now)) {
+        return entry->icon;
+    }
+    ProbeCounters::bump(Probe::iconLoad);
+    QIcon icon = m_loader(path);
+    store(path, icon, now);
+    return icon;
+}
+
+QIcon NativeIconCache::icon(const RunningApp &app)
+{
+    if (!app.bundlePath.isEmpty()) {
+        return iconForFile(app.bundlePath);
+    }
+    const QString key = processKey(app);
+    const double now = m_clock();
+    if (const Entry *entry = fresh(key, now)) {
+        return entry->icon;
+    }
+    QIcon icon = app.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(app.icon));
+    store(key, icon, now);
+    return icon;
+}
+
+QString NativeIconCache::processKey(const RunningApp &app)
+{
+    const double seconds = app.launchDate ? double(app.launchDate->toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    return u"process:"_s + QString::number(app.pid) + u':' + formatLocaleFreeNumber(seconds);
+}
+
+double NativeIconCache::monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QIcon NativeIconCache::loadFileIcon(const QString &path)
+{
+    if (path.endsWith(u".desktop"_s)) {
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(path)) {
+            const QString name = entry->iconName();
+            if (QFileInfo(name).isAbsolute()) {
+                if (QImageReader(name).canRead()) {
+                    return QIcon(name);
+                }
+            } else if (QIcon icon = themeIcon({ name }); !icon.isNull()) {
+                return icon;
+            }
+            if (QIcon icon = themeIcon({ u"application-x-executable"_s }); !icon.isNull()) {
+                return icon;
+            }
+            return styleIcon(QStyle::SP_DesktopIcon);
+        }
+    }
+    const QFileInfo info(path);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    if (QIcon icon = themeIcon({ type.iconName(), type.genericIconName() }); !icon.isNull()) {
+        return icon;
+    }
+    return styleIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+}
+
+const NativeIconCache::Entry *NativeIconCache::fresh(const QString &key, double now) const
+{
+    const Entry *entry = m_cache.object(key);
+    return entry && entry->expires > now ? entry : nullptr;
+}
+
+void NativeIconCache::store(const QString &key, const QIcon &icon, double now)
+{
+    // The cache owns its entries (and replaces a stale one under the same key).
+    m_cache.insert(key, new Entry { icon, now + lifetime });
+}

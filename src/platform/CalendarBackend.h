@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTime>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// One calendar event as the desktop's calendar store gives it.
+struct CalendarEvent
+{
+    QString identifier;
+    QString title;
+    QDateTime startDate;
+    QDateTime endDate;
+    bool isAllDay = false;
+    QString location;
+    QString notes;
+    std::optional<QUrl> url;
+    QString calendarTitle;
+    QColor calendarColor;
+
+    bool operator==(const CalendarEvent &) const = default;
+};
+
+// One reminder (a to-do of the calendar store). A due date may carry no time of day.
+struct CalendarReminder
+{
+    QString identifier;
+    QString title;
+    std::optional<QDate> dueDate;
+    std::optional<QTime> dueTime;
+    bool completed = false;
+    QString notes;
+    QString listTitle;
+
+    // The instant of the due date, when it has one: midnight of the day when no time is given.
+    std::optional<QDateTime> dueInstant() const
+    {
+        if (!dueDate || !dueDate->isValid()) {
+            return std::nullopt;
+        }
+        return QDateTime(*dueDate, dueTime.value_or(QTime(0, 0)));
+    }
+
+    bool operator==(const CalendarReminder &) const = default;
+};
+
+// The desktop's calendar store: events and reminders of every calendar and list, with access
+// that may be refused. Backends report changes of the user's data with `changed()`.
+class CalendarBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Access { notDetermined, denied, fullAccess };
+    enum class Kind { events, reminders };
+
+    using QObject::QObject;
+
+    virtual Access access(Kind kind) const = 0;
+    // Asks for access; throws a DomainError when the request itself fails.
+    virtual QCoro::Task<bool> requestAccess(Kind kind) = 0;
+    // Events of every calendar that overlap [start, end).
+    virtual QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) = 0;
+    // Every incomplete reminder of every list, fetched off the main thread.
+    virtual QCoro::Task<QList<CalendarReminder>> incompleteReminders() = 0;
+    // Saves the reminder's completed flag; throws a DomainError on failure.
+    virtual void saveReminder(const CalendarReminder &reminder) = 0;
+
+Q_SIGNALS:
+    void changed();
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The keys of a desktop entry file's "[Desktop Entry]" group, unescaped. Other groups and
+// localized keys ("Name[de]") are left out: the program shows the untranslated name.
+class DesktopEntry
+{
+public:
+    // Larger files are not desktop entries anyone wrote by hand or tool; they are refused
+    // rather than read into memory.
+    static constexpr qint64 maximumFileSize = 1024 * 1024;
+
+    // Reads a regular file of at most maximumFileSize bytes. Gives nothing for anything else
+    // (missing, unreadable, a folder, a pipe, too large) and for text without the group.
+    static std::optional<DesktopEntry> read(const QString &path);
+    static std::optional<DesktopEntry> parse(QByteArrayView text);
+
+    // The folders that hold the user's and the system's desktop entries, most important first:
+    // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS/applications, with the XDG
+    // defaults for unset variables. Relative paths and repeats are dropped.
+    static QStringList applicationFolders();
+    // The entry's id: its file name without ".desktop" ("org.example.Viewer").
+    static QString idForPath(const QString &path);
+
+    // The value as written, escapes resolved; empty when the key is missing.
+    QString value(const QString &key) const { return m_values.value(key); }
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    // Only the literal "true" is true.
+    bool isTrue(const QString &key) const;
+
+    QString type() const { return value(QStringLiteral("Type")); }
+    QString name() const { return value(QStringLiteral("Name")); }
+    QString iconName() const { return value(QStringLiteral("Icon")); }
+    QString startupWmClass() const { return value(QStringLiteral("StartupWMClass")); }
+    bool isApplication() const { return type() == QLatin1String("Application"); }
+    // Hidden=true means the entry was deleted (and hides entries of the same id further down
+    // the folder list).
+    bool isHidden() const { return isTrue(QStringLiteral("Hidden")); }
+    bool isNoDisplay() const { return isTrue(QStringLiteral("NoDisplay")); }
+
+private:
+    QHash<QString, QString> m_values;
+};

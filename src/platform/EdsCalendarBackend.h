@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/CalendarBackend.h"
+
+#include <QFuture>
+
+#include <memory>
+
+typedef struct _GCancellable GCancellable;
+
+// The desktop's calendar store: evolution-data-server, with every enabled calendar and task
+// list of its source registry. Access is full while the registry answers and denied when it
+// does not (no calendar service on this desktop). The registry is reached off the main thread
+// once at creation, so a missing or stuck service never blocks the interface; events are read
+// synchronously, reminders on a worker thread.
+class EdsCalendarBackend : public CalendarBackend
+{
+    Q_OBJECT
+
+public:
+    explicit EdsCalendarBackend(QObject *parent = nullptr);
+    ~EdsCalendarBackend() override;
+
+    Access access(Kind kind) const override;
+    // There is no prompt to show: asking tries the registry again when it did not answer.
+    QCoro::Task<bool> requestAccess(Kind kind) override;
+    QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
+    QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
+    void saveReminder(const CalendarReminder &reminder) override;
+
+private:
+    class Registry;
+    class Service;
+
+    QFuture<std::shared_ptr<Registry>> connectRegistry();
+    QCoro::Task<bool> awaitRegistry(QFuture<std::shared_ptr<Registry>> connecting);
+    void adopt(const std::shared_ptr<Registry> &registry);
+
+    GCancellable *m_cancellable = nullptr;
+    std::shared_ptr<Service> m_service;
+    QFuture<std::shared_ptr<Registry>> m_connecting;
+    Access m_access = Access::notDetermined;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/CredentialStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+
+// A credential store that lives in memory, for tests and previews. It can be told to fail an
+// operation with a status number, to exercise the callers' error paths.
+class MemoryCredentialStore : public CredentialStore
+{
+public:
+    enum class Operation
+    {
+        Read,
+        Write,
+        Remove,
+        List
+    };
+
+    std::optional<QByteArray> read(const QString &service, const QString &account) override;
+    void write(const QString &service, const QString &account, const QByteArray &data) override;
+    bool remove(const QString &service, const QString &account) override;
+    QStringList accounts(const QString &service) override;
+
+    // Every later call of the operation fails with the status; with an account, only the calls
+    // about that account.
+    void fail(Operation operation, int status, const QString &account = QString());
+    void clearFailures();
+
+private:
+    struct Item
+    {
+        QString service;
+        QString account;
+        QByteArray data;
+    };
+
+    struct Failure
+    {
+        Operation operation;
+        int status;
+        QString account;
+    };
+
+    void throwIfFailing(Operation operation, const QString &account) const;
+    qsizetype indexOf(const QString &service, const QString &account) const;
+
+    mutable QMutex m_mutex;
+    // In the order they were added, the order a listing returns.
+    QList<Item> m_items;
+    QList<Failure> m_failures;
+};

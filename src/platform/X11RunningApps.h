@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/RunningAppsSource.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+// The running apps of an X11 desktop, read from the window manager's client list (EWMH).
+// Each process with at least one regular window (normal type, shown in the taskbar) is one
+// app, matched to its desktop entry by StartupWMClass or by the entry's file name against
+// WM_CLASS. Uses a connection of its own, so it works whatever platform Qt runs on; without a
+// reachable X server it lists nothing.
+class X11RunningApps : public RunningAppsSource
+{
+    Q_OBJECT
+
+public:
+    // entryFolders: where desktop entries are looked up, most important first.
+    // procRoot: the /proc tree the launch dates are read from.
+    // display: the X display to connect to; empty means $DISPLAY.
+    X11RunningApps(QStringList entryFolders, QString procRoot, QString display = {},
+                   QObject *parent = nullptr);
+    ~X11RunningApps() override;
+
+    QList<RunningApp> list() override;
+    bool isConnected() const;
+
+    // When the process started, from its start time in <procRoot>/<pid>/stat and the boot time
+    // in <procRoot>/stat; nothing when either cannot be read.
+    static std::optional<QDateTime> launchDate(const QString &procRoot, qint32 pid);
+
+private:
+    struct Connection;
+    class EntryIndex;
+
+    void readEvents();
+    void drainQueuedEvents();
+    void dropConnection();
+
+    QString m_procRoot;
+    std::unique_ptr<Connection> m_x;
+    std::unique_ptr<EntryIndex> m_entries;
+    QSocketNotifier *m_notifier = nullptr;
+};

@@ -1,0 +1,297 @@
+#pragma once
+
+#include "model/DockConfiguration.h"
+#include "model/LayoutSignature.h"
+#include "platform/CalendarBackend.h"
+#include "dock/RunningAppOrder.h"
+#include "platform/RunningApp.h"
+#include "services/connection/RemoteValue.h"
+#include "store/AppStoreEnvironment.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AssetStore;
+class AudioDeviceAccess;
+class AudioDevices;
+class BackgroundSounds;
+class ClipboardStore;
+class InstalledApps;
+class KeyboardCleaner;
+class Keychain;
+class MediaService;
+class NativeProductivity;
+class PerplexityUsage;
+class ProcessMonitor;
+class RadioService;
+class ScheduledWork;
+class SystemMetrics;
+class SystemTemperature;
+class WallpaperService;
+class WeatherLocation;
+class WindowService;
+class ZoomMeetingService;
+
+// The one live object every view and controller goes through: it holds the configuration and
+// what the widgets show, owns the platform services, saves after changes and refreshes the
+// remote widgets. Main thread only.
+class AppStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Creates the services and puts the configuration in place: read from the storage file
+    // (a copy of an unusable file is kept aside) or, for a diagnostic store, the defaults.
+    explicit AppStore(AppStoreEnvironment environment, QObject *parent = nullptr);
+    ~AppStore() override;
+
+    // -- Published state --------------------------------------------------------------------
+
+    const DockConfiguration &config() const { return m_config; }
+    // Every change of the configuration goes through here: the active-widget index is
+    // recomputed and a save is scheduled.
+    void setConfig(DockConfiguration configuration);
+
+    const std::optional<QString> &error() const { return m_error; }
+    void setError(std::optional<QString> message);
+
+    const QHash<QUuid, RemoteValue> &remote() const { return m_remote; }
+    const QList<RunningApp> &runningApps() const { return m_runningApps; }
+
+    // -- Services ---------------------------------------------------------------------------
+
+    SystemMetrics &system() const { return *m_system; }
+    InstalledApps &installedApps() const { return *m_installedApps; }
+    WindowService &windows() const { return *m_windows; }
+    ProcessMonitor &processes() const { return *m_processes; }
+    SystemTemperature &temperature() const { return *m_temperature; }
+    NativeProductivity &productivity() const { return *m_productivity; }
+    MediaService &media() const { return *m_media; }
+    ZoomMeetingService &zoom() const { return *m_zoom; }
+    AudioDevices &audioDevices() const { return *m_audioDevices; }
+    RadioService &radio() const { return *m_radio; }
+    BackgroundSounds &sounds() const { return *m_sounds; }
+    WallpaperService &wallpaper() const { return *m_wallpaper; }
+    KeyboardCleaner &cleaner() const { return *m_cleaner; }
+    AssetStore &assets() const { return *m_assets; }
+    ClipboardStore &clipboard() const { return *m_clipboard; }
+    Keychain &keychain() const { return *m_keychain; }
+    // Created on first use.
+    WeatherLocation &weatherLocation();
+    PerplexityUsage &perplexity();
+
+    // -- Parameters and flags ---------------------------------------------------------------
+
+    const AppStoreEnvironment &environment() const { return m_environment; }
+    QString storageFile() const { return m_environment.storageFile; }
+    bool isDiagnostic() const { return m_environment.diagnostic; }
+    // True once a configuration is in place that may be written back.
+    bool isReady() const { return m_ready; }
+
+    // The instant date-dependent work treats as now: the frozen date when set, else the clock.
+    QDateTime now() const;
+    const std::optional<QDateTime> &frozenDate() const { return m_frozenDate; }
+    void setFrozenDate(std::optional<QDateTime> date) { m_frozenDate = std::move(date); }
+
+    // Called after a layout-relevant change and after a running-apps update.
+    void setOnLayoutChange(std::function<void()> callback) { m_onLayoutChange = std::move(callback); }
+    // The display whose dock the pointer last entered.
+    const std::optional<QString> &activeDisplay() const { return m_activeDisplay; }
+    void setActiveDisplay(std::optional<QString> display) { m_activeDisplay = std::move(display); }
+
+    // What the active profile shows; the heartbeat gates its work on these.
+    const QSet<QString> &activeFamilies() const { return m_activeFamilies; }
+    const QSet<QString> &activeKinds() const { return m_activeKinds; }
+    const QSet<QString> &activeConnectionModes() const { return m_activeConnectionModes; }
+
+    // -- Saving -----------------------------------------------------------------------------
+
+    // Writes the configuration now; a failure is published in error().
+    void save();
+    // Cancels the pending debounced save, if any.
+    void cancelPendingSave();
+
+    // -- Remote refresh ---------------------------------------------------------------------
+
+    void refresh(const DockWidget &widget);
+    // Every widget of the active profile that shows remote data and has a source set.
+    void refreshAll();
+    std::optional<QDateTime> retryAt(const QUuid &widget) const;
+
+    // -- Widgets ----------------------------------------------------------------------------
+
+    // The active profile's widgets.
+    QList<DockWidget> widgets() const;
+    void update(const DockWidget &widget);
+    void set(const QUuid &widget, const QString &key, const std::optional<QString> &value);
+    void add(const QString &kind);
+    void addWidget(const DockWidget &widget);
+    void remove(const QUuid &widget);
+    void move(const QUuid &widget, int offset);
+    void moveDisplayed(int from, int to);
+
+    // -- Profiles ---------------------------------------------------------------------------
+
+    DockProfile profile() const;
+    void selectProfile(const QUuid &profile);
+    void selectProfile(const QUuid &profile, const std::optional<QString> &display);
+    void newProfile(const QString &name, bool duplicate);
+    void deleteProfile(const QUuid &profile);
+    int profileIndex(const std::optional<QString> &display) const;
+
+    // -- Displays and running apps ----------------------------------------------------------
+
+    QList<DockWidget> displayedWidgets() const;
+    QList<DockWidget> displayedWidgets(const std::optional<QString> &display) const;
+    bool isPinned(const QString &display) const;
+    void pinDisplay(const QString &display, const std::optional<QUuid> &profile);
+    QList<RunningApp> unpinnedRunningApps() const;
+    void apply(const QList<RunningApp> &apps);
+    void holdRunningApps();
+    // Ends a hold at once and applies a waiting list (the pointer left the dock).
+    void releaseRunningApps();
+
+    // -- Start-up ---------------------------------------------------------------------------
+
+    // The data folder: the generic data location followed by the data folder's name.
+    static QString defaultStorageDirectory();
+    // Where config.json lives: the phase folder when the build names one, else the data folder.
+    static QString defaultStorageFile();
+    // Starts the running store: platform reads, clipboard migration, window recovery, the
+    // heartbeat, the observers, the first loads and refreshes. Does nothing on a store that is
+    // not ready.
+    void start();
+    // Re-reads the running applications and hands them, ordered, to apply().
+    void refreshApps();
+    void migrateClipboardHistory();
+    // Switches to the profile of the first enabled schedule rule that matches the instant.
+    void applyProfileRules(const QDateTime &at);
+    // One run of the one-second heartbeat.
+    void heartbeat();
+    int tick() const { return m_tick; }
+
+    // -- Calendar and reminders -------------------------------------------------------------
+
+    const QList<CalendarEvent> &events() const { return m_events; }
+    const QList<CalendarReminder> &reminders() const { return m_reminders; }
+    const QString &calendarMessage() const { return m_calendarMessage; }
+    const QString &reminderMessage() const { return m_reminderMessage; }
+    void loadCalendar();
+    void loadReminders();
+    void enableCalendar();
+    void enableReminders();
+    void completeReminder(const CalendarReminder &reminder);
+
+    // -- Timers, to-dos and water -----------------------------------------------------------
+
+    void addTodo(const QString &text);
+    void toggleTodo(const QUuid &todo);
+    // Today's day key, "2026-3-7".
+    QString dayKey() const;
+    int waterCount(const DockWidget &widget) const;
+    void drink(const DockWidget &widget);
+    void toggleTimer(const DockWidget &widget);
+    void resetTimer(const DockWidget &widget);
+
+    // -- Notifications ----------------------------------------------------------------------
+
+    // Posts a notification at once while notifications are switched on.
+    void notify(const QString &title, const QString &body);
+    void enableNotifications();
+
+Q_SIGNALS:
+    void configChanged();
+    void errorChanged();
+    void remoteChanged(const QUuid &widget);
+    void runningAppsChanged();
+    void eventsChanged();
+    void remindersChanged();
+
+private:
+    struct Job;
+
+    void loadConfiguration();
+    void refreshActiveWidgetIndex();
+    void scheduleSave();
+    void publishRemote(const QUuid &widget, RemoteValue value);
+    QCoro::Task<> runRefresh(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
+    QCoro::Task<RemoteValue> loadRemote(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
+    void resetRemoteState(const QUuid &widget);
+    // Assigns the configuration with one profile's widgets replaced.
+    void setProfileWidgets(int profileIndex, QList<DockWidget> widgets);
+    void refreshNativeProductivity();
+    void captureClipboard();
+    void scheduleHeartbeat();
+    void stopHeartbeat();
+    void advanceProductivity(const QDateTime &now);
+
+    AppStoreEnvironment m_environment;
+    Clock &m_clock;
+
+    DockConfiguration m_config;
+    std::optional<QString> m_error;
+    QHash<QUuid, RemoteValue> m_remote;
+    QList<RunningApp> m_runningApps;
+
+    std::unique_ptr<SystemMetrics> m_system;
+    std::unique_ptr<InstalledApps> m_installedApps;
+    std::unique_ptr<WindowService> m_windows;
+    std::unique_ptr<ProcessMonitor> m_processes;
+    std::unique_ptr<SystemTemperature> m_temperature;
+    std::unique_ptr<NativeProductivity> m_productivity;
+    std::unique_ptr<MediaService> m_media;
+    std::unique_ptr<ZoomMeetingService> m_zoom;
+    std::unique_ptr<AudioDeviceAccess> m_audioAccess;
+    std::unique_ptr<AudioDevices> m_audioDevices;
+    std::unique_ptr<RadioService> m_radio;
+    std::unique_ptr<BackgroundSounds> m_sounds;
+    std::unique_ptr<WallpaperService> m_wallpaper;
+    std::unique_ptr<KeyboardCleaner> m_cleaner;
+    std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<ClipboardStore> m_clipboard;
+    std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<WeatherLocation> m_weatherLocation;
+    std::unique_ptr<PerplexityUsage> m_perplexity;
+
+    bool m_ready = false;
+    // The configuration in use is the one read from the storage file.
+    bool m_loadedFromFile = false;
+    std::optional<QDateTime> m_frozenDate;
+    std::function<void()> m_onLayoutChange;
+    std::optional<QString> m_activeDisplay;
+
+    std::unique_ptr<ScheduledWork> m_saveWork;
+    QDateTime m_lastSave;
+    LayoutSignature m_layoutSignature;
+    QSet<QString> m_activeFamilies;
+    QSet<QString> m_activeKinds;
+    QSet<QString> m_activeConnectionModes;
+
+    QHash<QUuid, std::shared_ptr<Job>> m_jobs;
+    QHash<QUuid, QUuid> m_remoteGeneration;
+    QHash<QUuid, QDateTime> m_remoteRetryAt;
+
+    std::optional<QList<RunningApp>> m_deferredApps;
+    QDateTime m_runningAppsHeldUntil;
+
+    int m_tick = 0;
+    qint64 m_pasteboardCount = 0;
+    bool m_capturingClipboard = false;
+    std::unique_ptr<ScheduledWork> m_timer;
+    RunningAppOrder m_appOrder;
+
+    QList<CalendarEvent> m_events;
+    QList<CalendarReminder> m_reminders;
+    QString m_calendarMessage = QStringLiteral("Enable Calendar access to see your events.");
+    QString m_reminderMessage = QStringLiteral("Enable Reminders access to see your reminders.");
+
+    QSet<QUuid> m_finishedTimers;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "routines/Coordinate.h"
+#include "services/connection/RemoteValue.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class CalendarBackend;
+class Clock;
+class CredentialStore;
+class Notifier;
+class Pasteboard;
+class RunningAppsSource;
+class SleepMonitor;
+struct DockWidget;
+
+// The readers behind remote widgets. An empty function means the program's own reader.
+struct RemoteLoaders
+{
+    std::function<QCoro::Task<RemoteValue>(DockWidget)> metric;
+    std::function<QCoro::Task<RemoteValue>(QString city, bool fahrenheit)> weather;
+    std::function<QCoro::Task<RemoteValue>(double latitude, double longitude, QString city, bool fahrenheit)> forecast;
+    std::function<QCoro::Task<Coordinate>()> coordinate;
+    std::function<QCoro::Task<RemoteValue>()> perplexity;
+};
+
+// Everything a store is given from outside: its folders, its clock, its credential store and
+// its readers. Every store, also a test's or a preview's, works only in the folders it is given.
+struct AppStoreEnvironment
+{
+    // Where config.json is read and written.
+    QString storageFile;
+    // The folder of the picture store and the clipboard history.
+    QString dataFolder;
+    // A test-mode or preview store: reads no file, never saves, starts nothing.
+    bool diagnostic = false;
+    // Whether the store reads the machine (running apps, a first system sample).
+    bool platformReads = true;
+    // Only the application's own store, in the user's real data folder, may remove credentials
+    // it finds orphaned or archive pictures nothing refers to.
+    bool primary = false;
+
+    Clock *clock = nullptr;
+    CredentialStore *credentials = nullptr;
+    QString credentialService;
+    RemoteLoaders loaders;
+
+    // The desktop facilities the running store uses; a missing one is a feature this desktop
+    // does not offer (no running apps, no calendar access, no notifications, ...).
+    RunningAppsSource *runningApps = nullptr;
+    CalendarBackend *calendar = nullptr;
+    Notifier *notifier = nullptr;
+    Pasteboard *pasteboard = nullptr;
+    SleepMonitor *sleep = nullptr;
+};

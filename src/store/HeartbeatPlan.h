@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// Which periodic work one run of the store's heartbeat does, from the run's number and what
+// the active profile shows. Work that always runs (profile rules, timers, the running-apps
+// hold) is not listed.
+namespace HeartbeatPlan {
+
+enum class Duty {
+    temperature,
+    processes,
+    zoom,
+    claudeActivity,
+    media,
+    videoPreviewOff,
+    audioDevices,
+    systemSample,
+    clipboardCapture,
+    minuteWork,
+    remoteRefresh,
+};
+
+struct Gates
+{
+    QSet<QString> families;
+    QSet<QString> kinds;
+    QSet<QString> connectionModes;
+    bool systemNeeded = false;
+    bool clipboardEnabled = false;
+    bool videoPreviewEnabled = false;
+};
+
+// The duties of run `tick` (counted from 1), in the order they run.
+QList<Duty> duties(int tick, const Gates &gates);
+
+} // namespace HeartbeatPlan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/InstalledApp.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QFileSystemWatcher;
+
+// The applications of the application folders, for the views that let the user pick one.
+// Nothing is read until a list is first shown (activate()); from then on the folders are
+// watched and rescanned 1.5 s after the last change, off the main thread. Main thread only.
+class InstalledApps : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The folders are scanned in this order; missing ones are fine.
+    explicit InstalledApps(QStringList folders, QObject *parent = nullptr);
+    ~InstalledApps() override;
+
+    // The XDG application folders, the user's first.
+    static QStringList defaultFolders();
+
+    // Lists the applications of the folders' direct entries, sorted by name (ignoring case,
+    // numbers by value). An entry id found in more than one folder counts only in the first.
+    // Safe on any thread.
+    static QList<InstalledApp> enumerate(const QStringList &folders);
+
+    // The result of the last completed scan, in display order.
+    const QList<InstalledApp> &apps() const { return m_apps; }
+    const QStringList &folders() const { return m_folders; }
+    // The folders being watched; empty when not watching.
+    QStringList watchedFolders() const;
+
+    // Scans when nothing was found yet and starts watching unless some folder is watched
+    // already. Safe to call any number of times.
+    void activate();
+    // Cancels a pending rescan and stops watching; the list stays.
+    void stop();
+
+Q_SIGNALS:
+    // apps() changed; an unchanged rescan does not announce anything.
+    void appsChanged();
+
+private:
+    void reload();
+
+    QStringList m_folders;
+    QList<InstalledApp> m_apps;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer m_reloadTimer;
+    bool m_loading = false;
+};

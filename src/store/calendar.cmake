@@ -1,0 +1,3 @@
+target_sources(halvorn_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/AppStoreCalendar.cpp
+)

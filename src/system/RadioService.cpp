@@ -1,0 +1,7 @@
+#include "system/RadioService.h"
+
+RadioService::RadioService(QObject *parent)
+    : QObject(parent)
+    , m_bluetooth(QStringLiteral("Not connected"))
+{
+}

@@ -1,0 +1,374 @@
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Decision = SingleInstance::Decision;
+using Identity = SingleInstance::CopyIdentity;
+using Executable = SingleInstance::ExecutableIdentity;
+using Running = SingleInstance::RunningCopy;
+
+namespace {
+
+const QString bundle = "org.example.Halvorn";
+
+struct AlertRecord
+{
+    QString message;
+    QString informativeText;
+};
+
+// Writes a new file in the executable's place, as a rebuild or an update does.
+void rebuild(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    QVERIFY(file.commit());
+}
+
+// Sends one line over a fresh connection and waits for the answer line.
+QByteArray ask(const QString &socketPath, const QByteArray &line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(5000)) {
+        return "<no connection>";
+    }
+    socket.write(line + '\n');
+    QSignalSpy answered(&socket, &QLocalSocket::readyRead);
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && answered.wait(5000)) { }
+    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray("<no answer>");
+}
+
+QString buildAnsweringAt(const QString &socketPath)
+{
+    return QJsonDocument::fromJson(ask(socketPath, "identity")).object().value("build").toString();
+}
+
+} // namespace
+
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_executable;
+    QList<AlertRecord> m_alerts;
+    int m_count = 0;
+
+    std::unique_ptr<SingleInstance> makeCopy(const QString &build)
+    {
+        return std::make_unique<SingleInstance>(m_folder, build,
+                                                [this](const QString &message, const QString &text) {
+                                                    m_alerts.append({ message, text });
+                                                });
+    }
+    QString socketPath() const { return m_folder + '/' + bundle + ".socket"; }
+
+private Q_SLOTS:
+    void init()
+    {
+        // Short names: a socket's path has little room.
+        m_folder = m_dir.filePath(QString::number(++m_count));
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_executable = m_folder + "-halvorn";
+        rebuild(m_executable, "first build");
+        m_alerts.clear();
+    }
+
+    void decide_data()
+    {
+        QTest::addColumn<std::optional<Running>>("running");
+        QTest::addColumn<Identity>("self");
+        QTest::addColumn<bool>("benchmarking");
+        QTest::addColumn<Decision>("decision");
+
+        const Executable file { 1, 100, 5000 };
+        const Identity self { "1.0+abc", file };
+        const Running same { self, 6000, false };
+
+        QTest::newRow("benchmark beside the same build")
+            << std::optional(same) << self << true << Decision::proceed;
+        QTest::newRow("benchmark alone") << std::optional<Running>() << self << true << Decision::proceed;
+        QTest::newRow("no running copy") << std::optional<Running>() << self << false << Decision::proceed;
+        QTest::newRow("same build") << std::optional(same) << self << false << Decision::activateRunning;
+        QTest::newRow("same build, file written after its launch")
+            << std::optional(Running { self, 4000, false }) << self << false << Decision::activateRunning;
+        QTest::newRow("same build id, its file replaced since")
+            << std::optional(Running { { "1.0+abc", { 1, 99, 3000 } }, 6000, true }) << self << false
+            << Decision::replaceRunning;
+        QTest::newRow("older build whose file was replaced, new file dated before its launch")
+            << std::optional(Running { { "1.0+old", { 1, 99, 3000 } }, 6000, true }) << self << false
+            << Decision::replaceRunning;
+        QTest::newRow("other build elsewhere, this file written after its launch")
+            << std::optional(Running { { "0.9", { 2, 7, 1000 } }, 4000, false }) << self << false
+            << Decision::replaceRunning;
+        QTest::newRow("other build elsewhere, this file written at its launch")
+            << std::optional(Running { { "0.9", { 2, 7, 1000 } }, 5000, false }) << self << false
+            << Decision::activateRunning;
+        QTest::newRow("newer build elsewhere")
+            << std::optional(Running { { "1.1", { 2, 7, 7000 } }, 8000, false }) << self << false
+            << Decision::activateRunning;
+        QTest::newRow("same build id, another file, written before its launch")
+            << std::optional(Running { { "1.0+abc", { 1, 101, 5000 } }, 6000, false }) << self << false
+            << Decision::activateRunning;
+    }
+    void decide()
+    {
+        QFETCH(std::optional<Running>, running);
+        QFETCH(Identity, self);
+        QFETCH(bool, benchmarking);
+        QFETCH(Decision, decision);
+        QCOMPARE(SingleInstance::decide(running, self, benchmarking), decision);
+    }
+
+    void answersRequestsOfThisUser()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
+
+        const QJsonObject identity = QJsonDocument::fromJson(ask(socketPath(), "identity")).object();
+        struct stat info
+        { };
+        QCOMPARE(::stat(QFile::encodeName(m_executable).constData(), &info), 0);
+        QCOMPARE(identity.value("build").toString(), QString("A"));
+        QCOMPARE(identity.value("inode").toString(), QString::number(info.st_ino));
+        QCOMPARE(identity.value("replaced").toBool(true), false);
+
+        // Two clients at once, each answered on its own connection.
+        QLocalSocket activating;
+        QLocalSocket quitter;
+        activating.connectToServer(socketPath());
+        quitter.connectToServer(socketPath());
+        QVERIFY(activating.waitForConnected(5000) && quitter.waitForConnected(5000));
+        activating.write("activate\n");
+        quitter.write("quit\n");
+        QTRY_VERIFY(activating.canReadLine() && quitter.canReadLine());
+        QCOMPARE(activating.readLine(), QByteArray("ok\n"));
+        QCOMPARE(quitter.readLine(), QByteArray("ok\n"));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(quitting.count(), 1);
+
+        QLocalSocket stranger;
+        stranger.connectToServer(socketPath());
+        QVERIFY(stranger.waitForConnected(5000));
+        stranger.write("hello\n");
+        QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(quitting.count(), 1);
+    }
+
+    void answersOnlyPeersOfTheSameUser_data()
+    {
+        QTest::addColumn<bool>("asOtherUser");
+        QTest::newRow("other user") << true;
+        QTest::newRow("same user") << false;
+    }
+    void answersOnlyPeersOfTheSameUser()
+    {
+        QFETCH(bool, asOtherUser);
+        if (::geteuid() != 0) {
+            QSKIP("connecting as another user needs root");
+        }
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
+        // Let the other user reach the socket, so that only the peer check stands in the way.
+        QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(socketPath()).constData(), 0777) == 0);
+
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Only async-signal-safe calls from here on. Exit 0: refused, 1: answered.
+            ::alarm(20);
+            if (asOtherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(3);
+            }
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+                ::_exit(2);
+            }
+            if (::write(fd, "quit\n", 5) != 5) {
+                ::_exit(2);
+            }
+            char buffer[16];
+            ::_exit(::read(fd, buffer, sizeof(buffer)) > 0 ? 1 : 0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            QTest::qWait(10);
+        }
+        QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0700) == 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), asOtherUser ? 0 : 1);
+        QCOMPARE(quitting.count(), asOtherUser ? 0 : 1);
+    }
+
+    void aSecondCopyOfTheSameBuildBringsTheFirstForward()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
+
+        const auto second = makeCopy("A");
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(quitting.count(), 0);
+        QVERIFY(m_alerts.isEmpty());
+        QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
+    }
+
+    void aNewBuildReplacesAnOlderCopy_data()
+    {
+        QTest::addColumn<bool>("olderQuits");
+        QTest::newRow("older copy quits") << true;
+        QTest::newRow("older copy stays") << false;
+    }
+    void aNewBuildReplacesAnOlderCopy()
+    {
+        QFETCH(bool, olderQuits);
+        auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
+        if (olderQuits) {
+            connect(first.get(), &SingleInstance::quitRequested, this,
+                    [&first] { QTimer::singleShot(0, [&first] { first.reset(); }); });
+        }
+        rebuild(m_executable, "second build");
+        QVERIFY(first->isStale());
+
+        const auto second = makeCopy("B");
+        QCOMPARE(second->resolve(bundle, m_executable, false), olderQuits);
+        QCOMPARE(quitting.count(), 1);
+        if (olderQuits) {
+            QVERIFY(m_alerts.isEmpty());
+            QCOMPARE(buildAnsweringAt(socketPath()), QString("B"));
+        } else {
+            QCOMPARE(m_alerts.size(), 1);
+            QCOMPARE(m_alerts.first().message, QString("Halvorn is already running"));
+            QCOMPARE(
+                m_alerts.first().informativeText,
+                QString("A copy of Halvorn from before this one was built is still running and did not quit. "
+                        "Quit it from its menu bar icon, then open this one again."));
+            QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
+        }
+    }
+
+    void aBenchmarkRunsBesideTheRunningCopy()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy quitting(first.get(), &SingleInstance::quitRequested);
+        rebuild(m_executable, "second build");
+
+        const auto benchmark = makeCopy("B");
+        QVERIFY(benchmark->resolve(bundle, m_executable, true));
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(quitting.count(), 0);
+        QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
+    }
+
+    void skipsTheCheckWithoutWhatItNeeds_data()
+    {
+        QTest::addColumn<std::optional<QString>>("bundleIdentifier");
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<bool>("folderOpenToOthers");
+        QTest::newRow("no bundle identifier") << std::optional<QString>() << "halvorn" << false;
+        QTest::newRow("no executable") << std::optional(bundle) << QString() << false;
+        QTest::newRow("executable missing") << std::optional(bundle) << "missing" << false;
+        QTest::newRow("folder open to others") << std::optional(bundle) << "halvorn" << true;
+    }
+    void skipsTheCheckWithoutWhatItNeeds()
+    {
+        QFETCH(std::optional<QString>, bundleIdentifier);
+        QFETCH(QString, executable);
+        QFETCH(bool, folderOpenToOthers);
+        if (folderOpenToOthers) {
+            QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0755) == 0);
+        }
+        const std::optional<QString> path = executable.isEmpty()
+            ? std::nullopt
+            : std::optional(executable == "halvorn" ? m_executable : executable);
+        // Two copies both go on when the check cannot run.
+        const auto first = makeCopy("A");
+        const auto second = makeCopy("A");
+        QVERIFY(first->resolve(bundleIdentifier, path, false));
+        QVERIFY(second->resolve(bundleIdentifier, path, false));
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList());
+    }
+
+    void staleness_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("unchanged") << "" << false;
+        QTest::newRow("rebuilt") << "rebuild" << true;
+        QTest::newRow("touched") << "touch" << true;
+        QTest::newRow("removed") << "remove" << false;
+    }
+    void staleness()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, stale);
+        const auto copy = makeCopy("A");
+        QVERIFY(!copy->isStale());
+        QVERIFY(copy->resolve(bundle, m_executable, false));
+        if (change == "rebuild") {
+            rebuild(m_executable, "second build");
+        } else if (change == "touch") {
+            const timespec later[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) + 60, 0 } };
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_executable).constData(), later, 0), 0);
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(m_executable));
+        }
+        QCOMPARE(copy->isStale(), stale);
+        QCOMPARE(QJsonDocument::fromJson(ask(socketPath(), "identity")).object().value("replaced").toBool(),
+                 stale);
+    }
+
+    void handOverStartsTheExecutableAgain()
+    {
+        rebuild(m_executable, "#!/bin/sh\ntouch \"$0.started\"\n");
+        QVERIFY(QFile::setPermissions(m_executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto copy = makeCopy("A");
+        QVERIFY(copy->resolve(bundle, m_executable, false));
+        copy->handOverToTheNewBuild();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_executable + ".started"), 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dock/DockPreferences.h"
+#include "dock/PropertyList.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTest>
+
+// Real preferences in a folder, watched: counts restarts, notes whether the recovery file was
+// already on disk at each write, and can make the next synchronizations fail.
+class PreferencesProbe : public DockPreferenceAccess
+{
+public:
+    PreferencesProbe(const QString &folder, QString recoveryFile)
+        : m_preferences(folder, [this] { ++restarts; })
+        , m_recoveryFile(std::move(recoveryFile))
+    {
+    }
+
+    std::optional<QVariant> read(const QString &key) override { return m_preferences.read(key); }
+    void write(const QString &key, const std::optional<QVariant> &value) override
+    {
+        recoveryFileAtWrites.append(QFile::exists(m_recoveryFile));
+        m_preferences.write(key, value);
+    }
+    bool synchronize() override
+    {
+        if (failingSyncs > 0) {
+            --failingSyncs;
+            return false;
+        }
+        return m_preferences.synchronize();
+    }
+    void restart() override { m_preferences.restart(); }
+
+    int restarts = 0;
+    int failingSyncs = 0;
+    QList<bool> recoveryFileAtWrites;
+
+private:
+    DockPreferences m_preferences;
+    QString m_recoveryFile;
+};
+
+// Reads and writes property-list files the way another program would.
+namespace PlistFile {
+
+inline QVariantMap read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const auto root = PropertyList::parse(file.readAll());
+    return root ? root->toMap() : QVariantMap();
+}
+
+inline QByteArray bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "key=type:value" for each entry, so that false and 0, or 1000 and 1000.0, tell apart.
+inline QStringList typed(const QVariantMap &map)
+{
+    QStringList entries;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        entries.append(it.key() + QLatin1Char('=') + QString::fromLatin1(it.value().metaType().name())
+                       + QLatin1Char(':') + it.value().toString());
+    }
+    return entries;
+}
+
+inline void write(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    QVERIFY(file.commit());
+}
+
+} // namespace PlistFile

@@ -1,0 +1,320 @@
+#include "platform/IcsCalendarBackend.h"
+#include "support/TestStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+// Runs in America/New_York (set by the build), so local midnight and calendar-day arithmetic
+// differ from UTC and the week of 5 March 2026 crosses the change to daylight-saving time.
+namespace {
+
+const QString calendarHint = "Enable Calendar access to see your events.";
+const QString reminderHint = "Enable Reminders access to see your reminders.";
+
+QDateTime localTime(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute));
+}
+
+// A store reading a folder of calendar files copied from the fixtures, with now frozen.
+struct CalendarSetup
+{
+    QTemporaryDir folder;
+    IcsCalendarBackend backend {folder.path()};
+    TestStore t;
+    AppStore *store = nullptr;
+
+    explicit CalendarSetup(const QStringList &fixtures, const QDateTime &now = localTime(5, 9, 59))
+    {
+        for (const QString &name : fixtures) {
+            QFile::copy(QFINDTESTDATA("../fixtures/calendar/" + name), folder.filePath(name));
+        }
+        t.environment.calendar = &backend;
+        store = &t.create();
+        store->setFrozenDate(now);
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    void fetchReminders()
+    {
+        QSignalSpy published(store, &AppStore::remindersChanged);
+        store->loadReminders();
+        QVERIFY(published.wait());
+    }
+};
+
+QStringList titles(const QList<CalendarEvent> &events)
+{
+    QStringList result;
+    for (const CalendarEvent &event : events) {
+        result.append(event.title);
+    }
+    return result;
+}
+
+QStringList titles(const QList<CalendarReminder> &reminders)
+{
+    QStringList result;
+    for (const CalendarReminder &reminder : reminders) {
+        result.append(reminder.title);
+    }
+    return result;
+}
+
+} // namespace
+
+class AppStoreCalendarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsTheComingWeek_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("expected");
+
+        // In progress and multi-day events stay; an all-day event sorts at midnight; events
+        // starting together keep the file's order; the week ends at the same clock time seven
+        // days on, although the clocks go forward in between.
+        const QStringList week {"Conference", "Holiday", "Standup", "Lunch", "Zeta sync", "Alpha sync",
+                                "In six days", "Just inside the week"};
+        QTest::newRow("a minute before the standup ends") << localTime(5, 9, 59) << week;
+        QStringList afterStandup = week;
+        afterStandup.removeOne("Standup");
+        QTest::newRow("the instant the standup ends") << localTime(5, 10, 0) << afterStandup;
+        QTest::newRow("the next evening") << localTime(6, 18, 0)
+                                          << QStringList {"In six days", "Just inside the week", "Past the clock time",
+                                                          "Eight days later"};
+    }
+
+    void listsTheComingWeek()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, expected);
+        CalendarSetup setup({"week.ics"}, now);
+        QSignalSpy published(setup.store, &AppStore::eventsChanged);
+
+        setup.store->loadCalendar();
+
+        QCOMPARE(titles(setup.store->events()), expected);
+        QCOMPARE(setup.store->calendarMessage(), "No upcoming events");
+        QCOMPARE(published.count(), 1);
+    }
+
+    void eventsCarryTheirCalendar()
+    {
+        CalendarSetup setup({"week.ics"});
+        setup.store->loadCalendar();
+
+        const CalendarEvent holiday = setup.store->events().at(1);
+        QCOMPARE(holiday.title, "Holiday");
+        QVERIFY(holiday.isAllDay);
+        QCOMPARE(holiday.startDate, localTime(5, 0, 0));
+        QCOMPARE(holiday.endDate, localTime(6, 0, 0));
+        QCOMPARE(holiday.calendarTitle, "Work");
+    }
+
+    void anEmptyWeekStillCountsAsRead()
+    {
+        CalendarSetup setup({"reminders.ics"});
+        setup.store->loadCalendar();
+
+        QVERIFY(setup.store->events().isEmpty());
+        QCOMPARE(setup.store->calendarMessage(), "No upcoming events");
+    }
+
+    void withoutAccessListsNothing_data()
+    {
+        QTest::addColumn<CalendarBackend::Access>("access");
+        QTest::newRow("not asked yet") << CalendarBackend::Access::notDetermined;
+        QTest::newRow("denied") << CalendarBackend::Access::denied;
+    }
+
+    void withoutAccessListsNothing()
+    {
+        QFETCH(CalendarBackend::Access, access);
+        CalendarSetup setup({"week.ics", "reminders.ics"});
+        QCOMPARE(setup.store->calendarMessage(), calendarHint);
+        QCOMPARE(setup.store->reminderMessage(), reminderHint);
+        setup.store->loadCalendar();
+        setup.fetchReminders();
+        QVERIFY(!setup.store->events().isEmpty());
+        QVERIFY(!setup.store->reminders().isEmpty());
+
+        // Access withdrawn: the next loads empty the lists at once and show the hints.
+        setup.backend.setAccess(CalendarBackend::Kind::events, access);
+        setup.backend.setAccess(CalendarBackend::Kind::reminders, access);
+        QSignalSpy reminders(setup.store, &AppStore::remindersChanged);
+        setup.store->loadCalendar();
+        setup.store->loadReminders();
+
+        QVERIFY(setup.store->events().isEmpty());
+        QCOMPARE(setup.store->calendarMessage(), calendarHint);
+        QVERIFY(setup.store->reminders().isEmpty());
+        QCOMPARE(setup.store->reminderMessage(), reminderHint);
+        QCOMPARE(reminders.count(), 1);
+        QVERIFY(!setup.store->error());
+    }
+
+    void withoutCalendarServiceListsNothing()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        QSignalSpy reminders(&store, &AppStore::remindersChanged);
+
+        store.loadCalendar();
+        store.loadReminders();
+        store.completeReminder(CalendarReminder {});
+
+        QCOMPARE(store.calendarMessage(), calendarHint);
+        QCOMPARE(store.reminderMessage(), reminderHint);
+        QCOMPARE(reminders.count(), 1);
+        QVERIFY(!store.error());
+    }
+
+    void remindersByDueDate()
+    {
+        CalendarSetup setup({"reminders.ics"});
+        QSignalSpy published(setup.store, &AppStore::remindersChanged);
+
+        setup.store->loadReminders();
+        // The fetch completes later; meanwhile the published values stay.
+        QVERIFY(setup.store->reminders().isEmpty());
+        QCOMPARE(setup.store->reminderMessage(), reminderHint);
+        QVERIFY(published.wait());
+
+        // Completed ones are left out; undated ones come last, in the order they were fetched.
+        QCOMPARE(titles(setup.store->reminders()),
+                 (QStringList {"Overdue", "Call home", "Pay rent", "Undated one", "Undated two"}));
+        QCOMPARE(setup.store->reminderMessage(), "No incomplete reminders");
+        QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
+    }
+
+    void accessWithdrawnDuringFetchPublishesNothing()
+    {
+        CalendarSetup setup({"reminders.ics"});
+        setup.fetchReminders();
+        QCOMPARE(setup.store->reminders().size(), 5);
+
+        QSignalSpy published(setup.store, &AppStore::remindersChanged);
+        setup.store->loadReminders();
+        setup.backend.setAccess(CalendarBackend::Kind::reminders, CalendarBackend::Access::denied);
+        QVERIFY(published.wait());
+
+        QVERIFY(setup.store->reminders().isEmpty());
+        // Only the list is emptied: the message is left as the last read set it.
+        QCOMPARE(setup.store->reminderMessage(), "No incomplete reminders");
+    }
+
+    void completingWritesBackAndReloads()
+    {
+        CalendarSetup setup({"reminders.ics"});
+        setup.fetchReminders();
+        const CalendarReminder rent = setup.store->reminders().at(2);
+        QCOMPARE(rent.title, "Pay rent");
+
+        QSignalSpy published(setup.store, &AppStore::remindersChanged);
+        setup.store->completeReminder(rent);
+        // Shown done at once; the reload then drops it.
+        QVERIFY(setup.store->reminders().at(2).completed);
+        QTRY_COMPARE(titles(setup.store->reminders()), (QStringList {"Overdue", "Call home", "Undated one", "Undated two"}));
+        QVERIFY(!setup.store->error());
+
+        QFile file(setup.path("reminders.ics"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        const qsizetype start = written.indexOf("UID:pay-rent");
+        const QString task = written.mid(start, written.indexOf("END:VTODO", start) - start);
+        QVERIFY2(task.contains("STATUS:COMPLETED"), qPrintable(task));
+        QVERIFY2(task.contains("COMPLETED:"), qPrintable(task));
+        // The rest of the list is untouched.
+        QVERIFY(written.contains("UID:undated-two"));
+        QCOMPARE(written.count("STATUS:COMPLETED"), 2);
+    }
+
+    void failedSaveKeepsTheReminder()
+    {
+        CalendarSetup setup({"reminders.ics"});
+        setup.fetchReminders();
+        const QList<CalendarReminder> before = setup.store->reminders();
+        // The list's file is gone by the time the reminder is completed.
+        QVERIFY(QFile::remove(setup.path("reminders.ics")));
+
+        QSignalSpy published(setup.store, &AppStore::remindersChanged);
+        QSignalSpy failed(setup.store, &AppStore::errorChanged);
+        setup.store->completeReminder(before.first());
+
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(*setup.store->error(), "The reminder could not be saved: it is no longer in the calendar folder.");
+        QCOMPARE(setup.store->reminders(), before);
+        QVERIFY(std::none_of(before.begin(), before.end(), [](const CalendarReminder &reminder) { return reminder.completed; }));
+        QCOMPARE(published.count(), 0);
+    }
+
+    void accessRequest_data()
+    {
+        QTest::addColumn<CalendarBackend::Kind>("kind");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("calendar granted") << CalendarBackend::Kind::events << true << "No upcoming events";
+        QTest::newRow("calendar refused") << CalendarBackend::Kind::events << false << calendarHint;
+        QTest::newRow("reminders granted") << CalendarBackend::Kind::reminders << true << "No incomplete reminders";
+        QTest::newRow("reminders refused") << CalendarBackend::Kind::reminders << false << reminderHint;
+    }
+
+    void accessRequest()
+    {
+        QFETCH(CalendarBackend::Kind, kind);
+        QFETCH(bool, granted);
+        QFETCH(QString, message);
+        const bool events = kind == CalendarBackend::Kind::events;
+        CalendarSetup setup({"week.ics", "reminders.ics"});
+        setup.backend.setAccess(kind, CalendarBackend::Access::notDetermined);
+        setup.backend.setRequestAnswer(kind, granted);
+        QSignalSpy published(setup.store, events ? &AppStore::eventsChanged : &AppStore::remindersChanged);
+
+        events ? setup.store->enableCalendar() : setup.store->enableReminders();
+
+        QVERIFY(published.wait());
+        QCOMPARE(events ? setup.store->calendarMessage() : setup.store->reminderMessage(), message);
+        const qsizetype listed = events ? setup.store->events().size() : setup.store->reminders().size();
+        QCOMPARE(listed > 0, granted);
+        QVERIFY(!setup.store->error());
+    }
+
+    void failedAccessRequestIsAnError_data()
+    {
+        QTest::addColumn<CalendarBackend::Kind>("kind");
+        QTest::newRow("calendar") << CalendarBackend::Kind::events;
+        QTest::newRow("reminders") << CalendarBackend::Kind::reminders;
+    }
+
+    void failedAccessRequestIsAnError()
+    {
+        QFETCH(CalendarBackend::Kind, kind);
+        CalendarSetup setup({"week.ics", "reminders.ics"});
+        setup.backend.setAccess(kind, CalendarBackend::Access::notDetermined);
+        setup.backend.setRequestError(kind, QString("The calendar service stopped answering."));
+        QSignalSpy failed(setup.store, &AppStore::errorChanged);
+        QSignalSpy events(setup.store, &AppStore::eventsChanged);
+        QSignalSpy reminders(setup.store, &AppStore::remindersChanged);
+
+        kind == CalendarBackend::Kind::events ? setup.store->enableCalendar() : setup.store->enableReminders();
+
+        QVERIFY(failed.wait());
+        QCOMPARE(*setup.store->error(), "The calendar service stopped answering.");
+        // Nothing was loaded.
+        QCOMPARE(events.count() + reminders.count(), 0);
+        QCOMPARE(setup.store->calendarMessage(), calendarHint);
+        QCOMPARE(setup.store->reminderMessage(), reminderHint);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreCalendarTest)
+#include "AppStoreCalendarTest.moc"

@@ -1,0 +1,179 @@
+#include "clipboard/ClipboardStore.h"
+#include "platform/MemoryPasteboard.h"
+#include "store/HeartbeatPlan.h"
+#include "support/TestStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+using HeartbeatPlan::Duty;
+
+Q_DECLARE_METATYPE(HeartbeatPlan::Gates)
+
+namespace {
+
+using Counts = QMap<int, int>;
+
+// How often each duty runs over the first 600 runs.
+Counts countOver600(const HeartbeatPlan::Gates &gates)
+{
+    Counts counts;
+    for (int tick = 1; tick <= 600; ++tick) {
+        for (const Duty duty : HeartbeatPlan::duties(tick, gates)) {
+            ++counts[static_cast<int>(duty)];
+        }
+    }
+    return counts;
+}
+
+HeartbeatPlan::Gates shown(QSet<QString> families, QSet<QString> kinds = {}, QSet<QString> modes = { "" })
+{
+    HeartbeatPlan::Gates gates;
+    gates.families = std::move(families);
+    gates.kinds = std::move(kinds);
+    gates.connectionModes = std::move(modes);
+    return gates;
+}
+
+Counts always()
+{
+    return { { int(Duty::minuteWork), 10 }, { int(Duty::remoteRefresh), 1 } };
+}
+
+Counts plus(Counts counts, Duty duty, int n)
+{
+    counts[int(duty)] = n;
+    return counts;
+}
+
+} // namespace
+
+class AppStoreHeartbeatTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cadences_data()
+    {
+        QTest::addColumn<HeartbeatPlan::Gates>("gates");
+        QTest::addColumn<Counts>("expected");
+        QTest::newRow("nothing shown") << shown({}) << always();
+        QTest::newRow("temperature") << shown({ "temperature" }) << plus(always(), Duty::temperature, 150);
+        QTest::newRow("processes") << shown({ "processes" }) << plus(always(), Duty::processes, 150);
+        QTest::newRow("meeting detail polls zoom") << shown({ "calendar" }, { "calendarMeetingDetail" })
+                                                   << plus(always(), Duty::zoom, 300);
+        QTest::newRow("claude activity") << shown({ "integration" }, {}, { "claudeActivity" })
+                                         << plus(always(), Duty::claudeActivity, 300);
+        QTest::newRow("now playing") << shown({ "music" }) << plus(always(), Duty::media, 300);
+        QTest::newRow("audio") << shown({ "audio" }) << plus(always(), Duty::audioDevices, 300);
+        QTest::newRow("toggles") << shown({ "toggles" }) << plus(always(), Duty::audioDevices, 300);
+        HeartbeatPlan::Gates metric = shown({ "metric" });
+        metric.systemNeeded = true;
+        QTest::newRow("metric") << metric << plus(always(), Duty::systemSample, 300);
+        HeartbeatPlan::Gates clipboardOff = shown({ "clipboard" }, { "clipboard" });
+        QTest::newRow("clipboard switch off") << clipboardOff << always();
+        HeartbeatPlan::Gates clipboard = clipboardOff;
+        clipboard.clipboardEnabled = true;
+        QTest::newRow("clipboard") << clipboard << plus(always(), Duty::clipboardCapture, 600);
+        HeartbeatPlan::Gates preview = shown({ "music" }, { "nowPlayingMini" });
+        preview.videoPreviewEnabled = true;
+        QTest::newRow("preview without its widget") << preview
+                                                    << plus(plus(always(), Duty::media, 300), Duty::videoPreviewOff, 300);
+        HeartbeatPlan::Gates withVideo = preview;
+        withVideo.kinds.insert("nowPlayingYouTubeVideo");
+        QTest::newRow("preview with its widget") << withVideo << plus(always(), Duty::media, 300);
+    }
+
+    void cadences()
+    {
+        QFETCH(HeartbeatPlan::Gates, gates);
+        QFETCH(Counts, expected);
+        QCOMPARE(countOver600(gates), expected);
+    }
+
+    void firstRunsOfEachCadence()
+    {
+        HeartbeatPlan::Gates all = shown({ "temperature", "music" });
+        QCOMPARE(HeartbeatPlan::duties(1, all), QList<Duty> {});
+        QCOMPARE(HeartbeatPlan::duties(2, all), QList<Duty> { Duty::media });
+        QCOMPARE(HeartbeatPlan::duties(4, all), (QList<Duty> { Duty::temperature, Duty::media }));
+        QCOMPARE(HeartbeatPlan::duties(60, all), (QList<Duty> { Duty::temperature, Duty::media, Duty::minuteWork }));
+    }
+
+    void runningStoreTicksEverySecond()
+    {
+        TestStore t;
+        t.environment.loaders.metric = [](DockWidget) -> QCoro::Task<RemoteValue> { co_return RemoteValue {}; };
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        const DockWidget activity { QUuid::createUuid(), "claudePlanUsage", {}, { { "connectionMode", "claudeActivity" } } };
+        const DockWidget plain { QUuid::createUuid(), "claudePlanUsage", {}, {} };
+        c.profiles[0].widgets = { activity, plain };
+        store.setConfig(c);
+        store.start();
+
+        int activityRefreshes = 0;
+        int plainRefreshes = 0;
+        connect(&store, &AppStore::remoteChanged, this, [&](const QUuid &id) {
+            if (store.remote().value(id).loading) {
+                ++(id == activity.id ? activityRefreshes : plainRefreshes);
+            }
+        });
+        t.clock.advance(600s);
+        QCOMPARE(store.tick(), 600);
+        QCOMPARE(activityRefreshes, 300 + 1); // every second run, and the ten-minute refresh
+        QCOMPARE(plainRefreshes, 0);
+    }
+
+    void clipboardCapture()
+    {
+        TestStore t;
+        MemoryPasteboard pasteboard;
+        t.environment.pasteboard = &pasteboard;
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "clipboard", {}, {} });
+        store.setConfig(c);
+        store.start();
+
+        // Copied while capture is off: never recorded.
+        pasteboard.copyText("secret while off");
+        t.clock.advance(2s);
+        c.clipboardEnabled = true;
+        store.setConfig(c);
+        t.clock.advance(2s);
+        QVERIFY(store.clipboard().items().isEmpty());
+
+        pasteboard.copyText("first");
+        t.clock.advance(1s);
+        pasteboard.copyText("first");
+        t.clock.advance(1s);
+        const QList<ClipboardEntry> items = store.clipboard().items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().value, QStringLiteral("first"));
+    }
+
+    void heldRunningAppsAreReleasedWhenTheHoldEnds()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.start();
+        store.holdRunningApps();
+        RunningApp editor;
+        editor.pid = 42;
+        editor.name = "Editor";
+        editor.bundlePath = "/usr/share/applications/editor.desktop";
+        store.apply({ editor });
+        QVERIFY(store.runningApps().isEmpty());
+        t.clock.advance(1s);
+        QVERIFY(store.runningApps().isEmpty());
+        t.clock.advance(1s);
+        QCOMPARE(store.runningApps().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreHeartbeatTest)
+#include "AppStoreHeartbeatTest.moc"

@@ -1,0 +1,144 @@
+#include "model/JsonWriter.h"
+#include "support/TestStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <chrono>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class AppStoreLoadingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noFileGivesDefaultsAndWritesNothing()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        QVERIFY(store.isReady());
+        QVERIFY(!store.error());
+        QCOMPARE(store.config().profiles.first().name, QStringLiteral("Everyday"));
+        QVERIFY(store.config().desktop);
+        t.clock.advance(60s);
+        QVERIFY(!QFile::exists(t.configPath()));
+    }
+
+    void readsAValidFile()
+    {
+        TestStore t;
+        DockConfiguration saved;
+        saved.profiles.first().name = "Work";
+        saved.scale = 3; // repaired on load
+        writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        AppStore &store = t.create();
+        QVERIFY(!store.error());
+        QCOMPARE(store.config().profiles.first().name, QStringLiteral("Work"));
+        QCOMPARE(store.config().scale, 1.6);
+    }
+
+    void unusableFileIsCopiedAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        DockConfiguration tooMany;
+        while (tooMany.profiles[0].widgets.size() < 151) {
+            tooMany.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "cpu", {}, {} });
+        }
+        QTest::newRow("invalid JSON") << QByteArray("{\"schema\": 1,") << QString();
+        QTest::newRow("fails validation") << JsonWriter::write(tooMany.toJson())
+                                          << "Invalid profile name or too many widgets.";
+    }
+
+    void unusableFileIsCopiedAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        TestStore t;
+        writeFile(t.configPath(), bytes);
+        AppStore &store = t.create();
+
+        const QString copyName = QStringLiteral("config-recovery-%1.json").arg(t.clock.now().toSecsSinceEpoch());
+        const QString copy = QDir(t.folder.path()).filePath(copyName);
+        QCOMPARE(readFile(copy), bytes);
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        QVERIFY(store.isReady());
+        QVERIFY(store.error());
+        const QString prefix = "Could not load settings. The original file was preserved as " + copyName + ". ";
+        QVERIFY2(store.error()->startsWith(prefix), qPrintable(*store.error()));
+        if (!reason.isEmpty()) {
+            QCOMPARE(*store.error(), prefix + reason);
+        }
+        QCOMPARE(store.config().profiles.first().name, QStringLiteral("Everyday"));
+        // The next save replaces the unusable file.
+        store.save();
+        QVERIFY(readFile(t.configPath()) != bytes);
+    }
+
+    void secondCopyInTheSameSecondKeepsTheFirst()
+    {
+        TestStore t;
+        writeFile(t.configPath(), "first");
+        t.create();
+        writeFile(t.configPath(), "second");
+        t.create();
+        const QString base = QStringLiteral("config-recovery-%1").arg(t.clock.now().toSecsSinceEpoch());
+        QCOMPARE(readFile(QDir(t.folder.path()).filePath(base + ".json")), QByteArray("first"));
+        QCOMPARE(readFile(QDir(t.folder.path()).filePath(base + "-2.json")), QByteArray("second"));
+    }
+
+    void copyThatCannotBeWrittenLeavesTheStoreNotReady()
+    {
+        // A readable file in a folder where nothing can be created.
+        TestStore t;
+        t.environment.storageFile = "/proc/self/cmdline";
+        AppStore &store = t.create();
+        QVERIFY(!store.isReady());
+        QVERIFY(store.error()->startsWith("Settings recovery could not preserve the original file. "));
+        QVERIFY(store.activeFamilies().isEmpty());
+        DockConfiguration c = store.config();
+        c.scale = 0.8;
+        store.setConfig(c);
+        store.save();
+        QCOMPARE(t.clock.pendingCount(), 0);
+        QVERIFY(store.error()->startsWith("Settings recovery"));
+    }
+
+    void diagnosticStoreReadsNoFile()
+    {
+        TestStore t;
+        DockConfiguration saved;
+        saved.profiles.first().name = "Work";
+        writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        t.environment.diagnostic = true;
+        AppStore &store = t.create();
+        QCOMPARE(store.config().profiles.first().name, QStringLiteral("Everyday"));
+        QVERIFY(store.isReady());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreLoadingTest)
+#include "AppStoreLoadingTest.moc"

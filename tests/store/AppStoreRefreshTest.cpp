@@ -1,0 +1,281 @@
+#include "model/DomainError.h"
+#include "services/connection/ServiceHTTPError.h"
+#include "support/TestStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// Holds every loader call until the test opens it.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
+
+namespace {
+
+RemoteValue valueWithText(const QString &text)
+{
+    RemoteValue value;
+    value.value = text;
+    value.subtitle = "fresh";
+    return value;
+}
+
+DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, {}, std::move(options) };
+}
+
+} // namespace
+
+class AppStoreRefreshTest : public QObject
+{
+    Q_OBJECT
+
+    // What the fake loaders saw, and how they answer.
+    int m_calls = 0;
+    QStringList m_requests;
+    std::function<RemoteValue(int call)> m_answer;
+
+    void installLoaders(TestStore &t, Gate &gate)
+    {
+        m_calls = 0;
+        m_requests.clear();
+        m_answer = [](int call) { return valueWithText(QString("call %1").arg(call)); };
+        t.environment.loaders.metric = [this, &gate](DockWidget w) -> QCoro::Task<RemoteValue> {
+            const int call = ++m_calls;
+            m_requests.append("metric " + w.kind);
+            co_await qCoro(&gate, &Gate::opened);
+            co_return m_answer(call);
+        };
+        t.environment.loaders.weather = [this, &gate](QString city, bool fahrenheit) -> QCoro::Task<RemoteValue> {
+            const int call = ++m_calls;
+            m_requests.append(QString("weather %1 %2").arg(city, fahrenheit ? "F" : "C"));
+            co_await qCoro(&gate, &Gate::opened);
+            co_return m_answer(call);
+        };
+        t.environment.loaders.forecast = [this](double lat, double lon, QString city, bool) -> QCoro::Task<RemoteValue> {
+            const int call = ++m_calls;
+            m_requests.append(QString("forecast %1 %2 %3").arg(lat).arg(lon).arg(city));
+            co_return m_answer(call);
+        };
+        t.environment.loaders.coordinate = [this, &gate]() -> QCoro::Task<Coordinate> {
+            m_requests.append("coordinate");
+            co_await qCoro(&gate, &Gate::opened);
+            co_return Coordinate { 47.5, 8.5 };
+        };
+        t.environment.loaders.perplexity = [this]() -> QCoro::Task<RemoteValue> {
+            m_requests.append("perplexity");
+            co_return valueWithText("session");
+        };
+    }
+
+    // Lets started jobs reach their loaders, then answers them.
+    static void settle(Gate &gate)
+    {
+        QTest::qWait(20);
+        Q_EMIT gate.opened();
+        QTest::qWait(20);
+    }
+
+private Q_SLOTS:
+    void onlyTheLatestOfTwoRefreshesPublishes()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        const DockWidget w = widget("analyticsGitHub", { { "endpoint", "https://example.org" } });
+
+        store.refresh(w);
+        QVERIFY(store.remote().value(w.id).loading);
+        QCOMPARE(store.remote().value(w.id).subtitle, QStringLiteral("Updating…"));
+        QTest::qWait(20);
+        store.refresh(w);
+        settle(gate);
+        QCOMPARE(m_calls, 2);
+        const RemoteValue shown = store.remote().value(w.id);
+        QCOMPARE(shown.value, QStringLiteral("call 2"));
+        QVERIFY(!shown.loading && !shown.failed);
+    }
+
+    void rateLimitHoldsTheWidgetBack_data()
+    {
+        QTest::addColumn<bool>("withRetryAfter");
+        QTest::addColumn<int>("holdSeconds");
+        QTest::newRow("Retry-After 120") << true << 120;
+        QTest::newRow("no Retry-After") << false << 300;
+    }
+
+    void rateLimitHoldsTheWidgetBack()
+    {
+        QFETCH(bool, withRetryAfter);
+        QFETCH(int, holdSeconds);
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        const DockWidget w = widget("analyticsGitHub", { { "endpoint", "https://example.org" } });
+
+        store.refresh(w);
+        settle(gate);
+        QCOMPARE(store.remote().value(w.id).value, QStringLiteral("call 1"));
+
+        const QDateTime answeredAt = t.clock.now();
+        m_answer = [&](int) -> RemoteValue {
+            throw ServiceHTTPError(429, withRetryAfter ? std::optional(answeredAt.addSecs(120)) : std::nullopt);
+        };
+        store.refresh(w);
+        settle(gate);
+        QCOMPARE(store.retryAt(w.id), answeredAt.addSecs(holdSeconds));
+        const RemoteValue failed = store.remote().value(w.id);
+        QVERIFY(failed.failed);
+        QCOMPARE(failed.value, QStringLiteral("call 1")); // the figure survives
+        QCOMPARE(failed.subtitle, ServiceHTTPError::description(429, withRetryAfter ? store.retryAt(w.id) : std::nullopt));
+
+        // Held back: no placeholder, no call.
+        t.clock.advance(std::chrono::seconds(holdSeconds - 1));
+        store.refresh(w);
+        QVERIFY(store.remote().value(w.id).failed);
+        settle(gate);
+        QCOMPARE(m_calls, 2);
+
+        // At the retry time it goes ahead, and success clears the hold.
+        t.clock.advance(1s);
+        m_answer = [](int call) { return valueWithText(QString("call %1").arg(call)); };
+        store.refresh(w);
+        settle(gate);
+        QCOMPARE(store.remote().value(w.id).value, QStringLiteral("call 3"));
+        QVERIFY(!store.retryAt(w.id));
+    }
+
+    void otherFailuresPublishTheirMessage()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        m_answer = [](int) -> RemoteValue { throw DomainError::invalid("Connect this widget in its settings."); };
+        AppStore &store = t.create();
+        const DockWidget w = widget("analyticsGitHub");
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue failed = store.remote().value(w.id);
+        QVERIFY(failed.failed && !failed.loading);
+        QVERIFY(!failed.value);
+        QCOMPARE(failed.subtitle, QStringLiteral("Connect this widget in its settings."));
+        QVERIFY(!store.retryAt(w.id));
+    }
+
+    void changedSettingsDropTheAnswerInFlight()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        DockWidget w = widget("weatherCurrent", { { "city", "Bern" } });
+        c.profiles[0].widgets.append(w);
+        store.setConfig(c);
+
+        store.refresh(w);
+        QTest::qWait(20);
+        w.options.insert("city", "Basel");
+        store.update(w);
+        settle(gate);
+        QVERIFY(store.remote().value(w.id).loading); // the placeholder stays
+    }
+
+    void loaderChoice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("options");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("weather by city") << "weatherForecast" << QVariantMap { { "city", "Bern" } } << QStringList { "weather Bern C" };
+        QTest::newRow("today clock takes the weather path") << "todayClock" << QVariantMap { { "city", "Oslo" } }
+                                                            << QStringList { "weather Oslo C" };
+        QTest::newRow("current location") << "weatherCurrent" << QVariantMap { { "weatherLocation", "current" } }
+                                          << QStringList { "coordinate", "forecast 47.5 8.5 Current location" };
+        QTest::newRow("perplexity session") << "perplexityUsage" << QVariantMap { { "connectionMode", "perplexitySession" } }
+                                            << QStringList { "perplexity" };
+        QTest::newRow("perplexity otherwise") << "perplexityUsage" << QVariantMap { { "connectionMode", "native" } }
+                                              << QStringList { "metric perplexityUsage" };
+        QTest::newRow("service") << "revenueStripe" << QVariantMap {} << QStringList { "metric revenueStripe" };
+    }
+
+    void loaderChoice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, options);
+        QFETCH(QStringList, requests);
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        DockWidget w = widget(kind);
+        for (auto it = options.begin(); it != options.end(); ++it) {
+            w.options.insert(it.key(), it.value().toString());
+        }
+        store.refresh(w);
+        settle(gate);
+        QCOMPARE(m_requests, requests);
+        QVERIFY(!store.remote().value(w.id).loading);
+    }
+
+    void cancelledLocationRequestsNoForecast()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        DockWidget w = widget("weatherCurrent", { { "weatherLocation", "current" } });
+        c.profiles[0].widgets.append(w);
+        store.setConfig(c);
+        store.refresh(w);
+        QTest::qWait(20);
+        w.title = "Here";
+        store.update(w); // cancels the job while the location is pending
+        settle(gate);
+        QCOMPARE(m_requests, QStringList { "coordinate" });
+    }
+
+    void refreshAllPicksConfiguredRemoteWidgets()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets = {
+            widget("weatherCurrent", { { "city", " " } }),
+            widget("weatherWind"),
+            widget("analyticsGitHub"),
+            widget("analyticsGitHub", { { "endpoint", "https://example.org" } }),
+            widget("claudePlanUsage", { { "connectionMode", "claudeActivity" } }),
+            widget("todayClock", { { "weatherLocation", "current" } }),
+            widget("cpu", { { "endpoint", "https://example.org" } }),
+        };
+        c.profiles.append(DockProfile { QUuid::createUuid(), "Other", { widget("revenueStripe", { { "endpoint", "x" } }) } });
+        store.setConfig(c);
+        store.refreshAll();
+        const QList<DockWidget> &ws = store.config().profiles[0].widgets;
+        const QList<bool> refreshed { true, false, false, true, true, true, false };
+        for (int i = 0; i < ws.size(); ++i) {
+            QVERIFY2(store.remote().contains(ws[i].id) == refreshed[i], qPrintable(ws[i].kind));
+        }
+        QVERIFY(!store.remote().contains(store.config().profiles[1].widgets[0].id));
+        settle(gate);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreRefreshTest)
+#include "AppStoreRefreshTest.moc"

@@ -1,0 +1,197 @@
+#include "diagnostics/ProbeCounters.h"
+#include "model/Persistence.h"
+#include "support/TestStore.h"
+#include "system/SystemMetrics.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+qint64 saves()
+{
+    return ProbeCounters::shared().snapshot().value("configSave");
+}
+
+DockConfiguration withContentChange(DockConfiguration c)
+{
+    c.todos.append(TodoItem { QUuid::createUuid(), "Buy milk", false });
+    return c;
+}
+
+} // namespace
+
+class AppStoreSavingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        ProbeCounters::setEnabled(true);
+        ProbeCounters::shared().reset();
+    }
+
+    void layoutChangeCallsBackAndSavesQuickly()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        int layoutChanges = 0;
+        store.setOnLayoutChange([&] { ++layoutChanges; });
+        t.clock.advance(1s);
+
+        DockConfiguration c = store.config();
+        c.scale = 1.2;
+        store.setConfig(c);
+        QCOMPARE(layoutChanges, 1);
+        QVERIFY(!QFile::exists(t.configPath()));
+        t.clock.advance(249ms);
+        QCOMPARE(saves(), 0);
+        t.clock.advance(1ms);
+        QCOMPARE(saves(), 1);
+        QCOMPARE(DockConfiguration::fromJson([&] {
+                     QFile f(t.configPath());
+                     f.open(QIODevice::ReadOnly);
+                     return f.readAll();
+                 }())
+                     .scale,
+                 1.2);
+    }
+
+    void contentChangesArePaced_data()
+    {
+        QTest::addColumn<int>("secondsAfterSave");
+        QTest::addColumn<int>("expectedDelayMs");
+        QTest::newRow("3 s after the last save") << 3 << 7000;
+        QTest::newRow("9.9 s after") << 9 << 1000;
+        QTest::newRow("30 s after") << 30 << 250;
+    }
+
+    void contentChangesArePaced()
+    {
+        QFETCH(int, secondsAfterSave);
+        QFETCH(int, expectedDelayMs);
+        TestStore t;
+        AppStore &store = t.create();
+        store.save();
+        QCOMPARE(saves(), 1);
+        t.clock.advance(std::chrono::seconds(secondsAfterSave));
+
+        int layoutChanges = 0;
+        store.setOnLayoutChange([&] { ++layoutChanges; });
+        store.setConfig(withContentChange(store.config()));
+        QCOMPARE(layoutChanges, 0);
+        t.clock.advance(std::chrono::milliseconds(expectedDelayMs - 1));
+        QCOMPARE(saves(), 1);
+        t.clock.advance(1ms);
+        QCOMPARE(saves(), 2);
+    }
+
+    void burstIsWrittenOnce()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.save();
+        for (int i = 0; i < 8; ++i) {
+            t.clock.advance(1s);
+            store.setConfig(withContentChange(store.config()));
+        }
+        t.clock.advance(20s);
+        QCOMPARE(saves(), 2);
+        QCOMPARE(t.clock.pendingCount(), 0);
+    }
+
+    void unchangedAssignmentStillSaves()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.setConfig(store.config());
+        t.clock.advance(11s);
+        QCOMPARE(saves(), 1);
+    }
+
+    void contentChangeReplacesQuickLayoutSave()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.save();
+        t.clock.advance(2s);
+        DockConfiguration c = store.config();
+        c.spacing = 3;
+        store.setConfig(c);
+        t.clock.advance(100ms);
+        store.setConfig(withContentChange(store.config()));
+        t.clock.advance(1s);
+        QCOMPARE(saves(), 1); // the quick save was replaced
+        t.clock.advance(7s);
+        QCOMPARE(saves(), 2);
+    }
+
+    void diagnosticStoreNeverSaves()
+    {
+        TestStore t;
+        t.environment.diagnostic = true;
+        AppStore &store = t.create();
+        int layoutChanges = 0;
+        store.setOnLayoutChange([&] { ++layoutChanges; });
+        DockConfiguration c = store.config();
+        c.scale = 0.7;
+        store.setConfig(c);
+        t.clock.advance(60s);
+        QCOMPARE(layoutChanges, 0);
+        QCOMPARE(saves(), 0);
+        QVERIFY(!QFile::exists(t.configPath()));
+    }
+
+    void failedSaveIsReportedAndStillPaces()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets[0].options.insert("apiKey", "x"); // refused by validation
+        store.setConfig(c);
+        t.clock.advance(300ms);
+        QCOMPARE(store.error(), QStringLiteral("Settings could not be saved: Credentials belong in Keychain, not configuration."));
+        QVERIFY(!QFile::exists(t.configPath()));
+
+        // The next content change waits 10 s from the failed attempt.
+        t.clock.advance(2950ms);
+        store.setConfig(withContentChange(store.config()));
+        t.clock.advance(6999ms);
+        QCOMPARE(saves(), 1);
+        t.clock.advance(1ms);
+        QCOMPARE(saves(), 2);
+    }
+
+    void activeWidgetIndex()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets = {
+            DockWidget { QUuid::createUuid(), "teleporter", {}, {} },
+            DockWidget { QUuid::createUuid(), "weatherCurrent", {}, { { "connectionMode", "native" } } },
+        };
+        DockProfile pinned { QUuid::createUuid(), "Pinned", { DockWidget { QUuid::createUuid(), "cpu", {}, {} } } };
+        c.profiles.append(pinned);
+        store.setConfig(c);
+        QCOMPARE(store.activeFamilies(), QSet<QString>({ "integration", "weather" }));
+        QCOMPARE(store.activeKinds(), QSet<QString>({ "teleporter", "weatherCurrent" }));
+        QCOMPARE(store.activeConnectionModes(), QSet<QString>({ "", "native" }));
+        QVERIFY(!store.system().isNeeded());
+
+        c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "cpu", {}, {} });
+        store.setConfig(c);
+        QVERIFY(store.system().isNeeded());
+        c.profiles[0].widgets.removeLast();
+        store.setConfig(c);
+        QVERIFY(!store.system().isNeeded());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreSavingTest)
+#include "AppStoreSavingTest.moc"

@@ -1,0 +1,127 @@
+#include "clipboard/ClipboardStore.h"
+#include "media/MediaService.h"
+#include "model/JsonWriter.h"
+#include "platform/SleepMonitor.h"
+#include "routines/NativeProductivity.h"
+#include "support/TestStore.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class AppStoreStartupTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void orphanedCredentials_data()
+    {
+        QTest::addColumn<bool>("primary");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("orphanRemoved");
+        QTest::newRow("primary store, its file read") << true << "valid" << true;
+        QTest::newRow("primary store, no file") << true << "none" << false;
+        QTest::newRow("primary store, unusable file") << true << "invalid" << false;
+        QTest::newRow("scratch store, its file read") << false << "valid" << false;
+    }
+
+    void orphanedCredentials()
+    {
+        QFETCH(bool, primary);
+        QFETCH(QString, file);
+        QFETCH(bool, orphanRemoved);
+        TestStore t;
+        t.environment.primary = primary;
+        DockConfiguration saved;
+        const QUuid kept = saved.profiles[0].widgets[0].id;
+        const QUuid orphan = QUuid::createUuid();
+        if (file == "valid") {
+            writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        } else if (file == "invalid") {
+            writeFile(t.configPath(), "{ not json");
+        }
+        const QString keptAccount = kept.toString(QUuid::WithoutBraces).toUpper() + ":api.example.org";
+        const QString orphanAccount = orphan.toString(QUuid::WithoutBraces).toUpper() + ":api.example.org";
+        t.credentials.write("test", keptAccount, "a");
+        t.credentials.write("test", orphanAccount, "b");
+        t.credentials.write("test", "not-a-widget", "c");
+
+        t.create().start();
+        const QStringList accounts = t.credentials.accounts("test");
+        QVERIFY(accounts.contains("not-a-widget"));
+        QCOMPARE(accounts.contains(orphanAccount), !orphanRemoved);
+        QVERIFY(accounts.contains(keptAccount));
+    }
+
+    void sleepSavesAtOnce()
+    {
+        TestStore t;
+        SleepMonitor sleep;
+        t.environment.sleep = &sleep;
+        AppStore &store = t.create();
+        store.start();
+        DockConfiguration c = store.config();
+        c.todos.append(TodoItem { QUuid::createUuid(), "before sleep", false });
+        store.setConfig(c);
+        QVERIFY(!QFile::exists(t.configPath()));
+        Q_EMIT sleep.willSleep();
+        QVERIFY(QFile::exists(t.configPath()));
+        QCOMPARE(t.clock.pendingCount(), 1); // only the heartbeat is left waiting
+    }
+
+    void callbacksRememberConnections()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.start();
+        store.media().setSource(MediaSource::spotify);
+        store.media().onConnectionChange()(MediaSource::spotify);
+        QCOMPARE(store.config().rememberedMediaSource, QStringLiteral("spotify"));
+        store.media().disconnect(true);
+        QVERIFY(!store.config().rememberedMediaSource);
+    }
+
+    void clipboardTextMovesIntoTheHistory()
+    {
+        TestStore t;
+        DockConfiguration saved;
+        saved.clipboard = { "newest", "older" };
+        writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        AppStore &store = t.create();
+        store.start();
+        QVERIFY(store.config().clipboard.isEmpty());
+        QStringList values;
+        for (const ClipboardEntry &entry : store.clipboard().items()) {
+            values.append(entry.value);
+        }
+        QCOMPARE(values, QStringList({ "newest", "older" }));
+    }
+
+    void notReadyStoreStartsNothing()
+    {
+        TestStore t;
+        t.environment.storageFile = "/proc/self/cmdline";
+        AppStore &store = t.create();
+        store.start();
+        QCOMPARE(t.clock.pendingCount(), 0);
+        t.clock.advance(5s);
+        QCOMPARE(store.tick(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreStartupTest)
+#include "AppStoreStartupTest.moc"

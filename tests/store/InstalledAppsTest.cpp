@@ -1,0 +1,365 @@
+#include "store/InstalledApps.h"
+
+#include "diagnostics/ProbeCounters.h"
+#include "platform/DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 scans()
+{
+    return ProbeCounters::shared().snapshot().value(u"installedAppScan"_s);
+}
+
+QByteArray application(const QByteArray &name, const QByteArray &extra = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + extra;
+}
+
+void write(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QStringList names(const QList<InstalledApp> &apps)
+{
+    QStringList result;
+    for (const InstalledApp &app : apps) {
+        result << app.name;
+    }
+    return result;
+}
+
+} // namespace
+
+class InstalledAppsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void parsesEntryGroup_data();
+    void parsesEntryGroup();
+    void refusesTextWithoutEntryGroup();
+
+    void listsApplicationsByNameOverFolders();
+    void userEntriesReplaceSystemEntries();
+    void defaultFoldersFollowXdg_data();
+    void defaultFoldersFollowXdg();
+
+    void watchesExistingFoldersOnce();
+    void scansOnceAfterABurstOfChanges();
+    void unchangedScanPublishesNothing();
+    void stopCancelsRescanAndActivateResumes();
+    void survivesDestructionDuringScan();
+
+private:
+    QTemporaryDir m_root;
+};
+
+void InstalledAppsTest::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    ProbeCounters::setEnabled(true);
+}
+
+void InstalledAppsTest::parsesEntryGroup_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("value");
+
+    const QByteArray head = "[Desktop Entry]\n";
+    QTest::newRow("escapes") << head + R"(Name=A\sB\nC\tD\rE\\F\;G)"
+                             << "Name" << true << "A B\nC\tD\rE\\F\\;G";
+    QTest::newRow("trailing backslash stays") << head + "Name=End\\"
+                                              << "Name" << true << "End\\";
+    QTest::newRow("blanks around the equals sign") << head + "Name =  Viewer  "
+                                                   << "Name" << true << "Viewer";
+    QTest::newRow("CRLF line ends") << head + "Type=Application\r\nName=Viewer\r\n"
+                                    << "Name" << true << "Viewer";
+    QTest::newRow("UTF-8") << head + "Name=Caf\xc3\xa9"
+                           << "Name" << true << u"Caf\u00e9"_s;
+    QTest::newRow("empty value") << head + "Icon="
+                                 << "Icon" << true << "";
+    QTest::newRow("first of repeated keys") << head + "Name=First\nName=Second"
+                                            << "Name" << true << "First";
+    QTest::newRow("localized key is not the key") << head + "Name[de]=Betrachter\nName=Viewer"
+                                                  << "Name" << true << "Viewer";
+    QTest::newRow("localized key is left out") << head + "Name[de]=Betrachter"
+                                               << "Name[de]" << false << "";
+    QTest::newRow("comment") << head + "# Name=Commented\n  #Icon=x"
+                             << "Name" << false << "";
+    QTest::newRow("key before the group") << "Name=Outside\n" + head + "Type=Application"
+                                          << "Name" << false << "";
+    QTest::newRow("group after another group") << "[Other]\nName=Other\n" + head + "Name=Inside"
+                                               << "Name" << true << "Inside";
+    QTest::newRow("action group after the entry")
+        << head + "Name=Viewer\n[Desktop Action new]\nName=New Window\nIcon=new"
+        << "Icon" << false << "";
+    QTest::newRow("line without equals sign") << head + "Name\nIcon=x"
+                                              << "Name" << false << "";
+}
+
+void InstalledAppsTest::parsesEntryGroup()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    QFETCH(bool, present);
+    QFETCH(QString, value);
+
+    const std::optional<DesktopEntry> entry = DesktopEntry::parse(text);
+    QVERIFY(entry);
+    QCOMPARE(entry->contains(key), present);
+    QCOMPARE(entry->value(key), value);
+}
+
+void InstalledAppsTest::refusesTextWithoutEntryGroup()
+{
+    QVERIFY(!DesktopEntry::parse("Type=Application\nName=Loose\n"));
+    QVERIFY(!DesktopEntry::parse("[Desktop Action new]\nName=New\n"));
+    QVERIFY(!DesktopEntry::parse(""));
+}
+
+void InstalledAppsTest::listsApplicationsByNameOverFolders()
+{
+    const QString user = m_root.filePath(u"order/user"_s);
+    const QString system = m_root.filePath(u"order/system"_s);
+    // File names deliberately sort differently from the names shown.
+    write(user + u"/zed.desktop"_s, application("Zed"));
+    write(user + u"/a.desktop"_s, application("alpha"));
+    write(user + u"/app-ten.desktop"_s, application("App 10"));
+    write(user + u"/app-nine.desktop"_s, application("App 9"));
+    write(user + u"/twin-user.desktop"_s, application("Twin"));
+    write(user + u"/.dotted.desktop"_s, application("Dotted"));
+    write(user + u"/unnamed.desktop"_s, "[Desktop Entry]\nType=Application\nExec=true\n");
+    // Not listed: a subfolder's entry, other extensions, hidden, undisplayed and non-app entries,
+    // text without the group, a folder, a pipe and an oversized file carrying the extension.
+    write(user + u"/sub/inner.desktop"_s, application("Inner"));
+    write(user + u"/notes.txt"_s, application("Notes"));
+    write(user + u"/Upper.DESKTOP"_s, application("Upper"));
+    write(user + u"/gone.desktop"_s, application("Gone", "Hidden=true\n"));
+    write(user + u"/quiet.desktop"_s, application("Quiet", "NoDisplay=true\n"));
+    write(user + u"/site.desktop"_s, "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
+    write(user + u"/broken.desktop"_s, "Type=Application\nName=Broken\n");
+    QVERIFY(QDir().mkpath(user + u"/folder.desktop"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(user + u"/pipe.desktop"_s).constData(), 0600), 0);
+    write(user + u"/huge.desktop"_s, application("Huge", QByteArray(DesktopEntry::maximumFileSize, '#')));
+
+    write(system + u"/books.desktop"_s, application("Books"));
+    write(system + u"/twin-system.desktop"_s, application("twin"));
+
+    const QList<InstalledApp> apps
+        = InstalledApps::enumerate({ user, system, m_root.filePath(u"order/missing"_s) });
+
+    // One order by name over all folders: case ignored, numbers by value, equal names in
+    // folder order.
+    QCOMPARE(
+        names(apps),
+        QStringList({ "alpha", "App 9", "App 10", "Books", "Dotted", "Twin", "twin", "unnamed", "Zed" }));
+    QCOMPARE(apps.at(5).path, user + u"/twin-user.desktop"_s);
+    QCOMPARE(apps.at(6).path, system + u"/twin-system.desktop"_s);
+    QCOMPARE(apps.at(3), (InstalledApp { system + u"/books.desktop"_s, u"Books"_s, {}, u"books"_s }));
+}
+
+void InstalledAppsTest::userEntriesReplaceSystemEntries()
+{
+    const QString user = m_root.filePath(u"shadow/user/"_s);
+    const QString system = m_root.filePath(u"shadow/system"_s);
+    write(user + u"viewer.desktop"_s, application("My Viewer", "Icon=my-viewer\n"));
+    write(user + u"editor.desktop"_s, application("Editor", "Hidden=true\n"));
+    write(user + u"player.desktop"_s, application("Player", "NoDisplay=true\n"));
+    // Unreadable as an entry, so it hides nothing.
+    write(user + u"terminal.desktop"_s, "Name=Terminal\n");
+    write(system + u"/viewer.desktop"_s, application("Viewer"));
+    write(system + u"/editor.desktop"_s, application("Editor"));
+    write(system + u"/player.desktop"_s, application("Player"));
+    write(system + u"/terminal.desktop"_s, application("Terminal"));
+
+    const QList<InstalledApp> apps = InstalledApps::enumerate({ user, system });
+
+    QCOMPARE(apps.size(), 2);
+    // The folder's trailing separator does not reach the path.
+    QCOMPARE(apps.at(0),
+             (InstalledApp { user + u"viewer.desktop"_s, u"My Viewer"_s, u"my-viewer"_s, u"viewer"_s }));
+    QCOMPARE(apps.at(1).path, system + u"/terminal.desktop"_s);
+}
+
+void InstalledAppsTest::defaultFoldersFollowXdg_data()
+{
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QByteArray>("dataDirs");
+    QTest::addColumn<QStringList>("folders");
+
+    const QString home = QDir::homePath();
+    QTest::newRow("unset") << QByteArray() << QByteArray()
+                           << QStringList({ home + u"/.local/share/applications"_s,
+                                            u"/usr/local/share/applications"_s,
+                                            u"/usr/share/applications"_s });
+    QTest::newRow("set") << "/data/home"_ba
+                         << "/opt/share:/usr/share/"_ba
+                         << QStringList({ u"/data/home/applications"_s, u"/opt/share/applications"_s,
+                                          u"/usr/share/applications"_s });
+    QTest::newRow("relative and repeated paths dropped")
+        << "relative/home"_ba
+        << "share:/usr/share::/usr/share/"_ba
+        << QStringList({ home + u"/.local/share/applications"_s, u"/usr/share/applications"_s });
+}
+
+void InstalledAppsTest::defaultFoldersFollowXdg()
+{
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QByteArray, dataDirs);
+    QFETCH(QStringList, folders);
+
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    const QStringList result = InstalledApps::defaultFolders();
+    qputenv("XDG_DATA_HOME", savedHome);
+    qputenv("XDG_DATA_DIRS", savedDirs);
+
+    QCOMPARE(result, folders);
+}
+
+void InstalledAppsTest::watchesExistingFoldersOnce()
+{
+    const QString present = m_root.filePath(u"watch/present"_s);
+    const QString missing = m_root.filePath(u"watch/missing"_s);
+    write(present + u"/one.desktop"_s, application("One"));
+
+    InstalledApps apps({ present, missing });
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    QVERIFY(changed.isValid());
+    QVERIFY(apps.watchedFolders().isEmpty());
+
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "One" }));
+    QCOMPARE(apps.watchedFolders(), QStringList({ present }));
+
+    // A second call neither rescans a non-empty list nor watches anything twice.
+    const qint64 before = scans();
+    apps.activate();
+    QCOMPARE(apps.watchedFolders(), QStringList({ present }));
+    write(present + u"/two.desktop"_s, application("Two"));
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(scans(), before + 1);
+    QCOMPARE(names(apps.apps()), QStringList({ "One", "Two" }));
+    apps.stop();
+}
+
+void InstalledAppsTest::scansOnceAfterABurstOfChanges()
+{
+    const QString folder = m_root.filePath(u"burst"_s);
+    write(folder + u"/first.desktop"_s, application("First"));
+    InstalledApps apps({ folder });
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    changed.clear();
+
+    const qint64 before = scans();
+    for (int i = 1; i <= 5; ++i) {
+        write(folder + u"/burst-%1.desktop"_s.arg(i), application("Burst " + QByteArray::number(i)));
+        if (i < 5) {
+            QTest::qWait(500);
+        }
+    }
+    QVERIFY(changed.wait(10000));
+    // Nothing more comes after the one scan.
+    QTest::qWait(2500);
+    QCOMPARE(scans(), before + 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(names(apps.apps()),
+             QStringList({ "Burst 1", "Burst 2", "Burst 3", "Burst 4", "Burst 5", "First" }));
+    apps.stop();
+}
+
+void InstalledAppsTest::unchangedScanPublishesNothing()
+{
+    const QString folder = m_root.filePath(u"unchanged"_s);
+    write(folder + u"/first.desktop"_s, application("First"));
+    InstalledApps apps({ folder });
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    changed.clear();
+
+    const qint64 before = scans();
+    write(folder + u"/readme.txt"_s, "not an application");
+    QTRY_COMPARE_WITH_TIMEOUT(scans(), before + 1, 10000);
+
+    // The next real change is the first announcement.
+    write(folder + u"/second.desktop"_s, application("Second"));
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(scans(), before + 2);
+    QCOMPARE(changed.count(), 1);
+    apps.stop();
+}
+
+void InstalledAppsTest::stopCancelsRescanAndActivateResumes()
+{
+    const QString folder = m_root.filePath(u"stop"_s);
+    write(folder + u"/first.desktop"_s, application("First"));
+    InstalledApps apps({ folder });
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    changed.clear();
+
+    const qint64 before = scans();
+    // Stopped while the rescan of this change is pending, and while changes follow.
+    write(folder + u"/second.desktop"_s, application("Second"));
+    QTest::qWait(300);
+    apps.stop();
+    QVERIFY(apps.watchedFolders().isEmpty());
+    write(folder + u"/third.desktop"_s, application("Third"));
+    QTest::qWait(2500);
+    QCOMPARE(scans(), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(names(apps.apps()), QStringList({ "First" }));
+
+    // Watching again does not rescan the list it has; the next change does.
+    apps.activate();
+    QCOMPARE(apps.watchedFolders(), QStringList({ folder }));
+    write(folder + u"/fourth.desktop"_s, application("Fourth"));
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(scans(), before + 1);
+    QCOMPARE(names(apps.apps()), QStringList({ "First", "Fourth", "Second", "Third" }));
+    apps.stop();
+}
+
+void InstalledAppsTest::survivesDestructionDuringScan()
+{
+    const QString folder = m_root.filePath(u"destroyed"_s);
+    for (int i = 0; i < 200; ++i) {
+        write(folder + u"/app-%1.desktop"_s.arg(i), application("App " + QByteArray::number(i)));
+    }
+    {
+        InstalledApps apps({ folder });
+        apps.activate();
+        apps.stop();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    // The result of the orphaned scan arrives at nobody.
+    QCoreApplication::processEvents();
+}
+
+QTEST_GUILESS_MAIN(InstalledAppsTest)
+#include "InstalledAppsTest.moc"

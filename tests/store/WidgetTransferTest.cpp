@@ -1,0 +1,164 @@
+#include "store/WidgetTransfer.h"
+
+#include "model/DomainError.h"
+#include "model/JsonReader.h"
+
+#include <QTest>
+
+namespace {
+
+const QString invalidTransfer = QStringLiteral("Invalid widget transfer.");
+const QString widgetId = QStringLiteral("0F2C4E6A-1B3D-4F5A-8C7E-9D0B1A2C3E4F");
+
+QString transfer(const QByteArray &json)
+{
+    return QStringLiteral("halvorn-widget:") + QString::fromLatin1(json.toBase64());
+}
+
+QByteArray widgetJson(const QString &kind, const QByteArray &options = "{}")
+{
+    return R"({"id":")" + widgetId.toUtf8() + R"(","kind":")" + kind.toUtf8() + R"(","title":"","options":)"
+        + options + "}";
+}
+
+// A transfer text of exactly `bytes` bytes carrying a valid widget: the JSON is padded with
+// trailing spaces, which the reader skips.
+QString transferOfSize(qsizetype bytes)
+{
+    const qsizetype payload = bytes - QByteArrayLiteral("halvorn-widget:").size();
+    Q_ASSERT(payload % 4 == 0);
+    QByteArray json = widgetJson("cpu");
+    json.append(payload / 4 * 3 - json.size(), ' ');
+    return transfer(json);
+}
+
+} // namespace
+
+class WidgetTransferTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QVariantMap>("options");
+
+        QTest::newRow("empty options") << widgetJson("cpu") << "cpu" << QString() << QVariantMap();
+        QTest::newRow("keys in another order, white space")
+            << QByteArray(R"( { "options" : { "city" : "Oslo" }, "title" : "Home",)"
+                          "\n"
+                          R"( "kind" : "weatherCurrent", "id" : ")"
+                          + widgetId.toLower().toUtf8() + R"(" } )")
+            << "weatherCurrent"
+            << "Home" << QVariantMap { { "city", "Oslo" } };
+        QTest::newRow("old note with text migrates")
+            << widgetJson("notesLatest", R"({"text":"Buy milk"})") << "scratchNote" << QString()
+            << QVariantMap { { "text", "Buy milk" } };
+        QTest::newRow("old note without text stays")
+            << widgetJson("notesLatest", R"({"text":""})") << "notesLatest" << QString()
+            << QVariantMap { { "text", "" } };
+    }
+
+    void decodes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QVariantMap, options);
+
+        const DockWidget widget = WidgetTransfer::decode(transfer(json));
+        QCOMPARE(JsonReader::uuidText(widget.id), widgetId);
+        QCOMPARE(widget.kind, kind);
+        QCOMPARE(widget.title, title);
+        QVariantMap decodedOptions;
+        for (auto it = widget.options.cbegin(); it != widget.options.cend(); ++it) {
+            decodedOptions.insert(it.key(), it.value());
+        }
+        QCOMPARE(decodedOptions, options);
+    }
+
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+
+        const QString valid = transfer(widgetJson("cpu"));
+        const QString payload = valid.mid(15);
+        // A widget whose Base64 form ends in padding, to take the padding away.
+        const QString padded = transfer(widgetJson("cpu", R"({"a":"b"})"));
+        QVERIFY(padded.endsWith('='));
+
+        QTest::newRow("prefix in upper case") << "HALVORN-WIDGET:" + payload << invalidTransfer;
+        QTest::newRow("prefix capitalised") << "Halvorn-widget:" + payload << invalidTransfer;
+        QTest::newRow("leading space") << " " + valid << invalidTransfer;
+        QTest::newRow("no prefix") << payload << invalidTransfer;
+        QTest::newRow("over the limit, valid Base64") << transferOfSize(65'539) << invalidTransfer;
+        QTest::newRow("payload over two lines") << valid.left(40) + "\n" + valid.mid(40) << invalidTransfer;
+        QTest::newRow("space in payload") << valid.left(40) + " " + valid.mid(40) << invalidTransfer;
+        QTest::newRow("trailing line break") << valid + "\n" << invalidTransfer;
+        QTest::newRow("padding left out") << QString(padded).remove('=') << invalidTransfer;
+        QTest::newRow("character outside the alphabet") << "halvorn-widget:eyJ*" << invalidTransfer;
+        QTest::newRow("URL-safe alphabet") << "halvorn-widget:-_-_" << invalidTransfer;
+        QTest::newRow("credential option") << transfer(widgetJson("codexUsage", R"({"apiKey":"k"})"))
+                                           << "Credentials belong in Keychain, not configuration.";
+        QTest::newRow("kind outside the catalog")
+            << transfer(widgetJson("teleporter")) << "Invalid widget identity or type: teleporter";
+        QTest::newRow("numeric option that does not parse")
+            << transfer(widgetJson("timer", R"({"minutes":"five"})")) << "Invalid numeric value for minutes.";
+    }
+
+    void refuses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        try {
+            WidgetTransfer::decode(text);
+            QFAIL("decoded");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    void refusesJsonThatIsNoWidget_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty payload") << "halvorn-widget:";
+        QTest::newRow("not JSON") << transfer("widget");
+        QTest::newRow("array") << transfer("[]");
+        QTest::newRow("options missing")
+            << transfer(R"({"id":")" + widgetId.toUtf8() + R"(","kind":"cpu","title":""})");
+        QTest::newRow("option not text") << transfer(widgetJson("timer", R"({"minutes":5})"));
+        QTest::newRow("id not a UUID") << transfer(R"({"id":"1","kind":"cpu","title":"","options":{}})");
+    }
+
+    void refusesJsonThatIsNoWidget()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, WidgetTransfer::decode(text));
+    }
+
+    void acceptsUpToTheLimit()
+    {
+        const QString largest = transferOfSize(65'535);
+        QCOMPARE(largest.toUtf8().size(), 65'535);
+        QCOMPARE(WidgetTransfer::decode(largest).kind, "cpu");
+    }
+
+    void roundTrips()
+    {
+        const DockWidget widget { QUuid::createUuid(), "weatherCurrent", "Home ☀", { { "city", "Zürich" } } };
+        const QString text = WidgetTransfer::encode(widget);
+        QVERIFY(text.startsWith("halvorn-widget:"));
+        QVERIFY(!text.contains('\n'));
+
+        // Two decodes of one text give the same widget, id included.
+        QCOMPARE(WidgetTransfer::decode(text), widget);
+        QCOMPARE(WidgetTransfer::decode(text), WidgetTransfer::decode(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(WidgetTransferTest)
+#include "WidgetTransferTest.moc"

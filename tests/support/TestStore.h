@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MemoryCredentialStore.h"
+#include "store/AppStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A store in a temporary folder with a manual clock, in-memory credentials and no platform
+// reads; loaders are the test's to set before create().
+struct TestStore
+{
+    QTemporaryDir folder;
+    ManualClock clock;
+    MemoryCredentialStore credentials;
+    AppStoreEnvironment environment;
+    std::unique_ptr<AppStore> store;
+
+    TestStore()
+    {
+        environment.storageFile = folder.filePath(QStringLiteral("config.json"));
+        environment.dataFolder = folder.path();
+        environment.platformReads = false;
+        environment.clock = &clock;
+        environment.credentials = &credentials;
+        environment.credentialService = QStringLiteral("test");
+    }
+
+    AppStore &create()
+    {
+        store = std::make_unique<AppStore>(environment);
+        return *store;
+    }
+
+    QString configPath() const { return environment.storageFile; }
+};
