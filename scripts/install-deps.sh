@@ -9,7 +9,7 @@ packages=(
     # Qt 6 and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qcoro-qt6-dev libgl-dev
     # libraries
-    libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev
+    libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
     # benchmarks
     libbenchmark-dev
