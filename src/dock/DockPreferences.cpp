@@ -1,5 +1,7 @@
 #include "dock/DockPreferences.h"
 
+#include <QStandardPaths>
+
 #include "dock/PropertyList.h"
 #include "platform/AtomicFile.h"
 
@@ -95,4 +97,9 @@ void DockPreferences::restart()
     if (m_restartHook) {
         m_restartHook();
     }
+}
+
+QString DockPreferences::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Halvorn");
 }

@@ -33,6 +33,10 @@ public:
 
     explicit DockPreferences(QString folder, RestartHook restartHook = {});
 
+    // Where the program keeps the system Dock's preferences domain: its folder in the user's
+    // configuration location.
+    static QString defaultFolder();
+
     QString filePath() const;
 
     std::optional<QVariant> read(const QString &key) override;

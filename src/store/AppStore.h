@@ -201,6 +201,31 @@ public:
     void toggleTimer(const DockWidget &widget);
     void resetTimer(const DockWidget &widget);
 
+    // -- Shutdown ---------------------------------------------------------------------------
+    // Leaves the machine as the user had it and writes the configuration: watchers, players,
+    // sounds, the keyboard cleaner and window previews stop, moved windows go back, the
+    // heartbeat and refresh jobs end, a recording stops, and the configuration is saved now.
+    // May run more than once.
+    void shutdown();
+
+    // -- Configuration import and export ----------------------------------------------------
+    // (declarations of import and export)
+
+    // -- Login item -------------------------------------------------------------------------
+    // (declarations of the login item)
+
+    // -- Files, drops and the shelf ---------------------------------------------------------
+    // (declarations of files, drops and the shelf)
+
+    // -- App icons and dock background ------------------------------------------------------
+    // (declarations of app icons and the dock background)
+
+    // -- Workflows --------------------------------------------------------------------------
+    // (declarations of workflows)
+
+    // -- Voice memos, latest photo and screenshots ------------------------------------------
+    // (declarations of voice memos, photo and screenshots)
+
     // -- Notifications ----------------------------------------------------------------------
 
     // Posts a notification at once while notifications are switched on.
@@ -214,6 +239,7 @@ Q_SIGNALS:
     void runningAppsChanged();
     void eventsChanged();
     void remindersChanged();
+    // (signals of voice memos and photo)
 
 private:
     struct Job;
@@ -225,6 +251,8 @@ private:
     QCoro::Task<> runRefresh(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
     QCoro::Task<RemoteValue> loadRemote(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
     void resetRemoteState(const QUuid &widget);
+    // Marks every refresh job cancelled; each drops its result when its loader answers.
+    void cancelJobs();
     // Assigns the configuration with one profile's widgets replaced.
     void setProfileWidgets(int profileIndex, QList<DockWidget> widgets);
     void refreshNativeProductivity();
@@ -294,4 +322,10 @@ private:
     QString m_reminderMessage = QStringLiteral("Enable Reminders access to see your reminders.");
 
     QSet<QUuid> m_finishedTimers;
+
+    // (members of import, export and the login item)
+    // (members of files, drops and the shelf)
+    // (members of app icons and the dock background)
+    // (members of workflows)
+    // (members of voice memos, photo and screenshots)
 };

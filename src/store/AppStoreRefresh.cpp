@@ -108,6 +108,13 @@ void AppStore::resetRemoteState(const QUuid &widget)
     m_remoteRetryAt.remove(widget);
 }
 
+void AppStore::cancelJobs()
+{
+    for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
+        job->cancelled = true;
+    }
+}
+
 void AppStore::publishRemote(const QUuid &widget, RemoteValue value)
 {
     m_remote.insert(widget, std::move(value));

@@ -50,9 +50,11 @@ private Q_SLOTS:
         QVERIFY(halvorn.waitForFinished(30000));
         QCOMPARE(halvorn.exitCode(), 1);
         QVERIFY(halvorn.readAllStandardOutput().isEmpty());
+        // Qt may add warnings of its own; the program's line is whole and ends the output.
         const QString error = QString::fromUtf8(halvorn.readAllStandardError());
-        QVERIFY2(error.startsWith("could not write " + path + ": "), qPrintable(error));
         QVERIFY(error.endsWith('\n'));
+        const QStringList lines = error.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.last().startsWith("could not write " + path + ": "), qPrintable(error));
     }
 };
 

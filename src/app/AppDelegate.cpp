@@ -1,0 +1,218 @@
+#include "app/AppDelegate.h"
+
+#include "app/SignalGuard.h"
+#include "app/SingleInstance.h"
+#include "dock/DockController.h"
+#include "dock/DockPreferences.h"
+#include "platform/DBusNotifier.h"
+#include "platform/DesktopEntry.h"
+#include "platform/EdsCalendarBackend.h"
+#include "platform/LogindSleepMonitor.h"
+#include "platform/SecretServiceCredentialStore.h"
+#include "platform/SystemPasteboard.h"
+#include "platform/X11RunningApps.h"
+#include "store/AppStore.h"
+#include "updates/UpdateController.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+QPointer<AppDelegate> sharedDelegate;
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xec, 0xec, 0xee);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xf0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, text.darker(160));
+    return palette;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
+    : QObject(parent)
+    , m_credentials(std::make_unique<SecretServiceCredentialStore>())
+    , m_runningApps(std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+    , m_calendar(std::make_unique<EdsCalendarBackend>())
+    , m_notifier(std::make_unique<DBusNotifier>())
+    , m_pasteboard(std::make_unique<SystemPasteboard>())
+    , m_sleep(std::make_unique<LogindSleepMonitor>())
+    , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
+    , m_instance(instance)
+{
+    AppStoreEnvironment environment;
+    environment.storageFile = storageFile.isEmpty() ? AppStore::defaultStorageFile() : storageFile;
+    environment.dataFolder = AppStore::defaultStorageDirectory();
+    environment.primary = storageFile.isEmpty();
+    environment.credentials = m_credentials.get();
+    environment.runningApps = m_runningApps.get();
+    environment.calendar = m_calendar.get();
+    environment.notifier = m_notifier.get();
+    environment.pasteboard = m_pasteboard.get();
+    environment.sleep = m_sleep.get();
+    m_store = std::make_unique<AppStore>(std::move(environment));
+    m_store->start();
+
+    if (m_instance) {
+        connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::terminate);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+DockController &AppDelegate::dock()
+{
+    if (!m_dock) {
+        m_dock = std::make_unique<DockController>(*m_store, *m_dockPreferences);
+    }
+    return *m_dock;
+}
+
+UpdateController &AppDelegate::updates()
+{
+    if (!m_updates) {
+        const QPointer<AppDelegate> guard(this);
+        m_updates = std::make_unique<UpdateController>([guard] {
+            if (guard) {
+                guard->store().shutdown();
+                guard->dock().shutdown();
+            }
+        });
+    }
+    return *m_updates;
+}
+
+void AppDelegate::launch()
+{
+    sharedDelegate = this;
+    setupMenu();
+    setupHotKey();
+
+    const QPointer<AppDelegate> guard(this);
+    m_store->setOnLayoutChange([guard] {
+        if (!guard) {
+            return;
+        }
+        guard->dock().refresh();
+        guard->applyAppearance();
+        guard->setupHotKey();
+        if (guard->m_status) {
+            guard->m_status->setVisible(guard->store().config().desktopOptions().showMenuBarIcon);
+        }
+    });
+
+    m_signals = std::make_unique<SignalGuard>([guard](int) {
+        if (guard) {
+            guard->terminate();
+        }
+        QCoreApplication::exit(0);
+    });
+
+    updates();
+    if (!m_store->config().onboardingComplete) {
+        showOnboarding();
+    }
+    applyAppearance();
+
+    // The docks appear once launching has finished.
+    QTimer::singleShot(0, this, [guard] {
+        if (guard) {
+            guard->dock().setMayShow(true);
+        }
+    });
+}
+
+void AppDelegate::terminate()
+{
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    m_store->shutdown();
+    dock().shutdown();
+}
+
+void AppDelegate::applyAppearance()
+{
+    const QString appearance = m_store->config().appAppearance;
+    if (appearance == QLatin1String("dark")) {
+        QApplication::setPalette(darkPalette());
+    } else if (appearance == QLatin1String("light")) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    } else {
+        // Follow the desktop's own palette.
+        QApplication::setPalette(QPalette());
+    }
+}
+
+void AppDelegate::setupMenu()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    m_menu = std::make_unique<QMenu>();
+    m_menu->addAction(QStringLiteral("Restore the macOS Dock"), this, &AppDelegate::restoreDockAction);
+    m_menu->addAction(QStringLiteral("Check for Updates…"), this, &AppDelegate::updatesAction);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Halvorn"), qApp, &QCoreApplication::quit);
+    m_status = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    m_status->setToolTip(QStringLiteral("Halvorn"));
+    m_status->setContextMenu(m_menu.get());
+    m_status->setVisible(m_store->config().desktopOptions().showMenuBarIcon);
+}
+
+void AppDelegate::setupHotKey()
+{
+    // The global hot keys arrive with the shortcut settings; nothing is registered yet.
+}
+
+void AppDelegate::showOnboarding()
+{
+    // The onboarding window arrives with the settings window.
+}
+
+void AppDelegate::updatesAction()
+{
+    UpdateController &controller = updates();
+    const std::optional<QString> notice = controller.notice();
+    if (notice && !controller.canCheck()) {
+        m_store->setError(*notice);
+        return;
+    }
+    controller.check();
+}
+
+void AppDelegate::restoreDockAction()
+{
+    try {
+        dock().suppressor().restore();
+        m_store->setError(QStringLiteral("The macOS Dock settings have been restored."));
+    } catch (const std::exception &failure) {
+        m_store->setError(QString::fromUtf8(failure.what()));
+    }
+}

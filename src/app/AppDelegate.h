@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppStore;
+class CalendarBackend;
+class CredentialStore;
+class DockController;
+class DockPreferenceAccess;
+class Notifier;
+class Pasteboard;
+class QMenu;
+class QSystemTrayIcon;
+class RunningAppsSource;
+class SignalGuard;
+class SingleInstance;
+class SleepMonitor;
+class UpdateController;
+
+// The root object of the running application: it creates the desktop services and the store,
+// launches the dock, and runs the one termination path for quitting and for signals.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Creates the store on the user's data folder, or on `storageFile` when one is given.
+    explicit AppDelegate(SingleInstance *instance, const QString &storageFile = {}, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate, empty until launch completes.
+    static AppDelegate *shared();
+
+    AppStore &store() const { return *m_store; }
+    DockController &dock();
+    UpdateController &updates();
+
+    // Launch steps: status item, hot keys, callbacks, exit guards, updates, onboarding,
+    // appearance; then the docks may show.
+    void launch();
+    // Stops everything and saves; used by quitting and by SIGTERM, SIGINT and SIGHUP alike.
+    void terminate();
+
+    void applyAppearance();
+    void updatesAction();
+    void restoreDockAction();
+
+private:
+    void setupMenu();
+    void setupHotKey();
+    void showOnboarding();
+
+    std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<RunningAppsSource> m_runningApps;
+    std::unique_ptr<CalendarBackend> m_calendar;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<SleepMonitor> m_sleep;
+    std::unique_ptr<DockPreferenceAccess> m_dockPreferences;
+    std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<DockController> m_dock;
+    std::unique_ptr<UpdateController> m_updates;
+    std::unique_ptr<SignalGuard> m_signals;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_status = nullptr;
+    QPointer<SingleInstance> m_instance;
+    bool m_terminated = false;
+};
