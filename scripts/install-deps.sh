@@ -11,10 +11,13 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
+    # voice memos: audio input, AAC encoding, and a private sound server in tests
+    libavcodec-dev libavformat-dev libavutil-dev
+    pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
     # benchmarks
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring
-    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock
+    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
     fonts-dejavu-core
 )
 

@@ -6,11 +6,16 @@
 #include "dock/DockPreferences.h"
 #include "platform/DBusNotifier.h"
 #include "platform/DesktopEntry.h"
+#include "platform/DialogFilePicker.h"
 #include "platform/EdsCalendarBackend.h"
+#include "platform/LoginItem.h"
 #include "platform/LogindSleepMonitor.h"
+#include "platform/Opener.h"
+#include "platform/ScreenshotPortal.h"
 #include "platform/SecretServiceCredentialStore.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/X11RunningApps.h"
+#include "platform/X11WindowActivation.h"
 #include "store/AppStore.h"
 #include "updates/UpdateController.h"
 
@@ -51,12 +56,19 @@ QPalette darkPalette()
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
-    , m_runningApps(std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+    , m_runningApps(
+          std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
     , m_calendar(std::make_unique<EdsCalendarBackend>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
     , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
+    , m_opener(std::make_unique<DesktopOpener>())
+    , m_filePicker(std::make_unique<DialogFilePicker>())
+    , m_activator(std::make_unique<X11WindowActivation>())
+    , m_loginItem(
+          std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
+    , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_instance(instance)
 {
     AppStoreEnvironment environment;
@@ -69,11 +81,17 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.notifier = m_notifier.get();
     environment.pasteboard = m_pasteboard.get();
     environment.sleep = m_sleep.get();
+    environment.opener = m_opener.get();
+    environment.filePicker = m_filePicker.get();
+    environment.activator = m_activator.get();
+    environment.loginItem = m_loginItem.get();
+    environment.screenshots = m_screenshots.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
 
     if (m_instance) {
-        connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit,
+                Qt::QueuedConnection);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::terminate);
 }

@@ -2,19 +2,23 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 
+class AppActivator;
 class AppStore;
 class CalendarBackend;
 class CredentialStore;
 class DockController;
 class DockPreferenceAccess;
+class FilePicker;
+class LoginItem;
 class Notifier;
+class Opener;
 class Pasteboard;
 class QMenu;
 class QSystemTrayIcon;
 class RunningAppsSource;
+class ScreenshotPortal;
 class SignalGuard;
 class SingleInstance;
 class SleepMonitor;
@@ -28,7 +32,8 @@ class AppDelegate : public QObject
 
 public:
     // Creates the store on the user's data folder, or on `storageFile` when one is given.
-    explicit AppDelegate(SingleInstance *instance, const QString &storageFile = {}, QObject *parent = nullptr);
+    explicit AppDelegate(SingleInstance *instance, const QString &storageFile = {},
+                         QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // The running delegate, empty until launch completes.
@@ -60,6 +65,11 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<SleepMonitor> m_sleep;
     std::unique_ptr<DockPreferenceAccess> m_dockPreferences;
+    std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<FilePicker> m_filePicker;
+    std::unique_ptr<AppActivator> m_activator;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<ScreenshotPortal> m_screenshots;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdateController> m_updates;

@@ -1,7 +1,6 @@
 #include "app/SignalGuard.h"
 
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>

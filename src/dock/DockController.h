@@ -3,7 +3,6 @@
 #include "dock/NativeDockState.h"
 
 #include <QObject>
-
 #include <memory>
 
 class AppStore;

@@ -1,11 +1,10 @@
 #include "dock/DockPreferences.h"
 
-#include <QStandardPaths>
-
 #include "dock/PropertyList.h"
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <exception>
 
 namespace {
@@ -101,5 +100,6 @@ void DockPreferences::restart()
 
 QString DockPreferences::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Halvorn");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Halvorn");
 }

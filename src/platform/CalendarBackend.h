@@ -8,10 +8,8 @@
 #include <QString>
 #include <QTime>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // One calendar event as the desktop's calendar store gives it.
 struct CalendarEvent
@@ -60,8 +58,17 @@ class CalendarBackend : public QObject
     Q_OBJECT
 
 public:
-    enum class Access { notDetermined, denied, fullAccess };
-    enum class Kind { events, reminders };
+    enum class Access
+    {
+        notDetermined,
+        denied,
+        fullAccess
+    };
+    enum class Kind
+    {
+        events,
+        reminders
+    };
 
     using QObject::QObject;
 

@@ -1,7 +1,6 @@
 #include "platform/Clock.h"
 
 #include <QTimer>
-
 #include <algorithm>
 
 namespace {
@@ -25,7 +24,8 @@ class SystemClock : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay, std::function<void()> work) override
+    std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
+                                            std::function<void()> work) override
     {
         return std::make_unique<TimerWork>(delay, std::move(work));
     }
@@ -73,9 +73,11 @@ ManualClock::ManualClock(QDateTime start)
 
 ManualClock::~ManualClock() = default;
 
-std::unique_ptr<ScheduledWork> ManualClock::schedule(std::chrono::milliseconds delay, std::function<void()> work)
+std::unique_ptr<ScheduledWork> ManualClock::schedule(std::chrono::milliseconds delay,
+                                                     std::function<void()> work)
 {
-    auto entry = std::make_shared<Entry>(Entry { m_now.addMSecs(delay.count()), ++m_sequence, std::move(work) });
+    auto entry
+        = std::make_shared<Entry>(Entry { m_now.addMSecs(delay.count()), ++m_sequence, std::move(work) });
     m_entries->push_back(entry);
     return std::make_unique<Handle>(entry);
 }

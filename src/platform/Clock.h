@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,7 +23,9 @@ public:
     virtual QDateTime now() const = 0;
     // Runs `work` on the main thread once `delay` has passed, unless the handle is destroyed
     // first.
-    virtual std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+    virtual std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
+                                                    std::function<void()> work)
+        = 0;
 
     // The wall clock with QTimer-driven work.
     static Clock &system();
@@ -38,7 +39,8 @@ public:
     ~ManualClock() override;
 
     QDateTime now() const override { return m_now; }
-    std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay, std::function<void()> work) override;
+    std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
+                                            std::function<void()> work) override;
 
     // Moves the clock forward, running each piece of work as its time comes.
     void advance(std::chrono::milliseconds by);

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The system's secure store of secrets: one item per (service, account) with opaque data.

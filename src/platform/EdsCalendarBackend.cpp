@@ -3,26 +3,22 @@
 #include "model/DomainError.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
+#include <QPromise>
+#include <QTimeZone>
+#include <algorithm>
+#include <functional>
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
-
-#include <atomic>
-#include <functional>
+#include <qcoro/qcorofuture.h>
 #include <utility>
 
 namespace {
 
-// Events are read on the main thread: use what the calendar has cached rather than wait for
-// a remote calendar to come online. The reminder fetch runs on a worker and may wait a little.
-constexpr guint32 eventConnectWait = 0;
-constexpr guint32 taskConnectWait = 5;
+// Connecting never waits for a remote calendar to come online: its cache answers meanwhile,
+// and the end of that wait is announced through the main loop, which a synchronous read on the
+// main thread is holding up. (For libecal, -1 skips the wait; 0 would wait without end.)
+constexpr guint32 skipConnectWait = guint32(-1);
 
 // Tasks are named by their list and their UID; neither can hold a line break.
 constexpr QChar identifierSeparator = QLatin1Char('\n');
@@ -76,11 +72,48 @@ public:
     GError **out() { return &m_error; }
     QString message() const
     {
-        return m_error ? QString::fromUtf8(m_error->message) : QStringLiteral("The calendar service did not answer.");
+        return m_error ? QString::fromUtf8(m_error->message)
+                       : QStringLiteral("The calendar service did not answer.");
     }
 
 private:
     GError *m_error = nullptr;
+};
+
+// A GLib asynchronous call as a future: its callback, run by the main loop on the thread that
+// started it, hands what the finish function gives to the future.
+template<typename Result>
+class AsyncCall
+{
+public:
+    using Finish = std::function<Result(GObject *, GAsyncResult *)>;
+    using Begin = std::function<void(GAsyncReadyCallback, gpointer)>;
+
+    explicit AsyncCall(Finish finish)
+        : m_finish(std::move(finish))
+    {
+    }
+
+    static QFuture<Result> start(Finish finish, const Begin &begin)
+    {
+        auto call = std::make_unique<AsyncCall>(std::move(finish));
+        call->m_promise.start();
+        QFuture<Result> future = call->m_promise.future();
+        // The callback takes the call back; GLib runs it exactly once, also when cancelled.
+        begin(&AsyncCall::finished, call.release());
+        return future;
+    }
+
+private:
+    static void finished(GObject *source, GAsyncResult *result, gpointer data)
+    {
+        const std::unique_ptr<AsyncCall> call(static_cast<AsyncCall *>(data));
+        call->m_promise.addResult(call->m_finish(source, result));
+        call->m_promise.finish();
+    }
+
+    QPromise<Result> m_promise;
+    Finish m_finish;
 };
 
 QString text(const char *value)
@@ -107,7 +140,8 @@ QDateTime toDateTime(ICalTime *time)
         return QDateTime::fromSecsSinceEpoch(i_cal_time_as_timet_with_zone(time, zone));
     }
     // A floating time is the local clock's. A leap second is shown as the second before it.
-    const QTime clock(i_cal_time_get_hour(time), i_cal_time_get_minute(time), std::min(i_cal_time_get_second(time), 59));
+    const QTime clock(i_cal_time_get_hour(time), i_cal_time_get_minute(time),
+                      std::min(i_cal_time_get_second(time), 59));
     return clock.isValid() ? QDateTime(date, clock) : QDateTime();
 }
 
@@ -129,7 +163,8 @@ struct InstanceSink
     QColor calendarColor;
 };
 
-gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data, GCancellable *, GError **)
+gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data,
+                         GCancellable *, GError **)
 {
     const auto *sink = static_cast<const InstanceSink *>(data);
     CalendarEvent event;
@@ -160,22 +195,23 @@ gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *en
 
 } // namespace
 
-// The answer of the source registry: reached on a worker thread, handed to the main thread.
+// The answer of the source registry, or none when the service did not answer.
 class EdsCalendarBackend::Registry
 {
 public:
     GRef<ESourceRegistry> registry;
 };
 
-// The registry and the calendar connections. Owned on the main thread, where its GLib signals
-// arrive; the reminder fetch uses it from a worker while a main-thread reference keeps it.
+// The registry and the connected calendars and task lists. Main thread only: every GLib
+// object here was made on it, so their signals and callbacks arrive on it too.
 class EdsCalendarBackend::Service
 {
 public:
-    explicit Service(GRef<ESourceRegistry> registry)
+    Service(GRef<ESourceRegistry> registry, std::function<void()> changed)
         : m_registry(std::move(registry))
+        , m_changed(std::move(changed))
     {
-        for (const char *signal : {"source-added", "source-removed", "source-enabled", "source-disabled"}) {
+        for (const char *signal : { "source-added", "source-removed", "source-enabled", "source-disabled" }) {
             g_signal_connect(m_registry.get(), signal, G_CALLBACK(&Service::sourcesChanged), this);
         }
     }
@@ -192,57 +228,58 @@ public:
     Service(const Service &) = delete;
     Service &operator=(const Service &) = delete;
 
-    // Called for every change of the calendars or their data; cleared before the backend goes.
-    void setChangeHandler(std::function<void()> handler)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_changed = std::move(handler);
-    }
+    // Nothing is announced any more (the backend is going away).
+    void silence() { m_changed = nullptr; }
 
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end)
     {
         QList<CalendarEvent> events;
         for (const GRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
-            const GRef<ECalClient> client = clientFor(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, eventConnectWait);
+            const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
             if (!client) {
                 continue;
             }
-            auto *selectable = static_cast<ESourceSelectable *>(e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
-            const InstanceSink sink {&events, text(e_source_get_display_name(source.get())),
-                                     QColor::fromString(text(e_source_selectable_get_color(selectable)))};
+            auto *selectable = static_cast<ESourceSelectable *>(
+                e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
+            InstanceSink sink { &events, text(e_source_get_display_name(source.get())),
+                                QColor::fromString(text(e_source_selectable_get_color(selectable))) };
             // Occurrences of recurring events come expanded, in their own time zones.
-            e_cal_client_generate_instances_sync(client.get(), start.toSecsSinceEpoch(), end.toSecsSinceEpoch(), nullptr,
-                                                 &collectInstance, const_cast<InstanceSink *>(&sink));
+            e_cal_client_generate_instances_sync(client.get(), start.toSecsSinceEpoch(),
+                                                 end.toSecsSinceEpoch(), nullptr, &collectInstance, &sink);
         }
         return events;
     }
 
-    QList<CalendarReminder> incompleteReminders()
+    // Every incomplete task of every enabled list, read with the service's asynchronous calls.
+    static QCoro::Task<QList<CalendarReminder>> incompleteReminders(std::shared_ptr<Service> service,
+                                                                    GRef<GCancellable> cancellable)
     {
         QList<CalendarReminder> reminders;
-        for (const GRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
-            const GRef<ECalClient> client = clientFor(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, taskConnectWait);
+        for (const GRef<ESource> &source :
+             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
+            QFuture<GRef<ECalClient>> connecting = service->taskClient(source, cancellable);
+            const GRef<ECalClient> client = co_await connecting;
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
+            }
             if (!client) {
                 continue;
             }
-            GSList *components = nullptr;
-            ErrorSlot error;
-            if (!e_cal_client_get_object_list_as_comps_sync(client.get(), "(not is-completed?)", &components, nullptr, error.out())) {
-                forget(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
-                continue;
-            }
+            QFuture<QList<GRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
+            const QList<GRef<ECalComponent>> tasks = co_await listing;
             const QString sourceUid = text(e_source_get_uid(source.get()));
             const QString listTitle = text(e_source_get_display_name(source.get()));
-            for (GSList *item = components; item; item = item->next) {
-                auto *component = static_cast<ECalComponent *>(item->data);
-                if (e_cal_component_get_status(component) == I_CAL_STATUS_COMPLETED) {
+            for (const GRef<ECalComponent> &task : tasks) {
+                if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
                     continue;
                 }
-                reminders.append(reminderOf(client.get(), component, sourceUid, listTitle));
+                CalendarReminder reminder = reminderOf(task.get(), sourceUid, listTitle);
+                QCoro::Task<> dating = resolveDue(client, task, cancellable, reminder);
+                co_await dating;
+                reminders.append(std::move(reminder));
             }
-            e_client_util_free_object_slist(components);
         }
-        return reminders;
+        co_return reminders;
     }
 
     void saveReminder(const CalendarReminder &reminder)
@@ -257,32 +294,36 @@ public:
         if (!source) {
             throw DomainError(QStringLiteral("The reminder's list is no longer available."));
         }
-        const GRef<ECalClient> client = clientFor(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, taskConnectWait);
+        const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
         if (!client) {
             throw DomainError(QStringLiteral("The reminder's list could not be opened."));
         }
 
         ICalComponent *stored = nullptr;
         ErrorSlot readError;
-        if (!e_cal_client_get_object_sync(client.get(), uid.constData(), nullptr, &stored, nullptr, readError.out())) {
+        if (!e_cal_client_get_object_sync(client.get(), uid.constData(), nullptr, &stored, nullptr,
+                                          readError.out())) {
             throw DomainError(readError.message());
         }
         GRef<ICalComponent> task(stored);
         // A task with separately stored occurrences comes wrapped in a calendar: take the task itself.
         if (i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
-            const GRef<ICalComponent> inner(i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
+            const GRef<ICalComponent> inner(
+                i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
             if (!inner) {
                 throw DomainError(QStringLiteral("The reminder is no longer in its list."));
             }
             task = GRef<ICalComponent>(i_cal_component_clone(inner.get()));
         }
 
-        const GRef<ECalComponent> component(e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
+        const GRef<ECalComponent> component(
+            e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
         if (!component) {
             throw DomainError(QStringLiteral("The reminder could not be read."));
         }
         if (reminder.completed) {
-            const GRef<ICalTime> completedAt(i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+            const GRef<ICalTime> completedAt(
+                i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
             e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
             e_cal_component_set_completed(component.get(), completedAt.get());
             e_cal_component_set_percent_complete(component.get(), 100);
@@ -293,8 +334,9 @@ public:
         }
 
         ErrorSlot writeError;
-        if (!e_cal_client_modify_object_sync(client.get(), e_cal_component_get_icalcomponent(component.get()), E_CAL_OBJ_MOD_THIS,
-                                             E_CAL_OPERATION_FLAG_NONE, nullptr, writeError.out())) {
+        if (!e_cal_client_modify_object_sync(client.get(), e_cal_component_get_icalcomponent(component.get()),
+                                             E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr,
+                                             writeError.out())) {
             throw DomainError(writeError.message());
         }
     }
@@ -302,17 +344,16 @@ public:
 private:
     static void sourcesChanged(ESourceRegistry *, ESource *, gpointer data)
     {
-        static_cast<Service *>(data)->notifyChanged();
+        static_cast<Service *>(data)->announceChange();
     }
 
     static void objectsChanged(ECalClientView *, const GSList *, gpointer data)
     {
-        static_cast<Service *>(data)->notifyChanged();
+        static_cast<Service *>(data)->announceChange();
     }
 
-    void notifyChanged()
+    void announceChange()
     {
-        const QMutexLocker lock(&m_mutex);
         if (m_changed) {
             m_changed();
         }
@@ -323,101 +364,168 @@ private:
         return text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
     }
 
-    // A connected client of the source, kept for later reads; connects on first use.
-    GRef<ECalClient> clientFor(ESource *source, ECalClientSourceType type, guint32 wait)
+    // A client is kept for later reads and watched for changes; the first one connected wins.
+    GRef<ECalClient> keep(ESource *source, ECalClientSourceType type, GRef<ECalClient> client)
     {
         const QString key = clientKey(source, type);
-        {
-            const QMutexLocker lock(&m_mutex);
-            if (const auto found = m_clients.constFind(key); found != m_clients.constEnd()) {
-                return *found;
-            }
-        }
-        ErrorSlot error;
-        GRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_sync(source, type, wait, nullptr, error.out())));
-        if (!client) {
-            return {};
-        }
-        GRef<ECalClientView> view = watch(client.get());
-
-        const QMutexLocker lock(&m_mutex);
         if (const auto found = m_clients.constFind(key); found != m_clients.constEnd()) {
-            // Another thread connected meanwhile: keep its client, drop this one's view.
-            if (view) {
-                g_signal_handlers_disconnect_by_data(view.get(), this);
-                e_cal_client_view_stop(view.get(), nullptr);
-            }
             return *found;
         }
-        m_clients.insert(key, client);
-        if (view) {
-            m_views.append(view);
+        // Floating times are the local clock's (the service would take them as UTC).
+        const QByteArray zoneName = QTimeZone::systemTimeZoneId();
+        if (ICalTimezone *local = i_cal_timezone_get_builtin_timezone(zoneName.constData())) {
+            e_cal_client_set_default_timezone(client.get(), local);
         }
+        watch(client.get());
+        m_clients.insert(key, client);
         return client;
     }
 
+    // Connects synchronously: for the event read, which the main thread waits for anyway, and
+    // for saving.
+    GRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
+    {
+        if (const auto found = m_clients.constFind(clientKey(source, type)); found != m_clients.constEnd()) {
+            return *found;
+        }
+        ErrorSlot error;
+        GRef<ECalClient> client(
+            E_CAL_CLIENT(e_cal_client_connect_sync(source, type, skipConnectWait, nullptr, error.out())));
+        return client ? keep(source, type, std::move(client)) : GRef<ECalClient>();
+    }
+
+    QFuture<GRef<ECalClient>> taskClient(const GRef<ESource> &source, const GRef<GCancellable> &cancellable)
+    {
+        if (const auto found = m_clients.constFind(clientKey(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS));
+            found != m_clients.constEnd()) {
+            QPromise<GRef<ECalClient>> known;
+            known.start();
+            known.addResult(*found);
+            known.finish();
+            return known.future();
+        }
+        // The service may be gone when the answer comes: only a live one keeps the client.
+        const std::weak_ptr<Service> self = m_self;
+        return AsyncCall<GRef<ECalClient>>::start(
+            [self, source](GObject *, GAsyncResult *result) {
+                ErrorSlot error;
+                GRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
+                const std::shared_ptr<Service> service = self.lock();
+                return client && service
+                    ? service->keep(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, std::move(client))
+                    : client;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_connect(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, skipConnectWait,
+                                     cancellable.get(), callback, data);
+            });
+    }
+
+    static QFuture<QList<GRef<ECalComponent>>> incompleteTasks(const GRef<ECalClient> &client,
+                                                               const GRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<QList<GRef<ECalComponent>>>::start(
+            [client](GObject *, GAsyncResult *result) {
+                GSList *components = nullptr;
+                ErrorSlot error;
+                QList<GRef<ECalComponent>> tasks;
+                // A failed read gives nothing.
+                if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
+                                                                 error.out())) {
+                    for (GSList *item = components; item; item = item->next) {
+                        tasks.append(GRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
+                    }
+                    g_slist_free(components);
+                }
+                return tasks;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_get_object_list_as_comps(client.get(), "(not is-completed?)", cancellable.get(),
+                                                      callback, data);
+            });
+    }
+
+    // The due instant of a task, in the zone its TZID names, which the service resolves.
+    static QCoro::Task<> resolveDue(GRef<ECalClient> client, GRef<ECalComponent> task,
+                                    GRef<GCancellable> cancellable, CalendarReminder &reminder)
+    {
+        ECalComponentDateTime *due = e_cal_component_get_due(task.get());
+        if (!due) {
+            co_return;
+        }
+        const std::unique_ptr<ECalComponentDateTime, void (*)(gpointer)> held(due,
+                                                                              &e_cal_component_datetime_free);
+        ICalTime *value = e_cal_component_datetime_get_value(due);
+        const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
+        if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
+            QFuture<GRef<ICalTimezone>> looking = AsyncCall<GRef<ICalTimezone>>::start(
+                [client](GObject *, GAsyncResult *result) {
+                    ICalTimezone *zone = nullptr;
+                    ErrorSlot error;
+                    // The zone belongs to the client's cache: take a reference of our own.
+                    if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
+                        return GRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
+                    }
+                    return GRef<ICalTimezone>();
+                },
+                [&](GAsyncReadyCallback callback, gpointer data) {
+                    e_cal_client_get_timezone(client.get(), tzid.constData(), cancellable.get(), callback,
+                                              data);
+                });
+            const GRef<ICalTimezone> zone = co_await looking;
+            if (zone) {
+                i_cal_time_set_timezone(value, zone.get());
+            }
+        }
+        const QDateTime instant = toDateTime(value);
+        if (instant.isValid()) {
+            reminder.dueDate = instant.date();
+            if (!i_cal_time_is_date(value)) {
+                reminder.dueTime = instant.time();
+            }
+        }
+    }
+
+    static CalendarReminder reminderOf(ECalComponent *task, const QString &sourceUid,
+                                       const QString &listTitle)
+    {
+        CalendarReminder reminder;
+        reminder.identifier = sourceUid + identifierSeparator + text(e_cal_component_get_uid(task));
+        if (ECalComponentText *summary = e_cal_component_get_summary(task)) {
+            reminder.title = text(e_cal_component_text_get_value(summary));
+            e_cal_component_text_free(summary);
+        }
+        reminder.notes = text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
+        reminder.listTitle = listTitle;
+        return reminder;
+    }
+
     // A live query over all of the client's objects: its changes become the backend's.
-    GRef<ECalClientView> watch(ECalClient *client)
+    void watch(ECalClient *client)
     {
         ECalClientView *created = nullptr;
         ErrorSlot error;
         if (!e_cal_client_get_view_sync(client, "#t", &created, nullptr, error.out())) {
-            return {};
+            return;
         }
         GRef<ECalClientView> view(created);
-        // The first population is what was just read, not a change.
+        // The first population is what is being read, not a change.
         e_cal_client_view_set_flags(view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-        for (const char *signal : {"objects-added", "objects-modified", "objects-removed"}) {
+        for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
             g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), this);
         }
         ErrorSlot startError;
         e_cal_client_view_start(view.get(), startError.out());
-        return view;
+        m_views.append(std::move(view));
     }
 
-    // A client that failed is connected anew next time (its service may have restarted).
-    void forget(ESource *source, ECalClientSourceType type)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_clients.remove(clientKey(source, type));
-    }
-
-    CalendarReminder reminderOf(ECalClient *client, ECalComponent *component, const QString &sourceUid, const QString &listTitle)
-    {
-        CalendarReminder reminder;
-        reminder.identifier = sourceUid + identifierSeparator + text(e_cal_component_get_uid(component));
-        if (ECalComponentText *summary = e_cal_component_get_summary(component)) {
-            reminder.title = text(e_cal_component_text_get_value(summary));
-            e_cal_component_text_free(summary);
-        }
-        reminder.notes = text(i_cal_component_get_description(e_cal_component_get_icalcomponent(component)));
-        reminder.listTitle = listTitle;
-        if (ECalComponentDateTime *due = e_cal_component_get_due(component)) {
-            ICalTime *value = e_cal_component_datetime_get_value(due);
-            const char *tzid = e_cal_component_datetime_get_tzid(due);
-            if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && tzid && *tzid) {
-                ICalTimezone *zone = nullptr;
-                if (e_cal_client_get_timezone_sync(client, tzid, &zone, nullptr, nullptr) && zone) {
-                    i_cal_time_set_timezone(value, zone);
-                }
-            }
-            const QDateTime instant = toDateTime(value);
-            if (instant.isValid()) {
-                reminder.dueDate = instant.date();
-                if (!i_cal_time_is_date(value)) {
-                    reminder.dueTime = instant.time();
-                }
-            }
-            e_cal_component_datetime_free(due);
-        }
-        return reminder;
-    }
+    friend class EdsCalendarBackend;
 
     GRef<ESourceRegistry> m_registry;
-    QMutex m_mutex;
+    std::function<void()> m_changed;
+    std::weak_ptr<Service> m_self;
     QHash<QString, GRef<ECalClient>> m_clients;
     QList<GRef<ECalClientView>> m_views;
-    std::function<void()> m_changed;
 };
 
 EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
@@ -429,25 +537,29 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
 
 EdsCalendarBackend::~EdsCalendarBackend()
 {
-    // A connect still waiting for the service gives up, so the worker thread is not held.
+    // Calls still waiting for the service end now; their answers find nothing to update.
     g_cancellable_cancel(m_cancellable);
     g_object_unref(m_cancellable);
     if (m_service) {
-        m_service->setChangeHandler({});
+        m_service->silence();
     }
 }
 
 QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::connectRegistry()
 {
-    if (!m_connecting.isValid() || m_connecting.isFinished()) {
-        const GRef<GCancellable> cancellable(static_cast<GCancellable *>(g_object_ref(m_cancellable)));
-        m_connecting = QtConcurrent::run([cancellable] {
+    if (m_connecting.isValid() && !m_connecting.isFinished()) {
+        return m_connecting;
+    }
+    m_connecting = AsyncCall<std::shared_ptr<Registry>>::start(
+        [](GObject *, GAsyncResult *result) {
             auto answer = std::make_shared<Registry>();
             ErrorSlot error;
-            answer->registry = GRef<ESourceRegistry>(e_source_registry_new_sync(cancellable.get(), error.out()));
+            answer->registry = GRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
             return answer;
+        },
+        [this](GAsyncReadyCallback callback, gpointer data) {
+            e_source_registry_new(m_cancellable, callback, data);
         });
-    }
     return m_connecting;
 }
 
@@ -465,27 +577,30 @@ QCoro::Task<bool> EdsCalendarBackend::awaitRegistry(QFuture<std::shared_ptr<Regi
 void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
 {
     if (!m_service && answer && answer->registry) {
-        m_service = std::make_shared<Service>(answer->registry);
-        // Changes are announced once per burst, on the main thread.
-        auto pending = std::make_shared<std::atomic_bool>(false);
-        const QPointer<EdsCalendarBackend> self(this);
-        m_service->setChangeHandler([self, pending] {
-            if (pending->exchange(true)) {
-                return;
-            }
-            QMetaObject::invokeMethod(self.data(), [self, pending] {
-                pending->store(false);
-                if (self) {
-                    Q_EMIT self->changed();
-                }
-            }, Qt::QueuedConnection);
-        });
+        m_service = std::make_shared<Service>(answer->registry, [this] { announceChange(); });
+        m_service->m_self = m_service;
     }
     const Access access = m_service ? Access::fullAccess : Access::denied;
     if (access != m_access) {
         m_access = access;
         Q_EMIT changed();
     }
+}
+
+void EdsCalendarBackend::announceChange()
+{
+    // A burst of changes is announced once, after the service's signals are handled.
+    if (m_changePending) {
+        return;
+    }
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
 }
 
 CalendarBackend::Access EdsCalendarBackend::access(Kind) const
@@ -509,14 +624,12 @@ QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QD
 
 QCoro::Task<QList<CalendarReminder>> EdsCalendarBackend::incompleteReminders()
 {
-    // This frame's reference keeps the service until the worker is done with it, and the
-    // service is released here, on the main thread.
-    const std::shared_ptr<Service> service = m_service;
-    if (!service) {
+    if (!m_service) {
         co_return {};
     }
-    Service *reader = service.get();
-    QFuture<QList<CalendarReminder>> fetching = QtConcurrent::run([reader] { return reader->incompleteReminders(); });
+    // The fetch holds the service and the cancellable itself, so this backend may go meanwhile.
+    QCoro::Task<QList<CalendarReminder>> fetching = Service::incompleteReminders(
+        m_service, GRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
     co_return co_await fetching;
 }
 

@@ -3,16 +3,16 @@
 #include "platform/CalendarBackend.h"
 
 #include <QFuture>
-
 #include <memory>
 
 typedef struct _GCancellable GCancellable;
 
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
 // list of its source registry. Access is full while the registry answers and denied when it
-// does not (no calendar service on this desktop). The registry is reached off the main thread
-// once at creation, so a missing or stuck service never blocks the interface; events are read
-// synchronously, reminders on a worker thread.
+// does not (no calendar service on this desktop). The registry is reached asynchronously at
+// creation, so a missing or stuck service never blocks the interface. Events are read
+// synchronously; reminders are fetched with the service's asynchronous calls, whose answers
+// arrive on the main thread through the GLib main loop that Qt runs.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -34,10 +34,12 @@ private:
 
     QFuture<std::shared_ptr<Registry>> connectRegistry();
     QCoro::Task<bool> awaitRegistry(QFuture<std::shared_ptr<Registry>> connecting);
-    void adopt(const std::shared_ptr<Registry> &registry);
+    void adopt(const std::shared_ptr<Registry> &answer);
+    void announceChange();
 
     GCancellable *m_cancellable = nullptr;
     std::shared_ptr<Service> m_service;
     QFuture<std::shared_ptr<Registry>> m_connecting;
     Access m_access = Access::notDetermined;
+    bool m_changePending = false;
 };

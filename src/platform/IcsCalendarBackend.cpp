@@ -7,17 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QHash>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
-
-#include <libical/ical.h>
-
 #include <algorithm>
 #include <chrono>
+#include <libical/ical.h>
 #include <memory>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
@@ -49,7 +47,8 @@ using BufferPtr = std::unique_ptr<char, BufferFree>;
 QStringList calendarFiles(const QString &folder)
 {
     const QDir directory(folder);
-    const QStringList names = directory.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::NoSymLinks | QDir::Readable, QDir::Name);
+    const QStringList names = directory.entryList(
+        { QStringLiteral("*.ics") }, QDir::Files | QDir::NoSymLinks | QDir::Readable, QDir::Name);
     QStringList paths;
     paths.reserve(names.size());
     for (const QString &name : names) {
@@ -97,7 +96,7 @@ QList<icalcomponent *> calendarsIn(icalcomponent *root)
         return {};
     }
     if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-        return {root};
+        return { root };
     }
     return childComponents(root, ICAL_VCALENDAR_COMPONENT);
 }
@@ -183,7 +182,8 @@ icaltimetype toIcalTime(const QDateTime &instant, const icaltimetype &like)
     return time;
 }
 
-QDateTime propertyTime(icalcomponent *owner, icalproperty_kind kind, icaltimetype (*value)(const icalproperty *))
+QDateTime propertyTime(icalcomponent *owner, icalproperty_kind kind,
+                       icaltimetype (*value)(const icalproperty *))
 {
     icalproperty *property = icalcomponent_get_first_property(owner, kind);
     if (!property) {
@@ -261,7 +261,8 @@ Span spanOf(icalcomponent *event, const icaltimetype &start, bool allDay)
     return span;
 }
 
-bool overlaps(const QDateTime &start, const QDateTime &end, const QDateTime &windowStart, const QDateTime &windowEnd)
+bool overlaps(const QDateTime &start, const QDateTime &end, const QDateTime &windowStart,
+              const QDateTime &windowEnd)
 {
     if (start >= windowEnd) {
         return false;
@@ -291,12 +292,13 @@ QList<QDateTime> recurrenceTimes(icalcomponent *event, icalproperty_kind kind)
 
 // The starts of a recurring event's occurrences that can overlap the window: its start, the
 // rule's and the extra dates, less the excluded and the separately stored ones.
-QList<QDateTime> occurrenceStarts(icalcomponent *event, const icaltimetype &start, const Span &span, bool allDay,
-                                  const QDateTime &windowStart, const QDateTime &windowEnd,
+QList<QDateTime> occurrenceStarts(icalcomponent *event, const icaltimetype &start, const Span &span,
+                                  bool allDay, const QDateTime &windowStart, const QDateTime &windowEnd,
                                   const QList<QDateTime> &overridden)
 {
-    QList<QDateTime> starts {span.start};
-    const QDateTime earliest = allDay ? windowStart.addDays(-span.days - 1) : windowStart.addSecs(-span.seconds);
+    QList<QDateTime> starts { span.start };
+    const QDateTime earliest
+        = allDay ? windowStart.addDays(-span.days - 1) : windowStart.addSecs(-span.seconds);
     for (icalproperty *rule : properties(event, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         IteratorPtr iterator(icalrecur_iterator_new(recurrence, start));
@@ -342,7 +344,8 @@ void collectEvents(icalcomponent *calendar, const QString &path, const QDateTime
     // Occurrences stored as their own components replace the ones their rule would give.
     QHash<QString, QList<QDateTime>> overridden;
     for (icalcomponent *event : events) {
-        const QDateTime recurrenceId = propertyTime(event, ICAL_RECURRENCEID_PROPERTY, icalproperty_get_recurrenceid);
+        const QDateTime recurrenceId
+            = propertyTime(event, ICAL_RECURRENCEID_PROPERTY, icalproperty_get_recurrenceid);
         if (recurrenceId.isValid()) {
             overridden[text(icalcomponent_get_uid(event))].append(recurrenceId);
         }
@@ -381,8 +384,9 @@ void collectEvents(icalcomponent *calendar, const QString &path, const QDateTime
             && (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
                 || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
         const QList<QDateTime> starts = recurring
-            ? occurrenceStarts(event, start, span, allDay, windowStart, windowEnd, overridden.value(text(icalcomponent_get_uid(event))))
-            : QList<QDateTime> {span.start};
+            ? occurrenceStarts(event, start, span, allDay, windowStart, windowEnd,
+                               overridden.value(text(icalcomponent_get_uid(event))))
+            : QList<QDateTime> { span.start };
         for (const QDateTime &occurrence : starts) {
             const QDateTime end = span.endFrom(occurrence, allDay);
             if (overlaps(occurrence, end, windowStart, windowEnd)) {
@@ -445,7 +449,7 @@ QList<CalendarReminder> readReminders(const QString &folder)
 
 void markCompleted(icalcomponent *todo, bool completed)
 {
-    for (icalproperty_kind kind : {ICAL_COMPLETED_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY}) {
+    for (icalproperty_kind kind : { ICAL_COMPLETED_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY }) {
         for (icalproperty *property : properties(todo, kind)) {
             icalcomponent_remove_property(todo, property);
             icalproperty_free(property);
@@ -453,7 +457,9 @@ void markCompleted(icalcomponent *todo, bool completed)
     }
     if (completed) {
         icalcomponent_set_status(todo, ICAL_STATUS_COMPLETED);
-        icalcomponent_add_property(todo, icalproperty_new_completed(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+        icalcomponent_add_property(
+            todo,
+            icalproperty_new_completed(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
         icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
     } else {
         icalcomponent_set_status(todo, ICAL_STATUS_NEEDSACTION);
@@ -466,7 +472,7 @@ QByteArray serialised(icalcomponent *root)
     // A root wrapping several calendars is not itself written: its calendars are.
     const QList<icalcomponent *> parts = icalcomponent_isa(root) == ICAL_XROOT_COMPONENT
         ? childComponents(root, ICAL_ANY_COMPONENT)
-        : QList<icalcomponent *> {root};
+        : QList<icalcomponent *> { root };
     for (icalcomponent *part : parts) {
         const BufferPtr buffer(icalcomponent_as_ical_string_r(part));
         bytes.append(buffer.get());
@@ -578,11 +584,13 @@ void IcsCalendarBackend::saveReminder(const CalendarReminder &reminder)
                 try {
                     AtomicFile::write(path, serialised(root.get()));
                 } catch (const IoError &failure) {
-                    throw DomainError(QStringLiteral("The reminder could not be saved: ") + failure.message());
+                    throw DomainError(QStringLiteral("The reminder could not be saved: ")
+                                      + failure.message());
                 }
                 return;
             }
         }
     }
-    throw DomainError(QStringLiteral("The reminder could not be saved: it is no longer in the calendar folder."));
+    throw DomainError(
+        QStringLiteral("The reminder could not be saved: it is no longer in the calendar folder."));
 }

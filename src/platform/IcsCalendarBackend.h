@@ -4,7 +4,6 @@
 
 #include <QFileSystemWatcher>
 #include <QString>
-
 #include <array>
 #include <optional>
 

@@ -15,7 +15,8 @@ LogindSleepMonitor::LogindSleepMonitor(QDBusConnection bus, QObject *parent)
     : SleepMonitor(parent)
     , m_bus(std::move(bus))
 {
-    m_bus.connect(service, path, manager, QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    m_bus.connect(service, path, manager, QStringLiteral("PrepareForSleep"), this,
+                  SLOT(prepareForSleep(bool)));
     takeInhibitor();
 }
 

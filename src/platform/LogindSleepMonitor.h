@@ -12,7 +12,8 @@ class LogindSleepMonitor : public SleepMonitor
     Q_OBJECT
 
 public:
-    explicit LogindSleepMonitor(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+    explicit LogindSleepMonitor(QDBusConnection bus = QDBusConnection::systemBus(),
+                                QObject *parent = nullptr);
 
 private Q_SLOTS:
     void prepareForSleep(bool start);

@@ -3,7 +3,6 @@
 #include "platform/Pasteboard.h"
 
 #include <QMimeData>
-
 #include <memory>
 
 // A pasteboard held in memory, for tests.

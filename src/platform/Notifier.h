@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <qcoro/qcorotask.h>
 
 // The desktop's notification service.

@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-
 #include <algorithm>
 #include <chrono>
 
@@ -80,7 +79,8 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_sounds = std::make_unique<BackgroundSounds>();
     m_wallpaper = std::make_unique<WallpaperService>();
     m_cleaner = std::make_unique<KeyboardCleaner>();
-    m_assets = std::make_unique<AssetStore>(m_environment.dataFolder, assetItemLimit, assetTotalLimit, assetArchivedLimit);
+    m_assets = std::make_unique<AssetStore>(m_environment.dataFolder, assetItemLimit, assetTotalLimit,
+                                            assetArchivedLimit);
     m_clipboard = std::make_unique<ClipboardStore>(m_environment.dataFolder);
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
@@ -128,7 +128,8 @@ void AppStore::loadConfiguration()
         m_config.validate();
         const QString reason = QString::fromUtf8(failure.what());
         try {
-            const QString copy = writeRecoveryCopy(m_environment.storageFile, bytes, m_clock.now().toSecsSinceEpoch());
+            const QString copy
+                = writeRecoveryCopy(m_environment.storageFile, bytes, m_clock.now().toSecsSinceEpoch());
             m_ready = true;
             setError(QStringLiteral("Could not load settings. The original file was preserved as ") + copy
                      + QStringLiteral(". ") + reason);

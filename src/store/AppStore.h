@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dock/RunningAppOrder.h"
 #include "model/DockConfiguration.h"
 #include "model/LayoutSignature.h"
 #include "platform/CalendarBackend.h"
-#include "dock/RunningAppOrder.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"
 #include "store/AppStoreEnvironment.h"
@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -209,22 +208,76 @@ public:
     void shutdown();
 
     // -- Configuration import and export ----------------------------------------------------
-    // (declarations of import and export)
+    // Shows the open panel; a chosen JSON file replaces the configuration once it has been read
+    // and validated, and the remote widgets start afresh. Failures are published in error().
+    void importConfiguration();
+    // Shows the save panel and writes the configuration, without the clipboard history, to the
+    // chosen file. Failures are published in error().
+    void exportConfiguration();
 
     // -- Login item -------------------------------------------------------------------------
-    // (declarations of the login item)
+    // Adds or removes the autostart entry and, once that succeeded, records the choice in
+    // launchAtLogin; a refusal is published in error() and changes nothing.
+    void login(bool enabled);
 
     // -- Files, drops and the shelf ---------------------------------------------------------
-    // (declarations of files, drops and the shelf)
+    // Files dropped on a dock at x (points along its tile row, the first tile at 0) go to the
+    // tile hit: an AirDrop tile, the folder of a files widget, or else the shelf. Only local
+    // files count.
+    void routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display);
+    // Appends local files to the shelf, each path once, up to the shelf's limit.
+    void appendFiles(const QList<QUrl> &urls);
+    void sendViaAirDrop(const QList<QUrl> &urls);
+    // Copies each file into the folder under a free name ("Report 2.pdf"); never overwrites.
+    void copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder);
+    // Shows the open panel: what is chosen becomes the widget's path (and, for an app folder,
+    // its paths), or goes on the shelf when no widget is given.
+    void chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps);
+    // One line that sums up the clipboard for its tile.
+    QString clipboardHeadline() const;
 
     // -- App icons and dock background ------------------------------------------------------
-    // (declarations of app icons and the dock background)
+    // Custom icons and the background picture are kept in the picture store; the configuration
+    // holds their ids. Pictures nothing refers to any more move to the store's archive.
+
+    // Gives the app with this identity the picture as its icon; a picture already stored is
+    // reused. Throws DomainError (an empty identity, a picture that cannot become an icon or that
+    // the picture store refuses); on failure nothing changes.
+    void setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity);
+    // Returns the app to its own icon. Assigns the configuration even when it had no custom icon.
+    void resetCustomIcon(const QString &identity);
+    // The icon of an app that is not running, such as a launcher tile, and of a running app:
+    // `side` × `side` points drawn from twice as many pixels, the custom icon when the app has
+    // one, else the system's icon. Needs the GUI application.
+    QImage appIcon(const QString &path, int side) const;
+    QImage appIcon(const RunningApp &app, int side) const;
+    // Puts the picture behind the dock. Throws DomainError (a picture that cannot be rendered or
+    // that the picture store refuses); on failure nothing changes.
+    void setBackgroundImage(const QByteArray &bytes, const QString &filename);
+    // Removes the background picture; does nothing when there is none.
+    void clearBackgroundImage();
+    // Archives every stored picture that neither a custom icon nor the background uses. Only the
+    // application's own store archives; failures are ignored and delete nothing.
+    void collectUnusedAssets();
 
     // -- Workflows --------------------------------------------------------------------------
-    // (declarations of workflows)
+    // Opens every step of a workflow in order, or, when any step is gone, none of them.
+    void runWorkflow(const QStringList &steps);
 
     // -- Voice memos, latest photo and screenshots ------------------------------------------
-    // (declarations of voice memos, photo and screenshots)
+    // Starts an interactive screenshot, saved as "Screenshot <UTC instant>.png" in the
+    // screenshot folder or on the Desktop.
+    void screenshot();
+    // Stops the voice memo being recorded, or starts a new one in "Voice Memos" beside
+    // config.json.
+    void toggleRecording();
+    bool isRecording() const { return m_recording; }
+    // Stops a running recorder and finishes its file, leaving isRecording() as it is; for
+    // shutdown.
+    void stopRecording();
+    // Puts the newest picture of the Pictures folder, cut to 320 × 200, into photo().
+    void loadPhoto();
+    const std::optional<QImage> &photo() const { return m_photo; }
 
     // -- Notifications ----------------------------------------------------------------------
 
@@ -239,7 +292,8 @@ Q_SIGNALS:
     void runningAppsChanged();
     void eventsChanged();
     void remindersChanged();
-    // (signals of voice memos and photo)
+    void recordingChanged();
+    void photoChanged();
 
 private:
     struct Job;
@@ -323,9 +377,18 @@ private:
 
     QSet<QUuid> m_finishedTimers;
 
-    // (members of import, export and the login item)
+    void importConfigurationFile(const QString &path);
+    void exportConfigurationFile(const QString &path);
     // (members of files, drops and the shelf)
     // (members of app icons and the dock background)
     // (members of workflows)
-    // (members of voice memos, photo and screenshots)
+    void setRecording(bool recording);
+    QCoro::Task<> takeScreenshot(QString path);
+    QCoro::Task<> fetchPhoto(QString folder);
+
+    bool m_recording = false;
+    // The last recorder made; it stays after it stopped, until the next recording replaces it.
+    // Shared, as that needs the recorder's type only where one is made.
+    std::shared_ptr<class VoiceRecorder> m_recorder;
+    std::optional<QImage> m_photo;
 };

@@ -1,13 +1,11 @@
 #include "store/AppStore.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorotimer.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +27,27 @@ qint64 dueKey(const CalendarReminder &reminder)
 {
     const std::optional<QDateTime> due = reminder.dueInstant();
     return due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
+
+// Asks for access, then loads whatever the answer allows (after a refusal: the hint). A request
+// that fails is an error, and nothing is loaded.
+QCoro::Task<> askThenLoad(QPointer<AppStore> store, QPointer<CalendarBackend> backend,
+                          CalendarBackend::Kind kind, void (AppStore::*load)())
+{
+    if (backend) {
+        try {
+            QCoro::Task<bool> asking = backend->requestAccess(kind);
+            co_await asking;
+        } catch (const std::exception &failure) {
+            if (store) {
+                store->setError(QString::fromUtf8(failure.what()));
+            }
+            co_return;
+        }
+    }
+    if (store) {
+        (store.data()->*load)();
+    }
 }
 
 } // namespace
@@ -93,9 +112,10 @@ void AppStore::loadReminders()
             Q_EMIT store->remindersChanged();
             co_return;
         }
-        std::stable_sort(fetched.begin(), fetched.end(), [](const CalendarReminder &left, const CalendarReminder &right) {
-            return dueKey(left) < dueKey(right);
-        });
+        std::stable_sort(fetched.begin(), fetched.end(),
+                         [](const CalendarReminder &left, const CalendarReminder &right) {
+                             return dueKey(left) < dueKey(right);
+                         });
         store->m_reminders = std::move(fetched);
         store->m_reminderMessage = noIncompleteReminders;
         Q_EMIT store->remindersChanged();
@@ -104,43 +124,14 @@ void AppStore::loadReminders()
 
 void AppStore::enableCalendar()
 {
-    [](QPointer<AppStore> store, QPointer<CalendarBackend> backend) -> QCoro::Task<> {
-        if (backend) {
-            try {
-                QCoro::Task<bool> asking = backend->requestAccess(CalendarBackend::Kind::events);
-                co_await asking;
-            } catch (const std::exception &failure) {
-                if (store) {
-                    store->setError(QString::fromUtf8(failure.what()));
-                }
-                co_return;
-            }
-        }
-        // Granted or not, the resulting access decides what is shown.
-        if (store) {
-            store->loadCalendar();
-        }
-    }(QPointer<AppStore>(this), QPointer<CalendarBackend>(m_environment.calendar));
+    askThenLoad(QPointer<AppStore>(this), QPointer<CalendarBackend>(m_environment.calendar),
+                CalendarBackend::Kind::events, &AppStore::loadCalendar);
 }
 
 void AppStore::enableReminders()
 {
-    [](QPointer<AppStore> store, QPointer<CalendarBackend> backend) -> QCoro::Task<> {
-        if (backend) {
-            try {
-                QCoro::Task<bool> asking = backend->requestAccess(CalendarBackend::Kind::reminders);
-                co_await asking;
-            } catch (const std::exception &failure) {
-                if (store) {
-                    store->setError(QString::fromUtf8(failure.what()));
-                }
-                co_return;
-            }
-        }
-        if (store) {
-            store->loadReminders();
-        }
-    }(QPointer<AppStore>(this), QPointer<CalendarBackend>(m_environment.calendar));
+    askThenLoad(QPointer<AppStore>(this), QPointer<CalendarBackend>(m_environment.calendar),
+                CalendarBackend::Kind::reminders, &AppStore::loadReminders);
 }
 
 void AppStore::completeReminder(const CalendarReminder &reminder)

@@ -4,17 +4,20 @@
 #include "services/connection/RemoteValue.h"
 
 #include <QString>
-
+#include <functional>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-
+class AppActivator;
 class CalendarBackend;
 class Clock;
 class CredentialStore;
+class FilePicker;
+class LoginItem;
 class Notifier;
+class Opener;
 class Pasteboard;
 class RunningAppsSource;
+class ScreenshotPortal;
 class SleepMonitor;
 struct DockWidget;
 
@@ -23,7 +26,8 @@ struct RemoteLoaders
 {
     std::function<QCoro::Task<RemoteValue>(DockWidget)> metric;
     std::function<QCoro::Task<RemoteValue>(QString city, bool fahrenheit)> weather;
-    std::function<QCoro::Task<RemoteValue>(double latitude, double longitude, QString city, bool fahrenheit)> forecast;
+    std::function<QCoro::Task<RemoteValue>(double latitude, double longitude, QString city, bool fahrenheit)>
+        forecast;
     std::function<QCoro::Task<Coordinate>()> coordinate;
     std::function<QCoro::Task<RemoteValue>()> perplexity;
 };
@@ -56,4 +60,14 @@ struct AppStoreEnvironment
     Notifier *notifier = nullptr;
     Pasteboard *pasteboard = nullptr;
     SleepMonitor *sleep = nullptr;
+    // Opening files, folders and apps, the open panel, and raising running apps.
+    Opener *opener = nullptr;
+    FilePicker *filePicker = nullptr;
+    AppActivator *activator = nullptr;
+    // The autostart entry and interactive screenshots.
+    LoginItem *loginItem = nullptr;
+    ScreenshotPortal *screenshots = nullptr;
+    // The user's Pictures and Desktop folders; empty means the XDG folders.
+    QString picturesFolder;
+    QString desktopFolder;
 };

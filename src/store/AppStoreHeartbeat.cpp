@@ -1,5 +1,3 @@
-#include "store/AppStore.h"
-
 #include "audio/AudioDevices.h"
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardStore.h"
@@ -10,6 +8,7 @@
 #include "platform/Pasteboard.h"
 #include "routines/NativeProductivity.h"
 #include "spaces/ProfileRules.h"
+#include "store/AppStore.h"
 #include "store/HeartbeatPlan.h"
 #include "system/ProcessMonitor.h"
 #include "system/SystemMetrics.h"
@@ -25,8 +24,9 @@ void AppStore::heartbeat()
     const QDateTime current = now();
     ++m_tick;
 
-    const HeartbeatPlan::Gates gates { m_activeFamilies, m_activeKinds,          m_activeConnectionModes,
-                                       m_system->isNeeded(), m_config.clipboardEnabled, m_media->video().isEnabled() };
+    const HeartbeatPlan::Gates gates { m_activeFamilies,          m_activeKinds,
+                                       m_activeConnectionModes,   m_system->isNeeded(),
+                                       m_config.clipboardEnabled, m_media->video().isEnabled() };
     const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates);
     const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
 
@@ -118,8 +118,8 @@ void AppStore::refreshNativeProductivity()
             return app.bundleIdentifier == QLatin1String(identifier);
         });
     };
-    if (connections.contains(QStringLiteral("notes")) && m_activeFamilies.contains(QStringLiteral("nativeNotes"))
-        && running("com.apple.Notes")) {
+    if (connections.contains(QStringLiteral("notes"))
+        && m_activeFamilies.contains(QStringLiteral("nativeNotes")) && running("com.apple.Notes")) {
         m_productivity->connectNotes();
     }
     if (connections.contains(QStringLiteral("mail")) && m_activeFamilies.contains(QStringLiteral("mail"))
@@ -136,11 +136,13 @@ void AppStore::applyProfileRules(const QDateTime &at)
     }
     const ProfileRules::Components components = ProfileRules::components(at);
     for (const ProfileRule &rule : rules) {
-        if (rule.trigger != ProfileRule::Trigger::schedule || !rule.enabled || !ProfileRules::matches(rule, components)) {
+        if (rule.trigger != ProfileRule::Trigger::schedule || !rule.enabled
+            || !ProfileRules::matches(rule, components)) {
             continue;
         }
-        const bool profileExists = std::any_of(m_config.profiles.begin(), m_config.profiles.end(),
-                                               [&rule](const DockProfile &p) { return p.id == rule.profileID; });
+        const bool profileExists
+            = std::any_of(m_config.profiles.begin(), m_config.profiles.end(),
+                          [&rule](const DockProfile &p) { return p.id == rule.profileID; });
         if (!profileExists) {
             continue;
         }

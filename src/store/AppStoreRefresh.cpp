@@ -1,17 +1,14 @@
-#include "store/AppStore.h"
-
 #include "model/Catalog.h"
 #include "platform/Clock.h"
 #include "routines/WeatherLocation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "store/AppStore.h"
 #include "usage/PerplexityUsage.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorotimer.h>
-
 #include <chrono>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
@@ -30,12 +27,12 @@ const QString fallbackSymbol = QStringLiteral("cloud.sun.fill");
 
 // Raised inside a job that stops because it was cancelled; it publishes nothing.
 struct JobCancelled
-{
-};
+{ };
 
 bool isOneOf(const QString &value, std::initializer_list<const char *> options)
 {
-    return std::any_of(options.begin(), options.end(), [&value](const char *o) { return value == QLatin1String(o); });
+    return std::any_of(options.begin(), options.end(),
+                       [&value](const char *o) { return value == QLatin1String(o); });
 }
 
 bool showsRemoteData(const DockWidget &widget)
@@ -48,7 +45,8 @@ bool showsRemoteData(const DockWidget &widget)
     const auto option = [&widget](const char *key) { return widget.options.value(QLatin1String(key)); };
     return !option("city").isEmpty() || option("weatherLocation") == QLatin1String("current")
         || !option("endpoint").isEmpty()
-        || isOneOf(option("connectionMode"), { "codexLocal", "perplexitySession", "geminiHistory", "claudeActivity" });
+        || isOneOf(option("connectionMode"),
+                   { "codexLocal", "perplexitySession", "geminiHistory", "claudeActivity" });
 }
 
 } // namespace
@@ -57,7 +55,8 @@ void AppStore::refresh(const DockWidget &widget)
 {
     const QUuid id = widget.id;
     const QDateTime current = m_clock.now();
-    if (const auto retry = m_remoteRetryAt.constFind(id); retry != m_remoteRetryAt.constEnd() && *retry > current) {
+    if (const auto retry = m_remoteRetryAt.constFind(id);
+        retry != m_remoteRetryAt.constEnd() && *retry > current) {
         return;
     }
     if (const auto job = m_jobs.value(id)) {
@@ -121,7 +120,8 @@ void AppStore::publishRemote(const QUuid &widget, RemoteValue value)
     Q_EMIT remoteChanged(widget);
 }
 
-QCoro::Task<> AppStore::runRefresh(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job)
+QCoro::Task<> AppStore::runRefresh(DockWidget widget, QUuid generation, bool fahrenheit,
+                                   std::shared_ptr<Job> job)
 {
     const QPointer<AppStore> guard(this);
     // Start only once the current main-thread work (the rest of refreshAll) is done.
@@ -176,15 +176,18 @@ QCoro::Task<RemoteValue> AppStore::loadRemote(DockWidget widget, bool fahrenheit
     const RemoteLoaders &loaders = m_environment.loaders;
     const auto option = [&widget](const char *key) { return widget.options.value(QLatin1String(key)); };
 
-    if (widget.kind == QLatin1String("perplexityUsage") && option("connectionMode") == QLatin1String("perplexitySession")) {
+    if (widget.kind == QLatin1String("perplexityUsage")
+        && option("connectionMode") == QLatin1String("perplexitySession")) {
         QCoro::Task<RemoteValue> reading = loaders.perplexity ? loaders.perplexity() : perplexity().read();
         co_return co_await reading;
     }
 
-    if (Catalog::find(widget.kind).family == QLatin1String("weather") || widget.kind == QLatin1String("todayClock")) {
+    if (Catalog::find(widget.kind).family == QLatin1String("weather")
+        || widget.kind == QLatin1String("todayClock")) {
         if (option("weatherLocation") == QLatin1String("current")) {
             const QPointer<AppStore> guard(this);
-            QCoro::Task<Coordinate> locating = loaders.coordinate ? loaders.coordinate() : weatherLocation().coordinate();
+            QCoro::Task<Coordinate> locating
+                = loaders.coordinate ? loaders.coordinate() : weatherLocation().coordinate();
             const Coordinate here = co_await locating;
             if (!guard || job->cancelled) {
                 throw JobCancelled {};
@@ -196,7 +199,8 @@ QCoro::Task<RemoteValue> AppStore::loadRemote(DockWidget widget, bool fahrenheit
             co_return co_await forecast;
         }
         const QString city = option("city");
-        QCoro::Task<RemoteValue> weather = loaders.weather ? loaders.weather(city, fahrenheit) : RemoteAPI::weather(city, fahrenheit);
+        QCoro::Task<RemoteValue> weather
+            = loaders.weather ? loaders.weather(city, fahrenheit) : RemoteAPI::weather(city, fahrenheit);
         co_return co_await weather;
     }
 

@@ -1,7 +1,6 @@
-#include "store/AppStore.h"
-
 #include "audio/BackgroundSounds.h"
 #include "media/MediaService.h"
+#include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "system/KeyboardCleaner.h"
 #include "windows/WindowService.h"
@@ -19,6 +18,7 @@ void AppStore::shutdown()
     m_windows->restoreReservations();
     stopHeartbeat();
     cancelJobs();
+    stopRecording();
     cancelPendingSave();
     save();
 }

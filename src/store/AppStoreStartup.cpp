@@ -1,5 +1,3 @@
-#include "store/AppStore.h"
-
 #include "clipboard/ClipboardStore.h"
 #include "media/MediaService.h"
 #include "media/MediaSource.h"
@@ -10,6 +8,7 @@
 #include "platform/SleepMonitor.h"
 #include "routines/NativeProductivity.h"
 #include "services/connection/Keychain.h"
+#include "store/AppStore.h"
 #include "system/SystemMetrics.h"
 #include "windows/WindowReservationJournal.h"
 #include "windows/WindowService.h"
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <chrono>
 #include <unistd.h>
 
@@ -71,7 +69,8 @@ void AppStore::start()
     migrateClipboardHistory();
 
     const QString folder = QFileInfo(m_environment.storageFile).absolutePath();
-    m_windows->setJournal(std::make_unique<WindowReservationJournal>(QDir(folder).filePath(QStringLiteral("window-recovery.json"))));
+    m_windows->setJournal(std::make_unique<WindowReservationJournal>(
+        QDir(folder).filePath(QStringLiteral("window-recovery.json"))));
     m_windows->restoreReservations();
 
     const QPointer<AppStore> guard(this);
@@ -141,7 +140,8 @@ void AppStore::start()
         });
     }
     if (RunningAppsSource *apps = m_environment.runningApps) {
-        connect(apps, &RunningAppsSource::changed, this, [this] { later(this, [](AppStore &store) { store.refreshApps(); }); });
+        connect(apps, &RunningAppsSource::changed, this,
+                [this] { later(this, [](AppStore &store) { store.refreshApps(); }); });
     }
 
     loadCalendar();

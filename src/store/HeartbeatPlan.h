@@ -9,7 +9,8 @@
 // hold) is not listed.
 namespace HeartbeatPlan {
 
-enum class Duty {
+enum class Duty
+{
     temperature,
     processes,
     zoom,

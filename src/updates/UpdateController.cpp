@@ -11,6 +11,4 @@ std::optional<QString> UpdateController::notice() const
     return QStringLiteral("Updates are installed through your system's package manager.");
 }
 
-void UpdateController::check()
-{
-}
+void UpdateController::check() { }

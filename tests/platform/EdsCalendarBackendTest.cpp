@@ -1,10 +1,10 @@
-#include "model/DomainError.h"
 #include "platform/EdsCalendarBackend.h"
+
+#include "model/DomainError.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <qcoro/qcorotask.h>
 
 // Runs with a session bus address that leads nowhere (set by the build): a desktop without the
@@ -27,7 +27,8 @@ private Q_SLOTS:
 
         // Asking again tries the service again and reports a refusal, not an error.
         QVERIFY(!QCoro::waitFor(backend.requestAccess(CalendarBackend::Kind::reminders)));
-        QVERIFY(backend.events(QDateTime::currentDateTime(), QDateTime::currentDateTime().addDays(7)).isEmpty());
+        QVERIFY(
+            backend.events(QDateTime::currentDateTime(), QDateTime::currentDateTime().addDays(7)).isEmpty());
         QVERIFY(QCoro::waitFor(backend.incompleteReminders()).isEmpty());
         QVERIFY_THROWS_EXCEPTION(DomainError, backend.saveReminder(CalendarReminder {}));
     }

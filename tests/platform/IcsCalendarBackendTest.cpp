@@ -1,11 +1,11 @@
-#include "model/DomainError.h"
 #include "platform/IcsCalendarBackend.h"
+
+#include "model/DomainError.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <qcoro/qcorotask.h>
 
 // Runs in America/New_York (set by the build): zoned, UTC and floating times must all come out
@@ -161,7 +161,7 @@ private Q_SLOTS:
         for (const CalendarReminder &reminder : QCoro::waitFor(backend.incompleteReminders())) {
             listed.append(reminder.identifier);
         }
-        QCOMPARE(listed, (QStringList {"undated-one", "undated-two", "call-home", "overdue"}));
+        QCOMPARE(listed, (QStringList { "undated-one", "undated-two", "call-home", "overdue" }));
 
         // Clearing the flag brings it back, due as before.
         rent.completed = false;
@@ -217,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::fullAccess);
 
         backend.setRequestError(CalendarBackend::Kind::reminders, QString("No prompt could be shown."));
-        QCOMPARE(QCoro::waitFor(requestFailure(backend, CalendarBackend::Kind::reminders)), "No prompt could be shown.");
+        QCOMPARE(QCoro::waitFor(requestFailure(backend, CalendarBackend::Kind::reminders)),
+                 "No prompt could be shown.");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/LogindSleepMonitor.h"
+
 #include "support/TestStore.h"
 
 #include <QDBusConnection>
@@ -20,8 +21,8 @@ class LogindSleepMonitorTest : public QObject
     {
         QDBusInterface mock("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
                             QDBusConnection::sessionBus());
-        const QDBusMessage reply = mock.call("EmitSignal", "org.freedesktop.login1.Manager", "PrepareForSleep", "b",
-                                             QVariantList { start });
+        const QDBusMessage reply = mock.call("EmitSignal", "org.freedesktop.login1.Manager",
+                                             "PrepareForSleep", "b", QVariantList { start });
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
     }
 
@@ -31,8 +32,8 @@ private Q_SLOTS:
         QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session");
         m_logind.start("/usr/bin/python3", { "-m", "dbusmock", "--session", "--template", "logind" });
         QVERIFY(m_logind.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.login1"),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.login1"), 15000);
     }
 
     void cleanupTestCase()

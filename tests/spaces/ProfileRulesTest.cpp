@@ -1,4 +1,5 @@
 #include "spaces/ProfileRules.h"
+
 #include "support/TestStore.h"
 
 #include <QTest>
@@ -103,8 +104,8 @@ private Q_SLOTS:
         disabled.enabled = false;
         ProfileRule focus = rule(evening.id, 0, 1439);
         focus.trigger = ProfileRule::Trigger::focus;
-        options.profileRules = { disabled, focus, rule(QUuid::createUuid(), 540, 1020), rule(work.id, 540, 1020),
-                                 rule(evening.id, 540, 1020) };
+        options.profileRules = { disabled, focus, rule(QUuid::createUuid(), 540, 1020),
+                                 rule(work.id, 540, 1020), rule(evening.id, 540, 1020) };
         c.setDesktopOptions(options);
         store.setConfig(c);
 

@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <algorithm>
 
 // Runs in America/New_York (set by the build), so local midnight and calendar-day arithmetic
@@ -24,7 +23,7 @@ QDateTime localTime(int day, int hour, int minute)
 struct CalendarSetup
 {
     QTemporaryDir folder;
-    IcsCalendarBackend backend {folder.path()};
+    IcsCalendarBackend backend { folder.path() };
     TestStore t;
     AppStore *store = nullptr;
 
@@ -35,7 +34,8 @@ struct CalendarSetup
         }
         t.environment.calendar = &backend;
         store = &t.create();
-        store->setFrozenDate(now);
+        // Frozen as the clock gives instants, in UTC: the store must work in local time itself.
+        store->setFrozenDate(now.toUTC());
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -81,22 +81,22 @@ private Q_SLOTS:
         // In progress and multi-day events stay; an all-day event sorts at midnight; events
         // starting together keep the file's order; the week ends at the same clock time seven
         // days on, although the clocks go forward in between.
-        const QStringList week {"Conference", "Holiday", "Standup", "Lunch", "Zeta sync", "Alpha sync",
-                                "In six days", "Just inside the week"};
+        const QStringList week { "Conference", "Holiday",    "Standup",     "Lunch",
+                                 "Zeta sync",  "Alpha sync", "In six days", "Just inside the week" };
         QTest::newRow("a minute before the standup ends") << localTime(5, 9, 59) << week;
         QStringList afterStandup = week;
         afterStandup.removeOne("Standup");
         QTest::newRow("the instant the standup ends") << localTime(5, 10, 0) << afterStandup;
         QTest::newRow("the next evening") << localTime(6, 18, 0)
-                                          << QStringList {"In six days", "Just inside the week", "Past the clock time",
-                                                          "Eight days later"};
+                                          << QStringList { "In six days", "Just inside the week",
+                                                           "Past the clock time", "Eight days later" };
     }
 
     void listsTheComingWeek()
     {
         QFETCH(QDateTime, now);
         QFETCH(QStringList, expected);
-        CalendarSetup setup({"week.ics"}, now);
+        CalendarSetup setup({ "week.ics" }, now);
         QSignalSpy published(setup.store, &AppStore::eventsChanged);
 
         setup.store->loadCalendar();
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
     void eventsCarryTheirCalendar()
     {
-        CalendarSetup setup({"week.ics"});
+        CalendarSetup setup({ "week.ics" });
         setup.store->loadCalendar();
 
         const CalendarEvent holiday = setup.store->events().at(1);
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void anEmptyWeekStillCountsAsRead()
     {
-        CalendarSetup setup({"reminders.ics"});
+        CalendarSetup setup({ "reminders.ics" });
         setup.store->loadCalendar();
 
         QVERIFY(setup.store->events().isEmpty());
@@ -138,7 +138,7 @@ private Q_SLOTS:
     void withoutAccessListsNothing()
     {
         QFETCH(CalendarBackend::Access, access);
-        CalendarSetup setup({"week.ics", "reminders.ics"});
+        CalendarSetup setup({ "week.ics", "reminders.ics" });
         QCOMPARE(setup.store->calendarMessage(), calendarHint);
         QCOMPARE(setup.store->reminderMessage(), reminderHint);
         setup.store->loadCalendar();
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
     void remindersByDueDate()
     {
-        CalendarSetup setup({"reminders.ics"});
+        CalendarSetup setup({ "reminders.ics" });
         QSignalSpy published(setup.store, &AppStore::remindersChanged);
 
         setup.store->loadReminders();
@@ -190,14 +190,14 @@ private Q_SLOTS:
 
         // Completed ones are left out; undated ones come last, in the order they were fetched.
         QCOMPARE(titles(setup.store->reminders()),
-                 (QStringList {"Overdue", "Call home", "Pay rent", "Undated one", "Undated two"}));
+                 (QStringList { "Overdue", "Call home", "Pay rent", "Undated one", "Undated two" }));
         QCOMPARE(setup.store->reminderMessage(), "No incomplete reminders");
         QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
     }
 
     void accessWithdrawnDuringFetchPublishesNothing()
     {
-        CalendarSetup setup({"reminders.ics"});
+        CalendarSetup setup({ "reminders.ics" });
         setup.fetchReminders();
         QCOMPARE(setup.store->reminders().size(), 5);
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     void completingWritesBackAndReloads()
     {
-        CalendarSetup setup({"reminders.ics"});
+        CalendarSetup setup({ "reminders.ics" });
         setup.fetchReminders();
         const CalendarReminder rent = setup.store->reminders().at(2);
         QCOMPARE(rent.title, "Pay rent");
@@ -222,7 +222,8 @@ private Q_SLOTS:
         setup.store->completeReminder(rent);
         // Shown done at once; the reload then drops it.
         QVERIFY(setup.store->reminders().at(2).completed);
-        QTRY_COMPARE(titles(setup.store->reminders()), (QStringList {"Overdue", "Call home", "Undated one", "Undated two"}));
+        QTRY_COMPARE(titles(setup.store->reminders()),
+                     (QStringList { "Overdue", "Call home", "Undated one", "Undated two" }));
         QVERIFY(!setup.store->error());
 
         QFile file(setup.path("reminders.ics"));
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
     void failedSaveKeepsTheReminder()
     {
-        CalendarSetup setup({"reminders.ics"});
+        CalendarSetup setup({ "reminders.ics" });
         setup.fetchReminders();
         const QList<CalendarReminder> before = setup.store->reminders();
         // The list's file is gone by the time the reminder is completed.
@@ -250,9 +251,11 @@ private Q_SLOTS:
         setup.store->completeReminder(before.first());
 
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(*setup.store->error(), "The reminder could not be saved: it is no longer in the calendar folder.");
+        QCOMPARE(*setup.store->error(),
+                 "The reminder could not be saved: it is no longer in the calendar folder.");
         QCOMPARE(setup.store->reminders(), before);
-        QVERIFY(std::none_of(before.begin(), before.end(), [](const CalendarReminder &reminder) { return reminder.completed; }));
+        QVERIFY(std::none_of(before.begin(), before.end(),
+                             [](const CalendarReminder &reminder) { return reminder.completed; }));
         QCOMPARE(published.count(), 0);
     }
 
@@ -264,7 +267,8 @@ private Q_SLOTS:
 
         QTest::newRow("calendar granted") << CalendarBackend::Kind::events << true << "No upcoming events";
         QTest::newRow("calendar refused") << CalendarBackend::Kind::events << false << calendarHint;
-        QTest::newRow("reminders granted") << CalendarBackend::Kind::reminders << true << "No incomplete reminders";
+        QTest::newRow("reminders granted")
+            << CalendarBackend::Kind::reminders << true << "No incomplete reminders";
         QTest::newRow("reminders refused") << CalendarBackend::Kind::reminders << false << reminderHint;
     }
 
@@ -274,7 +278,7 @@ private Q_SLOTS:
         QFETCH(bool, granted);
         QFETCH(QString, message);
         const bool events = kind == CalendarBackend::Kind::events;
-        CalendarSetup setup({"week.ics", "reminders.ics"});
+        CalendarSetup setup({ "week.ics", "reminders.ics" });
         setup.backend.setAccess(kind, CalendarBackend::Access::notDetermined);
         setup.backend.setRequestAnswer(kind, granted);
         QSignalSpy published(setup.store, events ? &AppStore::eventsChanged : &AppStore::remindersChanged);
@@ -298,14 +302,15 @@ private Q_SLOTS:
     void failedAccessRequestIsAnError()
     {
         QFETCH(CalendarBackend::Kind, kind);
-        CalendarSetup setup({"week.ics", "reminders.ics"});
+        CalendarSetup setup({ "week.ics", "reminders.ics" });
         setup.backend.setAccess(kind, CalendarBackend::Access::notDetermined);
         setup.backend.setRequestError(kind, QString("The calendar service stopped answering."));
         QSignalSpy failed(setup.store, &AppStore::errorChanged);
         QSignalSpy events(setup.store, &AppStore::eventsChanged);
         QSignalSpy reminders(setup.store, &AppStore::remindersChanged);
 
-        kind == CalendarBackend::Kind::events ? setup.store->enableCalendar() : setup.store->enableReminders();
+        kind == CalendarBackend::Kind::events ? setup.store->enableCalendar()
+                                              : setup.store->enableReminders();
 
         QVERIFY(failed.wait());
         QCOMPARE(*setup.store->error(), "The calendar service stopped answering.");

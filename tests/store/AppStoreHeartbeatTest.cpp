@@ -5,7 +5,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -63,8 +62,8 @@ private Q_SLOTS:
         QTest::newRow("nothing shown") << shown({}) << always();
         QTest::newRow("temperature") << shown({ "temperature" }) << plus(always(), Duty::temperature, 150);
         QTest::newRow("processes") << shown({ "processes" }) << plus(always(), Duty::processes, 150);
-        QTest::newRow("meeting detail polls zoom") << shown({ "calendar" }, { "calendarMeetingDetail" })
-                                                   << plus(always(), Duty::zoom, 300);
+        QTest::newRow("meeting detail polls zoom")
+            << shown({ "calendar" }, { "calendarMeetingDetail" }) << plus(always(), Duty::zoom, 300);
         QTest::newRow("claude activity") << shown({ "integration" }, {}, { "claudeActivity" })
                                          << plus(always(), Duty::claudeActivity, 300);
         QTest::newRow("now playing") << shown({ "music" }) << plus(always(), Duty::media, 300);
@@ -80,8 +79,8 @@ private Q_SLOTS:
         QTest::newRow("clipboard") << clipboard << plus(always(), Duty::clipboardCapture, 600);
         HeartbeatPlan::Gates preview = shown({ "music" }, { "nowPlayingMini" });
         preview.videoPreviewEnabled = true;
-        QTest::newRow("preview without its widget") << preview
-                                                    << plus(plus(always(), Duty::media, 300), Duty::videoPreviewOff, 300);
+        QTest::newRow("preview without its widget")
+            << preview << plus(plus(always(), Duty::media, 300), Duty::videoPreviewOff, 300);
         HeartbeatPlan::Gates withVideo = preview;
         withVideo.kinds.insert("nowPlayingYouTubeVideo");
         QTest::newRow("preview with its widget") << withVideo << plus(always(), Duty::media, 300);
@@ -100,16 +99,20 @@ private Q_SLOTS:
         QCOMPARE(HeartbeatPlan::duties(1, all), QList<Duty> {});
         QCOMPARE(HeartbeatPlan::duties(2, all), QList<Duty> { Duty::media });
         QCOMPARE(HeartbeatPlan::duties(4, all), (QList<Duty> { Duty::temperature, Duty::media }));
-        QCOMPARE(HeartbeatPlan::duties(60, all), (QList<Duty> { Duty::temperature, Duty::media, Duty::minuteWork }));
+        QCOMPARE(HeartbeatPlan::duties(60, all),
+                 (QList<Duty> { Duty::temperature, Duty::media, Duty::minuteWork }));
     }
 
     void runningStoreTicksEverySecond()
     {
         TestStore t;
-        t.environment.loaders.metric = [](DockWidget) -> QCoro::Task<RemoteValue> { co_return RemoteValue {}; };
+        t.environment.loaders.metric
+            = [](DockWidget) -> QCoro::Task<RemoteValue> { co_return RemoteValue {}; };
         AppStore &store = t.create();
         DockConfiguration c = store.config();
-        const DockWidget activity { QUuid::createUuid(), "claudePlanUsage", {}, { { "connectionMode", "claudeActivity" } } };
+        const DockWidget activity {
+            QUuid::createUuid(), "claudePlanUsage", {}, { { "connectionMode", "claudeActivity" } }
+        };
         const DockWidget plain { QUuid::createUuid(), "claudePlanUsage", {}, {} };
         c.profiles[0].widgets = { activity, plain };
         store.setConfig(c);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
 #include <chrono>
 #include <sys/stat.h>
 
@@ -66,8 +65,8 @@ private Q_SLOTS:
             tooMany.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "cpu", {}, {} });
         }
         QTest::newRow("invalid JSON") << QByteArray("{\"schema\": 1,") << QString();
-        QTest::newRow("fails validation") << JsonWriter::write(tooMany.toJson())
-                                          << "Invalid profile name or too many widgets.";
+        QTest::newRow("fails validation")
+            << JsonWriter::write(tooMany.toJson()) << "Invalid profile name or too many widgets.";
     }
 
     void unusableFileIsCopiedAside()
@@ -78,7 +77,8 @@ private Q_SLOTS:
         writeFile(t.configPath(), bytes);
         AppStore &store = t.create();
 
-        const QString copyName = QStringLiteral("config-recovery-%1.json").arg(t.clock.now().toSecsSinceEpoch());
+        const QString copyName
+            = QStringLiteral("config-recovery-%1.json").arg(t.clock.now().toSecsSinceEpoch());
         const QString copy = QDir(t.folder.path()).filePath(copyName);
         QCOMPARE(readFile(copy), bytes);
         struct stat info;
@@ -87,7 +87,8 @@ private Q_SLOTS:
 
         QVERIFY(store.isReady());
         QVERIFY(store.error());
-        const QString prefix = "Could not load settings. The original file was preserved as " + copyName + ". ";
+        const QString prefix
+            = "Could not load settings. The original file was preserved as " + copyName + ". ";
         QVERIFY2(store.error()->startsWith(prefix), qPrintable(*store.error()));
         if (!reason.isEmpty()) {
             QCOMPARE(*store.error(), prefix + reason);

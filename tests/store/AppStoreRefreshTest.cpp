@@ -4,10 +4,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
-#include <qcoro/qcorosignal.h>
-
 #include <chrono>
+#include <qcoro/qcorosignal.h>
 
 using namespace std::chrono_literals;
 
@@ -57,13 +55,15 @@ class AppStoreRefreshTest : public QObject
             co_await qCoro(&gate, &Gate::opened);
             co_return m_answer(call);
         };
-        t.environment.loaders.weather = [this, &gate](QString city, bool fahrenheit) -> QCoro::Task<RemoteValue> {
+        t.environment.loaders.weather
+            = [this, &gate](QString city, bool fahrenheit) -> QCoro::Task<RemoteValue> {
             const int call = ++m_calls;
             m_requests.append(QString("weather %1 %2").arg(city, fahrenheit ? "F" : "C"));
             co_await qCoro(&gate, &Gate::opened);
             co_return m_answer(call);
         };
-        t.environment.loaders.forecast = [this](double lat, double lon, QString city, bool) -> QCoro::Task<RemoteValue> {
+        t.environment.loaders.forecast
+            = [this](double lat, double lon, QString city, bool) -> QCoro::Task<RemoteValue> {
             const int call = ++m_calls;
             m_requests.append(QString("forecast %1 %2 %3").arg(lat).arg(lon).arg(city));
             co_return m_answer(call);
@@ -132,7 +132,8 @@ private Q_SLOTS:
 
         const QDateTime answeredAt = t.clock.now();
         m_answer = [&](int) -> RemoteValue {
-            throw ServiceHTTPError(429, withRetryAfter ? std::optional(answeredAt.addSecs(120)) : std::nullopt);
+            throw ServiceHTTPError(429,
+                                   withRetryAfter ? std::optional(answeredAt.addSecs(120)) : std::nullopt);
         };
         store.refresh(w);
         settle(gate);
@@ -140,7 +141,8 @@ private Q_SLOTS:
         const RemoteValue failed = store.remote().value(w.id);
         QVERIFY(failed.failed);
         QCOMPARE(failed.value, QStringLiteral("call 1")); // the figure survives
-        QCOMPARE(failed.subtitle, ServiceHTTPError::description(429, withRetryAfter ? store.retryAt(w.id) : std::nullopt));
+        QCOMPARE(failed.subtitle,
+                 ServiceHTTPError::description(429, withRetryAfter ? store.retryAt(w.id) : std::nullopt));
 
         // Held back: no placeholder, no call.
         t.clock.advance(std::chrono::seconds(holdSeconds - 1));
@@ -163,7 +165,8 @@ private Q_SLOTS:
         TestStore t;
         Gate gate;
         installLoaders(t, gate);
-        m_answer = [](int) -> RemoteValue { throw DomainError::invalid("Connect this widget in its settings."); };
+        m_answer
+            = [](int) -> RemoteValue { throw DomainError::invalid("Connect this widget in its settings."); };
         AppStore &store = t.create();
         const DockWidget w = widget("analyticsGitHub");
         store.refresh(w);
@@ -199,16 +202,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QVariantMap>("options");
         QTest::addColumn<QStringList>("requests");
-        QTest::newRow("weather by city") << "weatherForecast" << QVariantMap { { "city", "Bern" } } << QStringList { "weather Bern C" };
-        QTest::newRow("today clock takes the weather path") << "todayClock" << QVariantMap { { "city", "Oslo" } }
-                                                            << QStringList { "weather Oslo C" };
-        QTest::newRow("current location") << "weatherCurrent" << QVariantMap { { "weatherLocation", "current" } }
-                                          << QStringList { "coordinate", "forecast 47.5 8.5 Current location" };
-        QTest::newRow("perplexity session") << "perplexityUsage" << QVariantMap { { "connectionMode", "perplexitySession" } }
-                                            << QStringList { "perplexity" };
-        QTest::newRow("perplexity otherwise") << "perplexityUsage" << QVariantMap { { "connectionMode", "native" } }
-                                              << QStringList { "metric perplexityUsage" };
-        QTest::newRow("service") << "revenueStripe" << QVariantMap {} << QStringList { "metric revenueStripe" };
+        QTest::newRow("weather by city")
+            << "weatherForecast" << QVariantMap { { "city", "Bern" } } << QStringList { "weather Bern C" };
+        QTest::newRow("today clock takes the weather path")
+            << "todayClock" << QVariantMap { { "city", "Oslo" } } << QStringList { "weather Oslo C" };
+        QTest::newRow("current location")
+            << "weatherCurrent" << QVariantMap { { "weatherLocation", "current" } }
+            << QStringList { "coordinate", "forecast 47.5 8.5 Current location" };
+        QTest::newRow("perplexity session")
+            << "perplexityUsage" << QVariantMap { { "connectionMode", "perplexitySession" } }
+            << QStringList { "perplexity" };
+        QTest::newRow("perplexity otherwise")
+            << "perplexityUsage" << QVariantMap { { "connectionMode", "native" } }
+            << QStringList { "metric perplexityUsage" };
+        QTest::newRow("service") << "revenueStripe" << QVariantMap {}
+                                 << QStringList { "metric revenueStripe" };
     }
 
     void loaderChoice()
@@ -264,7 +272,8 @@ private Q_SLOTS:
             widget("todayClock", { { "weatherLocation", "current" } }),
             widget("cpu", { { "endpoint", "https://example.org" } }),
         };
-        c.profiles.append(DockProfile { QUuid::createUuid(), "Other", { widget("revenueStripe", { { "endpoint", "x" } }) } });
+        c.profiles.append(DockProfile {
+            QUuid::createUuid(), "Other", { widget("revenueStripe", { { "endpoint", "x" } }) } });
         store.setConfig(c);
         store.refreshAll();
         const QList<DockWidget> &ws = store.config().profiles[0].widgets;

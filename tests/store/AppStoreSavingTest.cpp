@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QTest>
-
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -155,7 +154,9 @@ private Q_SLOTS:
         c.profiles[0].widgets[0].options.insert("apiKey", "x"); // refused by validation
         store.setConfig(c);
         t.clock.advance(300ms);
-        QCOMPARE(store.error(), QStringLiteral("Settings could not be saved: Credentials belong in Keychain, not configuration."));
+        QCOMPARE(store.error(),
+                 QStringLiteral(
+                     "Settings could not be saved: Credentials belong in Keychain, not configuration."));
         QVERIFY(!QFile::exists(t.configPath()));
 
         // The next content change waits 10 s from the failed attempt.
@@ -176,7 +177,9 @@ private Q_SLOTS:
             DockWidget { QUuid::createUuid(), "teleporter", {}, {} },
             DockWidget { QUuid::createUuid(), "weatherCurrent", {}, { { "connectionMode", "native" } } },
         };
-        DockProfile pinned { QUuid::createUuid(), "Pinned", { DockWidget { QUuid::createUuid(), "cpu", {}, {} } } };
+        DockProfile pinned { QUuid::createUuid(),
+                             "Pinned",
+                             { DockWidget { QUuid::createUuid(), "cpu", {}, {} } } };
         c.profiles.append(pinned);
         store.setConfig(c);
         QCOMPARE(store.activeFamilies(), QSet<QString>({ "integration", "weather" }));

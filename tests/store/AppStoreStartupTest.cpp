@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QTest>
-
 #include <chrono>
 
 using namespace std::chrono_literals;

@@ -5,7 +5,6 @@
 #include "store/AppStore.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
 // A store in a temporary folder with a manual clock, in-memory credentials and no platform

@@ -1,0 +1,41 @@
+#include "dock/DockBackgroundCache.h"
+
+#include "dock/DockBackgroundService.h"
+#include "icons/AssetStore.h"
+
+#include <exception>
+
+DockBackgroundCache::DockBackgroundCache()
+    : m_images(imageLimit)
+{
+}
+
+DockBackgroundCache &DockBackgroundCache::shared()
+{
+    static DockBackgroundCache cache;
+    return cache;
+}
+
+std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, double blur, AssetStore &assets)
+{
+    if (pictureId.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString key = pictureId + u'@' + QString::number(blur, 'g', 17);
+    if (const QImage *cached = m_images.object(key)) {
+        return *cached;
+    }
+    QImage rendered;
+    try {
+        rendered = DockBackgroundService::image(assets.data(pictureId), blur);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    m_images.insert(key, new QImage(rendered));
+    return rendered;
+}
+
+void DockBackgroundCache::removeAll()
+{
+    m_images.clear();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Turns a user's picture into an app icon. Holds no state; safe on any thread.
+namespace AppIconService {
+
+// Largest side `shape` makes; icons are drawn at most a few hundred points wide.
+constexpr int largestSide = 4096;
+
+// The first image of the bytes, upright, at most 2 × `fitting` pixels on its longer side.
+// Throws DomainError "That file couldn't be read as an image." or "That image couldn't be
+// decoded. It may be damaged.".
+QImage decode(const QByteArray &bytes, int fitting);
+
+// PNG bytes of a `side` × `side` pixel icon: the picture decoded to fit twice the side, scaled
+// to cover the square, centred, and cut to the icon outline; outside the outline is fully
+// transparent. Throws DomainError with the decoding sentences, "That image couldn't be shaped
+// into an icon." (also for a side below 1 or above largestSide) and "That icon couldn't be
+// saved.".
+QByteArray shape(const QByteArray &bytes, qint64 side);
+
+// PNG bytes of the image. Throws DomainError "That icon couldn't be saved.".
+QByteArray encodePng(const QImage &image);
+
+} // namespace AppIconService

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+// The open panel through which the user picks files, folders or applications, and the save
+// panel through which they name a file to write.
+class FilePicker
+{
+public:
+    // What the panel lets the user choose.
+    struct Request
+    {
+        // Folders only; otherwise files only (never both).
+        bool directories = false;
+        // Several items at once; otherwise one.
+        bool multiple = false;
+        // Applications (desktop entries) only.
+        bool applications = false;
+        // Files of these MIME types only ("application/json"); empty means any file.
+        QStringList mimeTypes;
+        // A save panel for one file, new or existing, offering this name; the choice of folders,
+        // several items or applications does not apply to it.
+        bool save = false;
+        QString suggestedName;
+    };
+
+    virtual ~FilePicker() = default;
+
+    // Shows the panel and returns at once. `chosen` is called later with the chosen paths, in
+    // the panel's order, only when the user confirms; a cancelled panel calls nothing.
+    virtual void pick(const Request &request, std::function<void(const QStringList &)> chosen) = 0;
+};

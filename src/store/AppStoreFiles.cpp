@@ -1,0 +1,305 @@
+#include "clipboard/ClipboardStore.h"
+#include "dock/DropRouting.h"
+#include "model/Catalog.h"
+#include "platform/FilePicker.h"
+#include "store/AppStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <cerrno>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Validation keeps no more than this many shelf entries, so no more are accepted.
+constexpr qsizetype shelfLimit = 500;
+// Numbered names tried before a unique one is made up.
+constexpr int lastNumberedName = 999;
+// Longest link target copied, in bytes.
+constexpr qsizetype maximumLinkTarget = 4096;
+
+// The local path of a file URL; empty for any other URL, also one naming another host.
+QString localPath(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty()) {
+        return {};
+    }
+    return url.toLocalFile();
+}
+
+// The last component of a path, trailing slashes ignored ("/a/b/" gives "b").
+QString lastComponent(const QString &path)
+{
+    const QString name = QDir::cleanPath(path).section(u'/', -1);
+    return name.isEmpty() ? path : name;
+}
+
+// Something is already there, a dangling link included, which a copy must not write through.
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// "Report.pdf" gives "Report 3.pdf" for 3; a name without an extension, or one whose only dot
+// leads (".profile"), is numbered at its end.
+QString numberedName(const QString &name, int number)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1) {
+        return name + u' ' + QString::number(number);
+    }
+    return name.left(dot) + u' ' + QString::number(number) + name.mid(dot);
+}
+
+QString freeDestination(const QString &folder, const QString &name)
+{
+    const QString plain = folder + u'/' + name;
+    if (!isTaken(plain)) {
+        return plain;
+    }
+    for (int number = 2; number <= lastNumberedName; ++number) {
+        const QString candidate = folder + u'/' + numberedName(name, number);
+        if (!isTaken(candidate)) {
+            return candidate;
+        }
+    }
+    return folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' + name;
+}
+
+QString sentence(const QString &reason)
+{
+    return reason.endsWith(u'.') ? reason : reason + u'.';
+}
+
+QString systemReason(int error)
+{
+    return sentence(qt_error_string(error));
+}
+
+// Copies one item to a destination that does not exist yet: a file with its permissions, a
+// folder with everything in it, a link as a link (so a link inside a folder can never make
+// the copy loop). Gives the reason for a failure, or nothing.
+std::optional<QString> copyItem(const QString &source, const QString &destination)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink()) {
+        QByteArray target(maximumLinkTarget, Qt::Uninitialized);
+        const ssize_t length
+            = ::readlink(QFile::encodeName(source).constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length == target.size()) {
+            return systemReason(length < 0 ? errno : ENAMETOOLONG);
+        }
+        target.truncate(qsizetype(length));
+        if (::symlink(target.constData(), QFile::encodeName(destination).constData()) != 0) {
+            return systemReason(errno);
+        }
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        if (!QDir().mkdir(destination)) {
+            return u"The folder couldn't be created."_s;
+        }
+        const QStringList entries = QDir(source).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &entry : entries) {
+            if (std::optional<QString> failure
+                = copyItem(source + u'/' + entry, destination + u'/' + entry)) {
+                return failure;
+            }
+        }
+        QFile::setPermissions(destination, info.permissions());
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        return info.exists() ? u"Only files and folders can be copied."_s
+                             : u"The file isn't there any more."_s;
+    }
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return sentence(input.errorString());
+    }
+    QFile output(destination);
+    // NewOnly: should something appear there meanwhile, it is not overwritten.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return sentence(output.errorString());
+    }
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 count = input.read(block.data(), block.size());
+        if (count < 0) {
+            const QString reason = sentence(input.errorString());
+            output.remove();
+            return reason;
+        }
+        if (count == 0) {
+            break;
+        }
+        if (output.write(block.constData(), count) != count) {
+            const QString reason = sentence(output.errorString());
+            output.remove();
+            return reason;
+        }
+    }
+    if (!output.flush()) {
+        const QString reason = sentence(output.errorString());
+        output.remove();
+        return reason;
+    }
+    output.setPermissions(input.permissions());
+    return std::nullopt;
+}
+
+// A folder copied into itself or one of its own folders would copy its own copy forever.
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalPath.isEmpty() || canonicalFolder.isEmpty()) {
+        return false;
+    }
+    return canonicalFolder == canonicalPath || canonicalFolder.startsWith(canonicalPath + u'/')
+        || canonicalPath == u"/"_s;
+}
+
+} // namespace
+
+void AppStore::routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display)
+{
+    QList<QUrl> files;
+    for (const QUrl &url : urls) {
+        if (!localPath(url).isEmpty()) {
+            files.append(url);
+        }
+    }
+    if (files.isEmpty()) {
+        return;
+    }
+
+    QList<DropRouting::Tile> tiles;
+    for (const DockWidget &widget : displayedWidgets(display)) {
+        tiles.append(DropRouting::Tile { widget.kind, Catalog::find(widget.kind).family,
+                                         widget.options.value(u"path"_s), Catalog::find(widget.kind).width });
+    }
+    const DropRouting::Target target = DropRouting::route(x, tiles, m_config.spacing, 0);
+    switch (target.kind) {
+    case DropRouting::Target::Kind::airDrop:
+        sendViaAirDrop(files);
+        break;
+    case DropRouting::Target::Kind::folder:
+        copyIntoFolder(files, QUrl::fromLocalFile(target.path));
+        break;
+    case DropRouting::Target::Kind::none:
+        appendFiles(files);
+        break;
+    }
+}
+
+void AppStore::appendFiles(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        const QString path = localPath(url);
+        if (path.isEmpty() || m_config.shelf.contains(path)) {
+            continue;
+        }
+        if (m_config.shelf.size() >= shelfLimit) {
+            setError(u"The shelf holds up to 500 items. Remove some to make room."_s);
+            return;
+        }
+        DockConfiguration configuration = m_config;
+        configuration.shelf.append(path);
+        setConfig(std::move(configuration));
+    }
+}
+
+void AppStore::sendViaAirDrop(const QList<QUrl> &)
+{
+    // This desktop has no AirDrop sharing service.
+    setError(u"AirDrop isn't available on this Mac."_s);
+}
+
+void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
+{
+    const QString folderPath = localPath(folder);
+    const QString folderName = lastComponent(folderPath);
+    for (const QUrl &url : urls) {
+        const QString source = localPath(url);
+        if (source.isEmpty()) {
+            continue;
+        }
+        const QString name = lastComponent(source);
+        std::optional<QString> failure;
+        if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir()) {
+            failure = u"The folder isn't there any more."_s;
+        } else if (QFileInfo(source).isDir() && !QFileInfo(source).isSymLink()
+                   && isInside(source, folderPath)) {
+            failure = u"A folder can't be copied into itself."_s;
+        } else {
+            failure = copyItem(source, freeDestination(folderPath, name));
+        }
+        if (failure) {
+            setError(u"Couldn't copy \u201c"_s + name + u"\u201d into \u201c"_s + folderName + u"\u201d. "_s
+                     + *failure);
+        }
+    }
+}
+
+void AppStore::chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)
+{
+    FilePicker *const picker = m_environment.filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.directories = directory;
+    request.multiple = !widget || widget->kind == u"appFolder"_s;
+    request.applications = apps;
+
+    QPointer<AppStore> self(this);
+    picker->pick(request, [self, widget](const QStringList &paths) {
+        if (!self) {
+            return;
+        }
+        if (!widget) {
+            QList<QUrl> urls;
+            for (const QString &path : paths) {
+                urls.append(QUrl::fromLocalFile(path));
+            }
+            self->appendFiles(urls);
+            return;
+        }
+        self->set(widget->id, u"path"_s, paths.isEmpty() ? std::nullopt : std::optional(paths.first()));
+        if (widget->kind == u"appFolder"_s) {
+            self->set(widget->id, u"paths"_s, paths.join(u'\n'));
+        }
+    });
+}
+
+QString AppStore::clipboardHeadline() const
+{
+    if (!m_config.clipboardEnabled) {
+        return u"Enable Clipboard"_s;
+    }
+    m_clipboard->load();
+    const QList<ClipboardEntry> entries = m_clipboard->items();
+    if (entries.isEmpty()) {
+        return u"Clipboard is empty"_s;
+    }
+    const ClipboardEntry &newest = entries.first();
+    switch (newest.kind) {
+    case ClipboardEntry::Kind::file:
+        return lastComponent(newest.value);
+    case ClipboardEntry::Kind::image:
+        return u"Image"_s;
+    case ClipboardEntry::Kind::text:
+    case ClipboardEntry::Kind::link:
+    case ClipboardEntry::Kind::color:
+        break;
+    }
+    QString line = newest.value;
+    return line.replace(u'\n', u' ');
+}

@@ -1,0 +1,28 @@
+#include "store/AppStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/LoginItem.h"
+
+void AppStore::login(bool enabled)
+{
+    LoginItem *const item = m_environment.loginItem;
+    if (!item) {
+        setError(QStringLiteral("Launching at login is not available on this desktop."));
+        return;
+    }
+    try {
+        if (enabled) {
+            item->add();
+        } else {
+            item->remove();
+        }
+    } catch (const IoError &failure) {
+        setError((enabled ? QStringLiteral("Halvorn could not be set to launch at login: ")
+                          : QStringLiteral("Halvorn could not be kept from launching at login: "))
+                 + failure.message() + QLatin1Char('.'));
+        return;
+    }
+    DockConfiguration configuration = m_config;
+    configuration.launchAtLogin = enabled;
+    setConfig(std::move(configuration));
+}

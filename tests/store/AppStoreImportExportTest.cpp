@@ -1,0 +1,317 @@
+#include "model/Persistence.h"
+#include "platform/FilePicker.h"
+#include "support/TestStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// A panel the test answers: it keeps each request and its chooser until then.
+class FakeFilePicker : public FilePicker
+{
+public:
+    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
+    {
+        requests.append(request);
+        m_chosen = std::move(chosen);
+    }
+
+    void choose(const QString &path) { std::exchange(m_chosen, {})(QStringList { path }); }
+    void cancel() { m_chosen = {}; }
+
+    QList<Request> requests;
+
+private:
+    std::function<void(const QStringList &)> m_chosen;
+};
+
+// Holds every loader answer until the test opens it.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
+
+namespace {
+
+DockWidget remoteWidget(const QString &endpoint)
+{
+    return DockWidget { QUuid::createUuid(), "analyticsGitHub", {}, { { "endpoint", endpoint } } };
+}
+
+// A configuration whose only profile holds the widget.
+DockConfiguration configurationWith(const DockWidget &widget)
+{
+    DockConfiguration configuration;
+    configuration.profiles.first().widgets = { widget };
+    return configuration;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class AppStoreImportExportTest : public QObject
+{
+    Q_OBJECT
+
+    // A store with a file panel and a remote loader that waits for the gate; every answer
+    // carries the endpoint it was asked for.
+    void prepare(TestStore &t, FakeFilePicker &picker, Gate &gate)
+    {
+        t.environment.filePicker = &picker;
+        t.environment.loaders.metric = [&gate](DockWidget w) -> QCoro::Task<RemoteValue> {
+            co_await qCoro(&gate, &Gate::opened);
+            RemoteValue value;
+            value.value = w.options.value("endpoint");
+            co_return value;
+        };
+    }
+
+    // Lets started jobs reach their loaders, then answers them.
+    static void settle(Gate &gate)
+    {
+        QTest::qWait(20);
+        Q_EMIT gate.opened();
+        QTest::qWait(20);
+    }
+
+private Q_SLOTS:
+    void exportLeavesTheClipboardOut()
+    {
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        AppStore &store = t.create();
+        DockConfiguration configuration = store.config();
+        configuration.clipboard = QStringList { "copied once", "copied twice" };
+        configuration.todos.append(TodoItem { QUuid::createUuid(), "water the plants", false });
+        store.setConfig(configuration);
+
+        store.exportConfiguration();
+        QCOMPARE(picker.requests.size(), 1);
+        const FilePicker::Request request = picker.requests.first();
+        QVERIFY(request.save);
+        QCOMPARE(request.suggestedName, QStringLiteral("Halvorn.json"));
+        QCOMPARE(request.mimeTypes, QStringList { "application/json" });
+
+        const QString path = t.folder.filePath("exported.json");
+        picker.choose(path);
+        const QByteArray bytes = readFile(path);
+        const QJsonObject written = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(written.value("clipboard"), QJsonValue(QJsonArray()));
+        DockConfiguration expected = configuration;
+        expected.clipboard.clear();
+        QCOMPARE(DockConfiguration::fromJson(bytes), expected);
+        QCOMPARE(bytes, Persistence::encode(expected));
+        QCOMPARE(store.config().clipboard, configuration.clipboard);
+        QVERIFY(!store.error());
+    }
+
+    void exportFailureLeavesTheFileAlone_data()
+    {
+        QTest::addColumn<bool>("credentialInConfiguration");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("validation refuses") << true << "exported.json"
+                                            << "Credentials belong in Keychain, not configuration.";
+        QTest::newRow("folder missing")
+            << false << "missing/exported.json"
+            << "The configuration could not be exported: No such file or directory.";
+    }
+
+    void exportFailureLeavesTheFileAlone()
+    {
+        QFETCH(bool, credentialInConfiguration);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        AppStore &store = t.create();
+        if (credentialInConfiguration) {
+            DockWidget widget = remoteWidget("https://example.org");
+            widget.options.insert("token", "secret");
+            DockConfiguration configuration = store.config();
+            configuration.profiles.first().widgets = { widget };
+            store.setConfig(configuration);
+        }
+        const QString path = t.folder.filePath(target);
+        if (QFileInfo(path).dir().exists()) {
+            writeFile(path, "earlier export");
+        }
+        const DockConfiguration before = store.config();
+
+        store.exportConfiguration();
+        picker.choose(path);
+        QCOMPARE(store.error(), std::optional<QString>(message));
+        QCOMPARE(store.config(), before);
+        if (QFileInfo(path).dir().exists()) {
+            QCOMPARE(readFile(path), QByteArray("earlier export"));
+            QCOMPARE(QDir(t.folder.path()).entryList({ ".exported*" }, QDir::Hidden | QDir::Files),
+                     QStringList());
+        }
+    }
+
+    void refusedImportChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        DockWidget withKey = remoteWidget("https://example.org");
+        withKey.options.insert("apiKey", "sk-123");
+        QTest::newRow("credential key") << QJsonDocument(configurationWith(withKey).toJson()).toJson()
+                                        << "Credentials belong in Keychain, not configuration.";
+        QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << QString();
+        QTest::newRow("profiles missing") << QByteArray(R"({"schema": 1})") << QString();
+        QTest::newRow("unreadable") << QByteArray()
+                                    << "The configuration could not be read: No such file or directory.";
+    }
+
+    void refusedImportChangesNothing()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        const DockWidget shown = remoteWidget("https://kept.example.org");
+        writeFile(t.configPath(), Persistence::encode(configurationWith(shown)));
+        AppStore &store = t.create();
+        store.refreshAll();
+        const QString path = t.folder.filePath("import.json");
+        if (!contents.isEmpty()) {
+            writeFile(path, contents);
+        }
+        const DockConfiguration before = store.config();
+        QSignalSpy configChanges(&store, &AppStore::configChanged);
+
+        store.importConfiguration();
+        QCOMPARE(picker.requests.size(), 1);
+        QVERIFY(!picker.requests.first().save);
+        QCOMPARE(picker.requests.first().mimeTypes, QStringList { "application/json" });
+        picker.choose(path);
+        QVERIFY(store.error());
+        if (!message.isEmpty()) {
+            QCOMPARE(*store.error(), message);
+        }
+        QCOMPARE(store.config(), before);
+        QCOMPARE(configChanges.count(), 0);
+        // The refresh that was under way is still the one that publishes.
+        settle(gate);
+        QCOMPARE(store.remote().value(shown.id).value, std::optional<QString>("https://kept.example.org"));
+    }
+
+    void importReplacesTheConfigurationAndStartsRemoteAfresh()
+    {
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        const DockWidget old = remoteWidget("https://old.example.org");
+        writeFile(t.configPath(), Persistence::encode(configurationWith(old)));
+        AppStore &store = t.create();
+        store.refreshAll();
+        QVERIFY(store.remote().contains(old.id));
+
+        // A failure first: its message outlives the later success.
+        store.importConfiguration();
+        picker.choose(t.folder.filePath("absent.json"));
+        const std::optional<QString> firstFailure = store.error();
+        QVERIFY(firstFailure);
+
+        const DockWidget incoming = remoteWidget("https://new.example.org");
+        DockConfiguration imported = configurationWith(incoming);
+        imported.clipboard = QStringList { "from the other machine" };
+        imported.launchAtLogin = true;
+        const QString path = t.folder.filePath("import.json");
+        writeFile(path, Persistence::encode(imported));
+
+        store.importConfiguration();
+        picker.choose(path);
+        QCOMPARE(store.config(), DockConfiguration::fromJson(readFile(path)));
+        QVERIFY(!store.remote().contains(old.id));
+        QVERIFY(store.remote().value(incoming.id).loading);
+        QCOMPARE(store.error(), firstFailure);
+
+        // The old widget's answer arrives after the import and is dropped.
+        settle(gate);
+        QVERIFY(!store.remote().contains(old.id));
+        QCOMPARE(store.remote().value(incoming.id).value, std::optional<QString>("https://new.example.org"));
+
+        // And the new configuration is saved.
+        t.clock.advance(1s);
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())), store.config());
+    }
+
+    void anExportCanBeImportedAgain()
+    {
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        AppStore &store = t.create();
+        DockConfiguration configuration = store.config();
+        configuration.clipboard = QStringList { "kept only in memory" };
+        configuration.screenshotFolder = "/home/someone/Shots";
+        store.setConfig(configuration);
+        const QString path = t.folder.filePath("round trip.json");
+        store.exportConfiguration();
+        picker.choose(path);
+
+        store.importConfiguration();
+        picker.choose(path);
+        QVERIFY(!store.error());
+        DockConfiguration expected = configuration;
+        expected.clipboard.clear();
+        QCOMPARE(store.config(), expected);
+    }
+
+    void cancelledPanelsChangeNothing()
+    {
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        AppStore &store = t.create();
+        store.setError(QString("an earlier message"));
+        const DockConfiguration before = store.config();
+        QSignalSpy errors(&store, &AppStore::errorChanged);
+
+        store.exportConfiguration();
+        picker.cancel();
+        store.importConfiguration();
+        picker.cancel();
+        QCOMPARE(store.config(), before);
+        QCOMPARE(store.error(), std::optional<QString>("an earlier message"));
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreImportExportTest)
+#include "AppStoreImportExportTest.moc"

@@ -1,0 +1,552 @@
+#include "platform/ScreenshotPortal.h"
+#include "platform/VoiceRecorder.h"
+#include "support/TestStore.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <chrono>
+#include <signal.h>
+#include <sys/prctl.h>
+
+using namespace std::chrono_literals;
+
+// The desktop portal's screenshot call as a stand-in service on its own bus connection: it
+// answers each request with its Response signal, handing out the prepared picture.
+class FakeScreenshotPortal : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+public:
+    explicit FakeScreenshotPortal(const QString &picture)
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-portal"))
+        , m_picture(picture)
+    {
+        m_bus.registerObject("/org/freedesktop/portal/desktop", this, QDBusConnection::ExportAllSlots);
+        m_bus.registerService("org.freedesktop.portal.Desktop");
+    }
+
+    ~FakeScreenshotPortal() override
+    {
+        m_bus.unregisterService("org.freedesktop.portal.Desktop");
+        m_bus.unregisterObject("/org/freedesktop/portal/desktop");
+        QDBusConnection::disconnectFromBus("fake-portal");
+    }
+
+    // 0 taken, 1 cancelled by the user.
+    uint response = 0;
+    QList<QVariantMap> requests;
+
+Q_SIGNALS:
+    void answered();
+
+public Q_SLOTS:
+    QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &options)
+    {
+        Q_UNUSED(parentWindow)
+        requests.append(options);
+        QString sender = message().service().mid(1);
+        sender.replace('.', '_');
+        const QString request = "/org/freedesktop/portal/desktop/request/" + sender + "/"
+            + options.value("handle_token").toString();
+        // The answer comes after the reply, as the user takes their time.
+        QTimer::singleShot(10ms, this, [this, request] {
+            QDBusMessage signal
+                = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
+            signal << response << QVariantMap { { "uri", QUrl::fromLocalFile(m_picture).toString() } };
+            m_bus.send(signal);
+            Q_EMIT answered();
+        });
+        return QDBusObjectPath(request);
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_picture;
+};
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeImage(const QString &path, const QImage &image, const QDateTime &changed)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(image.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+}
+
+// 800 × 200 in three bands: blue, then 320 green in the middle, then red.
+QImage bands()
+{
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 240; x < 800; ++x) {
+            image.setPixelColor(x, y, x < 560 ? Qt::green : Qt::red);
+        }
+    }
+    return image;
+}
+
+// What the boxes of an MPEG-4 file say about its audio track.
+struct Mp4Audio
+{
+    QByteArray brand;
+    int sampleRate = -1;
+    int objectTypeIndication = -1;
+    int audioObjectType = -1;
+    int frequencyIndex = -1;
+    int channelConfiguration = -1;
+    quint32 timescale = 0;
+    quint32 sampleCount = 0;
+};
+
+quint32 be32(const QByteArray &bytes, qsizetype at)
+{
+    return at + 4 <= bytes.size() ? qFromBigEndian<quint32>(bytes.constData() + at) : 0;
+}
+
+// An MPEG-4 descriptor: its tag, and the offsets of its payload and of what follows it.
+struct Descriptor
+{
+    int tag = -1;
+    qsizetype payload = 0;
+    qsizetype end = 0;
+};
+
+Descriptor descriptorAt(const QByteArray &bytes, qsizetype at)
+{
+    Descriptor descriptor;
+    if (at >= bytes.size()) {
+        return descriptor;
+    }
+    descriptor.tag = quint8(bytes.at(at++));
+    qsizetype size = 0;
+    for (int i = 0; i < 4 && at < bytes.size(); ++i) {
+        const quint8 byte = quint8(bytes.at(at++));
+        size = (size << 7) | (byte & 0x7f);
+        if (!(byte & 0x80)) {
+            break;
+        }
+    }
+    descriptor.payload = at;
+    descriptor.end = at + size;
+    return descriptor;
+}
+
+void readEsds(const QByteArray &bytes, qsizetype at, Mp4Audio &audio)
+{
+    const Descriptor es = descriptorAt(bytes, at + 4);
+    if (es.tag != 0x03) {
+        return;
+    }
+    const quint8 flags = quint8(bytes.at(es.payload + 2));
+    qsizetype next = es.payload + 3 + ((flags & 0x80) ? 2 : 0)
+        + ((flags & 0x20) ? 1 + quint8(bytes.at(es.payload + 3)) : 0) + ((flags & 0x40) ? 2 : 0);
+    const Descriptor config = descriptorAt(bytes, next);
+    if (config.tag != 0x04) {
+        return;
+    }
+    audio.objectTypeIndication = quint8(bytes.at(config.payload));
+    const Descriptor specific = descriptorAt(bytes, config.payload + 13);
+    if (specific.tag != 0x05 || specific.end - specific.payload < 2) {
+        return;
+    }
+    const quint16 bits = qFromBigEndian<quint16>(bytes.constData() + specific.payload);
+    audio.audioObjectType = bits >> 11;
+    audio.frequencyIndex = (bits >> 7) & 0xf;
+    audio.channelConfiguration = (bits >> 3) & 0xf;
+}
+
+void readBoxes(const QByteArray &bytes, qsizetype at, qsizetype end, Mp4Audio &audio)
+{
+    while (at + 8 <= end) {
+        const qsizetype size = be32(bytes, at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (size < 8 || at + size > end) {
+            return;
+        }
+        const qsizetype body = at + 8;
+        if (type == "ftyp") {
+            audio.brand = bytes.mid(body, 4);
+        } else if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl") {
+            readBoxes(bytes, body, at + size, audio);
+        } else if (type == "stsd") {
+            readBoxes(bytes, body + 8, at + size, audio);
+        } else if (type == "mp4a") {
+            audio.sampleRate = int(be32(bytes, body + 24) >> 16);
+            readBoxes(bytes, body + 28, at + size, audio);
+        } else if (type == "esds") {
+            readEsds(bytes, body, audio);
+        } else if (type == "mdhd" && bytes.at(body) == 0) {
+            audio.timescale = be32(bytes, body + 12);
+        } else if (type == "stsz") {
+            audio.sampleCount = be32(bytes, body + 8);
+        }
+        at += size;
+    }
+}
+
+Mp4Audio readMp4Audio(const QString &path)
+{
+    const QByteArray bytes = readFile(path);
+    Mp4Audio audio;
+    readBoxes(bytes, 0, bytes.size(), audio);
+    return audio;
+}
+
+} // namespace
+
+class AppStoreMediaTest : public QObject
+{
+    Q_OBJECT
+
+    // A PulseAudio server of the test's own, with no microphone until one is plugged in.
+    QTemporaryDir m_pulseFolder;
+    QProcess m_pulse;
+    QString m_pactl;
+    bool m_microphone = false;
+
+    bool pactl(const QStringList &arguments)
+    {
+        QProcess control;
+        control.start(m_pactl, arguments);
+        return control.waitForFinished() && control.exitStatus() == QProcess::NormalExit
+            && control.exitCode() == 0;
+    }
+
+    void plugInMicrophone()
+    {
+        if (m_microphone) {
+            return;
+        }
+        QVERIFY(pactl(
+            { "load-module", "module-sine-source", "source_name=voice", "rate=44100", "frequency=440" }));
+        QVERIFY(pactl({ "set-default-source", "voice" }));
+        QTRY_VERIFY(VoiceRecorder::hasMicrophone());
+        m_microphone = true;
+    }
+
+    QString memoFolder(const TestStore &t) const
+    {
+        return QFileInfo(t.configPath()).absolutePath() + "/Voice Memos";
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under with-session-bus.sh");
+        const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
+        m_pactl = QStandardPaths::findExecutable("pactl");
+        if (pulseaudio.isEmpty() || m_pactl.isEmpty()) {
+            return;
+        }
+        const QString socket = m_pulseFolder.filePath("native");
+        const QString clientConfig = m_pulseFolder.filePath("client.conf");
+        QFile config(clientConfig);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("autospawn = no\n");
+        config.close();
+        // Both this process and pactl reach the server through these.
+        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+        qputenv("PULSE_CLIENTCONFIG", clientConfig.toLocal8Bit());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_RUNTIME_PATH", m_pulseFolder.filePath("runtime"));
+        environment.insert("PULSE_STATE_PATH", m_pulseFolder.filePath("state"));
+        m_pulse.setProcessEnvironment(environment);
+        // Its complaints about running as root are of no interest, and it must not outlive a
+        // test that crashes.
+        m_pulse.setStandardOutputFile(QProcess::nullDevice());
+        m_pulse.setStandardErrorFile(QProcess::nullDevice());
+        m_pulse.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_pulse.start(pulseaudio,
+                      { "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disable-shm=yes", "-L",
+                        "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
+                        "module-null-sink sink_name=speakers" });
+        QVERIFY(m_pulse.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(pactl({ "info" }), 15000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_pulse.state() != QProcess::NotRunning) {
+            m_pulse.terminate();
+            m_pulse.waitForFinished();
+        }
+    }
+
+    // -- Latest photo -----------------------------------------------------------------------
+
+    void theNewestPictureIsCutToTheTile()
+    {
+        TestStore t;
+        const QString pictures = t.folder.filePath("Pictures");
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        QImage older(100, 100, QImage::Format_RGB32);
+        older.fill(Qt::yellow);
+        writeImage(pictures + "/a older.jpg", older, base);
+        writeImage(pictures + "/Trips/z newest.png", bands(), base.addDays(2));
+        // Not pictures of the library: a hidden folder and a file of another kind.
+        writeImage(pictures + "/.thumbnails/hidden.png", older, base.addDays(3));
+        QFile notes(pictures + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a picture");
+        notes.setFileTime(base.addDays(4), QFileDevice::FileModificationTime);
+        notes.close();
+        t.environment.picturesFolder = pictures;
+        AppStore &store = t.create();
+        QSignalSpy delivered(&store, &AppStore::photoChanged);
+
+        store.loadPhoto();
+        QVERIFY(delivered.wait());
+        QVERIFY(store.photo());
+        const QImage photo = *store.photo();
+        QCOMPARE(photo.size(), QSize(320, 200));
+        // The middle of the wide picture, cropped at both sides.
+        QCOMPARE(photo.pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(photo.pixelColor(319, 199), QColor(Qt::green));
+
+        // A newest file that cannot be decoded leaves no photo.
+        QFile broken(pictures + "/broken.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not really a PNG");
+        broken.setFileTime(base.addDays(5), QFileDevice::FileModificationTime);
+        broken.close();
+        store.loadPhoto();
+        QVERIFY(delivered.wait());
+        QVERIFY(!store.photo());
+    }
+
+    void noPictureLeavesThePhotoAlone_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("empty folder") << true;
+        QTest::newRow("no folder") << false;
+    }
+
+    void noPictureLeavesThePhotoAlone()
+    {
+        QFETCH(bool, folderExists);
+        TestStore t;
+        const QString pictures = t.folder.filePath("Pictures");
+        if (folderExists) {
+            QVERIFY(QDir().mkpath(pictures + "/Empty album"));
+        }
+        t.environment.picturesFolder = pictures;
+        AppStore &store = t.create();
+        QSignalSpy delivered(&store, &AppStore::photoChanged);
+        store.loadPhoto();
+        QVERIFY(!delivered.wait(300));
+        QVERIFY(!store.photo());
+    }
+
+    // -- Screenshots ------------------------------------------------------------------------
+
+    void screenshotsArriveUnderTheirName_data()
+    {
+        QTest::addColumn<QString>("configuredFolder");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::newRow("configured folder") << "Shots"
+                                           << "Shots";
+        QTest::newRow("desktop") << ""
+                                 << "Desktop";
+    }
+
+    void screenshotsArriveUnderTheirName()
+    {
+        QFETCH(QString, configuredFolder);
+        QFETCH(QString, expectedFolder);
+        TestStore t;
+        const QString picture = t.folder.filePath("portal/Screenshot from the portal.png");
+        QImage taken(64, 48, QImage::Format_RGB32);
+        taken.fill(Qt::magenta);
+        writeImage(picture, taken, QDateTime::currentDateTimeUtc());
+        FakeScreenshotPortal portal(picture);
+        ScreenshotPortal screenshots;
+        t.environment.screenshots = &screenshots;
+        t.environment.desktopFolder = t.folder.filePath("Desktop");
+        QVERIFY(QDir().mkpath(t.folder.filePath("Desktop")));
+        QVERIFY(QDir().mkpath(t.folder.filePath("Shots")));
+        AppStore &store = t.create();
+        if (!configuredFolder.isEmpty()) {
+            DockConfiguration configuration = store.config();
+            configuration.screenshotFolder = t.folder.filePath(configuredFolder);
+            store.setConfig(configuration);
+        }
+
+        store.screenshot();
+        // The clock stands at 2027-01-15 08:00:00 UTC.
+        const QString expected = t.folder.filePath(expectedFolder + "/Screenshot 2027-01-15T08-00-00Z.png");
+        QTRY_VERIFY(QFile::exists(expected));
+        QCOMPARE(readFile(expected), readFile(picture));
+        QCOMPARE(portal.requests.size(), 1);
+        QCOMPARE(portal.requests.first().value("interactive"), QVariant(true));
+        QVERIFY(!store.error());
+    }
+
+    void aCancelledScreenshotSaysNothing()
+    {
+        TestStore t;
+        FakeScreenshotPortal portal(t.folder.filePath("never made.png"));
+        portal.response = 1;
+        ScreenshotPortal screenshots;
+        t.environment.screenshots = &screenshots;
+        t.environment.desktopFolder = t.folder.path();
+        AppStore &store = t.create();
+        QSignalSpy answered(&portal, &FakeScreenshotPortal::answered);
+
+        store.screenshot();
+        QVERIFY(answered.wait());
+        QTest::qWait(50);
+        QVERIFY(!store.error());
+        QCOMPARE(QDir(t.folder.path()).entryList({ "Screenshot*" }), QStringList());
+    }
+
+    void screenshotFailuresAreReported_data()
+    {
+        QTest::addColumn<bool>("portalRunning");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no portal") << false << "The screenshot could not be started: ";
+        QTest::newRow("folder missing") << true << "The screenshot could not be saved as Screenshot ";
+    }
+
+    void screenshotFailuresAreReported()
+    {
+        QFETCH(bool, portalRunning);
+        QFETCH(QString, message);
+        TestStore t;
+        const QString picture = t.folder.filePath("taken.png");
+        writeImage(picture, bands(), QDateTime::currentDateTimeUtc());
+        std::optional<FakeScreenshotPortal> portal;
+        if (portalRunning) {
+            portal.emplace(picture);
+        }
+        ScreenshotPortal screenshots;
+        t.environment.screenshots = &screenshots;
+        t.environment.desktopFolder = t.folder.filePath("no such Desktop");
+        AppStore &store = t.create();
+        QSignalSpy errors(&store, &AppStore::errorChanged);
+
+        store.screenshot();
+        QVERIFY(errors.wait());
+        QVERIFY2(store.error()->startsWith(message), qPrintable(*store.error()));
+    }
+
+    // -- Voice memos ------------------------------------------------------------------------
+
+    void withoutAMicrophoneNothingIsRecorded()
+    {
+        if (m_pactl.isEmpty()) {
+            QSKIP("PulseAudio is not installed");
+        }
+        QVERIFY(!m_microphone);
+        TestStore t;
+        AppStore &store = t.create();
+        QSignalSpy recording(&store, &AppStore::recordingChanged);
+        store.toggleRecording();
+        QCOMPARE(store.error(), std::optional<QString>("Microphone access is required to record."));
+        QVERIFY(!store.isRecording());
+        QCOMPARE(recording.count(), 0);
+        QVERIFY(!QFileInfo::exists(memoFolder(t)));
+
+        // Once a microphone is there, the next toggle records.
+        plugInMicrophone();
+        store.toggleRecording();
+        QVERIFY(store.isRecording());
+        store.toggleRecording();
+        QVERIFY(!store.isRecording());
+        QCOMPARE(recording.count(), 2);
+    }
+
+    void aMemoIsMonoAacAt44100()
+    {
+        if (m_pactl.isEmpty()) {
+            QSKIP("PulseAudio is not installed");
+        }
+        plugInMicrophone();
+        TestStore t;
+        AppStore &store = t.create();
+        store.toggleRecording();
+        QVERIFY(store.isRecording());
+        QTest::qWait(1000);
+        store.toggleRecording();
+        QVERIFY(!store.isRecording());
+
+        const QString path = memoFolder(t) + "/Memo-1800000000.m4a";
+        const Mp4Audio audio = readMp4Audio(path);
+        QCOMPARE(audio.brand, QByteArray("M4A "));
+        QCOMPARE(audio.sampleRate, 44100);
+        QCOMPARE(audio.timescale, 44100u);
+        // MPEG-4 audio, AAC low complexity, 44.1 kHz (index 4), one channel. The decoder's
+        // configuration carries the channels; the sample entry's count is a fixed 2 in MP4 files.
+        QCOMPARE(audio.objectTypeIndication, 0x40);
+        QCOMPARE(audio.audioObjectType, 2);
+        QCOMPARE(audio.frequencyIndex, 4);
+        QCOMPARE(audio.channelConfiguration, 1);
+        QVERIFY(audio.sampleCount > 0);
+    }
+
+    void twoMemosInOneSecondGetTheirOwnFiles()
+    {
+        if (m_pactl.isEmpty()) {
+            QSKIP("PulseAudio is not installed");
+        }
+        plugInMicrophone();
+        TestStore t;
+        AppStore &store = t.create();
+        for (int memo = 0; memo < 2; ++memo) {
+            store.toggleRecording();
+            QVERIFY(store.isRecording());
+            QTest::qWait(200);
+            store.toggleRecording();
+        }
+        QCOMPARE(QDir(memoFolder(t)).entryList(QDir::Files, QDir::Name),
+                 QStringList({ "Memo-1800000000-2.m4a", "Memo-1800000000.m4a" }));
+        for (const QString name : { "Memo-1800000000.m4a", "Memo-1800000000-2.m4a" }) {
+            QVERIFY2(readMp4Audio(memoFolder(t) + "/" + name).sampleCount > 0, qPrintable(name));
+        }
+    }
+
+    void shutdownFinishesTheMemoAndSaves()
+    {
+        if (m_pactl.isEmpty()) {
+            QSKIP("PulseAudio is not installed");
+        }
+        plugInMicrophone();
+        TestStore t;
+        AppStore &store = t.create();
+        store.toggleRecording();
+        QVERIFY(store.isRecording());
+        QTest::qWait(300);
+        store.addTodo("listen to the memo");
+
+        store.shutdown();
+        QVERIFY(store.isRecording());
+        QVERIFY(readMp4Audio(memoFolder(t) + "/Memo-1800000000.m4a").sampleCount > 0);
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreMediaTest)
+#include "AppStoreMediaTest.moc"
