@@ -13,7 +13,7 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
     # voice memos: audio input, AAC encoding, and a private sound server in tests
     libavcodec-dev libavformat-dev libavutil-dev
-    pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+    pulseaudio pulseaudio-utils
     # benchmarks
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring

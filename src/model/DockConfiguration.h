@@ -64,6 +64,9 @@ struct DockConfiguration
     // Checks the hard rules and repairs what can be repaired; throws DomainError with one
     // fixed sentence on the first broken rule.
     void validate();
+    // Checks one widget as validation would, in a configuration of its own; returns it as
+    // validation leaves it (an old kind migrated) or throws DomainError.
+    static DockWidget validateWidget(const DockWidget &widget);
 
     // Position of the active profile; 0 when it is absent or unknown.
     int activeIndex() const;

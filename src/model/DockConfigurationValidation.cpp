@@ -29,7 +29,7 @@ bool isValidNumericOption(const QString &text)
     return value && std::isfinite(*value) && *value >= 0 && *value < 1e12;
 }
 
-void validateWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
+void checkWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
 {
     if (widgetIDs.contains(widget.id) || !Catalog::contains(widget.kind)) {
         throw DomainError::invalid(QStringLiteral("Invalid widget identity or type: ") + widget.kind);
@@ -76,7 +76,7 @@ void DockConfiguration::validate()
             throw DomainError::invalid(QStringLiteral("Invalid profile name or too many widgets."));
         }
         for (const DockWidget &widget : profile.widgets) {
-            validateWidget(widget, widgetIDs);
+            checkWidget(widget, widgetIDs);
         }
     }
 
@@ -126,4 +126,12 @@ void DockConfiguration::validate()
     if (shelf.size() > maximumShelf) {
         shelf.resize(maximumShelf);
     }
+}
+
+DockWidget DockConfiguration::validateWidget(const DockWidget &widget)
+{
+    DockConfiguration configuration;
+    configuration.profiles = { DockProfile { QUuid::createUuid(), QStringLiteral("Widget"), { widget } } };
+    configuration.validate();
+    return configuration.profiles.first().widgets.first();
 }

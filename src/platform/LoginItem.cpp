@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>

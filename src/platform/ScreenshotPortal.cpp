@@ -10,11 +10,9 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QVariantMap>
-
+#include <memory>
 #include <qcoro/qcorodbuspendingcall.h>
 #include <qcoro/qcorosignal.h>
-
-#include <memory>
 
 namespace {
 

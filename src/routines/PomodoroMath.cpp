@@ -37,14 +37,11 @@ double duration(const DockWidget &widget, const QString &phase)
 
 DockWidget advance(const DockWidget &widget, const QDateTime &at)
 {
-    if (widget.kind != QLatin1String("pomodoro")) {
+    const std::optional<double> deadline = TimeMath::passedDeadline(widget, QStringLiteral("pomodoro"), at);
+    if (!deadline) {
         return widget;
     }
     const double now = TimeMath::seconds(at);
-    const std::optional<double> deadline = TimeMath::number(widget, QStringLiteral("deadline"));
-    if (!deadline || *deadline > now) {
-        return widget;
-    }
 
     DockWidget copy = widget;
     QString phase = widget.options.value(QStringLiteral("phase"), QStringLiteral("work"));

@@ -17,14 +17,11 @@ namespace PostureMath {
 
 DockWidget advance(const DockWidget &widget, const QDateTime &at)
 {
-    if (widget.kind != QLatin1String("posture")) {
+    const std::optional<double> deadline = TimeMath::passedDeadline(widget, QStringLiteral("posture"), at);
+    if (!deadline) {
         return widget;
     }
     const double now = TimeMath::seconds(at);
-    const std::optional<double> deadline = TimeMath::number(widget, QStringLiteral("deadline"));
-    if (!deadline || *deadline > now) {
-        return widget;
-    }
 
     DockWidget copy = widget;
     const QString standing = QStringLiteral("standing");

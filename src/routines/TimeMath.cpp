@@ -31,6 +31,18 @@ double seconds(const QDateTime &instant)
     return static_cast<double>(instant.toMSecsSinceEpoch()) / 1000.0;
 }
 
+std::optional<double> passedDeadline(const DockWidget &widget, const QString &kind, const QDateTime &at)
+{
+    if (widget.kind != kind) {
+        return std::nullopt;
+    }
+    const std::optional<double> deadline = number(widget, QStringLiteral("deadline"));
+    if (!deadline || *deadline > seconds(at)) {
+        return std::nullopt;
+    }
+    return deadline;
+}
+
 double clampedLength(double minutes)
 {
     // A NaN would slip through std::clamp; the shared reader never yields one, but be sure.

@@ -49,4 +49,8 @@ std::optional<double> number(const DockWidget &widget, const QString &key);
 // Seconds since 1970 of an instant, with its milliseconds.
 double seconds(const QDateTime &instant);
 
+// The "deadline" of a widget of the given kind whose running phase is over at the instant;
+// nothing for another kind, a paused phase or one still running.
+std::optional<double> passedDeadline(const DockWidget &widget, const QString &kind, const QDateTime &at);
+
 } // namespace TimeMath

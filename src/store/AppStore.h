@@ -309,6 +309,8 @@ private:
     void cancelJobs();
     // Assigns the configuration with one profile's widgets replaced.
     void setProfileWidgets(int profileIndex, QList<DockWidget> widgets);
+    // False, with validation's message in error(), when the widget could never be saved.
+    bool acceptsWidget(const DockWidget &widget);
     void refreshNativeProductivity();
     void captureClipboard();
     void scheduleHeartbeat();

@@ -1,8 +1,7 @@
-#include "store/AppStore.h"
-
 #include "model/Persistence.h"
 #include "platform/AtomicFile.h"
 #include "platform/FilePicker.h"
+#include "store/AppStore.h"
 
 #include <QFile>
 #include <QPointer>

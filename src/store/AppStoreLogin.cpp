@@ -1,7 +1,6 @@
-#include "store/AppStore.h"
-
 #include "platform/AtomicFile.h"
 #include "platform/LoginItem.h"
+#include "store/AppStore.h"
 
 void AppStore::login(bool enabled)
 {

@@ -1,10 +1,9 @@
-#include "store/AppStore.h"
-
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/PhotoLibrary.h"
 #include "platform/ScreenshotPortal.h"
 #include "platform/VoiceRecorder.h"
+#include "store/AppStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +11,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <qcoro/qcorofuture.h>
 
 namespace {

@@ -55,6 +55,11 @@ void AppStore::newProfile(const QString &name, bool duplicate)
 
     DockProfile created;
     created.name = name.isEmpty() ? QStringLiteral("New Profile") : name;
+    if (created.name.trimmed().isEmpty()) {
+        // A name of spaces alone could never be saved.
+        setError(QStringLiteral("Invalid profile name or too many widgets."));
+        return;
+    }
     if (duplicate) {
         // Credentials are kept per widget id, so the copies start without any.
         created.widgets = widgets();

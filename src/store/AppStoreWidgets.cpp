@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/DomainError.h"
 #include "services/connection/Keychain.h"
 #include "store/AppStore.h"
 #include "store/Reordering.h"
@@ -45,8 +46,23 @@ void AppStore::setProfileWidgets(int profileIndex, QList<DockWidget> widgets)
     setConfig(std::move(configuration));
 }
 
+bool AppStore::acceptsWidget(const DockWidget &widget)
+{
+    try {
+        DockConfiguration::validateWidget(widget);
+    } catch (const DomainError &refusal) {
+        // Refused now rather than kept in a configuration that no later save could write.
+        setError(refusal.message());
+        return false;
+    }
+    return true;
+}
+
 void AppStore::update(const DockWidget &widget)
 {
+    if (!acceptsWidget(widget)) {
+        return;
+    }
     DockConfiguration configuration = m_config;
     for (DockProfile &profile : configuration.profiles) {
         const qsizetype index = indexOfWidget(profile.widgets, widget.id);
@@ -86,7 +102,11 @@ void AppStore::add(const QString &kind)
     if (list.size() >= maximumWidgets) {
         return;
     }
-    list.append(DockWidget { QUuid::createUuid(), kind, QString(), {} });
+    const DockWidget added { QUuid::createUuid(), kind, QString(), {} };
+    if (!acceptsWidget(added)) {
+        return;
+    }
+    list.append(added);
     setProfileWidgets(index, std::move(list));
 }
 
@@ -99,6 +119,9 @@ void AppStore::addWidget(const DockWidget &widget)
     }
     DockWidget copy = widget;
     copy.id = QUuid::createUuid();
+    if (!acceptsWidget(copy)) {
+        return;
+    }
     list.append(std::move(copy));
     setProfileWidgets(m_config.activeIndex(), std::move(list));
 }

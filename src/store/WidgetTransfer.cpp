@@ -43,11 +43,7 @@ DockWidget decode(const QString &text)
 
     const DockWidget widget = DockWidget::fromJson(JsonReader::parseObject(bytes.decoded));
 
-    // Validation works on whole configurations, so the widget travels in one of its own.
-    DockConfiguration configuration;
-    configuration.profiles = { DockProfile { QUuid::createUuid(), QStringLiteral("Transfer"), { widget } } };
-    configuration.validate();
-    return configuration.profiles.first().widgets.first();
+    return DockConfiguration::validateWidget(widget);
 }
 
 QString encode(const DockWidget &widget)

@@ -1,18 +1,15 @@
 #include "platform/X11RunningApps.h"
 
-#include <QDeadlineTimer>
+#include "support/XServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,81 +42,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
-// Children die with the test, also when it is killed.
-void dieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-// The process that holds the lock of an X display, 0 when none does.
-qint64 displayLockOwner(int display)
-{
-    QFile lock(u"/tmp/.X%1-lock"_s.arg(display));
-    if (!lock.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    return lock.readAll().trimmed().toLongLong();
-}
-
-bool canConnect(const QString &display)
-{
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
-        xcb_connect(display.toLocal8Bit().constData(), nullptr), xcb_disconnect);
-    return !xcb_connection_has_error(connection.get());
-}
-
-// How many windows the window manager lists, -1 before it lists any.
-int managedWindows(xcb_connection_t *c)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const QByteArray name = "_NET_CLIENT_LIST";
-    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr),
-        std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) {
-        return -1;
-    }
-    const std::unique_ptr<xcb_get_property_reply_t, void (*)(void *)> list(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024),
-                               nullptr),
-        std::free);
-    if (!list || list->type != XCB_ATOM_WINDOW) {
-        return -1;
-    }
-    return xcb_get_property_value_length(list.get()) / 4;
-}
-
-int managedWindows(const QString &display)
-{
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
-        xcb_connect(display.toLocal8Bit().constData(), nullptr), xcb_disconnect);
-    return xcb_connection_has_error(connection.get()) ? -1 : managedWindows(connection.get());
-}
-
-// A window manager is in charge once it redirects the mapping of top-level windows (so a
-// window mapped from now on is managed) and has published its client list.
-bool windowManagerRuns(const QString &display)
-{
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
-        xcb_connect(display.toLocal8Bit().constData(), nullptr), xcb_disconnect);
-    xcb_connection_t *const c = connection.get();
-    if (xcb_connection_has_error(c)) {
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-
-    // Only one client may redirect; the request fails while another does.
-    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-    const std::unique_ptr<xcb_generic_error_t, void (*)(void *)> refused(
-        xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &redirect)),
-        std::free);
-    if (!refused) {
-        return false;
-    }
-
-    return managedWindows(c) >= 0;
-}
-
 QList<qint32> pids(const QList<RunningApp> &apps)
 {
     QList<qint32> result;
@@ -148,17 +70,14 @@ private Q_SLOTS:
     void forgetsEverythingWhenTheServerGoes();
 
 private:
-    QString startServer(const QString &xvfb);
     QProcess *launch(const QStringList &arguments);
     QString entryPath(const QString &fileName) const { return m_entries.filePath(fileName); }
     QString procRoot() const { return m_proc.path(); }
 
     QTemporaryDir m_entries;
     QTemporaryDir m_proc;
-    QTemporaryDir m_home;
+    std::unique_ptr<XServer> m_x;
     QString m_display;
-    QProcess m_server;
-    QProcess m_windowManager;
     std::unique_ptr<X11RunningApps> m_apps;
     std::unique_ptr<QSignalSpy> m_changed;
     QList<QProcess *> m_launched;
@@ -166,24 +85,10 @@ private:
 
 void X11RunningAppsTest::initTestCase()
 {
-    QVERIFY(m_entries.isValid() && m_proc.isValid() && m_home.isValid());
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
-    QVERIFY2(!xvfb.isEmpty() && !openbox.isEmpty(), "Xvfb and openbox are needed (scripts/install-deps.sh)");
-
-    m_display = startServer(xvfb);
-    QVERIFY2(!m_display.isEmpty(), "no X server could be started");
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, m_display);
-    environment.insert(u"HOME"_s, m_home.path());
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
-    m_windowManager.setProcessEnvironment(environment);
-    m_windowManager.setChildProcessModifier(dieWithParent);
-    m_windowManager.start(openbox, { u"--sm-disable"_s });
-    QVERIFY(m_windowManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(m_display), 20000);
+    QVERIFY(m_entries.isValid() && m_proc.isValid());
+    m_x = std::make_unique<XServer>();
+    m_display = m_x->display();
+    QVERIFY2(!m_display.isEmpty(), qPrintable(m_x->errorString()));
 
     QVERIFY(writeFile(entryPath(u"halvorn-probe.desktop"_s),
                       "[Desktop Entry]\nType=Application\nName=Probe Tool\nIcon=probe-icon\nExec=probe\n"));
@@ -209,47 +114,7 @@ void X11RunningAppsTest::cleanupTestCase()
         process->waitForFinished();
     }
     qDeleteAll(m_launched);
-    m_windowManager.kill();
-    m_windowManager.waitForFinished();
-    // Terminated, not killed, so that the server removes its lock file and sockets.
-    m_server.terminate();
-    if (!m_server.waitForFinished()) {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-}
-
-// Starts Xvfb on a display of its own and gives that display. Xvfb's own choice of a free
-// display (-displayfd) takes no lock and races when servers start side by side; a display
-// named here is claimed through its lock file, and is ours once the lock names our server.
-QString X11RunningAppsTest::startServer(const QString &xvfb)
-{
-    const int first = 100 + int(QCoreApplication::applicationPid() % 800);
-    for (int display = first; display < first + 40; ++display) {
-        if (displayLockOwner(display) != 0) {
-            continue;
-        }
-        const QString name = u':' + QString::number(display);
-        m_server.setChildProcessModifier(dieWithParent);
-        // Without -noreset the server resets when its last client leaves, and refuses
-        // connections meanwhile: the probe below is such a client.
-        m_server.start(
-            xvfb, { name, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
-        if (!m_server.waitForStarted()) {
-            return {};
-        }
-        QDeadlineTimer deadline(20000);
-        while (m_server.state() == QProcess::Running && !deadline.hasExpired()) {
-            if (displayLockOwner(display) == m_server.processId() && canConnect(name)) {
-                return name;
-            }
-            QTest::qWait(50);
-        }
-        // Another server holds the display: try the next one.
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-    return {};
+    m_x.reset();
 }
 
 QProcess *X11RunningAppsTest::launch(const QStringList &arguments)
@@ -259,7 +124,7 @@ QProcess *X11RunningAppsTest::launch(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, m_display);
     process->setProcessEnvironment(environment);
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier(XServer::dieWithParent);
     process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
     return process;
 }
@@ -359,7 +224,7 @@ void X11RunningAppsTest::listsLaunchedApps()
         QVERIFY(process->waitForStarted());
     }
     // Two probe windows and one each of the others, all managed; three apps among them.
-    QTRY_COMPARE_WITH_TIMEOUT(managedWindows(m_display), 6, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 6, 20000);
     const QList<RunningApp> apps = m_apps->list();
     QCOMPARE(pids(apps),
              QList<qint32>({ probePid, qint32(viewer->processId()), qint32(loner->processId()) }));
@@ -387,8 +252,7 @@ void X11RunningAppsTest::announcesQuits()
 void X11RunningAppsTest::forgetsEverythingWhenTheServerGoes()
 {
     m_changed->clear();
-    m_server.terminate();
-    QVERIFY(m_server.waitForFinished());
+    QVERIFY(m_x->stopServer());
     QVERIFY(m_changed->wait(20000));
     QVERIFY(!m_apps->isConnected());
     QVERIFY(m_apps->list().isEmpty());

@@ -1,35 +1,16 @@
 #include "platform/X11WindowActivation.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
+#include "support/XServer.h"
+
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Children die with the test, also when it is killed.
-void dieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-qint64 displayLockOwner(int display)
-{
-    QFile lock(u"/tmp/.X%1-lock"_s.arg(display));
-    if (!lock.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    return lock.readAll().trimmed().toLongLong();
-}
 
 // A connection with the EWMH atoms, for looking at what the window manager did.
 struct Probe
@@ -100,36 +81,18 @@ private Q_SLOTS:
     void activatesNothingWithoutServer();
 
 private:
-    QString startServer(const QString &xvfb);
     QProcess *launch(const QStringList &arguments);
 
-    QTemporaryDir m_home;
+    std::unique_ptr<XServer> m_x;
     QString m_display;
-    QProcess m_server;
-    QProcess m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_launched;
 };
 
 void X11WindowActivationTest::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
-    QVERIFY2(!xvfb.isEmpty() && !openbox.isEmpty(), "Xvfb and openbox are needed (scripts/install-deps.sh)");
-
-    m_display = startServer(xvfb);
-    QVERIFY2(!m_display.isEmpty(), "no X server could be started");
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, m_display);
-    environment.insert(u"HOME"_s, m_home.path());
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
-    m_windowManager.setProcessEnvironment(environment);
-    m_windowManager.setChildProcessModifier(dieWithParent);
-    m_windowManager.start(openbox, { u"--sm-disable"_s });
-    QVERIFY(m_windowManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Probe(m_display).managedWindows() >= 0, 20000);
+    m_x = std::make_unique<XServer>();
+    m_display = m_x->display();
+    QVERIFY2(!m_display.isEmpty(), qPrintable(m_x->errorString()));
 }
 
 void X11WindowActivationTest::cleanupTestCase()
@@ -139,42 +102,7 @@ void X11WindowActivationTest::cleanupTestCase()
         process->waitForFinished();
     }
     m_launched.clear();
-    m_windowManager.kill();
-    m_windowManager.waitForFinished();
-    // Terminated, not killed, so that the server removes its lock file and sockets.
-    m_server.terminate();
-    if (!m_server.waitForFinished()) {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-}
-
-// Starts Xvfb on a display of its own, claimed through the display's lock file.
-QString X11WindowActivationTest::startServer(const QString &xvfb)
-{
-    const int first = 300 + int(QCoreApplication::applicationPid() % 600);
-    for (int display = first; display < first + 40; ++display) {
-        if (displayLockOwner(display) != 0) {
-            continue;
-        }
-        const QString name = u':' + QString::number(display);
-        m_server.setChildProcessModifier(dieWithParent);
-        m_server.start(
-            xvfb, { name, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
-        if (!m_server.waitForStarted()) {
-            return {};
-        }
-        QDeadlineTimer deadline(20000);
-        while (m_server.state() == QProcess::Running && !deadline.hasExpired()) {
-            if (displayLockOwner(display) == m_server.processId() && Probe(name).ready) {
-                return name;
-            }
-            QTest::qWait(50);
-        }
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-    return {};
+    m_x.reset();
 }
 
 QProcess *X11WindowActivationTest::launch(const QStringList &arguments)
@@ -183,7 +111,7 @@ QProcess *X11WindowActivationTest::launch(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, m_display);
     process->setProcessEnvironment(environment);
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier(XServer::dieWithParent);
     process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
     m_launched.push_back(std::move(process));
     return m_launched.back().get();

@@ -8,10 +8,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <qcoro/qcorosignal.h>
-
 #include <chrono>
+#include <qcoro/qcorosignal.h>
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <chrono>
 
 using namespace std::chrono_literals;

@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
-
 #include <chrono>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -319,7 +318,7 @@ private Q_SLOTS:
         QSignalSpy delivered(&store, &AppStore::photoChanged);
 
         store.loadPhoto();
-        QVERIFY(delivered.wait());
+        QTRY_COMPARE(delivered.count(), 1);
         QVERIFY(store.photo());
         const QImage photo = *store.photo();
         QCOMPARE(photo.size(), QSize(320, 200));
@@ -334,31 +333,34 @@ private Q_SLOTS:
         broken.setFileTime(base.addDays(5), QFileDevice::FileModificationTime);
         broken.close();
         store.loadPhoto();
-        QVERIFY(delivered.wait());
+        QTRY_COMPARE(delivered.count(), 2);
         QVERIFY(!store.photo());
     }
 
     void noPictureLeavesThePhotoAlone_data()
     {
-        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("folderKept");
         QTest::newRow("empty folder") << true;
         QTest::newRow("no folder") << false;
     }
 
     void noPictureLeavesThePhotoAlone()
     {
-        QFETCH(bool, folderExists);
+        QFETCH(bool, folderKept);
         TestStore t;
         const QString pictures = t.folder.filePath("Pictures");
-        if (folderExists) {
-            QVERIFY(QDir().mkpath(pictures + "/Empty album"));
-        }
+        writeImage(pictures + "/only.png", bands(), QDateTime::currentDateTimeUtc());
         t.environment.picturesFolder = pictures;
         AppStore &store = t.create();
         QSignalSpy delivered(&store, &AppStore::photoChanged);
         store.loadPhoto();
-        QVERIFY(!delivered.wait(300));
-        QVERIFY(!store.photo());
+        QTRY_COMPARE(delivered.count(), 1);
+
+        QVERIFY(folderKept ? QFile::remove(pictures + "/only.png") : QDir(pictures).removeRecursively());
+        store.loadPhoto();
+        QTest::qWait(300);
+        QCOMPARE(delivered.count(), 1);
+        QVERIFY(store.photo());
     }
 
     // -- Screenshots ------------------------------------------------------------------------
@@ -417,7 +419,7 @@ private Q_SLOTS:
         QSignalSpy answered(&portal, &FakeScreenshotPortal::answered);
 
         store.screenshot();
-        QVERIFY(answered.wait());
+        QTRY_COMPARE(answered.count(), 1);
         QTest::qWait(50);
         QVERIFY(!store.error());
         QCOMPARE(QDir(t.folder.path()).entryList({ "Screenshot*" }), QStringList());
@@ -446,10 +448,9 @@ private Q_SLOTS:
         t.environment.screenshots = &screenshots;
         t.environment.desktopFolder = t.folder.filePath("no such Desktop");
         AppStore &store = t.create();
-        QSignalSpy errors(&store, &AppStore::errorChanged);
 
         store.screenshot();
-        QVERIFY(errors.wait());
+        QTRY_VERIFY(store.error());
         QVERIFY2(store.error()->startsWith(message), qPrintable(*store.error()));
     }
 

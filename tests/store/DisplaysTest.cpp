@@ -1,7 +1,6 @@
 #include "model/JsonReader.h"
-#include "services/connection/ServiceHTTPError.h"
 #include "store/AppStore.h"
-#include "support/TestStore.h"
+#include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,28 +12,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
-
-QCoro::Task<RemoteValue> rateLimited()
-{
-    throw ServiceHTTPError(429, std::nullopt);
-    co_return RemoteValue {};
-}
-
-RemoteLoaders rateLimitedLoaders()
-{
-    RemoteLoaders loaders;
-    loaders.metric = [](DockWidget) { return rateLimited(); };
-    loaders.weather = [](QString, bool) { return rateLimited(); };
-    loaders.forecast = [](double, double, QString, bool) { return rateLimited(); };
-    loaders.coordinate = []() -> QCoro::Task<Coordinate> { co_return Coordinate {}; };
-    loaders.perplexity = [] { return rateLimited(); };
-    return loaders;
-}
-
-DockWidget widget(const QString &kind, const QString &title, QMap<QString, QString> options = {})
-{
-    return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
-}
 
 QString titles(const QList<DockWidget> &widgets)
 {
@@ -73,39 +50,13 @@ DockConfiguration configuration(const QList<DockWidget> &active, const QList<Doc
     return config;
 }
 
-void pin(DockConfiguration &config, const QString &display, const QString &text)
-{
-    DesktopOptions options = config.desktopOptions();
-    options.displayProfiles.insert(display, text);
-    config.setDesktopOptions(options);
-}
-
 } // namespace
 
-class DisplaysTest : public QObject
+class DisplaysTest : public OperationsFixture
 {
     Q_OBJECT
 
-private:
-    AppStore &makeStore(const DockConfiguration &config)
-    {
-        AppStore &store = m_test->create();
-        store.setConfig(config);
-        return store;
-    }
-
-    std::unique_ptr<TestStore> m_test;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_test = std::make_unique<TestStore>();
-        QVERIFY(m_test->folder.isValid());
-        m_test->environment.loaders = rateLimitedLoaders();
-    }
-
-    void cleanup() { m_test.reset(); }
-
     void displayedWidgets_data()
     {
         QTest::addColumn<std::optional<bool>>("showPinnedWindows");
@@ -341,15 +292,15 @@ private Q_SLOTS:
     {
         AppStore &store = makeStore(configuration({}));
         store.holdRunningApps();
-        m_test->clock.advance(1000ms);
+        testStore().clock.advance(1000ms);
         store.holdRunningApps();
-        m_test->clock.advance(1000ms);
+        testStore().clock.advance(1000ms);
 
         store.apply({ app(7) });
         QVERIFY(store.runningApps().isEmpty());
 
         // 1.5 s after the last hold the waiting list goes out, by the heartbeat or the next list.
-        m_test->clock.advance(500ms);
+        testStore().clock.advance(500ms);
         store.apply({ app(7) });
         QCOMPARE(pids(store.runningApps()), QList<qint32> { 7 });
     }
@@ -357,9 +308,9 @@ private Q_SLOTS:
     void frozenDateDecidesTheHold()
     {
         AppStore &store = makeStore(configuration({}));
-        store.setFrozenDate(m_test->clock.now().addSecs(-3600));
+        store.setFrozenDate(testStore().clock.now().addSecs(-3600));
         store.holdRunningApps();
-        m_test->clock.advance(2000ms);
+        testStore().clock.advance(2000ms);
 
         // The frozen instant does not move, so the hold does not end with the clock.
         store.apply({ app(7) });

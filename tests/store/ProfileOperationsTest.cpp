@@ -1,7 +1,6 @@
 #include "model/JsonReader.h"
-#include "services/connection/ServiceHTTPError.h"
 #include "store/AppStore.h"
-#include "support/TestStore.h"
+#include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,28 +8,6 @@
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-QCoro::Task<RemoteValue> rateLimited()
-{
-    throw ServiceHTTPError(429, std::nullopt);
-    co_return RemoteValue {};
-}
-
-RemoteLoaders rateLimitedLoaders()
-{
-    RemoteLoaders loaders;
-    loaders.metric = [](DockWidget) { return rateLimited(); };
-    loaders.weather = [](QString, bool) { return rateLimited(); };
-    loaders.forecast = [](double, double, QString, bool) { return rateLimited(); };
-    loaders.coordinate = []() -> QCoro::Task<Coordinate> { co_return Coordinate {}; };
-    loaders.perplexity = [] { return rateLimited(); };
-    return loaders;
-}
-
-DockWidget widget(const QString &kind, const QString &title, QMap<QString, QString> options = {})
-{
-    return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
-}
 
 // Profiles "P0".."P<n-1>", each with one CPU widget titled after it; P1 is active when present.
 DockConfiguration configuration(int count)
@@ -45,13 +22,6 @@ DockConfiguration configuration(int count)
     return config;
 }
 
-void pin(DockConfiguration &config, const QString &display, const QString &text)
-{
-    DesktopOptions options = config.desktopOptions();
-    options.displayProfiles.insert(display, text);
-    config.setDesktopOptions(options);
-}
-
 QMap<QString, QString> pins(const AppStore &store)
 {
     return store.config().desktopOptions().displayProfiles;
@@ -59,30 +29,11 @@ QMap<QString, QString> pins(const AppStore &store)
 
 } // namespace
 
-class ProfileOperationsTest : public QObject
+class ProfileOperationsTest : public OperationsFixture
 {
     Q_OBJECT
 
-private:
-    AppStore &makeStore(const DockConfiguration &config)
-    {
-        AppStore &store = m_test->create();
-        store.setConfig(config);
-        return store;
-    }
-
-    std::unique_ptr<TestStore> m_test;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_test = std::make_unique<TestStore>();
-        QVERIFY(m_test->folder.isValid());
-        m_test->environment.loaders = rateLimitedLoaders();
-    }
-
-    void cleanup() { m_test.reset(); }
-
     void profileIndex_data()
     {
         QTest::addColumn<std::optional<QString>>("display");
@@ -183,7 +134,6 @@ private Q_SLOTS:
 
         QTest::newRow("empty name") << QString() << false << "New Profile";
         QTest::newRow("named") << "Work" << false << "Work";
-        QTest::newRow("name of spaces, kept") << "  " << false << "  ";
         QTest::newRow("duplicate") << "P1 Copy" << true << "P1 Copy";
     }
 

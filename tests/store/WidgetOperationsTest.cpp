@@ -1,9 +1,8 @@
 #include "model/JsonReader.h"
 #include "services/connection/Keychain.h"
-#include "services/connection/ServiceHTTPError.h"
 #include "store/AppStore.h"
 #include "store/Reordering.h"
-#include "support/TestStore.h"
+#include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,29 +14,6 @@ Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-QCoro::Task<RemoteValue> rateLimited()
-{
-    throw ServiceHTTPError(429, std::nullopt);
-    co_return RemoteValue {};
-}
-
-// Every loader answers "too many requests", so a refresh leaves a retry time behind.
-RemoteLoaders rateLimitedLoaders()
-{
-    RemoteLoaders loaders;
-    loaders.metric = [](DockWidget) { return rateLimited(); };
-    loaders.weather = [](QString, bool) { return rateLimited(); };
-    loaders.forecast = [](double, double, QString, bool) { return rateLimited(); };
-    loaders.coordinate = []() -> QCoro::Task<Coordinate> { co_return Coordinate {}; };
-    loaders.perplexity = [] { return rateLimited(); };
-    return loaders;
-}
-
-DockWidget widget(const QString &kind, const QString &title, QMap<QString, QString> options = {})
-{
-    return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
-}
 
 QList<DockWidget> lettered(const QString &letters, const QString &kind = QStringLiteral("cpu"))
 {
@@ -81,30 +57,11 @@ DockConfiguration configuration(const QList<QList<DockWidget>> &profiles)
 
 } // namespace
 
-class WidgetOperationsTest : public QObject
+class WidgetOperationsTest : public OperationsFixture
 {
     Q_OBJECT
 
-private:
-    AppStore &makeStore(const DockConfiguration &config)
-    {
-        AppStore &store = m_test->create();
-        store.setConfig(config);
-        return store;
-    }
-
-    std::unique_ptr<TestStore> m_test;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_test = std::make_unique<TestStore>();
-        QVERIFY(m_test->folder.isValid());
-        m_test->environment.loaders = rateLimitedLoaders();
-    }
-
-    void cleanup() { m_test.reset(); }
-
     void updateResetsRemoteStateOfChangedRemoteWidgets_data()
     {
         QTest::addColumn<DockWidget>("stored");
@@ -115,7 +72,6 @@ private Q_SLOTS:
         const DockWidget weather = widget("weatherCurrent", "Oslo", { { "city", "Oslo" } });
         const DockWidget service = widget("codexUsage", "Codex", { { "connectionMode", "codexLocal" } });
         const DockWidget cpu = widget("cpu", "CPU");
-        const DockWidget unknown = widget("teleporter", "Beam");
 
         QTest::newRow("weather, title changed") << weather << weather.kind << "Home" << true;
         QTest::newRow("weather, unchanged") << weather << weather.kind << weather.title << false;
@@ -123,7 +79,6 @@ private Q_SLOTS:
         QTest::newRow("metric, title changed") << cpu << cpu.kind << "Load" << false;
         QTest::newRow("metric becomes weather") << cpu << "weatherForecast" << cpu.title << true;
         QTest::newRow("weather becomes metric") << weather << "cpu" << weather.title << false;
-        QTest::newRow("kind outside the catalog, changed") << unknown << unknown.kind << "Warp" << true;
     }
 
     void updateResetsRemoteStateOfChangedRemoteWidgets()
@@ -260,7 +215,7 @@ private Q_SLOTS:
         const DockWidget source = widget("weatherCurrent", "Home", { { "city", "Oslo" } });
         store.addWidget(source);
         store.addWidget(source);
-        store.add("notAKind");
+        store.add("timer");
 
         const QList<DockWidget> added = store.widgets();
         QCOMPARE(added.size(), 3);
@@ -271,8 +226,7 @@ private Q_SLOTS:
             QVERIFY(added.at(i).id != source.id);
         }
         QVERIFY(added.at(0).id != added.at(1).id);
-        // A kind is not looked up when added by kind.
-        QCOMPARE(added.at(2), (DockWidget { added.at(2).id, "notAKind", QString(), {} }));
+        QCOMPARE(added.at(2), (DockWidget { added.at(2).id, "timer", QString(), {} }));
         QVERIFY(!added.at(2).id.isNull());
     }
 
@@ -385,7 +339,7 @@ private Q_SLOTS:
     {
         const DockWidget service = widget("codexUsage", "s");
         AppStore &store = makeStore(configuration({ { service } }));
-        m_test->credentials.fail(MemoryCredentialStore::Operation::List, -25293);
+        testStore().credentials.fail(MemoryCredentialStore::Operation::List, -25293);
 
         store.remove(service.id);
 

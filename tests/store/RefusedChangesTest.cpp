@@ -1,0 +1,61 @@
+#include "support/TestStore.h"
+
+#include <QTest>
+#include <functional>
+
+using Operation = std::function<void(AppStore &)>;
+Q_DECLARE_METATYPE(Operation)
+
+// Operations whose result no save could write are refused with validation's message and change
+// nothing.
+class RefusedChangesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refused_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown kind by add") << Operation([](AppStore &s) { s.add("teleporter"); })
+                                             << "Invalid widget identity or type: teleporter";
+        QTest::newRow("unknown kind by addWidget") << Operation([](AppStore &s) {
+            s.addWidget(DockWidget { QUuid::createUuid(), "teleporter", {}, {} });
+        }) << "Invalid widget identity or type: teleporter";
+        QTest::newRow("negative minutes")
+            << Operation([](AppStore &s) { s.set(s.widgets().first().id, "minutes", "-5"); })
+            << "Invalid numeric value for minutes.";
+        QTest::newRow("credential option")
+            << Operation([](AppStore &s) { s.set(s.widgets().first().id, "token", "x"); })
+            << "Credentials belong in Keychain, not configuration.";
+        QTest::newRow("profile name of spaces") << Operation([](AppStore &s) { s.newProfile("   ", false); })
+                                                << "Invalid profile name or too many widgets.";
+    }
+
+    void refused()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, message);
+        TestStore t;
+        AppStore &store = t.create();
+        const DockConfiguration before = store.config();
+        operation(store);
+        QCOMPARE(store.error(), message);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(t.clock.pendingCount(), 0); // nothing to save
+    }
+
+    void validChangesStillPass()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.set(store.widgets().first().id, "minutes", "5");
+        store.add("timer");
+        store.newProfile(" Work ", false);
+        QVERIFY(!store.error());
+        QCOMPARE(store.config().profiles.last().name, QStringLiteral(" Work "));
+    }
+};
+
+QTEST_GUILESS_MAIN(RefusedChangesTest)
+#include "RefusedChangesTest.moc"
