@@ -112,6 +112,7 @@ QProcess *X11WindowActivationTest::launch(const QStringList &arguments)
     environment.insert(u"DISPLAY"_s, m_display);
     process->setProcessEnvironment(environment);
     process->setChildProcessModifier(XServer::dieWithParent);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
     m_launched.push_back(std::move(process));
     return m_launched.back().get();
@@ -121,15 +122,27 @@ void X11WindowActivationTest::activatesTheAppsWindows()
 {
     Probe probe(m_display);
     QVERIFY(probe.ready);
+    // Windows mapped while openbox is still settling in can stay unmanaged (they are never
+    // reparented); the first app is launched again once when that happens.
     QProcess *editor = launch({ u"--instance"_s, u"editor"_s, u"--windows"_s, u"2"_s });
     QVERIFY(editor->waitForStarted());
+    if (!QTest::qWaitFor([&] { return probe.managedWindows() == 2; }, 5000)) {
+        editor->kill();
+        editor->waitForFinished();
+        editor = launch({ u"--instance"_s, u"editor"_s, u"--windows"_s, u"2"_s });
+        QVERIFY(editor->waitForStarted());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(probe.managedWindows(), 2, 20000);
     QProcess *viewer = launch({ u"--instance"_s, u"viewer"_s });
     QVERIFY(viewer->waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(probe.managedWindows(), 3, 20000);
+
+    // Whether the window manager focuses a new window on its own depends on its load; start
+    // from the viewer being active by asking for it.
+    X11WindowActivation activation(m_display);
+    QVERIFY(activation.activate(qint32(viewer->processId())));
     QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), viewer->processId(), 20000);
 
-    X11WindowActivation activation(m_display);
     QVERIFY(activation.activate(qint32(editor->processId())));
     QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), editor->processId(), 20000);
 
