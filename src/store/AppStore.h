@@ -381,9 +381,6 @@ private:
 
     void importConfigurationFile(const QString &path);
     void exportConfigurationFile(const QString &path);
-    // (members of files, drops and the shelf)
-    // (members of app icons and the dock background)
-    // (members of workflows)
     void setRecording(bool recording);
     QCoro::Task<> takeScreenshot(QString path);
     QCoro::Task<> fetchPhoto(QString folder);
