@@ -1,7 +1,7 @@
 #include "dock/DockPreferences.h"
 
 #include "dock/PropertyList.h"
-#include "platform/AtomicFile.h"
+#include "model/AtomicFile.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,16 +1,16 @@
 #include "dock/NativeIconCache.h"
 
-#include "diagnostics/ProbeCounters.h"
 #include "model/LocaleFreeNumber.h"
-#include "platform/DesktopEntry.h"
+#include "model/ProbeCounters.h"
 #include "platform/RunningApp.h"
+#include "platform/files/DesktopEntry.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
-#include <QStyle>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -27,12 +27,51 @@ QIcon themeIcon(const QStringList &names)
     return {};
 }
 
-QIcon styleIcon(QStyle::StandardPixmap pixmap)
+enum class Fallback
 {
-    if (const auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        return application->style()->standardIcon(pixmap);
+    application,
+    folder,
+    document
+};
+
+// Drawn when the icon theme has nothing for the item, so that every path still shows a shape
+// that says what it is.
+QIcon fallbackIcon(Fallback kind)
+{
+    constexpr int side = 64;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x5f, 0x6b, 0x7a), 2));
+    switch (kind) {
+    case Fallback::application:
+        painter.setBrush(QColor(0x8a, 0x97, 0xa8));
+        painter.drawRoundedRect(QRectF(8, 8, 48, 48), 12, 12);
+        break;
+    case Fallback::folder: {
+        painter.setBrush(QColor(0x6f, 0xa8, 0xdc));
+        QPainterPath tab;
+        tab.addRoundedRect(QRectF(6, 12, 22, 12), 3, 3);
+        painter.drawPath(tab);
+        painter.drawRoundedRect(QRectF(6, 18, 52, 36), 4, 4);
+        break;
     }
-    return {};
+    case Fallback::document: {
+        painter.setBrush(QColor(0xf4, 0xf5, 0xf7));
+        QPainterPath sheet;
+        sheet.moveTo(14, 6);
+        sheet.lineTo(40, 6);
+        sheet.lineTo(50, 16);
+        sheet.lineTo(50, 58);
+        sheet.lineTo(14, 58);
+        sheet.closeSubpath();
+        painter.drawPath(sheet);
+        break;
+    }
+    }
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
 }
 
 } // namespace
@@ -109,7 +148,7 @@ QIcon NativeIconCache::loadFileIcon(const QString &path)
             if (QIcon icon = themeIcon({ u"application-x-executable"_s }); !icon.isNull()) {
                 return icon;
             }
-            return styleIcon(QStyle::SP_DesktopIcon);
+            return fallbackIcon(Fallback::application);
         }
     }
     const QFileInfo info(path);
@@ -117,7 +156,7 @@ QIcon NativeIconCache::loadFileIcon(const QString &path)
     if (QIcon icon = themeIcon({ type.iconName(), type.genericIconName() }); !icon.isNull()) {
         return icon;
     }
-    return styleIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return fallbackIcon(info.isDir() ? Fallback::folder : Fallback::document);
 }
 
 const NativeIconCache::Entry *NativeIconCache::fresh(const QString &key, double now) const

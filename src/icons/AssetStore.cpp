@@ -1,10 +1,10 @@
 #include "icons/AssetStore.h"
 
 #include "icons/PictureDecoder.h"
+#include "model/AtomicFile.h"
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
-#include "platform/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

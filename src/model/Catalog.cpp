@@ -1,8 +1,8 @@
 #include "model/Catalog.h"
 
-#include "diagnostics/ProbeCounters.h"
-#include "library/WidgetGroup.h"
 #include "model/CatalogBaseList.h"
+#include "model/ProbeCounters.h"
+#include "model/WidgetGroup.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "model/DateFormatterCache.h"
 
-#include "diagnostics/ProbeCounters.h"
+#include "model/ProbeCounters.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "model/Persistence.h"
 
+#include "model/AtomicFile.h"
 #include "model/JsonWriter.h"
-#include "platform/AtomicFile.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,6 @@
 #include "platform/Opener.h"
 
-#include "platform/DesktopEntryLauncher.h"
-
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 bool Opener::open(const QString &path)
 {
@@ -30,29 +25,4 @@ bool Opener::isProgram(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && (info.isExecutable() || isDesktopEntry(path));
-}
-
-bool DesktopOpener::openFile(const QString &path)
-{
-    // The default application of an executable may well be to run it.
-    if (isProgram(path)) {
-        return reveal(path);
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-bool DesktopOpener::openFolder(const QString &path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-bool DesktopOpener::reveal(const QString &path)
-{
-    const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
-    return openFolder(folder);
-}
-
-bool DesktopOpener::launchEntry(const QString &entryPath, const QStringList &files)
-{
-    return DesktopEntryLauncher::launch(entryPath, files);
 }

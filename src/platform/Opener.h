@@ -32,15 +32,3 @@ public:
     static bool isProgram(const QString &path);
     static bool isDesktopEntry(const QString &path);
 };
-
-// The desktop's own way to open things: the default applications and file manager through
-// QDesktopServices (which needs a QGuiApplication), and desktop entries through their command
-// line, started without a shell.
-class DesktopOpener : public Opener
-{
-public:
-    bool openFile(const QString &path) override;
-    bool openFolder(const QString &path) override;
-    bool reveal(const QString &path) override;
-    bool launchEntry(const QString &entryPath, const QStringList &files) override;
-};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dock/RunningAppOrder.h"
 #include "model/DockConfiguration.h"
 #include "model/LayoutSignature.h"
+#include "model/RunningAppOrder.h"
 #include "platform/CalendarBackend.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"

@@ -1,9 +1,9 @@
 #include "model/Catalog.h"
 #include "model/LocaleFreeNumber.h"
+#include "model/PomodoroMath.h"
+#include "model/PostureMath.h"
+#include "model/TimeMath.h"
 #include "platform/Notifier.h"
-#include "routines/PomodoroMath.h"
-#include "routines/PostureMath.h"
-#include "routines/TimeMath.h"
 #include "store/AppStore.h"
 
 #include <QPointer>

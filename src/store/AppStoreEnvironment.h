@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routines/Coordinate.h"
+#include "model/Coordinate.h"
 #include "services/connection/RemoteValue.h"
 
 #include <QString>

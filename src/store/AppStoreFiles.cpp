@@ -1,6 +1,6 @@
 #include "clipboard/ClipboardStore.h"
-#include "dock/DropRouting.h"
 #include "model/Catalog.h"
+#include "model/DropRouting.h"
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 

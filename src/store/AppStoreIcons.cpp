@@ -3,8 +3,8 @@
 #include "icons/AppIconService.h"
 #include "icons/AssetStore.h"
 #include "icons/CustomAppIconCache.h"
+#include "model/AtomicFile.h"
 #include "model/DomainError.h"
-#include "platform/AtomicFile.h"
 #include "store/AppStore.h"
 
 namespace {

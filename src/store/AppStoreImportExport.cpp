@@ -1,5 +1,5 @@
+#include "model/AtomicFile.h"
 #include "model/Persistence.h"
-#include "platform/AtomicFile.h"
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 

@@ -1,5 +1,5 @@
-#include "platform/AtomicFile.h"
-#include "platform/LoginItem.h"
+#include "model/AtomicFile.h"
+#include "platform/files/LoginItem.h"
 #include "store/AppStore.h"
 
 void AppStore::login(bool enabled)

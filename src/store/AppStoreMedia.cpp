@@ -1,8 +1,8 @@
-#include "platform/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "platform/Clock.h"
-#include "platform/PhotoLibrary.h"
-#include "platform/ScreenshotPortal.h"
-#include "platform/VoiceRecorder.h"
+#include "platform/dbus/ScreenshotPortal.h"
+#include "platform/files/PhotoLibrary.h"
+#include "platform/media/VoiceRecorder.h"
 #include "store/AppStore.h"
 
 #include <QDir>

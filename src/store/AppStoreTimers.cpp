@@ -1,5 +1,5 @@
 #include "model/LocaleFreeNumber.h"
-#include "routines/TimeMath.h"
+#include "model/TimeMath.h"
 #include "store/AppStore.h"
 
 #include <algorithm>

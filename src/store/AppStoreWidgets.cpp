@@ -1,8 +1,8 @@
 #include "model/Catalog.h"
 #include "model/DomainError.h"
+#include "model/Reordering.h"
 #include "services/connection/Keychain.h"
 #include "store/AppStore.h"
-#include "store/Reordering.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "app/AppActivation.h"
 #include "platform/Opener.h"
 #include "platform/RunningAppsSource.h"
 #include "store/AppStore.h"
+#include "windows/AppActivation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "store/InstalledApps.h"
 
-#include "diagnostics/ProbeCounters.h"
-#include "platform/DesktopEntry.h"
+#include "model/ProbeCounters.h"
+#include "platform/files/DesktopEntry.h"
 
 #include <QCollator>
 #include <QDir>

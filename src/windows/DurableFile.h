@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "model/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "dock/NativeDockState.h"
 
-#include "PreferencesProbe.h"
+#include "model/AtomicFile.h"
 #include "model/DomainError.h"
-#include "platform/AtomicFile.h"
+#include "support/PreferencesProbe.h"
 
 #include <QDateTime>
 #include <QDir>

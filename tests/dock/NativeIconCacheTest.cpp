@@ -1,6 +1,6 @@
 #include "dock/NativeIconCache.h"
 
-#include "diagnostics/ProbeCounters.h"
+#include "model/ProbeCounters.h"
 #include "platform/RunningApp.h"
 
 #include <QDir>

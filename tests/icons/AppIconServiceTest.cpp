@@ -1,10 +1,10 @@
 #include "icons/AppIconService.h"
 
-#include "Pictures.h"
 #include "icons/AssetStore.h"
 #include "icons/CustomAppIconCache.h"
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
+#include "support/Pictures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "icons/AssetStore.h"
 
-#include "Pictures.h"
+#include "model/AtomicFile.h"
 #include "model/DomainError.h"
-#include "platform/AtomicFile.h"
+#include "support/Pictures.h"
 
 #include <QDir>
 #include <QFile>

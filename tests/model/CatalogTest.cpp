@@ -1,7 +1,7 @@
 #include "model/Catalog.h"
 
-#include "diagnostics/ProbeCounters.h"
 #include "model/CatalogBaseList.h"
+#include "model/ProbeCounters.h"
 
 #include <QSet>
 #include <QTest>

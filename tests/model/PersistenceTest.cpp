@@ -1,10 +1,10 @@
 #include "model/Persistence.h"
 
+#include "model/AtomicFile.h"
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
-#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

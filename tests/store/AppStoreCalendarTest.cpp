@@ -1,4 +1,4 @@
-#include "platform/IcsCalendarBackend.h"
+#include "platform/calendar/IcsCalendarBackend.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -30,7 +30,7 @@ struct CalendarSetup
     explicit CalendarSetup(const QStringList &fixtures, const QDateTime &now = localTime(5, 9, 59))
     {
         for (const QString &name : fixtures) {
-            QFile::copy(QFINDTESTDATA("../fixtures/calendar/" + name), folder.filePath(name));
+            QFile::copy(QFINDTESTDATA("fixtures/calendar/" + name), folder.filePath(name));
         }
         t.environment.calendar = &backend;
         store = &t.create();

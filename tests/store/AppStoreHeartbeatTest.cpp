@@ -1,6 +1,6 @@
 #include "clipboard/ClipboardStore.h"
-#include "platform/MemoryPasteboard.h"
-#include "store/HeartbeatPlan.h"
+#include "model/HeartbeatPlan.h"
+#include "support/MemoryPasteboard.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>

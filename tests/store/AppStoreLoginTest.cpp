@@ -1,6 +1,6 @@
 #include "model/Persistence.h"
-#include "platform/DesktopEntry.h"
-#include "platform/LoginItem.h"
+#include "platform/files/DesktopEntry.h"
+#include "platform/files/LoginItem.h"
 #include "support/TestStore.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "platform/ScreenshotPortal.h"
-#include "platform/VoiceRecorder.h"
+#include "platform/dbus/ScreenshotPortal.h"
+#include "platform/media/VoiceRecorder.h"
 #include "support/TestStore.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
-#include "diagnostics/ProbeCounters.h"
 #include "model/Persistence.h"
+#include "model/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "system/SystemMetrics.h"
 

@@ -1,6 +1,6 @@
 #include "platform/AppActivator.h"
-#include "platform/MemoryRunningApps.h"
-#include "platform/RecordingOpener.h"
+#include "support/MemoryRunningApps.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 
 #include <QDir>

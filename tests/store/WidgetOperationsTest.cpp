@@ -1,7 +1,7 @@
 #include "model/JsonReader.h"
+#include "model/Reordering.h"
 #include "services/connection/Keychain.h"
 #include "store/AppStore.h"
-#include "store/Reordering.h"
 #include "support/OperationsFixture.h"
 
 #include <QSignalSpy>

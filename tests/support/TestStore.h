@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/MemoryCredentialStore.h"
 #include "store/AppStore.h"
+#include "support/ManualClock.h"
+#include "support/MemoryCredentialStore.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,3 +1,0 @@
-target_sources(halvorn_core PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/WidgetGroup.cpp
-)

@@ -1,0 +1,57 @@
+#include "model/PostureMath.h"
+
+#include "model/LocaleFreeNumber.h"
+#include "model/TimeMath.h"
+
+#include <cmath>
+
+namespace {
+
+// A long-overdue deadline lands within one cycle after the skip; a third step only absorbs
+// rounding.
+constexpr int maximumSteps = 3;
+
+} // namespace
+
+namespace PostureMath {
+
+DockWidget advance(const DockWidget &widget, const QDateTime &at)
+{
+    const std::optional<double> deadline = TimeMath::passedDeadline(widget, QStringLiteral("posture"), at);
+    if (!deadline) {
+        return widget;
+    }
+    const double now = TimeMath::seconds(at);
+
+    DockWidget copy = widget;
+    const QString standing = QStringLiteral("standing");
+    const QString seated = QStringLiteral("seated");
+    QString next = widget.options.value(QStringLiteral("phase")) == standing ? seated : standing;
+    const double seatedLength = TimeMath::clampedLength(widget.number(QStringLiteral("minutes"), 25));
+    const double standingLength
+        = TimeMath::clampedLength(widget.number(QStringLiteral("standingMinutes"), 5));
+    const auto lengthOf
+        = [&](const QString &phase) { return phase == standing ? standingLength : seatedLength; };
+
+    if (widget.options.value(QStringLiteral("autoContinue"), QStringLiteral("true"))
+        != QLatin1String("true")) {
+        copy.options.remove(QStringLiteral("deadline"));
+    } else {
+        // A whole cycle holds one phase of each kind, so skipping whole cycles keeps the order.
+        const double cycle = seatedLength + standingLength;
+        double end = *deadline + std::floor((now - *deadline) / cycle) * cycle;
+        for (int step = 0; step < maximumSteps; ++step) {
+            end += lengthOf(next);
+            if (end > now) {
+                break;
+            }
+            next = next == standing ? seated : standing;
+        }
+        copy.options.insert(QStringLiteral("deadline"), formatLocaleFreeNumber(end));
+    }
+    copy.options.insert(QStringLiteral("phase"), next);
+    copy.options.insert(QStringLiteral("remaining"), formatLocaleFreeNumber(lengthOf(next)));
+    return copy;
+}
+
+} // namespace PostureMath

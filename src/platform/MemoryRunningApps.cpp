@@ -1,7 +1,0 @@
-#include "platform/MemoryRunningApps.h"
-
-void MemoryRunningApps::setApps(QList<RunningApp> apps)
-{
-    m_apps = std::move(apps);
-    Q_EMIT changed();
-}

@@ -1,0 +1,642 @@
+#include "platform/calendar/EdsCalendarBackend.h"
+
+#include "model/DomainError.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QPromise>
+#include <QTimeZone>
+#include <algorithm>
+#include <functional>
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+#include <qcoro/qcorofuture.h>
+#include <utility>
+
+namespace {
+
+// Connecting never waits for a remote calendar to come online: its cache answers meanwhile,
+// and the end of that wait is announced through the main loop, which a synchronous read on the
+// main thread is holding up. (For libecal, -1 skips the wait; 0 would wait without end.)
+constexpr guint32 skipConnectWait = guint32(-1);
+
+// Tasks are named by their list and their UID; neither can hold a line break.
+constexpr QChar identifierSeparator = QLatin1Char('\n');
+
+// One owned reference to a GObject.
+template<typename T>
+class GRef
+{
+public:
+    GRef() = default;
+    explicit GRef(T *adopted)
+        : m_object(adopted)
+    {
+    }
+    GRef(const GRef &other)
+        : m_object(other.m_object ? static_cast<T *>(g_object_ref(other.m_object)) : nullptr)
+    {
+    }
+    GRef(GRef &&other) noexcept
+        : m_object(std::exchange(other.m_object, nullptr))
+    {
+    }
+    GRef &operator=(GRef other) noexcept
+    {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
+    ~GRef()
+    {
+        if (m_object) {
+            g_object_unref(m_object);
+        }
+    }
+
+    T *get() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+private:
+    T *m_object = nullptr;
+};
+
+// An error slot that frees what the call put in it.
+class ErrorSlot
+{
+public:
+    ErrorSlot() = default;
+    ErrorSlot(const ErrorSlot &) = delete;
+    ErrorSlot &operator=(const ErrorSlot &) = delete;
+    ~ErrorSlot() { g_clear_error(&m_error); }
+
+    GError **out() { return &m_error; }
+    QString message() const
+    {
+        return m_error ? QString::fromUtf8(m_error->message)
+                       : QStringLiteral("The calendar service did not answer.");
+    }
+
+private:
+    GError *m_error = nullptr;
+};
+
+// A GLib asynchronous call as a future: its callback, run by the main loop on the thread that
+// started it, hands what the finish function gives to the future.
+template<typename Result>
+class AsyncCall
+{
+public:
+    using Finish = std::function<Result(GObject *, GAsyncResult *)>;
+    using Begin = std::function<void(GAsyncReadyCallback, gpointer)>;
+
+    explicit AsyncCall(Finish finish)
+        : m_finish(std::move(finish))
+    {
+    }
+
+    static QFuture<Result> start(Finish finish, const Begin &begin)
+    {
+        auto call = std::make_unique<AsyncCall>(std::move(finish));
+        call->m_promise.start();
+        QFuture<Result> future = call->m_promise.future();
+        // The callback takes the call back; GLib runs it exactly once, also when cancelled.
+        begin(&AsyncCall::finished, call.release());
+        return future;
+    }
+
+private:
+    static void finished(GObject *source, GAsyncResult *result, gpointer data)
+    {
+        const std::unique_ptr<AsyncCall> call(static_cast<AsyncCall *>(data));
+        call->m_promise.addResult(call->m_finish(source, result));
+        call->m_promise.finish();
+    }
+
+    QPromise<Result> m_promise;
+    Finish m_finish;
+};
+
+QString text(const char *value)
+{
+    return QString::fromUtf8(value);
+}
+
+QDateTime toDateTime(ICalTime *time)
+{
+    if (!time || i_cal_time_is_null_time(time)) {
+        return {};
+    }
+    const QDate date(i_cal_time_get_year(time), i_cal_time_get_month(time), i_cal_time_get_day(time));
+    if (!date.isValid()) {
+        return {};
+    }
+    if (i_cal_time_is_date(time)) {
+        return date.startOfDay();
+    }
+    if (i_cal_time_is_utc(time)) {
+        return QDateTime::fromSecsSinceEpoch(i_cal_time_as_timet(time));
+    }
+    if (ICalTimezone *zone = i_cal_time_get_timezone(time)) {
+        return QDateTime::fromSecsSinceEpoch(i_cal_time_as_timet_with_zone(time, zone));
+    }
+    // A floating time is the local clock's. A leap second is shown as the second before it.
+    const QTime clock(i_cal_time_get_hour(time), i_cal_time_get_minute(time),
+                      std::min(i_cal_time_get_second(time), 59));
+    return clock.isValid() ? QDateTime(date, clock) : QDateTime();
+}
+
+QList<GRef<ESource>> enabledSources(ESourceRegistry *registry, const char *extension)
+{
+    QList<GRef<ESource>> sources;
+    GList *list = e_source_registry_list_enabled(registry, extension);
+    for (GList *item = list; item; item = item->next) {
+        sources.append(GRef<ESource>(static_cast<ESource *>(item->data)));
+    }
+    g_list_free(list);
+    return sources;
+}
+
+struct InstanceSink
+{
+    QList<CalendarEvent> *events;
+    QString calendarTitle;
+    QColor calendarColor;
+};
+
+gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data,
+                         GCancellable *, GError **)
+{
+    const auto *sink = static_cast<const InstanceSink *>(data);
+    CalendarEvent event;
+    event.identifier = text(i_cal_component_get_uid(component));
+    event.title = text(i_cal_component_get_summary(component));
+    event.startDate = toDateTime(start);
+    event.endDate = toDateTime(end);
+    event.isAllDay = start && i_cal_time_is_date(start);
+    event.location = text(i_cal_component_get_location(component));
+    event.notes = text(i_cal_component_get_description(component));
+    const GRef<ICalProperty> url(i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY));
+    if (url) {
+        const QUrl link(text(i_cal_property_get_url(url.get())));
+        if (link.isValid() && !link.isEmpty()) {
+            event.url = link;
+        }
+    }
+    event.calendarTitle = sink->calendarTitle;
+    event.calendarColor = sink->calendarColor;
+    if (event.startDate.isValid()) {
+        if (!event.endDate.isValid() || event.endDate < event.startDate) {
+            event.endDate = event.startDate;
+        }
+        sink->events->append(std::move(event));
+    }
+    return TRUE;
+}
+
+} // namespace
+
+// The answer of the source registry, or none when the service did not answer.
+class EdsCalendarBackend::Registry
+{
+public:
+    GRef<ESourceRegistry> registry;
+};
+
+// The registry and the connected calendars and task lists. Main thread only: every GLib
+// object here was made on it, so their signals and callbacks arrive on it too.
+class EdsCalendarBackend::Service
+{
+public:
+    Service(GRef<ESourceRegistry> registry, std::function<void()> changed)
+        : m_registry(std::move(registry))
+        , m_changed(std::move(changed))
+    {
+        for (const char *signal : { "source-added", "source-removed", "source-enabled", "source-disabled" }) {
+            g_signal_connect(m_registry.get(), signal, G_CALLBACK(&Service::sourcesChanged), this);
+        }
+    }
+
+    ~Service()
+    {
+        g_signal_handlers_disconnect_by_data(m_registry.get(), this);
+        for (const GRef<ECalClientView> &view : std::as_const(m_views)) {
+            g_signal_handlers_disconnect_by_data(view.get(), this);
+            e_cal_client_view_stop(view.get(), nullptr);
+        }
+    }
+
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    // Nothing is announced any more (the backend is going away).
+    void silence() { m_changed = nullptr; }
+
+    QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end)
+    {
+        QList<CalendarEvent> events;
+        for (const GRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
+            const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
+            if (!client) {
+                continue;
+            }
+            auto *selectable = static_cast<ESourceSelectable *>(
+                e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
+            InstanceSink sink { &events, text(e_source_get_display_name(source.get())),
+                                QColor::fromString(text(e_source_selectable_get_color(selectable))) };
+            // Occurrences of recurring events come expanded, in their own time zones.
+            e_cal_client_generate_instances_sync(client.get(), start.toSecsSinceEpoch(),
+                                                 end.toSecsSinceEpoch(), nullptr, &collectInstance, &sink);
+        }
+        return events;
+    }
+
+    // Every incomplete task of every enabled list, read with the service's asynchronous calls.
+    static QCoro::Task<QList<CalendarReminder>> incompleteReminders(std::shared_ptr<Service> service,
+                                                                    GRef<GCancellable> cancellable)
+    {
+        QList<CalendarReminder> reminders;
+        for (const GRef<ESource> &source :
+             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
+            QFuture<GRef<ECalClient>> connecting = service->taskClient(source, cancellable);
+            const GRef<ECalClient> client = co_await connecting;
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
+            }
+            if (!client) {
+                continue;
+            }
+            QFuture<QList<GRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
+            const QList<GRef<ECalComponent>> tasks = co_await listing;
+            const QString sourceUid = text(e_source_get_uid(source.get()));
+            const QString listTitle = text(e_source_get_display_name(source.get()));
+            for (const GRef<ECalComponent> &task : tasks) {
+                if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
+                    continue;
+                }
+                CalendarReminder reminder = reminderOf(task.get(), sourceUid, listTitle);
+                QCoro::Task<> dating = resolveDue(client, task, cancellable, reminder);
+                co_await dating;
+                reminders.append(std::move(reminder));
+            }
+        }
+        co_return reminders;
+    }
+
+    void saveReminder(const CalendarReminder &reminder)
+    {
+        const qsizetype separator = reminder.identifier.indexOf(identifierSeparator);
+        if (separator < 0) {
+            throw DomainError(QStringLiteral("The reminder is not one of the desktop's task lists."));
+        }
+        const QByteArray sourceUid = reminder.identifier.left(separator).toUtf8();
+        const QByteArray uid = reminder.identifier.mid(separator + 1).toUtf8();
+        const GRef<ESource> source(e_source_registry_ref_source(m_registry.get(), sourceUid.constData()));
+        if (!source) {
+            throw DomainError(QStringLiteral("The reminder's list is no longer available."));
+        }
+        const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
+        if (!client) {
+            throw DomainError(QStringLiteral("The reminder's list could not be opened."));
+        }
+
+        ICalComponent *stored = nullptr;
+        ErrorSlot readError;
+        if (!e_cal_client_get_object_sync(client.get(), uid.constData(), nullptr, &stored, nullptr,
+                                          readError.out())) {
+            throw DomainError(readError.message());
+        }
+        GRef<ICalComponent> task(stored);
+        // A task with separately stored occurrences comes wrapped in a calendar: take the task itself.
+        if (i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
+            const GRef<ICalComponent> inner(
+                i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
+            if (!inner) {
+                throw DomainError(QStringLiteral("The reminder is no longer in its list."));
+            }
+            task = GRef<ICalComponent>(i_cal_component_clone(inner.get()));
+        }
+
+        const GRef<ECalComponent> component(
+            e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
+        if (!component) {
+            throw DomainError(QStringLiteral("The reminder could not be read."));
+        }
+        if (reminder.completed) {
+            const GRef<ICalTime> completedAt(
+                i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
+            e_cal_component_set_completed(component.get(), completedAt.get());
+            e_cal_component_set_percent_complete(component.get(), 100);
+        } else {
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_NEEDSACTION);
+            e_cal_component_set_completed(component.get(), nullptr);
+            e_cal_component_set_percent_complete(component.get(), -1);
+        }
+
+        ErrorSlot writeError;
+        if (!e_cal_client_modify_object_sync(client.get(), e_cal_component_get_icalcomponent(component.get()),
+                                             E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr,
+                                             writeError.out())) {
+            throw DomainError(writeError.message());
+        }
+    }
+
+private:
+    static void sourcesChanged(ESourceRegistry *, ESource *, gpointer data)
+    {
+        static_cast<Service *>(data)->announceChange();
+    }
+
+    static void objectsChanged(ECalClientView *, const GSList *, gpointer data)
+    {
+        static_cast<Service *>(data)->announceChange();
+    }
+
+    void announceChange()
+    {
+        if (m_changed) {
+            m_changed();
+        }
+    }
+
+    static QString clientKey(ESource *source, ECalClientSourceType type)
+    {
+        return text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
+    }
+
+    // A client is kept for later reads and watched for changes; the first one connected wins.
+    GRef<ECalClient> keep(ESource *source, ECalClientSourceType type, GRef<ECalClient> client)
+    {
+        const QString key = clientKey(source, type);
+        if (const auto found = m_clients.constFind(key); found != m_clients.constEnd()) {
+            return *found;
+        }
+        // Floating times are the local clock's (the service would take them as UTC).
+        const QByteArray zoneName = QTimeZone::systemTimeZoneId();
+        if (ICalTimezone *local = i_cal_timezone_get_builtin_timezone(zoneName.constData())) {
+            e_cal_client_set_default_timezone(client.get(), local);
+        }
+        watch(client.get());
+        m_clients.insert(key, client);
+        return client;
+    }
+
+    // Connects synchronously: for the event read, which the main thread waits for anyway, and
+    // for saving.
+    GRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
+    {
+        if (const auto found = m_clients.constFind(clientKey(source, type)); found != m_clients.constEnd()) {
+            return *found;
+        }
+        ErrorSlot error;
+        GRef<ECalClient> client(
+            E_CAL_CLIENT(e_cal_client_connect_sync(source, type, skipConnectWait, nullptr, error.out())));
+        return client ? keep(source, type, std::move(client)) : GRef<ECalClient>();
+    }
+
+    QFuture<GRef<ECalClient>> taskClient(const GRef<ESource> &source, const GRef<GCancellable> &cancellable)
+    {
+        if (const auto found = m_clients.constFind(clientKey(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS));
+            found != m_clients.constEnd()) {
+            QPromise<GRef<ECalClient>> known;
+            known.start();
+            known.addResult(*found);
+            known.finish();
+            return known.future();
+        }
+        // The service may be gone when the answer comes: only a live one keeps the client.
+        const std::weak_ptr<Service> self = m_self;
+        return AsyncCall<GRef<ECalClient>>::start(
+            [self, source](GObject *, GAsyncResult *result) {
+                ErrorSlot error;
+                GRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
+                const std::shared_ptr<Service> service = self.lock();
+                return client && service
+                    ? service->keep(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, std::move(client))
+                    : client;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_connect(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, skipConnectWait,
+                                     cancellable.get(), callback, data);
+            });
+    }
+
+    static QFuture<QList<GRef<ECalComponent>>> incompleteTasks(const GRef<ECalClient> &client,
+                                                               const GRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<QList<GRef<ECalComponent>>>::start(
+            [client](GObject *, GAsyncResult *result) {
+                GSList *components = nullptr;
+                ErrorSlot error;
+                QList<GRef<ECalComponent>> tasks;
+                // A failed read gives nothing.
+                if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
+                                                                 error.out())) {
+                    for (GSList *item = components; item; item = item->next) {
+                        tasks.append(GRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
+                    }
+                    g_slist_free(components);
+                }
+                return tasks;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_get_object_list_as_comps(client.get(), "(not is-completed?)", cancellable.get(),
+                                                      callback, data);
+            });
+    }
+
+    // The due instant of a task, in the zone its TZID names, which the service resolves.
+    static QCoro::Task<> resolveDue(GRef<ECalClient> client, GRef<ECalComponent> task,
+                                    GRef<GCancellable> cancellable, CalendarReminder &reminder)
+    {
+        ECalComponentDateTime *due = e_cal_component_get_due(task.get());
+        if (!due) {
+            co_return;
+        }
+        const std::unique_ptr<ECalComponentDateTime, void (*)(gpointer)> held(due,
+                                                                              &e_cal_component_datetime_free);
+        ICalTime *value = e_cal_component_datetime_get_value(due);
+        const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
+        if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
+            QFuture<GRef<ICalTimezone>> looking = AsyncCall<GRef<ICalTimezone>>::start(
+                [client](GObject *, GAsyncResult *result) {
+                    ICalTimezone *zone = nullptr;
+                    ErrorSlot error;
+                    // The zone belongs to the client's cache: take a reference of our own.
+                    if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
+                        return GRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
+                    }
+                    return GRef<ICalTimezone>();
+                },
+                [&](GAsyncReadyCallback callback, gpointer data) {
+                    e_cal_client_get_timezone(client.get(), tzid.constData(), cancellable.get(), callback,
+                                              data);
+                });
+            const GRef<ICalTimezone> zone = co_await looking;
+            if (zone) {
+                i_cal_time_set_timezone(value, zone.get());
+            }
+        }
+        const QDateTime instant = toDateTime(value);
+        if (instant.isValid()) {
+            reminder.dueDate = instant.date();
+            if (!i_cal_time_is_date(value)) {
+                reminder.dueTime = instant.time();
+            }
+        }
+    }
+
+    static CalendarReminder reminderOf(ECalComponent *task, const QString &sourceUid,
+                                       const QString &listTitle)
+    {
+        CalendarReminder reminder;
+        reminder.identifier = sourceUid + identifierSeparator + text(e_cal_component_get_uid(task));
+        if (ECalComponentText *summary = e_cal_component_get_summary(task)) {
+            reminder.title = text(e_cal_component_text_get_value(summary));
+            e_cal_component_text_free(summary);
+        }
+        reminder.notes = text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
+        reminder.listTitle = listTitle;
+        return reminder;
+    }
+
+    // A live query over all of the client's objects: its changes become the backend's.
+    void watch(ECalClient *client)
+    {
+        ECalClientView *created = nullptr;
+        ErrorSlot error;
+        if (!e_cal_client_get_view_sync(client, "#t", &created, nullptr, error.out())) {
+            return;
+        }
+        GRef<ECalClientView> view(created);
+        // The first population is what is being read, not a change.
+        e_cal_client_view_set_flags(view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+        for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
+            g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), this);
+        }
+        ErrorSlot startError;
+        e_cal_client_view_start(view.get(), startError.out());
+        m_views.append(std::move(view));
+    }
+
+    friend class EdsCalendarBackend;
+
+    GRef<ESourceRegistry> m_registry;
+    std::function<void()> m_changed;
+    std::weak_ptr<Service> m_self;
+    QHash<QString, GRef<ECalClient>> m_clients;
+    QList<GRef<ECalClientView>> m_views;
+};
+
+EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
+    : CalendarBackend(parent)
+    , m_cancellable(g_cancellable_new())
+{
+    awaitRegistry(connectRegistry());
+}
+
+EdsCalendarBackend::~EdsCalendarBackend()
+{
+    // Calls still waiting for the service end now; their answers find nothing to update.
+    g_cancellable_cancel(m_cancellable);
+    g_object_unref(m_cancellable);
+    if (m_service) {
+        m_service->silence();
+    }
+}
+
+QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::connectRegistry()
+{
+    if (m_connecting.isValid() && !m_connecting.isFinished()) {
+        return m_connecting;
+    }
+    m_connecting = AsyncCall<std::shared_ptr<Registry>>::start(
+        [](GObject *, GAsyncResult *result) {
+            auto answer = std::make_shared<Registry>();
+            ErrorSlot error;
+            answer->registry = GRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
+            return answer;
+        },
+        [this](GAsyncReadyCallback callback, gpointer data) {
+            e_source_registry_new(m_cancellable, callback, data);
+        });
+    return m_connecting;
+}
+
+QCoro::Task<bool> EdsCalendarBackend::awaitRegistry(QFuture<std::shared_ptr<Registry>> connecting)
+{
+    const QPointer<EdsCalendarBackend> guard(this);
+    const std::shared_ptr<Registry> answer = co_await connecting;
+    if (!guard) {
+        co_return false;
+    }
+    adopt(answer);
+    co_return m_access == Access::fullAccess;
+}
+
+void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
+{
+    if (!m_service && answer && answer->registry) {
+        m_service = std::make_shared<Service>(answer->registry, [this] { announceChange(); });
+        m_service->m_self = m_service;
+    }
+    const Access access = m_service ? Access::fullAccess : Access::denied;
+    if (access != m_access) {
+        m_access = access;
+        Q_EMIT changed();
+    }
+}
+
+void EdsCalendarBackend::announceChange()
+{
+    // A burst of changes is announced once, after the service's signals are handled.
+    if (m_changePending) {
+        return;
+    }
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
+
+CalendarBackend::Access EdsCalendarBackend::access(Kind) const
+{
+    return m_access;
+}
+
+QCoro::Task<bool> EdsCalendarBackend::requestAccess(Kind)
+{
+    if (m_service) {
+        co_return true;
+    }
+    QCoro::Task<bool> waiting = awaitRegistry(connectRegistry());
+    co_return co_await waiting;
+}
+
+QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QDateTime &end)
+{
+    return m_service ? m_service->events(start, end) : QList<CalendarEvent>();
+}
+
+QCoro::Task<QList<CalendarReminder>> EdsCalendarBackend::incompleteReminders()
+{
+    if (!m_service) {
+        co_return {};
+    }
+    // The fetch holds the service and the cancellable itself, so this backend may go meanwhile.
+    QCoro::Task<QList<CalendarReminder>> fetching = Service::incompleteReminders(
+        m_service, GRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
+    co_return co_await fetching;
+}
+
+void EdsCalendarBackend::saveReminder(const CalendarReminder &reminder)
+{
+    if (!m_service) {
+        throw DomainError(QStringLiteral("The desktop's calendar service is not available."));
+    }
+    m_service->saveReminder(reminder);
+}

@@ -1,0 +1,15 @@
+#include "platform/clipboard/SystemPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+SystemPasteboard::SystemPasteboard(QObject *parent)
+    : QObject(parent)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+}
+
+const QMimeData *SystemPasteboard::contents() const
+{
+    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}

@@ -1,0 +1,67 @@
+#include "platform/dbus/DBusNotifier.h"
+
+#include "model/DomainError.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QStringList>
+#include <QVariantMap>
+#include <qcoro/qcorodbuspendingcall.h>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+
+constexpr int serverAnswerTimeout = 5000;
+
+// Servers may read the body as markup; the texts posted here are plain.
+QString plainBody(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&')) {
+            escaped += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            escaped += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            escaped += QLatin1String("&gt;");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+DBusNotifier::DBusNotifier(const QDBusConnection &bus, QObject *parent)
+    : Notifier(parent)
+    , m_bus(bus)
+{
+}
+
+void DBusNotifier::post(const QString &title, const QString &body)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    const QVariantMap hints { { QStringLiteral("sound-name"), QStringLiteral("message-new-instant") } };
+    message << QStringLiteral("Halvorn") << 0u << QString() << title << plainBody(body) << QStringList()
+            << hints << -1;
+    // A notification that cannot be shown is not worth reporting.
+    m_bus.asyncCall(message);
+}
+
+QCoro::Task<bool> DBusNotifier::requestPermission()
+{
+    if (!m_bus.isConnected()) {
+        throw DomainError(
+            QStringLiteral("Notifications are unavailable because the session bus cannot be reached."));
+    }
+    const QDBusMessage question
+        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetServerInformation"));
+    const QDBusPendingCall call = m_bus.asyncCall(question, serverAnswerTimeout);
+    const QDBusMessage answer = co_await call;
+    co_return answer.type() == QDBusMessage::ReplyMessage;
+}

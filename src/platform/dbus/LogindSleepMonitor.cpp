@@ -1,0 +1,44 @@
+#include "platform/dbus/LogindSleepMonitor.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.login1");
+const QString path = QStringLiteral("/org/freedesktop/login1");
+const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+
+} // namespace
+
+LogindSleepMonitor::LogindSleepMonitor(QDBusConnection bus, QObject *parent)
+    : SleepMonitor(parent)
+    , m_bus(std::move(bus))
+{
+    m_bus.connect(service, path, manager, QStringLiteral("PrepareForSleep"), this,
+                  SLOT(prepareForSleep(bool)));
+    takeInhibitor();
+}
+
+void LogindSleepMonitor::takeInhibitor()
+{
+    QDBusInterface login(service, path, manager, m_bus);
+    const QDBusReply<QDBusUnixFileDescriptor> reply
+        = login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep"), QStringLiteral("Halvorn"),
+                     QStringLiteral("Saving settings before sleep"), QStringLiteral("delay"));
+    if (reply.isValid()) {
+        m_inhibitor = reply.value();
+    }
+}
+
+void LogindSleepMonitor::prepareForSleep(bool start)
+{
+    if (start) {
+        Q_EMIT willSleep();
+        // Closing the descriptor lets the machine sleep.
+        m_inhibitor = QDBusUnixFileDescriptor();
+    } else {
+        takeInhibitor();
+        Q_EMIT didWake();
+    }
+}

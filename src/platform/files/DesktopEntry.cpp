@@ -1,0 +1,216 @@
+#include "platform/files/DesktopEntry.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Closes a descriptor when the scope ends.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+QString unescape(QByteArrayView raw)
+{
+    QByteArray text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\' || i + 1 == raw.size()) {
+            text += c;
+            continue;
+        }
+        const char next = raw[i + 1];
+        switch (next) {
+        case 's':
+            text += ' ';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        default:
+            // Unknown escapes (such as "\;" in lists) stay as written.
+            text += c;
+            text += next;
+            break;
+        }
+        ++i;
+    }
+    return QString::fromUtf8(text);
+}
+
+bool isKeyCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && (isBlank(text.back()) || text.back() == '\r')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
+{
+    // Non-blocking, so that a pipe that happens to carry the name cannot stall the scan.
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        return std::nullopt;
+    }
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumFileSize) {
+        return std::nullopt;
+    }
+    QByteArray content;
+    content.resize(static_cast<qsizetype>(status.st_size));
+    qsizetype filled = 0;
+    while (filled < content.size()) {
+        const ssize_t count
+            = ::read(file.get(), content.data() + filled, static_cast<size_t>(content.size() - filled));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        filled += count;
+    }
+    content.truncate(filled);
+    return parse(content);
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(QByteArrayView text)
+{
+    DesktopEntry entry;
+    bool inGroup = false;
+    bool seenGroup = false;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        const QByteArrayView line = trimmedBlanks(text.sliced(start, end - start));
+        start = end + 1;
+
+        if (line.isEmpty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            if (inGroup) {
+                // The group ends at the next header; later groups are actions and such.
+                break;
+            }
+            if (line == "[Desktop Entry]") {
+                inGroup = true;
+                seenGroup = true;
+            }
+            continue;
+        }
+        if (!inGroup) {
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0) {
+            continue;
+        }
+        const QByteArrayView key = trimmedBlanks(line.first(equals));
+        if (key.isEmpty() || !std::all_of(key.begin(), key.end(), isKeyCharacter)) {
+            // Localized keys ("Name[fr]") and malformed lines.
+            continue;
+        }
+        const QString name = QString::fromLatin1(key);
+        if (!entry.m_values.contains(name)) {
+            entry.m_values.insert(name, unescape(trimmedBlanks(line.sliced(equals + 1))));
+        }
+    }
+    if (!seenGroup) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+QStringList DesktopEntry::applicationFolders()
+{
+    QStringList bases;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    bases << (QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + u"/.local/share"_s);
+
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty()) {
+        dataDirs = u"/usr/local/share/:/usr/share/"_s;
+    }
+    for (const QString &base : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(base)) {
+            bases << base;
+        }
+    }
+
+    QStringList folders;
+    for (const QString &base : std::as_const(bases)) {
+        folders << QDir::cleanPath(base + u"/applications"_s);
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString DesktopEntry::idForPath(const QString &path)
+{
+    QString name = path.section(u'/', -1);
+    if (name.endsWith(u".desktop"_s)) {
+        name.chop(8);
+    }
+    return name;
+}
+
+bool DesktopEntry::isTrue(const QString &key) const
+{
+    return value(key) == QLatin1String("true");
+}

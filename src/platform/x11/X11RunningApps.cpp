@@ -1,0 +1,568 @@
+#include "platform/x11/X11RunningApps.h"
+
+#include "platform/files/DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Window icons larger than this (in 32-bit values, 4 MiB) are not fetched.
+constexpr uint32_t maximumIconLength = 1u << 20;
+// The icon size the dock draws best from: 28 points at up to twice the density.
+constexpr uint32_t preferredIconSize = 64;
+
+struct FreeDeleter
+{
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+
+template<typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+XcbReply<xcb_get_property_reply_t> propertyReply(xcb_connection_t *connection,
+                                                 xcb_get_property_cookie_t cookie)
+{
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
+}
+
+QByteArray propertyBytes(const xcb_get_property_reply_t *reply)
+{
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    const int length = xcb_get_property_value_length(reply);
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), std::max(length, 0));
+}
+
+std::optional<quint64> readUnsigned(QByteArrayView text)
+{
+    quint64 value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QByteArray readSmallFile(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.read(limit);
+}
+
+// Seconds since 1970 at which the machine booted ("btime" in /proc/stat).
+std::optional<quint64> bootSeconds(const QString &procRoot)
+{
+    // The line comes after one line per CPU; 1 MiB covers machines with thousands of them.
+    const QByteArray content = readSmallFile(procRoot + u"/stat"_s, 1024 * 1024);
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.startsWith("btime ")) {
+            return readUnsigned(line.sliced(6).trimmed());
+        }
+    }
+    return std::nullopt;
+}
+
+// The process's start in clock ticks after boot: field 22 of /proc/<pid>/stat.
+std::optional<quint64> startTicks(const QString &procRoot, qint32 pid)
+{
+    const QByteArray content = readSmallFile(procRoot + u'/' + QString::number(pid) + u"/stat"_s, 4096);
+    // The command name (field 2) is in parentheses and may itself hold spaces and ')'.
+    const qsizetype close = content.lastIndexOf(')');
+    if (close < 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = content.sliced(close + 1).simplified().split(' ');
+    // Fields after the name start at field 3, so field 22 is at index 19.
+    constexpr qsizetype startTimeIndex = 22 - 3;
+    if (fields.size() <= startTimeIndex) {
+        return std::nullopt;
+    }
+    return readUnsigned(fields.at(startTimeIndex));
+}
+
+std::optional<QDateTime> launchDateFrom(std::optional<quint64> boot, std::optional<quint64> ticks)
+{
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!boot || !ticks || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    const auto perSecond = static_cast<quint64>(ticksPerSecond);
+    const quint64 seconds = *ticks / perSecond;
+    const quint64 milliseconds = (*ticks % perSecond) * 1000 / perSecond;
+    // Dates beyond year 5000 come only from damaged files.
+    constexpr quint64 latestSeconds = 95'617'584'000;
+    if (*boot > latestSeconds || seconds > latestSeconds - *boot) {
+        return std::nullopt;
+    }
+    const auto total = static_cast<qint64>((*boot + seconds) * 1000 + milliseconds);
+    return QDateTime::fromMSecsSinceEpoch(total, Qt::UTC);
+}
+
+struct WindowFacts
+{
+    xcb_window_t window = 0;
+    qint32 pid = 0;
+    bool regular = false;
+    QString instance;
+    QString className;
+    QString title;
+};
+
+} // namespace
+
+struct X11RunningApps::Connection
+{
+    xcb_connection_t *connection = nullptr;
+    xcb_ewmh_connection_t ewmh {};
+    bool ewmhReady = false;
+    int screen = 0;
+    xcb_window_t root = 0;
+
+    ~Connection()
+    {
+        if (ewmhReady) {
+            xcb_ewmh_connection_wipe(&ewmh);
+        }
+        if (connection) {
+            xcb_disconnect(connection);
+        }
+    }
+};
+
+// The application desktop entries by the two names windows are matched on, rebuilt when an
+// entry folder's listing changes.
+class X11RunningApps::EntryIndex
+{
+public:
+    struct Entry
+    {
+        QString path;
+        QString id;
+        QString name;
+        QString iconName;
+    };
+
+    explicit EntryIndex(QStringList folders)
+        : m_folders(std::move(folders))
+    {
+    }
+
+    const Entry *match(const QString &instance, const QString &className)
+    {
+        refresh();
+        for (const QHash<QString, qsizetype> *names : { &m_byWmClass, &m_byId }) {
+            for (const QString &candidate : { className, instance }) {
+                if (candidate.isEmpty()) {
+                    continue;
+                }
+                const auto found = names->constFind(candidate.toCaseFolded());
+                if (found != names->constEnd()) {
+                    return &m_entries.at(*found);
+                }
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    // Adding, removing or renaming an entry changes its folder's modification time.
+    QList<qint64> folderStamps() const
+    {
+        QList<qint64> stamps;
+        for (const QString &folder : m_folders) {
+            struct stat status = {};
+            if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
+                stamps << -1;
+            } else {
+                stamps << qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+            }
+        }
+        return stamps;
+    }
+
+    void refresh()
+    {
+        QList<qint64> stamps = folderStamps();
+        if (m_built && stamps == m_stamps) {
+            return;
+        }
+        m_built = true;
+        m_stamps = std::move(stamps);
+        m_entries.clear();
+        m_byId.clear();
+        m_byWmClass.clear();
+
+        // An id found in a more important folder shadows the same id further down, also when
+        // it is hidden there (that is how a user removes a system entry).
+        QSet<QString> seenIds;
+        for (const QString &folder : std::as_const(m_folders)) {
+            const QDir directory(folder);
+            const QStringList names
+                = directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            for (const QString &fileName : names) {
+                if (!fileName.endsWith(u".desktop"_s)) {
+                    continue;
+                }
+                const QString path = directory.filePath(fileName);
+                const QString id = DesktopEntry::idForPath(path);
+                if (seenIds.contains(id)) {
+                    continue;
+                }
+                seenIds.insert(id);
+                const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+                if (!entry || !entry->isApplication() || entry->isHidden()) {
+                    continue;
+                }
+                const qsizetype index = m_entries.size();
+                m_entries.append(Entry { QDir::cleanPath(path), id, entry->name(), entry->iconName() });
+                m_byId.insert(id.toCaseFolded(), index);
+                const QString wmClass = entry->startupWmClass();
+                if (!wmClass.isEmpty() && !m_byWmClass.contains(wmClass.toCaseFolded())) {
+                    m_byWmClass.insert(wmClass.toCaseFolded(), index);
+                }
+            }
+        }
+    }
+
+    QStringList m_folders;
+    bool m_built = false;
+    QList<qint64> m_stamps;
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_byId;
+    QHash<QString, qsizetype> m_byWmClass;
+};
+
+X11RunningApps::X11RunningApps(QStringList entryFolders, QString procRoot, QString display, QObject *parent)
+    : RunningAppsSource(parent)
+    , m_procRoot(std::move(procRoot))
+    , m_entries(std::make_unique<EntryIndex>(std::move(entryFolders)))
+{
+    auto x = std::make_unique<Connection>();
+    const QByteArray displayName = display.toLocal8Bit();
+    x->connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &x->screen);
+    if (xcb_connection_has_error(x->connection)) {
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x->connection));
+    for (int i = 0; i < x->screen && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem <= 0) {
+        return;
+    }
+    x->root = screens.data->root;
+    // The replies call frees the cookies and, on failure, wipes what it set up.
+    x->ewmhReady
+        = xcb_ewmh_init_atoms_replies(&x->ewmh, xcb_ewmh_init_atoms(x->connection, &x->ewmh), nullptr) != 0;
+    if (!x->ewmhReady) {
+        return;
+    }
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x->connection, x->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x->connection);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(x->connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11RunningApps::readEvents);
+    m_x = std::move(x);
+}
+
+X11RunningApps::~X11RunningApps()
+{
+    // Before the connection, whose descriptor it watches, is closed.
+    delete m_notifier;
+}
+
+bool X11RunningApps::isConnected() const
+{
+    return m_x != nullptr;
+}
+
+void X11RunningApps::readEvents()
+{
+    if (!m_x) {
+        return;
+    }
+    bool clientsChanged = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_x->connection)) {
+        const XcbReply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            clientsChanged = clientsChanged
+                || (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_CLIENT_LIST);
+        }
+    }
+    if (xcb_connection_has_error(m_x->connection)) {
+        // The server went away: every app it listed is gone with it.
+        dropConnection();
+        clientsChanged = true;
+    }
+    if (clientsChanged) {
+        Q_EMIT changed();
+    }
+}
+
+void X11RunningApps::drainQueuedEvents()
+{
+    // Waiting for replies may have pulled events off the socket, and the socket notifier
+    // does not fire for those.
+    bool clientsChanged = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->connection)) {
+        const XcbReply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            clientsChanged = clientsChanged
+                || (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_CLIENT_LIST);
+        }
+    }
+    if (clientsChanged) {
+        // Announced later, so that a caller that lists again on changed() is not re-entered.
+        QMetaObject::invokeMethod(this, &X11RunningApps::changed, Qt::QueuedConnection);
+    }
+}
+
+void X11RunningApps::dropConnection()
+{
+    // Called from the notifier's own signal, so it is only switched off here.
+    m_notifier->setEnabled(false);
+    m_notifier->deleteLater();
+    m_notifier = nullptr;
+    m_x.reset();
+}
+
+QList<RunningApp> X11RunningApps::list()
+{
+    if (!m_x) {
+        return {};
+    }
+    xcb_connection_t *const connection = m_x->connection;
+    xcb_ewmh_connection_t *const ewmh = &m_x->ewmh;
+
+    xcb_ewmh_get_windows_reply_t clients {};
+    if (!xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_x->screen), &clients,
+                                        nullptr)) {
+        // No EWMH window manager runs, or the server is gone.
+        if (xcb_connection_has_error(connection)) {
+            dropConnection();
+        } else {
+            drainQueuedEvents();
+        }
+        return {};
+    }
+    const QList<xcb_window_t> windows(clients.windows, clients.windows + clients.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+
+    // Every request is sent before the first reply is awaited: one round trip in all.
+    struct Cookies
+    {
+        xcb_get_property_cookie_t pid, type, state, netName, wmClass, wmName, transient;
+    };
+    QList<Cookies> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        cookies.append(Cookies {
+            xcb_ewmh_get_wm_pid(ewmh, window),
+            xcb_ewmh_get_wm_window_type(ewmh, window),
+            xcb_ewmh_get_wm_state(ewmh, window),
+            xcb_ewmh_get_wm_name(ewmh, window),
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        });
+    }
+
+    const xcb_atom_t knownTypes[] = {
+        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,      ewmh->_NET_WM_WINDOW_TYPE_DOCK,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,      ewmh->_NET_WM_WINDOW_TYPE_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_UTILITY,      ewmh->_NET_WM_WINDOW_TYPE_SPLASH,
+        ewmh->_NET_WM_WINDOW_TYPE_DIALOG,       ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU,   ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,
+        ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,
+        ewmh->_NET_WM_WINDOW_TYPE_DND,          ewmh->_NET_WM_WINDOW_TYPE_NORMAL,
+    };
+
+    QList<WindowFacts> facts;
+    facts.reserve(windows.size());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const Cookies &cookie = cookies.at(i);
+        WindowFacts window;
+        window.window = windows.at(i);
+
+        uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(ewmh, cookie.pid, &pid, nullptr)
+            && pid <= uint32_t(std::numeric_limits<qint32>::max())) {
+            window.pid = static_cast<qint32>(pid);
+        }
+
+        // A window without a type is normal unless it is transient for another (a dialog).
+        std::optional<bool> normalType;
+        xcb_ewmh_get_atoms_reply_t types {};
+        if (xcb_ewmh_get_wm_window_type_reply(ewmh, cookie.type, &types, nullptr)) {
+            // Types come in order of preference; the first one we know decides.
+            for (uint32_t t = 0; t < types.atoms_len && !normalType; ++t) {
+                if (std::find(std::begin(knownTypes), std::end(knownTypes), types.atoms[t])
+                    != std::end(knownTypes)) {
+                    normalType = types.atoms[t] == ewmh->_NET_WM_WINDOW_TYPE_NORMAL;
+                }
+            }
+            xcb_ewmh_get_atoms_reply_wipe(&types);
+        }
+
+        bool skipTaskbar = false;
+        xcb_ewmh_get_atoms_reply_t states {};
+        if (xcb_ewmh_get_wm_state_reply(ewmh, cookie.state, &states, nullptr)) {
+            skipTaskbar
+                = std::find(states.atoms, states.atoms + states.atoms_len, ewmh->_NET_WM_STATE_SKIP_TASKBAR)
+                != states.atoms + states.atoms_len;
+            xcb_ewmh_get_atoms_reply_wipe(&states);
+        }
+
+        xcb_ewmh_get_utf8_strings_reply_t netName {};
+        if (xcb_ewmh_get_wm_name_reply(ewmh, cookie.netName, &netName, nullptr)) {
+            window.title = QString::fromUtf8(netName.strings, netName.strings_len);
+            xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
+        }
+
+        const QList<QByteArray> classParts
+            = propertyBytes(propertyReply(connection, cookie.wmClass).get()).split('\0');
+        window.instance = QString::fromLatin1(classParts.value(0));
+        window.className = QString::fromLatin1(classParts.value(1));
+
+        const XcbReply<xcb_get_property_reply_t> wmName = propertyReply(connection, cookie.wmName);
+        if (window.title.isEmpty() && wmName && wmName->format == 8) {
+            const QByteArray bytes = propertyBytes(wmName.get());
+            window.title
+                = wmName->type == ewmh->UTF8_STRING ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        }
+
+        const XcbReply<xcb_get_property_reply_t> transient = propertyReply(connection, cookie.transient);
+        const bool isTransient
+            = transient && transient->format == 32 && xcb_get_property_value_length(transient.get()) >= 4;
+
+        window.regular = normalType.value_or(!isTransient) && !skipTaskbar;
+        facts.append(window);
+    }
+
+    // One app per process, in the order of its first regular window.
+    QList<RunningApp> apps;
+    QList<xcb_window_t> iconWindows;
+    QHash<qint32, qsizetype> positions;
+    std::optional<quint64> boot;
+    bool bootRead = false;
+    for (const WindowFacts &window : std::as_const(facts)) {
+        if (window.pid <= 0 || !window.regular || positions.contains(window.pid)) {
+            continue;
+        }
+        positions.insert(window.pid, apps.size());
+        RunningApp app;
+        app.pid = window.pid;
+        if (const EntryIndex::Entry *entry = m_entries->match(window.instance, window.className)) {
+            app.name = entry->name;
+            app.bundlePath = entry->path;
+            app.bundleIdentifier = entry->id;
+            app.iconName = entry->iconName;
+        } else {
+            iconWindows.append(window.window);
+        }
+        if (app.name.isEmpty()) {
+            app.name = !window.title.isEmpty() ? window.title
+                : !window.className.isEmpty()  ? window.className
+                                               : window.instance;
+        }
+        if (!bootRead) {
+            boot = bootSeconds(m_procRoot);
+            bootRead = true;
+        }
+        app.launchDate = launchDateFrom(boot, startTicks(m_procRoot, app.pid));
+        apps.append(app);
+    }
+
+    // Apps without a desktop entry show the icon their window carries.
+    QList<xcb_get_property_cookie_t> iconCookies;
+    for (const xcb_window_t window : std::as_const(iconWindows)) {
+        iconCookies.append(xcb_get_property(connection, 0, window, ewmh->_NET_WM_ICON, XCB_ATOM_CARDINAL, 0,
+                                            maximumIconLength));
+    }
+    qsizetype iconIndex = 0;
+    for (RunningApp &app : apps) {
+        if (!app.bundlePath.isEmpty()) {
+            continue;
+        }
+        const XcbReply<xcb_get_property_reply_t> reply
+            = propertyReply(connection, iconCookies.at(iconIndex++));
+        if (!reply || reply->format != 32) {
+            continue;
+        }
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+        const auto length = static_cast<quint64>(std::max(xcb_get_property_value_length(reply.get()), 0) / 4);
+        // The property holds width, height and width × height ARGB pixels, one icon after
+        // another. Take the smallest that is at least the preferred size, else the largest.
+        const uint32_t *best = nullptr;
+        quint64 offset = 0;
+        while (offset + 2 <= length) {
+            const uint32_t width = data[offset];
+            const uint32_t height = data[offset + 1];
+            if (width == 0 || height == 0 || width > 1024 || height > 1024) {
+                break;
+            }
+            const quint64 pixels = quint64(width) * height;
+            if (offset + 2 + pixels > length) {
+                break;
+            }
+            const uint32_t *candidate = data + offset;
+            if (!best) {
+                best = candidate;
+            } else {
+                const uint32_t bestSize = std::min(best[0], best[1]);
+                const uint32_t size = std::min(width, height);
+                const bool bestBigEnough = bestSize >= preferredIconSize;
+                const bool bigEnough = size >= preferredIconSize;
+                if ((bigEnough && (!bestBigEnough || size < bestSize))
+                    || (!bigEnough && !bestBigEnough && size > bestSize)) {
+                    best = candidate;
+                }
+            }
+            offset += 2 + pixels;
+        }
+        if (!best) {
+            continue;
+        }
+        const int width = static_cast<int>(best[0]);
+        const int height = static_cast<int>(best[1]);
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(image.scanLine(row), best + 2 + qsizetype(row) * width, size_t(width) * 4);
+        }
+        app.icon = image;
+    }
+
+    if (xcb_connection_has_error(connection)) {
+        dropConnection();
+        return {};
+    }
+    drainQueuedEvents();
+    return apps;
+}
+
+std::optional<QDateTime> X11RunningApps::launchDate(const QString &procRoot, qint32 pid)
+{
+    return launchDateFrom(bootSeconds(procRoot), startTicks(procRoot, pid));
+}

@@ -1,0 +1,167 @@
+#include "app/RestoreDock.h"
+
+#include "support/PreferencesProbe.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+const QString restored = "Restored the macOS Dock settings saved before Halvorn changed them.";
+const QString reset = "No saved settings were available. The macOS Dock has been reset to system defaults.";
+const QString resetFailed
+    = "The macOS Dock preferences could not be changed. Try again after unlocking the Mac.";
+const QString notReplayed = "Saved settings could not be replayed: ";
+
+QVariantMap entries(const QVariant &autohide, const QVariant &delay)
+{
+    return { { "autohide", autohide }, { "autohide-delay", delay } };
+}
+
+} // namespace
+
+class RestoreDockTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printsTheOutcome_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("recoveryFile");
+        QTest::addColumn<int>("failingSyncs");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QVariantMap>("preferencesAfter");
+        // Where the recovery file ends up: "" for gone, else the file name it has then.
+        QTest::addColumn<QString>("recoveryFileAfter");
+
+        const QVariantMap handedOver { { "autohide", true },
+                                       { "autohide-delay", 1000.0 },
+                                       { "orientation", "left" } };
+        const QVariantMap defaults { { "orientation", "left" } };
+        const QByteArray valid = PropertyList::toBinary(entries(false, 0.5));
+        const QVariantMap replayed { { "autohide", false },
+                                     { "autohide-delay", 0.5 },
+                                     { "orientation", "left" } };
+
+        QTest::newRow("no recovery file")
+            << std::optional<QByteArray>() << 0 << QStringList { reset } << defaults << QString();
+        QTest::newRow("valid file") << std::optional(valid) << 0 << QStringList { restored } << replayed
+                                    << QString();
+        QTest::newRow("valid file of unset keys")
+            << std::optional(PropertyList::toBinary(entries("__absent__", "__absent__"))) << 0
+            << QStringList { restored } << defaults << QString();
+        QTest::newRow("invalid file")
+            << std::optional(PropertyList::toBinary(QVariantMap { { "autohide", false } })) << 0
+            << QStringList { notReplayed
+                                 + "The saved macOS Dock recovery file is invalid. It has been preserved.",
+                             reset }
+            << defaults << "native-dock-recovery.plist.invalid";
+        QTest::newRow("not a property list")
+            << std::optional(QByteArray("garbage")) << 0
+            << QStringList { notReplayed + "The saved macOS Dock recovery file is not a property list.",
+                             reset }
+            << defaults << "native-dock-recovery.plist.invalid";
+        // The first replay runs when the state is made, the second is the mode's own.
+        const QString restoreFailed
+            = "The original macOS Dock settings could not be restored. The recovery file "
+              "remains available for the next launch.";
+        QTest::newRow("replay fails, reset works")
+            << std::optional(valid) << 2 << QStringList { notReplayed + restoreFailed, reset } << defaults
+            << "native-dock-recovery.plist";
+        QTest::newRow("replay and reset fail")
+            << std::optional(valid) << 3 << QStringList { notReplayed + restoreFailed, resetFailed }
+            << handedOver << "native-dock-recovery.plist";
+        QTest::newRow("no recovery file, reset fails")
+            << std::optional<QByteArray>() << 1 << QStringList { resetFailed } << handedOver << QString();
+    }
+    void printsTheOutcome()
+    {
+        QFETCH(std::optional<QByteArray>, recoveryFile);
+        QFETCH(int, failingSyncs);
+        QFETCH(QStringList, lines);
+        QFETCH(QVariantMap, preferencesAfter);
+        QFETCH(QString, recoveryFileAfter);
+
+        QTemporaryDir root;
+        const QString data = root.filePath("data");
+        const QString preferencesFolder = root.filePath("preferences");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(preferencesFolder));
+        PlistFile::write(preferencesFolder + "/com.apple.dock.plist",
+                         PropertyList::toBinary(QVariantMap { { "autohide", true },
+                                                              { "autohide-delay", 1000.0 },
+                                                              { "orientation", "left" } }));
+        if (recoveryFile) {
+            PlistFile::write(data + "/native-dock-recovery.plist", *recoveryFile);
+        }
+        PreferencesProbe preferences(preferencesFolder, data + "/native-dock-recovery.plist");
+        preferences.failingSyncs = failingSyncs;
+
+        QString output;
+        QTextStream out(&output);
+        QCOMPARE(restoreDockAndExit(std::nullopt, data, preferences, out), 0);
+
+        QCOMPARE(output, lines.join('\n') + '\n');
+        QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/com.apple.dock.plist")),
+                 PlistFile::typed(preferencesAfter));
+        const QStringList expectedFiles
+            = recoveryFileAfter.isEmpty() ? QStringList() : QStringList { recoveryFileAfter };
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), expectedFiles);
+        if (recoveryFile && !recoveryFileAfter.isEmpty()) {
+            QCOMPARE(PlistFile::bytes(data + '/' + recoveryFileAfter), *recoveryFile);
+        }
+    }
+
+    void neverSetsAsideOverAnEarlierFile()
+    {
+        QTemporaryDir root;
+        const QString data = root.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        PlistFile::write(data + "/native-dock-recovery.plist.invalid", "earlier");
+        PlistFile::write(data + "/native-dock-recovery.plist.invalid-2", "earlier too");
+        PlistFile::write(data + "/native-dock-recovery.plist", "garbage");
+        DockPreferences preferences(root.filePath("preferences"));
+        QString output;
+        QTextStream out(&output);
+
+        restoreDockAndExit(std::nullopt, data, preferences, out);
+        QCOMPARE(output.count('\n'), 2);
+        QCOMPARE(PlistFile::bytes(data + "/native-dock-recovery.plist.invalid"), QByteArray("earlier"));
+        QCOMPARE(PlistFile::bytes(data + "/native-dock-recovery.plist.invalid-2"), QByteArray("earlier too"));
+        QCOMPARE(PlistFile::bytes(data + "/native-dock-recovery.plist.invalid-3"), QByteArray("garbage"));
+        QVERIFY(!QFile::exists(data + "/native-dock-recovery.plist"));
+
+        // The next run is no longer held up by that file.
+        output.clear();
+        restoreDockAndExit(std::nullopt, data, preferences, out);
+        QCOMPARE(output, reset + '\n');
+    }
+
+    void theGivenFolderWinsOverTheDataFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("given"));
+        QVERIFY(QDir(root.path()).mkpath("data"));
+        PlistFile::write(root.filePath("given/native-dock-recovery.plist"),
+                         PropertyList::toBinary(entries(false, 0.5)));
+        PlistFile::write(root.filePath("data/native-dock-recovery.plist"), "garbage");
+        DockPreferences preferences(root.filePath("preferences"));
+        QString output;
+        QTextStream out(&output);
+
+        // A relative folder counts from the current one.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root.path()));
+        restoreDockAndExit(QString("given"), root.filePath("data"), preferences, out);
+        QVERIFY(QDir::setCurrent(previous));
+
+        QCOMPARE(output, restored + '\n');
+        QVERIFY(!QFile::exists(root.filePath("given/native-dock-recovery.plist")));
+        QCOMPARE(PlistFile::bytes(root.filePath("data/native-dock-recovery.plist")), QByteArray("garbage"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RestoreDockTest)
+#include "RestoreDockTest.moc"

@@ -1,1 +1,0 @@
-halvorn_add_test(WidgetGroupTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/WidgetGroupTest.cpp)

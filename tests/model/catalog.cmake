@@ -1,1 +1,0 @@
-halvorn_add_test(CatalogTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/CatalogTest.cpp)

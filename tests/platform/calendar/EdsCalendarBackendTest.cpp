@@ -1,0 +1,65 @@
+#include "platform/calendar/EdsCalendarBackend.h"
+
+#include "model/DomainError.h"
+#include "support/TestStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+// Runs with a session bus address that leads nowhere (set by the build): a desktop without the
+// calendar service, which must read as denied access, never as a failure or a hang.
+class EdsCalendarBackendTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutServiceAccessIsDenied()
+    {
+        EdsCalendarBackend backend;
+        QSignalSpy changed(&backend, &CalendarBackend::changed);
+        // The registry is reached off the main thread; until it answers nothing is decided.
+        QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
+
+        QVERIFY(changed.wait());
+        QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::denied);
+        QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::denied);
+
+        // Asking again tries the service again and reports a refusal, not an error.
+        QVERIFY(!QCoro::waitFor(backend.requestAccess(CalendarBackend::Kind::reminders)));
+        QVERIFY(
+            backend.events(QDateTime::currentDateTime(), QDateTime::currentDateTime().addDays(7)).isEmpty());
+        QVERIFY(QCoro::waitFor(backend.incompleteReminders()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DomainError, backend.saveReminder(CalendarReminder {}));
+    }
+
+    void storeShowsTheAccessHints()
+    {
+        EdsCalendarBackend backend;
+        TestStore t;
+        t.environment.calendar = &backend;
+        AppStore &store = t.create();
+        QSignalSpy changed(&backend, &CalendarBackend::changed);
+        QVERIFY(changed.wait());
+
+        store.enableCalendar();
+        store.enableReminders();
+        QSignalSpy reminders(&store, &AppStore::remindersChanged);
+        QVERIFY(reminders.wait());
+
+        QVERIFY(store.events().isEmpty());
+        QCOMPARE(store.calendarMessage(), "Enable Calendar access to see your events.");
+        QCOMPARE(store.reminderMessage(), "Enable Reminders access to see your reminders.");
+        QVERIFY(!store.error());
+    }
+
+    void goingAwayWhileConnectingIsSafe()
+    {
+        // Destroyed before the worker's answer arrives: the answer is dropped.
+        EdsCalendarBackend backend;
+        QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
+    }
+};
+
+QTEST_GUILESS_MAIN(EdsCalendarBackendTest)
+#include "EdsCalendarBackendTest.moc"

@@ -1,0 +1,262 @@
+#include "platform/x11/X11RunningApps.h"
+
+#include "support/XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace {
+
+// Seconds since 1970 at which the fixture machine booted.
+constexpr qint64 bootTime = 1'700'000'000;
+
+// A /proc/<pid>/stat line whose start time (field 22) is `startTicks`.
+QByteArray statLine(qint32 pid, const QByteArray &command, const QByteArray &startTicks)
+{
+    QByteArray line = QByteArray::number(pid) + " (" + command + ") S";
+    for (int field = 4; field <= 52; ++field) {
+        line += ' ' + (field == 22 ? startTicks : QByteArray("0"));
+    }
+    return line + '\n';
+}
+
+qint64 ticksPerSecond()
+{
+    return ::sysconf(_SC_CLK_TCK);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QList<qint32> pids(const QList<RunningApp> &apps)
+{
+    QList<qint32> result;
+    for (const RunningApp &app : apps) {
+        result << app.pid;
+    }
+    return result;
+}
+
+} // namespace
+
+class X11RunningAppsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void readsLaunchDates_data();
+    void readsLaunchDates();
+    void listsNothingWithoutServer();
+
+    void listsLaunchedApps();
+    void announcesQuits();
+    void forgetsEverythingWhenTheServerGoes();
+
+private:
+    QProcess *launch(const QStringList &arguments);
+    QString entryPath(const QString &fileName) const { return m_entries.filePath(fileName); }
+    QString procRoot() const { return m_proc.path(); }
+
+    QTemporaryDir m_entries;
+    QTemporaryDir m_proc;
+    std::unique_ptr<XServer> m_x;
+    QString m_display;
+    std::unique_ptr<X11RunningApps> m_apps;
+    std::unique_ptr<QSignalSpy> m_changed;
+    QList<QProcess *> m_launched;
+};
+
+void X11RunningAppsTest::initTestCase()
+{
+    QVERIFY(m_entries.isValid() && m_proc.isValid());
+    m_x = std::make_unique<XServer>();
+    m_display = m_x->display();
+    QVERIFY2(!m_display.isEmpty(), qPrintable(m_x->errorString()));
+
+    QVERIFY(writeFile(entryPath(u"halvorn-probe.desktop"_s),
+                      "[Desktop Entry]\nType=Application\nName=Probe Tool\nIcon=probe-icon\nExec=probe\n"));
+    QVERIFY(
+        writeFile(entryPath(u"org.example.Viewer.desktop"_s),
+                  "[Desktop Entry]\nType=Application\nName=Viewer\nIcon=viewer\nStartupWMClass=ViewerWin\n"));
+    // Matches the viewer's class by file name, but its StartupWMClass entry comes first.
+    QVERIFY(writeFile(entryPath(u"viewerwin.desktop"_s), "[Desktop Entry]\nType=Application\nName=Decoy\n"));
+    QVERIFY(writeFile(procRoot() + u"/stat"_s,
+                      "cpu  1 2 3 4\ncpu0 1 2 3 4\nintr 1 2\nctxt 5\nbtime " + QByteArray::number(bootTime)
+                          + "\nprocesses 9\n"));
+
+    m_apps = std::make_unique<X11RunningApps>(QStringList { m_entries.path() }, procRoot(), m_display);
+    QVERIFY(m_apps->isConnected());
+    m_changed = std::make_unique<QSignalSpy>(m_apps.get(), &RunningAppsSource::changed);
+    QVERIFY(m_changed->isValid());
+}
+
+void X11RunningAppsTest::cleanupTestCase()
+{
+    for (QProcess *process : std::as_const(m_launched)) {
+        process->kill();
+        process->waitForFinished();
+    }
+    qDeleteAll(m_launched);
+    m_x.reset();
+}
+
+QProcess *X11RunningAppsTest::launch(const QStringList &arguments)
+{
+    auto *process = new QProcess;
+    m_launched << process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, m_display);
+    process->setProcessEnvironment(environment);
+    process->setChildProcessModifier(XServer::dieWithParent);
+    process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+    return process;
+}
+
+void X11RunningAppsTest::readsLaunchDates_data()
+{
+    QTest::addColumn<QByteArray>("boot");
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<std::optional<QDateTime>>("date");
+
+    const QByteArray btime = "cpu 1 2\nbtime " + QByteArray::number(bootTime) + "\n";
+    const QByteArray quarterPast = QByteArray::number(250 * ticksPerSecond() + ticksPerSecond() / 4);
+    const auto at
+        = [](qint64 msecs) { return std::optional(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)); };
+    const qint64 bootMs = bootTime * 1000;
+
+    QTest::newRow("plain") << btime << statLine(42, "bash", quarterPast) << at(bootMs + 250'250);
+    QTest::newRow("command with spaces and parentheses")
+        << btime << statLine(42, "a) S 1 (b", quarterPast) << at(bootMs + 250'250);
+    QTest::newRow("at boot") << btime << statLine(42, "init", "0") << at(bootMs);
+    QTest::newRow("no boot time") << "cpu 1 2\n"_ba << statLine(42, "bash", quarterPast)
+                                  << std::optional<QDateTime>();
+    QTest::newRow("no process file") << btime << QByteArray() << std::optional<QDateTime>();
+    QTest::newRow("too few fields") << btime << "42 (bash) S 1 2 3\n"_ba << std::optional<QDateTime>();
+    QTest::newRow("start time not a number")
+        << btime << statLine(42, "bash", "12x") << std::optional<QDateTime>();
+    QTest::newRow("start time beyond 64 bits")
+        << btime << statLine(42, "bash", "99999999999999999999999") << std::optional<QDateTime>();
+    QTest::newRow("start time beyond any date")
+        << btime << statLine(42, "bash", "18000000000000000000") << std::optional<QDateTime>();
+}
+
+void X11RunningAppsTest::readsLaunchDates()
+{
+    QFETCH(QByteArray, boot);
+    QFETCH(QByteArray, stat);
+    QFETCH(std::optional<QDateTime>, date);
+
+    QTemporaryDir proc;
+    QVERIFY(writeFile(proc.filePath(u"stat"_s), boot));
+    if (!stat.isEmpty()) {
+        QVERIFY(writeFile(proc.filePath(u"42/stat"_s), stat));
+    }
+    QCOMPARE(X11RunningApps::launchDate(proc.path(), 42), date);
+}
+
+void X11RunningAppsTest::listsNothingWithoutServer()
+{
+    X11RunningApps apps({ m_entries.path() }, u"/proc"_s, u":64999"_s);
+    QVERIFY(!apps.isConnected());
+    QVERIFY(apps.list().isEmpty());
+}
+
+void X11RunningAppsTest::listsLaunchedApps()
+{
+    QVERIFY(m_apps->list().isEmpty());
+
+    // Matched by the entry's file name against WM_CLASS; two windows are still one app.
+    m_changed->clear();
+    QProcess *probe = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--class"_s, u"HalvornProbe"_s,
+                               u"--title"_s, u"Probe window"_s, u"--windows"_s, u"2"_s });
+    QVERIFY(probe->waitForStarted());
+    const auto probePid = qint32(probe->processId());
+    QVERIFY(writeFile(procRoot() + u'/' + QString::number(probePid) + u"/stat"_s,
+                      statLine(probePid, "x11-test-window", QByteArray::number(90 * ticksPerSecond()))));
+    QVERIFY(m_changed->wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), QList<qint32>({ probePid }), 20000);
+
+    RunningApp expected;
+    expected.pid = probePid;
+    expected.name = u"Probe Tool"_s;
+    expected.bundlePath = entryPath(u"halvorn-probe.desktop"_s);
+    expected.bundleIdentifier = u"halvorn-probe"_s;
+    expected.iconName = u"probe-icon"_s;
+    expected.launchDate = QDateTime::fromSecsSinceEpoch(bootTime + 90, Qt::UTC);
+    QCOMPARE(m_apps->list().value(0), expected);
+
+    // Matched by StartupWMClass.
+    m_changed->clear();
+    QProcess *viewer = launch({ u"--instance"_s, u"viewer"_s, u"--class"_s, u"ViewerWin"_s });
+    QVERIFY(viewer->waitForStarted());
+    QVERIFY(m_changed->wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_apps->list().size(), 2, 20000);
+    const RunningApp viewerApp = m_apps->list().at(1);
+    QCOMPARE(viewerApp.pid, qint32(viewer->processId()));
+    QCOMPARE(viewerApp.name, u"Viewer"_s);
+    QCOMPARE(viewerApp.bundleIdentifier, u"org.example.Viewer"_s);
+    QVERIFY(!viewerApp.launchDate);
+
+    // Without a desktop entry: named by its window, drawn with the icon the window carries.
+    QProcess *loner = launch({ u"--instance"_s, u"loner"_s, u"--class"_s, u"Loner"_s, u"--title"_s,
+                               u"Lonely \u00e9t\u00e9"_s, u"--icon"_s });
+    // Neither a window kept out of the taskbar nor a lone dialog makes an app.
+    QProcess *hidden = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--skip-taskbar"_s });
+    QProcess *dialog = launch({ u"--instance"_s, u"halvorn-probe"_s, u"--type"_s, u"dialog"_s });
+    for (QProcess *process : { loner, hidden, dialog }) {
+        QVERIFY(process->waitForStarted());
+    }
+    // Two probe windows and one each of the others, all managed; three apps among them.
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 6, 20000);
+    const QList<RunningApp> apps = m_apps->list();
+    QCOMPARE(pids(apps),
+             QList<qint32>({ probePid, qint32(viewer->processId()), qint32(loner->processId()) }));
+    const RunningApp &lonely = apps.at(2);
+    QCOMPARE(lonely.name, u"Lonely \u00e9t\u00e9"_s);
+    QVERIFY(lonely.bundlePath.isEmpty());
+    QVERIFY(lonely.bundleIdentifier.isEmpty());
+    QCOMPARE(lonely.icon.size(), QSize(64, 64));
+    QCOMPARE(lonely.icon.pixel(10, 10), qRgb(0, 255, 0));
+}
+
+void X11RunningAppsTest::announcesQuits()
+{
+    const QList<RunningApp> before = m_apps->list();
+    QCOMPARE(before.size(), 3);
+
+    m_changed->clear();
+    QProcess *probe = m_launched.first();
+    probe->terminate();
+    QVERIFY(probe->waitForFinished());
+    QVERIFY(m_changed->wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), pids(before).mid(1), 20000);
+}
+
+void X11RunningAppsTest::forgetsEverythingWhenTheServerGoes()
+{
+    m_changed->clear();
+    QVERIFY(m_x->stopServer());
+    QVERIFY(m_changed->wait(20000));
+    QVERIFY(!m_apps->isConnected());
+    QVERIFY(m_apps->list().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(X11RunningAppsTest)
+#include "X11RunningAppsTest.moc"

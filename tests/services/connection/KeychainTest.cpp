@@ -1,0 +1,306 @@
+#include "services/connection/Keychain.h"
+
+#include "model/DomainError.h"
+#include "support/MemoryCredentialStore.h"
+
+#include <QTest>
+#include <functional>
+
+using Call = std::function<void(Keychain &)>;
+using Options = QMap<QString, QString>;
+using Text = std::optional<QString>;
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Text)
+Q_DECLARE_METATYPE(MemoryCredentialStore::Operation)
+
+namespace QTest {
+template<>
+char *toString(const Text &text)
+{
+    return text ? toString(*text) : qstrdup("nothing");
+}
+} // namespace QTest
+
+namespace {
+
+const QUuid kept = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid orphan = QUuid::fromString(QStringLiteral("0E984725-C51C-4BF4-9960-E1C80E27ABA0"));
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The accounts of a store that holds every kind of name a keychain meets: two hosts of two
+// widgets, a widget id written in lower case, and names that do not start with a UUID.
+QStringList mixedAccounts()
+{
+    return {
+        upper(kept) + ":api.github.com",
+        upper(kept) + ":",
+        upper(orphan) + ":api.linear.app",
+        upper(orphan) + ":api.stripe.com",
+        orphan.toString(QUuid::WithoutBraces) + ":plausible.io",
+        "github-token",
+        "not-a-uuid:api.github.com",
+        "{" + upper(orphan) + "}:api.github.com",
+    };
+}
+
+void fill(Keychain &keychain, const QStringList &accounts)
+{
+    for (const QString &account : accounts) {
+        keychain.save("secret of " + account, account);
+    }
+}
+
+QString failure(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const DomainError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class KeychainTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void account_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QString>("host");
+
+        QTest::newRow("no endpoint") << Options {} << "";
+        QTest::newRow("empty endpoint") << Options { { "endpoint", "" } } << "";
+        QTest::newRow("full address")
+            << Options { { "endpoint", "https://api.example.com:8443/v1/stats?range=7d#top" } }
+            << "api.example.com";
+        QTest::newRow("plain http") << Options { { "endpoint", "http://example.org" } } << "example.org";
+        QTest::newRow("user in address")
+            << Options { { "endpoint", "https://me:pw@example.org/x" } } << "example.org";
+        // Hosts are caseless: the same server keeps one account however it is typed.
+        QTest::newRow("host in capitals")
+            << Options { { "endpoint", "https://API.Example.COM/" } } << "api.example.com";
+        QTest::newRow("no host") << Options { { "endpoint", "mailto:me@example.org" } } << "";
+        QTest::newRow("relative") << Options { { "endpoint", "stats/today" } } << "";
+        QTest::newRow("not an address") << Options { { "endpoint", "https://exa mple.com/" } } << "";
+    }
+    void account()
+    {
+        QFETCH(Options, options);
+        QFETCH(QString, host);
+        const DockWidget widget { orphan, "analyticsGitHub", "Stars", options };
+        QCOMPARE(Keychain::account(widget), "0E984725-C51C-4BF4-9960-E1C80E27ABA0:" + host);
+    }
+
+    void widgetIdentity_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("upper case with host") << upper(orphan) + ":api.github.com" << true;
+        QTest::newRow("upper case, empty host") << upper(orphan) + ":" << true;
+        QTest::newRow("lower case") << orphan.toString(QUuid::WithoutBraces) + ":x" << true;
+        QTest::newRow("no colon") << upper(orphan) << true;
+        QTest::newRow("second colon") << upper(orphan) + ":host:8443" << true;
+        QTest::newRow("braces") << "{" + upper(orphan) + "}:host" << false;
+        QTest::newRow("without hyphens") << orphan.toString(QUuid::Id128) + ":host" << false;
+        QTest::newRow("one digit short") << upper(orphan).chopped(1) + ":host" << false;
+        QTest::newRow("text after the id") << upper(orphan) + "x:host" << false;
+        QTest::newRow("not hexadecimal") << "0E984725-C51C-4BF4-9960-E1C80E27ABAG:host" << false;
+        QTest::newRow("a word") << "github-token" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("only a colon") << ":" << false;
+    }
+    void widgetIdentity()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, found);
+        const std::optional<QUuid> identity = Keychain::widgetIdentity(account);
+        QCOMPARE(identity.has_value(), found);
+        if (found) {
+            QCOMPARE(*identity, orphan);
+        }
+    }
+
+    void savingReplacesTheItem()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        const QString account = upper(orphan) + ":api.github.com";
+        keychain.save("first", account);
+        keychain.save("ghp_second", account);
+        QCOMPARE(keychain.read(account), QString("ghp_second"));
+        QCOMPARE(keychain.accounts(), QStringList { account });
+        QCOMPARE(store.read(QString::fromLatin1(Keychain::defaultService), account), "ghp_second");
+    }
+
+    void emptySaveDeletes()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        const QString account = upper(orphan) + ":";
+        keychain.save("token", account);
+        keychain.save("", account);
+        QCOMPARE(keychain.read(account), std::nullopt);
+        QVERIFY(keychain.accounts().isEmpty());
+        // Nothing to delete is no error, and neither is a store that cannot delete.
+        keychain.save("", account);
+        store.fail(MemoryCredentialStore::Operation::Remove, -25300);
+        keychain.save("", account);
+    }
+
+    void readingAnUnsavedAccountGivesNothing()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        keychain.save("token", upper(orphan) + ":api.github.com");
+        QCOMPARE(keychain.read(upper(orphan) + ":api.linear.app"), std::nullopt);
+    }
+
+    void readDecodesUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Text>("text");
+
+        QTest::newRow("ascii") << QByteArray("lin_api_123") << Text("lin_api_123");
+        QTest::newRow("multi-byte") << QByteArray("p\xC3\xA4ss\xE2\x82\xAC") << Text("päss€");
+        QTest::newRow("oauth record")
+            << QByteArray(R"({"format":"halvorn.oauth.v1"})") << Text(R"({"format":"halvorn.oauth.v1"})");
+        QTest::newRow("empty data") << QByteArray("") << Text("");
+        QTest::newRow("leading byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBFkey") << Text(QString(QChar(0xFEFF)) + "key");
+        QTest::newRow("latin-1 byte") << QByteArray("p\xE4ss") << Text();
+        QTest::newRow("truncated at the end") << QByteArray("pass\xE2\x82") << Text();
+        QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << Text();
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << Text();
+    }
+    void readDecodesUtf8()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(Text, text);
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        store.write(keychain.service(), "account", data);
+        QCOMPARE(keychain.read("account"), text);
+    }
+
+    void storeFailures_data()
+    {
+        QTest::addColumn<MemoryCredentialStore::Operation>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("message");
+        using Operation = MemoryCredentialStore::Operation;
+        const QString account = upper(kept) + ":api.github.com";
+
+        QTest::newRow("read") << Operation::Read << -25308 << Call([=](Keychain &k) { k.read(account); })
+                              << "Keychain access unavailable (-25308).";
+        QTest::newRow("accounts") << Operation::List << 2 << Call([](Keychain &k) { k.accounts(); })
+                                  << "Keychain access unavailable (2).";
+        QTest::newRow("save") << Operation::Write << -61 << Call([=](Keychain &k) { k.save("new", account); })
+                              << "Keychain could not save the credential (-61).";
+        QTest::newRow("remove orphans")
+            << Operation::List << -25293 << Call([](Keychain &k) { k.removeOrphans({}); })
+            << "Keychain access unavailable (-25293).";
+        QTest::newRow("delete all") << Operation::List << -1 << Call([](Keychain &k) { k.deleteAll(orphan); })
+                                    << "Keychain access unavailable (-1).";
+    }
+    void storeFailures()
+    {
+        QFETCH(MemoryCredentialStore::Operation, operation);
+        QFETCH(int, status);
+        QFETCH(Call, call);
+        QFETCH(QString, message);
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        fill(keychain, mixedAccounts());
+        store.fail(operation, status);
+
+        QCOMPARE(failure([&] { call(keychain); }), message);
+
+        // Nothing was changed: not the item a failed save meant to replace, and no item of a
+        // listing that failed.
+        store.clearFailures();
+        QCOMPARE(keychain.accounts(), mixedAccounts());
+        for (const QString &account : mixedAccounts()) {
+            QCOMPARE(keychain.read(account), "secret of " + account);
+        }
+    }
+
+    void removeOrphans_data()
+    {
+        QTest::addColumn<QSet<QUuid>>("keeping");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("remaining");
+        const QStringList all = mixedAccounts();
+
+        QTest::newRow("every widget kept") << QSet<QUuid> { kept, orphan } << 0 << all;
+        QTest::newRow("one widget gone")
+            << QSet<QUuid> { kept } << 3 << QStringList { all[0], all[1], all[5], all[6], all[7] };
+        QTest::newRow("no widget left") << QSet<QUuid> {} << 5 << QStringList { all[5], all[6], all[7] };
+    }
+    void removeOrphans()
+    {
+        QFETCH(QSet<QUuid>, keeping);
+        QFETCH(int, removed);
+        QFETCH(QStringList, remaining);
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        fill(keychain, mixedAccounts());
+
+        QCOMPARE(keychain.removeOrphans(keeping), removed);
+        QCOMPARE(keychain.accounts(), remaining);
+    }
+
+    void removeOrphansCountsOnlyDeletions()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        fill(keychain, mixedAccounts());
+        const QString stuck = upper(orphan) + ":api.linear.app";
+        store.fail(MemoryCredentialStore::Operation::Remove, -25244, stuck);
+
+        QCOMPARE(keychain.removeOrphans({ kept }), 2);
+        QVERIFY(keychain.accounts().contains(stuck));
+        QCOMPARE(keychain.accounts().size(), 6);
+    }
+
+    void deleteAllRemovesEveryHostOfTheWidget()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        fill(keychain, mixedAccounts());
+        const QStringList all = mixedAccounts();
+        const QString stuck = upper(orphan) + ":api.stripe.com";
+        store.fail(MemoryCredentialStore::Operation::Remove, -25244, stuck);
+
+        keychain.deleteAll(orphan);
+        QCOMPARE(keychain.accounts(), (QStringList { all[0], all[1], stuck, all[5], all[6], all[7] }));
+    }
+
+    void serviceNamesKeepStoresApart()
+    {
+        MemoryCredentialStore store;
+        Keychain user(store);
+        Keychain scratch(store, "com.brackenfold.Halvorn.tests");
+        QCOMPARE(user.service(), "com.brackenfold.Halvorn.secrets");
+        const QString account = upper(orphan) + ":api.github.com";
+        user.save("user token", account);
+
+        QCOMPARE(scratch.read(account), std::nullopt);
+        QVERIFY(scratch.accounts().isEmpty());
+        QCOMPARE(scratch.removeOrphans({}), 0);
+        scratch.deleteAll(orphan);
+        QCOMPARE(user.read(account), QString("user token"));
+    }
+};
+
+QTEST_GUILESS_MAIN(KeychainTest)
+#include "KeychainTest.moc"

@@ -1,6 +1,0 @@
-halvorn_add_test(AppStoreSavingTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppStoreSavingTest.cpp)
-halvorn_add_test(AppStoreLoadingTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppStoreLoadingTest.cpp)
-halvorn_add_test(AppStoreRefreshTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppStoreRefreshTest.cpp)
-halvorn_add_test(AppStoreHeartbeatTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppStoreHeartbeatTest.cpp)
-halvorn_add_test(AppStoreStartupTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppStoreStartupTest.cpp)
-halvorn_add_test(RefusedChangesTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/RefusedChangesTest.cpp)

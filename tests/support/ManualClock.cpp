@@ -1,0 +1,72 @@
+#include "support/ManualClock.h"
+
+#include <algorithm>
+
+struct ManualClock::Entry
+{
+    QDateTime due;
+    quint64 sequence = 0;
+    std::function<void()> work;
+    bool cancelled = false;
+};
+
+class ManualClock::Handle : public ScheduledWork
+{
+public:
+    explicit Handle(std::weak_ptr<Entry> entry)
+        : m_entry(std::move(entry))
+    {
+    }
+    ~Handle() override
+    {
+        if (const auto entry = m_entry.lock()) {
+            entry->cancelled = true;
+        }
+    }
+
+private:
+    std::weak_ptr<Entry> m_entry;
+};
+
+ManualClock::ManualClock(QDateTime start)
+    : m_now(std::move(start))
+    , m_entries(std::make_shared<std::vector<std::shared_ptr<Entry>>>())
+{
+}
+
+ManualClock::~ManualClock() = default;
+
+std::unique_ptr<ScheduledWork> ManualClock::schedule(std::chrono::milliseconds delay,
+                                                     std::function<void()> work)
+{
+    auto entry
+        = std::make_shared<Entry>(Entry { m_now.addMSecs(delay.count()), ++m_sequence, std::move(work) });
+    m_entries->push_back(entry);
+    return std::make_unique<Handle>(entry);
+}
+
+void ManualClock::advance(std::chrono::milliseconds by)
+{
+    const QDateTime end = m_now.addMSecs(by.count());
+    for (;;) {
+        auto &entries = *m_entries;
+        std::erase_if(entries, [](const auto &entry) { return entry->cancelled; });
+        const auto next = std::min_element(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+            return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
+        });
+        if (next == entries.end() || (*next)->due > end) {
+            break;
+        }
+        const std::shared_ptr<Entry> entry = *next;
+        entries.erase(next);
+        m_now = std::max(m_now, entry->due);
+        entry->work();
+    }
+    m_now = end;
+}
+
+int ManualClock::pendingCount() const
+{
+    return static_cast<int>(std::count_if(m_entries->begin(), m_entries->end(),
+                                          [](const auto &entry) { return !entry->cancelled; }));
+}

@@ -1,0 +1,151 @@
+#include "ui/shell/DialogFilePicker.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every answer the chooser got, in order.
+struct Answers
+{
+    QList<QStringList> received;
+
+    std::function<void(const QStringList &)> chooser()
+    {
+        return [this](const QStringList &paths) { received.append(paths); };
+    }
+};
+
+FilePicker::Request request(bool directories, bool multiple, bool applications)
+{
+    FilePicker::Request request;
+    request.directories = directories;
+    request.multiple = multiple;
+    request.applications = applications;
+    return request;
+}
+
+// QFileDialog hides accept(), which checks the selection as the panel's own button does.
+void confirm(QFileDialog &dialog)
+{
+    static_cast<QDialog &>(dialog).accept();
+}
+
+} // namespace
+
+class DialogFilePickerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void setsUpThePanel_data();
+    void setsUpThePanel();
+    void answersOnlyAConfirmedPanel();
+    void dropsThePanelANewRequestReplaces();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_file;
+    // One picker for every row of the set-up table: each request sets the whole panel up again.
+    std::unique_ptr<DialogFilePicker> m_shared;
+};
+
+void DialogFilePickerTest::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_file = m_folder.filePath(u"notes.txt"_s);
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    m_shared = std::make_unique<DialogFilePicker>();
+}
+
+void DialogFilePickerTest::cleanupTestCase()
+{
+    m_shared.reset();
+}
+
+void DialogFilePickerTest::setsUpThePanel_data()
+{
+    QTest::addColumn<bool>("directories");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<bool>("applications");
+    QTest::addColumn<QFileDialog::FileMode>("mode");
+    QTest::addColumn<QString>("filter");
+
+    QTest::newRow("one file") << false << false << false << QFileDialog::ExistingFile << u"All files (*)"_s;
+    QTest::newRow("several files") << false << true << false << QFileDialog::ExistingFiles
+                                   << u"All files (*)"_s;
+    QTest::newRow("applications") << false << true << true << QFileDialog::ExistingFiles
+                                  << u"Applications (*.desktop)"_s;
+    QTest::newRow("a folder") << true << true << false << QFileDialog::Directory << u"All files (*)"_s;
+}
+
+void DialogFilePickerTest::setsUpThePanel()
+{
+    QFETCH(bool, directories);
+    QFETCH(bool, multiple);
+    QFETCH(bool, applications);
+    QFETCH(QFileDialog::FileMode, mode);
+    QFETCH(QString, filter);
+
+    DialogFilePicker &picker = *m_shared;
+    Answers answers;
+    picker.pick(request(directories, multiple, applications), answers.chooser());
+
+    QVERIFY(picker.dialog().isVisible());
+    QCOMPARE(picker.dialog().fileMode(), mode);
+    QCOMPARE(picker.dialog().testOption(QFileDialog::ShowDirsOnly), directories);
+    QCOMPARE(picker.dialog().nameFilters(), QStringList { filter });
+    QCOMPARE(picker.dialog().acceptMode(), QFileDialog::AcceptOpen);
+    picker.dialog().reject();
+    QVERIFY(answers.received.isEmpty());
+}
+
+void DialogFilePickerTest::answersOnlyAConfirmedPanel()
+{
+    DialogFilePicker picker;
+    Answers answers;
+
+    picker.pick(request(false, false, false), answers.chooser());
+    picker.dialog().reject();
+    QVERIFY(answers.received.isEmpty());
+
+    picker.pick(request(false, false, false), answers.chooser());
+    picker.dialog().setDirectory(m_folder.path());
+    picker.dialog().selectFile(m_file);
+    confirm(picker.dialog());
+    QCOMPARE(answers.received, QList<QStringList> { { m_file } });
+
+    picker.pick(request(true, false, false), answers.chooser());
+    picker.dialog().setDirectory(m_folder.path());
+    picker.dialog().selectFile(m_folder.path());
+    confirm(picker.dialog());
+    QCOMPARE(answers.received.size(), 2);
+    QCOMPARE(answers.received.last(), QStringList { m_folder.path() });
+}
+
+void DialogFilePickerTest::dropsThePanelANewRequestReplaces()
+{
+    DialogFilePicker picker;
+    Answers first;
+    Answers second;
+
+    picker.pick(request(false, false, false), first.chooser());
+    picker.pick(request(false, false, false), second.chooser());
+    QVERIFY(picker.dialog().isVisible());
+    picker.dialog().setDirectory(m_folder.path());
+    picker.dialog().selectFile(m_file);
+    confirm(picker.dialog());
+
+    QVERIFY(first.received.isEmpty());
+    QCOMPARE(second.received, QList<QStringList> { { m_file } });
+}
+
+QTEST_MAIN(DialogFilePickerTest)
+#include "DialogFilePickerTest.moc"
