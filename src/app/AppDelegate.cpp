@@ -72,8 +72,10 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_instance(instance)
 {
     AppStoreEnvironment environment;
-    environment.storageFile = storageFile.isEmpty() ? AppStore::defaultStorageFile() : storageFile;
-    environment.dataFolder = AppStore::defaultStorageDirectory();
+    environment.paths = DataPaths::standard();
+    if (!storageFile.isEmpty()) {
+        environment.paths.configFile = storageFile;
+    }
     environment.primary = storageFile.isEmpty();
     environment.credentials = m_credentials.get();
     environment.runningApps = m_runningApps.get();
@@ -132,15 +134,12 @@ void AppDelegate::launch()
     setupHotKey();
 
     const QPointer<AppDelegate> guard(this);
-    m_store->setOnLayoutChange([guard] {
-        if (!guard) {
-            return;
-        }
-        guard->dock().refresh();
-        guard->applyAppearance();
-        guard->setupHotKey();
-        if (guard->m_status) {
-            guard->m_status->setVisible(guard->store().config().desktopOptions().showMenuBarIcon);
+    connect(m_store.get(), &AppStore::layoutChanged, this, [this] {
+        dock().refresh();
+        applyAppearance();
+        setupHotKey();
+        if (m_status) {
+            m_status->setVisible(store().config().desktopOptions().showMenuBarIcon);
         }
     });
 

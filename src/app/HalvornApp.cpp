@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/Trace.h"
 #include "dock/DockPreferences.h"
+#include "model/DataPaths.h"
 #include "store/AppStore.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
         DockPreferences preferences(DockPreferences::defaultFolder());
         QTextStream out(stdout);
         return restoreDockAndExit(commandLine.value(QStringLiteral("--restore-dock-directory")),
-                                  AppStore::defaultStorageDirectory(), preferences, out);
+                                  DataPaths::standard().configurationFolder(), preferences, out);
     }
     case LaunchMode::run:
         break;

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardStore.h"
 
+#include <QDir>
 #include <QSet>
 #include <algorithm>
 
@@ -108,4 +109,28 @@ void ClipboardStore::evict()
         }
     }
     m_items = std::move(kept);
+}
+
+QString ClipboardStore::headline()
+{
+    load();
+    const QList<ClipboardEntry> entries = items();
+    if (entries.isEmpty()) {
+        return QStringLiteral("Clipboard is empty");
+    }
+    const ClipboardEntry &newest = entries.first();
+    switch (newest.kind) {
+    case ClipboardEntry::Kind::file: {
+        const QString name = QDir::cleanPath(newest.value).section(QLatin1Char('/'), -1);
+        return name.isEmpty() ? newest.value : name;
+    }
+    case ClipboardEntry::Kind::image:
+        return QStringLiteral("Image");
+    case ClipboardEntry::Kind::text:
+    case ClipboardEntry::Kind::link:
+    case ClipboardEntry::Kind::color:
+        break;
+    }
+    QString line = newest.value;
+    return line.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }

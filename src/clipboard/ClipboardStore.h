@@ -46,6 +46,9 @@ public:
     // history has its folder.
     std::optional<ClipboardEntry> record(const ClipboardCapture &capture);
 
+    // One line that sums up the newest entry for the clipboard tile; loads the history first.
+    QString headline();
+
 Q_SIGNALS:
     // The history changed (also emitted from the thread that changed it).
     void changed();

@@ -1,9 +1,10 @@
 #include "dock/NativeDockState.h"
 
+#include "dock/DockLog.h"
 #include "dock/DockPreferences.h"
 #include "dock/PropertyList.h"
+#include "model/AtomicFile.h"
 #include "model/DomainError.h"
-#include "windows/DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,8 +127,9 @@ void NativeDockState::apply(DockLayout layout)
     if (!m_preferences.synchronize()) {
         try {
             restore();
-        } catch (const std::exception &) {
+        } catch (const std::exception &failure) {
             // The hand-over error below says that the recovery data may have been kept.
+            qCWarning(lcDock) << "The Dock preferences could not be put back:" << failure.what();
         }
         throw DomainError(QStringLiteral(
             "macOS Dock preferences could not be saved. Recovery data was retained if restoration failed."));
@@ -151,7 +153,7 @@ void NativeDockState::takeSnapshot()
                                              "restore later, so they were left unchanged."));
         }
     }
-    DurableFile::write(PropertyList::toBinary(snapshot), m_url);
+    AtomicFile::write(m_url, PropertyList::toBinary(snapshot), AtomicFile::Sync::durable);
     m_original = snapshot;
 }
 

@@ -18,7 +18,15 @@ void MediaService::setConnected(bool connected)
     Q_EMIT changed();
 }
 
-void MediaService::disconnect(bool remember)
+void MediaService::connectTo(MediaSource source)
+{
+    m_source = source;
+    m_connected = true;
+    Q_EMIT changed();
+    Q_EMIT rememberedSourceChanged(source);
+}
+
+void MediaService::disconnectSource(bool remember)
 {
     m_connected = false;
     m_loading = false;
@@ -30,8 +38,8 @@ void MediaService::disconnect(bool remember)
     m_video.setEnabled(false);
     m_video.setError(QString());
 
-    if (remember && m_onConnectionChange) {
-        m_onConnectionChange(std::nullopt);
+    if (remember) {
+        Q_EMIT rememberedSourceChanged(std::nullopt);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The one observable object behind every now-playing widget: follows one source at a time and
@@ -16,8 +15,6 @@ class MediaService : public QObject
     Q_OBJECT
 
 public:
-    using ConnectionChange = std::function<void(std::optional<MediaSource>)>;
-
     // Disconnected, following the system source, nothing playing; starts nothing.
     explicit MediaService(QObject *parent = nullptr);
 
@@ -36,21 +33,20 @@ public:
 
     BrowserVideoPreview &video() { return m_video; }
 
-    // Told when the remembered source changes: with no source after disconnect(true), and with
-    // the chosen source by whoever connects the service.
-    const ConnectionChange &onConnectionChange() const { return m_onConnectionChange; }
-    void setOnConnectionChange(ConnectionChange callback) { m_onConnectionChange = std::move(callback); }
-
+    // Follows `source` from now on and announces it as the one to remember.
+    void connectTo(MediaSource source);
     // Stops following the source: not connected, not loading, nothing playing, no error, the
     // video preview cleared and switched off. `source` is kept. With `remember` true the
-    // remembered source is forgotten through onConnectionChange.
-    void disconnect(bool remember);
+    // remembered source is forgotten (rememberedSourceChanged with none).
+    void disconnectSource(bool remember);
 
     // Returns at once. Sources are not read yet, so no reading is published.
     void refresh();
 
 Q_SIGNALS:
     void changed();
+    // The source to remember for the next start changed: the chosen one, or none.
+    void rememberedSourceChanged(std::optional<MediaSource> source);
 
 private:
     PlaybackSnapshot m_snapshot;
@@ -59,5 +55,4 @@ private:
     bool m_loading = false;
     QString m_error;
     BrowserVideoPreview m_video;
-    ConnectionChange m_onConnectionChange;
 };

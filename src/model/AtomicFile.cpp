@@ -2,18 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-IoError::IoError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-namespace AtomicFile {
 
 namespace {
 
@@ -67,7 +61,26 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
+// The writer's temporary name: hidden, after the target, with mkstemp's six characters.
+QString temporaryPattern(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1String("/.") + fileName + QLatin1String(".XXXXXX");
+}
+
 } // namespace
+
+IoError::IoError(const QString &message)
+    : DomainError(message)
+{
+}
+
+PosixError::PosixError(int code)
+    : IoError(systemError(code))
+    , m_code(code)
+{
+}
+
+namespace AtomicFile {
 
 void makeFolders(const QString &folder)
 {
@@ -94,11 +107,14 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    QByteArray temporary
-        = QFile::encodeName(folder + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
+    if (sync == Sync::durable) {
+        makeFolders(folder);
+    }
+    QByteArray temporary = QFile::encodeName(temporaryPattern(folder, target.fileName()));
 
-    // mkstemp creates the file with mode 0600 before a byte is written.
-    FileDescriptor fd(::mkstemp(temporary.data()));
+    // The file is created with mode 0600 before a byte is written, and no child process
+    // started meanwhile inherits it.
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         throw IoError(systemError(errno));
     }
@@ -108,7 +124,7 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
         }
         writeAll(fd.get(), bytes);
         if (sync == Sync::durable && ::fsync(fd.get()) != 0) {
-            throw IoError(systemError(errno));
+            throw PosixError(EIO);
         }
         if (::close(fd.release()) != 0) {
             throw IoError(systemError(errno));
@@ -121,11 +137,36 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
         throw;
     }
     if (sync == Sync::durable) {
-        FileDescriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY));
+        // Flushing the folder makes the rename itself durable.
+        const FileDescriptor directory(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
-            throw IoError(systemError(errno));
+            throw PosixError(EIO);
         }
     }
+}
+
+int removeLeftovers(const QString &folder, const QString &fileName)
+{
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QLatin1String("\\.") + QRegularExpression::escape(fileName) + QLatin1String("\\.[A-Za-z0-9]{6}")));
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!leftover.match(name).hasMatch()) {
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        // Only regular files of our own writer: never follow a link planted in the folder.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile()) {
+            continue;
+        }
+        if (QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace AtomicFile

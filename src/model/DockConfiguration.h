@@ -19,6 +19,12 @@
 // the store holds the one live copy.
 struct DockConfiguration
 {
+    // Limits that validation keeps and every operation respects.
+    static constexpr qsizetype maximumProfiles = 20;
+    static constexpr qsizetype maximumWidgets = 150;
+    static constexpr qsizetype maximumClipboard = 30;
+    static constexpr qsizetype maximumShelf = 500;
+
     // The default configuration: one new "Everyday" profile, layout fixed, display "main".
     DockConfiguration();
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr qsizetype maximumProfiles = 20;
-constexpr qsizetype maximumWidgets = 150;
-constexpr qsizetype maximumClipboard = 30;
-constexpr qsizetype maximumShelf = 500;
-
 const char *const refusedOptionKeys[] = { "token", "apiKey", "password", "secret" };
 
 const char *const numericOptionKeys[] = {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <exception>
 
-// The program's user-facing error: one finished sentence, which is also its description.
+// The base of every error the user may read: one finished sentence, which is also its
+// description. File, service and validation errors derive from it.
 class DomainError : public std::exception
 {
 public:
@@ -19,3 +20,6 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The text as a finished sentence: a full stop is added unless it ends in one already.
+QString endSentence(const QString &text);

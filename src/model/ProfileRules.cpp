@@ -64,4 +64,25 @@ QString describe(const ProfileRule &rule)
     return days + clockText(rule.startMinutes) + QStringLiteral(" to ") + clockText(rule.endMinutes);
 }
 
+std::optional<QUuid> scheduledProfile(const DockConfiguration &configuration, const QDateTime &at)
+{
+    const QList<ProfileRule> rules = configuration.desktopOptions().profileRules;
+    if (rules.isEmpty()) {
+        return std::nullopt;
+    }
+    const Components now = components(at);
+    for (const ProfileRule &rule : rules) {
+        if (rule.trigger != ProfileRule::Trigger::schedule || !rule.enabled || !matches(rule, now)) {
+            continue;
+        }
+        const bool exists
+            = std::any_of(configuration.profiles.cbegin(), configuration.profiles.cend(),
+                          [&rule](const DockProfile &profile) { return profile.id == rule.profileID; });
+        if (exists) {
+            return rule.profileID;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace ProfileRules

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/DockConfiguration.h"
 #include "model/ProfileRule.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
+#include <optional>
 
 // Helpers for showing and matching profile rules.
 namespace ProfileRules {
@@ -24,5 +27,9 @@ bool matches(const ProfileRule &rule, const Components &at);
 
 // One line for the settings: "Every day, 09:00 to 17:00", "Mon, Fri, 22:00 to 06:00".
 QString describe(const ProfileRule &rule);
+
+// The profile the first enabled schedule rule that matches the instant names, when that
+// profile exists; nothing when no rule applies.
+std::optional<QUuid> scheduledProfile(const DockConfiguration &configuration, const QDateTime &at);
 
 } // namespace ProfileRules

@@ -2,6 +2,7 @@
 
 #include "model/LocaleFreeNumber.h"
 #include "model/PomodoroMath.h"
+#include "model/WidgetOption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,41 @@ double progress(const QDateTime &date, CalendarUnit unit, const QTimeZone &zone)
         return 0;
     }
     return std::clamp(static_cast<double>(start.msecsTo(date)) / static_cast<double>(duration), 0.0, 1.0);
+}
+
+DockWidget toggled(const DockWidget &widget, const QDateTime &at)
+{
+    DockWidget changed = widget;
+    if (widget.kind == QLatin1String("stopwatch")) {
+        if (widget.options.value(WidgetOption::started).isEmpty()) {
+            changed.options.insert(WidgetOption::started, formatLocaleFreeNumber(seconds(at)));
+        } else {
+            changed.options.insert(WidgetOption::elapsed, formatLocaleFreeNumber(elapsed(widget, at)));
+            changed.options.remove(WidgetOption::started);
+        }
+    } else if (widget.options.value(WidgetOption::deadline).isEmpty()) {
+        double length = remaining(widget, at);
+        if (length <= 0) {
+            // A finished countdown runs its whole length again.
+            length = fullLength(widget);
+        }
+        changed.options.insert(WidgetOption::deadline, formatLocaleFreeNumber(seconds(at) + length));
+    } else {
+        changed.options.insert(WidgetOption::remaining, formatLocaleFreeNumber(remaining(widget, at)));
+        changed.options.remove(WidgetOption::deadline);
+    }
+    return changed;
+}
+
+DockWidget reset(const DockWidget &widget)
+{
+    DockWidget changed = widget;
+    for (const QLatin1StringView key :
+         { WidgetOption::started, WidgetOption::elapsed, WidgetOption::deadline, WidgetOption::remaining,
+           WidgetOption::phase, WidgetOption::sessions }) {
+        changed.options.remove(key);
+    }
+    return changed;
 }
 
 } // namespace TimeMath

@@ -53,4 +53,11 @@ double seconds(const QDateTime &instant);
 // nothing for another kind, a paused phase or one still running.
 std::optional<double> passedDeadline(const DockWidget &widget, const QString &kind, const QDateTime &at);
 
+// The timer after a press of its start/stop button at the instant: a stopwatch starts or
+// stops counting; a countdown starts (a finished one runs its whole length again) or pauses.
+DockWidget toggled(const DockWidget &widget, const QDateTime &at);
+
+// The timer as it was before it first ran.
+DockWidget reset(const DockWidget &widget);
+
 } // namespace TimeMath

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/RunningApp.h"
+
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <optional>
 
 // Reads the user's newest note and mail inbox for the Mail and Notes widgets. Every read starts
@@ -24,8 +27,10 @@ public:
     // The error sentence of the last failed read, by source key ("notes", "mail").
     const QHash<QString, QString> &errors() const { return m_errors; }
 
-    // Called with the source key after a read of that source succeeded.
-    void setOnConnect(std::function<void(QString)> callback) { m_onConnect = std::move(callback); }
+    // The minute's work: reads each source the user connected (`connections`) while a widget of
+    // its family is shown (`families`) and its app runs.
+    void connectWanted(const QStringList &connections, const QSet<QString> &families,
+                       const QList<RunningApp> &running);
 
     // Notes cannot be read on this system yet: publishes that as the Notes error.
     void connectNotes();
@@ -34,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A read of the source ("notes", "mail") succeeded.
+    void connected(const QString &key);
 
 private:
     std::optional<int> m_unread;
@@ -41,5 +48,4 @@ private:
     QString m_noteBody;
     QString m_noteID;
     QHash<QString, QString> m_errors;
-    std::function<void(QString)> m_onConnect;
 };

@@ -4,56 +4,74 @@
 #include "audio/BackgroundSounds.h"
 #include "audio/SystemAudioDevices.h"
 #include "clipboard/ClipboardStore.h"
+#include "clipboard/ClipboardWatcher.h"
+#include "diagnostics/Signposts.h"
 #include "icons/AssetStore.h"
+#include "media/BrowserVideoPreview.h"
 #include "media/MediaService.h"
 #include "model/AtomicFile.h"
 #include "model/Catalog.h"
-#include "model/Persistence.h"
+#include "model/DomainError.h"
+#include "model/HeartbeatPlan.h"
 #include "model/ProbeCounters.h"
+#include "model/ProfileOperations.h"
+#include "model/ProfileRules.h"
+#include "model/RoutineStep.h"
+#include "model/TimeMath.h"
+#include "model/WaterMath.h"
+#include "model/WidgetFamily.h"
+#include "model/WidgetOperations.h"
+#include "model/WidgetOption.h"
+#include "platform/CalendarBackend.h"
 #include "platform/Clock.h"
+#include "platform/FilePicker.h"
+#include "platform/RunningAppsSource.h"
+#include "platform/SleepMonitor.h"
+#include "platform/files/LoginItem.h"
 #include "routines/NativeProductivity.h"
-#include "routines/WeatherLocation.h"
 #include "services/connection/Keychain.h"
+#include "store/AppearanceAssets.h"
+#include "store/CalendarFeed.h"
+#include "store/Captures.h"
+#include "store/ConfigurationFile.h"
+#include "store/ConfigurationTransfer.h"
+#include "store/FileShelf.h"
 #include "store/InstalledApps.h"
+#include "store/Notifications.h"
+#include "store/RemoteRefresh.h"
+#include "store/RunningAppsFeed.h"
+#include "store/StoreLog.h"
+#include "store/Workflows.h"
 #include "system/KeyboardCleaner.h"
 #include "system/ProcessMonitor.h"
 #include "system/RadioService.h"
 #include "system/SystemMetrics.h"
 #include "system/SystemTemperature.h"
 #include "system/WallpaperService.h"
-#include "usage/PerplexityUsage.h"
+#include "windows/WindowReservationJournal.h"
 #include "windows/WindowService.h"
 #include "windows/ZoomMeetingService.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <algorithm>
+#include <QTimer>
 #include <chrono>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto layoutSaveDelay = 250ms;
-constexpr auto shortestSaveDelay = 250ms;
-constexpr auto minimumContentSaveInterval = 10s;
+constexpr auto heartbeatInterval = 1s;
 
 constexpr qint64 assetItemLimit = 20'971'520;
 constexpr qint64 assetTotalLimit = 209'715'200;
 constexpr int assetArchivedLimit = 20;
 
-// Writes the bytes of an unusable configuration beside it, never over an earlier copy.
-QString writeRecoveryCopy(const QString &storageFile, const QByteArray &bytes, qint64 seconds)
+// Widgets whose remote state belongs to their settings: a change voids a running refresh and
+// a rate-limit wait. Kinds outside the catalog fall back to "integration".
+bool hasSettingsBoundRemoteState(const QString &kind)
 {
-    const QString folder = QFileInfo(storageFile).absolutePath();
-    const QString base = QStringLiteral("config-recovery-%1").arg(seconds);
-    QString name = base + QStringLiteral(".json");
-    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n) {
-        name = base + QStringLiteral("-%1.json").arg(n);
-    }
-    AtomicFile::write(folder + QLatin1Char('/') + name, bytes);
-    return name;
+    const QString family = Catalog::find(kind).family;
+    return family == WidgetFamily::weather || family == WidgetFamily::integration;
 }
 
 } // namespace
@@ -65,8 +83,19 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     , m_layoutSignature(DockConfiguration {})
 {
     Q_ASSERT(m_environment.credentials);
+    const DataPaths &paths = m_environment.paths;
+    m_file = std::make_unique<ConfigurationFile>(paths.configFile, m_clock);
+    m_refresh = std::make_unique<RemoteRefresh>(m_clock, m_environment.loaders);
+    m_runningApps = std::make_unique<RunningAppsFeed>(m_environment.runningApps);
+    m_calendar = std::make_unique<CalendarFeed>(m_environment.calendar);
+    m_captures = std::make_unique<Captures>(m_clock, m_environment.screenshots,
+                                            Captures::Folders { paths.voiceMemosFolder(),
+                                                                m_environment.picturesFolder,
+                                                                m_environment.desktopFolder });
+    m_notifications = std::make_unique<Notifications>(m_environment.notifier);
+
     m_system = std::make_unique<SystemMetrics>();
-    m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders());
+    m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), m_clock);
     m_windows = std::make_unique<WindowService>();
     m_processes = std::make_unique<ProcessMonitor>();
     m_temperature = std::make_unique<SystemTemperature>();
@@ -79,15 +108,27 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_sounds = std::make_unique<BackgroundSounds>();
     m_wallpaper = std::make_unique<WallpaperService>();
     m_cleaner = std::make_unique<KeyboardCleaner>();
-    m_assets = std::make_unique<AssetStore>(m_environment.dataFolder, assetItemLimit, assetTotalLimit,
-                                            assetArchivedLimit);
-    m_clipboard = std::make_unique<ClipboardStore>(m_environment.dataFolder);
+    m_assets
+        = std::make_unique<AssetStore>(paths.dataFolder, assetItemLimit, assetTotalLimit, assetArchivedLimit);
+    m_appearance = std::make_unique<AppearanceAssets>(*m_assets, m_environment.primary);
+    m_clipboard = std::make_unique<ClipboardStore>(paths.dataFolder);
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
         : std::make_unique<Keychain>(*m_environment.credentials, m_environment.credentialService);
-    m_lastSave = m_clock.now();
+    connectServices();
 
-    loadConfiguration();
+    if (m_environment.diagnostic) {
+        m_config.validate();
+        m_ready = true;
+    } else {
+        ConfigurationFile::Loaded loaded = m_file->load();
+        m_config = std::move(loaded.configuration);
+        m_ready = loaded.ready;
+        m_loadedFromFile = loaded.fromFile;
+        if (loaded.error) {
+            setError(loaded.error);
+        }
+    }
     if (!m_ready) {
         return;
     }
@@ -97,49 +138,42 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
 
 AppStore::~AppStore() = default;
 
-void AppStore::loadConfiguration()
+void AppStore::connectServices()
 {
-    if (m_environment.diagnostic) {
-        m_config = DockConfiguration {};
-        m_config.validate();
-        m_ready = true;
-        return;
-    }
-
-    QFile file(m_environment.storageFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_config = DockConfiguration {};
-        m_config.validate();
-        m_ready = true;
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    try {
-        DockConfiguration loaded = DockConfiguration::fromJson(bytes);
-        loaded.validate();
-        m_config = std::move(loaded);
-        m_ready = true;
-        m_loadedFromFile = true;
-        return;
-    } catch (const std::exception &failure) {
-        m_config = DockConfiguration {};
-        m_config.validate();
-        const QString reason = QString::fromUtf8(failure.what());
-        try {
-            const QString copy
-                = writeRecoveryCopy(m_environment.storageFile, bytes, m_clock.now().toSecsSinceEpoch());
-            m_ready = true;
-            setError(QStringLiteral("Could not load settings. The original file was preserved as ") + copy
-                     + QStringLiteral(". ") + reason);
-        } catch (const std::exception &writeFailure) {
-            m_ready = false;
-            setError(QStringLiteral("Settings recovery could not preserve the original file. ")
-                     + QString::fromUtf8(writeFailure.what()));
+    connect(m_file.get(), &ConfigurationFile::saveDue, this, &AppStore::save);
+    connect(m_refresh.get(), &RemoteRefresh::remoteChanged, this, &AppStore::remoteChanged);
+    connect(m_runningApps.get(), &RunningAppsFeed::changed, this, [this] {
+        Q_EMIT runningAppsChanged();
+        if (m_config.liveApps) {
+            Q_EMIT layoutChanged();
         }
-    }
+    });
+    connect(m_calendar.get(), &CalendarFeed::eventsChanged, this, &AppStore::eventsChanged);
+    connect(m_calendar.get(), &CalendarFeed::remindersChanged, this, &AppStore::remindersChanged);
+    connect(m_calendar.get(), &CalendarFeed::failed, this,
+            [this](const QString &message) { setError(message); });
+    connect(m_calendar.get(), &CalendarFeed::accessAnswered, this, [this](CalendarBackend::Kind kind) {
+        if (kind == CalendarBackend::Kind::events) {
+            loadCalendar();
+        } else {
+            loadReminders();
+        }
+    });
+    connect(m_captures.get(), &Captures::recordingChanged, this, &AppStore::recordingChanged);
+    connect(m_captures.get(), &Captures::photoChanged, this, &AppStore::photoChanged);
+    connect(m_captures.get(), &Captures::failed, this, [this](const QString &message) { setError(message); });
+    connect(m_notifications.get(), &Notifications::permissionAnswered, this,
+            [this](bool granted, const std::optional<QString> &failure) {
+                DockConfiguration configuration = m_config;
+                configuration.notificationsEnabled = granted;
+                setConfig(std::move(configuration));
+                if (failure) {
+                    setError(failure);
+                }
+            });
 }
+
+// -- Published state ------------------------------------------------------------------------
 
 void AppStore::setConfig(DockConfiguration configuration)
 {
@@ -158,20 +192,24 @@ void AppStore::setError(std::optional<QString> message)
     Q_EMIT errorChanged();
 }
 
+const QHash<QUuid, RemoteValue> &AppStore::remote() const
+{
+    return m_refresh->values();
+}
+
+const QList<RunningApp> &AppStore::runningApps() const
+{
+    return m_runningApps->apps();
+}
+
 WeatherLocation &AppStore::weatherLocation()
 {
-    if (!m_weatherLocation) {
-        m_weatherLocation = std::make_unique<WeatherLocation>();
-    }
-    return *m_weatherLocation;
+    return m_refresh->weatherLocation();
 }
 
 PerplexityUsage &AppStore::perplexity()
 {
-    if (!m_perplexity) {
-        m_perplexity = std::make_unique<PerplexityUsage>();
-    }
-    return *m_perplexity;
+    return m_refresh->perplexity();
 }
 
 QDateTime AppStore::now() const
@@ -188,14 +226,34 @@ void AppStore::refreshActiveWidgetIndex()
         for (const DockWidget &widget : m_config.profiles.at(m_config.activeIndex()).widgets) {
             families.insert(Catalog::find(widget.kind).family);
             kinds.insert(widget.kind);
-            modes.insert(widget.options.value(QStringLiteral("connectionMode")));
+            modes.insert(widget.options.value(WidgetOption::connectionMode));
         }
     }
     m_activeFamilies = std::move(families);
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
-    m_system->setNeeded(m_activeFamilies.contains(QStringLiteral("metric")));
+    m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
 }
+
+template<typename Operation>
+bool AppStore::assign(Operation &&operation)
+{
+    std::optional<DockConfiguration> changed;
+    try {
+        changed = operation();
+    } catch (const DomainError &refusal) {
+        // Refused now rather than kept in a configuration that no later save could write.
+        setError(refusal.message());
+        return false;
+    }
+    if (!changed) {
+        return false;
+    }
+    setConfig(std::move(*changed));
+    return true;
+}
+
+// -- Saving ---------------------------------------------------------------------------------
 
 void AppStore::scheduleSave()
 {
@@ -206,31 +264,14 @@ void AppStore::scheduleSave()
     const bool layoutChanged = !(signature == m_layoutSignature);
     if (layoutChanged) {
         m_layoutSignature = std::move(signature);
-        if (m_onLayoutChange) {
-            m_onLayoutChange();
-        }
+        Q_EMIT this->layoutChanged();
     }
-    m_saveWork.reset();
-
-    std::chrono::milliseconds delay = layoutSaveDelay;
-    if (!layoutChanged) {
-        // Wall time, never the frozen date: pacing is about real writes.
-        const auto sinceLastSave = std::chrono::milliseconds(m_lastSave.msecsTo(m_clock.now()));
-        delay = std::max<std::chrono::milliseconds>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(minimumContentSaveInterval) - sinceLastSave,
-            shortestSaveDelay);
-    }
-    const QPointer<AppStore> guard(this);
-    m_saveWork = m_clock.schedule(delay, [guard] {
-        if (guard) {
-            guard->save();
-        }
-    });
+    m_file->schedule(layoutChanged);
 }
 
 void AppStore::cancelPendingSave()
 {
-    m_saveWork.reset();
+    m_file->cancel();
 }
 
 void AppStore::save()
@@ -238,11 +279,840 @@ void AppStore::save()
     if (!m_ready) {
         return;
     }
-    ProbeCounters::bump(Probe::configSave);
-    m_lastSave = m_clock.now();
-    try {
-        Persistence::save(m_config, m_environment.storageFile);
-    } catch (const std::exception &failure) {
-        setError(QStringLiteral("Settings could not be saved: ") + QString::fromUtf8(failure.what()));
+    if (const std::optional<QString> failure = m_file->save(m_config)) {
+        setError(failure);
     }
+}
+
+// -- Remote refresh -------------------------------------------------------------------------
+
+void AppStore::refresh(const DockWidget &widget)
+{
+    m_refresh->refresh(widget, m_config.weatherUsesFahrenheit());
+}
+
+void AppStore::refreshAll()
+{
+    if (m_config.profiles.isEmpty()) {
+        return;
+    }
+    m_refresh->refreshAll(m_config.profiles.at(m_config.activeIndex()).widgets,
+                          m_config.weatherUsesFahrenheit());
+}
+
+std::optional<QDateTime> AppStore::retryAt(const QUuid &widget) const
+{
+    return m_refresh->retryAt(widget);
+}
+
+// -- Widgets --------------------------------------------------------------------------------
+
+QList<DockWidget> AppStore::widgets() const
+{
+    return m_config.profiles.value(m_config.activeIndex()).widgets;
+}
+
+void AppStore::update(const DockWidget &widget)
+{
+    const std::optional<DockWidget> old = WidgetOperations::find(m_config, widget.id);
+    const DockConfiguration before = m_config;
+    if (!assign([&] { return WidgetOperations::update(before, widget); })) {
+        return;
+    }
+    if (old && *old != widget && hasSettingsBoundRemoteState(widget.kind)) {
+        // The tile keeps its last value until the next refresh.
+        m_refresh->reset(widget.id);
+    }
+}
+
+void AppStore::set(const QUuid &widget, const QString &key, const std::optional<QString> &value)
+{
+    const QList<DockWidget> active = widgets();
+    const auto found = std::find_if(active.cbegin(), active.cend(),
+                                    [&](const DockWidget &candidate) { return candidate.id == widget; });
+    if (found == active.cend()) {
+        return;
+    }
+    DockWidget changed = *found;
+    if (value) {
+        changed.options.insert(key, *value);
+    } else {
+        changed.options.remove(key);
+    }
+    update(changed);
+}
+
+void AppStore::add(const QString &kind)
+{
+    const int index = profileIndex(m_activeDisplay);
+    assign([&] { return WidgetOperations::add(m_config, index, kind); });
+}
+
+void AppStore::addWidget(const DockWidget &widget)
+{
+    assign([&] { return WidgetOperations::addCopy(m_config, m_config.activeIndex(), widget); });
+}
+
+void AppStore::remove(const QUuid &widget)
+{
+    m_refresh->forget(widget);
+    const int index = profileIndex(m_activeDisplay);
+    assign([&] { return WidgetOperations::remove(m_config, index, widget); });
+    if (WidgetOperations::isHeld(m_config, widget)) {
+        return;
+    }
+    try {
+        keychain().deleteAll(widget);
+    } catch (const std::exception &failure) {
+        // The widget stays removed; its orphaned items go at the next start.
+        setError(QStringLiteral("A stored credential could not be removed: ")
+                 + QString::fromUtf8(failure.what()));
+    }
+}
+
+void AppStore::move(const QUuid &widget, int offset)
+{
+    const int index = profileIndex(m_activeDisplay);
+    assign([&] { return WidgetOperations::move(m_config, index, widget, offset); });
+}
+
+void AppStore::moveDisplayed(int from, int to)
+{
+    QList<QUuid> shown;
+    for (const DockWidget &widget : displayedWidgets(m_activeDisplay)) {
+        shown.append(widget.id);
+    }
+    const int index = profileIndex(m_activeDisplay);
+    assign([&] { return WidgetOperations::moveShown(m_config, index, shown, from, to); });
+}
+
+// -- Profiles -------------------------------------------------------------------------------
+
+DockProfile AppStore::profile() const
+{
+    return m_config.profiles.value(m_config.activeIndex());
+}
+
+void AppStore::selectProfile(const QUuid &profile)
+{
+    setConfig(ProfileOperations::select(m_config, profile));
+    refreshAll();
+}
+
+void AppStore::selectProfile(const QUuid &profile, const std::optional<QString> &display)
+{
+    if (!display || !isPinned(*display)) {
+        selectProfile(profile);
+        return;
+    }
+    setConfig(ProfileOperations::pinDisplay(m_config, *display, profile));
+    refreshAll();
+}
+
+void AppStore::newProfile(const QString &name, bool duplicate)
+{
+    assign([&] { return ProfileOperations::create(m_config, name, duplicate); });
+}
+
+void AppStore::deleteProfile(const QUuid &profile)
+{
+    assign([&] { return ProfileOperations::remove(m_config, profile); });
+}
+
+int AppStore::profileIndex(const std::optional<QString> &display) const
+{
+    return ProfileOperations::profileIndex(m_config, display);
+}
+
+// -- Displays and running apps --------------------------------------------------------------
+
+QList<DockWidget> AppStore::displayedWidgets() const
+{
+    return ProfileOperations::displayedWidgets(m_config, std::nullopt);
+}
+
+QList<DockWidget> AppStore::displayedWidgets(const std::optional<QString> &display) const
+{
+    return ProfileOperations::displayedWidgets(m_config, display);
+}
+
+bool AppStore::isPinned(const QString &display) const
+{
+    return ProfileOperations::isPinned(m_config, display);
+}
+
+void AppStore::pinDisplay(const QString &display, const std::optional<QUuid> &profile)
+{
+    setConfig(ProfileOperations::pinDisplay(m_config, display, profile));
+    refreshAll();
+}
+
+QList<RunningApp> AppStore::unpinnedRunningApps() const
+{
+    return m_runningApps->unpinned(widgets());
+}
+
+void AppStore::apply(const QList<RunningApp> &apps)
+{
+    m_runningApps->apply(apps, now());
+}
+
+void AppStore::holdRunningApps()
+{
+    m_runningApps->hold(now());
+}
+
+void AppStore::releaseRunningApps()
+{
+    m_runningApps->release(now());
+}
+
+// -- Start-up -------------------------------------------------------------------------------
+
+QString AppStore::defaultStorageDirectory()
+{
+    return DataPaths::standard().dataFolder;
+}
+
+void AppStore::start()
+{
+    if (!m_ready) {
+        return;
+    }
+    if (m_environment.platformReads) {
+        refreshApps();
+        m_system->sample();
+    }
+    if (m_environment.diagnostic) {
+        return;
+    }
+
+    migrateClipboardHistory();
+
+    m_windows->setJournal(
+        std::make_unique<WindowReservationJournal>(m_environment.paths.windowRecoveryFile()));
+    m_windows->restoreReservations();
+
+    connect(m_media.get(), &MediaService::rememberedSourceChanged, this,
+            [this](std::optional<MediaSource> source) {
+                DockConfiguration configuration = m_config;
+                configuration.rememberedMediaSource
+                    = source ? std::optional(toString(*source)) : std::nullopt;
+                setConfig(std::move(configuration));
+            });
+    connect(m_productivity.get(), &NativeProductivity::connected, this, [this](const QString &key) {
+        QStringList connections = m_config.nativeConnections.value_or(QStringList {});
+        if (connections.contains(key)) {
+            return;
+        }
+        connections.append(key);
+        DockConfiguration configuration = m_config;
+        configuration.nativeConnections = connections;
+        setConfig(std::move(configuration));
+    });
+    reconnectRememberedMedia();
+    m_productivity->connectWanted(m_config.nativeConnections.value_or(QStringList {}), m_activeFamilies,
+                                  m_runningApps->apps());
+
+    m_clipboardWatcher = std::make_unique<ClipboardWatcher>(m_environment.pasteboard, *m_clipboard);
+    scheduleHeartbeat();
+    observeDesktop();
+
+    loadCalendar();
+    loadReminders();
+    refreshAll();
+    removeOrphanedCredentials();
+}
+
+void AppStore::reconnectRememberedMedia()
+{
+    // Reconnect the player the user last connected, while a now-playing widget is shown.
+    if (!m_config.rememberedMediaSource || !m_activeFamilies.contains(WidgetFamily::music)) {
+        return;
+    }
+    if (const auto source = mediaSourceFromString(*m_config.rememberedMediaSource)) {
+        m_media->disconnectSource(false);
+        m_media->connectTo(*source);
+        m_media->refresh();
+    }
+}
+
+void AppStore::observeDesktop()
+{
+    // Each observer's work runs after the notification, as its own main-thread job.
+    if (CalendarBackend *calendar = m_environment.calendar) {
+        connect(calendar, &CalendarBackend::changed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                loadCalendar();
+                loadReminders();
+            });
+        });
+    }
+    if (SleepMonitor *sleep = m_environment.sleep) {
+        // Runs inside the signal: the monitor lets the machine sleep once this returns.
+        connect(sleep, &SleepMonitor::willSleep, this, [this] {
+            cancelPendingSave();
+            save();
+        });
+        connect(sleep, &SleepMonitor::didWake, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                m_windows->restoreReservations();
+                heartbeat();
+                refreshAll();
+            });
+        });
+    }
+    if (RunningAppsSource *apps = m_environment.runningApps) {
+        connect(apps, &RunningAppsSource::changed, this,
+                [this] { QTimer::singleShot(0, this, &AppStore::refreshApps); });
+    }
+}
+
+void AppStore::removeOrphanedCredentials()
+{
+    // Only the application's own store removes credentials, and only when the configuration
+    // it read is the user's: a start on defaults must not delete the credentials of widgets
+    // that an unreadable file still names.
+    if (!m_environment.primary || !m_loadedFromFile) {
+        return;
+    }
+    QSet<QUuid> widgets;
+    for (const DockProfile &profile : std::as_const(m_config.profiles)) {
+        for (const DockWidget &widget : profile.widgets) {
+            widgets.insert(widget.id);
+        }
+    }
+    try {
+        m_keychain->removeOrphans(widgets);
+    } catch (const std::exception &failure) {
+        // Tried again at the next start.
+        qCWarning(lcStore) << "Orphaned credentials could not be removed:" << failure.what();
+    }
+}
+
+void AppStore::scheduleHeartbeat()
+{
+    const QPointer<AppStore> guard(this);
+    m_heartbeat = m_clock.schedule(heartbeatInterval, [guard] {
+        if (!guard) {
+            return;
+        }
+        guard->scheduleHeartbeat();
+        guard->heartbeat();
+    });
+}
+
+void AppStore::refreshApps()
+{
+    m_runningApps->refresh(now());
+}
+
+void AppStore::migrateClipboardHistory()
+{
+    if (m_config.clipboard.isEmpty()) {
+        return;
+    }
+    try {
+        m_clipboard->migrate(m_config.clipboard);
+    } catch (const std::exception &failure) {
+        setError(QString::fromUtf8(failure.what()));
+        return;
+    }
+    DockConfiguration configuration = m_config;
+    configuration.clipboard.clear();
+    setConfig(std::move(configuration));
+}
+
+void AppStore::applyProfileRules(const QDateTime &at)
+{
+    if (const std::optional<QUuid> profile = ProfileRules::scheduledProfile(m_config, at);
+        profile && m_config.activeProfileID != *profile) {
+        selectProfile(*profile);
+    }
+}
+
+void AppStore::heartbeat()
+{
+    using HeartbeatPlan::Duty;
+    ProbeCounters::bump(Probe::heartbeat);
+    const SignpostInterval interval("heartbeat");
+    const QDateTime current = now();
+    ++m_tick;
+
+    const HeartbeatPlan::Gates gates { m_activeFamilies,          m_activeKinds,
+                                       m_activeConnectionModes,   m_system->isNeeded(),
+                                       m_config.clipboardEnabled, m_media->video().isEnabled() };
+    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates);
+    const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
+
+    if (runs(Duty::temperature)) {
+        m_temperature->refresh();
+    }
+    if (runs(Duty::processes)) {
+        m_processes->refresh();
+    }
+    if (runs(Duty::zoom)) {
+        m_zoom->refresh();
+    }
+    if (runs(Duty::claudeActivity)) {
+        for (const DockWidget &widget : widgets()) {
+            if (widget.options.value(WidgetOption::connectionMode) == ConnectionMode::claudeActivity) {
+                refresh(widget);
+            }
+        }
+    }
+    if (runs(Duty::media)) {
+        m_media->refresh();
+    }
+    if (runs(Duty::videoPreviewOff)) {
+        BrowserVideoPreview &video = m_media->video();
+        video.clear();
+        video.setEnabled(false);
+        video.setError(QString());
+    }
+    if (runs(Duty::audioDevices)) {
+        m_audioDevices->refresh();
+    }
+    if (runs(Duty::systemSample)) {
+        m_system->sample();
+    }
+    if (m_clipboardWatcher) {
+        try {
+            m_clipboardWatcher->tick(runs(Duty::clipboardCapture));
+        } catch (const std::exception &failure) {
+            setError(QString::fromUtf8(failure.what()));
+        }
+    }
+    applyProfileRules(current);
+
+    // Timers and routines advance as one edit of the configuration.
+    const RoutineStep step = RoutineStep::advance(m_config, current, m_finishedTimers);
+    m_finishedTimers = step.finishedTimers;
+    for (const RoutineStep::Notice &notice : step.notices) {
+        notify(notice.title, notice.body);
+    }
+    if (!step.changed.isEmpty()) {
+        setConfig(step.applied(m_config));
+    }
+
+    m_runningApps->releaseIfDue(current);
+    if (runs(Duty::minuteWork)) {
+        m_productivity->connectWanted(m_config.nativeConnections.value_or(QStringList {}), m_activeFamilies,
+                                      m_runningApps->apps());
+        const QList<DockWidget> rotated = m_wallpaper->tick(widgets(), current);
+        if (!rotated.isEmpty()) {
+            setConfig(RoutineStep { rotated, {}, {} }.applied(m_config));
+        }
+        loadCalendar();
+        loadReminders();
+    }
+    if (runs(Duty::remoteRefresh)) {
+        refreshAll();
+    }
+}
+
+// -- Calendar and reminders -----------------------------------------------------------------
+
+const QList<CalendarEvent> &AppStore::events() const
+{
+    return m_calendar->events();
+}
+
+const QList<CalendarReminder> &AppStore::reminders() const
+{
+    return m_calendar->reminders();
+}
+
+const QString &AppStore::calendarMessage() const
+{
+    return m_calendar->calendarMessage();
+}
+
+const QString &AppStore::reminderMessage() const
+{
+    return m_calendar->reminderMessage();
+}
+
+void AppStore::loadCalendar()
+{
+    m_calendar->loadCalendar(now());
+}
+
+void AppStore::loadReminders()
+{
+    m_calendar->loadReminders();
+}
+
+void AppStore::enableCalendar()
+{
+    m_calendar->requestAccess(CalendarBackend::Kind::events);
+}
+
+void AppStore::enableReminders()
+{
+    m_calendar->requestAccess(CalendarBackend::Kind::reminders);
+}
+
+void AppStore::completeReminder(const CalendarReminder &reminder)
+{
+    m_calendar->completeReminder(reminder);
+}
+
+// -- Timers, to-dos and water ---------------------------------------------------------------
+
+void AppStore::addTodo(const QString &text)
+{
+    assign([&] { return WidgetOperations::addTodo(m_config, text); });
+}
+
+void AppStore::toggleTodo(const QUuid &todo)
+{
+    assign([&] { return WidgetOperations::toggleTodo(m_config, todo); });
+}
+
+QString AppStore::dayKey() const
+{
+    return WaterMath::dayKey(now());
+}
+
+int AppStore::waterCount(const DockWidget &widget) const
+{
+    return WaterMath::count(widget, dayKey());
+}
+
+void AppStore::drink(const DockWidget &widget)
+{
+    update(WaterMath::drank(widget, dayKey()));
+}
+
+void AppStore::toggleTimer(const DockWidget &widget)
+{
+    const DockWidget changed = TimeMath::toggled(widget, now());
+    if (changed.options.contains(WidgetOption::deadline)
+        && !widget.options.contains(WidgetOption::deadline)) {
+        // A countdown started again may be announced again when it ends.
+        m_finishedTimers.remove(widget.id);
+    }
+    update(changed);
+}
+
+void AppStore::resetTimer(const DockWidget &widget)
+{
+    update(TimeMath::reset(widget));
+    m_finishedTimers.remove(widget.id);
+}
+
+// -- Shutdown -------------------------------------------------------------------------------
+
+void AppStore::shutdown()
+{
+    m_installedApps->stop();
+    // The remembered player stays in the configuration for the next start.
+    m_media->disconnectSource(false);
+    m_zoom->disconnectMeeting();
+    m_sounds->stop();
+    m_cleaner->stop();
+    m_windows->stopPreviews();
+    m_windows->restoreReservations();
+    m_heartbeat.reset();
+    m_refresh->cancelAll();
+    m_captures->stopRecording();
+    cancelPendingSave();
+    save();
+}
+
+// -- Configuration import and export --------------------------------------------------------
+
+void AppStore::importConfiguration()
+{
+    FilePicker *const picker = m_environment.filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.mimeTypes = { QStringLiteral("application/json") };
+    const QPointer<AppStore> self(this);
+    picker->pick(request, [self](const QStringList &paths) {
+        if (!self || paths.isEmpty()) {
+            return;
+        }
+        DockConfiguration imported;
+        try {
+            imported = ConfigurationTransfer::read(paths.first());
+        } catch (const DomainError &failure) {
+            self->setError(failure.message());
+            return;
+        }
+        // Answers still on their way belong to the old widgets and are dropped.
+        self->m_refresh->clear();
+        self->setConfig(std::move(imported));
+        self->refreshAll();
+    });
+}
+
+void AppStore::exportConfiguration()
+{
+    FilePicker *const picker = m_environment.filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.mimeTypes = { QStringLiteral("application/json") };
+    request.save = true;
+    request.suggestedName = QString::fromLatin1(ConfigurationTransfer::suggestedName);
+    const QPointer<AppStore> self(this);
+    picker->pick(request, [self](const QStringList &paths) {
+        if (!self || paths.isEmpty()) {
+            return;
+        }
+        try {
+            ConfigurationTransfer::write(self->m_config, paths.first());
+        } catch (const DomainError &failure) {
+            self->setError(failure.message());
+        }
+    });
+}
+
+// -- Login item -----------------------------------------------------------------------------
+
+void AppStore::login(bool enabled)
+{
+    LoginItem *const item = m_environment.loginItem;
+    if (!item) {
+        setError(QStringLiteral("Launching at login is not available on this desktop."));
+        return;
+    }
+    try {
+        if (enabled) {
+            item->add();
+        } else {
+            item->remove();
+        }
+    } catch (const IoError &failure) {
+        setError((enabled ? QStringLiteral("Halvorn could not be set to launch at login: ")
+                          : QStringLiteral("Halvorn could not be kept from launching at login: "))
+                 + endSentence(failure.message()));
+        return;
+    }
+    DockConfiguration configuration = m_config;
+    configuration.launchAtLogin = enabled;
+    setConfig(std::move(configuration));
+}
+
+// -- Files, drops and the shelf -------------------------------------------------------------
+
+void AppStore::routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display)
+{
+    QList<QUrl> files;
+    for (const QUrl &url : urls) {
+        if (!FileShelf::localFiles({ url }).isEmpty()) {
+            files.append(url);
+        }
+    }
+    if (files.isEmpty()) {
+        return;
+    }
+    const DropRouting::Target target = FileShelf::route(x, displayedWidgets(display), m_config.spacing);
+    switch (target.kind) {
+    case DropRouting::Target::Kind::airDrop:
+        sendViaAirDrop(files);
+        break;
+    case DropRouting::Target::Kind::folder:
+        copyIntoFolder(files, QUrl::fromLocalFile(target.path));
+        break;
+    case DropRouting::Target::Kind::none:
+        appendFiles(files);
+        break;
+    }
+}
+
+void AppStore::appendFiles(const QList<QUrl> &urls)
+{
+    // Each path added is a change of its own.
+    for (const QString &path : FileShelf::localFiles(urls)) {
+        try {
+            if (std::optional<DockConfiguration> changed = FileShelf::append(m_config, path)) {
+                setConfig(std::move(*changed));
+            }
+        } catch (const DomainError &refusal) {
+            setError(refusal.message());
+            return;
+        }
+    }
+}
+
+void AppStore::sendViaAirDrop(const QList<QUrl> &)
+{
+    // This desktop has no AirDrop sharing service.
+    setError(QStringLiteral("AirDrop isn't available on this Mac."));
+}
+
+void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
+{
+    const QStringList failures
+        = FileShelf::copyIntoFolder(FileShelf::localFiles(urls), FileShelf::localFiles({ folder }).value(0));
+    for (const QString &failure : failures) {
+        setError(failure);
+    }
+}
+
+void AppStore::chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)
+{
+    FilePicker *const picker = m_environment.filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.directories = directory;
+    request.multiple = !widget || widget->kind == QLatin1String("appFolder");
+    request.applications = apps;
+
+    const QPointer<AppStore> self(this);
+    picker->pick(request, [self, widget](const QStringList &paths) {
+        if (!self) {
+            return;
+        }
+        if (!widget) {
+            QList<QUrl> urls;
+            for (const QString &path : paths) {
+                urls.append(QUrl::fromLocalFile(path));
+            }
+            self->appendFiles(urls);
+            return;
+        }
+        self->set(widget->id, WidgetOption::path,
+                  paths.isEmpty() ? std::nullopt : std::optional(paths.first()));
+        if (widget->kind == QLatin1String("appFolder")) {
+            self->set(widget->id, WidgetOption::paths, paths.join(QLatin1Char('\n')));
+        }
+    });
+}
+
+QString AppStore::clipboardHeadline() const
+{
+    if (!m_config.clipboardEnabled) {
+        return QStringLiteral("Enable Clipboard");
+    }
+    return m_clipboard->headline();
+}
+
+// -- App icons and dock background ----------------------------------------------------------
+
+void AppStore::setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity)
+{
+    const DesktopOptions options
+        = m_appearance->withCustomIcon(m_config.desktopOptions(), bytes, filename, identity);
+    DockConfiguration configuration = m_config;
+    configuration.setDesktopOptions(options);
+    setConfig(std::move(configuration));
+    m_appearance->iconsChanged(options);
+}
+
+void AppStore::resetCustomIcon(const QString &identity)
+{
+    const std::optional<DesktopOptions> options
+        = m_appearance->withoutCustomIcon(m_config.desktopOptions(), identity);
+    DockConfiguration configuration = m_config;
+    if (options) {
+        configuration.setDesktopOptions(*options);
+    }
+    setConfig(std::move(configuration));
+    if (options) {
+        m_appearance->iconsChanged(*options);
+    }
+}
+
+QImage AppStore::appIcon(const QString &path, int side) const
+{
+    return m_appearance->appIcon(m_config, path, side);
+}
+
+QImage AppStore::appIcon(const RunningApp &app, int side) const
+{
+    return m_appearance->appIcon(m_config, app, side);
+}
+
+void AppStore::setBackgroundImage(const QByteArray &bytes, const QString &filename)
+{
+    const DesktopOptions options = m_appearance->withBackground(m_config.desktopOptions(), bytes, filename);
+    DockConfiguration configuration = m_config;
+    configuration.setDesktopOptions(options);
+    setConfig(std::move(configuration));
+    m_appearance->backgroundChanged(options);
+}
+
+void AppStore::clearBackgroundImage()
+{
+    const std::optional<DesktopOptions> options = m_appearance->withoutBackground(m_config.desktopOptions());
+    if (!options) {
+        return;
+    }
+    DockConfiguration configuration = m_config;
+    configuration.setDesktopOptions(*options);
+    setConfig(std::move(configuration));
+    m_appearance->backgroundChanged(*options);
+}
+
+void AppStore::collectUnusedAssets()
+{
+    m_appearance->collectUnused(m_config.desktopOptions());
+}
+
+// -- Workflows ------------------------------------------------------------------------------
+
+void AppStore::runWorkflow(const QStringList &steps)
+{
+    const auto running = [this] {
+        return m_environment.runningApps ? m_environment.runningApps->list() : m_runningApps->apps();
+    };
+    if (const std::optional<QString> failure
+        = Workflows::run(steps, m_environment.opener, m_environment.activator, running)) {
+        setError(failure);
+    }
+}
+
+// -- Voice memos, latest photo and screenshots ----------------------------------------------
+
+void AppStore::screenshot()
+{
+    m_captures->screenshot(m_config.screenshotFolder);
+}
+
+void AppStore::toggleRecording()
+{
+    m_captures->toggleRecording();
+}
+
+bool AppStore::isRecording() const
+{
+    return m_captures->isRecording();
+}
+
+void AppStore::stopRecording()
+{
+    m_captures->stopRecording();
+}
+
+void AppStore::loadPhoto()
+{
+    m_captures->loadPhoto();
+}
+
+const std::optional<QImage> &AppStore::photo() const
+{
+    return m_captures->photo();
+}
+
+// -- Notifications --------------------------------------------------------------------------
+
+void AppStore::notify(const QString &title, const QString &body)
+{
+    if (m_config.notificationsEnabled) {
+        m_notifications->post(title, body);
+    }
+}
+
+void AppStore::enableNotifications()
+{
+    m_notifications->requestPermission();
 }

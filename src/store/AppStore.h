@@ -2,7 +2,6 @@
 
 #include "model/DockConfiguration.h"
 #include "model/LayoutSignature.h"
-#include "model/RunningAppOrder.h"
 #include "platform/CalendarBackend.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"
@@ -10,27 +9,36 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
-#include <functional>
 #include <memory>
 #include <optional>
 
+class AppearanceAssets;
 class AssetStore;
 class AudioDeviceAccess;
 class AudioDevices;
 class BackgroundSounds;
+class CalendarFeed;
+class Captures;
 class ClipboardStore;
+class ClipboardWatcher;
+class ConfigurationFile;
 class InstalledApps;
 class KeyboardCleaner;
 class Keychain;
 class MediaService;
 class NativeProductivity;
+class Notifications;
 class PerplexityUsage;
 class ProcessMonitor;
 class RadioService;
+class RemoteRefresh;
+class RunningAppsFeed;
 class ScheduledWork;
 class SystemMetrics;
 class SystemTemperature;
@@ -40,8 +48,9 @@ class WindowService;
 class ZoomMeetingService;
 
 // The one live object every view and controller goes through: it holds the configuration and
-// what the widgets show, owns the platform services, saves after changes and refreshes the
-// remote widgets. Main thread only.
+// what the widgets show, owns the services that do the work, saves after changes and runs the
+// heartbeat. Each operation below hands its work to a service and publishes the outcome.
+// Main thread only.
 class AppStore : public QObject
 {
     Q_OBJECT
@@ -62,8 +71,8 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> message);
 
-    const QHash<QUuid, RemoteValue> &remote() const { return m_remote; }
-    const QList<RunningApp> &runningApps() const { return m_runningApps; }
+    const QHash<QUuid, RemoteValue> &remote() const;
+    const QList<RunningApp> &runningApps() const;
 
     // -- Services ---------------------------------------------------------------------------
 
@@ -90,7 +99,8 @@ public:
     // -- Parameters and flags ---------------------------------------------------------------
 
     const AppStoreEnvironment &environment() const { return m_environment; }
-    QString storageFile() const { return m_environment.storageFile; }
+    const DataPaths &paths() const { return m_environment.paths; }
+    QString storageFile() const { return m_environment.paths.configFile; }
     bool isDiagnostic() const { return m_environment.diagnostic; }
     // True once a configuration is in place that may be written back.
     bool isReady() const { return m_ready; }
@@ -100,8 +110,6 @@ public:
     const std::optional<QDateTime> &frozenDate() const { return m_frozenDate; }
     void setFrozenDate(std::optional<QDateTime> date) { m_frozenDate = std::move(date); }
 
-    // Called after a layout-relevant change and after a running-apps update.
-    void setOnLayoutChange(std::function<void()> callback) { m_onLayoutChange = std::move(callback); }
     // The display whose dock the pointer last entered.
     const std::optional<QString> &activeDisplay() const { return m_activeDisplay; }
     void setActiveDisplay(std::optional<QString> display) { m_activeDisplay = std::move(display); }
@@ -160,10 +168,8 @@ public:
 
     // -- Start-up ---------------------------------------------------------------------------
 
-    // The data folder: the generic data location followed by the data folder's name.
+    // The default data folder: the generic data location followed by the data folder's name.
     static QString defaultStorageDirectory();
-    // Where config.json lives: the phase folder when the build names one, else the data folder.
-    static QString defaultStorageFile();
     // Starts the running store: platform reads, clipboard migration, window recovery, the
     // heartbeat, the observers, the first loads and refreshes. Does nothing on a store that is
     // not ready.
@@ -179,10 +185,10 @@ public:
 
     // -- Calendar and reminders -------------------------------------------------------------
 
-    const QList<CalendarEvent> &events() const { return m_events; }
-    const QList<CalendarReminder> &reminders() const { return m_reminders; }
-    const QString &calendarMessage() const { return m_calendarMessage; }
-    const QString &reminderMessage() const { return m_reminderMessage; }
+    const QList<CalendarEvent> &events() const;
+    const QList<CalendarReminder> &reminders() const;
+    const QString &calendarMessage() const;
+    const QString &reminderMessage() const;
     void loadCalendar();
     void loadReminders();
     void enableCalendar();
@@ -271,13 +277,13 @@ public:
     // Stops the voice memo being recorded, or starts a new one in "Voice Memos" beside
     // config.json.
     void toggleRecording();
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const;
     // Stops a running recorder and finishes its file, leaving isRecording() as it is; for
     // shutdown.
     void stopRecording();
     // Puts the newest picture of the Pictures folder, cut to 320 × 200, into photo().
     void loadPhoto();
-    const std::optional<QImage> &photo() const { return m_photo; }
+    const std::optional<QImage> &photo() const;
 
     // -- Notifications ----------------------------------------------------------------------
 
@@ -287,6 +293,9 @@ public:
 
 Q_SIGNALS:
     void configChanged();
+    // What the docks look like changed (a layout-relevant part of the configuration, or the
+    // running apps shown beside the tiles): the docks are laid out again.
+    void layoutChanged();
     void errorChanged();
     void remoteChanged(const QUuid &widget);
     void runningAppsChanged();
@@ -296,34 +305,43 @@ Q_SIGNALS:
     void photoChanged();
 
 private:
-    struct Job;
-
-    void loadConfiguration();
     void refreshActiveWidgetIndex();
     void scheduleSave();
-    void publishRemote(const QUuid &widget, RemoteValue value);
-    QCoro::Task<> runRefresh(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
-    QCoro::Task<RemoteValue> loadRemote(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
-    void resetRemoteState(const QUuid &widget);
-    // Marks every refresh job cancelled; each drops its result when its loader answers.
-    void cancelJobs();
-    // Assigns the configuration with one profile's widgets replaced.
-    void setProfileWidgets(int profileIndex, QList<DockWidget> widgets);
-    // False, with validation's message in error(), when the widget could never be saved.
-    bool acceptsWidget(const DockWidget &widget);
-    void refreshNativeProductivity();
-    void captureClipboard();
+    // Assigns a result of an operation: nothing when it changed nothing, and validation's
+    // sentence in error() when it was refused.
+    template<typename Operation>
+    bool assign(Operation &&operation);
     void scheduleHeartbeat();
-    void stopHeartbeat();
-    void advanceProductivity(const QDateTime &now);
+    void connectServices();
+    void observeDesktop();
+    void reconnectRememberedMedia();
+    void removeOrphanedCredentials();
 
     AppStoreEnvironment m_environment;
     Clock &m_clock;
 
     DockConfiguration m_config;
     std::optional<QString> m_error;
-    QHash<QUuid, RemoteValue> m_remote;
-    QList<RunningApp> m_runningApps;
+    bool m_ready = false;
+    // The configuration in use is the one read from the storage file.
+    bool m_loadedFromFile = false;
+    std::optional<QDateTime> m_frozenDate;
+    std::optional<QString> m_activeDisplay;
+    LayoutSignature m_layoutSignature;
+    QSet<QString> m_activeFamilies;
+    QSet<QString> m_activeKinds;
+    QSet<QString> m_activeConnectionModes;
+    int m_tick = 0;
+    std::unique_ptr<ScheduledWork> m_heartbeat;
+    // Countdowns already announced as finished.
+    QSet<QUuid> m_finishedTimers;
+
+    std::unique_ptr<ConfigurationFile> m_file;
+    std::unique_ptr<RemoteRefresh> m_refresh;
+    std::unique_ptr<RunningAppsFeed> m_runningApps;
+    std::unique_ptr<CalendarFeed> m_calendar;
+    std::unique_ptr<Captures> m_captures;
+    std::unique_ptr<Notifications> m_notifications;
 
     std::unique_ptr<SystemMetrics> m_system;
     std::unique_ptr<InstalledApps> m_installedApps;
@@ -340,54 +358,8 @@ private:
     std::unique_ptr<WallpaperService> m_wallpaper;
     std::unique_ptr<KeyboardCleaner> m_cleaner;
     std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<AppearanceAssets> m_appearance;
     std::unique_ptr<ClipboardStore> m_clipboard;
+    std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<Keychain> m_keychain;
-    std::unique_ptr<WeatherLocation> m_weatherLocation;
-    std::unique_ptr<PerplexityUsage> m_perplexity;
-
-    bool m_ready = false;
-    // The configuration in use is the one read from the storage file.
-    bool m_loadedFromFile = false;
-    std::optional<QDateTime> m_frozenDate;
-    std::function<void()> m_onLayoutChange;
-    std::optional<QString> m_activeDisplay;
-
-    std::unique_ptr<ScheduledWork> m_saveWork;
-    QDateTime m_lastSave;
-    LayoutSignature m_layoutSignature;
-    QSet<QString> m_activeFamilies;
-    QSet<QString> m_activeKinds;
-    QSet<QString> m_activeConnectionModes;
-
-    QHash<QUuid, std::shared_ptr<Job>> m_jobs;
-    QHash<QUuid, QUuid> m_remoteGeneration;
-    QHash<QUuid, QDateTime> m_remoteRetryAt;
-
-    std::optional<QList<RunningApp>> m_deferredApps;
-    QDateTime m_runningAppsHeldUntil;
-
-    int m_tick = 0;
-    qint64 m_pasteboardCount = 0;
-    bool m_capturingClipboard = false;
-    std::unique_ptr<ScheduledWork> m_timer;
-    RunningAppOrder m_appOrder;
-
-    QList<CalendarEvent> m_events;
-    QList<CalendarReminder> m_reminders;
-    QString m_calendarMessage = QStringLiteral("Enable Calendar access to see your events.");
-    QString m_reminderMessage = QStringLiteral("Enable Reminders access to see your reminders.");
-
-    QSet<QUuid> m_finishedTimers;
-
-    void importConfigurationFile(const QString &path);
-    void exportConfigurationFile(const QString &path);
-    void setRecording(bool recording);
-    QCoro::Task<> takeScreenshot(QString path);
-    QCoro::Task<> fetchPhoto(QString folder);
-
-    bool m_recording = false;
-    // The last recorder made; it stays after it stopped, until the next recording replaces it.
-    // Shared, as that needs the recorder's type only where one is made.
-    std::shared_ptr<class VoiceRecorder> m_recorder;
-    std::optional<QImage> m_photo;
 };

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "model/Coordinate.h"
-#include "services/connection/RemoteValue.h"
+#include "model/DataPaths.h"
+#include "store/RemoteLoaders.h"
 
 #include <QString>
-#include <functional>
-#include <qcoro/qcorotask.h>
 
 class AppActivator;
 class CalendarBackend;
@@ -19,27 +17,14 @@ class Pasteboard;
 class RunningAppsSource;
 class ScreenshotPortal;
 class SleepMonitor;
-struct DockWidget;
-
-// The readers behind remote widgets. An empty function means the program's own reader.
-struct RemoteLoaders
-{
-    std::function<QCoro::Task<RemoteValue>(DockWidget)> metric;
-    std::function<QCoro::Task<RemoteValue>(QString city, bool fahrenheit)> weather;
-    std::function<QCoro::Task<RemoteValue>(double latitude, double longitude, QString city, bool fahrenheit)>
-        forecast;
-    std::function<QCoro::Task<Coordinate>()> coordinate;
-    std::function<QCoro::Task<RemoteValue>()> perplexity;
-};
 
 // Everything a store is given from outside: its folders, its clock, its credential store and
 // its readers. Every store, also a test's or a preview's, works only in the folders it is given.
 struct AppStoreEnvironment
 {
-    // Where config.json is read and written.
-    QString storageFile;
-    // The folder of the picture store and the clipboard history.
-    QString dataFolder;
+    // Where config.json and the files beside it live, and the data folder of the picture store
+    // and the clipboard history.
+    DataPaths paths;
     // A test-mode or preview store: reads no file, never saves, starts nothing.
     bool diagnostic = false;
     // Whether the store reads the machine (running apps, a first system sample).

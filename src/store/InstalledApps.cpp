@@ -1,6 +1,7 @@
 #include "store/InstalledApps.h"
 
 #include "model/ProbeCounters.h"
+#include "platform/Clock.h"
 #include "platform/files/DesktopEntry.h"
 
 #include <QCollator>
@@ -9,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QFuture>
 #include <QLocale>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
@@ -38,13 +40,11 @@ QCollator nameCollator()
 
 } // namespace
 
-InstalledApps::InstalledApps(QStringList folders, QObject *parent)
+InstalledApps::InstalledApps(QStringList folders, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_folders(std::move(folders))
+    , m_clock(clock)
 {
-    m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(rescanDelay);
-    connect(&m_reloadTimer, &QTimer::timeout, this, &InstalledApps::reload);
 }
 
 InstalledApps::~InstalledApps() = default;
@@ -117,13 +117,23 @@ void InstalledApps::activate()
             m_watcher->addPath(folder);
         }
     }
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstalledApps::scheduleReload);
+}
+
+void InstalledApps::scheduleReload()
+{
     // Each change pushes the rescan back.
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
+    const QPointer<InstalledApps> guard(this);
+    m_pendingReload = m_clock.schedule(rescanDelay, [guard] {
+        if (guard) {
+            guard->reload();
+        }
+    });
 }
 
 void InstalledApps::stop()
 {
-    m_reloadTimer.stop();
+    m_pendingReload.reset();
     delete m_watcher;
     m_watcher = nullptr;
 }

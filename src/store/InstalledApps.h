@@ -5,9 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
+#include <memory>
 
+class Clock;
 class QFileSystemWatcher;
+class ScheduledWork;
 
 // The applications of the application folders, for the views that let the user pick one.
 // Nothing is read until a list is first shown (activate()); from then on the folders are
@@ -17,8 +19,8 @@ class InstalledApps : public QObject
     Q_OBJECT
 
 public:
-    // The folders are scanned in this order; missing ones are fine.
-    explicit InstalledApps(QStringList folders, QObject *parent = nullptr);
+    // The folders are scanned in this order; missing ones are fine. The rescan waits on `clock`.
+    InstalledApps(QStringList folders, Clock &clock, QObject *parent = nullptr);
     ~InstalledApps() override;
 
     // The XDG application folders, the user's first.
@@ -47,10 +49,12 @@ Q_SIGNALS:
 
 private:
     void reload();
+    void scheduleReload();
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
     QFileSystemWatcher *m_watcher = nullptr;
-    QTimer m_reloadTimer;
+    Clock &m_clock;
+    std::unique_ptr<ScheduledWork> m_pendingReload;
     bool m_loading = false;
 };

@@ -5,4 +5,7 @@ WallpaperService::WallpaperService(QObject *parent)
 {
 }
 
-void WallpaperService::tick(AppStore &) { }
+QList<DockWidget> WallpaperService::tick(const QList<DockWidget> &, const QDateTime &)
+{
+    return {};
+}

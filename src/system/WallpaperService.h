@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/DockWidget.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
-
-class AppStore;
 
 // Sets the desktop picture for the wallpaper widgets and rotates their lists. Main thread only.
 class WallpaperService : public QObject
@@ -17,9 +19,9 @@ public:
     // The last failure to apply a picture; empty when there is none.
     const QString &error() const { return m_error; }
 
-    // Called by the store's minute work. The desktop picture cannot be set yet, so no widget's
-    // list is rotated and nothing is written back.
-    void tick(AppStore &store);
+    // The minute's work over the displayed widgets: returns the widgets whose rotation moved on,
+    // for the store to write back. The desktop picture cannot be set yet, so none moves.
+    QList<DockWidget> tick(const QList<DockWidget> &widgets, const QDateTime &now);
 
 Q_SIGNALS:
     void changed();

@@ -11,7 +11,7 @@ void ZoomMeetingService::setConnected(bool connected)
     Q_EMIT changed();
 }
 
-void ZoomMeetingService::disconnect()
+void ZoomMeetingService::disconnectMeeting()
 {
     m_connected = false;
     m_loading = false;

@@ -14,7 +14,7 @@ public:
     // Reads nothing.
     explicit ZoomMeetingService(QObject *parent = nullptr);
 
-    // The user's consent to reading Zoom; set by the panel, cleared only by disconnect().
+    // The user's consent to reading Zoom; set by the panel, cleared only by disconnectMeeting().
     bool isConnected() const { return m_connected; }
     void setConnected(bool connected);
     // A reading of Zoom is running.
@@ -25,7 +25,7 @@ public:
     const QString &error() const { return m_error; }
 
     // Stops following Zoom and publishes the disconnected, empty state.
-    void disconnect();
+    void disconnectMeeting();
     // Returns at once. Zoom's meeting controls are not read yet, so nothing new is published.
     void refresh();
 

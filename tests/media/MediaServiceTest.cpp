@@ -69,8 +69,8 @@ void MediaServiceTest::disconnectResetsState()
     QFETCH(bool, remember);
 
     MediaService service;
-    QList<std::optional<MediaSource>> calls;
-    service.setOnConnectionChange([&calls](std::optional<MediaSource> source) { calls.append(source); });
+    QSignalSpy remembered(&service, &MediaService::rememberedSourceChanged);
+    QVERIFY(remembered.isValid());
     service.setSource(MediaSource::spotify);
     service.setConnected(true);
     service.video().setEnabled(true);
@@ -80,7 +80,7 @@ void MediaServiceTest::disconnectResetsState()
     QVERIFY(changed.isValid());
     QVERIFY(videoChanged.isValid());
 
-    service.disconnect(remember);
+    service.disconnectSource(remember);
 
     QVERIFY(!service.isConnected());
     QVERIFY(!service.isLoading());
@@ -92,10 +92,10 @@ void MediaServiceTest::disconnectResetsState()
     QVERIFY(changed.count() >= 1);
     QVERIFY(videoChanged.count() >= 1);
     if (remember) {
-        QCOMPARE(calls.size(), 1);
-        QVERIFY(!calls.first());
+        QCOMPARE(remembered.count(), 1);
+        QVERIFY(!remembered.first().first().value<std::optional<MediaSource>>());
     } else {
-        QVERIFY(calls.isEmpty());
+        QCOMPARE(remembered.count(), 0);
     }
 }
 

@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         // A readable file in a folder where nothing can be created.
         TestStore t;
-        t.environment.storageFile = "/proc/self/cmdline";
+        t.environment.paths.configFile = "/proc/self/cmdline";
         AppStore &store = t.create();
         QVERIFY(!store.isReady());
         QVERIFY(store.error()->startsWith("Settings recovery could not preserve the original file. "));

@@ -40,7 +40,7 @@ private Q_SLOTS:
         TestStore t;
         AppStore &store = t.create();
         int layoutChanges = 0;
-        store.setOnLayoutChange([&] { ++layoutChanges; });
+        QObject::connect(&store, &AppStore::layoutChanged, [&] { ++layoutChanges; });
         t.clock.advance(1s);
 
         DockConfiguration c = store.config();
@@ -81,7 +81,7 @@ private Q_SLOTS:
         t.clock.advance(std::chrono::seconds(secondsAfterSave));
 
         int layoutChanges = 0;
-        store.setOnLayoutChange([&] { ++layoutChanges; });
+        QObject::connect(&store, &AppStore::layoutChanged, [&] { ++layoutChanges; });
         store.setConfig(withContentChange(store.config()));
         QCOMPARE(layoutChanges, 0);
         t.clock.advance(std::chrono::milliseconds(expectedDelayMs - 1));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         t.environment.diagnostic = true;
         AppStore &store = t.create();
         int layoutChanges = 0;
-        store.setOnLayoutChange([&] { ++layoutChanges; });
+        QObject::connect(&store, &AppStore::layoutChanged, [&] { ++layoutChanges; });
         DockConfiguration c = store.config();
         c.scale = 0.7;
         store.setConfig(c);

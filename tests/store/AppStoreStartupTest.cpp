@@ -87,10 +87,9 @@ private Q_SLOTS:
         TestStore t;
         AppStore &store = t.create();
         store.start();
-        store.media().setSource(MediaSource::spotify);
-        store.media().onConnectionChange()(MediaSource::spotify);
+        store.media().connectTo(MediaSource::spotify);
         QCOMPARE(store.config().rememberedMediaSource, QStringLiteral("spotify"));
-        store.media().disconnect(true);
+        store.media().disconnectSource(true);
         QVERIFY(!store.config().rememberedMediaSource);
     }
 
@@ -113,7 +112,7 @@ private Q_SLOTS:
     void notReadyStoreStartsNothing()
     {
         TestStore t;
-        t.environment.storageFile = "/proc/self/cmdline";
+        t.environment.paths.configFile = "/proc/self/cmdline";
         AppStore &store = t.create();
         store.start();
         QCOMPARE(t.clock.pendingCount(), 0);

@@ -249,7 +249,7 @@ private Q_SLOTS:
         const QList<RunningApp> current { app(10), app(20), app(30) };
         store.apply(current);
         int calls = 0;
-        store.setOnLayoutChange([&calls] { ++calls; });
+        QObject::connect(&store, &AppStore::layoutChanged, [&calls] { ++calls; });
         QSignalSpy runningAppsChanged(&store, &AppStore::runningAppsChanged);
 
         store.apply(next);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         AppStore &store = makeStore(config);
         store.apply({ app(1) });
         int calls = 0;
-        store.setOnLayoutChange([&calls] { ++calls; });
+        QObject::connect(&store, &AppStore::layoutChanged, [&calls] { ++calls; });
         QSignalSpy runningAppsChanged(&store, &AppStore::runningAppsChanged);
 
         store.holdRunningApps();

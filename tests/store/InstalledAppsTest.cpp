@@ -2,6 +2,7 @@
 
 #include "model/ProbeCounters.h"
 #include "platform/files/DesktopEntry.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,15 @@ QStringList names(const QList<InstalledApp> &apps)
     return result;
 }
 
+// A change the folder watcher saw reschedules the rescan on the clock.
+bool sawChange(const ManualClock &clock, int scheduledBefore)
+{
+    return QTest::qWaitFor([&] { return clock.scheduledCount() > scheduledBefore; }, 10000);
+}
+
 } // namespace
+
+using namespace std::chrono_literals;
 
 class InstalledAppsTest : public QObject
 {
@@ -243,7 +252,8 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
     const QString missing = m_root.filePath(u"watch/missing"_s);
     write(present + u"/one.desktop"_s, application("One"));
 
-    InstalledApps apps({ present, missing });
+    ManualClock clock;
+    InstalledApps apps({ present, missing }, clock);
     QSignalSpy changed(&apps, &InstalledApps::appsChanged);
     QVERIFY(changed.isValid());
     QVERIFY(apps.watchedFolders().isEmpty());
@@ -257,7 +267,10 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
     const qint64 before = scans();
     apps.activate();
     QCOMPARE(apps.watchedFolders(), QStringList({ present }));
+    const int scheduled = clock.scheduledCount();
     write(present + u"/two.desktop"_s, application("Two"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
     QVERIFY(changed.wait(10000));
     QCOMPARE(scans(), before + 1);
     QCOMPARE(names(apps.apps()), QStringList({ "One", "Two" }));
@@ -268,23 +281,26 @@ void InstalledAppsTest::scansOnceAfterABurstOfChanges()
 {
     const QString folder = m_root.filePath(u"burst"_s);
     write(folder + u"/first.desktop"_s, application("First"));
-    InstalledApps apps({ folder });
+    ManualClock clock;
+    InstalledApps apps({ folder }, clock);
     QSignalSpy changed(&apps, &InstalledApps::appsChanged);
     apps.activate();
     QVERIFY(changed.wait(10000));
     changed.clear();
 
+    // Each change within 1.5 s of the last pushes the rescan back.
     const qint64 before = scans();
     for (int i = 1; i <= 5; ++i) {
+        const int scheduled = clock.scheduledCount();
         write(folder + u"/burst-%1.desktop"_s.arg(i), application("Burst " + QByteArray::number(i)));
-        if (i < 5) {
-            QTest::qWait(500);
-        }
+        QVERIFY(sawChange(clock, scheduled));
+        clock.advance(1499ms);
+        QCOMPARE(scans(), before);
     }
+    clock.advance(1ms);
     QVERIFY(changed.wait(10000));
-    // Nothing more comes after the one scan.
-    QTest::qWait(2500);
     QCOMPARE(scans(), before + 1);
+    QCOMPARE(clock.pendingCount(), 0);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(names(apps.apps()),
              QStringList({ "Burst 1", "Burst 2", "Burst 3", "Burst 4", "Burst 5", "First" }));
@@ -295,18 +311,25 @@ void InstalledAppsTest::unchangedScanPublishesNothing()
 {
     const QString folder = m_root.filePath(u"unchanged"_s);
     write(folder + u"/first.desktop"_s, application("First"));
-    InstalledApps apps({ folder });
+    ManualClock clock;
+    InstalledApps apps({ folder }, clock);
     QSignalSpy changed(&apps, &InstalledApps::appsChanged);
     apps.activate();
     QVERIFY(changed.wait(10000));
     changed.clear();
 
     const qint64 before = scans();
+    int scheduled = clock.scheduledCount();
     write(folder + u"/readme.txt"_s, "not an application");
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
     QTRY_COMPARE_WITH_TIMEOUT(scans(), before + 1, 10000);
 
     // The next real change is the first announcement.
+    scheduled = clock.scheduledCount();
     write(folder + u"/second.desktop"_s, application("Second"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
     QVERIFY(changed.wait(10000));
     QCOMPARE(scans(), before + 2);
     QCOMPARE(changed.count(), 1);
@@ -317,7 +340,8 @@ void InstalledAppsTest::stopCancelsRescanAndActivateResumes()
 {
     const QString folder = m_root.filePath(u"stop"_s);
     write(folder + u"/first.desktop"_s, application("First"));
-    InstalledApps apps({ folder });
+    ManualClock clock;
+    InstalledApps apps({ folder }, clock);
     QSignalSpy changed(&apps, &InstalledApps::appsChanged);
     apps.activate();
     QVERIFY(changed.wait(10000));
@@ -325,12 +349,15 @@ void InstalledAppsTest::stopCancelsRescanAndActivateResumes()
 
     const qint64 before = scans();
     // Stopped while the rescan of this change is pending, and while changes follow.
+    int scheduled = clock.scheduledCount();
     write(folder + u"/second.desktop"_s, application("Second"));
-    QTest::qWait(300);
+    QVERIFY(sawChange(clock, scheduled));
     apps.stop();
     QVERIFY(apps.watchedFolders().isEmpty());
+    QCOMPARE(clock.pendingCount(), 0);
     write(folder + u"/third.desktop"_s, application("Third"));
-    QTest::qWait(2500);
+    clock.advance(5s);
+    QCoreApplication::processEvents();
     QCOMPARE(scans(), before);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(names(apps.apps()), QStringList({ "First" }));
@@ -338,7 +365,10 @@ void InstalledAppsTest::stopCancelsRescanAndActivateResumes()
     // Watching again does not rescan the list it has; the next change does.
     apps.activate();
     QCOMPARE(apps.watchedFolders(), QStringList({ folder }));
+    scheduled = clock.scheduledCount();
     write(folder + u"/fourth.desktop"_s, application("Fourth"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
     QVERIFY(changed.wait(10000));
     QCOMPARE(scans(), before + 1);
     QCOMPARE(names(apps.apps()), QStringList({ "First", "Fourth", "Second", "Third" }));
@@ -352,7 +382,8 @@ void InstalledAppsTest::survivesDestructionDuringScan()
         write(folder + u"/app-%1.desktop"_s.arg(i), application("App " + QByteArray::number(i)));
     }
     {
-        InstalledApps apps({ folder });
+        ManualClock clock;
+        InstalledApps apps({ folder }, clock);
         apps.activate();
         apps.stop();
     }

@@ -20,6 +20,8 @@ public:
     // Moves the clock forward, running each piece of work as its time comes.
     void advance(std::chrono::milliseconds by);
     int pendingCount() const;
+    // Every piece of work ever scheduled, cancelled ones included.
+    int scheduledCount() const { return int(m_sequence); }
 
 private:
     struct Entry;

@@ -19,8 +19,7 @@ struct TestStore
 
     TestStore()
     {
-        environment.storageFile = folder.filePath(QStringLiteral("config.json"));
-        environment.dataFolder = folder.path();
+        environment.paths = DataPaths::inFolder(folder.path());
         environment.platformReads = false;
         environment.clock = &clock;
         environment.credentials = &credentials;
@@ -33,5 +32,5 @@ struct TestStore
         return *store;
     }
 
-    QString configPath() const { return environment.storageFile; }
+    QString configPath() const { return environment.paths.configFile; }
 };

@@ -33,10 +33,6 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
 }
 
 // The bus's and the file system's reasons come without a full stop.
-QString sentence(const QString &text)
-{
-    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-}
 
 } // namespace
 
@@ -107,7 +103,7 @@ QCoro::Task<> ScreenshotPortal::capture(QString path)
     const QDBusMessage reply = co_await bus.asyncCall(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw DomainError(
-            sentence(QStringLiteral("The screenshot could not be started: ") + reply.errorMessage()));
+            endSentence(QStringLiteral("The screenshot could not be started: ") + reply.errorMessage()));
     }
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != requestPath(bus, token)) {
@@ -125,9 +121,9 @@ QCoro::Task<> ScreenshotPortal::capture(QString path)
     }
     QFile source(taken);
     if (!source.copy(path)) {
-        throw DomainError(sentence(QStringLiteral("The screenshot could not be saved as ")
-                                   + QFileInfo(path).fileName() + QStringLiteral(": ")
-                                   + source.errorString()));
+        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ")
+                                      + QFileInfo(path).fileName() + QStringLiteral(": ")
+                                      + source.errorString()));
     }
 }
 

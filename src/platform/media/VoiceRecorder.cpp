@@ -1,6 +1,7 @@
 #include "platform/media/VoiceRecorder.h"
 
 #include "model/DomainError.h"
+#include "platform/PlatformLog.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
@@ -250,7 +251,7 @@ void VoiceRecorder::stop()
     try {
         m_encoder->finish();
     } catch (const DomainError &failure) {
-        qWarning("%s", failure.what());
+        qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
     }
 }
 
@@ -277,15 +278,16 @@ void VoiceRecorder::takeInput()
         m_encoder->append(samples.data(), count);
     } catch (const DomainError &failure) {
         // A full disk or a vanished folder ends the recording; what can still be finished is.
-        qWarning("%s", failure.what());
+        qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
         m_poll.stop();
         m_source->stop();
         m_input = nullptr;
         m_recording = false;
         try {
             m_encoder->finish();
-        } catch (const DomainError &) {
+        } catch (const DomainError &unfinished) {
             // Nothing more of the file can be saved.
+            qCWarning(lcPlatform) << "The recording could not be finished:" << unfinished.what();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/DomainError.h"
 #include "platform/CredentialStore.h"
+#include "services/connection/ConnectionLog.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -87,7 +88,8 @@ void Keychain::save(const QString &text, const QString &account)
         // Clearing a credential that is already gone is no failure.
         try {
             m_store.remove(m_service, account);
-        } catch (const CredentialStoreError &) {
+        } catch (const CredentialStoreError &error) {
+            qCWarning(lcConnection) << "A cleared credential could not be removed, status" << error.status();
         }
         return;
     }
@@ -121,7 +123,9 @@ int Keychain::removeOrphans(const QSet<QUuid> &keeping)
             if (m_store.remove(m_service, name)) {
                 ++removed;
             }
-        } catch (const CredentialStoreError &) {
+        } catch (const CredentialStoreError &error) {
+            qCWarning(lcConnection) << "An orphaned credential could not be removed, status"
+                                    << error.status();
         }
     }
     return removed;
@@ -135,7 +139,9 @@ void Keychain::deleteAll(const QUuid &widget)
         }
         try {
             m_store.remove(m_service, name);
-        } catch (const CredentialStoreError &) {
+        } catch (const CredentialStoreError &error) {
+            qCWarning(lcConnection) << "A removed widget's credential could not be deleted, status"
+                                    << error.status();
         }
     }
 }

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 ServiceHTTPError::ServiceHTTPError(int status, std::optional<QDateTime> retryAt)
-    : std::runtime_error(description(status, retryAt).toStdString())
+    : DomainError(description(status, retryAt))
     , m_status(status)
     , m_retryAt(std::move(retryAt))
 {

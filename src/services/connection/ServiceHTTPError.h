@@ -1,13 +1,14 @@
 #pragma once
 
+#include "model/DomainError.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 // The answer of a service outside 200 to 299. Its description is one finished sentence
 // chosen by status.
-class ServiceHTTPError : public std::runtime_error
+class ServiceHTTPError : public DomainError
 {
 public:
     ServiceHTTPError(int status, std::optional<QDateTime> retryAt);
@@ -15,7 +16,6 @@ public:
     int status() const { return m_status; }
     // From the answer's Retry-After header, at most 24 hours ahead.
     std::optional<QDateTime> retryAt() const { return m_retryAt; }
-    QString message() const { return QString::fromUtf8(what()); }
 
     // The sentence for a status; a 429 names the retry time when there is one.
     static QString description(int status, const std::optional<QDateTime> &retryAt);

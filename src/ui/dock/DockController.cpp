@@ -7,8 +7,7 @@
 DockController::DockController(AppStore &store, DockPreferenceAccess &preferences, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_suppressor(
-          std::make_unique<NativeDockState>(QFileInfo(store.storageFile()).absolutePath(), preferences))
+    , m_suppressor(std::make_unique<NativeDockState>(store.paths().configurationFolder(), preferences))
 {
     if (const auto &problem = m_suppressor->recoveryError()) {
         m_store.setError(*problem);

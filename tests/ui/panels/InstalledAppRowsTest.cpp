@@ -1,6 +1,7 @@
 #include "ui/panels/InstalledAppRows.h"
 
 #include "store/InstalledApps.h"
+#include "support/ManualClock.h"
 
 #include <QFile>
 #include <QImage>
@@ -50,7 +51,8 @@ void InstalledAppRowsTest::writeEntry(const QString &fileName, const QByteArray 
 
 void InstalledAppRowsTest::showingStartsTheList()
 {
-    InstalledApps apps({ m_folder.path() });
+    ManualClock clock;
+    InstalledApps apps({ m_folder.path() }, clock);
     InstalledAppRows rows(apps, {});
     QVERIFY(apps.watchedFolders().isEmpty());
     QCOMPARE(rows.sizeHint().height(), 0);
@@ -106,7 +108,8 @@ void InstalledAppRowsTest::clickingARowOpensItsPath()
     QFETCH(QPoint, release);
     QFETCH(QStringList, opened);
 
-    InstalledApps apps({ m_folder.path() });
+    ManualClock clock;
+    InstalledApps apps({ m_folder.path() }, clock);
     QStringList calls;
     InstalledAppRows rows(apps, [&calls](const QString &path) { calls << path; });
     rows.resize(260, 200);

@@ -1,17 +1,19 @@
-#include "clipboard/ClipboardStore.h"
+#include "store/FileShelf.h"
+
 #include "model/Catalog.h"
-#include "model/DropRouting.h"
-#include "platform/FilePicker.h"
-#include "store/AppStore.h"
+#include "model/DomainError.h"
+#include "model/WidgetOption.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QUuid>
 #include <cerrno>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace FileShelf {
 
 namespace {
 
@@ -71,14 +73,9 @@ QString freeDestination(const QString &folder, const QString &name)
     return folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' + name;
 }
 
-QString sentence(const QString &reason)
-{
-    return reason.endsWith(u'.') ? reason : reason + u'.';
-}
-
 QString systemReason(int error)
 {
-    return sentence(qt_error_string(error));
+    return endSentence(qt_error_string(error));
 }
 
 // Copies one item to a destination that does not exist yet: a file with its permissions, a
@@ -121,18 +118,18 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
     }
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
-        return sentence(input.errorString());
+        return endSentence(input.errorString());
     }
     QFile output(destination);
     // NewOnly: should something appear there meanwhile, it is not overwritten.
     if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return sentence(output.errorString());
+        return endSentence(output.errorString());
     }
     QByteArray block(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 count = input.read(block.data(), block.size());
         if (count < 0) {
-            const QString reason = sentence(input.errorString());
+            const QString reason = endSentence(input.errorString());
             output.remove();
             return reason;
         }
@@ -140,13 +137,13 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
             break;
         }
         if (output.write(block.constData(), count) != count) {
-            const QString reason = sentence(output.errorString());
+            const QString reason = endSentence(output.errorString());
             output.remove();
             return reason;
         }
     }
     if (!output.flush()) {
-        const QString reason = sentence(output.errorString());
+        const QString reason = endSentence(output.errorString());
         output.remove();
         return reason;
     }
@@ -168,69 +165,46 @@ bool isInside(const QString &path, const QString &folder)
 
 } // namespace
 
-void AppStore::routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display)
+QStringList localFiles(const QList<QUrl> &urls)
 {
-    QList<QUrl> files;
+    QStringList paths;
     for (const QUrl &url : urls) {
-        if (!localPath(url).isEmpty()) {
-            files.append(url);
+        if (const QString path = localPath(url); !path.isEmpty()) {
+            paths.append(path);
         }
     }
-    if (files.isEmpty()) {
-        return;
-    }
+    return paths;
+}
 
+DropRouting::Target route(double x, const QList<DockWidget> &shown, double spacing)
+{
     QList<DropRouting::Tile> tiles;
-    for (const DockWidget &widget : displayedWidgets(display)) {
-        tiles.append(DropRouting::Tile { widget.kind, Catalog::find(widget.kind).family,
-                                         widget.options.value(u"path"_s), Catalog::find(widget.kind).width });
+    for (const DockWidget &widget : shown) {
+        const WidgetDefinition definition = Catalog::find(widget.kind);
+        tiles.append(DropRouting::Tile { widget.kind, definition.family,
+                                         widget.options.value(WidgetOption::path), definition.width });
     }
-    const DropRouting::Target target = DropRouting::route(x, tiles, m_config.spacing, 0);
-    switch (target.kind) {
-    case DropRouting::Target::Kind::airDrop:
-        sendViaAirDrop(files);
-        break;
-    case DropRouting::Target::Kind::folder:
-        copyIntoFolder(files, QUrl::fromLocalFile(target.path));
-        break;
-    case DropRouting::Target::Kind::none:
-        appendFiles(files);
-        break;
-    }
+    return DropRouting::route(x, tiles, spacing, 0);
 }
 
-void AppStore::appendFiles(const QList<QUrl> &urls)
+std::optional<DockConfiguration> append(const DockConfiguration &configuration, const QString &path)
 {
-    for (const QUrl &url : urls) {
-        const QString path = localPath(url);
-        if (path.isEmpty() || m_config.shelf.contains(path)) {
-            continue;
-        }
-        if (m_config.shelf.size() >= shelfLimit) {
-            setError(u"The shelf holds up to 500 items. Remove some to make room."_s);
-            return;
-        }
-        DockConfiguration configuration = m_config;
-        configuration.shelf.append(path);
-        setConfig(std::move(configuration));
+    if (path.isEmpty() || configuration.shelf.contains(path)) {
+        return std::nullopt;
     }
+    if (configuration.shelf.size() >= DockConfiguration::maximumShelf) {
+        throw DomainError(u"The shelf holds up to 500 items. Remove some to make room."_s);
+    }
+    DockConfiguration changed = configuration;
+    changed.shelf.append(path);
+    return changed;
 }
 
-void AppStore::sendViaAirDrop(const QList<QUrl> &)
+QStringList copyIntoFolder(const QStringList &paths, const QString &folderPath)
 {
-    // This desktop has no AirDrop sharing service.
-    setError(u"AirDrop isn't available on this Mac."_s);
-}
-
-void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
-{
-    const QString folderPath = localPath(folder);
+    QStringList failures;
     const QString folderName = lastComponent(folderPath);
-    for (const QUrl &url : urls) {
-        const QString source = localPath(url);
-        if (source.isEmpty()) {
-            continue;
-        }
+    for (const QString &source : paths) {
         const QString name = lastComponent(source);
         std::optional<QString> failure;
         if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir()) {
@@ -242,64 +216,11 @@ void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
             failure = copyItem(source, freeDestination(folderPath, name));
         }
         if (failure) {
-            setError(u"Couldn't copy \u201c"_s + name + u"\u201d into \u201c"_s + folderName + u"\u201d. "_s
-                     + *failure);
+            failures.append(u"Couldn't copy \u201c"_s + name + u"\u201d into \u201c"_s + folderName
+                            + u"\u201d. "_s + *failure);
         }
     }
+    return failures;
 }
 
-void AppStore::chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)
-{
-    FilePicker *const picker = m_environment.filePicker;
-    if (!picker) {
-        return;
-    }
-    FilePicker::Request request;
-    request.directories = directory;
-    request.multiple = !widget || widget->kind == u"appFolder"_s;
-    request.applications = apps;
-
-    QPointer<AppStore> self(this);
-    picker->pick(request, [self, widget](const QStringList &paths) {
-        if (!self) {
-            return;
-        }
-        if (!widget) {
-            QList<QUrl> urls;
-            for (const QString &path : paths) {
-                urls.append(QUrl::fromLocalFile(path));
-            }
-            self->appendFiles(urls);
-            return;
-        }
-        self->set(widget->id, u"path"_s, paths.isEmpty() ? std::nullopt : std::optional(paths.first()));
-        if (widget->kind == u"appFolder"_s) {
-            self->set(widget->id, u"paths"_s, paths.join(u'\n'));
-        }
-    });
-}
-
-QString AppStore::clipboardHeadline() const
-{
-    if (!m_config.clipboardEnabled) {
-        return u"Enable Clipboard"_s;
-    }
-    m_clipboard->load();
-    const QList<ClipboardEntry> entries = m_clipboard->items();
-    if (entries.isEmpty()) {
-        return u"Clipboard is empty"_s;
-    }
-    const ClipboardEntry &newest = entries.first();
-    switch (newest.kind) {
-    case ClipboardEntry::Kind::file:
-        return lastComponent(newest.value);
-    case ClipboardEntry::Kind::image:
-        return u"Image"_s;
-    case ClipboardEntry::Kind::text:
-    case ClipboardEntry::Kind::link:
-    case ClipboardEntry::Kind::color:
-        break;
-    }
-    QString line = newest.value;
-    return line.replace(u'\n', u' ');
-}
+} // namespace FileShelf

@@ -1,6 +1,6 @@
+#include "store/Workflows.h"
+
 #include "platform/Opener.h"
-#include "platform/RunningAppsSource.h"
-#include "store/AppStore.h"
 #include "windows/AppActivation.h"
 
 #include <QDir>
@@ -25,7 +25,10 @@ bool stepExists(const QString &step)
 
 } // namespace
 
-void AppStore::runWorkflow(const QStringList &steps)
+namespace Workflows {
+
+std::optional<QString> run(const QStringList &steps, Opener *opener, AppActivator *activator,
+                           const std::function<QList<RunningApp>()> &running)
 {
     QStringList missing;
     for (const QString &step : steps) {
@@ -34,30 +37,28 @@ void AppStore::runWorkflow(const QStringList &steps)
         }
     }
     if (missing.size() == 1) {
-        setError(u"\u201c"_s + missing.first()
-                 + u"\u201d isn't there any more, so this workflow didn't run."_s);
-        return;
+        return u"\u201c"_s + missing.first() + u"\u201d isn't there any more, so this workflow didn't run."_s;
     }
     if (missing.size() > 1) {
-        setError(QString::number(missing.size())
-                 + u" of this workflow's steps aren't there any more, so it didn't run: "_s
-                 + missing.join(u", "_s));
-        return;
+        return QString::number(missing.size())
+            + u" of this workflow's steps aren't there any more, so it didn't run: "_s
+            + missing.join(u", "_s);
     }
-
-    Opener *const opener = m_environment.opener;
     if (!opener) {
-        return;
+        return std::nullopt;
     }
-    std::optional<QList<RunningApp>> running;
+    std::optional<QList<RunningApp>> apps;
     for (const QString &step : steps) {
         if (!step.endsWith(u".desktop"_s)) {
             opener->open(step);
             continue;
         }
-        if (!running) {
-            running = m_environment.runningApps ? m_environment.runningApps->list() : m_runningApps;
+        if (!apps) {
+            apps = running();
         }
-        AppActivation::bring(step, *running, m_environment.activator, opener);
+        AppActivation::bring(step, *apps, activator, opener);
     }
+    return std::nullopt;
 }
+
+} // namespace Workflows

@@ -1,4 +1,4 @@
-#include "windows/DurableFile.h"
+#include "model/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ private:
 
 } // namespace
 
-class DurableFileTest : public QObject
+class AtomicFileTest : public QObject
 {
     Q_OBJECT
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(relativePath);
         const int descriptors = openDescriptors();
         for (const QByteArray &bytes : writes) {
-            DurableFile::write(bytes, path);
+            AtomicFile::write(path, bytes, AtomicFile::Sync::durable);
             QCOMPARE(contentOf(path), bytes);
         }
         struct stat info
@@ -98,7 +98,7 @@ private Q_SLOTS:
         blocker.close();
         const int descriptors = openDescriptors();
         try {
-            DurableFile::write("bytes", dir.filePath(relativePath));
+            AtomicFile::write(dir.filePath(relativePath), "bytes", AtomicFile::Sync::durable);
             QFAIL("the write went through");
         } catch (const PosixError &) {
             QFAIL("a folder failure was reported as a failed flush");
@@ -109,34 +109,51 @@ private Q_SLOTS:
         QCOMPARE(contentOf(dir.filePath("blocker")), QByteArray());
     }
 
-    void aFailedFlushIsAnInputOutputError()
+    void aWriteThatCannotStartKeepsTheOldFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("record");
-        DurableFile::write("old", path);
+        AtomicFile::write(path, "old", AtomicFile::Sync::durable);
         const int descriptors = openDescriptors();
 
-        // Room for exactly one more descriptor: the write and the file's flush get it, the
-        // folder's flush cannot open the folder.
+        // No descriptor left: the temporary file cannot be created.
         const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         QVERIFY(lowestFree >= 0);
         ::close(lowestFree);
-        int code = 0;
+        bool failed = false;
         {
-            const DescriptorLimit limit(rlim_t(lowestFree) + 1);
+            const DescriptorLimit limit { rlim_t(lowestFree) };
             QVERIFY(limit.applied());
             try {
-                DurableFile::write("new", path);
-            } catch (const PosixError &error) {
-                code = error.code();
+                AtomicFile::write(path, "new", AtomicFile::Sync::durable);
+            } catch (const IoError &) {
+                failed = true;
             }
         }
-        QCOMPARE(code, EIO);
-        // The replacement came before the flush, so the new content is already in place.
-        QCOMPARE(contentOf(path), QByteArray("new"));
+        QVERIFY(failed);
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "record" });
         QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    void removesOnlyItsOwnLeftovers()
+    {
+        QTemporaryDir dir;
+        const QStringList names { ".config.json.a1B2c3", ".config.json.XXXXXX", ".config.json.toolong1",
+                                  "config.json.a1B2c3",  ".other.json.a1B2c3",  "config.json" };
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A link planted under a leftover's name is not followed or removed.
+        QVERIFY(QFile::link(dir.filePath("config.json"), dir.filePath(".config.json.LINKED")));
+
+        QCOMPARE(AtomicFile::removeLeftovers(dir.path(), "config.json"), 2);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({ ".config.json.LINKED", ".config.json.toolong1", ".other.json.a1B2c3",
+                               "config.json", "config.json.a1B2c3" }));
     }
 };
 
-QTEST_GUILESS_MAIN(DurableFileTest)
-#include "DurableFileTest.moc"
+QTEST_GUILESS_MAIN(AtomicFileTest)
+#include "AtomicFileTest.moc"

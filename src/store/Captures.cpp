@@ -1,9 +1,10 @@
+#include "store/Captures.h"
+
 #include "model/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/files/PhotoLibrary.h"
 #include "platform/media/VoiceRecorder.h"
-#include "store/AppStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,17 @@ QString reserveMemoFile(const QString &folder, qint64 seconds)
 
 } // namespace
 
-void AppStore::setRecording(bool recording)
+Captures::Captures(Clock &clock, ScreenshotPortal *screenshots, Folders folders, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_screenshots(screenshots)
+    , m_folders(std::move(folders))
+{
+}
+
+Captures::~Captures() = default;
+
+void Captures::setRecording(bool recording)
 {
     if (m_recording != recording) {
         m_recording = recording;
@@ -50,37 +61,36 @@ void AppStore::setRecording(bool recording)
     }
 }
 
-void AppStore::screenshot()
+void Captures::screenshot(const QString &folder)
 {
-    ScreenshotPortal *const portal = m_environment.screenshots;
-    if (!portal) {
-        setError(QStringLiteral("Screenshots are not available on this desktop."));
+    if (!m_screenshots) {
+        Q_EMIT failed(QStringLiteral("Screenshots are not available on this desktop."));
         return;
     }
-    QString folder = m_config.screenshotFolder;
-    if (folder.isEmpty()) {
-        folder = m_environment.desktopFolder.isEmpty()
+    QString target = folder;
+    if (target.isEmpty()) {
+        target = m_folders.desktop.isEmpty()
             ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-            : m_environment.desktopFolder;
+            : m_folders.desktop;
     }
     const QString instant
         = m_clock.now().toUTC().toString(Qt::ISODate).replace(QLatin1Char(':'), QLatin1Char('-'));
-    takeScreenshot(QDir(folder).filePath(QStringLiteral("Screenshot ") + instant + QStringLiteral(".png")));
+    takeScreenshot(QDir(target).filePath(QStringLiteral("Screenshot ") + instant + QStringLiteral(".png")));
 }
 
-QCoro::Task<> AppStore::takeScreenshot(QString path)
+QCoro::Task<> Captures::takeScreenshot(QString path)
 {
-    const QPointer<AppStore> self(this);
+    const QPointer<Captures> self(this);
     try {
-        co_await m_environment.screenshots->capture(path);
+        co_await m_screenshots->capture(path);
     } catch (const std::exception &failure) {
         if (self) {
-            self->setError(QString::fromUtf8(failure.what()));
+            Q_EMIT self->failed(QString::fromUtf8(failure.what()));
         }
     }
 }
 
-void AppStore::toggleRecording()
+void Captures::toggleRecording()
 {
     if (m_recording) {
         stopRecording();
@@ -88,16 +98,14 @@ void AppStore::toggleRecording()
         return;
     }
     if (!VoiceRecorder::hasMicrophone()) {
-        setError(QStringLiteral("Microphone access is required to record."));
+        Q_EMIT failed(QStringLiteral("Microphone access is required to record."));
         return;
     }
-    const QString folder
-        = QFileInfo(m_environment.storageFile).absolutePath() + QStringLiteral("/Voice Memos");
     try {
-        AtomicFile::makeFolders(folder);
+        AtomicFile::makeFolders(m_folders.voiceMemos);
     } catch (const IoError &failure) {
-        setError(QStringLiteral("The Voice Memos folder could not be created: ") + failure.message()
-                 + QLatin1Char('.'));
+        Q_EMIT failed(QStringLiteral("The Voice Memos folder could not be created: ")
+                      + endSentence(failure.message()));
         return;
     }
     // The previous recorder is finished before it goes.
@@ -105,39 +113,39 @@ void AppStore::toggleRecording()
     m_recorder.reset();
     QString path;
     try {
-        path = reserveMemoFile(folder, m_clock.now().toSecsSinceEpoch());
-        m_recorder = std::make_shared<VoiceRecorder>(path);
+        path = reserveMemoFile(m_folders.voiceMemos, m_clock.now().toSecsSinceEpoch());
+        m_recorder = std::make_unique<VoiceRecorder>(path);
     } catch (const IoError &failure) {
-        setError(QStringLiteral("The voice memo could not be created: ") + failure.message()
-                 + QLatin1Char('.'));
+        Q_EMIT failed(QStringLiteral("The voice memo could not be created: ")
+                      + endSentence(failure.message()));
         return;
     } catch (const std::exception &failure) {
         QFile::remove(path);
-        setError(QString::fromUtf8(failure.what()));
+        Q_EMIT failed(QString::fromUtf8(failure.what()));
         return;
     }
     setRecording(m_recorder->record());
 }
 
-void AppStore::stopRecording()
+void Captures::stopRecording()
 {
     if (m_recorder) {
         m_recorder->stop();
     }
 }
 
-void AppStore::loadPhoto()
+void Captures::loadPhoto()
 {
-    QString folder = m_environment.picturesFolder;
+    QString folder = m_folders.pictures;
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     }
     fetchPhoto(folder);
 }
 
-QCoro::Task<> AppStore::fetchPhoto(QString folder)
+QCoro::Task<> Captures::fetchPhoto(QString folder)
 {
-    const QPointer<AppStore> self(this);
+    const QPointer<Captures> self(this);
     // Nothing when there is no picture to show; a null image when the newest cannot be decoded.
     QFuture<std::optional<QImage>> work = QtConcurrent::run([folder]() -> std::optional<QImage> {
         const std::optional<QString> newest = PhotoLibrary::newestPicture(folder);

@@ -1,9 +1,12 @@
+#include "store/RemoteRefresh.h"
+
 #include "model/Catalog.h"
+#include "model/WidgetFamily.h"
+#include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "routines/WeatherLocation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
-#include "store/AppStore.h"
 #include "usage/PerplexityUsage.h"
 
 #include <QPointer>
@@ -14,7 +17,7 @@ using namespace std::chrono_literals;
 
 // A refresh job's handle: cancelling only marks it; the job checks the mark when its loader
 // answers and then drops the answer.
-struct AppStore::Job
+struct RemoteRefresh::Job
 {
     bool cancelled = false;
 };
@@ -29,101 +32,137 @@ const QString fallbackSymbol = QStringLiteral("cloud.sun.fill");
 struct JobCancelled
 { };
 
-bool isOneOf(const QString &value, std::initializer_list<const char *> options)
-{
-    return std::any_of(options.begin(), options.end(),
-                       [&value](const char *o) { return value == QLatin1String(o); });
-}
-
 bool showsRemoteData(const DockWidget &widget)
 {
     const QString family = Catalog::find(widget.kind).family;
-    if (family != QLatin1String("weather") && family != QLatin1String("integration")
+    if (family != WidgetFamily::weather && family != WidgetFamily::integration
         && widget.kind != QLatin1String("todayClock")) {
         return false;
     }
-    const auto option = [&widget](const char *key) { return widget.options.value(QLatin1String(key)); };
-    return !option("city").isEmpty() || option("weatherLocation") == QLatin1String("current")
-        || !option("endpoint").isEmpty()
-        || isOneOf(option("connectionMode"),
-                   { "codexLocal", "perplexitySession", "geminiHistory", "claudeActivity" });
+    const auto option = [&widget](QLatin1StringView key) { return widget.options.value(key); };
+    const QString mode = option(WidgetOption::connectionMode);
+    return !option(WidgetOption::city).isEmpty()
+        || option(WidgetOption::weatherLocation) == QLatin1String("current")
+        || !option(WidgetOption::endpoint).isEmpty() || mode == ConnectionMode::codexLocal
+        || mode == ConnectionMode::perplexitySession || mode == ConnectionMode::geminiHistory
+        || mode == ConnectionMode::claudeActivity;
 }
 
 } // namespace
 
-void AppStore::refresh(const DockWidget &widget)
+RemoteRefresh::RemoteRefresh(Clock &clock, RemoteLoaders loaders, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_loaders(std::move(loaders))
+{
+}
+
+RemoteRefresh::~RemoteRefresh()
+{
+    cancelAll();
+}
+
+std::optional<QDateTime> RemoteRefresh::retryAt(const QUuid &widget) const
+{
+    const auto found = m_retryAt.constFind(widget);
+    return found == m_retryAt.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);
+}
+
+void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
 {
     const QUuid id = widget.id;
     const QDateTime current = m_clock.now();
-    if (const auto retry = m_remoteRetryAt.constFind(id);
-        retry != m_remoteRetryAt.constEnd() && *retry > current) {
+    if (const auto retry = m_retryAt.constFind(id); retry != m_retryAt.constEnd() && *retry > current) {
         return;
     }
     if (const auto job = m_jobs.value(id)) {
         job->cancelled = true;
     }
     const QUuid generation = QUuid::createUuid();
-    m_remoteGeneration.insert(id, generation);
+    m_generations.insert(id, generation);
 
     RemoteValue placeholder;
-    placeholder.value = m_remote.contains(id) ? m_remote.value(id).value : std::nullopt;
+    placeholder.value = m_values.contains(id) ? m_values.value(id).value : std::nullopt;
     placeholder.subtitle = QStringLiteral("Updating…");
     placeholder.loading = true;
     placeholder.symbol = fallbackSymbol;
     placeholder.updated = current;
-    publishRemote(id, std::move(placeholder));
+    publish(id, std::move(placeholder));
 
-    const bool fahrenheit = m_config.weatherUsesFahrenheit();
     auto job = std::make_shared<Job>();
     m_jobs.insert(id, job);
-    runRefresh(widget, generation, fahrenheit, job);
+    run(widget, generation, fahrenheit, job);
 }
 
-void AppStore::refreshAll()
+void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit)
 {
-    if (m_config.profiles.isEmpty()) {
-        return;
-    }
-    const QList<DockWidget> widgets = m_config.profiles.at(m_config.activeIndex()).widgets;
     for (const DockWidget &widget : widgets) {
         if (showsRemoteData(widget)) {
-            refresh(widget);
+            refresh(widget, fahrenheit);
         }
     }
 }
 
-std::optional<QDateTime> AppStore::retryAt(const QUuid &widget) const
-{
-    const auto found = m_remoteRetryAt.constFind(widget);
-    return found == m_remoteRetryAt.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);
-}
-
-void AppStore::resetRemoteState(const QUuid &widget)
+void RemoteRefresh::reset(const QUuid &widget)
 {
     if (const auto job = m_jobs.value(widget)) {
         job->cancelled = true;
     }
-    m_remoteGeneration.remove(widget);
-    m_remoteRetryAt.remove(widget);
+    m_generations.remove(widget);
+    m_retryAt.remove(widget);
 }
 
-void AppStore::cancelJobs()
+void RemoteRefresh::forget(const QUuid &widget)
+{
+    reset(widget);
+    if (m_values.remove(widget) > 0) {
+        Q_EMIT remoteChanged(widget);
+    }
+}
+
+void RemoteRefresh::clear()
+{
+    cancelAll();
+    const QList<QUuid> shown = m_values.keys();
+    m_values.clear();
+    for (const QUuid &widget : shown) {
+        Q_EMIT remoteChanged(widget);
+    }
+}
+
+void RemoteRefresh::cancelAll()
 {
     for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
         job->cancelled = true;
     }
 }
 
-void AppStore::publishRemote(const QUuid &widget, RemoteValue value)
+WeatherLocation &RemoteRefresh::weatherLocation()
 {
-    m_remote.insert(widget, std::move(value));
+    if (!m_weatherLocation) {
+        m_weatherLocation = std::make_unique<WeatherLocation>();
+    }
+    return *m_weatherLocation;
+}
+
+PerplexityUsage &RemoteRefresh::perplexity()
+{
+    if (!m_perplexity) {
+        m_perplexity = std::make_unique<PerplexityUsage>();
+    }
+    return *m_perplexity;
+}
+
+void RemoteRefresh::publish(const QUuid &widget, RemoteValue value)
+{
+    m_values.insert(widget, std::move(value));
     Q_EMIT remoteChanged(widget);
 }
 
-QCoro::Task<> AppStore::runRefresh(DockWidget widget, QUuid generation, bool fahrenheit,
-                                   std::shared_ptr<Job> job)
+QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahrenheit,
+                                 std::shared_ptr<Job> job)
 {
-    const QPointer<AppStore> guard(this);
+    const QPointer<RemoteRefresh> guard(this);
     // Start only once the current main-thread work (the rest of refreshAll) is done.
     co_await QCoro::sleepFor(0ms);
     if (!guard || job->cancelled) {
@@ -135,7 +174,7 @@ QCoro::Task<> AppStore::runRefresh(DockWidget widget, QUuid generation, bool fah
     std::optional<QDateTime> retry;
     bool rateLimited = false;
     try {
-        QCoro::Task<RemoteValue> loading = loadRemote(widget, fahrenheit, job);
+        QCoro::Task<RemoteValue> loading = load(widget, fahrenheit, job);
         value = co_await loading;
     } catch (const JobCancelled &) {
         co_return;
@@ -147,45 +186,45 @@ QCoro::Task<> AppStore::runRefresh(DockWidget widget, QUuid generation, bool fah
         failure = QString::fromUtf8(error.what());
     }
 
-    if (!guard || job->cancelled || guard->m_remoteGeneration.value(widget.id) != generation) {
+    if (!guard || job->cancelled || guard->m_generations.value(widget.id) != generation) {
         co_return;
     }
     const QUuid id = widget.id;
     if (value) {
-        m_remoteRetryAt.remove(id);
-        publishRemote(id, std::move(*value));
+        m_retryAt.remove(id);
+        publish(id, std::move(*value));
         co_return;
     }
     const QDateTime current = m_clock.now();
     if (rateLimited) {
-        m_remoteRetryAt.insert(id, retry.value_or(current.addSecs(defaultRetryDelay.count())));
+        m_retryAt.insert(id, retry.value_or(current.addSecs(defaultRetryDelay.count())));
     }
     RemoteValue failed;
-    failed.value = m_remote.contains(id) ? m_remote.value(id).value : std::nullopt;
+    failed.value = m_values.contains(id) ? m_values.value(id).value : std::nullopt;
     failed.subtitle = failure;
     failed.failed = true;
     failed.symbol = fallbackSymbol;
     failed.updated = current;
-    publishRemote(id, std::move(failed));
+    publish(id, std::move(failed));
 }
 
-QCoro::Task<RemoteValue> AppStore::loadRemote(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job)
+QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job)
 {
     // Each task is held in a named variable while it is awaited: GCC 12 may end the life of a
     // temporary task of a conditional expression too early.
-    const RemoteLoaders &loaders = m_environment.loaders;
-    const auto option = [&widget](const char *key) { return widget.options.value(QLatin1String(key)); };
+    const RemoteLoaders &loaders = m_loaders;
+    const auto option = [&widget](QLatin1StringView key) { return widget.options.value(key); };
 
     if (widget.kind == QLatin1String("perplexityUsage")
-        && option("connectionMode") == QLatin1String("perplexitySession")) {
+        && option(WidgetOption::connectionMode) == ConnectionMode::perplexitySession) {
         QCoro::Task<RemoteValue> reading = loaders.perplexity ? loaders.perplexity() : perplexity().read();
         co_return co_await reading;
     }
 
-    if (Catalog::find(widget.kind).family == QLatin1String("weather")
+    if (Catalog::find(widget.kind).family == WidgetFamily::weather
         || widget.kind == QLatin1String("todayClock")) {
-        if (option("weatherLocation") == QLatin1String("current")) {
-            const QPointer<AppStore> guard(this);
+        if (option(WidgetOption::weatherLocation) == QLatin1String("current")) {
+            const QPointer<RemoteRefresh> guard(this);
             QCoro::Task<Coordinate> locating
                 = loaders.coordinate ? loaders.coordinate() : weatherLocation().coordinate();
             const Coordinate here = co_await locating;
@@ -198,7 +237,7 @@ QCoro::Task<RemoteValue> AppStore::loadRemote(DockWidget widget, bool fahrenheit
                 : RemoteAPI::forecast(here.latitude, here.longitude, city, fahrenheit);
             co_return co_await forecast;
         }
-        const QString city = option("city");
+        const QString city = option(WidgetOption::city);
         QCoro::Task<RemoteValue> weather
             = loaders.weather ? loaders.weather(city, fahrenheit) : RemoteAPI::weather(city, fahrenheit);
         co_return co_await weather;

@@ -1,0 +1,157 @@
+#include "store/CalendarFeed.h"
+
+#include "store/StoreLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <qcoro/qcorotimer.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString calendarAccessHint = QStringLiteral("Enable Calendar access to see your events.");
+const QString reminderAccessHint = QStringLiteral("Enable Reminders access to see your reminders.");
+const QString noUpcomingEvents = QStringLiteral("No upcoming events");
+const QString noIncompleteReminders = QStringLiteral("No incomplete reminders");
+
+// Anything short of full access (not asked yet, refused, no calendar service) reads nothing.
+bool hasFullAccess(const CalendarBackend *backend, CalendarBackend::Kind kind)
+{
+    return backend && backend->access(kind) == CalendarBackend::Access::fullAccess;
+}
+
+// Undated reminders sort after every dated one.
+qint64 dueKey(const CalendarReminder &reminder)
+{
+    const std::optional<QDateTime> due = reminder.dueInstant();
+    return due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
+
+} // namespace
+
+CalendarFeed::CalendarFeed(CalendarBackend *backend, QObject *parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_calendarMessage(calendarAccessHint)
+    , m_reminderMessage(reminderAccessHint)
+{
+}
+
+void CalendarFeed::loadCalendar(const QDateTime &now)
+{
+    if (!hasFullAccess(m_backend, CalendarBackend::Kind::events)) {
+        m_events.clear();
+        m_calendarMessage = calendarAccessHint;
+        Q_EMIT eventsChanged();
+        return;
+    }
+
+    // Calendar-day arithmetic, so a daylight-saving change inside the week does not move the end.
+    const QDateTime current = now.toLocalTime();
+    QList<CalendarEvent> events = m_backend->events(current.date().startOfDay(), current.addDays(7));
+    // An event that ended at this very instant is over; one in progress stays.
+    events.removeIf([&current](const CalendarEvent &event) { return !(event.endDate > current); });
+    std::stable_sort(events.begin(), events.end(), [](const CalendarEvent &left, const CalendarEvent &right) {
+        return left.startDate < right.startDate;
+    });
+
+    m_events = std::move(events);
+    m_calendarMessage = noUpcomingEvents;
+    Q_EMIT eventsChanged();
+}
+
+void CalendarFeed::loadReminders()
+{
+    if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
+        m_reminders.clear();
+        m_reminderMessage = reminderAccessHint;
+        Q_EMIT remindersChanged();
+        return;
+    }
+    // The lists keep their values until the fetch completes.
+    fetchReminders();
+}
+
+QCoro::Task<> CalendarFeed::fetchReminders()
+{
+    const QPointer<CalendarFeed> self(this);
+    QList<CalendarReminder> fetched;
+    try {
+        QCoro::Task<QList<CalendarReminder>> fetching = m_backend->incompleteReminders();
+        fetched = co_await fetching;
+    } catch (const std::exception &failure) {
+        // A failed fetch shows as no reminders.
+        qCWarning(lcStore) << "Reminders could not be fetched:" << failure.what();
+    }
+    // Publish in a main-thread job of its own, also when the fetch was done before it was
+    // awaited: the load that started it has returned by then.
+    co_await QCoro::sleepFor(0ms);
+    if (!self) {
+        co_return;
+    }
+    // Access may have been withdrawn while the fetch ran: then nothing fetched is shown.
+    if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
+        m_reminders.clear();
+        Q_EMIT remindersChanged();
+        co_return;
+    }
+    std::stable_sort(fetched.begin(), fetched.end(),
+                     [](const CalendarReminder &left, const CalendarReminder &right) {
+                         return dueKey(left) < dueKey(right);
+                     });
+    m_reminders = std::move(fetched);
+    m_reminderMessage = noIncompleteReminders;
+    Q_EMIT remindersChanged();
+}
+
+void CalendarFeed::requestAccess(CalendarBackend::Kind kind)
+{
+    ask(kind);
+}
+
+QCoro::Task<> CalendarFeed::ask(CalendarBackend::Kind kind)
+{
+    const QPointer<CalendarFeed> self(this);
+    if (m_backend) {
+        try {
+            QCoro::Task<bool> asking = m_backend->requestAccess(kind);
+            co_await asking;
+        } catch (const std::exception &failure) {
+            if (self) {
+                Q_EMIT self->failed(QString::fromUtf8(failure.what()));
+            }
+            co_return;
+        }
+    }
+    if (self) {
+        Q_EMIT self->accessAnswered(kind);
+    }
+}
+
+void CalendarFeed::completeReminder(const CalendarReminder &reminder)
+{
+    if (!m_backend) {
+        return;
+    }
+    // A copy: the argument may be an entry of the list that changes below.
+    CalendarReminder completed = reminder;
+    completed.completed = true;
+    try {
+        m_backend->saveReminder(completed);
+    } catch (const std::exception &failure) {
+        // The listed reminder was never marked, so it stays incomplete; no reload.
+        Q_EMIT failed(QString::fromUtf8(failure.what()));
+        return;
+    }
+    // Shown done until the reload, which drops it, completes.
+    for (CalendarReminder &listed : m_reminders) {
+        if (listed.identifier == completed.identifier) {
+            listed.completed = true;
+        }
+    }
+    Q_EMIT remindersChanged();
+    loadReminders();
+}

@@ -1,0 +1,116 @@
+#include "store/ConfigurationFile.h"
+
+#include "model/AtomicFile.h"
+#include "model/Persistence.h"
+#include "model/ProbeCounters.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto layoutSaveDelay = 250ms;
+constexpr auto shortestSaveDelay = 250ms;
+constexpr auto minimumContentSaveInterval = 10s;
+
+// Writes the bytes of an unusable configuration beside it, never over an earlier copy.
+QString writeRecoveryCopy(const QString &storageFile, const QByteArray &bytes, qint64 seconds)
+{
+    const QString folder = QFileInfo(storageFile).absolutePath();
+    const QString base = QStringLiteral("config-recovery-%1").arg(seconds);
+    QString name = base + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n) {
+        name = base + QStringLiteral("-%1.json").arg(n);
+    }
+    AtomicFile::write(folder + QLatin1Char('/') + name, bytes);
+    return name;
+}
+
+DockConfiguration defaults()
+{
+    DockConfiguration configuration;
+    configuration.validate();
+    return configuration;
+}
+
+} // namespace
+
+ConfigurationFile::ConfigurationFile(QString path, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_clock(clock)
+    , m_lastSave(clock.now())
+{
+}
+
+ConfigurationFile::~ConfigurationFile() = default;
+
+ConfigurationFile::Loaded ConfigurationFile::load() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Loaded { defaults(), true, false, std::nullopt };
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    try {
+        DockConfiguration loaded = DockConfiguration::fromJson(bytes);
+        loaded.validate();
+        return Loaded { std::move(loaded), true, true, std::nullopt };
+    } catch (const std::exception &failure) {
+        const QString reason = QString::fromUtf8(failure.what());
+        try {
+            const QString copy = writeRecoveryCopy(m_path, bytes, m_clock.now().toSecsSinceEpoch());
+            return Loaded { defaults(), true, false,
+                            QStringLiteral("Could not load settings. The original file was preserved as ")
+                                + copy + QStringLiteral(". ") + reason };
+        } catch (const std::exception &writeFailure) {
+            return Loaded { defaults(), false, false,
+                            QStringLiteral("Settings recovery could not preserve the original file. ")
+                                + QString::fromUtf8(writeFailure.what()) };
+        }
+    }
+}
+
+std::optional<QString> ConfigurationFile::save(const DockConfiguration &configuration)
+{
+    ProbeCounters::bump(Probe::configSave);
+    m_lastSave = m_clock.now();
+    try {
+        Persistence::save(configuration, m_path);
+    } catch (const std::exception &failure) {
+        return QStringLiteral("Settings could not be saved: ") + QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
+}
+
+void ConfigurationFile::schedule(bool layoutChanged)
+{
+    m_pending.reset();
+    std::chrono::milliseconds delay = layoutSaveDelay;
+    if (!layoutChanged) {
+        // Wall time, never a frozen date: pacing is about real writes.
+        const auto sinceLastSave = std::chrono::milliseconds(m_lastSave.msecsTo(m_clock.now()));
+        delay = std::max<std::chrono::milliseconds>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(minimumContentSaveInterval) - sinceLastSave,
+            shortestSaveDelay);
+    }
+    const QPointer<ConfigurationFile> guard(this);
+    m_pending = m_clock.schedule(delay, [guard] {
+        if (guard) {
+            Q_EMIT guard->saveDue();
+        }
+    });
+}
+
+void ConfigurationFile::cancel()
+{
+    m_pending.reset();
+}

@@ -1,0 +1,53 @@
+#include "store/ConfigurationTransfer.h"
+
+#include "model/AtomicFile.h"
+#include "model/DomainError.h"
+#include "model/Persistence.h"
+
+#include <QFile>
+
+namespace ConfigurationTransfer {
+
+DockConfiguration read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DomainError(QStringLiteral("The configuration could not be read: ")
+                          + endSentence(file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw DomainError(QStringLiteral("The configuration could not be read: ")
+                          + endSentence(file.errorString()));
+    }
+    try {
+        DockConfiguration imported = DockConfiguration::fromJson(bytes);
+        imported.validate();
+        return imported;
+    } catch (const DomainError &) {
+        throw;
+    } catch (const std::exception &failure) {
+        throw DomainError(QString::fromUtf8(failure.what()));
+    }
+}
+
+void write(DockConfiguration configuration, const QString &path)
+{
+    configuration.clipboard.clear();
+    QByteArray bytes;
+    try {
+        bytes = Persistence::encode(std::move(configuration));
+    } catch (const DomainError &) {
+        throw;
+    } catch (const std::exception &failure) {
+        throw DomainError(QString::fromUtf8(failure.what()));
+    }
+    try {
+        AtomicFile::write(path, bytes);
+    } catch (const IoError &failure) {
+        throw DomainError(QStringLiteral("The configuration could not be exported: ")
+                          + endSentence(failure.message()));
+    }
+}
+
+} // namespace ConfigurationTransfer

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/DockConfiguration.h"
+
+#include <QString>
+
+// Configuration files the user exports and imports through the file panels.
+namespace ConfigurationTransfer {
+
+// The name the save panel offers.
+inline constexpr const char *suggestedName = "Halvorn.json";
+
+// Reads and validates a configuration file; throws DomainError with the sentence to show.
+DockConfiguration read(const QString &path);
+
+// Writes the configuration, without the clipboard history, owner-only; throws DomainError with
+// the sentence to show.
+void write(DockConfiguration configuration, const QString &path);
+
+} // namespace ConfigurationTransfer

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/DockWidget.h"
+#include "services/connection/RemoteValue.h"
+#include "store/RemoteLoaders.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class Clock;
+class PerplexityUsage;
+class WeatherLocation;
+
+// The remote values of connected widgets: one cancellable refresh job per widget, a generation
+// per refresh so that only the newest answer is published, and the retry time a rate limit
+// sets. Main thread only.
+class RemoteRefresh : public QObject
+{
+    Q_OBJECT
+
+public:
+    RemoteRefresh(Clock &clock, RemoteLoaders loaders, QObject *parent = nullptr);
+    ~RemoteRefresh() override;
+
+    const QHash<QUuid, RemoteValue> &values() const { return m_values; }
+    std::optional<QDateTime> retryAt(const QUuid &widget) const;
+
+    // Starts a new refresh of the widget unless its retry time lies ahead: the previous job is
+    // cancelled and the old value is shown as loading meanwhile.
+    void refresh(const DockWidget &widget, bool fahrenheit);
+    // Refreshes each of the widgets that shows remote data and has a source set.
+    void refreshAll(const QList<DockWidget> &widgets, bool fahrenheit);
+    // The widget's settings changed: its running job and its rate-limit wait no longer count.
+    // The value stays until the next refresh.
+    void reset(const QUuid &widget);
+    // The widget is gone: as reset, and its value goes too.
+    void forget(const QUuid &widget);
+    // Every job is cancelled and every value dropped (a new configuration was imported).
+    void clear();
+    // Marks every job cancelled; each drops its answer when its loader returns.
+    void cancelAll();
+
+    // Created on first use.
+    WeatherLocation &weatherLocation();
+    PerplexityUsage &perplexity();
+
+Q_SIGNALS:
+    void remoteChanged(const QUuid &widget);
+
+private:
+    struct Job;
+
+    void publish(const QUuid &widget, RemoteValue value);
+    QCoro::Task<> run(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
+    QCoro::Task<RemoteValue> load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
+
+    Clock &m_clock;
+    RemoteLoaders m_loaders;
+    QHash<QUuid, RemoteValue> m_values;
+    QHash<QUuid, std::shared_ptr<Job>> m_jobs;
+    QHash<QUuid, QUuid> m_generations;
+    QHash<QUuid, QDateTime> m_retryAt;
+    std::unique_ptr<WeatherLocation> m_weatherLocation;
+    std::unique_ptr<PerplexityUsage> m_perplexity;
+};

@@ -1,0 +1,88 @@
+#include "store/RunningAppsFeed.h"
+
+#include "model/WidgetOption.h"
+#include "platform/RunningAppsSource.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+#include <unistd.h>
+
+RunningAppsFeed::RunningAppsFeed(RunningAppsSource *source, QObject *parent)
+    : QObject(parent)
+    , m_source(source)
+{
+}
+
+void RunningAppsFeed::refresh(const QDateTime &now)
+{
+    if (!m_source) {
+        return;
+    }
+    const qint32 ownPid = static_cast<qint32>(::getpid());
+    const QString ownIdentifier = QCoreApplication::applicationName();
+    QList<RunningApp> apps;
+    for (const RunningApp &app : m_source->list()) {
+        if (app.pid != ownPid && (ownIdentifier.isEmpty() || app.bundleIdentifier != ownIdentifier)) {
+            apps.append(app);
+        }
+    }
+    apply(m_order.ordered(apps, [](const RunningApp &app) { return app.pid; }), now);
+}
+
+void RunningAppsFeed::apply(const QList<RunningApp> &apps, const QDateTime &now)
+{
+    if (m_heldUntil.isValid() && now < m_heldUntil) {
+        m_waiting = apps;
+        return;
+    }
+    m_waiting.reset();
+    const bool sameProcesses
+        = std::equal(apps.cbegin(), apps.cend(), m_apps.cbegin(), m_apps.cend(),
+                     [](const RunningApp &a, const RunningApp &b) { return a.pid == b.pid; });
+    if (sameProcesses) {
+        return;
+    }
+    m_apps = apps;
+    Q_EMIT changed();
+}
+
+void RunningAppsFeed::hold(const QDateTime &now)
+{
+    m_heldUntil = now.addMSecs(holdMilliseconds);
+}
+
+void RunningAppsFeed::release(const QDateTime &now)
+{
+    m_heldUntil = QDateTime();
+    if (m_waiting) {
+        // apply() clears the waiting list, so it gets a copy.
+        const QList<RunningApp> waiting = *m_waiting;
+        apply(waiting, now);
+    }
+}
+
+void RunningAppsFeed::releaseIfDue(const QDateTime &now)
+{
+    if (m_waiting && (!m_heldUntil.isValid() || now >= m_heldUntil)) {
+        release(now);
+    }
+}
+
+QList<RunningApp> RunningAppsFeed::unpinned(const QList<DockWidget> &widgets) const
+{
+    // An absent option counts as the empty text, so an app without a desktop entry counts as
+    // pinned as soon as the list holds any widget.
+    QSet<QString> pinnedPaths;
+    for (const DockWidget &widget : widgets) {
+        pinnedPaths.insert(widget.options.value(WidgetOption::path));
+        const QStringList paths = widget.options.value(WidgetOption::paths).split(QLatin1Char('\n'));
+        for (const QString &path : paths) {
+            pinnedPaths.insert(path);
+        }
+    }
+    QList<RunningApp> unpinned;
+    std::copy_if(m_apps.cbegin(), m_apps.cend(), std::back_inserter(unpinned),
+                 [&](const RunningApp &app) { return !pinnedPaths.contains(app.bundlePath); });
+    return unpinned;
+}
