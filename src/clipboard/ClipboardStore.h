@@ -36,6 +36,10 @@ public:
     // Marks the history as looked at; there is no file to read yet. Later calls return at once.
     void load();
 
+    // Whether the history is kept in a file that outlives the program. It is not yet: it lives
+    // in memory until the history gets its folder.
+    bool isPersistent() const { return false; }
+
     // Puts the texts of an older configuration's clipboard list first in the history, in their
     // order: empty texts and texts already in the history are skipped. Then trims the history.
     void migrate(const QStringList &texts);

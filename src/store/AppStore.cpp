@@ -618,6 +618,10 @@ void AppStore::migrateClipboardHistory()
         setError(QString::fromUtf8(failure.what()));
         return;
     }
+    // The configuration keeps the texts until a history that outlives the program holds them.
+    if (!m_clipboard->isPersistent()) {
+        return;
+    }
     DockConfiguration configuration = m_config;
     configuration.clipboard.clear();
     setConfig(std::move(configuration));

@@ -71,8 +71,7 @@ void RunningAppsFeed::releaseIfDue(const QDateTime &now)
 
 QList<RunningApp> RunningAppsFeed::unpinned(const QList<DockWidget> &widgets) const
 {
-    // An absent option counts as the empty text, so an app without a desktop entry counts as
-    // pinned as soon as the list holds any widget.
+    // The empty path pins nothing: an app without a desktop entry is always shown.
     QSet<QString> pinnedPaths;
     for (const DockWidget &widget : widgets) {
         pinnedPaths.insert(widget.options.value(WidgetOption::path));
@@ -81,6 +80,7 @@ QList<RunningApp> RunningAppsFeed::unpinned(const QList<DockWidget> &widgets) co
             pinnedPaths.insert(path);
         }
     }
+    pinnedPaths.remove(QString());
     QList<RunningApp> unpinned;
     std::copy_if(m_apps.cbegin(), m_apps.cend(), std::back_inserter(unpinned),
                  [&](const RunningApp &app) { return !pinnedPaths.contains(app.bundlePath); });

@@ -2,6 +2,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/DomainError.h"
+#include "support/Files.h"
 #include "support/Pictures.h"
 
 #include <QDir>
@@ -21,12 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString someId = u"2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824"_s;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString entryJson(const QString &id, qint64 bytes, const QString &type = u"public.png"_s)
 {

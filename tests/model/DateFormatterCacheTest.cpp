@@ -1,6 +1,7 @@
 #include "model/DateFormatterCache.h"
 
 #include "model/ProbeCounters.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,12 +44,6 @@ QDateTime summerNoon()
 QDateTime winterNoon()
 {
     return QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 bool replaceFile(const QString &path, const QByteArray &content)

@@ -5,6 +5,7 @@
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 mode_t modeOf(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardStore.h"
 #include "platform/FilePicker.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QDir>
@@ -27,18 +28,6 @@ public:
     QList<Request> requests;
     std::function<void(const QStringList &)> chosen;
 };
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QStringList listing(const QString &folder)
 {

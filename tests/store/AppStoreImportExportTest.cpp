@@ -1,5 +1,6 @@
 #include "model/Persistence.h"
 #include "platform/FilePicker.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -54,19 +55,6 @@ DockConfiguration configurationWith(const DockWidget &widget)
     DockConfiguration configuration;
     configuration.profiles.first().widgets = { widget };
     return configuration;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/JsonWriter.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QDir>
@@ -8,23 +9,6 @@
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class AppStoreLoadingTest : public QObject
 {

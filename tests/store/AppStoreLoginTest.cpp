@@ -1,6 +1,7 @@
 #include "model/Persistence.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/LoginItem.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QDir>
@@ -10,16 +11,6 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class AppStoreLoginTest : public QObject
 {

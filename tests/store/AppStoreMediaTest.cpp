@@ -1,5 +1,6 @@
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/media/VoiceRecorder.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QDBusConnection>
@@ -77,12 +78,6 @@ private:
 };
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeImage(const QString &path, const QImage &image, const QDateTime &changed)
 {

@@ -3,6 +3,7 @@
 #include "model/JsonWriter.h"
 #include "platform/SleepMonitor.h"
 #include "routines/NativeProductivity.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -10,17 +11,6 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 class AppStoreStartupTest : public QObject
 {
@@ -101,7 +91,12 @@ private Q_SLOTS:
         writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
         AppStore &store = t.create();
         store.start();
-        QVERIFY(store.config().clipboard.isEmpty());
+        // The history lives in memory only, so the saved texts must stay where they are.
+        QCOMPARE(store.clipboard().isPersistent(), false);
+        QCOMPARE(store.config().clipboard, QStringList({ "newest", "older" }));
+        store.shutdown();
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).clipboard,
+                 QStringList({ "newest", "older" }));
         QStringList values;
         for (const ClipboardEntry &entry : store.clipboard().items()) {
             values.append(entry.value);

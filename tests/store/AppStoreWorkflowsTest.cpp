@@ -1,4 +1,5 @@
 #include "platform/AppActivator.h"
+#include "support/Files.h"
 #include "support/MemoryRunningApps.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
@@ -24,12 +25,6 @@ public:
     QList<qint32> activated;
     bool succeeds = true;
 };
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 RunningApp app(qint32 pid, const QString &entry, bool terminated = false)
 {

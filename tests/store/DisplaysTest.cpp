@@ -183,9 +183,13 @@ private Q_SLOTS:
         QTest::newRow("path in other case does not match")
             << QList<DockWidget> { widget("app", "A", { { "path", a.bundlePath.toUpper() } }) }
             << QList<DockWidget>() << QList<RunningApp> { a } << QList<qint32> { 1 };
+        // An app without a desktop entry is never pinned: no widget names its (empty) path.
         QTest::newRow("app without a path, profile with a widget")
             << QList<DockWidget> { widget("cpu", "c") } << QList<DockWidget>()
-            << QList<RunningApp> { bare, b } << QList<qint32> { 2 };
+            << QList<RunningApp> { bare, b } << QList<qint32> { 4, 2 };
+        QTest::newRow("app without a path, widget with an empty path")
+            << QList<DockWidget> { widget("app", "A", { { "path", "" }, { "paths", "\n" } }) }
+            << QList<DockWidget>() << QList<RunningApp> { bare, b } << QList<qint32> { 4, 2 };
         QTest::newRow("app without a path, empty profile")
             << QList<DockWidget>() << QList<DockWidget>() << QList<RunningApp> { bare, b }
             << QList<qint32> { 4, 2 };

@@ -1,6 +1,7 @@
 #include "platform/files/DesktopEntryLauncher.h"
 
 #include "platform/files/DesktopEntry.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +35,6 @@ QList<QStringList> lines(const QList<LaunchCommand> &commands)
         result.append(QStringList { command.program } + command.arguments);
     }
     return result;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/x11/X11RunningApps.h"
 
+#include "support/Files.h"
 #include "support/XServer.h"
 
 #include <QDir>
@@ -33,13 +34,6 @@ QByteArray statLine(qint32 pid, const QByteArray &command, const QByteArray &sta
 qint64 ticksPerSecond()
 {
     return ::sysconf(_SC_CLK_TCK);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(path.section(u'/', 0, -2));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 QList<qint32> pids(const QList<RunningApp> &apps)
