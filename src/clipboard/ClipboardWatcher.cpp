@@ -4,10 +4,11 @@
 #include "clipboard/ClipboardStore.h"
 #include "platform/Pasteboard.h"
 
-ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history)
+ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing)
     : m_pasteboard(pasteboard)
     , m_history(history)
     , m_count(pasteboard ? pasteboard->changeCount() : 0)
+    , m_capturing(capturing)
 {
 }
 

@@ -11,8 +11,10 @@ class Pasteboard;
 class ClipboardWatcher
 {
 public:
-    // Takes the pasteboard's current count; without a pasteboard it never records anything.
-    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history);
+    // Takes the pasteboard's current count, with capture on or off as it is at this moment, so
+    // a copy made before the first tick counts when capture is on. Without a pasteboard it
+    // never records anything.
+    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing);
 
     // One heartbeat: when `capturing`, records a copy made since the last look. A failure to
     // record throws DomainError; the copy is not looked at again.

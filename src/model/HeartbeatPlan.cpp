@@ -2,6 +2,11 @@
 
 namespace HeartbeatPlan {
 
+bool capturesClipboard(const Gates &gates)
+{
+    return gates.clipboardEnabled && gates.kinds.contains(QStringLiteral("clipboard"));
+}
+
 QList<Duty> duties(int tick, const Gates &gates)
 {
     const auto family = [&gates](const char *name) { return gates.families.contains(QLatin1String(name)); };
@@ -35,7 +40,7 @@ QList<Duty> duties(int tick, const Gates &gates)
             list.append(Duty::systemSample);
         }
     }
-    if (gates.clipboardEnabled && kind("clipboard")) {
+    if (capturesClipboard(gates)) {
         list.append(Duty::clipboardCapture);
     }
     if (tick % 60 == 0) {

@@ -34,6 +34,9 @@ struct Gates
     bool videoPreviewEnabled = false;
 };
 
+// Whether the clipboard is captured, on every run, while the gates hold as they are.
+bool capturesClipboard(const Gates &gates);
+
 // The duties of run `tick` (counted from 1), in the order they run.
 QList<Duty> duties(int tick, const Gates &gates);
 

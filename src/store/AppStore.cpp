@@ -37,6 +37,7 @@
 #include "store/ConfigurationTransfer.h"
 #include "store/FileShelf.h"
 #include "store/InstalledApps.h"
+#include "store/MachineReadings.h"
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
@@ -73,6 +74,33 @@ bool hasSettingsBoundRemoteState(const QString &kind)
     const QString family = Catalog::find(kind).family;
     return family == WidgetFamily::weather || family == WidgetFamily::integration;
 }
+
+// The store's own services, as the heartbeat polls them.
+class ServiceReadings : public MachineReadings
+{
+public:
+    ServiceReadings(AppStore &store)
+        : m_store(store)
+    {
+    }
+
+    void refreshTemperatures() override { m_store.temperature().refresh(); }
+    void refreshProcesses() override { m_store.processes().refresh(); }
+    void refreshMeeting() override { m_store.zoom().refresh(); }
+    void refreshMedia() override { m_store.media().refresh(); }
+    void stopVideoPreview() override
+    {
+        BrowserVideoPreview &video = m_store.media().video();
+        video.clear();
+        video.setEnabled(false);
+        video.setError(QString());
+    }
+    void refreshAudioDevices() override { m_store.audioDevices().refresh(); }
+    void sampleSystem() override { m_store.system().sample(); }
+
+private:
+    AppStore &m_store;
+};
 
 } // namespace
 
@@ -115,12 +143,15 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
         : std::make_unique<Keychain>(*m_environment.credentials, m_environment.credentialService);
+    m_ownReadings = std::make_unique<ServiceReadings>(*this);
+    m_readings = m_environment.readings ? m_environment.readings : m_ownReadings.get();
     connectServices();
 
     if (m_environment.diagnostic) {
         m_config.validate();
         m_ready = true;
     } else {
+        m_file->removeLeftovers();
         ConfigurationFile::Loaded loaded = m_file->load();
         m_config = std::move(loaded.configuration);
         m_ready = loaded.ready;
@@ -514,7 +545,8 @@ void AppStore::start()
     m_productivity->connectWanted(m_config.nativeConnections.value_or(QStringList {}), m_activeFamilies,
                                   m_runningApps->apps());
 
-    m_clipboardWatcher = std::make_unique<ClipboardWatcher>(m_environment.pasteboard, *m_clipboard);
+    m_clipboardWatcher = std::make_unique<ClipboardWatcher>(m_environment.pasteboard, *m_clipboard,
+                                                            HeartbeatPlan::capturesClipboard(gates()));
     scheduleHeartbeat();
     observeDesktop();
 
@@ -635,6 +667,13 @@ void AppStore::applyProfileRules(const QDateTime &at)
     }
 }
 
+HeartbeatPlan::Gates AppStore::gates() const
+{
+    return HeartbeatPlan::Gates { m_activeFamilies,          m_activeKinds,
+                                  m_activeConnectionModes,   m_system->isNeeded(),
+                                  m_config.clipboardEnabled, m_media->video().isEnabled() };
+}
+
 void AppStore::heartbeat()
 {
     using HeartbeatPlan::Duty;
@@ -643,20 +682,17 @@ void AppStore::heartbeat()
     const QDateTime current = now();
     ++m_tick;
 
-    const HeartbeatPlan::Gates gates { m_activeFamilies,          m_activeKinds,
-                                       m_activeConnectionModes,   m_system->isNeeded(),
-                                       m_config.clipboardEnabled, m_media->video().isEnabled() };
-    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates);
+    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates());
     const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
 
     if (runs(Duty::temperature)) {
-        m_temperature->refresh();
+        m_readings->refreshTemperatures();
     }
     if (runs(Duty::processes)) {
-        m_processes->refresh();
+        m_readings->refreshProcesses();
     }
     if (runs(Duty::zoom)) {
-        m_zoom->refresh();
+        m_readings->refreshMeeting();
     }
     if (runs(Duty::claudeActivity)) {
         for (const DockWidget &widget : widgets()) {
@@ -666,19 +702,16 @@ void AppStore::heartbeat()
         }
     }
     if (runs(Duty::media)) {
-        m_media->refresh();
+        m_readings->refreshMedia();
     }
     if (runs(Duty::videoPreviewOff)) {
-        BrowserVideoPreview &video = m_media->video();
-        video.clear();
-        video.setEnabled(false);
-        video.setError(QString());
+        m_readings->stopVideoPreview();
     }
     if (runs(Duty::audioDevices)) {
-        m_audioDevices->refresh();
+        m_readings->refreshAudioDevices();
     }
     if (runs(Duty::systemSample)) {
-        m_system->sample();
+        m_readings->sampleSystem();
     }
     if (m_clipboardWatcher) {
         try {

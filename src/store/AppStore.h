@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DockConfiguration.h"
+#include "model/HeartbeatPlan.h"
 #include "model/LayoutSignature.h"
 #include "platform/CalendarBackend.h"
 #include "platform/RunningApp.h"
@@ -30,6 +31,7 @@ class ClipboardWatcher;
 class ConfigurationFile;
 class InstalledApps;
 class KeyboardCleaner;
+class MachineReadings;
 class Keychain;
 class MediaService;
 class NativeProductivity;
@@ -312,6 +314,7 @@ private:
     template<typename Operation>
     bool assign(Operation &&operation);
     void scheduleHeartbeat();
+    HeartbeatPlan::Gates gates() const;
     void connectServices();
     void observeDesktop();
     void reconnectRememberedMedia();
@@ -362,4 +365,6 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboard;
     std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
     std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<MachineReadings> m_ownReadings;
+    MachineReadings *m_readings = nullptr;
 };

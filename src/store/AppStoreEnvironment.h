@@ -11,6 +11,7 @@ class Clock;
 class CredentialStore;
 class FilePicker;
 class LoginItem;
+class MachineReadings;
 class Notifier;
 class Opener;
 class Pasteboard;
@@ -52,6 +53,8 @@ struct AppStoreEnvironment
     // The autostart entry and interactive screenshots.
     LoginItem *loginItem = nullptr;
     ScreenshotPortal *screenshots = nullptr;
+    // What the heartbeat polls; empty means the store's own services.
+    MachineReadings *readings = nullptr;
     // The user's Pictures and Desktop folders; empty means the XDG folders.
     QString picturesFolder;
     QString desktopFolder;

@@ -1,6 +1,9 @@
 #include "clipboard/ClipboardStore.h"
+#include "model/JsonWriter.h"
 #include "model/HeartbeatPlan.h"
+#include "support/Files.h"
 #include "support/MemoryPasteboard.h"
+#include "store/MachineReadings.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>
@@ -46,6 +49,30 @@ Counts plus(Counts counts, Duty duty, int n)
 {
     counts[int(duty)] = n;
     return counts;
+}
+
+// Records which reading the heartbeat asked for on which run.
+class RecordingReadings : public MachineReadings
+{
+public:
+    QMap<QString, QList<int>> calls;
+    const AppStore *store = nullptr;
+
+    void refreshTemperatures() override { record("temperatures"); }
+    void refreshProcesses() override { record("processes"); }
+    void refreshMeeting() override { record("meeting"); }
+    void refreshMedia() override { record("media"); }
+    void stopVideoPreview() override { record("video off"); }
+    void refreshAudioDevices() override { record("audio devices"); }
+    void sampleSystem() override { record("system"); }
+
+private:
+    void record(const QString &reading) { calls[reading].append(store->tick()); }
+};
+
+DockWidget shownWidget(const QString &kind)
+{
+    return DockWidget { QUuid::createUuid(), kind, {}, {} };
 }
 
 } // namespace
@@ -157,6 +184,67 @@ private Q_SLOTS:
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
+    }
+
+    // The store asks each service at its duty's cadence, and only while a shown widget needs it.
+    void readingsFollowTheirCadenceAndGate()
+    {
+        TestStore t;
+        RecordingReadings readings;
+        t.environment.readings = &readings;
+        AppStore &store = t.create();
+        readings.store = &store;
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets = { shownWidget("temperature"), shownWidget("processTopApps"),
+                                  shownWidget("calendarMeetingDetail"), shownWidget("nowPlayingMini"),
+                                  shownWidget("audioOutput"), shownWidget("cpu") };
+        store.setConfig(c);
+        store.start();
+
+        t.clock.advance(60s);
+        const auto runs = [](int first, int every, int last) {
+            QList<int> list;
+            for (int tick = first; tick <= last; tick += every) {
+                list.append(tick);
+            }
+            return list;
+        };
+        QCOMPARE(readings.calls.value("temperatures"), runs(4, 4, 60));
+        QCOMPARE(readings.calls.value("processes"), runs(4, 4, 60));
+        QCOMPARE(readings.calls.value("meeting"), runs(2, 2, 60));
+        QCOMPARE(readings.calls.value("media"), runs(2, 2, 60));
+        QCOMPARE(readings.calls.value("audio devices"), runs(2, 2, 60));
+        QCOMPARE(readings.calls.value("system"), runs(2, 2, 60));
+        QVERIFY(!readings.calls.contains("video off"));
+
+        // Without the widgets that need them, nothing is polled any more.
+        readings.calls.clear();
+        c.profiles[0].widgets = { shownWidget("timer") };
+        store.setConfig(c);
+        t.clock.advance(60s);
+        QVERIFY(readings.calls.isEmpty());
+    }
+
+    void copyBeforeTheFirstHeartbeatIsRecorded()
+    {
+        TestStore t;
+        MemoryPasteboard pasteboard;
+        t.environment.pasteboard = &pasteboard;
+        DockConfiguration c;
+        c.clipboardEnabled = true;
+        c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "clipboard", {}, {} });
+        pasteboard.copyText("before start");
+        QVERIFY(writeFile(t.configPath(), JsonWriter::write(c.toJson())));
+        AppStore &store = t.create();
+        store.start();
+
+        // Capture was on from the start: a copy made before the first heartbeat counts, one made
+        // before the start does not.
+        pasteboard.copyText("right after start");
+        t.clock.advance(1s);
+        const QList<ClipboardEntry> items = store.clipboard().items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().value, QStringLiteral("right after start"));
     }
 
     void heldRunningAppsAreReleasedWhenTheHoldEnds()

@@ -1,5 +1,6 @@
 #include "support/TestStore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -43,6 +44,33 @@ private Q_SLOTS:
         QCOMPARE(store.error(), message);
         QCOMPARE(store.config(), before);
         QCOMPARE(t.clock.pendingCount(), 0); // nothing to save
+    }
+
+    // A widget that no profile holds is nobody's: updating it is no change and no error, also
+    // when it would not validate.
+    void updateOfAWidgetNobodyHoldsDoesNothing_data()
+    {
+        QTest::addColumn<DockWidget>("widget");
+        QTest::newRow("valid") << DockWidget { QUuid::createUuid(), "timer", "T", {} };
+        QTest::newRow("unknown kind") << DockWidget { QUuid::createUuid(), "teleporter", {}, {} };
+        QTest::newRow("credential option")
+            << DockWidget { QUuid::createUuid(), "timer", {}, { { "token", "x" } } };
+    }
+
+    void updateOfAWidgetNobodyHoldsDoesNothing()
+    {
+        QFETCH(DockWidget, widget);
+        TestStore t;
+        AppStore &store = t.create();
+        const DockConfiguration before = store.config();
+        QSignalSpy changed(&store, &AppStore::configChanged);
+        QSignalSpy errors(&store, &AppStore::errorChanged);
+        store.update(widget);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!store.error());
+        QCOMPARE(store.config(), before);
+        QCOMPARE(t.clock.pendingCount(), 0);
     }
 
     void validChangesStillPass()
