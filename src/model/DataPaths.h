@@ -12,6 +12,7 @@ struct DataPaths
     static constexpr const char *configFileName = "config.json";
     static constexpr const char *windowRecoveryFileName = "window-recovery.json";
     static constexpr const char *voiceMemosFolderName = "Voice Memos";
+    static constexpr const char *dockRecoveryFileName = "native-dock-recovery.plist";
 
     // The configuration file.
     QString configFile;

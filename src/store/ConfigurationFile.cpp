@@ -1,6 +1,8 @@
 #include "store/ConfigurationFile.h"
 
 #include "model/AtomicFile.h"
+#include "model/DataPaths.h"
+#include "model/DomainError.h"
 #include "model/Persistence.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -53,11 +55,30 @@ ConfigurationFile::~ConfigurationFile() = default;
 
 ConfigurationFile::Loaded ConfigurationFile::load() const
 {
+    // Defaults must never overwrite a file that is there but could not be read.
+    const auto unreadable = [](const QString &reason) {
+        return Loaded { defaults(), false, false,
+                        QStringLiteral("Settings could not be read, so nothing will be saved until Halvorn "
+                                       "starts again: ")
+                            + endSentence(reason) };
+    };
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Loaded { defaults(), true, false, std::nullopt };
+        const QFileInfo info(m_path);
+        if (!info.exists() && !info.isSymLink()) {
+            return Loaded { defaults(), true, false, std::nullopt };
+        }
+        return unreadable(file.errorString());
     }
+    // A file that reports a size must give all of it; /proc-like files report none.
+    const qint64 expected = file.size();
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return unreadable(file.errorString());
+    }
+    if (bytes.size() < expected) {
+        return unreadable(QStringLiteral("the file ended early"));
+    }
     file.close();
 
     try {
@@ -77,6 +98,18 @@ ConfigurationFile::Loaded ConfigurationFile::load() const
                                 + QString::fromUtf8(writeFailure.what()) };
         }
     }
+}
+
+int ConfigurationFile::removeLeftovers() const
+{
+    // The files our writer keeps beside the configuration.
+    const QFileInfo file(m_path);
+    int removed = 0;
+    for (const QString &name : { file.fileName(), QString::fromLatin1(DataPaths::windowRecoveryFileName),
+                                 QString::fromLatin1(DataPaths::dockRecoveryFileName) }) {
+        removed += AtomicFile::removeLeftovers(file.absolutePath(), name);
+    }
+    return removed;
 }
 
 std::optional<QString> ConfigurationFile::save(const DockConfiguration &configuration)

@@ -41,6 +41,10 @@ public:
     // so nothing ever overwrites the file.
     Loaded load() const;
 
+    // Removes what writes interrupted by a crash left beside the configuration file; returns
+    // how many went.
+    int removeLeftovers() const;
+
     // Writes the configuration now; a failure is returned as the sentence to publish.
     std::optional<QString> save(const DockConfiguration &configuration);
 

@@ -112,6 +112,64 @@ private Q_SLOTS:
         QVERIFY(store.error()->startsWith("Settings recovery"));
     }
 
+    // A file that is there but cannot be read is never replaced by the defaults.
+    void unreadableFileLeavesTheStoreNotReady_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("read error") << "/proc/self/mem";
+    }
+
+    void unreadableFileLeavesTheStoreNotReady()
+    {
+        QFETCH(QString, path);
+        TestStore t;
+        if (path == "folder") {
+            QVERIFY(QDir().mkpath(t.configPath()));
+            path = t.configPath();
+        }
+        t.environment.paths.configFile = path;
+        AppStore &store = t.create();
+        QVERIFY(!store.isReady());
+        QVERIFY2(store.error()->startsWith("Settings could not be read"), qPrintable(*store.error()));
+        DockConfiguration c = store.config();
+        c.scale = 0.8;
+        store.setConfig(c);
+        store.save();
+        store.start();
+        QCOMPARE(t.clock.pendingCount(), 0);
+        QVERIFY(QFileInfo(path).isDir() || path.startsWith("/proc"));
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void leftoversOfInterruptedWritesAreRemoved()
+    {
+        TestStore t;
+        const QStringList leftovers { ".config.json.a1B2c3", ".window-recovery.json.Zz9Yy8",
+                                      ".native-dock-recovery.plist.Qq1Ww2" };
+        const QStringList kept { "notes.txt", ".hidden.q1w2e3" };
+        for (const QString &name : leftovers + kept) {
+            QVERIFY(writeFile(t.folder.filePath(name), "x"));
+        }
+
+        t.environment.diagnostic = true;
+        t.create();
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+
+        t.environment.diagnostic = false;
+        t.create();
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({ ".hidden.q1w2e3", "notes.txt" }));
+    }
+
+    void missingFileStartsOnTheDefaults()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        QVERIFY(store.isReady());
+        QVERIFY(!store.error());
+        QCOMPARE(store.config().profiles.first().name, QStringLiteral("Everyday"));
+    }
+
     void diagnosticStoreReadsNoFile()
     {
         TestStore t;
