@@ -48,6 +48,7 @@ public:
     // 0 taken, 1 cancelled by the user.
     uint response = 0;
     QList<QVariantMap> requests;
+    QStringList handedOut;
 
 Q_SIGNALS:
     void answered();
@@ -62,10 +63,14 @@ public Q_SLOTS:
         const QString request = "/org/freedesktop/portal/desktop/request/" + sender + "/"
             + options.value("handle_token").toString();
         // The answer comes after the reply, as the user takes their time.
-        QTimer::singleShot(10ms, this, [this, request] {
+        // Like the real portal, each screenshot is a file of its own.
+        const QString shot = m_picture + "." + QString::number(requests.size()) + ".png";
+        QFile::copy(m_picture, shot);
+        handedOut.append(shot);
+        QTimer::singleShot(10ms, this, [this, request, shot] {
             QDBusMessage signal
                 = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
-            signal << response << QVariantMap { { "uri", QUrl::fromLocalFile(m_picture).toString() } };
+            signal << response << QVariantMap { { "uri", QUrl::fromLocalFile(shot).toString() } };
             m_bus.send(signal);
             Q_EMIT answered();
         });
@@ -399,6 +404,16 @@ private Q_SLOTS:
         QCOMPARE(readFile(expected), readFile(picture));
         QCOMPARE(portal.requests.size(), 1);
         QCOMPARE(portal.requests.first().value("interactive"), QVariant(true));
+        QVERIFY(!store.error());
+        // Moved, not copied: the portal's file is gone.
+        QVERIFY(!QFile::exists(portal.handedOut.first()));
+
+        // A second screenshot within the same second gets a name of its own.
+        store.screenshot();
+        const QString second = t.folder.filePath(expectedFolder + "/Screenshot 2027-01-15T08-00-00Z 2.png");
+        QTRY_VERIFY(QFile::exists(second));
+        QCOMPARE(readFile(second), readFile(picture));
+        QCOMPARE(readFile(expected), readFile(picture));
         QVERIFY(!store.error());
     }
 

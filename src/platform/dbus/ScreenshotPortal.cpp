@@ -34,6 +34,9 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
 
 // The bus's and the file system's reasons come without a full stop.
 
+// Numbered names tried for a screenshot before giving up.
+constexpr int lastNumberedName = 999;
+
 } // namespace
 
 // Receives the one Response signal of a portal request.
@@ -119,12 +122,32 @@ QCoro::Task<> ScreenshotPortal::capture(QString path)
     if (taken.isEmpty()) {
         throw DomainError(QStringLiteral("The screenshot could not be saved: the portal gave no file."));
     }
+    place(taken, path);
+}
+
+void ScreenshotPortal::place(const QString &taken, const QString &path)
+{
+    // The portal's file is moved, so no second copy stays behind; a name already taken (two
+    // screenshots within one second) gets a number.
+    const QFileInfo wanted(path);
+    const QString stem = wanted.completeBaseName();
+    const QString suffix = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
     QFile source(taken);
-    if (!source.copy(path)) {
-        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ")
-                                      + QFileInfo(path).fileName() + QStringLiteral(": ")
-                                      + source.errorString()));
+    for (int number = 1; number <= lastNumberedName; ++number) {
+        const QString candidate = number == 1
+            ? path
+            : wanted.dir().filePath(stem + QLatin1Char(' ') + QString::number(number) + suffix);
+        const QFileInfo existing(candidate);
+        if (existing.exists() || existing.isSymLink()) {
+            continue;
+        }
+        if (source.rename(candidate)) {
+            return;
+        }
+        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ") + existing.fileName()
+                                      + QStringLiteral(": ") + source.errorString()));
     }
+    throw DomainError(QStringLiteral("The screenshot could not be saved: every name for it is taken."));
 }
 
 #include "ScreenshotPortal.moc"
