@@ -10,18 +10,27 @@ NativeProductivity::NativeProductivity(QObject *parent)
 void NativeProductivity::connectWanted(const QStringList &connections, const QSet<QString> &families,
                                        const QList<RunningApp> &running)
 {
-    const auto runs = [&running](const char *identifier) {
-        return std::any_of(running.begin(), running.end(), [identifier](const RunningApp &app) {
-            return app.bundleIdentifier == QLatin1String(identifier);
-        });
+    struct Source
+    {
+        const char *key;
+        const char *family;
+        // The desktop-entry ids of the apps whose data the reader reads. Neither source has a
+        // reader on this system yet, so no running app opens its gate.
+        QStringList apps;
+        void (NativeProductivity::*connect)();
     };
-    if (connections.contains(QStringLiteral("notes")) && families.contains(QStringLiteral("nativeNotes"))
-        && runs("com.apple.Notes")) {
-        connectNotes();
-    }
-    if (connections.contains(QStringLiteral("mail")) && families.contains(QStringLiteral("mail"))
-        && runs("com.apple.mail")) {
-        connectMail();
+    const Source sources[] = {
+        { "notes", "nativeNotes", {}, &NativeProductivity::connectNotes },
+        { "mail", "mail", {}, &NativeProductivity::connectMail },
+    };
+    for (const Source &source : sources) {
+        const bool appRuns = std::any_of(running.begin(), running.end(), [&source](const RunningApp &app) {
+            return source.apps.contains(app.bundleIdentifier);
+        });
+        if (appRuns && connections.contains(QLatin1String(source.key))
+            && families.contains(QLatin1String(source.family))) {
+            (this->*source.connect)();
+        }
     }
 }
 
