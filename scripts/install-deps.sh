@@ -19,6 +19,7 @@ packages=(
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
+    evolution-data-server
     fonts-dejavu-core
 )
 
