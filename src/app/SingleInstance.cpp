@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/AppLog.h"
 #include "app/BuildIdentity.h"
 
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -24,8 +24,6 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
-
-Q_LOGGING_CATEGORY(halvornInstance, "halvorn.app")
 
 namespace {
 
@@ -225,7 +223,7 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
     const std::optional<QString> folder = lockFolder(socketName);
     if (!folder) {
         // Without a lock no copy can be sure it is the only one.
-        qCWarning(halvornInstance).noquote()
+        qCWarning(lcApp).noquote()
             << QStringLiteral(
                    "Halvorn needs a private folder for its lock, and %1 is another user's or not a folder.")
                    .arg(spareFolder());
@@ -328,7 +326,7 @@ void SingleInstance::serve()
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     if (!m_server->listen(m_socketPath)) {
         // Later copies then find the lock taken and no answer: they wait and end.
-        qCWarning(halvornInstance) << "Halvorn cannot answer later copies:" << m_server->errorString();
+        qCWarning(lcApp) << "Halvorn cannot answer later copies:" << m_server->errorString();
     }
 }
 
