@@ -224,8 +224,7 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
     if (!folder) {
         // Without a lock no copy can be sure it is the only one.
         qCWarning(lcApp).noquote()
-            << QStringLiteral(
-                   "Halvorn needs a private folder for its lock, and %1 is another user's or not a folder.")
+            << QStringLiteral("Halvorn needs a private folder for its lock, and %1 cannot serve as one.")
                    .arg(spareFolder());
         return false;
     }
