@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qcoro-qt6-dev libgl-dev
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
+    libheif-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
     # voice memos: audio input, AAC encoding, and a private sound server in tests
     libavcodec-dev libavformat-dev libavutil-dev
@@ -18,6 +19,7 @@ packages=(
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
+    evolution-data-server
     fonts-dejavu-core
 )
 

@@ -94,6 +94,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     if (m_instance) {
         connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit,
                 Qt::QueuedConnection);
+        // A later launch of this build asks this copy to come forward: the user opened it again.
+        connect(m_instance, &SingleInstance::activateRequested, this, &AppDelegate::reopen,
+                Qt::QueuedConnection);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::terminate);
 }
@@ -211,6 +214,21 @@ void AppDelegate::setupHotKey()
 void AppDelegate::showOnboarding()
 {
     // The onboarding window arrives with the settings window.
+}
+
+void AppDelegate::reopen()
+{
+    // A copy running a benchmark never answers later launches, so this is always a normal run.
+    if (m_instance && m_instance->isStale()) {
+        m_instance->handOverToTheNewBuild();
+        return;
+    }
+    showSettings();
+}
+
+void AppDelegate::showSettings()
+{
+    // The settings window arrives with the settings subsystem.
 }
 
 void AppDelegate::updatesAction()

@@ -49,6 +49,9 @@ public:
     // Stops everything and saves; used by quitting and by SIGTERM, SIGINT and SIGHUP alike.
     void terminate();
 
+    // The user opened the application again while it runs: a copy whose executable has been
+    // replaced starts the new build, which then takes its place; otherwise the settings open.
+    void reopen();
     void applyAppearance();
     void updatesAction();
     void restoreDockAction();
@@ -57,6 +60,7 @@ private:
     void setupMenu();
     void setupHotKey();
     void showOnboarding();
+    void showSettings();
 
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<RunningAppsSource> m_runningApps;

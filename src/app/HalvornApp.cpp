@@ -7,6 +7,7 @@
 #include "app/RestoreDock.h"
 #include "app/SingleInstance.h"
 #include "app/Trace.h"
+#include "app/X11Display.h"
 #include "dock/DockPreferences.h"
 #include "model/DataPaths.h"
 #include "store/AppStore.h"
@@ -28,28 +29,16 @@ int notInThisBuild(const char *mode)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+void nameApplication()
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    const CommandLine commandLine(arguments);
-    Trace::setEnabled(commandLine.has(QStringLiteral("--trace")));
-    const LaunchMode mode = selectLaunchMode(commandLine);
-    if (mode == LaunchMode::claudeHook) {
-        return notInThisBuild("--claude-hook");
-    }
+    QCoreApplication::setApplicationName(QStringLiteral("Halvorn"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
+}
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Halvorn"));
-    QApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
-    QApplication::setDesktopFileName(QStringLiteral("halvorn"));
-    // An accessory application: closing a window never ends it.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+// The unattended modes, run once the application object they need exists; each returns the
+// process's exit status.
+int runMode(LaunchMode mode, const CommandLine &commandLine)
+{
     switch (mode) {
     case LaunchMode::claudeHook:
         return notInThisBuild("--claude-hook");
@@ -72,15 +61,77 @@ int main(int argc, char *argv[])
     case LaunchMode::run:
         break;
     }
+    return 0;
+}
 
-    SingleInstance instance(SingleInstance::defaultFolder());
+// The dock places its windows itself, which takes X11: under Wayland it runs through XWayland.
+// A platform chosen on purpose for tests (offscreen, minimal) is kept.
+bool chooseX11()
+{
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (chosen.isEmpty() || chosen.startsWith("wayland")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    return chosen.startsWith("xcb");
+}
+
+// The normal run as an accessory application: no window of its own until the docks appear.
+int runApplication(int argc, char *argv[])
+{
+    if (chooseX11()) {
+        if (const std::optional<QString> problem = X11Display::unreachable()) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(*problem));
+            return 1;
+        }
+    }
+    QApplication application(argc, argv);
+    nameApplication();
+    QApplication::setDesktopFileName(QStringLiteral("halvorn"));
+    // Closing a window never ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::spareFolderParent());
     if (!instance.resolve(bundleIdentifier, QCoreApplication::applicationFilePath(), false)) {
         return 0;
     }
-
     AppDelegate delegate(&instance);
     delegate.launch();
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine commandLine(arguments);
+    Trace::setEnabled(commandLine.has(QStringLiteral("--trace")));
+    const LaunchMode mode = selectLaunchMode(commandLine);
+    // The activity hook runs before any application object exists.
+    if (mode == LaunchMode::claudeHook) {
+        return runMode(mode, commandLine);
+    }
+
+    switch (windowSystemOf(mode)) {
+    case WindowSystem::none: {
+        QCoreApplication application(argc, argv);
+        nameApplication();
+        return runMode(mode, commandLine);
+    }
+    case WindowSystem::offscreen: {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        nameApplication();
+        return runMode(mode, commandLine);
+    }
+    case WindowSystem::x11:
+        break;
+    }
+    return runApplication(argc, argv);
 }
 
 } // namespace HalvornApp

@@ -27,3 +27,21 @@ LaunchMode selectLaunchMode(const CommandLine &commandLine)
     }
     return LaunchMode::run;
 }
+
+WindowSystem windowSystemOf(LaunchMode mode)
+{
+    switch (mode) {
+    case LaunchMode::claudeHook:
+    case LaunchMode::networkDiagnose:
+    case LaunchMode::writeFixtureConfig:
+    case LaunchMode::restoreDock:
+        return WindowSystem::none;
+    case LaunchMode::diagnose:
+    case LaunchMode::snapshot:
+    case LaunchMode::commandBarLatency:
+        return WindowSystem::offscreen;
+    case LaunchMode::run:
+        break;
+    }
+    return WindowSystem::x11;
+}

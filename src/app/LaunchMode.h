@@ -17,3 +17,17 @@ enum class LaunchMode
 };
 
 LaunchMode selectLaunchMode(const CommandLine &commandLine);
+
+// What a mode needs of the window system, which decides the application object it gets.
+enum class WindowSystem
+{
+    // Shows nothing: no connection to any display.
+    none,
+    // Draws only into images: the offscreen platform, whatever display there is.
+    offscreen,
+    // The dock itself, which places its windows on the screen: only X11 lets it, so under
+    // Wayland it runs through XWayland.
+    x11,
+};
+
+WindowSystem windowSystemOf(LaunchMode mode);

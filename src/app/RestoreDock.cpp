@@ -1,6 +1,7 @@
 #include "app/RestoreDock.h"
 
 #include "dock/NativeDockState.h"
+#include "model/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,11 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
             // Throws whenever the saved values are not back, an unusable file included.
             state->restore();
             out << "Restored the macOS Dock settings saved before Halvorn changed them." << Qt::endl;
+            return 0;
+        } catch (const IoError &error) {
+            // The saved values are back and only their file stayed: a reset now would wipe them.
+            out << "Restored the macOS Dock settings saved before Halvorn changed them." << Qt::endl;
+            out << "The recovery file could not be removed: " << error.message() << Qt::endl;
             return 0;
         } catch (const std::exception &error) {
             out << "Saved settings could not be replayed: " << QString::fromUtf8(error.what()) << Qt::endl;

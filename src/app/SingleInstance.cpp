@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/AppLog.h"
 #include "app/BuildIdentity.h"
 
 #include <QDeadlineTimer>
@@ -19,13 +20,14 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The older copy gets this long to quit.
+// The older copy gets this long to quit, and a copy that does not answer this long to end.
 constexpr auto quitDeadline = 4s;
 // The wait runs the event loop in slices this long.
 constexpr auto waitSlice = 50ms;
@@ -80,6 +82,27 @@ bool isPrivateFolder(const QString &folder)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// Makes the folder when it is missing and takes back a folder of this user's that others could
+// enter; a folder of someone else's, or a link, is left alone and fails the check after.
+bool makePrivateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat info
+    { };
+    if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 077) != 0) {
+        ::chmod(path.constData(), 0700);
+    }
+    return isPrivateFolder(folder);
+}
+
+bool fitsSocketAddress(const QString &path)
+{
+    // The path and its terminating zero.
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
 bool isPeerThisUser(const QLocalSocket &socket)
 {
     ucred credentials {};
@@ -130,9 +153,11 @@ void showAlert(const QString &message, const QString &informativeText)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, QString build, Alert alert, QObject *parent)
+SingleInstance::SingleInstance(QString runtimeFolder, QString spareParent, QString build, Alert alert,
+                               QObject *parent)
     : QObject(parent)
-    , m_folder(std::move(folder))
+    , m_runtimeFolder(std::move(runtimeFolder))
+    , m_spareParent(std::move(spareParent))
     , m_build(std::move(build))
     , m_alert(alert ? std::move(alert) : Alert(showAlert))
     , m_launched(now())
@@ -151,16 +176,14 @@ QString SingleInstance::thisBuild()
     return QString::fromLatin1(BuildIdentity::text);
 }
 
-QString SingleInstance::defaultFolder()
+QString SingleInstance::runtimeFolder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        return QFile::decodeName(runtime);
-    }
-    const QString folder = QStringLiteral("/tmp/halvorn-%1").arg(::geteuid());
-    // An existing folder is left as it is; resolve() refuses one that is not private.
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    return folder;
+    return QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+}
+
+QString SingleInstance::spareFolderParent()
+{
+    return QStringLiteral("/tmp");
 }
 
 SingleInstance::Decision SingleInstance::decide(const std::optional<RunningCopy> &running,
@@ -193,50 +216,46 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
     }
     m_executable = *executable;
     m_launchedFrom = *launchedFrom;
-    if (!isPrivateFolder(m_folder)) {
+    if (benchmarking) {
         return true;
     }
-    m_lockPath = m_folder + QLatin1Char('/') + *bundleIdentifier + QLatin1String(".lock");
-    m_socketPath = m_folder + QLatin1Char('/') + *bundleIdentifier + QLatin1String(".socket");
-
-    std::optional<RunningCopy> running;
-    bool holdsLock = false;
-    if (!benchmarking) {
-        holdsLock = takeLock();
-        if (!holdsLock) {
-            running = askRunningCopy();
-        }
-    }
-    switch (decide(running, CopyIdentity { m_build, *launchedFrom }, benchmarking)) {
-    case Decision::proceed:
-        // The running copy may have ended while it was asked; then this one takes its place.
-        if (!benchmarking && (holdsLock || takeLock())) {
-            serve();
-        }
-        return true;
-    case Decision::activateRunning:
-        request(activateRequest);
+    const QString socketName = *bundleIdentifier + QLatin1String(".socket");
+    const std::optional<QString> folder = lockFolder(socketName);
+    if (!folder) {
+        // Without a lock no copy can be sure it is the only one.
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("Halvorn needs a private folder for its lock, and %1 cannot serve as one.")
+                   .arg(spareFolder());
         return false;
-    case Decision::replaceRunning:
-        break;
     }
-
-    request(quitRequest);
-    // The lock is free once the older copy has ended.
-    const QDeadlineTimer deadline(quitDeadline);
-    holdsLock = takeLock();
-    while (!holdsLock && !deadline.hasExpired()) {
-        runSlice();
-        holdsLock = takeLock();
-    }
-    if (holdsLock) {
+    m_lockPath = *folder + QLatin1Char('/') + *bundleIdentifier + QLatin1String(".lock");
+    m_socketPath = *folder + QLatin1Char('/') + socketName;
+    if (takeLock()) {
         serve();
         return true;
     }
-    m_alert(
-        QStringLiteral("Halvorn is already running"),
-        QStringLiteral("A copy of Halvorn from before this one was built is still running and did not quit.")
-            + QStringLiteral(" Quit it from its menu bar icon, then open this one again."));
+
+    const std::optional<RunningCopy> running = askRunningCopy();
+    const Decision decision = decide(running, CopyIdentity { m_build, *launchedFrom }, false);
+    if (decision == Decision::activateRunning) {
+        request(activateRequest);
+        return false;
+    }
+    if (decision == Decision::replaceRunning) {
+        request(quitRequest);
+    }
+    // Whether it was asked to quit or did not answer (busy starting, or ending), the other copy
+    // frees the lock only by ending.
+    if (waitForLock()) {
+        serve();
+        return true;
+    }
+    const QString explanation = running
+        ? QStringLiteral(
+            "A copy of Halvorn from before this one was built is still running and did not quit.")
+        : QStringLiteral("Another copy of Halvorn is running and did not answer.");
+    m_alert(QStringLiteral("Halvorn is already running"),
+            explanation + QStringLiteral(" Quit it from its menu bar icon, then open this one again."));
     return false;
 }
 
@@ -256,6 +275,24 @@ void SingleInstance::handOverToTheNewBuild() const
     }
 }
 
+QString SingleInstance::spareFolder() const
+{
+    return m_spareParent + QStringLiteral("/halvorn-%1").arg(::geteuid());
+}
+
+std::optional<QString> SingleInstance::lockFolder(const QString &socketName) const
+{
+    if (isPrivateFolder(m_runtimeFolder)
+        && fitsSocketAddress(m_runtimeFolder + QLatin1Char('/') + socketName)) {
+        return m_runtimeFolder;
+    }
+    const QString spare = spareFolder();
+    if (makePrivateFolder(spare) && fitsSocketAddress(spare + QLatin1Char('/') + socketName)) {
+        return spare;
+    }
+    return std::nullopt;
+}
+
 bool SingleInstance::takeLock()
 {
     if (m_lock < 0) {
@@ -268,6 +305,17 @@ bool SingleInstance::takeLock()
     return ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
 }
 
+bool SingleInstance::waitForLock()
+{
+    const QDeadlineTimer deadline(quitDeadline);
+    bool held = takeLock();
+    while (!held && !deadline.hasExpired()) {
+        runSlice();
+        held = takeLock();
+    }
+    return held;
+}
+
 void SingleInstance::serve()
 {
     // Holding the lock, any socket file left there belongs to a copy that has ended.
@@ -275,7 +323,10 @@ void SingleInstance::serve()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    m_server->listen(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        // Later copies then find the lock taken and no answer: they wait and end.
+        qCWarning(lcApp) << "Halvorn cannot answer later copies:" << m_server->errorString();
+    }
 }
 
 void SingleInstance::accept()

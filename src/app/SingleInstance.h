@@ -8,11 +8,11 @@
 class QLocalServer;
 class QLocalSocket;
 
-// Only one copy of the application runs for a user. The copy that holds the per-user lock
-// answers later copies on a local socket beside it: it tells who it is, comes forward on
-// "activate" and quits on "quit", and only for peers of the same user. A later copy of the same
-// build brings the running one forward and ends; a later build asks an older running one to quit
-// and takes its place.
+// Only one copy of the application runs for a user, and the per-user lock decides which: while
+// another process holds it, this copy never runs. The holder answers later copies on a local
+// socket beside the lock: it tells who it is, comes forward on "activate" and quits on "quit",
+// and only for peers of the same user. A later copy of the same build brings the running one
+// forward and ends; a later build asks an older running one to quit and takes its place.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -58,22 +58,27 @@ public:
     // Shows the "already running" alert: the message and the informative text.
     using Alert = std::function<void(const QString &message, const QString &informativeText)>;
 
-    // `folder` holds the lock and the socket. Without an alert, a modal warning box is shown.
-    explicit SingleInstance(QString folder, QString build = thisBuild(), Alert alert = {},
-                            QObject *parent = nullptr);
+    // The lock and the socket live in `runtimeFolder` when it is a folder of this user's that
+    // nobody else can enter and a socket's path there is short enough; otherwise in a folder
+    // "halvorn-<uid>" of `spareParent`, made owner-only and checked. Without an alert, a modal
+    // warning box is shown.
+    SingleInstance(QString runtimeFolder, QString spareParent, QString build = thisBuild(), Alert alert = {},
+                   QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // The build identity compiled into this program.
     static QString thisBuild();
-    // $XDG_RUNTIME_DIR, or else a folder of this user's own under /tmp.
-    static QString defaultFolder();
+    // $XDG_RUNTIME_DIR, empty when it is not set.
+    static QString runtimeFolder();
+    // Where the spare folder is made: a place every copy of this user sees alike.
+    static QString spareFolderParent();
 
     static Decision decide(const std::optional<RunningCopy> &running, const CopyIdentity &self,
                            bool benchmarking);
 
-    // The start-up check; true when this launch goes on. May run the event loop for up to four
-    // seconds and may show the alert. From then on this copy answers later ones, unless it runs
-    // a benchmark or could not take the lock.
+    // The start-up check; true when this launch goes on, which it does holding the lock (or
+    // running a benchmark, which takes no part). May run the event loop for a few seconds and
+    // may show the alert. From then on this copy answers later ones.
     bool resolve(const std::optional<QString> &bundleIdentifier, const std::optional<QString> &executable,
                  bool benchmarking);
     // True when the file at this copy's executable path is no longer the one it started from.
@@ -86,7 +91,10 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    QString spareFolder() const;
+    std::optional<QString> lockFolder(const QString &socketName) const;
     bool takeLock();
+    bool waitForLock();
     void serve();
     void accept();
     void answer(QLocalSocket *connection);
@@ -94,7 +102,8 @@ private:
     std::optional<QByteArray> request(const QByteArray &line) const;
     std::optional<RunningCopy> askRunningCopy() const;
 
-    QString m_folder;
+    QString m_runtimeFolder;
+    QString m_spareParent;
     QString m_build;
     Alert m_alert;
     qint64 m_launched;

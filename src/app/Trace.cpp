@@ -2,8 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
-
-Q_LOGGING_CATEGORY(halvornTrace, "halvorn.trace")
+#include <syslog.h>
 
 namespace Trace {
 
@@ -25,8 +24,16 @@ void setEnabled(bool on)
 
 void write(const QString &message)
 {
-    qCInfo(halvornTrace, "%s", qUtf8Printable(message));
-    const QByteArray line = "[trace] " + message.toUtf8() + "\n";
+    const QByteArray text = message.toUtf8();
+    // Straight to the system log: Qt's own logging would print the note on standard error a
+    // second time.
+    static const bool opened = [] {
+        ::openlog("com.brackenfold.Halvorn", LOG_PID, LOG_USER);
+        return true;
+    }();
+    Q_UNUSED(opened)
+    ::syslog(LOG_INFO, "trace: %s", text.constData());
+    const QByteArray line = "[trace] " + text + "\n";
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 

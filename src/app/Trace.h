@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QLoggingCategory>
 #include <QString>
 
-Q_DECLARE_LOGGING_CATEGORY(halvornTrace)
-
-// Trace notes, written only when the program was started with --trace: to the "halvorn.trace"
-// logging category and as "[trace] <message>" lines on standard error.
+// Trace notes, written only when the program was started with --trace: once to the system log
+// (identifier "com.brackenfold.Halvorn", each note marked "trace") and once to standard error as
+// "[trace] <message>".
 namespace Trace {
 
 bool enabled();

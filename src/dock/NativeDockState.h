@@ -34,7 +34,8 @@ public:
     void apply(DockLayout layout);
     // Puts the recorded keys back and deletes the recovery file. Succeeds without a word when
     // nothing is held, but throws the recovery error when a recovery file could not be replayed,
-    // so success always means the saved values are back.
+    // so success always means the saved values are back. Throws DomainError when the values are
+    // not back, and IoError when they are but the file could not be deleted.
     void restore();
     // Renames a recovery file that held nothing replayable to a name no other file has, so it no
     // longer blocks later launches. A valid file is kept for a later replay. True when renamed.

@@ -2,12 +2,21 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The real program in a temporary home, on the X server and session bus the test runs in.
 class ApplicationTest : public QObject
@@ -28,6 +37,32 @@ class ApplicationTest : public QObject
     }
 
     QString configPath() const { return m_home.filePath("data/Halvorn/config.json"); }
+    QString socketPath() const { return m_home.filePath("run/com.brackenfold.Halvorn.socket"); }
+
+    // The running copy's answer to one request line, empty when none came.
+    QByteArray ask(const QByteArray &line) const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(2000)) {
+            return {};
+        }
+        socket.write(line + '\n');
+        while (!socket.canReadLine() && socket.waitForReadyRead(5000)) { }
+        return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    }
+    QJsonObject identity() const { return QJsonDocument::fromJson(ask("identity")).object(); }
+
+    // Waits until no copy holds the lock any more: the process that held it has ended.
+    void waitUntilNoCopyRuns() const
+    {
+        const int lock
+            = ::open(QFile::encodeName(m_home.filePath("run/com.brackenfold.Halvorn.lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::flock(lock, LOCK_EX | LOCK_NB) == 0, 20000);
+        ::close(lock);
+    }
     QString dockFolder() const { return m_home.filePath("config/Halvorn"); }
 
     void startHalvorn(QProcess &process)
@@ -49,6 +84,21 @@ private Q_SLOTS:
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
         QDir(m_home.path()).mkpath("run");
         QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The desktop services the bus starts for the program (the calendar service) live in the
+        // temporary home too.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage update
+            = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus", "UpdateActivationEnvironment");
+        QMap<QString, QString> variables;
+        const QProcessEnvironment env = environment();
+        for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
+            variables.insert(name, env.value(name));
+        }
+        variables.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        update << QVariant::fromValue(variables);
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(update);
+        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
     }
 
     void oneCopyRunsAndTerminationSaves()
@@ -81,6 +131,69 @@ private Q_SLOTS:
         QCOMPARE(first.exitCode(), 0);
         QVERIFY(QFile::exists(configPath()));
         QVERIFY(!before.isEmpty());
+    }
+
+    void reopeningAReplacedCopyHandsOverToTheNewBuild()
+    {
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        // A build of its own, which can be replaced while it runs.
+        const QString program = m_home.filePath("bin/halvorn");
+        QVERIFY(QDir().mkpath(m_home.filePath("bin")));
+        QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        QProcess first;
+        first.setProcessEnvironment(environment());
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(program, {});
+        waitUntil([&] { return !identity().isEmpty(); });
+        const QString firstFile = identity().value("inode").toString();
+
+        // An update puts a new file in its place.
+        QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program + ".new"));
+        QVERIFY(
+            QFile::setPermissions(program + ".new", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(
+            ::rename(QFile::encodeName(program + ".new").constData(), QFile::encodeName(program).constData()),
+            0);
+        QCOMPARE(identity().value("replaced").toBool(), true);
+
+        // Opened again, it starts the new build, which asks it to quit and takes its place.
+        QCOMPARE(ask("activate"), QByteArray("ok"));
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        waitUntil([&] {
+            const QJsonObject now = identity();
+            return !now.isEmpty() && now.value("inode").toString() != firstFile;
+        });
+        QCOMPARE(identity().value("replaced").toBool(), false);
+
+        QCOMPARE(ask("quit"), QByteArray("ok"));
+        waitUntilNoCopyRuns();
+    }
+
+    void aWaylandSessionRunsItThroughXWayland()
+    {
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        QProcessEnvironment env = environment();
+        env.insert("XDG_SESSION_TYPE", "wayland");
+        env.insert("WAYLAND_DISPLAY", "wayland-halvorn-test");
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        QProcess halvorn;
+        halvorn.setProcessEnvironment(env);
+        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        halvorn.start(HALVORN_EXECUTABLE, {});
+        waitUntil([&] { return !identity().isEmpty() || halvorn.state() == QProcess::NotRunning; });
+        QCOMPARE(halvorn.state(), QProcess::Running);
+        QCOMPARE(ask("quit"), QByteArray("ok"));
+        QVERIFY(halvorn.waitForFinished(20000));
+        QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(halvorn.exitCode(), 0);
     }
 
     void crashWhileHoldingTheSystemDockIsRecoveredAtNextStart()

@@ -16,6 +16,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("nested/cfg.json");
         QProcess halvorn;
+        // It needs no display.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+            env.remove(name);
+        }
+        halvorn.setProcessEnvironment(env);
         halvorn.start(HALVORN_EXECUTABLE, { "--write-fixture-config", path });
         QVERIFY(halvorn.waitForFinished(30000));
         QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);

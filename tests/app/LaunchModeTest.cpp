@@ -56,24 +56,65 @@ private Q_SLOTS:
         QVERIFY(selectLaunchMode(CommandLine({ "--diagnose" })) == LaunchMode::run);
     }
 
-    void restoreDockPrintsItsOutcome()
+    // Every mode of the real program, started with no display at all.
+    void runsWithoutADisplay_data()
     {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("errors");
+
+        const QByteArray noDisplay
+            = "Halvorn needs an X11 display, and DISPLAY is not set. Start it in an X11 "
+              "session, or in a Wayland session with XWayland.\n";
+        QTest::newRow("restore the Dock")
+            << QStringList { "--restore-dock", "--restore-dock-directory", "dock" } << QStringList() << 0
+            << QByteArray(
+                   "No saved settings were available. The macOS Dock has been reset to system defaults.\n")
+            << QByteArray();
+        QTest::newRow("a test mode that draws offscreen")
+            << QStringList { "--diagnose" } << QStringList() << 0 << QByteArray()
+            << QByteArray("--diagnose is not available in this build of Halvorn.\n");
+        QTest::newRow("the dock") << QStringList() << QStringList() << 1 << QByteArray() << noDisplay;
+        QTest::newRow("the dock in a Wayland session without XWayland")
+            << QStringList() << QStringList { "WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland" } << 1
+            << QByteArray() << noDisplay;
+        QTest::newRow("the dock on a display that cannot be opened")
+            << QStringList() << QStringList { "DISPLAY=:4093" } << 1 << QByteArray()
+            << QByteArray(
+                   "Halvorn needs an X11 display, and the display \":4093\" could not be opened. Start it "
+                   "in an X11 session, or in a Wayland session with XWayland.\n");
+    }
+    void runsWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, errors);
+
         QTemporaryDir home;
-        QProcess halvorn;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" }) {
+            env.remove(name);
+        }
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        for (const QString &setting : std::as_const(environment)) {
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        }
+        QProcess halvorn;
         halvorn.setProcessEnvironment(env);
-        halvorn.start(HALVORN_EXECUTABLE,
-                      { "--restore-dock", "--restore-dock-directory", home.filePath("dock") });
+        halvorn.setWorkingDirectory(home.path());
+        halvorn.start(HALVORN_EXECUTABLE, arguments);
         QVERIFY(halvorn.waitForFinished(30000));
-        QCOMPARE(halvorn.exitCode(), 0);
-        const QList<QByteArray> lines = halvorn.readAllStandardOutput().split('\n');
-        QCOMPARE(lines.size(), 2); // one line and the final line feed
-        QCOMPARE(lines.first(),
-                 QByteArray(
-                     "No saved settings were available. The macOS Dock has been reset to system defaults."));
+        QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(halvorn.exitCode(), exitCode);
+        QCOMPARE(halvorn.readAllStandardOutput(), output);
+        QCOMPARE(halvorn.readAllStandardError(), errors);
     }
 };
 

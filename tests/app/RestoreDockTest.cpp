@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,30 @@ QVariantMap entries(const QVariant &autohide, const QVariant &delay)
 {
     return { { "autohide", autohide }, { "autohide-delay", delay } };
 }
+
+// While it lives, files are reached as another user when the test runs as root, so that folder
+// permissions hold for it too.
+class OrdinaryFileAccess
+{
+public:
+    OrdinaryFileAccess()
+    {
+        if (::geteuid() == 0) {
+            m_previous = ::setfsuid(65534);
+        }
+    }
+    ~OrdinaryFileAccess()
+    {
+        if (m_previous) {
+            ::setfsuid(*m_previous);
+        }
+    }
+    OrdinaryFileAccess(const OrdinaryFileAccess &) = delete;
+    OrdinaryFileAccess &operator=(const OrdinaryFileAccess &) = delete;
+
+private:
+    std::optional<int> m_previous;
+};
 
 } // namespace
 
@@ -35,6 +62,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("preferencesAfter");
         // Where the recovery file ends up: "" for gone, else the file name it has then.
         QTest::addColumn<QString>("recoveryFileAfter");
+        QTest::addColumn<bool>("readOnlyData");
 
         const QVariantMap handedOver { { "autohide", true },
                                        { "autohide-delay", 1000.0 },
@@ -46,35 +74,41 @@ private Q_SLOTS:
                                      { "orientation", "left" } };
 
         QTest::newRow("no recovery file")
-            << std::optional<QByteArray>() << 0 << QStringList { reset } << defaults << QString();
+            << std::optional<QByteArray>() << 0 << QStringList { reset } << defaults << QString() << false;
         QTest::newRow("valid file") << std::optional(valid) << 0 << QStringList { restored } << replayed
-                                    << QString();
+                                    << QString() << false;
         QTest::newRow("valid file of unset keys")
             << std::optional(PropertyList::toBinary(entries("__absent__", "__absent__"))) << 0
-            << QStringList { restored } << defaults << QString();
+            << QStringList { restored } << defaults << QString() << false;
         QTest::newRow("invalid file")
             << std::optional(PropertyList::toBinary(QVariantMap { { "autohide", false } })) << 0
             << QStringList { notReplayed
                                  + "The saved macOS Dock recovery file is invalid. It has been preserved.",
                              reset }
-            << defaults << "native-dock-recovery.plist.invalid";
+            << defaults << "native-dock-recovery.plist.invalid" << false;
         QTest::newRow("not a property list")
             << std::optional(QByteArray("garbage")) << 0
             << QStringList { notReplayed + "The saved macOS Dock recovery file is not a property list.",
                              reset }
-            << defaults << "native-dock-recovery.plist.invalid";
+            << defaults << "native-dock-recovery.plist.invalid" << false;
         // The first replay runs when the state is made, the second is the mode's own.
         const QString restoreFailed
             = "The original macOS Dock settings could not be restored. The recovery file "
               "remains available for the next launch.";
         QTest::newRow("replay fails, reset works")
             << std::optional(valid) << 2 << QStringList { notReplayed + restoreFailed, reset } << defaults
-            << "native-dock-recovery.plist";
+            << "native-dock-recovery.plist" << false;
         QTest::newRow("replay and reset fail")
             << std::optional(valid) << 3 << QStringList { notReplayed + restoreFailed, resetFailed }
-            << handedOver << "native-dock-recovery.plist";
+            << handedOver << "native-dock-recovery.plist" << false;
         QTest::newRow("no recovery file, reset fails")
-            << std::optional<QByteArray>() << 1 << QStringList { resetFailed } << handedOver << QString();
+            << std::optional<QByteArray>() << 1 << QStringList { resetFailed } << handedOver << QString()
+            << false;
+        // The values are back, so no reset may wipe them; the file waits for the next start.
+        QTest::newRow("valid file in a read-only folder")
+            << std::optional(valid) << 0
+            << QStringList { restored, "The recovery file could not be removed: Permission denied" }
+            << replayed << "native-dock-recovery.plist" << true;
     }
     void printsTheOutcome()
     {
@@ -83,6 +117,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(QVariantMap, preferencesAfter);
         QFETCH(QString, recoveryFileAfter);
+        QFETCH(bool, readOnlyData);
 
         QTemporaryDir root;
         const QString data = root.filePath("data");
@@ -98,10 +133,27 @@ private Q_SLOTS:
         }
         PreferencesProbe preferences(preferencesFolder, data + "/native-dock-recovery.plist");
         preferences.failingSyncs = failingSyncs;
+        const auto setMode = [](const QString &path, mode_t mode) {
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+        if (readOnlyData) {
+            setMode(root.path(), 0755);
+            setMode(preferencesFolder, 0777);
+            setMode(data, 0555);
+        }
 
         QString output;
         QTextStream out(&output);
-        QCOMPARE(restoreDockAndExit(std::nullopt, data, preferences, out), 0);
+        {
+            std::optional<OrdinaryFileAccess> access;
+            if (readOnlyData) {
+                access.emplace();
+            }
+            QCOMPARE(restoreDockAndExit(std::nullopt, data, preferences, out), 0);
+        }
+        if (readOnlyData) {
+            setMode(data, 0755);
+        }
 
         QCOMPARE(output, lines.join('\n') + '\n');
         QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/com.apple.dock.plist")),

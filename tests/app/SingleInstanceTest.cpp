@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -71,18 +75,32 @@ class SingleInstanceTest : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_folder;
+    QString m_spareParent;
     QString m_executable;
     QList<AlertRecord> m_alerts;
     int m_count = 0;
 
-    std::unique_ptr<SingleInstance> makeCopy(const QString &build)
+    std::unique_ptr<SingleInstance> makeCopy(const QString &build, const std::optional<QString> &folder = {})
     {
-        return std::make_unique<SingleInstance>(m_folder, build,
+        return std::make_unique<SingleInstance>(folder.value_or(m_folder), m_spareParent, build,
                                                 [this](const QString &message, const QString &text) {
                                                     m_alerts.append({ message, text });
                                                 });
     }
     QString socketPath() const { return m_folder + '/' + bundle + ".socket"; }
+    QString spareFolder() const { return m_spareParent + "/halvorn-" + QString::number(::geteuid()); }
+    QString lockPath() const { return m_folder + '/' + bundle + ".lock"; }
+
+    static void setMode(const QString &path, mode_t mode)
+    {
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat info
+        { };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
 
 private Q_SLOTS:
     void init()
@@ -93,6 +111,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_executable = m_folder + "-halvorn";
         rebuild(m_executable, "first build");
+        m_spareParent = m_folder + "-spare";
+        QVERIFY(QDir().mkpath(m_spareParent));
         m_alerts.clear();
     }
 
@@ -304,20 +324,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("bundleIdentifier");
         QTest::addColumn<QString>("executable");
-        QTest::addColumn<bool>("folderOpenToOthers");
-        QTest::newRow("no bundle identifier") << std::optional<QString>() << "halvorn" << false;
-        QTest::newRow("no executable") << std::optional(bundle) << QString() << false;
-        QTest::newRow("executable missing") << std::optional(bundle) << "missing" << false;
-        QTest::newRow("folder open to others") << std::optional(bundle) << "halvorn" << true;
+        QTest::newRow("no bundle identifier") << std::optional<QString>() << "halvorn";
+        QTest::newRow("no executable") << std::optional(bundle) << QString();
+        QTest::newRow("executable missing") << std::optional(bundle) << "missing";
     }
     void skipsTheCheckWithoutWhatItNeeds()
     {
         QFETCH(std::optional<QString>, bundleIdentifier);
         QFETCH(QString, executable);
-        QFETCH(bool, folderOpenToOthers);
-        if (folderOpenToOthers) {
-            QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0755) == 0);
-        }
         const std::optional<QString> path = executable.isEmpty()
             ? std::nullopt
             : std::optional(executable == "halvorn" ? m_executable : executable);
@@ -328,6 +342,121 @@ private Q_SLOTS:
         QVERIFY(second->resolve(bundleIdentifier, path, false));
         QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  QStringList());
+    }
+
+    void aPrivateFolderStandsInForAnUnsafeRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("not set") << "";
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("open to others") << "open";
+        QTest::newRow("a link to a private folder") << "link";
+        QTest::newRow("too deep for a socket's path") << "deep";
+        if (::geteuid() == 0) {
+            QTest::newRow("another user's") << "foreign";
+        }
+        // A spare folder of this user's left open is taken back.
+        QTest::newRow("open to others, spare folder open too") << "open, spare open";
+    }
+    void aPrivateFolderStandsInForAnUnsafeRuntimeFolder()
+    {
+        QFETCH(QString, runtime);
+        QString folder = runtime.isEmpty() ? QString() : m_folder + '/' + runtime;
+        if (runtime == "open" || runtime == "open, spare open") {
+            QVERIFY(QDir().mkpath(folder));
+            setMode(folder, 0755);
+        } else if (runtime == "link") {
+            QVERIFY(QFile::link(m_folder, folder));
+        } else if (runtime == "deep") {
+            folder = m_folder + '/' + QString(110, 'd');
+            QVERIFY(QDir().mkpath(folder));
+            setMode(folder, 0700);
+        } else if (runtime == "foreign") {
+            QVERIFY(QDir().mkpath(folder));
+            setMode(folder, 0700);
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
+        if (runtime == "open, spare open") {
+            QVERIFY(QDir().mkpath(spareFolder()));
+            setMode(spareFolder(), 0777);
+        }
+
+        const auto first = makeCopy("A", folder);
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        const auto second = makeCopy("A", folder);
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QCOMPARE(activated.count(), 1);
+        QVERIFY(m_alerts.isEmpty());
+
+        QVERIFY(QFileInfo(spareFolder()).isDir());
+        QCOMPARE(modeOf(spareFolder()), mode_t(0700));
+        QVERIFY(QFileInfo(spareFolder() + '/' + bundle + ".socket").exists());
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            QCOMPARE(
+                QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).filter(bundle),
+                QStringList());
+        }
+    }
+
+    void noCopyRunsWithoutAFolderItCanTrust()
+    {
+        // The spare folder's name is taken by a link, which is never followed.
+        const QString target = m_folder + "-target";
+        QVERIFY(QDir().mkpath(target));
+        setMode(target, 0700);
+        QVERIFY(QFile::link(target, spareFolder()));
+        const auto copy = makeCopy("A", QString());
+        QVERIFY(!copy->resolve(bundle, m_executable, false));
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList());
+    }
+
+    void theLockHolderDecidesEvenWhenItDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("holder without a socket") << "silent";
+        QTest::newRow("holder that never answers") << "mute";
+        QTest::newRow("holder that ends while this copy waits") << "ending";
+    }
+    void theLockHolderDecidesEvenWhenItDoesNotAnswer()
+    {
+        QFETCH(QString, holder);
+        // Another process's lock: a lock taken through a file of its own conflicts in this one too.
+        int lock = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const auto release = [&lock] {
+            if (lock >= 0) {
+                ::close(std::exchange(lock, -1));
+            }
+        };
+        const auto releaseAtEnd = qScopeGuard(release);
+        QLocalServer mute;
+        if (holder == "mute") {
+            QVERIFY(mute.listen(socketPath()));
+        } else if (holder == "ending") {
+            QTimer::singleShot(1000, this, release);
+        }
+
+        const auto copy = makeCopy("A");
+        const bool goesOn = copy->resolve(bundle, m_executable, false);
+        if (holder == "ending") {
+            QVERIFY(goesOn);
+            QVERIFY(m_alerts.isEmpty());
+            QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
+            return;
+        }
+        QVERIFY(!goesOn);
+        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(m_alerts.first().message, QString("Halvorn is already running"));
+        QCOMPARE(m_alerts.first().informativeText,
+                 QString("Another copy of Halvorn is running and did not answer. "
+                         "Quit it from its menu bar icon, then open this one again."));
+        // It does not answer in the holder's place either.
+        if (holder == "silent") {
+            QVERIFY(!QFileInfo::exists(socketPath()));
+        }
     }
 
     void staleness_data()

@@ -257,6 +257,10 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << notAPlistSentence;
         QTest::newRow("truncated binary")
             << PropertyList::toBinary(entries(true, 0.0)).left(20) << notAPlistSentence;
+        QTest::newRow("nested 50,000 levels deep")
+            << "<plist>" + QByteArray("<dict><key>autohide</key>").repeated(50000)
+                + QByteArray("</dict>").repeated(50000) + "</plist>"
+            << notAPlistSentence;
     }
     void anUnusableRecoveryFileBlocksTheHandOver()
     {

@@ -29,6 +29,17 @@ FilePicker::Request request(bool directories, bool multiple, bool applications)
     return request;
 }
 
+QList<QFileDialog *> fileDialogs()
+{
+    QList<QFileDialog *> dialogs;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
+            dialogs.append(dialog);
+        }
+    }
+    return dialogs;
+}
+
 // QFileDialog hides accept(), which checks the selection as the panel's own button does.
 void confirm(QFileDialog &dialog)
 {
@@ -48,6 +59,7 @@ private Q_SLOTS:
     void setsUpThePanel();
     void answersOnlyAConfirmedPanel();
     void dropsThePanelANewRequestReplaces();
+    void buildsAPanelOnlyWhileOneIsOpen();
 
 private:
     QTemporaryDir m_folder;
@@ -98,12 +110,12 @@ void DialogFilePickerTest::setsUpThePanel()
     Answers answers;
     picker.pick(request(directories, multiple, applications), answers.chooser());
 
-    QVERIFY(picker.dialog().isVisible());
-    QCOMPARE(picker.dialog().fileMode(), mode);
-    QCOMPARE(picker.dialog().testOption(QFileDialog::ShowDirsOnly), directories);
-    QCOMPARE(picker.dialog().nameFilters(), QStringList { filter });
-    QCOMPARE(picker.dialog().acceptMode(), QFileDialog::AcceptOpen);
-    picker.dialog().reject();
+    QVERIFY(picker.dialog() && picker.dialog()->isVisible());
+    QCOMPARE(picker.dialog()->fileMode(), mode);
+    QCOMPARE(picker.dialog()->testOption(QFileDialog::ShowDirsOnly), directories);
+    QCOMPARE(picker.dialog()->nameFilters(), QStringList { filter });
+    QCOMPARE(picker.dialog()->acceptMode(), QFileDialog::AcceptOpen);
+    picker.dialog()->reject();
     QVERIFY(answers.received.isEmpty());
 }
 
@@ -113,19 +125,19 @@ void DialogFilePickerTest::answersOnlyAConfirmedPanel()
     Answers answers;
 
     picker.pick(request(false, false, false), answers.chooser());
-    picker.dialog().reject();
+    picker.dialog()->reject();
     QVERIFY(answers.received.isEmpty());
 
     picker.pick(request(false, false, false), answers.chooser());
-    picker.dialog().setDirectory(m_folder.path());
-    picker.dialog().selectFile(m_file);
-    confirm(picker.dialog());
+    picker.dialog()->setDirectory(m_folder.path());
+    picker.dialog()->selectFile(m_file);
+    confirm(*picker.dialog());
     QCOMPARE(answers.received, QList<QStringList> { { m_file } });
 
     picker.pick(request(true, false, false), answers.chooser());
-    picker.dialog().setDirectory(m_folder.path());
-    picker.dialog().selectFile(m_folder.path());
-    confirm(picker.dialog());
+    picker.dialog()->setDirectory(m_folder.path());
+    picker.dialog()->selectFile(m_folder.path());
+    confirm(*picker.dialog());
     QCOMPARE(answers.received.size(), 2);
     QCOMPARE(answers.received.last(), QStringList { m_folder.path() });
 }
@@ -138,13 +150,29 @@ void DialogFilePickerTest::dropsThePanelANewRequestReplaces()
 
     picker.pick(request(false, false, false), first.chooser());
     picker.pick(request(false, false, false), second.chooser());
-    QVERIFY(picker.dialog().isVisible());
-    picker.dialog().setDirectory(m_folder.path());
-    picker.dialog().selectFile(m_file);
-    confirm(picker.dialog());
+    QVERIFY(picker.dialog()->isVisible());
+    picker.dialog()->setDirectory(m_folder.path());
+    picker.dialog()->selectFile(m_file);
+    confirm(*picker.dialog());
 
     QVERIFY(first.received.isEmpty());
     QCOMPARE(second.received, QList<QStringList> { { m_file } });
+}
+
+void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()
+{
+    // A panel, shown or not, watches the folder it lists. (Panels closed before go at the next
+    // turn of the event loop.)
+    DialogFilePicker picker;
+    QTRY_COMPARE(fileDialogs().size(), 0);
+
+    Answers answers;
+    picker.pick(request(false, false, false), answers.chooser());
+    picker.pick(request(false, false, false), answers.chooser());
+    QTRY_COMPARE(fileDialogs(), QList<QFileDialog *> { picker.dialog() });
+    picker.dialog()->reject();
+    QTRY_COMPARE(fileDialogs().size(), 0);
+    QVERIFY(!picker.dialog());
 }
 
 QTEST_MAIN(DialogFilePickerTest)

@@ -1,0 +1,124 @@
+#include "platform/calendar/EdsCalendarBackend.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QString utc(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+// The real evolution-data-server, started on demand by the private session bus the test runs
+// on, with its files in a temporary home: the local calendar holds two events (one repeating)
+// and its task list one task.
+class EdsCalendarServiceTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QDateTime m_start;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_start = QDateTime(QDate::currentDate(), QTime(0, 0));
+        const QDateTime dentist = m_start.addDays(1).addSecs(10 * 3600);
+        const QDateTime standup = m_start.addDays(2).addSecs(9 * 3600);
+        const QString data = m_home.filePath("data");
+        writeFile(
+            data + "/evolution/calendar/system/calendar.ics",
+            QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n"
+                           "BEGIN:VEVENT\r\nUID:dentist@test\r\nDTSTAMP:%1\r\nDTSTART:%1\r\nDTEND:%2\r\n"
+                           "SUMMARY:Dentist\r\nLOCATION:Main Street 4\r\n"
+                           "URL:https://meet.example.com/dentist\r\nEND:VEVENT\r\n"
+                           "BEGIN:VEVENT\r\nUID:standup@test\r\nDTSTAMP:%3\r\nDTSTART:%3\r\nDTEND:%4\r\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n"
+                           "END:VCALENDAR\r\n")
+                .arg(utc(dentist), utc(dentist.addSecs(3600)), utc(standup), utc(standup.addSecs(900))));
+        writeFile(data + "/evolution/tasks/system/tasks.ics",
+                  QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n"
+                                 "BEGIN:VTODO\r\nUID:taxes@test\r\nDTSTAMP:%1\r\nSUMMARY:File taxes\r\n"
+                                 "DUE;VALUE=DATE:%2\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
+                                 "END:VCALENDAR\r\n")
+                      .arg(utc(m_start), m_start.date().addDays(3).toString(QStringLiteral("yyyyMMdd"))));
+
+        // The services the bus starts on demand get the temporary home.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage update
+            = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus", "UpdateActivationEnvironment");
+        update << QVariant::fromValue(
+            QMap<QString, QString> { { "HOME", m_home.path() },
+                                     { "XDG_DATA_HOME", data },
+                                     { "XDG_CONFIG_HOME", m_home.filePath("config") },
+                                     { "XDG_CACHE_HOME", m_home.filePath("cache") },
+                                     { "GSETTINGS_BACKEND", "memory" } });
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(update);
+        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+    }
+
+    void readsExpandsAndSaves()
+    {
+        EdsCalendarBackend backend;
+        QSignalSpy changed(&backend, &CalendarBackend::changed);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+
+        QList<CalendarEvent> events = backend.events(m_start, m_start.addDays(30));
+        std::sort(events.begin(), events.end(),
+                  [](const CalendarEvent &a, const CalendarEvent &b) { return a.startDate < b.startDate; });
+        QStringList seen;
+        for (const CalendarEvent &event : std::as_const(events)) {
+            seen.append(event.title + ' ' + event.startDate.toString(Qt::ISODate));
+        }
+        const QDateTime standup = m_start.addDays(2).addSecs(9 * 3600);
+        QCOMPARE(seen,
+                 QStringList({ "Dentist " + m_start.addDays(1).addSecs(10 * 3600).toString(Qt::ISODate),
+                               "Standup " + standup.toString(Qt::ISODate),
+                               "Standup " + standup.addDays(7).toString(Qt::ISODate),
+                               "Standup " + standup.addDays(14).toString(Qt::ISODate) }));
+        const CalendarEvent &dentist = events.first();
+        QCOMPARE(dentist.endDate, dentist.startDate.addSecs(3600));
+        QCOMPARE(dentist.location, "Main Street 4");
+        QCOMPARE(dentist.url, std::optional(QUrl("https://meet.example.com/dentist")));
+        QVERIFY(!dentist.calendarTitle.isEmpty());
+        QCOMPARE(events.last().endDate, events.last().startDate.addSecs(900));
+
+        QList<CalendarReminder> reminders = QCoro::waitFor(backend.incompleteReminders());
+        QCOMPARE(reminders.size(), 1);
+        CalendarReminder taxes = reminders.first();
+        QCOMPARE(taxes.title, "File taxes");
+        QCOMPARE(taxes.dueDate, std::optional(m_start.date().addDays(3)));
+        QCOMPARE(taxes.dueTime, std::nullopt);
+
+        changed.clear();
+        taxes.completed = true;
+        backend.saveReminder(taxes);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(backend.incompleteReminders()).isEmpty(), 20000);
+        // The service tells of its own change.
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(EdsCalendarServiceTest)
+#include "EdsCalendarServiceTest.moc"
