@@ -119,12 +119,10 @@ DockController &AppDelegate::dock()
 UpdateController &AppDelegate::updates()
 {
     if (!m_updates) {
-        const QPointer<AppDelegate> guard(this);
-        m_updates = std::make_unique<UpdateController>([guard] {
-            if (guard) {
-                guard->store().shutdown();
-                guard->dock().shutdown();
-            }
+        m_updates = std::make_unique<UpdateController>();
+        connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
+            store().shutdown();
+            dock().shutdown();
         });
     }
     return *m_updates;
@@ -136,7 +134,6 @@ void AppDelegate::launch()
     setupMenu();
     setupHotKey();
 
-    const QPointer<AppDelegate> guard(this);
     connect(m_store.get(), &AppStore::layoutChanged, this, [this] {
         dock().refresh();
         applyAppearance();
@@ -146,10 +143,9 @@ void AppDelegate::launch()
         }
     });
 
-    m_signals = std::make_unique<SignalGuard>([guard](int) {
-        if (guard) {
-            guard->terminate();
-        }
+    m_signals = std::make_unique<SignalGuard>();
+    connect(m_signals.get(), &SignalGuard::received, this, [this] {
+        terminate();
         QCoreApplication::exit(0);
     });
 
@@ -160,11 +156,7 @@ void AppDelegate::launch()
     applyAppearance();
 
     // The docks appear once launching has finished.
-    QTimer::singleShot(0, this, [guard] {
-        if (guard) {
-            guard->dock().setMayShow(true);
-        }
-    });
+    QTimer::singleShot(0, this, [this] { dock().setMayShow(true); });
 }
 
 void AppDelegate::terminate()

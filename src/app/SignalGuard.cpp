@@ -19,9 +19,8 @@ extern "C" void forwardSignal(int number)
 
 } // namespace
 
-SignalGuard::SignalGuard(std::function<void(int)> onSignal, QObject *parent)
+SignalGuard::SignalGuard(QObject *parent)
     : QObject(parent)
-    , m_onSignal(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return;
@@ -56,7 +55,7 @@ SignalGuard::~SignalGuard()
 void SignalGuard::readSignal()
 {
     unsigned char byte = 0;
-    if (::read(signalPipe[0], &byte, 1) == 1 && m_onSignal) {
-        m_onSignal(byte);
+    if (::read(signalPipe[0], &byte, 1) == 1) {
+        Q_EMIT received(byte);
     }
 }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread: the handler only writes to a
-// pipe, and a socket notifier runs the callback from the event loop.
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the main thread: the handler only writes to
+// a pipe, and a socket notifier announces the signal from the event loop.
 class SignalGuard : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SignalGuard(std::function<void(int signal)> onSignal, QObject *parent = nullptr);
+    explicit SignalGuard(QObject *parent = nullptr);
     ~SignalGuard() override;
+
+Q_SIGNALS:
+    void received(int signal);
 
 private:
     void readSignal();
 
-    std::function<void(int)> m_onSignal;
     QSocketNotifier *m_notifier = nullptr;
 };

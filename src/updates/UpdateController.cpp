@@ -1,8 +1,7 @@
 #include "updates/UpdateController.h"
 
-UpdateController::UpdateController(std::function<void()> prepareForReplacement, QObject *parent)
+UpdateController::UpdateController(QObject *parent)
     : QObject(parent)
-    , m_prepareForReplacement(std::move(prepareForReplacement))
 {
 }
 

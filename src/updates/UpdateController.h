@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Checks for, offers and installs new versions. Software updates come from the system's
@@ -13,15 +12,14 @@ class UpdateController : public QObject
     Q_OBJECT
 
 public:
-    // `prepareForReplacement` shuts the store and the dock down before a new version replaces
-    // this one.
-    explicit UpdateController(std::function<void()> prepareForReplacement, QObject *parent = nullptr);
+    explicit UpdateController(QObject *parent = nullptr);
 
     // Why updates are off, when they are.
     std::optional<QString> notice() const;
     bool canCheck() const { return false; }
     void check();
 
-private:
-    std::function<void()> m_prepareForReplacement;
+Q_SIGNALS:
+    // A new version is about to replace this one: the store and the docks must shut down now.
+    void replacementPending();
 };

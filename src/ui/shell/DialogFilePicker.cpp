@@ -14,16 +14,32 @@ DialogFilePicker::DialogFilePicker(QWidget *parent)
 
 DialogFilePicker::~DialogFilePicker()
 {
-    delete m_dialog;
+    qDeleteAll(dialogs());
+}
+
+QList<QFileDialog *> DialogFilePicker::dialogs() const
+{
+    QList<QFileDialog *> open;
+    for (const QPointer<QFileDialog> &dialog : m_dialogs) {
+        if (dialog) {
+            open.append(dialog);
+        }
+    }
+    return open;
+}
+
+QFileDialog *DialogFilePicker::dialog() const
+{
+    const QList<QFileDialog *> open = dialogs();
+    return open.isEmpty() ? nullptr : open.last();
 }
 
 void DialogFilePicker::pick(const Request &request, std::function<void(const QStringList &)> chosen)
 {
-    if (m_dialog && m_dialog->isVisible()) {
-        m_dialog->reject();
-    }
+    m_dialogs.removeAll(nullptr);
     auto *dialog = new QFileDialog(m_parent);
-    m_dialog = dialog;
+    m_dialogs.append(dialog);
+    // The chooser travels with its own panel, so each panel answers only its own request.
     QObject::connect(dialog, &QFileDialog::accepted, dialog,
                      [dialog, chosen = std::move(chosen)] { chosen(dialog->selectedFiles()); });
     QObject::connect(dialog, &QFileDialog::finished, dialog, &QObject::deleteLater);

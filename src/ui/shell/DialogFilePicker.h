@@ -3,12 +3,13 @@
 #include "platform/FilePicker.h"
 
 #include <QFileDialog>
+#include <QList>
 #include <QPointer>
 
 // The open panel as a Qt file dialog, shown window-modal to `parent` when one is given. A panel
 // is built when one is asked for and goes away when it closes: a kept one would go on watching
-// its folder. One panel at a time: a new request closes a panel still open, whose chooser is
-// then never called.
+// its folder. Panels are independent: several may be open at once, and each answers only its
+// own request.
 class DialogFilePicker : public FilePicker
 {
 public:
@@ -19,10 +20,12 @@ public:
 
     void pick(const Request &request, std::function<void(const QStringList &)> chosen) override;
 
-    // The panel last opened, until it has gone away; for tests that answer it.
-    QFileDialog *dialog() const { return m_dialog; }
+    // The panels still open, oldest first; for tests that answer them.
+    QList<QFileDialog *> dialogs() const;
+    // The panel last opened, while it is open.
+    QFileDialog *dialog() const;
 
 private:
     QWidget *m_parent;
-    QPointer<QFileDialog> m_dialog;
+    QList<QPointer<QFileDialog>> m_dialogs;
 };

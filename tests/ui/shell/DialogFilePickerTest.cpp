@@ -58,7 +58,7 @@ private Q_SLOTS:
     void setsUpThePanel_data();
     void setsUpThePanel();
     void answersOnlyAConfirmedPanel();
-    void dropsThePanelANewRequestReplaces();
+    void twoOpenPanelsAnswerEachTheirOwn();
     void buildsAPanelOnlyWhileOneIsOpen();
 
 private:
@@ -142,21 +142,28 @@ void DialogFilePickerTest::answersOnlyAConfirmedPanel()
     QCOMPARE(answers.received.last(), QStringList { m_folder.path() });
 }
 
-void DialogFilePickerTest::dropsThePanelANewRequestReplaces()
+void DialogFilePickerTest::twoOpenPanelsAnswerEachTheirOwn()
 {
     DialogFilePicker picker;
     Answers first;
     Answers second;
 
     picker.pick(request(false, false, false), first.chooser());
-    picker.pick(request(false, false, false), second.chooser());
-    QVERIFY(picker.dialog()->isVisible());
-    picker.dialog()->setDirectory(m_folder.path());
-    picker.dialog()->selectFile(m_file);
-    confirm(*picker.dialog());
+    picker.pick(request(true, false, false), second.chooser());
+    const QList<QFileDialog *> open = picker.dialogs();
+    QCOMPARE(open.size(), 2);
+    QVERIFY(open.at(0)->isVisible() && open.at(1)->isVisible());
 
-    QVERIFY(first.received.isEmpty());
-    QCOMPARE(second.received, QList<QStringList> { { m_file } });
+    // The later panel is answered first; each answer reaches the request that opened its panel.
+    open.at(1)->setDirectory(m_folder.path());
+    open.at(1)->selectFile(m_folder.path());
+    confirm(*open.at(1));
+    open.at(0)->setDirectory(m_folder.path());
+    open.at(0)->selectFile(m_file);
+    confirm(*open.at(0));
+
+    QCOMPARE(first.received, QList<QStringList> { { m_file } });
+    QCOMPARE(second.received, QList<QStringList> { { m_folder.path() } });
 }
 
 void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()
@@ -167,7 +174,6 @@ void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()
     QTRY_COMPARE(fileDialogs().size(), 0);
 
     Answers answers;
-    picker.pick(request(false, false, false), answers.chooser());
     picker.pick(request(false, false, false), answers.chooser());
     QTRY_COMPARE(fileDialogs(), QList<QFileDialog *> { picker.dialog() });
     picker.dialog()->reject();

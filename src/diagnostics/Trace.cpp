@@ -1,4 +1,4 @@
-#include "app/Trace.h"
+#include "diagnostics/Trace.h"
 
 #include <atomic>
 #include <cstdio>
