@@ -2,6 +2,7 @@
 
 #include "dock/NativeDockState.h"
 #include "model/AtomicFile.h"
+#include "model/DataPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,7 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
 {
     const QString folder = QDir::cleanPath(QFileInfo(directory.value_or(dataFolder)).absoluteFilePath());
     std::optional<NativeDockState> state;
-    if (QFileInfo::exists(folder + QLatin1String("/native-dock-recovery.plist"))) {
+    if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(DataPaths::dockRecoveryFileName))) {
         state.emplace(folder, preferences);
         try {
             // Throws whenever the saved values are not back, an unusable file included.

@@ -4,6 +4,7 @@
 #include "dock/DockPreferences.h"
 #include "dock/PropertyList.h"
 #include "model/AtomicFile.h"
+#include "model/DataPaths.h"
 #include "model/DomainError.h"
 
 #include <QFile>
@@ -72,7 +73,7 @@ QString messageOf(const std::exception &error)
 } // namespace
 
 NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess &preferences)
-    : m_url(directory + QLatin1String("/native-dock-recovery.plist"))
+    : m_url(directory + QLatin1Char('/') + QLatin1String(DataPaths::dockRecoveryFileName))
     , m_preferences(preferences)
 {
     if (!QFileInfo::exists(m_url)) {
