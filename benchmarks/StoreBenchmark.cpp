@@ -1,0 +1,99 @@
+// Times the central store at the largest configuration (20 profiles of 150 widgets): assigning
+// a changed configuration and saving it, refreshing 100 remote widgets, and one heartbeat.
+// Run: build/benchmarks/store_benchmark
+
+#include "LargeConfiguration.h"
+#include "store/AppStore.h"
+#include "support/ManualClock.h"
+#include "support/MemoryCredentialStore.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A store in a scratch folder that reads nothing of the machine and whose readers answer at once.
+struct ScratchStore
+{
+    QTemporaryDir folder;
+    ManualClock clock;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<AppStore> store;
+
+    ScratchStore()
+    {
+        AppStoreEnvironment environment;
+        environment.paths = DataPaths::inFolder(folder.path());
+        environment.platformReads = false;
+        environment.clock = &clock;
+        environment.credentials = &credentials;
+        environment.credentialService = QStringLiteral("benchmark");
+        environment.loaders.weather = [](QString city, bool) -> QCoro::Task<RemoteValue> {
+            RemoteValue value;
+            value.value = QStringLiteral("21°");
+            value.subtitle = city;
+            co_return value;
+        };
+        store = std::make_unique<AppStore>(environment);
+    }
+};
+
+void assignAndSave(benchmark::State &state)
+{
+    ScratchStore scratch;
+    DockConfiguration c = largeConfiguration();
+    int step = 0;
+    for (auto _ : state) {
+        c.scale = 1.0 + (++step % 2) * 0.1;
+        scratch.store->setConfig(c);
+        scratch.store->save();
+    }
+}
+
+void refreshHundredRemoteWidgets(benchmark::State &state)
+{
+    ScratchStore scratch;
+    DockConfiguration c;
+    c.profiles[0].widgets.clear();
+    for (int i = 0; i < 100; ++i) {
+        c.profiles[0].widgets.append(
+            DockWidget { QUuid::createUuid(), QStringLiteral("weatherCurrent"), {}, { { "city", "Oslo" } } });
+    }
+    scratch.store->setConfig(c);
+    const auto settled = [&scratch] {
+        const QHash<QUuid, RemoteValue> &remote = scratch.store->remote();
+        return remote.size() == 100
+            && std::none_of(remote.cbegin(), remote.cend(), [](const RemoteValue &v) { return v.loading; });
+    };
+    for (auto _ : state) {
+        scratch.store->refreshAll();
+        while (!settled()) {
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void heartbeatAtFullSize(benchmark::State &state)
+{
+    ScratchStore scratch;
+    scratch.store->setConfig(largeConfiguration());
+    for (auto _ : state) {
+        scratch.store->heartbeat();
+    }
+}
+
+} // namespace
+
+BENCHMARK(assignAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(refreshHundredRemoteWidgets)->Unit(benchmark::kMillisecond);
+BENCHMARK(heartbeatAtFullSize)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
