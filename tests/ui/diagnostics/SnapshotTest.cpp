@@ -3,6 +3,8 @@
 #include "model/Catalog.h"
 #include "model/JsonWriter.h"
 #include "support/TestStore.h"
+#include "ui/diagnostics/Diagnostics.h"
+#include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/simple/BasicTile.h"
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +53,8 @@ private:
 bool drawsAStandIn(AppStore &store, const QString &kind)
 {
     const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
-    const std::unique_ptr<TileView> view = TileDispatch::view({ widget, &store, store.now(), Catalog::find(kind) });
+    const std::unique_ptr<TileView> view
+        = TileDispatch::view({ widget, &store, store.now(), Catalog::find(kind) });
     return qobject_cast<const BasicTile *>(view.get()) && view->metaObject() != &BasicTile::staticMetaObject;
 }
 
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void reportGoesToAPrivateFolder();
     void plantedLinkIsNotFollowed();
     void imagesAreFlattened();
+    void rendererWritesOrSaysWhy();
     void wholeRun();
 };
 
@@ -190,6 +195,33 @@ void SnapshotTest::imagesAreFlattened()
     QVERIFY(!QFile::exists(folder.filePath("missing/tile.png")));
 }
 
+void SnapshotTest::rendererWritesOrSaysWhy()
+{
+    QTemporaryDir folder;
+    QWidget view;
+    view.setAutoFillBackground(true);
+    QCOMPARE(Diagnostics::render(view, "settings", 40, 30, folder.path(), ColorScheme::dark),
+             QString("settings.png"));
+    const QImage first(folder.filePath("settings.png"));
+    QCOMPARE(first.size(), QSize(40, 30));
+    QCOMPARE(first.pixel(20, 15), ThemeColor::canvas().resolve(ColorScheme::dark).rgb());
+
+    // The same name again replaces the picture.
+    QCOMPARE(Diagnostics::render(view, "settings", 40, 30, folder.path(), ColorScheme::light),
+             QString("settings.png"));
+    QCOMPARE(QImage(folder.filePath("settings.png")).pixel(20, 15),
+             ThemeColor::canvas().resolve(ColorScheme::light).rgb());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "settings.png" });
+
+    // A folder that is not there is not made; the line says why.
+    const QString line
+        = Diagnostics::render(view, "menu", 40, 30, folder.filePath("missing"), ColorScheme::dark);
+    QVERIFY2(line.startsWith("FAILED: menu: ") && line.size() > 14, qPrintable(line));
+    QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
+    QCOMPARE(Diagnostics::render(view, "empty", 0, 30, folder.path(), ColorScheme::dark),
+             QString("FAILED: empty"));
+}
+
 void SnapshotTest::wholeRun()
 {
     QTemporaryDir folder;
@@ -252,5 +284,5 @@ void SnapshotTest::wholeRun()
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }
 
-QTEST_GUILESS_MAIN(SnapshotTest)
+QTEST_MAIN(SnapshotTest)
 #include "SnapshotTest.moc"
