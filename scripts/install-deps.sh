@@ -21,6 +21,9 @@ packages=(
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
     evolution-data-server
     fonts-dejavu-core
+    # the look: text faces, symbols (icon font and symbolic icons) and colour emoji
+    fonts-inter fonts-nanum fonts-jetbrains-mono fonts-material-design-icons-iconfont
+    adwaita-icon-theme fonts-noto-color-emoji
 )
 
 missing=()

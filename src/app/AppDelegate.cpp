@@ -5,6 +5,7 @@
 #include "dock/DockPreferences.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/clipboard/SystemPasteboard.h"
+#include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
 #include "platform/dbus/LogindSleepMonitor.h"
 #include "platform/dbus/ScreenshotPortal.h"
@@ -17,39 +18,17 @@
 #include "store/AppStore.h"
 #include "ui/dock/DockController.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/theme/Appearance.h"
 #include "updates/UpdateController.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QPalette>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
 
 QPointer<AppDelegate> sharedDelegate;
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2e);
-    const QColor base(0x1e, 0x1e, 0x20);
-    const QColor text(0xec, 0xec, 0xee);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xf0));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, text.darker(160));
-    return palette;
-}
 
 } // namespace
 
@@ -69,6 +48,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
+    , m_colorScheme(std::make_unique<ColorSchemePortal>())
+    , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
     , m_instance(instance)
 {
     AppStoreEnvironment environment;
@@ -171,15 +152,7 @@ void AppDelegate::terminate()
 
 void AppDelegate::applyAppearance()
 {
-    const QString appearance = m_store->config().appAppearance;
-    if (appearance == QLatin1String("dark")) {
-        QApplication::setPalette(darkPalette());
-    } else if (appearance == QLatin1String("light")) {
-        QApplication::setPalette(QApplication::style()->standardPalette());
-    } else {
-        // Follow the desktop's own palette.
-        QApplication::setPalette(QPalette());
-    }
+    m_appearance->setChoice(m_store->config().appAppearance);
 }
 
 void AppDelegate::setupMenu()

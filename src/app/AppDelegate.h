@@ -5,8 +5,10 @@
 #include <memory>
 
 class AppActivator;
+class Appearance;
 class AppStore;
 class CalendarBackend;
+class ColorSchemePreference;
 class CredentialStore;
 class DockController;
 class DockPreferenceAccess;
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<AppActivator> m_activator;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
+    std::unique_ptr<ColorSchemePreference> m_colorScheme;
+    std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdateController> m_updates;

@@ -6,6 +6,7 @@
 #include "app/LaunchMode.h"
 #include "app/RestoreDock.h"
 #include "app/SingleInstance.h"
+#include "app/SnapshotMode.h"
 #include "app/X11Display.h"
 #include "diagnostics/Trace.h"
 #include "dock/DockPreferences.h"
@@ -47,7 +48,7 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
     case LaunchMode::diagnose:
         return notInThisBuild("--diagnose");
     case LaunchMode::snapshot:
-        return notInThisBuild("--snapshot");
+        return SnapshotMode::run(QCoreApplication::arguments());
     case LaunchMode::commandBarLatency:
         return notInThisBuild("--command-bar-latency");
     case LaunchMode::writeFixtureConfig:

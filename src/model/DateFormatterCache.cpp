@@ -150,6 +150,7 @@ void DateFormatterCache::timeZoneChanged()
     // ICU keeps the default zone it detected first; make it look again.
     icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
     clear();
+    Q_EMIT zoneChanged();
 }
 
 void DateFormatterCache::watchZoneFiles()

@@ -65,6 +65,10 @@ public:
     explicit DateFormatterCache(const QStringList &zoneFiles, QObject *parent = nullptr);
     ~DateFormatterCache() override;
 
+Q_SIGNALS:
+    // The system time zone changed; the cache has already dropped its formatters.
+    void zoneChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,0 +1,224 @@
+// Times the tiles of a dock: repainting 150 tiles after one store change, the cost of one tick
+// of an idle dock whose only live tile is a seconds clock, how late real ticks land after their
+// boundary, and how often the tile clock wakes per minute.
+// Run: build/benchmarks/tile_benchmark
+
+#include "model/Catalog.h"
+#include "platform/Clock.h"
+#include "platform/CredentialStore.h"
+#include "store/AppStore.h"
+#include "ui/tiles/host/TileClock.h"
+#include "ui/tiles/host/WidgetTile.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class NoCredentials : public CredentialStore
+{
+public:
+    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
+    void write(const QString &, const QString &, const QByteArray &) override { }
+    bool remove(const QString &, const QString &) override { return false; }
+    QStringList accounts(const QString &) override { return {}; }
+};
+
+// A clock that moves only when stepped, counting every wake-up asked of it.
+class SteppedClock : public Clock
+{
+public:
+    struct Entry
+    {
+        qint64 due;
+        std::function<void()> work;
+        bool cancelled = false;
+    };
+
+    class Handle : public ScheduledWork
+    {
+    public:
+        explicit Handle(std::shared_ptr<Entry> entry)
+            : m_entry(std::move(entry))
+        {
+        }
+        ~Handle() override { m_entry->cancelled = true; }
+
+    private:
+        std::shared_ptr<Entry> m_entry;
+    };
+
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_now, Qt::UTC); }
+
+    std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
+                                            std::function<void()> work) override
+    {
+        ++wakeups;
+        auto entry = std::make_shared<Entry>(Entry { m_now + delay.count(), std::move(work) });
+        m_entries.push_back(entry);
+        return std::make_unique<Handle>(entry);
+    }
+
+    void step(std::chrono::milliseconds by)
+    {
+        const qint64 end = m_now + by.count();
+        for (;;) {
+            std::erase_if(m_entries, [](const auto &entry) { return entry->cancelled; });
+            const auto next = std::min_element(m_entries.begin(), m_entries.end(),
+                                               [](const auto &a, const auto &b) { return a->due < b->due; });
+            if (next == m_entries.end() || (*next)->due > end) {
+                break;
+            }
+            const std::shared_ptr<Entry> entry = *next;
+            m_entries.erase(next);
+            m_now = std::max(m_now, entry->due);
+            entry->work();
+        }
+        m_now = end;
+    }
+
+    int wakeups = 0;
+
+private:
+    // 2026-09-10 16:09:00.250 UTC.
+    qint64 m_now = 1'789'056'540'250;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+};
+
+// A dock of 150 tiles, ten rows of fifteen, on a store of its own.
+struct Dock
+{
+    QTemporaryDir folder;
+    NoCredentials credentials;
+    SteppedClock clock;
+    std::unique_ptr<AppStore> store;
+    QWidget window;
+
+    explicit Dock(const std::function<QString(int)> &kindAt)
+    {
+        AppStoreEnvironment environment;
+        environment.paths = DataPaths::inFolder(folder.path());
+        environment.diagnostic = true;
+        environment.platformReads = false;
+        environment.clock = &clock;
+        environment.credentials = &credentials;
+        store = std::make_unique<AppStore>(std::move(environment));
+
+        int x = 0;
+        int y = 0;
+        int widest = 0;
+        for (int i = 0; i < 150; ++i) {
+            const QString kind = kindAt(i);
+            auto *tile = new WidgetTile(DockWidget { QUuid::createUuid(), kind, {}, {} }, *store, &window);
+            const int width = int(Catalog::find(kind).width);
+            tile->setGeometry(x, y, width, 64);
+            x += width + 4;
+            if (i % 15 == 14) {
+                widest = std::max(widest, x);
+                x = 0;
+                y += 68;
+            }
+        }
+        window.resize(widest, y);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    ~Dock()
+    {
+        // The tiles go before the store whose clock they follow.
+        qDeleteAll(window.findChildren<WidgetTile *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+};
+
+QString catalogKind(int i)
+{
+    const QList<WidgetDefinition> &items = Catalog::items();
+    return items.at(i % items.size()).id;
+}
+
+void repaintAfterStoreChange(benchmark::State &state)
+{
+    Dock dock(catalogKind);
+    int change = 0;
+    for (auto _ : state) {
+        dock.store->setError(QStringLiteral("change %1").arg(++change));
+        dock.window.repaint();
+    }
+    state.counters["tiles"] = 150;
+}
+
+void idleDockSecondTick(benchmark::State &state)
+{
+    // One seconds clock among still tiles.
+    Dock dock([](int i) { return i == 0 ? QStringLiteral("timeSeconds") : QStringLiteral("bookmarks"); });
+    for (auto _ : state) {
+        dock.clock.step(1s);
+        QCoreApplication::processEvents();
+    }
+}
+
+void tileClockWakeupsPerMinute(benchmark::State &state)
+{
+    const bool seconds = state.range(0) == 1;
+    Dock dock([seconds](int i) {
+        if (i == 0) {
+            return seconds ? QStringLiteral("timeSeconds") : QStringLiteral("digitalClock");
+        }
+        return QStringLiteral("cpu");
+    });
+    const int before = dock.clock.wakeups;
+    int minutes = 0;
+    for (auto _ : state) {
+        dock.clock.step(60s);
+        ++minutes;
+    }
+    state.counters["wakeupsPerMinute"] = double(dock.clock.wakeups - before) / std::max(minutes, 1);
+}
+
+void realTickLateness(benchmark::State &state)
+{
+    TileClock clock(Clock::system(), nullptr);
+    clock.subscribe(TickCadence::second);
+    std::vector<double> lateness;
+    for (auto _ : state) {
+        const QDateTime boundary = *clock.pendingBoundary();
+        QEventLoop loop;
+        QObject::connect(&clock, &TileClock::ticked, &loop, [&] {
+            const qint64 late = boundary.msecsTo(QDateTime::currentDateTimeUtc());
+            lateness.push_back(double(late));
+            state.SetIterationTime(double(std::max<qint64>(late, 0)) / 1000.0);
+            loop.quit();
+        });
+        loop.exec();
+    }
+    clock.unsubscribe(TickCadence::second);
+    if (!lateness.empty()) {
+        state.counters["worstLateMs"] = *std::max_element(lateness.begin(), lateness.end());
+        state.counters["earliestMs"] = *std::min_element(lateness.begin(), lateness.end());
+    }
+}
+
+} // namespace
+
+BENCHMARK(repaintAfterStoreChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(idleDockSecondTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tileClockWakeupsPerMinute)->Arg(0)->Arg(1)->Iterations(10);
+BENCHMARK(realTickLateness)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

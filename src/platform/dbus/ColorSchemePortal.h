@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ColorSchemePreference.h"
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+
+// The colour scheme the desktop asks for through the XDG desktop portal's settings
+// (org.freedesktop.appearance color-scheme). Light until the portal answers, and for good when
+// no portal answers or the desktop states no preference.
+class ColorSchemePortal : public ColorSchemePreference
+{
+    Q_OBJECT
+
+public:
+    explicit ColorSchemePortal(const QDBusConnection &bus = QDBusConnection::sessionBus(),
+                               QObject *parent = nullptr);
+
+    ColorScheme scheme() const override { return m_scheme; }
+
+    // The scheme of a portal color-scheme value: 1 asks for dark; 0 (no preference), 2 (light)
+    // and anything else give light.
+    static ColorScheme fromPortalValue(const QVariant &value);
+
+private Q_SLOTS:
+    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void apply(ColorScheme scheme);
+
+    QDBusConnection m_bus;
+    ColorScheme m_scheme = ColorScheme::light;
+};

@@ -1,0 +1,10 @@
+#include "ui/audio/BackgroundSoundTile.h"
+
+#include "audio/BackgroundSounds.h"
+
+BackgroundSoundTile::BackgroundSoundTile(BackgroundSounds &sounds, QObject *parent)
+    : BasicTile(QStringLiteral("Background Sounds"), QStringLiteral("waveform"),
+                ThemeColor::hue(ThemeColor::Hue::cyan), parent)
+{
+    connect(&sounds, &BackgroundSounds::changed, this, &TileView::changed);
+}

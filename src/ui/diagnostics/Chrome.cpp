@@ -1,0 +1,12 @@
+#include "ui/diagnostics/Chrome.h"
+
+#include <QWidget>
+
+namespace Chrome {
+
+QList<Surface> surfaces()
+{
+    return {};
+}
+
+} // namespace Chrome

@@ -1,0 +1,37 @@
+#include "ui/diagnostics/Diagnostics.h"
+
+#include "model/AtomicFile.h"
+#include "ui/diagnostics/OffscreenCapture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+using namespace std::chrono_literals;
+
+namespace Diagnostics {
+
+QString render(QWidget &view, const QString &name, double width, double height, const QString &folder,
+               ColorScheme scheme)
+{
+    const QString failed = QStringLiteral("FAILED: ") + name;
+    const QImage picture = captureOffscreen(view, width, height, 1, scheme, 200ms, true);
+    if (picture.isNull()) {
+        return failed;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG") || png.isEmpty()) {
+        return failed;
+    }
+    const QString file = name + QStringLiteral(".png");
+    try {
+        AtomicFile::write(QDir(folder).filePath(file), png);
+    } catch (const IoError &error) {
+        return failed + QStringLiteral(": ") + error.message();
+    }
+    return file;
+}
+
+} // namespace Diagnostics

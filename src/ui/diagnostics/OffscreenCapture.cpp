@@ -1,0 +1,59 @@
+#include "ui/diagnostics/OffscreenCapture.h"
+
+#include "ui/theme/ThemeColor.h"
+
+#include <QEventLoop>
+#include <QLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// The largest picture a capture makes, in pixels on a side.
+constexpr double largestSide = 16384;
+
+} // namespace
+
+QImage captureOffscreen(QWidget &view, double width, double height, double density, ColorScheme scheme,
+                        std::chrono::milliseconds settle, bool background)
+{
+    const double pointsWide = std::ceil(width);
+    const double pointsHigh = std::ceil(height);
+    const double pixelsWide = std::ceil(width * density);
+    const double pixelsHigh = std::ceil(height * density);
+    if (!(density > 0 && pointsWide >= 1 && pointsHigh >= 1 && pixelsWide >= 1 && pixelsHigh >= 1
+          && pixelsWide <= largestSide && pixelsHigh <= largestSide)) {
+        return {};
+    }
+
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setPalette(Theme::palette(scheme));
+    view.resize(int(pointsWide), int(pointsHigh));
+    view.ensurePolished();
+    if (QLayout *layout = view.layout()) {
+        layout->activate();
+    }
+
+    QEventLoop loop;
+    QTimer::singleShot(settle, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    QImage picture(int(pixelsWide), int(pixelsHigh), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) {
+        return {};
+    }
+    picture.setDevicePixelRatio(density);
+    picture.fill(Qt::transparent);
+    const QWidget::RenderFlags flags
+        = background ? QWidget::DrawWindowBackground | QWidget::DrawChildren : QWidget::DrawChildren;
+    QPainter painter(&picture);
+    // Painters scale by a picture's density only from 1 up; below it the scale is set here.
+    if (density < 1) {
+        painter.scale(density, density);
+    }
+    view.render(&painter, QPoint(), QRegion(), flags);
+    painter.end();
+    return picture;
+}

@@ -1,0 +1,181 @@
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype cacheLimit = 1024;
+const QString materialFamily = u"Material Icons"_s;
+
+// Material glyphs keep two of their 24 units clear on every side; symbolic icons of the icon
+// theme draw to their edges, so they are fitted into the same live area.
+constexpr double liveArea = 20.0 / 24.0;
+
+QString readMapping(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+SymbolCatalog &SymbolCatalog::shared()
+{
+    static SymbolCatalog catalog(readMapping(u":/halvorn/theme/symbol-map.txt"_s));
+    return catalog;
+}
+
+SymbolCatalog::SymbolCatalog(const QString &mapping)
+{
+    const QStringList lines = mapping.split(u'\n');
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
+            continue;
+        }
+        const QStringList fields = trimmed.split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() < 3) {
+            continue;
+        }
+        Glyph glyph;
+        if (fields.at(1) == "material"_L1) {
+            bool ok = false;
+            const uint codepoint = fields.at(2).toUInt(&ok, 16);
+            if (!ok || codepoint == 0 || codepoint > 0x10FFFF) {
+                continue;
+            }
+            glyph.codepoint = char32_t(codepoint);
+        } else if (fields.at(1) == "adwaita"_L1) {
+            glyph.material = false;
+            glyph.icon = fields.at(2);
+        } else {
+            continue;
+        }
+        m_glyphs.insert(fields.at(0), glyph);
+    }
+}
+
+void SymbolCatalog::draw(QPainter &painter, const QRectF &box, const QString &name, const QColor &color)
+{
+    if (!contains(name) || box.isEmpty()) {
+        return;
+    }
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::hypot(device.m11(), device.m12());
+    const double side = std::min(box.width(), box.height());
+    const double wanted = side * scale;
+    if (!std::isfinite(wanted) || wanted < 1 || wanted > 4096) {
+        return;
+    }
+    const int pixels = int(std::lround(wanted));
+    const QImage picture = render(name, pixels, color);
+    if (picture.isNull()) {
+        return;
+    }
+    // Centre the picture, then move its corner onto a whole device pixel.
+    const QPointF corner = box.center() - QPointF(side / 2, side / 2);
+    const QPointF onDevice = device.map(corner);
+    const QPointF snapped(std::round(onDevice.x()), std::round(onDevice.y()));
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    QImage scaled = picture;
+    scaled.setDevicePixelRatio(scale);
+    painter.drawImage(invertible ? back.map(snapped) : corner, scaled);
+}
+
+QImage SymbolCatalog::render(const QString &name, int pixels, const QColor &color)
+{
+    const auto found = m_glyphs.constFind(name);
+    if (found == m_glyphs.constEnd() || pixels < 1 || pixels > 4096) {
+        return {};
+    }
+    const QString key = name + u'/' + QString::number(pixels) + u'/' + QString::number(color.rgba(), 16);
+    if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd()) {
+        return cached.value();
+    }
+    QImage picture = renderGlyph(found.value(), pixels);
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), color);
+    }
+    if (m_cache.size() >= cacheLimit) {
+        m_cache.clear();
+    }
+    m_cache.insert(key, picture);
+    return picture;
+}
+
+QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels)
+{
+    QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    if (glyph.material) {
+        // The font is looked up for each new picture rather than held, so that no font object
+        // outlives the application's font database.
+        QFont font(materialFamily);
+        font.setPixelSize(pixels);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid() || raw.familyName() != materialFamily) {
+            return {};
+        }
+        const QList<quint32> indexes = raw.glyphIndexesForString(QString::fromUcs4(&glyph.codepoint, 1));
+        if (indexes.isEmpty() || indexes.first() == 0) {
+            return {};
+        }
+        // The font's em square is its full height above the baseline.
+        QPainterPath path = raw.pathForGlyph(indexes.first());
+        path.translate(0, raw.ascent());
+        painter.fillPath(path, Qt::black);
+        return picture;
+    }
+
+    const QString file = adwaitaFile(glyph.icon);
+    QSvgRenderer renderer(file);
+    if (file.isEmpty() || !renderer.isValid()) {
+        return {};
+    }
+    const double live = pixels * liveArea;
+    const double inset = (pixels - live) / 2;
+    renderer.render(&painter, QRectF(inset, inset, live, live));
+    return picture;
+}
+
+QString SymbolCatalog::adwaitaFile(const QString &icon)
+{
+    if (!m_adwaitaIndexed) {
+        m_adwaitaIndexed = true;
+        const QStringList roots
+            = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons/Adwaita/scalable"_s,
+                                        QStandardPaths::LocateDirectory);
+        for (const QString &root : roots) {
+            QDirIterator files(root, { u"*-symbolic.svg"_s }, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QString iconName = files.fileName();
+                iconName.chop(int(qstrlen("-symbolic.svg")));
+                if (!m_adwaitaFiles.contains(iconName)) {
+                    m_adwaitaFiles.insert(iconName, path);
+                }
+            }
+        }
+    }
+    return m_adwaitaFiles.value(icon);
+}

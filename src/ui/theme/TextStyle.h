@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/theme/Theme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// One text style of the type scale: a size step, a weight and a face, set with the letter
+// spacing of its size. Text is always drawn as plain text, never interpreted as markup.
+struct TextStyle
+{
+    Theme::TextSize size = Theme::TextSize::body;
+    Theme::TextWeight weight = Theme::TextWeight::regular;
+    Theme::TextFace face = Theme::TextFace::standard;
+
+    QFont font() const { return Theme::textFont(size, weight, face); }
+    // The height of one line of the style.
+    double lineHeight() const;
+    // The width the text takes on one line.
+    double width(const QString &text) const;
+
+    // Draws the text on one line inside the rectangle, vertically centred and aligned
+    // horizontally as asked; text too long for the width is cut at its end with an ellipsis.
+    void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
+                  Qt::Alignment alignment = Qt::AlignHCenter) const;
+};

@@ -1,0 +1,131 @@
+#include "ui/theme/Theme.h"
+
+#include "ui/theme/ThemeColor.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace Theme {
+
+namespace {
+
+constexpr std::array<double, 9> pointSizes { 9, 11, 13, 16, 20, 26, 34, 44, 60 };
+constexpr std::array<double, 9> trackings { 0.3, 0.2, 0, 0, -0.2, -0.4, -0.6, -0.9, -1.2 };
+
+QFont::Weight qtWeight(TextWeight weight)
+{
+    switch (weight) {
+    case TextWeight::regular:
+        return QFont::Normal;
+    case TextWeight::medium:
+        return QFont::Medium;
+    case TextWeight::semibold:
+        return QFont::DemiBold;
+    case TextWeight::bold:
+        return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+QFont makeFont(TextSize size, TextWeight weight, TextFace face, bool withTracking)
+{
+    QFont font;
+    font.setFamilies(families(face));
+    font.setPixelSize(static_cast<int>(pointSize(size)));
+    font.setWeight(qtWeight(weight));
+    font.setStyleHint(face == TextFace::mono ? QFont::Monospace : QFont::SansSerif);
+    font.setKerning(true);
+    if (withTracking) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking(size));
+    }
+    return font;
+}
+
+} // namespace
+
+SurfaceTreatment SurfaceTreatment::of(bool reduceTransparency, bool increaseContrast)
+{
+    SurfaceTreatment treatment;
+    treatment.solid = reduceTransparency || increaseContrast;
+    treatment.borderWidth = increaseContrast ? 1.5 : 0.7;
+    treatment.borderOpacity = increaseContrast ? 0.9 : (reduceTransparency ? 0.35 : 0.18);
+    return treatment;
+}
+
+double pointSize(TextSize size)
+{
+    return pointSizes[static_cast<size_t>(size)];
+}
+
+double tracking(TextSize size)
+{
+    return trackings[static_cast<size_t>(size)];
+}
+
+QFont font(TextSize size, TextWeight weight, TextFace face)
+{
+    return makeFont(size, weight, face, false);
+}
+
+QFont textFont(TextSize size, TextWeight weight, TextFace face)
+{
+    return makeFont(size, weight, face, true);
+}
+
+QStringList families(TextFace face)
+{
+    // The rounded face's digits all have one advance, which the numeric face needs. Emoji come
+    // in colour from the emoji font before any other font offers a plain outline of them.
+    switch (face) {
+    case TextFace::standard:
+        return { u"Inter"_s, u"Noto Color Emoji"_s, u"DejaVu Sans"_s };
+    case TextFace::numeric:
+    case TextFace::rounded:
+        return { u"NanumSquareRound"_s, u"Inter"_s, u"Noto Color Emoji"_s, u"DejaVu Sans"_s };
+    case TextFace::mono:
+        return { u"JetBrains Mono"_s, u"DejaVu Sans Mono"_s };
+    }
+    return {};
+}
+
+Surface surface(const QString &dockStyle)
+{
+    return dockStyle == "white"_L1 || dockStyle == "lightGlass"_L1 ? Surface::light : Surface::dark;
+}
+
+QIcon appIcon()
+{
+    static const QIcon icon = [] {
+        QIcon result;
+        for (const char *size :
+             { "16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "256x256", "512x512" }) {
+            const QString file = QStandardPaths::locate(
+                QStandardPaths::GenericDataLocation,
+                u"icons/Adwaita/%1/mimetypes/application-x-executable.png"_s.arg(QLatin1String(size)));
+            if (!file.isEmpty()) {
+                result.addFile(file);
+            }
+        }
+        if (result.isNull()) {
+            // No icon theme on this machine: a plain rounded square in the accent colour.
+            QImage picture(128, 128, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ThemeColor::electric().resolve(ColorScheme::light));
+            painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
+            painter.end();
+            result.addPixmap(QPixmap::fromImage(picture));
+        }
+        return result;
+    }();
+    return icon;
+}
+
+} // namespace Theme

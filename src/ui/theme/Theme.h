@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+// The design system every view draws with: a type scale of nine sizes, four weights and four
+// faces, the tone of the surface a tile sits on, and the dock surface's accessibility treatment.
+// The colours are ThemeColor's.
+namespace Theme {
+
+enum class TextSize
+{
+    micro,
+    caption,
+    body,
+    heading,
+    title,
+    largeTitle,
+    display,
+    hero,
+    giant,
+};
+
+enum class TextWeight
+{
+    regular,
+    medium,
+    semibold,
+    bold,
+};
+
+// standard: the system face with proportional digits; numeric: the rounded face with digits of
+// one width; rounded: the rounded face; mono: the monospaced face.
+enum class TextFace
+{
+    standard,
+    numeric,
+    rounded,
+    mono,
+};
+
+// The brightness of the surface a tile or preview is drawn on; views pick contrasting ink by it.
+enum class Surface
+{
+    dark,
+    light,
+};
+
+// How the dock surface and its outline are drawn under the desktop's accessibility settings.
+struct SurfaceTreatment
+{
+    // Opaque, without blur, picture or translucency.
+    bool solid = false;
+    double borderWidth = 0.7;
+    double borderOpacity = 0.18;
+
+    bool operator==(const SurfaceTreatment &) const = default;
+
+    static SurfaceTreatment of(bool reduceTransparency, bool increaseContrast);
+};
+
+// The size step in points: 9, 11, 13, 16, 20, 26, 34, 44, 60.
+double pointSize(TextSize size);
+// The letter spacing that goes with a size step, in points.
+double tracking(TextSize size);
+
+// The face at the size step and weight, without letter spacing. Sizes are in device-independent
+// pixels, so a point of the type scale is a point on every screen.
+QFont font(TextSize size, TextWeight weight, TextFace face);
+// font() with the letter spacing of the size step: how every text of the views is set.
+QFont textFont(TextSize size, TextWeight weight, TextFace face);
+
+// The font families behind the faces, in order of preference.
+QStringList families(TextFace face);
+
+// Light for the dock styles "white" and "lightGlass", dark for every other text.
+Surface surface(const QString &dockStyle);
+
+// The application's icon: the desktop's generic application icon, never empty.
+QIcon appIcon();
+
+} // namespace Theme

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/ColorSchemePreference.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+// A colour of the design system. Most colours differ between the light and the dark scheme, so
+// a ThemeColor is resolved for the scheme it is drawn in; a colour made from a QColor is the
+// same in both.
+class ThemeColor
+{
+public:
+    // The desktop's standard hues, each a little brighter in the dark scheme.
+    enum class Hue
+    {
+        red,
+        orange,
+        yellow,
+        green,
+        mint,
+        teal,
+        cyan,
+        blue,
+        indigo,
+        purple,
+        pink,
+        brown,
+        gray,
+    };
+
+    // Implicit, so that a fixed colour can stand wherever a theme colour does.
+    ThemeColor(const QColor &color);
+    ThemeColor(const QColor &light, const QColor &dark);
+
+    QColor resolve(ColorScheme scheme) const { return scheme == ColorScheme::dark ? m_dark : m_light; }
+    ThemeColor withAlpha(double alpha) const;
+
+    bool operator==(const ThemeColor &) const = default;
+
+    // Text and symbols: black in the light scheme, white in the dark one.
+    static ThemeColor primary();
+    // Secondary text everywhere.
+    static ThemeColor muted();
+    // Background of the secondary windows.
+    static ThemeColor canvas();
+    static ThemeColor settingsBackground();
+    static ThemeColor settingsSidebar();
+    // The faint fill of cards, fields and rows.
+    static ThemeColor tile();
+    // The accent blue: the active profile tab, widget symbols, selection and highlights.
+    static ThemeColor electric();
+    static ThemeColor hue(Hue hue);
+
+    // A colour from hexadecimal text such as "#00A8FF": characters that are neither letters nor
+    // digits are dropped from both ends, the rest is read as one unsigned 64-bit hexadecimal
+    // number whose low 24 bits are red, green and blue. Empty or unreadable text gives #00A8FF.
+    static QColor fromHex(const QString &text);
+
+private:
+    QColor m_light;
+    QColor m_dark;
+};
+
+namespace Theme {
+
+// The widget palette of a scheme, so that the scheme reaches every view below the widget it is
+// set on.
+QPalette palette(ColorScheme scheme);
+// The scheme a palette was made for: dark when its text is lighter than its window.
+ColorScheme scheme(const QPalette &palette);
+
+// The same picture in greys: each pixel's red, green and blue become
+// (54 red + 183 green + 19 blue + 128) / 256, alpha stays. Works on premultiplied pixels too.
+void makeGrey(QImage &image);
+
+} // namespace Theme

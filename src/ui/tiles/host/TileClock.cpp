@@ -1,0 +1,118 @@
+#include "ui/tiles/host/TileClock.h"
+
+#include "model/DateFormatterCache.h"
+#include "platform/Clock.h"
+#include "platform/SleepMonitor.h"
+#include "store/AppStore.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The next whole multiple of `period` milliseconds of wall time after `now`.
+qint64 nextBoundary(qint64 now, qint64 period)
+{
+    const qint64 floor = now >= 0 ? now / period * period : -((-now + period - 1) / period) * period;
+    return floor + period;
+}
+
+} // namespace
+
+TileClock::TileClock(Clock &clock, SleepMonitor *sleep, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    if (sleep) {
+        connect(sleep, &SleepMonitor::didWake, this, &TileClock::restart);
+    }
+    connect(&DateFormatterCache::shared(), &DateFormatterCache::zoneChanged, this, &TileClock::restart);
+}
+
+TileClock::~TileClock() = default;
+
+TileClock &TileClock::of(AppStore &store)
+{
+    if (auto *existing = store.findChild<TileClock *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
+    }
+    Clock &clock = store.environment().clock ? *store.environment().clock : Clock::system();
+    return *new TileClock(clock, store.environment().sleep, &store);
+}
+
+QDateTime TileClock::now() const
+{
+    return m_clock.now();
+}
+
+void TileClock::subscribe(TickCadence cadence)
+{
+    if (cadence == TickCadence::second) {
+        ++m_seconds;
+    } else if (cadence == TickCadence::minute) {
+        ++m_minutes;
+    } else {
+        return;
+    }
+    arm();
+}
+
+void TileClock::unsubscribe(TickCadence cadence)
+{
+    if (cadence == TickCadence::second && m_seconds > 0) {
+        --m_seconds;
+    } else if (cadence == TickCadence::minute && m_minutes > 0) {
+        --m_minutes;
+    } else {
+        return;
+    }
+    arm();
+}
+
+std::optional<QDateTime> TileClock::pendingBoundary() const
+{
+    return m_boundary;
+}
+
+void TileClock::arm()
+{
+    const qint64 period = m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0);
+    if (period == 0) {
+        m_pending.reset();
+        m_boundary.reset();
+        return;
+    }
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    const qint64 boundary = nextBoundary(now, period);
+    if (m_pending && m_boundary && m_boundary->toMSecsSinceEpoch() == boundary) {
+        return;
+    }
+    m_boundary = QDateTime::fromMSecsSinceEpoch(boundary, Qt::UTC);
+    m_pending = m_clock.schedule(std::chrono::milliseconds(boundary - now), [this] { fire(); });
+}
+
+void TileClock::fire()
+{
+    const QDateTime now = m_clock.now();
+    if (m_boundary && now < *m_boundary) {
+        // A timer may fire a little before the wall clock reaches the boundary: wait for the
+        // rest rather than draw the old instant again.
+        const qint64 rest = now.msecsTo(*m_boundary);
+        m_pending
+            = m_clock.schedule(std::chrono::milliseconds(std::max<qint64>(rest, 1)), [this] { fire(); });
+        return;
+    }
+    m_pending.reset();
+    m_boundary.reset();
+    arm();
+    Q_EMIT ticked(now);
+}
+
+void TileClock::restart()
+{
+    m_pending.reset();
+    m_boundary.reset();
+    arm();
+    Q_EMIT reset(m_clock.now());
+}

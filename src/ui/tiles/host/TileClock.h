@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/tiles/host/TickCadence.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <memory>
+
+class AppStore;
+class Clock;
+class ScheduledWork;
+class SleepMonitor;
+
+// The one beat of a store's ticking tiles. While a tile ticks by the second it wakes on every
+// whole second of wall time; otherwise, while one ticks by the minute, on every whole minute;
+// otherwise not at all. Each wake is a single-shot timer armed afresh from the clock's reading,
+// so the beat neither drifts nor arrives early, and it is re-armed when the machine wakes and
+// when the time zone changes. Main thread only.
+class TileClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    TileClock(Clock &clock, SleepMonitor *sleep, QObject *parent = nullptr);
+    ~TileClock() override;
+
+    // The tile clock of a store: made on first use with the store's clock and sleep monitor,
+    // owned by the store.
+    static TileClock &of(AppStore &store);
+
+    QDateTime now() const;
+
+    // Tiles of these cadences are shown; a still one asks for nothing.
+    void subscribe(TickCadence cadence);
+    void unsubscribe(TickCadence cadence);
+
+    // The boundary the clock waits for, when it waits.
+    std::optional<QDateTime> pendingBoundary() const;
+
+Q_SIGNALS:
+    // A boundary was reached; `now` is the clock's reading then, never before the boundary.
+    void ticked(const QDateTime &now);
+    // The clock may have jumped (the machine woke, the time zone changed): tiles draw again even
+    // when their instant stayed the same.
+    void reset(const QDateTime &now);
+
+private:
+    void arm();
+    void fire();
+    void restart();
+
+    Clock &m_clock;
+    int m_seconds = 0;
+    int m_minutes = 0;
+    std::unique_ptr<ScheduledWork> m_pending;
+    std::optional<QDateTime> m_boundary;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/DockWidget.h"
+#include "model/WidgetDefinition.h"
+#include "ui/theme/Theme.h"
+
+#include <QDateTime>
+#include <QString>
+
+class AppStore;
+
+// What a tile view receives for one evaluation: the widget, the store, the instant to draw and
+// the widget's catalog definition. A plain value; made fresh for every evaluation.
+struct WidgetContext
+{
+    DockWidget widget;
+    AppStore *store = nullptr;
+    QDateTime date;
+    WidgetDefinition definition;
+
+    // The widget's option for the key exactly as stored (also when empty), else the fallback.
+    QString value(const QString &key, const QString &fallback) const;
+    // The brightness of the dock surface, from the store's current dock style.
+    Theme::Surface surface() const;
+    // The widget's title, or the kind's catalog name when the title is empty.
+    QString titleOrName() const;
+};

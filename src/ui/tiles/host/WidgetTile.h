@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/DockWidget.h"
+#include "ui/tiles/host/TickCadence.h"
+
+#include <QWidget>
+#include <memory>
+
+class AppStore;
+class Ticking;
+class WidgetTileContent;
+
+// The one view that shows a widget as a tile: it picks how often the tile draws again from the
+// widget's catalog family, kind and timer, and hands each instant of that beat to its content.
+// Callers give it its frame (on the dock, the kind's catalog width by 64 points).
+class WidgetTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WidgetTile(DockWidget widget, AppStore &store, QWidget *parent = nullptr);
+    ~WidgetTile() override;
+
+    const DockWidget &widget() const { return m_widget; }
+    // Takes a changed widget; a tile whose cadence changes gets new content and a new beat.
+    void setWidget(const DockWidget &widget);
+
+    TickCadence cadence() const;
+    WidgetTileContent &content() const { return *m_content; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void evaluate();
+
+    DockWidget m_widget;
+    AppStore &m_store;
+    std::unique_ptr<Ticking> m_ticking;
+    WidgetTileContent *m_content = nullptr;
+};

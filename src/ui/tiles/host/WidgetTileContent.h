@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/DockWidget.h"
+#include "ui/tiles/host/TileView.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <memory>
+
+class AppStore;
+struct WidgetContext;
+
+// A widget's tile at one instant: it picks the view of the widget's catalog family and gives
+// every tile the same treatment: the view fills the tile with 8 points clear on the left and
+// right, turns grey on a monochrome dock, and is clipped to the tile. It draws again whenever
+// the store publishes a change, and is evaluated afresh before the next paint. It has no
+// pointer handling of its own; clicks belong to whoever shows the tile.
+class WidgetTileContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double inset = 8;
+
+    WidgetTileContent(DockWidget widget, AppStore &store, QDateTime date, QWidget *parent = nullptr);
+    ~WidgetTileContent() override;
+
+    const DockWidget &widget() const { return m_widget; }
+    void setWidget(const DockWidget &widget);
+    QDateTime date() const { return m_date; }
+    void setDate(const QDateTime &date);
+
+    // The family view of the latest evaluation, evaluating first when something changed.
+    const TileView &view();
+    // How many times the content was evaluated.
+    int evaluations() const { return m_evaluations; }
+
+    // The family view for a context: exactly one of the dispatch's alternatives.
+    static std::unique_ptr<TileView> content(const WidgetContext &context);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void invalidate();
+    void evaluate();
+
+    DockWidget m_widget;
+    AppStore &m_store;
+    QDateTime m_date;
+    std::unique_ptr<TileView> m_view;
+    bool m_stale = true;
+    int m_evaluations = 0;
+};

@@ -1,0 +1,46 @@
+#include "ui/tiles/simple/BasicTile.h"
+
+#include "store/AppStore.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/tiles/host/WidgetContext.h"
+
+namespace {
+
+constexpr double spacing = 6;
+const TextStyle symbolStyle { Theme::TextSize::title, Theme::TextWeight::regular, Theme::TextFace::standard };
+const TextStyle captionStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                               Theme::TextFace::standard };
+
+} // namespace
+
+BasicTile::BasicTile(QString title, QString symbol, ThemeColor accent, QObject *parent)
+    : TileView(parent)
+    , m_title(std::move(title))
+    , m_symbol(std::move(symbol))
+    , m_accent(std::move(accent))
+{
+}
+
+BasicTile::BasicTile(const WidgetContext &context, QObject *parent)
+    : BasicTile(context.titleOrName(), context.definition.symbol, accent(*context.store), parent)
+{
+}
+
+ThemeColor BasicTile::accent(const AppStore &store)
+{
+    return store.config().monochrome ? ThemeColor::primary() : ThemeColor::hue(ThemeColor::Hue::cyan);
+}
+
+void BasicTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
+    const double captionHeight = captionStyle.lineHeight();
+    const double top = frame.center().y() - (symbolSide + spacing + captionHeight) / 2;
+
+    const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
+
+    const QRectF captionBox(frame.left(), top + symbolSide + spacing, frame.width(), captionHeight);
+    captionStyle.drawLine(painter, captionBox, m_title, ThemeColor::primary().resolve(scheme));
+}

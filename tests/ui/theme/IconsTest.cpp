@@ -1,0 +1,350 @@
+#include "model/Catalog.h"
+#include "ui/theme/AssetIcon.h"
+#include "ui/theme/StyledAppIcon.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// Every symbol name the views draw besides the catalog's own.
+const QStringList viewSymbols { "airplayaudio",
+                                "antenna.radiowaves.left.and.right",
+                                "app.dashed",
+                                "app.fill",
+                                "arrow.down",
+                                "arrow.left.arrow.right",
+                                "arrow.right",
+                                "arrow.triangle.2.circlepath",
+                                "arrow.up",
+                                "arrow.up.circle",
+                                "arrow.up.forward.square",
+                                "arrow.uturn.backward",
+                                "backward.end.fill",
+                                "bag",
+                                "battery.100",
+                                "bell",
+                                "bitcoinsign.circle",
+                                "bookmark",
+                                "bookmark.fill",
+                                "calendar",
+                                "camera.viewfinder",
+                                "chart.bar",
+                                "chart.line.uptrend.xyaxis",
+                                "chart.pie.fill",
+                                "chart.xyaxis.line",
+                                "checklist",
+                                "checkmark.circle.fill",
+                                "checkmark.square",
+                                "circle",
+                                "circle.dashed",
+                                "clock",
+                                "clock.fill",
+                                "cloud",
+                                "cloud.bolt.rain.fill",
+                                "cloud.drizzle.fill",
+                                "cloud.fill",
+                                "cloud.fog.fill",
+                                "cloud.rain.fill",
+                                "cloud.snow.fill",
+                                "cloud.sun",
+                                "cloud.sun.fill",
+                                "cpu",
+                                "creditcard",
+                                "display",
+                                "doc",
+                                "doc.on.clipboard",
+                                "doc.text",
+                                "dock.rectangle",
+                                "dot.radiowaves.left.and.right",
+                                "drop.fill",
+                                "ellipsis.circle",
+                                "envelope",
+                                "envelope.fill",
+                                "equal.square",
+                                "exclamationmark.circle",
+                                "exclamationmark.triangle.fill",
+                                "eyedropper.halffull",
+                                "face.smiling",
+                                "figure.seated.side",
+                                "figure.walk",
+                                "folder",
+                                "folder.badge.gearshape",
+                                "folder.badge.plus",
+                                "folder.badge.questionmark",
+                                "folder.fill",
+                                "forward.end.fill",
+                                "gearshape",
+                                "globe",
+                                "hand.raised",
+                                "hand.raised.fill",
+                                "hourglass",
+                                "house",
+                                "info.circle",
+                                "internaldrive",
+                                "keyboard",
+                                "line.3.horizontal",
+                                "link",
+                                "location.north.fill",
+                                "location.slash",
+                                "lock.fill",
+                                "lock.shield.fill",
+                                "macwindow.on.rectangle",
+                                "magnifyingglass",
+                                "memorychip",
+                                "mic.fill",
+                                "minus.circle",
+                                "moon.zzz.fill",
+                                "music.note",
+                                "network",
+                                "note.text",
+                                "paintpalette",
+                                "pause.fill",
+                                "person.2",
+                                "person.crop.circle",
+                                "phone.down.fill",
+                                "photo",
+                                "photo.on.rectangle",
+                                "pin.fill",
+                                "play.fill",
+                                "play.rectangle",
+                                "play.rectangle.fill",
+                                "plus",
+                                "plus.app",
+                                "plus.forwardslash.minus",
+                                "plus.square.on.square",
+                                "questionmark.circle",
+                                "questionmark.folder",
+                                "rectangle.3.group",
+                                "rectangle.dashed",
+                                "rectangle.on.rectangle",
+                                "slider.horizontal.3",
+                                "sparkle",
+                                "sparkles",
+                                "speaker.slash.fill",
+                                "speaker.wave.2",
+                                "speaker.wave.2.fill",
+                                "square",
+                                "square.and.pencil",
+                                "square.grid.2x2",
+                                "square.grid.2x2.fill",
+                                "square.stack.3d.up",
+                                "star",
+                                "star.fill",
+                                "stop.circle.fill",
+                                "stop.fill",
+                                "stopwatch",
+                                "stopwatch.fill",
+                                "sun.max.fill",
+                                "sunrise.fill",
+                                "sunset.fill",
+                                "switch.2",
+                                "text.alignleft",
+                                "text.bubble",
+                                "thermometer.medium",
+                                "timer",
+                                "trash",
+                                "trash.fill",
+                                "video.fill",
+                                "waveform",
+                                "wifi",
+                                "xmark",
+                                "xmark.circle.fill" };
+
+struct Ink
+{
+    int pixels = 0;
+    QRect bounds;
+};
+
+Ink inkOf(const QImage &image)
+{
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 64) {
+                ++ink.pixels;
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+QImage canvas(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+class IconsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everySymbolDrawsCentredInk_data();
+    void everySymbolDrawsCentredInk();
+    void unknownSymbolDrawsNothing();
+    void symbolsLandOnWholePixels();
+    void assetIconIsTheKindsSymbolInTheAccent();
+    void greyCopy();
+    void greyCopyRefusesHugePictures();
+    void iconAppearance();
+    void iconIsFittedAndCentred();
+};
+
+void IconsTest::everySymbolDrawsCentredInk_data()
+{
+    QTest::addColumn<QString>("name");
+    QStringList names = viewSymbols;
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        names.append(definition.symbol);
+    }
+    names.append(Catalog::find("not a kind").symbol);
+    names.removeDuplicates();
+    for (const QString &name : names) {
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void IconsTest::everySymbolDrawsCentredInk()
+{
+    QFETCH(QString, name);
+    SymbolCatalog &symbols = SymbolCatalog::shared();
+    QVERIFY(symbols.contains(name));
+    const QImage picture = symbols.render(name, 48, Qt::black);
+    QVERIFY(!picture.isNull());
+    const Ink ink = inkOf(picture);
+    // At least a tenth of the live area, and no further than 8 of 48 pixels off centre.
+    QVERIFY2(ink.pixels > 48 * 48 / 20, qPrintable(QString::number(ink.pixels)));
+    const QPointF offset = QRectF(ink.bounds).center() - QPointF(24, 24);
+    QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
+             qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void IconsTest::unknownSymbolDrawsNothing()
+{
+    SymbolCatalog &symbols = SymbolCatalog::shared();
+    QVERIFY(!symbols.contains("no.such.symbol"));
+    QVERIFY(symbols.render("no.such.symbol", 24, Qt::black).isNull());
+    QImage image = canvas(32);
+    QPainter painter(&image);
+    symbols.draw(painter, QRectF(4, 4, 24, 24), "no.such.symbol", Qt::black);
+    painter.end();
+    QCOMPARE(inkOf(image).pixels, 0);
+
+    // A mapping line of an unknown source or a bad codepoint is left out.
+    const SymbolCatalog mapping(
+        "a material e3c6\nb material zz\nc other x\n# d material e3c6\ne adwaita weather-fog");
+    QCOMPARE(mapping.names().size(), 2);
+    QVERIFY(mapping.contains("a") && mapping.contains("e"));
+}
+
+void IconsTest::symbolsLandOnWholePixels()
+{
+    // A box at a fractional position is moved onto the pixel grid rather than smeared across it.
+    QImage image = canvas(64);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    SymbolCatalog::shared().draw(painter, QRectF(3.3, 3.3, 24, 24), "square", Qt::black);
+    painter.end();
+    const QImage aligned = SymbolCatalog::shared().render("square", 48, Qt::black);
+    QImage placed = canvas(64);
+    QPainter copy(&placed);
+    copy.drawImage(QPoint(7, 7), aligned);
+    copy.end();
+    image.setDevicePixelRatio(1);
+    QCOMPARE(image, placed);
+}
+
+void IconsTest::assetIconIsTheKindsSymbolInTheAccent()
+{
+    const WidgetDefinition definition = Catalog::find("analyticsGitHub");
+    QVERIFY(!definition.asset.isEmpty());
+    QImage image = canvas(40);
+    QPainter painter(&image);
+    AssetIcon(definition, 28).paint(painter, QRectF(0, 0, 40, 40), ColorScheme::light);
+    painter.end();
+    QImage expected = canvas(40);
+    QPainter symbol(&expected);
+    SymbolCatalog::shared().draw(symbol, QRectF(6, 6, 28, 28), definition.symbol,
+                                 ThemeColor::electric().resolve(ColorScheme::light));
+    symbol.end();
+    QVERIFY(inkOf(image).pixels > 0);
+    QCOMPARE(image, expected);
+}
+
+void IconsTest::greyCopy()
+{
+    QImage icon(5, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    icon.setPixel(1, 0, qRgba(0, 255, 0, 255));
+    icon.setPixel(2, 0, qRgba(0, 0, 255, 255));
+    icon.setPixel(3, 0, qRgba(255, 255, 255, 255));
+    icon.setPixel(4, 0, qRgba(0, 0, 0, 0));
+    const std::optional<QImage> grey = StyledAppIcon::grayscale(icon);
+    QVERIFY(grey);
+    const QImage plain = grey->convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(plain.pixel(0, 0), qRgba(54, 54, 54, 255));
+    QCOMPARE(plain.pixel(1, 0), qRgba(182, 182, 182, 255));
+    QCOMPARE(plain.pixel(2, 0), qRgba(19, 19, 19, 255));
+    QCOMPARE(plain.pixel(3, 0), qRgba(255, 255, 255, 255));
+    QCOMPARE(qAlpha(plain.pixel(4, 0)), 0);
+}
+
+void IconsTest::greyCopyRefusesHugePictures()
+{
+    QVERIFY(!StyledAppIcon::grayscale(QImage()));
+    QVERIFY(!StyledAppIcon::grayscale(QImage(4097, 1, QImage::Format_ARGB32)));
+    QVERIFY(!StyledAppIcon::grayscale(QImage(2049, 2048, QImage::Format_ARGB32)));
+    QVERIFY(StyledAppIcon::grayscale(QImage(2048, 2048, QImage::Format_ARGB32)));
+
+    // Too large for a grey copy: a monochrome icon is drawn in colour.
+    QImage huge(2049, 2049, QImage::Format_ARGB32);
+    huge.fill(qRgb(255, 0, 0));
+    StyledAppIcon icon(huge, "monochrome");
+    QImage image = canvas(16);
+    QPainter painter(&image);
+    icon.paint(painter, QRectF(0, 0, 16, 16));
+    painter.end();
+    QCOMPARE(qRed(image.pixel(8, 8)), 255);
+    QCOMPARE(qGreen(image.pixel(8, 8)), 0);
+}
+
+void IconsTest::iconAppearance()
+{
+    QVERIFY(StyledAppIcon::appearance("default", ColorScheme::dark) == ColorScheme::light);
+    QVERIFY(StyledAppIcon::appearance("monochrome", ColorScheme::dark) == ColorScheme::light);
+    QVERIFY(StyledAppIcon::appearance("auto", ColorScheme::dark) == ColorScheme::dark);
+    QVERIFY(StyledAppIcon::appearance("auto", ColorScheme::light) == ColorScheme::light);
+    QVERIFY(StyledAppIcon::appearance("dark", ColorScheme::light) == ColorScheme::dark);
+}
+
+void IconsTest::iconIsFittedAndCentred()
+{
+    // A wide red icon in a square frame: whole, centred, with clear bands above and below.
+    QImage wide(40, 20, QImage::Format_ARGB32);
+    wide.fill(qRgb(255, 0, 0));
+    StyledAppIcon icon(wide, "default");
+    QImage image = canvas(40);
+    QPainter painter(&image);
+    icon.paint(painter, QRectF(0, 0, 40, 40));
+    painter.end();
+    QCOMPARE(inkOf(image).bounds, QRect(0, 10, 40, 20));
+
+    icon.update(wide, "monochrome", ColorScheme::light);
+    QVERIFY(icon.isMonochrome());
+    QImage grey = canvas(40);
+    QPainter greyPainter(&grey);
+    icon.paint(greyPainter, QRectF(0, 0, 40, 40));
+    greyPainter.end();
+    QCOMPARE(grey.pixel(20, 20), qRgba(54, 54, 54, 255));
+}
+
+QTEST_MAIN(IconsTest)
+#include "IconsTest.moc"

@@ -1,0 +1,271 @@
+#include "ui/tiles/host/TileClock.h"
+
+#include "model/DateFormatterCache.h"
+#include "model/DockWidget.h"
+#include "platform/SleepMonitor.h"
+#include "support/TestStore.h"
+#include "ui/tiles/host/Ticking.h"
+#include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Options = QMap<QString, QString>;
+
+Q_DECLARE_METATYPE(TickCadence)
+
+namespace {
+
+// A day after the manual clock's start, so that the tests can move it there.
+const QDate day(2027, 1, 16);
+
+QDateTime at(int hour, int minute, int second = 0, int millisecond = 0)
+{
+    return QDateTime(day, QTime(hour, minute, second, millisecond), Qt::UTC);
+}
+
+DockWidget widget(const QString &kind, Options options = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
+}
+
+} // namespace
+
+class TileClockTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cadence_data();
+    void cadence();
+    void timerIsRunning_data();
+    void timerIsRunning();
+    void anchor_data();
+    void anchor();
+    void minuteTileDrawsWholeMinutes();
+    void secondTileDrawsWholeSeconds();
+    void wakesOnlyWhenATileTicks();
+    void timerSwitchesBeat();
+    void wakeAndZoneChangeDrawAgain();
+    void realTicksLandAfterTheBoundary();
+};
+
+void TileClockTest::cadence_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<TickCadence>("cadence");
+
+    for (const char *kind :
+         { "timeSeconds", "analogMinimal", "analogClassicLight", "analogClassicDark", "analog" }) {
+        QTest::addRow("clock %s", kind) << "clock" << kind << false << TickCadence(TickCadence::second);
+    }
+    for (const char *kind : { "digitalClock", "timeOnly", "flipClock", "pixelClock", "overlapClock",
+                              "ringClock", "worldClockCity", "worldClockList", "dateOnly", "dayNumber",
+                              "todayClock", "TimeSeconds", "timeseconds" }) {
+        QTest::addRow("clock %s", kind) << "clock" << kind << false << TickCadence(TickCadence::minute);
+    }
+    QTest::newRow("timer running") << "timer"
+                                   << "timer" << true << TickCadence(TickCadence::second);
+    QTest::newRow("timer stopped") << "timer"
+                                   << "timer" << false << TickCadence(TickCadence::still);
+    QTest::newRow("music") << "music"
+                           << "nowPlayingMini" << false << TickCadence(TickCadence::second);
+    for (const char *family : { "calendar", "reminders", "progress", "water", "habit", "todos" }) {
+        QTest::addRow("%s", family) << family << "any" << false << TickCadence(TickCadence::minute);
+    }
+    QTest::newRow("seconds kind of another family")
+        << "integration"
+        << "timeSeconds" << false << TickCadence(TickCadence::still);
+    QTest::newRow("family in other letter case") << "Clock"
+                                                 << "timeSeconds" << false << TickCadence(TickCadence::still);
+    QTest::newRow("family with a trailing space") << "calendar "
+                                                  << "calendar" << false << TickCadence(TickCadence::still);
+    QTest::newRow("running timer of another family") << "metric"
+                                                     << "cpu" << true << TickCadence(TickCadence::still);
+}
+
+void TileClockTest::cadence()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, kind);
+    QFETCH(bool, running);
+    QFETCH(TickCadence, cadence);
+    QCOMPARE(toString(TickCadence::widget(family, kind, running)), toString(cadence));
+}
+
+void TileClockTest::timerIsRunning_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Options>("options");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("timer with a deadline") << "timer" << Options { { "deadline", "1789056600" } } << true;
+    QTest::newRow("deadline that is no date") << "pomodoro" << Options { { "deadline", "soon" } } << true;
+    QTest::newRow("empty deadline") << "timer" << Options { { "deadline", "" } } << false;
+    QTest::newRow("no options") << "timer" << Options {} << false;
+    QTest::newRow("timer with only started") << "timer" << Options { { "started", "1789056600" } } << false;
+    QTest::newRow("stopwatch started") << "stopwatch" << Options { { "started", "1" } } << true;
+    QTest::newRow("stopwatch with only a deadline")
+        << "stopwatch" << Options { { "deadline", "1" }, { "started", "" } } << false;
+}
+
+void TileClockTest::timerIsRunning()
+{
+    QFETCH(QString, kind);
+    QFETCH(Options, options);
+    QFETCH(bool, running);
+    QCOMPARE(TickCadence::timerIsRunning(widget(kind, options)), running);
+}
+
+void TileClockTest::anchor_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<double>("every");
+    QTest::addColumn<QDateTime>("anchor");
+    QTest::newRow("second") << at(10, 9, 55, 700) << 1.0 << at(10, 9, 55);
+    QTest::newRow("minute") << at(10, 9, 55, 700) << 60.0 << at(10, 9);
+    QTest::newRow("on the boundary") << at(10, 10, 0) << 60.0 << at(10, 10, 0);
+    QTest::newRow("before the reference date")
+        << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 30, 500), Qt::UTC) << 60.0
+        << QDateTime(QDate(1999, 12, 31), QTime(23, 59), Qt::UTC);
+}
+
+void TileClockTest::anchor()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(double, every);
+    QFETCH(QDateTime, anchor);
+    QCOMPARE(Ticking::anchor(now, every), anchor);
+}
+
+void TileClockTest::minuteTileDrawsWholeMinutes()
+{
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55))));
+    AppStore &store = t.create();
+    WidgetTile tile(widget("digitalClock"), store);
+    QVERIFY(tile.cadence() == TickCadence::minute);
+    QCOMPARE(tile.content().date(), at(10, 9));
+    t.clock.advance(4s);
+    QCOMPARE(tile.content().date(), at(10, 9));
+    t.clock.advance(1s);
+    QCOMPARE(tile.content().date(), at(10, 10));
+    t.clock.advance(60s);
+    QCOMPARE(tile.content().date(), at(10, 11));
+}
+
+void TileClockTest::secondTileDrawsWholeSeconds()
+{
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
+    AppStore &store = t.create();
+    WidgetTile tile(widget("timeSeconds"), store);
+    QVERIFY(tile.cadence() == TickCadence::second);
+    QCOMPARE(tile.content().date(), at(10, 9, 55));
+    t.clock.advance(299ms);
+    QCOMPARE(tile.content().date(), at(10, 9, 55));
+    t.clock.advance(1ms);
+    QCOMPARE(tile.content().date(), at(10, 9, 56));
+    t.clock.advance(3s);
+    QCOMPARE(tile.content().date(), at(10, 9, 59));
+}
+
+void TileClockTest::wakesOnlyWhenATileTicks()
+{
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
+    AppStore &store = t.create();
+    TileClock &clock = TileClock::of(store);
+    QCOMPARE(&TileClock::of(store), &clock);
+    QSignalSpy ticks(&clock, &TileClock::ticked);
+
+    {
+        WidgetTile still(widget("cpu"), store);
+        QVERIFY(still.cadence() == TickCadence::still);
+        QVERIFY(!clock.pendingBoundary());
+        QCOMPARE(t.clock.pendingCount(), 0);
+    }
+    {
+        WidgetTile minute(widget("digitalClock"), store);
+        QCOMPARE(clock.pendingBoundary(), at(10, 10));
+        // Between minutes nothing wakes.
+        t.clock.advance(4s);
+        QCOMPARE(ticks.count(), 0);
+        t.clock.advance(301ms);
+        QCOMPARE(ticks.count(), 1);
+        QCOMPARE(clock.pendingBoundary(), at(10, 11));
+        {
+            WidgetTile second(widget("timeSeconds"), store);
+            QCOMPARE(clock.pendingBoundary(), at(10, 10, 1));
+        }
+        QCOMPARE(clock.pendingBoundary(), at(10, 11));
+    }
+    QVERIFY(!clock.pendingBoundary());
+    QCOMPARE(t.clock.pendingCount(), 0);
+}
+
+void TileClockTest::timerSwitchesBeat()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    DockWidget timer = widget("timer");
+    WidgetTile tile(timer, store);
+    QVERIFY(tile.cadence() == TickCadence::still);
+    const QPointer<WidgetTileContent> stopped = &tile.content();
+
+    timer.options.insert("deadline", "1789056600");
+    tile.setWidget(timer);
+    QVERIFY(tile.cadence() == TickCadence::second);
+    // A new beat brings new content rather than updating the old one.
+    QVERIFY(!stopped);
+    QCOMPARE(tile.content().widget(), timer);
+}
+
+void TileClockTest::wakeAndZoneChangeDrawAgain()
+{
+    TestStore t;
+    SleepMonitor sleep;
+    t.environment.sleep = &sleep;
+    AppStore &store = t.create();
+    WidgetTile tile(widget("digitalClock"), store);
+    WidgetTileContent &content = tile.content();
+    content.view();
+    const int evaluated = content.evaluations();
+
+    Q_EMIT sleep.didWake();
+    content.view();
+    QCOMPARE(content.evaluations(), evaluated + 1);
+    QVERIFY(TileClock::of(store).pendingBoundary());
+
+    Q_EMIT DateFormatterCache::shared().zoneChanged();
+    content.view();
+    QCOMPARE(content.evaluations(), evaluated + 2);
+}
+
+void TileClockTest::realTicksLandAfterTheBoundary()
+{
+    TileClock clock(Clock::system(), nullptr);
+    clock.subscribe(TickCadence::second);
+    std::optional<QDateTime> boundary = clock.pendingBoundary();
+    QVERIFY(boundary);
+    QList<qint64> early;
+    int ticks = 0;
+    connect(&clock, &TileClock::ticked, this, [&](const QDateTime &now) {
+        const QDateTime wall = QDateTime::currentDateTimeUtc();
+        if (wall < *boundary || now < *boundary) {
+            early.append(wall.msecsTo(*boundary));
+        }
+        boundary = clock.pendingBoundary();
+        ++ticks;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 10000);
+    QVERIFY2(early.isEmpty(), qPrintable(QString::number(early.size())));
+    clock.unsubscribe(TickCadence::second);
+}
+
+QTEST_MAIN(TileClockTest)
+#include "TileClockTest.moc"

@@ -1,0 +1,327 @@
+#include "model/Catalog.h"
+#include "model/ProbeCounters.h"
+#include "support/TestStore.h"
+#include "ui/diagnostics/OffscreenCapture.h"
+#include "ui/routines/ReminderPreview.h"
+#include "ui/system/MetricTile.h"
+#include "ui/system/ProcessUsageView.h"
+#include "ui/system/TemperatureTile.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/EmojiText.h"
+#include "ui/tiles/host/TileDispatch.h"
+#include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/tiles/simple/BasicTile.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+DockWidget widget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
+}
+
+WidgetContext context(AppStore &store, const DockWidget &widget)
+{
+    return WidgetContext { widget, &store, store.now(), Catalog::find(widget.kind) };
+}
+
+QImage render(WidgetTileContent &content, double width, ColorScheme scheme)
+{
+    return captureOffscreen(content, width, 64, 1, scheme, 0ms, false).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The columns that hold any drawn pixel.
+QPair<int, int> inkedColumns(const QImage &image)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return { first, last };
+}
+
+} // namespace
+
+class TileHostTest : public QObject
+{
+    Q_OBJECT
+
+    TestStore m_test;
+    AppStore *m_store = nullptr;
+
+private Q_SLOTS:
+    void initTestCase() { m_store = &m_test.create(); }
+    void dispatch_data();
+    void dispatch();
+    void basicTileInputs_data();
+    void basicTileInputs();
+    void familiesMatchExactly();
+    void serviceViewsGetTheirInputs();
+    void accentFollowsMonochrome();
+    void contextValueAndSurface();
+    void monochromeTileIsGrey();
+    void tileKeepsItsInsetAndOneLine();
+    void evaluationCountsAProbe();
+};
+
+void TileHostTest::dispatch_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("view");
+    const QList<QPair<const char *, const char *>> rows {
+        { "digitalClock", "ClockTile" },
+        { "cpu", "MetricTile" },
+        { "temperature", "TemperatureTile" },
+        { "processTopApps", "ProcessUsageView" },
+        { "weatherCurrent", "WeatherTile" },
+        { "applications", "AppGridTile" },
+        { "topApps", "BasicTile" },
+        { "appLauncher", "LauncherTile" },
+        { "calendar", "CalendarTile" },
+        { "calendarDayProgress", "ProgressTile" },
+        { "remindersNext", "ReminderPreview" },
+        { "timer", "TimerTile" },
+        { "quickTodo", "TodosTile" },
+        { "scratchNote", "NotesTile" },
+        { "drinkWater", "WaterTile" },
+        { "notesLatest", "NativeProductivityTile" },
+        { "mailLatest", "NativeProductivityTile" },
+        { "phoneQuickContacts", "NativeProductivityTile" },
+        { "habitTracker", "HabitTile" },
+        { "downloads", "FilesTile" },
+        { "bookmarks", "BasicTile" },
+        { "webSearch", "SearchTile" },
+        { "clipboard", "ClipboardTile" },
+        { "systemQuickToggles", "TogglesTile" },
+        { "audioOutput", "BasicTile" },
+        { "backgroundSound", "BackgroundSoundTile" },
+        { "nowPlayingMini", "NowPlayingTile" },
+        { "voiceMemo", "BasicTile" },
+        { "colorPicker", "ColorTile" },
+        { "emojiRecents", "EmojiText" },
+        { "photosRecent", "PhotoTile" },
+        { "wallpaper", "ActionTile" },
+        { "airdrop", "ActionTile" },
+        { "workflow", "WorkflowTile" },
+        { "youtubeStudio", "StudioTile" },
+        { "analyticsGitHub", "IntegrationFamilyTile" },
+        { "notACatalogKind", "IntegrationFamilyTile" },
+        { "dockSeparator", "SeparatorTile" },
+        { "dockSpace", "ClearTile" },
+        { "calculator", "BasicTile" },
+        { "keyboardCleaner", "BasicTile" },
+    };
+    for (const auto &[kind, view] : rows) {
+        QTest::newRow(kind) << kind << view;
+    }
+}
+
+void TileHostTest::dispatch()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, view);
+    const std::unique_ptr<TileView> chosen = WidgetTileContent::content(context(*m_store, widget(kind)));
+    QCOMPARE(QString::fromLatin1(chosen->metaObject()->className()), view);
+}
+
+void TileHostTest::basicTileInputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("pinned window, own title") << "pinnedWindow"
+                                              << "Editor"
+                                              << "Editor"
+                                              << "pin.fill";
+    QTest::newRow("pinned window, no title") << "pinnedWindow"
+                                             << ""
+                                             << "Pinned Window"
+                                             << "pin.fill";
+    QTest::newRow("other windows widget") << "topApps"
+                                          << "Mine"
+                                          << "App Switcher"
+                                          << "macwindow.on.rectangle";
+    QTest::newRow("bookmarks") << "bookmarks"
+                               << ""
+                               << "Bookmarks"
+                               << "bookmark.fill";
+    QTest::newRow("title of spaces counts") << "bookmarks"
+                                            << "  "
+                                            << "  "
+                                            << "bookmark.fill";
+    QTest::newRow("microphone") << "microphoneMute"
+                                << "Mine"
+                                << "Microphone"
+                                << "mic.fill";
+    QTest::newRow("other audio") << "audioOutput"
+                                 << "Mine"
+                                 << "Volume"
+                                 << "speaker.wave.2.fill";
+    QTest::newRow("voice, not recording") << "voiceMemo"
+                                          << "Mine"
+                                          << "Voice Memo"
+                                          << "waveform";
+    QTest::newRow("family no row names") << "calculator"
+                                         << ""
+                                         << "Calculator"
+                                         << "plus.forwardslash.minus";
+}
+
+void TileHostTest::basicTileInputs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    QFETCH(QString, symbol);
+    const std::unique_ptr<TileView> chosen
+        = WidgetTileContent::content(context(*m_store, widget(kind, title)));
+    const auto *basic = qobject_cast<const BasicTile *>(chosen.get());
+    QVERIFY(basic);
+    QCOMPARE(basic->title(), caption);
+    QCOMPARE(basic->symbol(), symbol);
+}
+
+void TileHostTest::familiesMatchExactly()
+{
+    for (const char *family : { "Clock", "clock ", "EMOJI" }) {
+        WidgetContext shown = context(*m_store, widget("digitalClock", "Shown"));
+        shown.definition.family = QString::fromLatin1(family);
+        const std::unique_ptr<TileView> chosen = TileDispatch::view(shown);
+        QCOMPARE(chosen->metaObject()->className(), "BasicTile");
+        QCOMPARE(static_cast<const BasicTile *>(chosen.get())->title(), QString("Shown"));
+    }
+}
+
+void TileHostTest::serviceViewsGetTheirInputs()
+{
+    const auto chart = WidgetTileContent::content(context(*m_store, widget("temperatureChart")));
+    QVERIFY(qobject_cast<const TemperatureTile *>(chart.get())->isChart());
+    const auto figure = WidgetTileContent::content(context(*m_store, widget("temperature")));
+    QVERIFY(!qobject_cast<const TemperatureTile *>(figure.get())->isChart());
+    const auto processes = WidgetTileContent::content(context(*m_store, widget("processTopApps")));
+    QVERIFY(qobject_cast<const ProcessUsageView *>(processes.get())->isCompact());
+
+    // Reminders count as authorised only under the store's one message for it.
+    QVERIFY(m_store->reminderMessage() != "No incomplete reminders");
+    const auto reminders = WidgetTileContent::content(context(*m_store, widget("remindersNext")));
+    QVERIFY(!qobject_cast<const ReminderPreview *>(reminders.get())->isAuthorized());
+
+    const auto emoji = [this](QMap<QString, QString> options) {
+        const auto chosen
+            = WidgetTileContent::content(context(*m_store, widget("emojiRecents", {}, options)));
+        return qobject_cast<const EmojiText *>(chosen.get())->text();
+    };
+    QCOMPARE(emoji({}), QString::fromUtf8("😎"));
+    QCOMPARE(emoji({ { "emoji", "" } }), QString());
+    QCOMPARE(emoji({ { "emoji", " 🚀 " } }), QString::fromUtf8(" 🚀 "));
+}
+
+void TileHostTest::accentFollowsMonochrome()
+{
+    const auto accentOf = [this](const QString &kind) {
+        const auto chosen = WidgetTileContent::content(context(*m_store, widget(kind)));
+        return qobject_cast<const BasicTile *>(chosen.get())->accent();
+    };
+    const ThemeColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan);
+    QCOMPARE(accentOf("bookmarks"), cyan);
+    QCOMPARE(accentOf("cpu"), cyan);
+
+    DockConfiguration configuration = m_store->config();
+    configuration.monochrome = true;
+    m_store->setConfig(configuration);
+    QCOMPARE(accentOf("bookmarks"), ThemeColor::primary());
+    QCOMPARE(accentOf("cpu"), ThemeColor::primary());
+    configuration.monochrome = false;
+    m_store->setConfig(configuration);
+}
+
+void TileHostTest::contextValueAndSurface()
+{
+    const WidgetContext shown
+        = context(*m_store, widget("scratchNote", {}, { { "text", "" }, { "city", "  Oslo " } }));
+    QCOMPARE(shown.value("missing", "fallback"), QString("fallback"));
+    QCOMPARE(shown.value("text", "fallback"), QString(""));
+    QCOMPARE(shown.value("city", "fallback"), QString("  Oslo "));
+
+    DockConfiguration configuration = m_store->config();
+    const QString original = configuration.style;
+    for (const auto &[style, surface] :
+         { QPair<const char *, Theme::Surface> { "white", Theme::Surface::light },
+           { "lightGlass", Theme::Surface::light },
+           { "darkGlass", Theme::Surface::dark },
+           { "Light", Theme::Surface::dark } }) {
+        configuration.style = QString::fromLatin1(style);
+        m_store->setConfig(configuration);
+        QVERIFY(shown.surface() == surface);
+    }
+    configuration.style = original;
+    m_store->setConfig(configuration);
+}
+
+void TileHostTest::monochromeTileIsGrey()
+{
+    const auto greys = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    WidgetTileContent colour(widget("cpu"), *m_store, m_store->now());
+    QVERIFY(!greys(render(colour, 76, ColorScheme::dark)));
+
+    DockConfiguration configuration = m_store->config();
+    configuration.monochrome = true;
+    m_store->setConfig(configuration);
+    for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light }) {
+        for (const char *kind : { "cpu", "emojiRecents", "weatherCurrent", "analyticsGitHub" }) {
+            WidgetTileContent grey(widget(kind), *m_store, m_store->now());
+            const QImage image = render(grey, Catalog::find(kind).width, scheme);
+            QVERIFY2(greys(image), kind);
+            QVERIFY(inkedColumns(image).second >= 0);
+        }
+    }
+    configuration.monochrome = false;
+    m_store->setConfig(configuration);
+}
+
+void TileHostTest::tileKeepsItsInsetAndOneLine()
+{
+    WidgetTileContent tile(widget("bookmarks", QString(40, u'W')), *m_store, m_store->now());
+    const QImage image = render(tile, 100, ColorScheme::light);
+    const auto [first, last] = inkedColumns(image);
+    QVERIFY2(first >= 8 && last < 92, qPrintable(QString("%1..%2").arg(first).arg(last)));
+    QVERIFY(last - first > 70);
+}
+
+void TileHostTest::evaluationCountsAProbe()
+{
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+    WidgetTileContent tile(widget("bookmarks"), *m_store, m_store->now());
+    tile.view();
+    tile.view();
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    m_store->setError(QString("changed"));
+    tile.view();
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 2);
+    QCOMPARE(tile.evaluations(), 2);
+}
+
+QTEST_MAIN(TileHostTest)
+#include "TileHostTest.moc"
