@@ -11,7 +11,8 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xinput-dev
+    libpulse-dev
     # voice memos: audio input, AAC encoding, and a private sound server in tests
     libavcodec-dev libavformat-dev libavutil-dev
     pulseaudio pulseaudio-utils
@@ -21,6 +22,8 @@ packages=(
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
     evolution-data-server
     fonts-dejavu-core
+    # driving the pointer, windows and monitors in the dock tests
+    xdotool wmctrl x11-xserver-utils
 )
 
 missing=()
