@@ -25,35 +25,44 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     sleep 0.05
 done
 
-# Voluntary plus involuntary context switches of one task's status file.
+# Voluntary plus involuntary context switches of each thread: "tid count" lines.
 switches() {
-    awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$@" 2>/dev/null
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v t="${task##*/}" '/ctxt_switches/ { n += $2 } END { print t, n + 0 }' "$task/status" 2>/dev/null
+    done
+}
+
+# The switches between two readings, summed over the threads; a thread that started in between
+# counts from zero, one that ended is left out.
+difference() {
+    awk 'NR == FNR { before[$1] = $2; next } { n += $2 - before[$1] } END { print n + 0 }' "$1" "$2"
 }
 
 measure() {
-    local layout=$1 home pid before_all before_main after_all after_main
+    local layout=$1 home pid all main
     home=$(mktemp -d)
     mkdir -p "$home/run" && chmod 700 "$home/run"
     export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-    "$halvorn" --write-fixture-config "$home/data/Halvorn/config.json" >/dev/null
+    "$halvorn" --write-fixture-config "$home/data/Halvorn/config.json" >/dev/null 2>&1
     sed -i "s/\"layout\": \"fixed\"/\"layout\": \"$layout\"/" "$home/data/Halvorn/config.json"
     xdotool mousemove 960 540
-    "$halvorn" 2>/dev/null &
+    "$halvorn" >/dev/null 2>&1 &
     pid=$!
     until [ -S "$home/run/com.brackenfold.Halvorn.socket" ]; do
         sleep 0.05
     done
     # Let start-up work and the first refreshes settle.
     sleep 5
-    before_all=$(switches /proc/"$pid"/task/*/status)
-    before_main=$(switches /proc/"$pid"/status)
+    switches "$pid" >"$home/before"
     sleep "$seconds"
-    after_all=$(switches /proc/"$pid"/task/*/status)
-    after_main=$(switches /proc/"$pid"/status)
+    switches "$pid" >"$home/after"
     kill -TERM "$pid"
     wait "$pid" || true
+    all=$(difference "$home/before" "$home/after")
+    main=$(difference <(grep "^$pid " "$home/before") <(grep "^$pid " "$home/after"))
     rm -rf "$home"
-    awk -v l="$layout" -v a="$((after_all - before_all))" -v m="$((after_main - before_main))" -v s="$seconds" \
+    awk -v l="$layout" -v a="$all" -v m="$main" -v s="$seconds" \
         'BEGIN { printf "%-13s %8d %8d %12.2f\n", l, a, m, m / s }'
 }
 
