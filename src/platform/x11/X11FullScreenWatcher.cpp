@@ -1,12 +1,10 @@
 #include "platform/x11/X11FullScreenWatcher.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/x11/X11Support.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
-
-Q_LOGGING_CATEGORY(halvornFullScreen, "halvorn.platform.fullscreen")
 
 using X11Support::reply;
 
@@ -48,7 +46,7 @@ X11FullScreenWatcher::X11FullScreenWatcher(const QString &display, QObject *pare
     m_x->connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     xcb_connection_t *const c = m_x->connection;
     if (xcb_connection_has_error(c)) {
-        qCInfo(halvornFullScreen) << "no X server: full-screen windows are not watched";
+        qCInfo(lcPlatform) << "no X server: full-screen windows are not watched";
         return;
     }
     m_x->root = X11Support::rootWindow(c);
@@ -118,7 +116,7 @@ void X11FullScreenWatcher::readEvents()
         relevant = handle(reply(event).get()) || relevant;
     }
     if (xcb_connection_has_error(c)) {
-        qCWarning(halvornFullScreen) << "lost the X server: full-screen windows are no longer watched";
+        qCWarning(lcPlatform) << "lost the X server: full-screen windows are no longer watched";
         m_notifier->setEnabled(false);
         return;
     }

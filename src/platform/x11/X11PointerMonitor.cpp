@@ -1,13 +1,11 @@
 #include "platform/x11/X11PointerMonitor.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/x11/X11Support.h"
 
 #include <QCursor>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <xcb/xinput.h>
-
-Q_LOGGING_CATEGORY(halvornPointer, "halvorn.platform.pointer")
 
 using X11Support::reply;
 
@@ -33,7 +31,7 @@ X11PointerMonitor::X11PointerMonitor(const QString &display, QObject *parent)
     const QByteArray name = display.toLocal8Bit();
     m_x->connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     if (xcb_connection_has_error(m_x->connection)) {
-        qCInfo(halvornPointer) << "no X server: the pointer is not watched";
+        qCInfo(lcPlatform) << "no X server: the pointer is not watched";
         return;
     }
     m_x->root = X11Support::rootWindow(m_x->connection);
@@ -46,7 +44,7 @@ X11PointerMonitor::X11PointerMonitor(const QString &display, QObject *parent)
         m_x->opcode = extension->major_opcode;
     }
     if (!m_x->xinput) {
-        qCWarning(halvornPointer) << "the X server offers no XInput 2.1: the docks cannot watch the pointer";
+        qCWarning(lcPlatform) << "the X server offers no XInput 2.1: the docks cannot watch the pointer";
         return;
     }
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->connection), QSocketNotifier::Read, this);
@@ -109,7 +107,7 @@ void X11PointerMonitor::readEvents()
         moved = isMotion(reply(event).get()) || moved;
     }
     if (xcb_connection_has_error(m_x->connection)) {
-        qCWarning(halvornPointer) << "lost the X server: the pointer is no longer watched";
+        qCWarning(lcPlatform) << "lost the X server: the pointer is no longer watched";
         m_notifier->setEnabled(false);
         return;
     }

@@ -14,7 +14,6 @@
 #include "ui/dock/DockView.h"
 #include "windows/WindowService.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <cmath>
 

@@ -47,7 +47,7 @@ struct Docks
     void createController()
     {
         controller = std::make_unique<DockController>(store(), preferences, desktop.services(test.clock));
-        store().setOnLayoutChange([this] { controller->refresh(); });
+        QObject::connect(&store(), &AppStore::layoutChanged, controller.get(), &DockController::refresh);
     }
 
     AppStore &store() { return *test.store; }

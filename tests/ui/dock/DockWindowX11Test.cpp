@@ -115,7 +115,7 @@ struct Docks
         store.setConfig(configuration);
         controller = std::make_unique<DockController>(
             store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
-        store.setOnLayoutChange([this] { controller->refresh(); });
+        QObject::connect(&store, &AppStore::layoutChanged, controller.get(), &DockController::refresh);
         controller->setMayShow(true);
     }
 
