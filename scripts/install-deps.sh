@@ -11,7 +11,8 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libpulse-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xinput-dev
+    libpulse-dev
     # voice memos: audio input, AAC encoding, and a private sound server in tests
     libavcodec-dev libavformat-dev libavutil-dev
     pulseaudio pulseaudio-utils
@@ -24,6 +25,8 @@ packages=(
     # the look: text faces, symbols (icon font and symbolic icons) and colour emoji
     fonts-inter fonts-nanum fonts-jetbrains-mono fonts-material-design-icons-iconfont
     adwaita-icon-theme fonts-noto-color-emoji
+    # driving the pointer, windows and monitors in the dock tests
+    xdotool wmctrl x11-xserver-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
 #include "dock/DockPreferences.h"
+#include "platform/Clock.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/clipboard/SystemPasteboard.h"
 #include "platform/dbus/ColorSchemePortal.h"
@@ -13,6 +14,10 @@
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11DockWindowSystem.h"
+#include "platform/x11/X11FullScreenWatcher.h"
+#include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "store/AppStore.h"
@@ -92,7 +97,13 @@ AppDelegate *AppDelegate::shared()
 DockController &AppDelegate::dock()
 {
     if (!m_dock) {
-        m_dock = std::make_unique<DockController>(*m_store, *m_dockPreferences);
+        m_displays = std::make_unique<X11DisplayList>();
+        m_dockWindows = std::make_unique<X11DockWindowSystem>();
+        m_pointer = std::make_unique<X11PointerMonitor>();
+        m_fullScreen = std::make_unique<X11FullScreenWatcher>();
+        m_dock = std::make_unique<DockController>(
+            *m_store, *m_dockPreferences,
+            DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
     }
     return *m_dock;
 }

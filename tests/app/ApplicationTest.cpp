@@ -73,6 +73,14 @@ class ApplicationTest : public QObject
         QVERIFY(process.waitForStarted());
     }
 
+    static QString tool(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
     static void waitUntil(const std::function<bool()> &condition)
     {
         QTRY_VERIFY_WITH_TIMEOUT(condition(), 20000);
@@ -193,6 +201,31 @@ private Q_SLOTS:
         QCOMPARE(ask("quit"), QByteArray("ok"));
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(halvorn.exitCode(), 0);
+    }
+
+    void theFixtureConfigurationShowsOneDock()
+    {
+        QProcess writer;
+        writer.setProcessEnvironment(environment());
+        writer.start(HALVORN_EXECUTABLE, { "--write-fixture-config", configPath() });
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(writer.exitCode(), 0);
+
+        QProcess halvorn;
+        startHalvorn(halvorn);
+        QStringList docks;
+        waitUntil([&] {
+            docks = tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" })
+                        .split('\n', Qt::SkipEmptyParts);
+            return !docks.isEmpty();
+        });
+        QCOMPARE(docks.size(), 1);
+        QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_WINDOW_TYPE" })
+                    .contains("_NET_WM_WINDOW_TYPE_DOCK"));
+        QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
+        ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
+        QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);
     }
 

@@ -1,44 +1,325 @@
 #include "ui/dock/DockController.h"
 
+#include "diagnostics/Signposts.h"
+#include "model/DesktopMath.h"
+#include "model/DockGeometry.h"
+#include "model/ProbeCounters.h"
+#include "platform/Clock.h"
+#include "platform/DockWindowSystem.h"
+#include "platform/FullScreenWatcher.h"
+#include "platform/PointerMonitor.h"
 #include "store/AppStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/dock/DockView.h"
+#include "windows/WindowService.h"
 
-#include <QFileInfo>
+#include <QPointer>
+#include <cmath>
 
-DockController::DockController(AppStore &store, DockPreferenceAccess &preferences, QObject *parent)
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto refreshDelay = 40ms;
+
+bool needsHandOver(DockLayout layout)
+{
+    return layout == DockLayout::swap || layout == DockLayout::replace
+        || layout == DockLayout::replaceAutoHide;
+}
+
+// Whole pixels for a window, each edge rounded on its own so neighbouring rectangles still meet;
+// none for values no window could have.
+std::optional<QRect> pixels(const QRectF &rect)
+{
+    const double edges[] = { rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height() };
+    for (const double edge : edges) {
+        if (!std::isfinite(edge) || std::abs(edge) > 1e6) {
+            return std::nullopt;
+        }
+    }
+    const int left = int(std::lround(edges[0]));
+    const int top = int(std::lround(edges[1]));
+    return QRect(left, top, int(std::lround(edges[2])) - left, int(std::lround(edges[3])) - top);
+}
+
+} // namespace
+
+DockController::DockController(AppStore &store, DockPreferenceAccess &preferences, DockServices services,
+                               QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_services(services)
     , m_suppressor(std::make_unique<NativeDockState>(store.paths().configurationFolder(), preferences))
 {
     if (const auto &problem = m_suppressor->recoveryError()) {
         m_store.setError(*problem);
     }
+    connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
+    connect(&m_services.fullScreen, &FullScreenWatcher::changed, this, &DockController::platformStateChanged);
+    connect(&m_services.pointer, &PointerMonitor::moved, this, [this] {
+        // Evaluates only when the pointer crossed into another zone.
+        if (!m_manuallyHidden && m_services.pointer.isActive() && zones() != m_evaluatedZones) {
+            checkEdge();
+        }
+    });
+    platformStateChanged();
 }
 
 DockController::~DockController() = default;
 
 void DockController::setMayShow(bool mayShow)
 {
+    if (mayShow == m_mayShow) {
+        return;
+    }
     m_mayShow = mayShow;
-    refresh();
+    if (mayShow) {
+        refresh();
+    }
 }
 
 void DockController::refresh()
 {
-    if (!m_mayShow) {
+    if (m_shutDown) {
         return;
     }
+    const QPointer<DockController> guard(this);
+    m_refreshWork = m_services.clock.schedule(refreshDelay, [guard] {
+        if (guard) {
+            guard->m_refreshWork.reset();
+            guard->layoutPanels();
+        }
+    });
+}
+
+QStringList DockController::panelDisplays() const
+{
+    QStringList displays;
+    for (const auto &[id, state] : m_panels) {
+        displays.append(id);
+    }
+    return displays;
+}
+
+DockPanel *DockController::panel(const QString &display) const
+{
+    const auto found = m_panels.find(display);
+    return found == m_panels.end() ? nullptr : found->second.panel.get();
+}
+
+std::optional<DockVisibility> DockController::visibility(const QString &display) const
+{
+    const auto found = m_visibility.constFind(display);
+    return found == m_visibility.cend() ? std::nullopt : std::optional(*found);
+}
+
+const DisplayInfo *DockController::connectedDisplay(const QString &id) const
+{
+    for (const DisplayInfo &display : m_displays) {
+        if (display.id == id) {
+            return &display;
+        }
+    }
+    return nullptr;
+}
+
+ScreenSpace DockController::space() const
+{
+    // The first display is the primary one, whose bottom-left corner is the origin.
+    return ScreenSpace(m_displays.isEmpty() ? QRectF() : QRectF(m_displays.first().geometry));
+}
+
+double DockController::now() const
+{
+    return double(m_services.clock.now().toMSecsSinceEpoch()) / 1000;
+}
+
+void DockController::layoutPanels()
+{
+    if (!m_mayShow || m_shutDown) {
+        return;
+    }
+    ProbeCounters::bump(Probe::layoutPanels);
+    const SignpostInterval interval("layoutPanels");
+
+    // The migration rewrites what it finds into the store; everything but the display choice is
+    // read from before it, so the rewritten values arrive with the pass that follows.
+    const DockConfiguration configuration = m_store.config();
+    m_displays = m_services.displays.displays();
+    migrateDisplays(m_displays);
+    const DockConfiguration &migrated = m_store.config();
+
+    QStringList connected;
+    std::optional<QString> fallback;
+    for (const DisplayInfo &display : std::as_const(m_displays)) {
+        connected.append(display.id);
+        if (display.builtIn && !fallback) {
+            fallback = display.id;
+        }
+    }
+    if (!fallback && !connected.isEmpty()) {
+        fallback = connected.first();
+    }
+    const QStringList selected = DesktopMath::selectedDisplays(
+        migrated.display, connected, migrated.desktopOptions().attachedDisplays, fallback);
+    QList<const DisplayInfo *> served;
+    for (const DisplayInfo &display : std::as_const(m_displays)) {
+        if (selected.contains(display.id)) {
+            served.append(&display);
+        }
+    }
+
+    const DesktopOptions desktop = configuration.desktopOptions();
+    if (!(m_reservedLayout == configuration.layout && desktop.reserveSpace)) {
+        m_store.windows().restoreReservations();
+        m_reservedLayout = configuration.layout;
+    }
+
+    for (auto it = m_panels.begin(); it != m_panels.end();) {
+        const bool stillServed = std::any_of(served.cbegin(), served.cend(), [&](const DisplayInfo *display) {
+            return display->id == it->first;
+        });
+        if (stillServed) {
+            ++it;
+            continue;
+        }
+        it->second.panel->close();
+        m_visibility.remove(it->first);
+        m_freshPanels.remove(it->first);
+        it = m_panels.erase(it);
+    }
+
+    // The layouts that move the system Dock aside wait until it has moved; the others show
+    // their docks even while a damaged recovery file blocks the hand-over.
+    bool handedOver = true;
     try {
-        m_suppressor->apply(m_store.config().layout);
+        m_suppressor->apply(configuration.layout);
     } catch (const std::exception &failure) {
         m_store.setError(QString::fromUtf8(failure.what()));
+        handedOver = false;
+    }
+    const bool waiting = !handedOver && needsHandOver(configuration.layout);
+
+    updatePointerMonitor();
+
+    const bool compositing = m_services.windows.compositing();
+    const ScreenSpace space = this->space();
+    const qsizetype runningApps = m_store.unpinnedRunningApps().size();
+    for (const DisplayInfo *display : std::as_const(served)) {
+        PanelState &state = m_panels[display->id];
+        // Translucency is chosen when a window is made, so a compositor that came or went needs
+        // new windows.
+        if (!state.panel || state.panel->isTranslucent() != compositing) {
+            state.panel = std::make_unique<DockPanel>(m_services.windows, compositing);
+            state.builtFor.clear();
+            DockPanel *const panel = state.panel.get();
+            connect(panel, &DockPanel::dragged, this, [this, panel] { panelDragged(panel); });
+        }
+        DockPanel &panel = *state.panel;
+        if (display->screen && panel.screen() != display->screen) {
+            panel.setScreen(display->screen);
+        }
+
+        const QRectF frame = space.fromQt(QRectF(display->geometry));
+        const DockGeometry geometry
+            = DockGeometry::compute(configuration, frame, space.fromQt(QRectF(display->available)),
+                                    display->id, m_store.displayedWidgets(display->id), int(runningApps))
+                  .clippedTo(frame);
+        const std::optional<QRect> window = pixels(space.toQt(geometry.panelFrame));
+        const std::optional<QRect> resting
+            = pixels(ScreenSpace::toQtLocal(geometry.restingFrame, geometry.panelFrame.height()));
+        if (!window || !resting) {
+            continue;
+        }
+
+        const QList<double> builtFor { geometry.width, geometry.height, geometry.scale };
+        if (!panel.container() || state.builtFor != builtFor) {
+            auto *view = new DockView(m_store, display->id, geometry.scale);
+            panel.setContainer(new DockContentContainer(view));
+            state.builtFor = builtFor;
+            m_freshPanels.insert(display->id);
+        }
+        panel.setMovable(configuration.layout == DockLayout::floating);
+        panel.place(*window);
+        state.frame = geometry.panelFrame;
+        panel.container()->configure(*resting, geometry.travel, !geometry.top);
+        panel.container()->setFades(compositing);
+
+        // Fixed docks keep other windows out of their band.
+        const bool reserves
+            = configuration.layout == DockLayout::fixed || configuration.layout == DockLayout::replace;
+        panel.setReservation(
+            reserves ? std::optional(DockReservation { resting->translated(window->topLeft()), geometry.top })
+                     : std::nullopt);
+        if (waiting) {
+            panel.orderOut();
+        } else if (!m_manuallyHidden) {
+            panel.orderFront();
+        }
+    }
+
+    checkEdge();
+}
+
+void DockController::migrateDisplays(const QList<DisplayInfo> &displays)
+{
+    DockConfiguration copy = m_store.config();
+    for (const DisplayInfo &display : displays) {
+        const QString &legacy = display.legacyId;
+        const QString &id = display.id;
+        if (copy.display == legacy) {
+            copy.display = id;
+        }
+        if (legacy != id && copy.floatingPositions.contains(legacy)) {
+            copy.floatingPositions.insert(id, copy.floatingPositions.take(legacy));
+        }
+        DesktopOptions options = copy.desktopOptions();
+        if (!options.displayNames.contains(id)) {
+            options.displayNames.insert(id, display.name);
+            copy.setDesktopOptions(options);
+        }
+    }
+    if (!(copy == m_store.config())) {
+        m_store.setConfig(copy);
+    }
+}
+
+void DockController::panelDragged(DockPanel *panel)
+{
+    if (m_store.config().layout != DockLayout::floating) {
+        return;
+    }
+    for (const auto &[id, state] : m_panels) {
+        if (state.panel.get() != panel) {
+            continue;
+        }
+        const QRectF frame = space().fromQt(QRectF(panel->geometry()));
+        const QList<double> origin { frame.x(), frame.y() };
+        DockConfiguration configuration = m_store.config();
+        if (configuration.floatingPositions.value(id) == origin) {
+            return;
+        }
+        configuration.floatingPositions.insert(id, origin);
+        m_store.setConfig(configuration);
+        return;
     }
 }
 
 void DockController::shutdown()
 {
+    m_transitionTimer.reset();
+    m_services.pointer.setActive(false);
+    m_refreshWork.reset();
+    m_shutDown = true;
     try {
         m_suppressor->restore();
     } catch (const std::exception &failure) {
         m_store.setError(QString::fromUtf8(failure.what()));
+    }
+    m_store.windows().restoreReservations();
+    for (const auto &[id, state] : m_panels) {
+        state.panel->close();
     }
 }

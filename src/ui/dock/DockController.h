@@ -1,37 +1,111 @@
 #pragma once
 
 #include "dock/NativeDockState.h"
+#include "model/DockReveal.h"
+#include "model/ScreenSpace.h"
+#include "platform/DisplayList.h"
 
+#include <QHash>
 #include <QObject>
+#include <QRectF>
+#include <QSet>
+#include <map>
 #include <memory>
+#include <optional>
 
 class AppStore;
+class Clock;
+class DockPanel;
 class DockPreferenceAccess;
+class DockWindowSystem;
+class FullScreenWatcher;
+class PointerMonitor;
+class ScheduledWork;
 
-// Owns the docks and the hand-over of the system Dock's auto-hide preferences. The dock
-// windows themselves arrive with the dock view; for now the controller keeps the system Dock's
-// preferences as the chosen layout needs them and puts them back on shutdown.
+// The desktop facilities the docks are built on.
+struct DockServices
+{
+    DisplayList &displays;
+    DockWindowSystem &windows;
+    PointerMonitor &pointer;
+    FullScreenWatcher &fullScreen;
+    Clock &clock;
+};
+
+// Owns the dock windows: one per display the configuration serves, sized and placed for its
+// layout, re-laid out 40 ms after the last request, revealed and hidden at the screen edge, put
+// away over full-screen windows and by hand. It also hands the system Dock's auto-hide over as
+// the layout needs it and puts it back on shutdown.
 class DockController : public QObject
 {
     Q_OBJECT
 
 public:
     // Replays a recovery file a crashed run left beside the configuration.
-    DockController(AppStore &store, DockPreferenceAccess &preferences, QObject *parent = nullptr);
+    DockController(AppStore &store, DockPreferenceAccess &preferences, DockServices services,
+                   QObject *parent = nullptr);
     ~DockController() override;
 
-    // Lays the docks out again for the store's configuration.
+    // Schedules a layout pass; a burst of calls gives one pass, 40 ms after the last.
     void refresh();
-    // Puts the system Dock's preferences back and stops everything the controller runs.
-    void shutdown();
-
+    // Until the docks may show, layout passes do nothing; the change to true asks for one.
     bool mayShow() const { return m_mayShow; }
     void setMayShow(bool mayShow);
+    // Stops the timers and the pointer watch, puts the system Dock's preferences and moved
+    // windows back and closes the docks. The controller stays inert afterwards.
+    void shutdown();
+    // Hides all docks by hand, or brings them back.
+    void toggle();
+    bool isManuallyHidden() const { return m_manuallyHidden; }
+
+    // Decides for every dock whether it is shown, and shows or hides it.
+    void checkEdge();
+    // The window in front or the desktop changed: full-screen windows are read again.
+    void platformStateChanged();
 
     NativeDockState &suppressor() { return *m_suppressor; }
 
+    // What the docks are doing, by display identifier.
+    QStringList panelDisplays() const;
+    DockPanel *panel(const QString &display) const;
+    std::optional<DockVisibility> visibility(const QString &display) const;
+    bool isTransitionTimerRunning() const { return m_transitionTimer != nullptr; }
+
 private:
+    struct PanelState
+    {
+        std::unique_ptr<DockPanel> panel;
+        // [width, height, scale] the content was built for.
+        QList<double> builtFor;
+        // The window's frame as the last pass placed it, y up.
+        QRectF frame;
+    };
+
+    void layoutPanels();
+    void migrateDisplays(const QList<DisplayInfo> &displays);
+    void updatePointerMonitor();
+    void startTransitionTimer();
+    QHash<QString, PointerZones> zones() const;
+    const DisplayInfo *connectedDisplay(const QString &id) const;
+    ScreenSpace space() const;
+    void panelDragged(DockPanel *panel);
+    double now() const;
+
     AppStore &m_store;
+    DockServices m_services;
     std::unique_ptr<NativeDockState> m_suppressor;
+    std::map<QString, PanelState> m_panels;
+    // The displays as the last layout pass saw them.
+    QList<DisplayInfo> m_displays;
+    bool m_manuallyHidden = false;
+    std::unique_ptr<ScheduledWork> m_refreshWork;
+    QHash<QString, DockVisibility> m_visibility;
+    // Displays whose content was just built: their next reveal is applied without animation.
+    QSet<QString> m_freshPanels;
+    QList<QRect> m_fullscreen;
+    std::optional<DockLayout> m_reservedLayout;
+    std::unique_ptr<ScheduledWork> m_transitionTimer;
+    QHash<QString, PointerZones> m_evaluatedZones;
     bool m_mayShow = false;
+    bool m_shutDown = false;
 };

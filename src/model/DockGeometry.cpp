@@ -1,0 +1,106 @@
+#include "model/DockGeometry.h"
+
+#include "model/Catalog.h"
+#include "model/ProbeCounters.h"
+
+#include <algorithm>
+
+namespace {
+
+// A tile whose kind the catalog does not know.
+constexpr double unknownTileWidth = 140;
+// Room around the tile row: its padding and the add button.
+constexpr double rowChrome = 48;
+// One running app's icon and gap, and the separator before them.
+constexpr double runningAppWidth = 52;
+constexpr double runningSeparator = 12;
+constexpr double narrowestDock = 110;
+// The room kept free to each side of the dock within the visible frame, in total.
+constexpr double sideMargin = 24;
+// Without fitting, a dock is never measured against less than this.
+constexpr double smallestFitBase = 100;
+constexpr double rowHeight = 84;
+constexpr double rowWithTabsHeight = 110;
+
+bool slides(DockLayout layout)
+{
+    return layout == DockLayout::swap || layout == DockLayout::revealBottom || layout == DockLayout::revealTop
+        || layout == DockLayout::replaceAutoHide;
+}
+
+} // namespace
+
+DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const QRectF &frame,
+                                   const QRectF &visibleFrame, const QString &display,
+                                   const QList<DockWidget> &widgets, int runningApps)
+{
+    double tiles = 0;
+    for (const DockWidget &widget : widgets) {
+        ProbeCounters::bump(Probe::catalogLookup);
+        tiles += Catalog::contains(widget.kind) ? Catalog::find(widget.kind).width : unknownTileWidth;
+    }
+    const double running
+        = configuration.liveApps ? runningAppWidth * std::max(runningApps, 0) + runningSeparator : 0;
+    const double base = double(widgets.size()) * configuration.spacing + tiles + rowChrome + running;
+    const double maxWidth = visibleFrame.width() - sideMargin;
+
+    DockGeometry g;
+    g.scale = configuration.scale;
+    if (configuration.overflow == QLatin1String("fit")) {
+        const double fitScale = maxWidth / std::max(base, smallestFitBase);
+        if (configuration.scale > fitScale) {
+            g.scale = fitScale;
+        }
+    }
+    // The upper bound wins on a display too narrow for the lower one.
+    g.width = std::min(std::max(base * g.scale, narrowestDock), maxWidth);
+    g.height = (configuration.profiles.size() < 2 ? rowHeight : rowWithTabsHeight) * g.scale;
+
+    const double visibleMaxX = visibleFrame.x() + visibleFrame.width();
+    const double visibleMaxY = visibleFrame.y() + visibleFrame.height();
+    if (configuration.alignment == QLatin1String("left")) {
+        g.x = visibleFrame.x() + configuration.edgeGap;
+    } else if (configuration.alignment == QLatin1String("right")) {
+        g.x = visibleMaxX - g.width - configuration.edgeGap;
+    } else {
+        g.x = visibleFrame.x() + visibleFrame.width() / 2 - g.width / 2;
+    }
+
+    const DockLayout layout = configuration.layout;
+    g.top = layout == DockLayout::revealTop
+        || (layout == DockLayout::fixed && configuration.position == QLatin1String("top"));
+    g.y = g.top ? visibleMaxY - g.height - configuration.edgeGap : visibleFrame.y() + configuration.edgeGap;
+    if (layout == DockLayout::replace || layout == DockLayout::replaceAutoHide
+        || layout == DockLayout::swap) {
+        // These stand on the display's own bottom edge, where the system's dock would be.
+        g.y = frame.y() + configuration.edgeGap;
+    }
+
+    if (layout == DockLayout::floating) {
+        const auto stored = configuration.floatingPositions.constFind(display);
+        if (stored != configuration.floatingPositions.cend() && stored->size() == 2) {
+            g.x = std::min(std::max(visibleFrame.x(), stored->at(0)), visibleMaxX - g.width);
+            g.y = std::min(std::max(visibleFrame.y(), stored->at(1)), visibleMaxY - g.height);
+        }
+    }
+
+    g.travel = slides(layout) ? g.height : 0;
+    const double t = std::max(g.travel, 0.0);
+    if (g.top) {
+        g.panelFrame = QRectF(g.x, g.y, g.width, g.height + t);
+        g.restingFrame = QRectF(0, 0, g.width, g.height);
+    } else {
+        g.panelFrame = QRectF(g.x, g.y - t, g.width, g.height + t);
+        g.restingFrame = QRectF(0, t, g.width, g.height);
+    }
+    return g;
+}
+
+DockGeometry DockGeometry::clippedTo(const QRectF &frame) const
+{
+    DockGeometry clipped = *this;
+    const QRectF resting = restingFrame.translated(panelFrame.x(), panelFrame.y());
+    clipped.panelFrame = panelFrame.intersected(frame);
+    clipped.restingFrame = resting.translated(-clipped.panelFrame.x(), -clipped.panelFrame.y());
+    return clipped;
+}

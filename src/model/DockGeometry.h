@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/DockConfiguration.h"
+#include "model/DockWidget.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+// Where one display's dock goes: its size and scale, its resting place, how far its content slides
+// out of view when hidden, and the frame of its window. All rectangles are in the y-up space of
+// ScreenSpace; a rectangle's y is its lowest edge.
+struct DockGeometry
+{
+    double scale = 1;
+    double width = 0;
+    double height = 0;
+    // The dock's resting rectangle starts here.
+    double x = 0;
+    double y = 0;
+    // The dock stands on the top edge rather than the bottom.
+    bool top = false;
+    // How far the content moves away when hidden: one dock height for the sliding layouts.
+    double travel = 0;
+    // The window: the resting rectangle plus the room the content slides into.
+    QRectF panelFrame;
+    // The content's place inside the window when fully shown, y-up from the window's bottom-left.
+    QRectF restingFrame;
+
+    bool operator==(const DockGeometry &) const = default;
+
+    // frame and visibleFrame are the display's whole area and the part other panels leave free.
+    // runningApps counts the running apps that are not pinned; it matters only with liveApps on.
+    static DockGeometry compute(const DockConfiguration &configuration, const QRectF &frame,
+                                const QRectF &visibleFrame, const QString &display,
+                                const QList<DockWidget> &widgets, int runningApps);
+
+    // The same dock with its window cut to the display's frame, so that the room for the slide
+    // never reaches onto a neighbouring display; the content keeps its place on screen.
+    DockGeometry clippedTo(const QRectF &frame) const;
+};

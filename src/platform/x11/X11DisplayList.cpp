@@ -1,0 +1,136 @@
+#include "platform/x11/X11DisplayList.h"
+
+#include "model/DockStrut.h"
+#include "platform/DisplayIdentity.h"
+#include "platform/x11/X11DisplayIdentity.h"
+#include "platform/x11/X11Support.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+using X11Support::reply;
+
+namespace {
+
+bool isBuiltIn(const QString &connector)
+{
+    // Laptop panels are wired to these connector types.
+    for (const char *prefix : { "eDP", "LVDS", "DSI" }) {
+        if (connector.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<uint32_t> cardinals(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
+{
+    const auto property = reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!property || property->format != 32 || property->type != XCB_ATOM_CARDINAL) {
+        return {};
+    }
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(property.get()));
+    return QList<uint32_t>(data, data + xcb_get_property_value_length(property.get()) / 4);
+}
+
+// The reservations of every managed window that is not one of ours, in the server's pixels.
+QList<DockStrut> foreignStruts(xcb_connection_t *c, const QRect &desktop)
+{
+    const xcb_window_t root = X11Support::rootWindow(c);
+    const xcb_atom_t clientList = X11Support::atom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t pidAtom = X11Support::atom(c, "_NET_WM_PID");
+    const xcb_atom_t partialAtom = X11Support::atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strutAtom = X11Support::atom(c, "_NET_WM_STRUT");
+    const auto list = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!list || list->type != XCB_ATOM_WINDOW || list->format != 32) {
+        return {};
+    }
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+
+    struct Pending
+    {
+        xcb_get_property_cookie_t pid;
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t strut;
+    };
+    QList<Pending> pending;
+    pending.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        pending.append({ xcb_get_property(c, 0, windows[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                         xcb_get_property(c, 0, windows[i], partialAtom, XCB_ATOM_CARDINAL, 0, 12),
+                         xcb_get_property(c, 0, windows[i], strutAtom, XCB_ATOM_CARDINAL, 0, 4) });
+    }
+    const auto ownPid = uint32_t(QCoreApplication::applicationPid());
+    QList<DockStrut> struts;
+    for (const Pending &p : pending) {
+        const QList<uint32_t> pid = cardinals(c, p.pid);
+        const QList<uint32_t> partial = cardinals(c, p.partial);
+        const QList<uint32_t> strut = cardinals(c, p.strut);
+        if (!pid.isEmpty() && pid.first() == ownPid) {
+            continue;
+        }
+        if (partial.size() == 12) {
+            std::array<uint32_t, 12> values {};
+            std::copy(partial.cbegin(), partial.cend(), values.begin());
+            struts.append(DockStrut::fromPartial(values));
+        } else if (strut.size() == 4) {
+            struts.append(DockStrut::fromEdges(strut[0], strut[1], strut[2], strut[3], desktop));
+        }
+    }
+    return struts;
+}
+
+} // namespace
+
+X11DisplayList::X11DisplayList(QObject *parent)
+    : DisplayList(parent)
+{
+    const auto *app = qGuiApp;
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watch(screen);
+        Q_EMIT changed();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &DisplayList::changed);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &DisplayList::changed);
+    for (QScreen *screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+}
+
+void X11DisplayList::watch(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &DisplayList::changed);
+    connect(screen, &QScreen::availableGeometryChanged, this, &DisplayList::changed);
+}
+
+QList<DisplayInfo> X11DisplayList::displays() const
+{
+    xcb_connection_t *const c = X11Support::qtConnection();
+    QRect desktop;
+    QList<DockStrut> struts;
+    if (c) {
+        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        desktop = QRect(0, 0, root->width_in_pixels, root->height_in_pixels);
+        struts = foreignStruts(c, desktop);
+    }
+
+    QList<DisplayInfo> displays;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        DisplayInfo display;
+        display.id = screenID(screen);
+        display.legacyId = legacyScreenID(screen);
+        const QString product = QString(screen->manufacturer() + u' ' + screen->model()).trimmed();
+        display.name = product.isEmpty() ? screen->name() : product;
+        display.geometry = screen->geometry();
+        display.available = c
+            ? X11Support::toLogical(DockStrut::available(X11Support::nativeGeometry(screen), desktop, struts))
+            : screen->availableGeometry();
+        display.builtIn = isBuiltIn(X11DisplayIdentity::output(screen).name);
+        display.refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        display.screen = screen;
+        displays.append(display);
+    }
+    return displays;
+}

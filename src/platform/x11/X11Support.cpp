@@ -1,0 +1,109 @@
+#include "platform/x11/X11Support.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <cstring>
+
+namespace X11Support {
+
+namespace {
+
+QScreen *screenAtNative(const QPoint &native)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (nativeGeometry(screen).contains(native)) {
+            return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+QScreen *screenAtLogical(const QPoint &logical)
+{
+    QScreen *screen = QGuiApplication::screenAt(logical);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+int scaled(int value, double factor)
+{
+    return int(std::lround(value * factor));
+}
+
+} // namespace
+
+xcb_connection_t *qtConnection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const auto answer = reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QString atomName(xcb_connection_t *connection, xcb_atom_t atom)
+{
+    const auto answer
+        = reply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    if (!answer) {
+        return {};
+    }
+    return QString::fromLatin1(xcb_get_atom_name_name(answer.get()),
+                               xcb_get_atom_name_name_length(answer.get()));
+}
+
+QRect nativeGeometry(const QScreen *screen)
+{
+    const QRect g = screen->geometry();
+    const double ratio = screen->devicePixelRatio();
+    return { g.topLeft(), QSize(scaled(g.width(), ratio), scaled(g.height(), ratio)) };
+}
+
+QRect toNative(const QRect &logical)
+{
+    const QScreen *screen = screenAtLogical(logical.center());
+    if (!screen) {
+        return logical;
+    }
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint offset = logical.topLeft() - origin;
+    return { origin + QPoint(scaled(offset.x(), ratio), scaled(offset.y(), ratio)),
+             QSize(scaled(logical.width(), ratio), scaled(logical.height(), ratio)) };
+}
+
+QRect toLogical(const QRect &native)
+{
+    const QScreen *screen = screenAtNative(native.center());
+    if (!screen) {
+        return native;
+    }
+    const double factor = 1 / screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint offset = native.topLeft() - origin;
+    return { origin + QPoint(scaled(offset.x(), factor), scaled(offset.y(), factor)),
+             QSize(scaled(native.width(), factor), scaled(native.height(), factor)) };
+}
+
+QPoint toLogical(const QPoint &native)
+{
+    const QScreen *screen = screenAtNative(native);
+    if (!screen) {
+        return native;
+    }
+    const double factor = 1 / screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint offset = native - origin;
+    return origin + QPoint(scaled(offset.x(), factor), scaled(offset.y(), factor));
+}
+
+} // namespace X11Support

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <xcb/xcb.h>
+
+class QScreen;
+
+// Small helpers shared by the X11 facilities.
+namespace X11Support {
+
+// A reply or event freed with free().
+template<typename T>
+using Reply = std::unique_ptr<T, void (*)(void *)>;
+
+template<typename T>
+Reply<T> reply(T *value)
+{
+    return Reply<T>(value, std::free);
+}
+
+// Qt's own connection to the X server; null when the application does not run on X11.
+xcb_connection_t *qtConnection();
+// The first screen's root window of a connection.
+xcb_window_t rootWindow(xcb_connection_t *connection);
+xcb_atom_t atom(xcb_connection_t *connection, const char *name);
+QString atomName(xcb_connection_t *connection, xcb_atom_t atom);
+
+// A screen's area in the server's pixels: Qt keeps a screen's top-left corner where the server
+// has it and divides the rest by the screen's pixel ratio.
+QRect nativeGeometry(const QScreen *screen);
+// Between the server's pixels and Qt's coordinates, by the screen that holds the point or the
+// rectangle's centre (the primary screen when none does).
+QRect toNative(const QRect &logical);
+QRect toLogical(const QRect &native);
+QPoint toLogical(const QPoint &native);
+
+} // namespace X11Support

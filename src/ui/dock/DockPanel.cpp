@@ -1,0 +1,151 @@
+#include "ui/dock/DockPanel.h"
+
+#include "ui/dock/DockContentContainer.h"
+
+#include <QMouseEvent>
+
+DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                  | Qt::NoDropShadowWindowHint)
+    , m_system(system)
+    , m_translucent(translucent)
+{
+    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!translucent) {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(36, 36, 40));
+        setPalette(palette);
+    }
+    setWindowTitle(QStringLiteral("Halvorn Dock"));
+    // The window must exist before the window system can mark it as a dock.
+    winId();
+    m_system.prepare(windowHandle());
+}
+
+DockPanel::~DockPanel() = default;
+
+void DockPanel::setContainer(DockContentContainer *container)
+{
+    delete m_container;
+    m_container = container;
+    if (container) {
+        container->setParent(this);
+        container->setGeometry(rect());
+        container->show();
+        connect(container, &DockContentContainer::progressChanged, this, &DockPanel::updateWindow);
+    }
+    updateWindow();
+}
+
+void DockPanel::place(const QRect &frame)
+{
+    if (geometry() != frame) {
+        setGeometry(frame);
+    }
+    if (m_container && m_container->geometry() != rect()) {
+        m_container->setGeometry(rect());
+    }
+    updateWindow();
+}
+
+void DockPanel::setReservation(const std::optional<DockReservation> &reservation)
+{
+    if (reservation == m_reservation) {
+        return;
+    }
+    m_reservation = reservation;
+    m_system.reserve(windowHandle(), reservation);
+}
+
+void DockPanel::orderFront()
+{
+    m_front = true;
+    updateWindow();
+}
+
+void DockPanel::orderOut()
+{
+    m_front = false;
+    updateWindow();
+}
+
+void DockPanel::setRevealed(bool revealed, bool animated, bool reduceMotion)
+{
+    m_revealed = revealed;
+    // A withdrawn window is mapped before it slides in, so that the slide can run.
+    updateWindow();
+    if (m_container) {
+        m_container->setRevealed(revealed, animated, reduceMotion);
+    }
+}
+
+void DockPanel::updateWindow()
+{
+    const double progress = m_container ? m_container->progress() : 0;
+    const bool wanted = m_front && (m_translucent || m_revealed || progress > 0);
+    if (!wanted) {
+        if (isVisible()) {
+            hide();
+        }
+        return;
+    }
+
+    // A dock that is hidden or on its way out takes no clicks.
+    const QRect hit = m_container && m_revealed ? m_container->hitFrame() : QRect();
+    const std::optional<QRegion> input = QRegion(hit.intersected(rect()));
+    if (input != m_inputShape) {
+        m_inputShape = input;
+        m_system.setInputShape(windowHandle(), input);
+    }
+    if (!m_translucent) {
+        // Only where the content is now is drawn; the rest of the window shows what lies below.
+        const QRect drawn = m_container ? m_container->contentFrame().intersected(rect()) : QRect();
+        const std::optional<QRegion> visible = QRegion(drawn);
+        if (visible != m_visibleShape) {
+            m_visibleShape = visible;
+            m_system.setVisibleShape(windowHandle(), visible);
+        }
+    }
+    if (!isVisible()) {
+        show();
+    }
+}
+
+void DockPanel::mousePressEvent(QMouseEvent *event)
+{
+    if (m_movable && event->button() == Qt::LeftButton) {
+        m_dragStart = event->globalPosition().toPoint();
+        m_dragOrigin = pos();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void DockPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragStart) {
+        move(m_dragOrigin + event->globalPosition().toPoint() - *m_dragStart);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void DockPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragStart) {
+        const bool moved = pos() != m_dragOrigin;
+        m_dragStart.reset();
+        if (moved) {
+            Q_EMIT dragged();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointF>
+#include <QTransform>
+#include <QWidget>
+
+class SpringDriver;
+class PresentationEffect;
+
+// Makes a floating panel appear: as its spring runs from 0 to 1 the content grows from 92 % to
+// full size about an anchor point and fades in. Panels close without it.
+class PanelPresentation : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the content as its only child; it fills the presentation. Starts invisible, at 92 %.
+    explicit PanelPresentation(QWidget *content, QWidget *parent = nullptr);
+
+    QWidget *content() const { return m_content; }
+    double progress() const { return m_progress; }
+    SpringDriver &driver() const { return *m_driver; }
+    // What the content is drawn with now.
+    QTransform transform() const;
+    double opacity() const;
+
+    // Starts the appearance from a point in the presentation's own coordinates.
+    void present(const QPointF &anchor, bool reduceMotion);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void apply();
+
+    QWidget *m_content;
+    SpringDriver *m_driver;
+    PresentationEffect *m_effect;
+    double m_progress = 0;
+    QPointF m_anchor;
+    bool m_reduceMotion = false;
+};

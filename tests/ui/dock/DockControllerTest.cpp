@@ -1,0 +1,412 @@
+#include "ui/dock/DockController.h"
+
+#include "dock/DockPreferences.h"
+#include "model/ProbeCounters.h"
+#include "support/MemoryDockServices.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/dock/SpringDriver.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The store, the desktop in memory and the controller, wired as the application wires them.
+struct Docks
+{
+    TestStore test;
+    MemoryDockServices desktop;
+    QTemporaryDir preferencesFolder;
+    DockPreferences preferences { preferencesFolder.path() };
+    std::unique_ptr<DockController> controller;
+
+    explicit Docks(const std::function<void(DockConfiguration &)> &change = {},
+                   const QList<DisplayInfo> &displays
+                   = { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) })
+    {
+        AppStore &store = test.create();
+        // An empty dock unless the test adds widgets: 110 × 84.
+        DockConfiguration configuration = store.config();
+        for (DockProfile &profile : configuration.profiles) {
+            profile.widgets.clear();
+        }
+        if (change) {
+            change(configuration);
+        }
+        store.setConfig(configuration);
+        desktop.displays.set(displays);
+        createController();
+    }
+
+    void createController()
+    {
+        controller = std::make_unique<DockController>(store(), preferences, desktop.services(test.clock));
+        QObject::connect(&store(), &AppStore::layoutChanged, controller.get(), &DockController::refresh);
+    }
+
+    AppStore &store() { return *test.store; }
+    void change(const std::function<void(DockConfiguration &)> &change)
+    {
+        DockConfiguration configuration = store().config();
+        change(configuration);
+        store().setConfig(configuration);
+    }
+    // Lets the docks show and runs the first pass.
+    DockController &start()
+    {
+        controller->setMayShow(true);
+        pass();
+        return *controller;
+    }
+    void pass() { test.clock.advance(40ms); }
+    DockPanel &panel(const QString &display = u"A"_s) { return *controller->panel(display); }
+    // Moves the pointer and lets the reveal's timer run for a while.
+    void pointAt(const QPoint &position) { desktop.pointer.moveTo(position); }
+    void wait(std::chrono::milliseconds time) { test.clock.advance(time); }
+};
+
+qint64 count(Probe probe)
+{
+    return ProbeCounters::shared().snapshot().value(toString(probe));
+}
+
+} // namespace
+
+class DockControllerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ProbeCounters::setEnabled(true); }
+
+    void passesWaitUntilTheDocksMayShowAndAreDebounced()
+    {
+        Docks docks;
+        docks.controller->refresh();
+        docks.wait(100ms);
+        QVERIFY(docks.controller->panelDisplays().isEmpty());
+
+        docks.controller->setMayShow(true);
+        docks.wait(39ms);
+        QVERIFY(docks.controller->panelDisplays().isEmpty());
+        docks.wait(1ms);
+        QCOMPARE(docks.controller->panelDisplays(), QStringList { u"A"_s });
+
+        const qint64 before = count(Probe::layoutPanels);
+        for (int i = 0; i < 10; ++i) {
+            docks.controller->refresh();
+            docks.wait(10ms);
+        }
+        QCOMPARE(count(Probe::layoutPanels), before);
+        docks.wait(29ms);
+        QCOMPARE(count(Probe::layoutPanels), before);
+        docks.wait(1ms);
+        QCOMPARE(count(Probe::layoutPanels), before + 1);
+    }
+
+    void servesTheChosenDisplays_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("attached");
+        QTest::addColumn<QStringList>("served");
+        QTest::newRow("all") << u"all"_s << QStringList {} << QStringList { u"A"_s, u"B"_s };
+        QTest::newRow("one by its identifier") << u"B"_s << QStringList {} << QStringList { u"B"_s };
+        QTest::newRow("not connected: the built-in one")
+            << u"C"_s << QStringList {} << QStringList { u"B"_s };
+        QTest::newRow("attached and connected")
+            << u"attached"_s << QStringList { u"C"_s, u"A"_s } << QStringList { u"A"_s };
+        QTest::newRow("attached, none connected")
+            << u"attached"_s << QStringList { u"C"_s } << QStringList {};
+    }
+
+    void servesTheChosenDisplays()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, attached);
+        QFETCH(QStringList, served);
+        DisplayInfo builtIn = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
+        builtIn.builtIn = true;
+        Docks docks(
+            [&](DockConfiguration &c) {
+                c.display = choice;
+                DesktopOptions options;
+                options.attachedDisplays = attached;
+                c.setDesktopOptions(options);
+            },
+            { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }), builtIn });
+        QCOMPARE(docks.start().panelDisplays(), served);
+    }
+
+    void anUnpluggedDisplayLosesItsDockAndGetsAFreshOne()
+    {
+        const DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
+        const DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
+        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
+        docks.start();
+        const QPointer<DockPanel> gone = &docks.panel(u"B"_s);
+
+        docks.desktop.displays.set({ a });
+        docks.pass();
+        QCOMPARE(docks.controller->panelDisplays(), QStringList { u"A"_s });
+        QVERIFY(!gone);
+        QVERIFY(!docks.controller->visibility(u"B"_s));
+
+        docks.desktop.displays.set({ a, b });
+        docks.pass();
+        DockPanel &back = docks.panel(u"B"_s);
+        // Shown at once, without sliding in.
+        QVERIFY(back.isRevealed());
+        QCOMPARE(back.container()->progress(), 1.0);
+        QVERIFY(!back.container()->driver().isRunning());
+    }
+
+    void movesSettingsOffOldIdentifiersAndNamesNewDisplays()
+    {
+        DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }, u"17"_s);
+        DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 }, u"18"_s);
+        Docks docks(
+            [](DockConfiguration &c) {
+                c.display = u"17"_s;
+                c.floatingPositions.insert(u"17"_s, { 5, 6 });
+                DesktopOptions options;
+                options.displayNames.insert(u"B"_s, u"Mine"_s);
+                c.setDesktopOptions(options);
+            },
+            { a, b });
+        docks.start();
+        const DockConfiguration &c = docks.store().config();
+        QCOMPARE(c.display, u"A"_s);
+        QCOMPARE(c.floatingPositions, (QMap<QString, QList<double>> { { u"A"_s, { 5, 6 } } }));
+        QCOMPARE(c.desktopOptions().displayNames,
+                 (QMap<QString, QString> { { u"A"_s, u"Display A"_s }, { u"B"_s, u"Mine"_s } }));
+        QCOMPARE(docks.controller->panelDisplays(), QStringList { u"A"_s });
+    }
+
+    void placesTheWindowForTheLayout_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("resting");
+        QTest::addColumn<bool>("reserves");
+
+        // An 800 × 600 display with 40 pixels reserved at its bottom by another panel; an empty
+        // dock 110 × 84, 8 from the edge.
+        QTest::newRow("fixed at the bottom")
+            << DockLayout::fixed << u"bottom"_s << QRect(345, 468, 110, 84) << QRect(0, 0, 110, 84) << true;
+        QTest::newRow("fixed at the top")
+            << DockLayout::fixed << u"top"_s << QRect(345, 8, 110, 84) << QRect(0, 0, 110, 84) << true;
+        QTest::newRow("replace on the display's own edge")
+            << DockLayout::replace << u"bottom"_s << QRect(345, 508, 110, 84) << QRect(0, 0, 110, 84) << true;
+        // The room for the slide below ends at the display's edge.
+        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << u"bottom"_s
+                                              << QRect(345, 468, 110, 132) << QRect(0, 0, 110, 84) << false;
+        QTest::newRow("reveal at the top") << DockLayout::revealTop << u"bottom"_s << QRect(345, 0, 110, 92)
+                                           << QRect(0, 8, 110, 84) << false;
+    }
+
+    void placesTheWindowForTheLayout()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, position);
+        QFETCH(QRect, window);
+        QFETCH(QRect, resting);
+        QFETCH(bool, reserves);
+        DisplayInfo display = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
+        display.available = QRect(0, 0, 800, 560);
+        Docks docks(
+            [&](DockConfiguration &c) {
+                c.layout = layout;
+                c.position = position;
+            },
+            { display });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        QCOMPARE(panel.geometry(), window);
+        QCOMPARE(panel.container()->restingFrame(), resting);
+        QVERIFY(docks.desktop.windows.prepared.contains(panel.windowHandle()));
+        const std::optional<DockReservation> reservation
+            = docks.desktop.windows.reservations.value(panel.windowHandle());
+        QCOMPARE(reservation.has_value(), reserves);
+        if (reserves) {
+            QCOMPARE(reservation->dock, resting.translated(window.topLeft()));
+            QCOMPARE(reservation->top, position == u"top"_s);
+        }
+    }
+
+    void rebuildsTheContentOnlyWhenItsSizeChanges()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        docks.start();
+        docks.pointAt({ 400, 599 });
+        docks.wait(150ms);
+        QVERIFY(docks.panel().isRevealed());
+        const QPointer<DockContentContainer> first = docks.panel().container();
+
+        docks.controller->refresh();
+        docks.pass();
+        QCOMPARE(docks.panel().container(), first.data());
+
+        docks.store().add(u"digitalClock"_s);
+        docks.pass();
+        QVERIFY(!first);
+        // The rebuilt dock is shown at its new size at once.
+        QCOMPARE(docks.panel().container()->progress(), 1.0);
+        QVERIFY(!docks.panel().container()->driver().isRunning());
+    }
+
+    void revealsAtTheEdgeAfterTheShowDelayAndHidesAfterTheHideDelay()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        QVERIFY(!panel.isRevealed());
+        QVERIFY(docks.desktop.pointer.isActive());
+
+        docks.pointAt({ 400, 599 });
+        QVERIFY(docks.controller->isTransitionTimerRunning());
+        docks.wait(100ms);
+        QVERIFY(!panel.isRevealed());
+        docks.wait(50ms);
+        QVERIFY(panel.isRevealed());
+        QVERIFY(!docks.controller->isTransitionTimerRunning());
+        // Moves that stay in the same zones evaluate nothing.
+        const qint64 evaluations = count(Probe::edgeCheck);
+        docks.pointAt({ 401, 599 });
+        docks.pointAt({ 402, 598 });
+        QCOMPARE(count(Probe::edgeCheck), evaluations);
+
+        docks.pointAt({ 100, 100 });
+        docks.wait(600ms);
+        QVERIFY(panel.isRevealed());
+        docks.wait(50ms);
+        QVERIFY(!panel.isRevealed());
+        QVERIFY(!docks.controller->isTransitionTimerRunning());
+        // A hidden dock takes no clicks.
+        QCOMPARE(docks.desktop.windows.inputShapes.value(panel.windowHandle()), std::optional(QRegion()));
+    }
+
+    void swapMakesWayWhileThePointerIsAtTheBottom()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::swap; });
+        docks.start();
+        QVERIFY(docks.panel().isRevealed());
+        docks.pointAt({ 10, 599 });
+        QVERIFY(!docks.panel().isRevealed());
+        docks.pointAt({ 10, 300 });
+        QVERIFY(docks.panel().isRevealed());
+    }
+
+    void fullScreenWindowsHideTheDockOnTheirDisplay()
+    {
+        const DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
+        const DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
+        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
+        docks.start();
+        docks.desktop.fullScreen.set({ QRect(803, 3, 794, 594) });
+        QVERIFY(docks.panel(u"A"_s).isRevealed());
+        QVERIFY(!docks.panel(u"B"_s).isRevealed());
+        docks.desktop.fullScreen.set({});
+        QVERIFY(docks.panel(u"B"_s).isRevealed());
+
+        docks.change([](DockConfiguration &c) {
+            DesktopOptions options;
+            options.hideDuringFullscreen = false;
+            c.setDesktopOptions(options);
+        });
+        docks.pass();
+        docks.desktop.fullScreen.set({ QRect(800, 0, 800, 600) });
+        QVERIFY(docks.panel(u"B"_s).isRevealed());
+    }
+
+    void hidingByHandTakesEveryDockAway()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealTop; });
+        docks.start();
+        QVERIFY(docks.desktop.pointer.isActive());
+
+        docks.controller->toggle();
+        QVERIFY(!docks.panel().isFront());
+        QVERIFY(!docks.panel().isVisible());
+        QVERIFY(!docks.desktop.pointer.isActive());
+        // Passes still place the docks but bring none forward.
+        docks.controller->refresh();
+        docks.pass();
+        QVERIFY(!docks.panel().isFront());
+
+        docks.controller->toggle();
+        docks.pass();
+        QVERIFY(docks.panel().isFront());
+        QVERIFY(docks.desktop.pointer.isActive());
+    }
+
+    void onlyTheHandOverLayoutsWaitForADamagedRecoveryFile()
+    {
+        Docks docks;
+        QFile damaged(QFileInfo(docks.store().storageFile()).absolutePath()
+                      + u"/native-dock-recovery.plist"_s);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a property list");
+        damaged.close();
+        docks.createController();
+        QVERIFY(docks.controller->suppressor().recoveryError());
+
+        docks.start();
+        QVERIFY(docks.panel().isFront());
+        QVERIFY(docks.panel().isRevealed());
+
+        docks.change([](DockConfiguration &c) { c.layout = DockLayout::replace; });
+        docks.pass();
+        QVERIFY(!docks.panel().isFront());
+        QVERIFY(!docks.panel().isVisible());
+        QCOMPARE(docks.store().error(), docks.controller->suppressor().recoveryError());
+    }
+
+    void aFloatingDockRemembersWhereItWasDragged()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::floating; });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        panel.move(100, 200);
+        Q_EMIT panel.dragged();
+        // y up from the bottom of the 600-high display: the window's lower edge.
+        QCOMPARE(docks.store().config().floatingPositions.value(u"A"_s), (QList<double> { 100, 316 }));
+        docks.pass();
+        QCOMPARE(panel.geometry().topLeft(), QPoint(100, 200));
+
+        docks.change([](DockConfiguration &c) {
+            c.layout = DockLayout::fixed;
+            c.floatingPositions.clear();
+        });
+        docks.pass();
+        Q_EMIT panel.dragged();
+        QVERIFY(docks.store().config().floatingPositions.isEmpty());
+    }
+
+    void withoutACompositorAHiddenDockIsWithdrawn()
+    {
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        docks.desktop.windows.compositor = false;
+        docks.start();
+        DockPanel &panel = docks.panel();
+        QVERIFY(!panel.isTranslucent());
+        QVERIFY(panel.isFront());
+        QVERIFY(!panel.isVisible());
+
+        docks.pointAt({ 400, 599 });
+        docks.wait(150ms);
+        QVERIFY(panel.isVisible());
+        // Only the content is drawn, wherever the slide has it.
+        QCOMPARE(docks.desktop.windows.visibleShapes.value(panel.windowHandle()),
+                 std::optional(QRegion(panel.container()->contentFrame().intersected(panel.rect()))));
+    }
+};
+
+QTEST_MAIN(DockControllerTest)
+#include "DockControllerTest.moc"

@@ -1,0 +1,380 @@
+#include "dock/DockPreferences.h"
+#include "model/ProbeCounters.h"
+#include "platform/Clock.h"
+#include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11DockWindowSystem.h"
+#include "platform/x11/X11FullScreenWatcher.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        qWarning() << program << arguments << "failed:" << process.readAllStandardError();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString id(const QWidget &window)
+{
+    return QString::number(window.winId());
+}
+
+QString xprop(const QWidget &window, const QString &name)
+{
+    return run(u"xprop"_s, { u"-id"_s, id(window), name }).trimmed();
+}
+
+// What the X server says of a window: its place on the desktop and whether it is mapped.
+struct WindowInfo
+{
+    QRect geometry;
+    bool mapped = false;
+};
+
+WindowInfo info(const QWidget &window)
+{
+    const QString out = run(u"xwininfo"_s, { u"-id"_s, id(window) });
+    const auto number = [&](const QString &label) {
+        const QRegularExpressionMatch match
+            = QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s).match(out);
+        return match.captured(1).toInt();
+    };
+    return { QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
+                   number(u"Height"_s)),
+             out.contains(u"Map State: IsViewable"_s) };
+}
+
+struct Monitor
+{
+    QString name;
+    QRect geometry;
+};
+
+// Splits the X screen into monitors, the first one on the real output; none puts the one
+// monitor of the output back.
+void setMonitors(const QList<Monitor> &monitors)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() != u"screen"_s) {
+            run(u"xrandr"_s, { u"--delmonitor"_s, screen->name() });
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 1, 10000);
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect g = monitors.at(i).geometry;
+        run(u"xrandr"_s,
+            { u"--setmonitor"_s, monitors.at(i).name,
+              u"%1/0x%2/0+%3+%4"_s.arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y()),
+              i == 0 ? u"screen"_s : u"none"_s });
+    }
+    if (!monitors.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::screens().size() == monitors.size()
+                                     && QGuiApplication::screens().first()->name() == monitors.first().name,
+                                 10000);
+    }
+}
+
+// The real desktop: X11 facilities, the system clock, a store in a temporary folder.
+struct Docks
+{
+    TestStore test;
+    QTemporaryDir preferencesFolder;
+    DockPreferences preferences { preferencesFolder.path() };
+    X11DisplayList displays;
+    X11DockWindowSystem windows;
+    X11PointerMonitor pointer;
+    X11FullScreenWatcher fullScreen;
+    std::unique_ptr<DockController> controller;
+
+    explicit Docks(const std::function<void(DockConfiguration &)> &change)
+    {
+        AppStore &store = test.create();
+        // An empty dock unless the test adds widgets: 110 × 84.
+        DockConfiguration configuration = store.config();
+        for (DockProfile &profile : configuration.profiles) {
+            profile.widgets.clear();
+        }
+        change(configuration);
+        store.setConfig(configuration);
+        controller = std::make_unique<DockController>(
+            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
+        QObject::connect(&store, &AppStore::layoutChanged, controller.get(), &DockController::refresh);
+        controller->setMayShow(true);
+    }
+
+    AppStore &store() { return *test.store; }
+    DockPanel *panel(const QString &display = u"screen"_s) const { return controller->panel(display); }
+};
+
+// Moves the pointer there. An absolute move through XTest makes the server send no raw motion
+// events, as a real pointer's moves do; the last pixel is therefore a relative step.
+void pointAt(int x, int y)
+{
+    run(u"xdotool"_s,
+        { u"mousemove"_s, QString::number(x - 1), QString::number(y), u"mousemove_relative"_s, u"--"_s,
+          u"1"_s, u"0"_s });
+}
+
+// A plain application window, maximised or full screen through the window manager.
+class TestWindow
+{
+public:
+    TestWindow(const QString &title, const QRect &place, const QString &state)
+        : m_title(title)
+    {
+        m_process.start(QStringLiteral(HALVORN_X11_TEST_WINDOW), { u"--title"_s, title });
+        QVERIFY(m_process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(run(u"wmctrl"_s, { u"-l"_s }).contains(title), 10000);
+        run(u"wmctrl"_s,
+            { u"-r"_s, title, u"-e"_s,
+              u"0,%1,%2,%3,%4"_s.arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()) });
+        run(u"wmctrl"_s, { u"-a"_s, title });
+        if (!state.isEmpty()) {
+            run(u"wmctrl"_s, { u"-r"_s, title, u"-b"_s, u"add,"_s + state });
+        }
+    }
+    ~TestWindow()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+    void remove(const QString &state)
+    {
+        run(u"wmctrl"_s, { u"-r"_s, m_title, u"-b"_s, u"remove,"_s + state });
+    }
+
+private:
+    QString m_title;
+    QProcess m_process;
+};
+
+} // namespace
+
+class DockWindowX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        ProbeCounters::setEnabled(true);
+        QVERIFY(X11PointerMonitor().isAvailable());
+    }
+
+    void cleanup() { setMonitors({}); }
+
+    void aFixedDockIsADockWindowThatReservesItsBand()
+    {
+        Docks docks([](DockConfiguration &c) {
+            c.alignment = u"left"_s;
+            c.liveApps = true;
+        });
+        QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
+        const DockPanel &panel = *docks.panel();
+        QTRY_COMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        QVERIFY(xprop(panel, u"_NET_WM_WINDOW_TYPE"_s).endsWith(u"_NET_WM_WINDOW_TYPE_DOCK"_s));
+        QCOMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s),
+                 u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 92, 0, 0, 0, 0, 0, 0, 8, 117"_s);
+        QCOMPARE(xprop(panel, u"_NET_WM_DESKTOP"_s), u"_NET_WM_DESKTOP(CARDINAL) = 4294967295"_s);
+        const QString state = xprop(panel, u"_NET_WM_STATE"_s);
+        QVERIFY2(state.contains(u"SKIP_TASKBAR"_s) && state.contains(u"SKIP_PAGER"_s)
+                     && state.contains(u"ABOVE"_s),
+                 qPrintable(state));
+        QVERIFY(xprop(panel, u"WM_HINTS"_s).contains(u"Client accepts input or input focus: False"_s));
+        // The window manager keeps other windows clear of the band...
+        QTRY_VERIFY(run(u"xprop"_s, { u"-root"_s, u"_NET_WORKAREA"_s }).contains(u"0, 0, 1600, 1108"_s));
+        // ...and the dock does not make room for itself at the next pass.
+        const qint64 passes = ProbeCounters::shared().snapshot().value(u"layoutPanels"_s);
+        docks.controller->refresh();
+        QTRY_VERIFY(ProbeCounters::shared().snapshot().value(u"layoutPanels"_s) > passes);
+        QCOMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+    }
+
+    void oneDockPerMonitor()
+    {
+        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; });
+        QTRY_COMPARE(docks.controller->panelDisplays(), QStringList { u"screen"_s });
+        setMonitors({ { u"left"_s, { 0, 0, 800, 1200 } }, { u"right"_s, { 800, 0, 800, 1200 } } });
+        // The left monitor is the output's, named by it; the right one has no output of its own.
+        QTRY_COMPARE(docks.controller->panelDisplays(), (QStringList { u"right"_s, u"screen"_s }));
+        QTRY_VERIFY(info(*docks.panel(u"right"_s)).mapped);
+
+        run(u"xrandr"_s, { u"--delmonitor"_s, u"right"_s });
+        QTRY_COMPARE(docks.controller->panelDisplays(), QStringList { u"screen"_s });
+    }
+
+    void aLayoutChangeMovesTheDockAfterOnePass()
+    {
+        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
+        QTRY_COMPARE(info(*docks.panel()).geometry.x(), 8);
+
+        const qint64 passes = ProbeCounters::shared().snapshot().value(u"layoutPanels"_s);
+        DockConfiguration configuration = docks.store().config();
+        configuration.alignment = u"right"_s;
+        configuration.position = u"top"_s;
+        docks.store().setConfig(configuration);
+        QTRY_COMPARE(info(*docks.panel()).geometry, QRect(1600 - 110 - 8, 8, 110, 84));
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"layoutPanels"_s), passes + 1);
+    }
+
+    void revealsAtTheBottomEdgeWithThePointer()
+    {
+        pointAt(800, 600);
+        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        QTRY_VERIFY(docks.panel() && docks.controller->visibility(u"screen"_s));
+        DockPanel &panel = *docks.panel();
+        // Without a compositor a hidden dock leaves no window at the edge.
+        QVERIFY(!panel.isTranslucent());
+        QVERIFY(!info(panel).mapped);
+
+        QElapsedTimer clock;
+        clock.start();
+        pointAt(800, 1199);
+        QTRY_VERIFY(panel.isRevealed());
+        QVERIFY(clock.elapsed() >= 120);
+        QTRY_VERIFY(info(panel).mapped);
+        QTRY_COMPARE(panel.container()->progress(), 1.0);
+
+        // Near the dock, out of the band: in use. Then away: it lingers for the hide delay.
+        pointAt(800, 1180);
+        QTest::qWait(100);
+        clock.restart();
+        pointAt(800, 300);
+        QTRY_VERIFY(!panel.isRevealed());
+        QVERIFY(clock.elapsed() >= 500);
+        QTRY_VERIFY(!info(panel).mapped);
+    }
+
+    void fullScreenWindowsHideAFixedDock()
+    {
+        Docks docks([](DockConfiguration &) {});
+        QTRY_VERIFY(docks.panel() && docks.panel()->isRevealed());
+        TestWindow window(u"Full screen"_s, { 100, 100, 400, 300 }, u"fullscreen"_s);
+        QTRY_VERIFY(!docks.panel()->isRevealed());
+        window.remove(u"fullscreen"_s);
+        QTRY_VERIFY(docks.panel()->isRevealed());
+
+        docks.controller->toggle();
+        QTRY_VERIFY(!info(*docks.panel()).mapped);
+        docks.controller->toggle();
+        QTRY_VERIFY(info(*docks.panel()).mapped);
+    }
+
+    void docksStayOnTheirOwnDisplay_data()
+    {
+        QTest::addColumn<QList<Monitor>>("monitors");
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QString>("position");
+        // Whether each display's dock reserves its band, in the order of the monitors.
+        QTest::addColumn<QList<bool>>("reserves");
+
+        const QList<Monitor> stacked { { u"upper"_s, { 0, 0, 1600, 600 } },
+                                       { u"lower"_s, { 0, 600, 1600, 600 } } };
+        const QList<Monitor> sideBySide { { u"left"_s, { 0, 0, 800, 1200 } },
+                                          { u"right"_s, { 800, 0, 800, 1200 } } };
+        QTest::newRow("stacked, fixed at the bottom")
+            << stacked << DockLayout::fixed << u"bottom"_s << QList<bool> { false, true };
+        QTest::newRow("stacked, fixed at the top")
+            << stacked << DockLayout::fixed << u"top"_s << QList<bool> { true, false };
+        QTest::newRow("stacked, reveal at the bottom")
+            << stacked << DockLayout::revealBottom << u"bottom"_s << QList<bool> { false, false };
+        QTest::newRow("stacked, reveal at the top")
+            << stacked << DockLayout::revealTop << u"bottom"_s << QList<bool> { false, false };
+        QTest::newRow("side by side, fixed at the bottom")
+            << sideBySide << DockLayout::fixed << u"bottom"_s << QList<bool> { true, true };
+        QTest::newRow("side by side, reveal at the bottom")
+            << sideBySide << DockLayout::revealBottom << u"bottom"_s << QList<bool> { false, false };
+    }
+
+    void docksStayOnTheirOwnDisplay()
+    {
+        QFETCH(QList<Monitor>, monitors);
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, position);
+        QFETCH(QList<bool>, reserves);
+        setMonitors(monitors);
+        Docks docks([&](DockConfiguration &c) {
+            c.display = u"all"_s;
+            c.layout = layout;
+            c.position = position;
+        });
+        // The first monitor takes the output's name.
+        const QStringList ids { u"screen"_s, monitors.at(1).name };
+        QTRY_COMPARE(docks.controller->panelDisplays().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            DockPanel *panel = docks.panel(ids.at(i));
+            QVERIFY(panel);
+            QVERIFY2(monitors.at(i).geometry.contains(panel->geometry()), qPrintable(ids.at(i)));
+            if (info(*panel).mapped) {
+                QTRY_COMPARE(info(*panel).geometry, panel->geometry());
+            }
+            const bool reserved = xprop(*panel, u"_NET_WM_STRUT_PARTIAL"_s).contains(u"CARDINAL"_s);
+            QCOMPARE(reserved, reserves.at(i));
+        }
+    }
+
+    void revealingOverAWindowOnTheSecondDisplayShowsOnce_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("hideDuringFullscreen");
+        QTest::newRow("maximised") << u"maximized_vert,maximized_horz"_s << true;
+        QTest::newRow("full screen, not hidden for it") << u"fullscreen"_s << false;
+    }
+
+    void revealingOverAWindowOnTheSecondDisplayShowsOnce()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, hideDuringFullscreen);
+        pointAt(400, 600);
+        setMonitors({ { u"left"_s, { 0, 0, 800, 1200 } }, { u"right"_s, { 800, 0, 800, 1200 } } });
+        Docks docks([&](DockConfiguration &c) {
+            c.display = u"all"_s;
+            c.layout = DockLayout::revealBottom;
+            DesktopOptions options;
+            options.hideDuringFullscreen = hideDuringFullscreen;
+            c.setDesktopOptions(options);
+        });
+        TestWindow window(u"Busy"_s, { 900, 100, 400, 300 }, state);
+        QTRY_VERIFY(docks.panel(u"right"_s) && docks.controller->visibility(u"right"_s));
+        DockPanel &panel = *docks.panel(u"right"_s);
+        QTest::qWait(300);
+        QVERIFY(!panel.isRevealed());
+
+        QSignalSpy progress(panel.container(), &DockContentContainer::progressChanged);
+        pointAt(1200, 1199);
+        QTRY_VERIFY(panel.isRevealed());
+        QTRY_COMPARE(panel.container()->progress(), 1.0);
+        // The pointer rests in the band: the dock stays.
+        QTest::qWait(1500);
+        QVERIFY(panel.isRevealed());
+        QVERIFY(info(panel).mapped);
+        double last = 0;
+        for (const QList<QVariant> &change : std::as_const(progress)) {
+            QVERIFY2(change.first().toDouble() >= last, "the dock went back while showing");
+            last = change.first().toDouble();
+        }
+        QCOMPARE(last, 1.0);
+    }
+};
+
+QTEST_MAIN(DockWindowX11Test)
+#include "DockWindowX11Test.moc"
