@@ -9,6 +9,12 @@ QString toString(ProfileRule::Trigger trigger)
     return trigger == ProfileRule::Trigger::schedule ? QStringLiteral("schedule") : QStringLiteral("focus");
 }
 
+QList<qint64> ProfileRule::everyDay()
+{
+    static const QList<qint64> days { 1, 2, 3, 4, 5, 6, 7 };
+    return days;
+}
+
 ProfileRule ProfileRule::fromJson(const QJsonObject &object)
 {
     using namespace JsonReader;
@@ -26,11 +32,11 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
     rule.enabled = boolean(required(object, QStringLiteral("enabled")), QStringLiteral("enabled"));
     rule.days.clear();
     for (const QJsonValue &day : array(required(object, QStringLiteral("days")), QStringLiteral("days"))) {
-        rule.days.append(int32(day, QStringLiteral("days")));
+        rule.days.append(integer(day, QStringLiteral("days")));
     }
     rule.startMinutes
-        = int32(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
-    rule.endMinutes = int32(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
+        = integer(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
+    rule.endMinutes = integer(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
     if (const auto focus = optional(object, QStringLiteral("focusIdentifier"))) {
         rule.focusIdentifier = string(*focus, QStringLiteral("focusIdentifier"));
     }
@@ -40,7 +46,7 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
 QJsonObject ProfileRule::toJson() const
 {
     QJsonArray dayArray;
-    for (const int day : days) {
+    for (const qint64 day : days) {
         dayArray.append(day);
     }
     QJsonObject object {

@@ -63,6 +63,22 @@ void setDesktopKey(QJsonObject &file, const QString &key, const QJsonValue &valu
     file["desktop"] = desktop;
 }
 
+// Changes the first profile rule; an undefined value removes the key.
+Mutation ruleChange(const char *key, const QJsonValue &value)
+{
+    return [=](QJsonObject &file) {
+        QJsonArray rules = file["desktop"].toObject()["profileRules"].toArray();
+        QJsonObject rule = rules[0].toObject();
+        if (value.isUndefined()) {
+            rule.remove(QString::fromLatin1(key));
+        } else {
+            rule[QString::fromLatin1(key)] = value;
+        }
+        rules[0] = rule;
+        setDesktopKey(file, "profileRules", rules);
+    };
+}
+
 const char *const requiredKeys[] = {
     "schema",
     "profiles",
@@ -192,24 +208,10 @@ private Q_SLOTS:
         QTest::newRow("key code fractional") << desktop("commandBarKey", 49.5);
         QTest::newRow("modifier above 32 bits") << desktop("shortcutModifiers", 4294967296.0);
         QTest::newRow("reveal delay as text") << desktop("revealShowDelay", "0.1");
-        QTest::newRow("rule without days") << Mutation([](QJsonObject &f) {
-            QJsonObject d = f["desktop"].toObject();
-            QJsonArray rules = d["profileRules"].toArray();
-            QJsonObject rule = rules[0].toObject();
-            rule.remove("days");
-            rules[0] = rule;
-            d["profileRules"] = rules;
-            f["desktop"] = d;
-        });
-        QTest::newRow("rule with unknown trigger") << Mutation([](QJsonObject &f) {
-            QJsonObject d = f["desktop"].toObject();
-            QJsonArray rules = d["profileRules"].toArray();
-            QJsonObject rule = rules[0].toObject();
-            rule["trigger"] = "Schedule";
-            rules[0] = rule;
-            d["profileRules"] = rules;
-            f["desktop"] = d;
-        });
+        QTest::newRow("rule without days") << ruleChange("days", QJsonValue::Undefined);
+        QTest::newRow("rule with unknown trigger") << ruleChange("trigger", "Schedule");
+        QTest::newRow("rule minute beyond 64 bits") << ruleChange("startMinutes", 1e19);
+        QTest::newRow("rule minute fractional") << ruleChange("endMinutes", 60.5);
     }
 
     void rejectsMalformed()
@@ -253,6 +255,38 @@ private Q_SLOTS:
         QCOMPARE(c.desktop->commandBarKey, 49u);
         QCOMPARE(c.desktop->runningAppsPlacement, QStringLiteral("somewhere"));
         QVERIFY(!c.toJson().contains("somethingNew"));
+    }
+
+    // Rule numbers are 64-bit integers: a large one reads and is written back as it was.
+    void largeRuleNumbersRead_data()
+    {
+        QTest::addColumn<Mutation>("mutate");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QList<qint64>>("days");
+        QTest::newRow("start beyond 32 bits")
+            << ruleChange("startMinutes", 3000000000.0) << qint64(3000000000) << qint64(1020)
+            << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("end far below zero") << ruleChange("endMinutes", -5000000000.0) << qint64(540)
+                                            << qint64(-5000000000) << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("day beyond 32 bits") << ruleChange("days", QJsonArray { 4294967303.0, 2 })
+                                            << qint64(540) << qint64(1020) << QList<qint64> { 4294967303, 2 };
+    }
+
+    void largeRuleNumbersRead()
+    {
+        QFETCH(Mutation, mutate);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QList<qint64>, days);
+        QJsonObject file = fullFile();
+        mutate(file);
+        const DockConfiguration read = DockConfiguration::fromJson(bytes(file));
+        const ProfileRule rule = read.desktop->profileRules.first();
+        QCOMPARE(rule.startMinutes, start);
+        QCOMPARE(rule.endMinutes, end);
+        QCOMPARE(rule.days, days);
+        QCOMPARE(DockConfiguration::fromJson(bytes(read.toJson())), read);
     }
 
     void desktopOptionsDefaultsAndKeys()
