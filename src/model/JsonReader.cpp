@@ -54,6 +54,25 @@ qint64 wholeNumber(const QJsonValue &value, const QString &key, double low, doub
     return exact != std::numeric_limits<qint64>::min() ? exact : static_cast<qint64>(d);
 }
 
+// Qt's parser takes control characters inside strings as they stand; JSON requires them
+// escaped. Called on text the parser accepted, so quotes and escapes pair up.
+bool hasRawControlCharacter(const QByteArray &bytes)
+{
+    bool inString = false;
+    for (const char *c = bytes.constBegin(), *end = bytes.constEnd(); c < end; ++c) {
+        if (!inString) {
+            inString = *c == '"';
+        } else if (*c == '\\') {
+            ++c;
+        } else if (*c == '"') {
+            inString = false;
+        } else if (static_cast<unsigned char>(*c) < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QJsonObject parseObject(const QByteArray &bytes)
@@ -62,6 +81,10 @@ QJsonObject parseObject(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         throw DecodingError(QStringLiteral("The data is not valid JSON: %1.").arg(error.errorString()));
+    }
+    if (hasRawControlCharacter(bytes)) {
+        throw DecodingError(QStringLiteral(
+            "The data is not valid JSON: a control character inside a string is not escaped."));
     }
     if (!document.isObject()) {
         throw DecodingError(QStringLiteral("The data is not a JSON object."));

@@ -20,44 +20,59 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+void writeEscape(QByteArray &out, char16_t unit)
+{
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+    out += escape;
+}
+
+// Text as UTF-8; half of a surrogate pair, which has no UTF-8 form, as its \u escape so that it
+// reads back as it was.
 void writeString(QByteArray &out, const QString &text)
 {
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
+    const char16_t *unit = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *end = unit + text.size();
+    while (unit < end) {
+        const char16_t c = *unit++;
         switch (c) {
-        case '"':
+        case u'"':
             out += "\\\"";
             break;
-        case '\\':
+        case u'\\':
             out += "\\\\";
             break;
-        case '/':
+        case u'/':
             out += "\\/";
             break;
-        case '\n':
+        case u'\n':
             out += "\\n";
             break;
-        case '\r':
+        case u'\r':
             out += "\\r";
             break;
-        case '\t':
+        case u'\t':
             out += "\\t";
             break;
-        case '\b':
+        case u'\b':
             out += "\\b";
             break;
-        case '\f':
+        case u'\f':
             out += "\\f";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x",
-                              static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += escape;
+            if (c < 0x20) {
+                writeEscape(out, c);
+            } else if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (QChar::isHighSurrogate(c) && unit < end && QChar::isLowSurrogate(*unit)) {
+                out += QStringView(unit - 1, 2).toUtf8();
+                ++unit;
+            } else if (QChar::isSurrogate(c)) {
+                writeEscape(out, c);
             } else {
-                out += c;
+                out += QStringView(unit - 1, 1).toUtf8();
             }
         }
     }

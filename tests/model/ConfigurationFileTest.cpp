@@ -237,6 +237,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, DockConfiguration::fromJson(input));
     }
 
+    void controlCharactersMustBeEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("tab") << QByteArray("Call\tback") << false;
+        QTest::newRow("line feed") << QByteArray("Call\nback") << false;
+        QTest::newRow("null") << QByteArray("Call\0back", 9) << false;
+        QTest::newRow("unit separator") << QByteArray("Call\x1f") << false;
+        QTest::newRow("escaped tab") << QByteArray("Call\\tback") << true;
+        QTest::newRow("escaped quote then tab") << QByteArray("Call\\\"\tback") << false;
+        QTest::newRow("delete") << QByteArray("Call\x7f") << true;
+    }
+
+    void controlCharactersMustBeEscaped()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        QByteArray file = bytes(fullFile());
+        QVERIFY(file.contains("\"Call back\""));
+        file.replace("\"Call back\"", QByteArray("\"").append(text).append('"'));
+        if (readable) {
+            // Outside strings tabs and line ends are white space.
+            QCOMPARE(DockConfiguration::fromJson(file.replace("{", "{\t\r\n")).todos.size(), 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, DockConfiguration::fromJson(file));
+        }
+    }
+
     void lenientWhereTheFormatAllows()
     {
         QJsonObject file = fullFile();

@@ -116,6 +116,26 @@ private Q_SLOTS:
             IoError, Persistence::save(DockConfiguration {}, dir.filePath("blocker/sub/config.json")));
     }
 
+    // A string may hold half of a surrogate pair; it is written back as the same escape.
+    void loneSurrogatesAreWrittenBackAsTheyWere()
+    {
+        DockConfiguration c;
+        DockWidget &widget = c.profiles[0].widgets[0];
+        widget.options.insert("first", "1");
+        widget.options.insert("second", "2");
+        widget.title = "Heading";
+        QByteArray file = Persistence::encode(c);
+        file.replace("\"first\"", "\"\\ud800\"")
+            .replace("\"second\"", "\"\\udbff\"")
+            .replace("\"Heading\"", "\"a\\udc00b\"");
+
+        const DockConfiguration read = DockConfiguration::fromJson(file);
+        QCOMPARE(read.profiles[0].widgets[0].options.size(), 2);
+        QCOMPARE(read.profiles[0].widgets[0].title,
+                 QStringLiteral("a") + QChar(0xdc00) + QStringLiteral("b"));
+        QCOMPARE(Persistence::encode(read), file);
+    }
+
     void encodingIsStable()
     {
         const DockConfiguration c;
