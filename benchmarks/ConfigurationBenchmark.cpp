@@ -1,4 +1,5 @@
-// Times reading, validating and writing a large configuration: 20 profiles of 150 widgets.
+// Times reading, validating and writing a large configuration: 20 profiles of 150 widgets,
+// each step alone and the whole way from file to file.
 // Run: build/benchmarks/configuration_benchmark
 
 #include "model/Catalog.h"
@@ -67,10 +68,24 @@ void saveConfiguration(benchmark::State &state)
     }
 }
 
+// What the store does with its file from start to the next save: read, validate, save.
+void loadAndSaveConfiguration(benchmark::State &state)
+{
+    const QByteArray bytes = Persistence::encode(largeConfiguration());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    for (auto _ : state) {
+        DockConfiguration c = DockConfiguration::fromJson(bytes);
+        c.validate();
+        Persistence::save(c, path);
+    }
+}
+
 } // namespace
 
 BENCHMARK(readConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(validateConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadAndSaveConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "model/ProfileRule.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 
@@ -62,4 +63,21 @@ QJsonObject ProfileRule::toJson() const
         object.insert(QStringLiteral("focusIdentifier"), *focusIdentifier);
     }
     return object;
+}
+
+void ProfileRule::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"id", [&] { out.string(JsonReader::uuidText(id)); } },
+        { u"profileID", [&] { out.string(JsonReader::uuidText(profileID)); } },
+        { u"trigger", [&] { out.string(toString(trigger)); } },
+        { u"enabled", [&] { out.boolean(enabled); } },
+        { u"days", [&] { out.array(days, [&out](qint64 day) { out.integer(day); }); } },
+        { u"startMinutes", [&] { out.integer(startMinutes); } },
+        { u"endMinutes", [&] { out.integer(endMinutes); } },
+    };
+    if (focusIdentifier) {
+        members.append({ u"focusIdentifier", [&] { out.string(*focusIdentifier); } });
+    }
+    out.object(members);
 }

@@ -6,6 +6,10 @@
 #include <QUuid>
 #include <optional>
 
+namespace JsonWriter {
+class Stream;
+}
+
 // A rule that makes a profile active on some weekdays between two minutes of the day.
 struct ProfileRule
 {
@@ -35,6 +39,8 @@ struct ProfileRule
 
     static ProfileRule fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 };
 
 QString toString(ProfileRule::Trigger trigger);

@@ -1,5 +1,6 @@
 #include "model/DockConfiguration.h"
 #include "model/JsonReader.h"
+#include "model/Persistence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,6 +204,10 @@ private Q_SLOTS:
         QTest::newRow("widget without title") << widget([](QJsonObject &w) { w.remove("title"); });
         QTest::newRow("widget without options") << widget([](QJsonObject &w) { w.remove("options"); });
         QTest::newRow("widget id malformed") << widget([](QJsonObject &w) { w["id"] = "1234"; });
+        QTest::newRow("widget id with a letter beyond f")
+            << widget([](QJsonObject &w) { w["id"] = "0000000G-0000-0000-0000-000000000000"; });
+        QTest::newRow("widget id with a hyphen out of place")
+            << widget([](QJsonObject &w) { w["id"] = "00000000-00000-000-0000-000000000000"; });
         QTest::newRow("key code negative") << desktop("commandBarKey", -1);
         QTest::newRow("key code as text") << desktop("commandBarKey", "49");
         QTest::newRow("key code fractional") << desktop("commandBarKey", 49.5);
@@ -297,6 +302,9 @@ private Q_SLOTS:
             << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
         QTest::newRow("end far below zero") << ruleChange("endMinutes", -5000000000.0) << qint64(540)
                                             << qint64(-5000000000) << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("start beyond 53 bits")
+            << ruleChange("startMinutes", qint64(9007199254740993)) << qint64(9007199254740993)
+            << qint64(1020) << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
         QTest::newRow("day beyond 32 bits") << ruleChange("days", QJsonArray { 4294967303.0, 2 })
                                             << qint64(540) << qint64(1020) << QList<qint64> { 4294967303, 2 };
     }
@@ -315,6 +323,9 @@ private Q_SLOTS:
         QCOMPARE(rule.endMinutes, end);
         QCOMPARE(rule.days, days);
         QCOMPARE(DockConfiguration::fromJson(bytes(read.toJson())), read);
+        DockConfiguration validated = read;
+        validated.validate();
+        QCOMPARE(DockConfiguration::fromJson(Persistence::encode(validated)), validated);
     }
 
     void desktopOptionsDefaultsAndKeys()
