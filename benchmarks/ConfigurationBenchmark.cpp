@@ -2,34 +2,14 @@
 // each step alone and the whole way from file to file.
 // Run: build/benchmarks/configuration_benchmark
 
-#include "model/Catalog.h"
+#include "LargeConfiguration.h"
 #include "model/DockConfiguration.h"
-#include "model/JsonWriter.h"
 #include "model/Persistence.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-DockConfiguration largeConfiguration()
-{
-    DockConfiguration c;
-    c.profiles.clear();
-    const QList<WidgetDefinition> &kinds = Catalog::items();
-    for (int p = 0; p < 20; ++p) {
-        DockProfile profile { QUuid::createUuid(), QStringLiteral("Profile %1").arg(p), {} };
-        for (int w = 0; w < 150; ++w) {
-            DockWidget widget { QUuid::createUuid(), kinds.at((p * 150 + w) % kinds.size()).id, {}, {} };
-            widget.options.insert(QStringLiteral("minutes"), QStringLiteral("25"));
-            widget.options.insert(QStringLiteral("city"), QStringLiteral("Zürich"));
-            profile.widgets.append(widget);
-        }
-        c.profiles.append(profile);
-    }
-    c.validate();
-    return c;
-}
 
 void readConfiguration(benchmark::State &state)
 {
