@@ -1,34 +1,15 @@
-// Times reading, validating and writing a large configuration: 20 profiles of 150 widgets.
+// Times reading, validating and writing a large configuration: 20 profiles of 150 widgets,
+// each step alone and the whole way from file to file.
 // Run: build/benchmarks/configuration_benchmark
 
-#include "model/Catalog.h"
+#include "LargeConfiguration.h"
 #include "model/DockConfiguration.h"
-#include "model/JsonWriter.h"
 #include "model/Persistence.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-DockConfiguration largeConfiguration()
-{
-    DockConfiguration c;
-    c.profiles.clear();
-    const QList<WidgetDefinition> &kinds = Catalog::items();
-    for (int p = 0; p < 20; ++p) {
-        DockProfile profile { QUuid::createUuid(), QStringLiteral("Profile %1").arg(p), {} };
-        for (int w = 0; w < 150; ++w) {
-            DockWidget widget { QUuid::createUuid(), kinds.at((p * 150 + w) % kinds.size()).id, {}, {} };
-            widget.options.insert(QStringLiteral("minutes"), QStringLiteral("25"));
-            widget.options.insert(QStringLiteral("city"), QStringLiteral("Zürich"));
-            profile.widgets.append(widget);
-        }
-        c.profiles.append(profile);
-    }
-    c.validate();
-    return c;
-}
 
 void readConfiguration(benchmark::State &state)
 {
@@ -67,10 +48,24 @@ void saveConfiguration(benchmark::State &state)
     }
 }
 
+// What the store does with its file from start to the next save: read, validate, save.
+void loadAndSaveConfiguration(benchmark::State &state)
+{
+    const QByteArray bytes = Persistence::encode(largeConfiguration());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    for (auto _ : state) {
+        DockConfiguration c = DockConfiguration::fromJson(bytes);
+        c.validate();
+        Persistence::save(c, path);
+    }
+}
+
 } // namespace
 
 BENCHMARK(readConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(validateConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadAndSaveConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

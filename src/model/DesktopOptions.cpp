@@ -1,6 +1,7 @@
 #include "model/DesktopOptions.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 
@@ -114,4 +115,43 @@ QJsonObject DesktopOptions::toJson() const
         { QStringLiteral("shortcutModifiers"), static_cast<qint64>(shortcutModifiers) },
         { QStringLiteral("profileModifiers"), static_cast<qint64>(profileModifiers) },
     };
+}
+
+void DesktopOptions::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"hideDuringFullscreen", [&] { out.boolean(hideDuringFullscreen); } },
+        { u"windowPreviews", [&] { out.boolean(windowPreviews); } },
+        { u"reserveSpace", [&] { out.boolean(reserveSpace); } },
+        { u"revealShowDelay", [&] { out.number(revealShowDelay); } },
+        { u"revealHideDelay", [&] { out.number(revealHideDelay); } },
+        { u"triggerSize", [&] { out.number(triggerSize); } },
+        { u"attachedDisplays", [&] { out.strings(attachedDisplays); } },
+        { u"displayNames", [&] { out.stringMap(displayNames); } },
+        { u"runningAppsPlacement", [&] { out.string(runningAppsPlacement); } },
+        { u"showPinnedWindows", [&] { out.boolean(showPinnedWindows); } },
+        { u"profileSwitcherOnHover", [&] { out.boolean(profileSwitcherOnHover); } },
+        { u"profileSwipe", [&] { out.boolean(profileSwipe); } },
+        { u"showMenuBarIcon", [&] { out.boolean(showMenuBarIcon); } },
+        { u"reduceTransparency", [&] { out.boolean(reduceTransparency); } },
+        { u"hideFromScreenCapture", [&] { out.boolean(hideFromScreenCapture); } },
+        { u"classicMenu", [&] { out.boolean(classicMenu); } },
+        { u"appIconStyle", [&] { out.string(appIconStyle); } },
+        { u"customAppIcons", [&] { out.stringMap(customAppIcons); } },
+        { u"profileRules",
+          [&] { out.array(profileRules, [&out](const ProfileRule &rule) { rule.writeJson(out); }); } },
+        { u"displayProfiles", [&] { out.stringMap(displayProfiles); } },
+        { u"backgroundImage", [&] { out.string(backgroundImage); } },
+        { u"backgroundBlur", [&] { out.number(backgroundBlur); } },
+        { u"backgroundDim", [&] { out.number(backgroundDim); } },
+        { u"commandBarEnabled", [&] { out.boolean(commandBarEnabled); } },
+        { u"commandBarKey", [&] { out.integer(commandBarKey); } },
+        { u"commandBarModifiers", [&] { out.integer(commandBarModifiers); } },
+        { u"dockShortcutEnabled", [&] { out.boolean(dockShortcutEnabled); } },
+        { u"profileShortcutEnabled", [&] { out.boolean(profileShortcutEnabled); } },
+        { u"shortcutKey", [&] { out.integer(shortcutKey); } },
+        { u"shortcutModifiers", [&] { out.integer(shortcutModifiers); } },
+        { u"profileModifiers", [&] { out.integer(profileModifiers); } },
+    };
+    out.object(members);
 }

@@ -51,4 +51,6 @@ struct DesktopOptions
     static DesktopOptions fromJson(const QJsonObject &object);
     // Writes all 31 keys.
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 };

@@ -1,6 +1,7 @@
 #include "model/DockConfiguration.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -190,4 +191,65 @@ QJsonObject DockConfiguration::toJson() const
         o.insert(QStringLiteral("desktop"), desktop->toJson());
     }
     return o;
+}
+
+void DockConfiguration::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"schema", [&] { out.integer(schema); } },
+        { u"profiles",
+          [&] { out.array(profiles, [&out](const DockProfile &profile) { profile.writeJson(out); }); } },
+        { u"onboardingComplete", [&] { out.boolean(onboardingComplete); } },
+        { u"scale", [&] { out.number(scale); } },
+        { u"spacing", [&] { out.number(spacing); } },
+        { u"style", [&] { out.string(style); } },
+        { u"tiles", [&] { out.boolean(tiles); } },
+        { u"monochrome", [&] { out.boolean(monochrome); } },
+        { u"appAppearance", [&] { out.string(appAppearance); } },
+        { u"overflow", [&] { out.string(overflow); } },
+        { u"layout", [&] { out.string(toString(layout)); } },
+        { u"position", [&] { out.string(position); } },
+        { u"alignment", [&] { out.string(alignment); } },
+        { u"edgeGap", [&] { out.number(edgeGap); } },
+        { u"display", [&] { out.string(display); } },
+        { u"floatingPositions",
+          [&] {
+              JsonWriter::Members positions;
+              for (auto it = floatingPositions.cbegin(); it != floatingPositions.cend(); ++it) {
+                  positions.append({ it.key(), [&out, it] {
+                                        out.array(it.value(), [&out](double n) { out.number(n); });
+                                    } });
+              }
+              out.object(positions);
+          } },
+        { u"liveApps", [&] { out.boolean(liveApps); } },
+        { u"foldersInFinder", [&] { out.boolean(foldersInFinder); } },
+        { u"launchAtLogin", [&] { out.boolean(launchAtLogin); } },
+        { u"clipboardEnabled", [&] { out.boolean(clipboardEnabled); } },
+        { u"notificationsEnabled", [&] { out.boolean(notificationsEnabled); } },
+        { u"fahrenheit", [&] { out.boolean(fahrenheit); } },
+        { u"todos", [&] { out.array(todos, [&out](const TodoItem &todo) { todo.writeJson(out); }); } },
+        { u"shelf", [&] { out.strings(shelf); } },
+        { u"clipboard", [&] { out.strings(clipboard); } },
+        { u"screenshotFolder", [&] { out.string(screenshotFolder); } },
+    };
+    if (activeProfileID) {
+        members.append({ u"activeProfileID", [&] { out.string(JsonReader::uuidText(*activeProfileID)); } });
+    }
+    if (tileBorders) {
+        members.append({ u"tileBorders", [&] { out.boolean(*tileBorders); } });
+    }
+    if (rememberedMediaSource) {
+        members.append({ u"rememberedMediaSource", [&] { out.string(*rememberedMediaSource); } });
+    }
+    if (nativeConnections) {
+        members.append({ u"nativeConnections", [&] { out.strings(*nativeConnections); } });
+    }
+    if (temperatureUnit) {
+        members.append({ u"temperatureUnit", [&] { out.string(*temperatureUnit); } });
+    }
+    if (desktop) {
+        members.append({ u"desktop", [&] { desktop->writeJson(out); } });
+    }
+    out.object(members);
 }

@@ -83,6 +83,8 @@ struct DockConfiguration
     static DockConfiguration fromJsonObject(const QJsonObject &object);
     // Every field; the optional ones only when present.
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 
     // Whether the user's locale measures in the US system.
     static bool localeUsesUSMeasurement();

@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "model/LocaleFreeNumber.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -24,23 +25,50 @@ bool isValidNumericOption(const QString &text)
     return value && std::isfinite(*value) && *value >= 0 && *value < 1e12;
 }
 
+// What validation makes of an option key: refused, numeric (its place in the list) or neither.
+// Looked up once per option a widget has, rather than once per listed key.
+const QHash<QString, int> &optionKeyRoles()
+{
+    static const QHash<QString, int> roles = [] {
+        QHash<QString, int> result;
+        for (const char *key : refusedOptionKeys) {
+            result.insert(QString::fromLatin1(key), -1);
+        }
+        for (int i = 0; i < int(std::size(numericOptionKeys)); ++i) {
+            result.insert(QString::fromLatin1(numericOptionKeys[i]), i);
+        }
+        return result;
+    }();
+    return roles;
+}
+
 void checkWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
 {
     if (widgetIDs.contains(widget.id) || !Catalog::contains(widget.kind)) {
         throw DomainError::invalid(QStringLiteral("Invalid widget identity or type: ") + widget.kind);
     }
     widgetIDs.insert(widget.id);
-    for (const char *key : refusedOptionKeys) {
-        if (widget.options.contains(QLatin1String(key))) {
-            throw DomainError::invalid(QStringLiteral("Credentials belong in Keychain, not configuration."));
+    const QHash<QString, int> &roles = optionKeyRoles();
+    bool refused = false;
+    // The first bad numeric key in list order is the one reported.
+    int firstBadNumeric = int(std::size(numericOptionKeys));
+    for (auto it = widget.options.cbegin(); it != widget.options.cend(); ++it) {
+        const auto role = roles.constFind(it.key());
+        if (role == roles.cend()) {
+            continue;
+        }
+        if (*role < 0) {
+            refused = true;
+        } else if (*role < firstBadNumeric && !it.value().isEmpty() && !isValidNumericOption(it.value())) {
+            firstBadNumeric = *role;
         }
     }
-    for (const char *key : numericOptionKeys) {
-        const QString value = widget.options.value(QLatin1String(key));
-        if (!value.isEmpty() && !isValidNumericOption(value)) {
-            throw DomainError::invalid(
-                QStringLiteral("Invalid numeric value for %1.").arg(QLatin1String(key)));
-        }
+    if (refused) {
+        throw DomainError::invalid(QStringLiteral("Credentials belong in Keychain, not configuration."));
+    }
+    if (firstBadNumeric < int(std::size(numericOptionKeys))) {
+        throw DomainError::invalid(QStringLiteral("Invalid numeric value for %1.")
+                                       .arg(QLatin1String(numericOptionKeys[firstBadNumeric])));
     }
 }
 
@@ -75,12 +103,14 @@ void DockConfiguration::validate()
         }
     }
 
-    // A note with text of its own became a scratch note.
-    for (DockProfile &profile : profiles) {
-        for (DockWidget &widget : profile.widgets) {
+    // A note with text of its own became a scratch note. Only such widgets are written to, so
+    // the lists stay shared with the caller's copy otherwise.
+    for (qsizetype p = 0; p < profiles.size(); ++p) {
+        for (qsizetype w = 0; w < profiles.at(p).widgets.size(); ++w) {
+            const DockWidget &widget = profiles.at(p).widgets.at(w);
             if (widget.kind == QLatin1String("notesLatest")
                 && !widget.options.value(QStringLiteral("text")).isEmpty()) {
-                widget.kind = QStringLiteral("scratchNote");
+                profiles[p].widgets[w].kind = QStringLiteral("scratchNote");
             }
         }
     }

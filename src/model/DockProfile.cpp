@@ -1,6 +1,7 @@
 #include "model/DockProfile.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 
@@ -41,4 +42,15 @@ QJsonObject DockProfile::toJson() const
         { QStringLiteral("name"), name },
         { QStringLiteral("widgets"), widgetArray },
     };
+}
+
+void DockProfile::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"id", [&] { out.string(JsonReader::uuidText(id)); } },
+        { u"name", [&] { out.string(name); } },
+        { u"widgets",
+          [&] { out.array(widgets, [&out](const DockWidget &widget) { widget.writeJson(out); }); } },
+    };
+    out.object(members);
 }

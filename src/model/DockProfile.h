@@ -21,4 +21,6 @@ struct DockProfile
 
     static DockProfile fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 };

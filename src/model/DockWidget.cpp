@@ -1,6 +1,7 @@
 #include "model/DockWidget.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 #include "model/LocaleFreeNumber.h"
 
 #include <cmath>
@@ -57,4 +58,15 @@ QJsonObject DockWidget::toJson() const
         { QStringLiteral("title"), title },
         { QStringLiteral("options"), optionsObject },
     };
+}
+
+void DockWidget::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"id", [&] { out.string(JsonReader::uuidText(id)); } },
+        { u"kind", [&] { out.string(kind); } },
+        { u"title", [&] { out.string(title); } },
+        { u"options", [&] { out.stringMap(options); } },
+    };
+    out.object(members);
 }

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QUuid>
 
+namespace JsonWriter {
+class Stream;
+}
+
 // One widget on a dock. Every setting lives in `options` as text; numbers are read with
 // number() and switches are "true"/"false".
 struct DockWidget
@@ -25,4 +29,6 @@ struct DockWidget
 
     static DockWidget fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 };

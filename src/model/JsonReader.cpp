@@ -19,25 +19,44 @@ namespace {
     throw DecodingError(QStringLiteral("The value of “%1” is not %2.").arg(key, QLatin1String(expected)));
 }
 
-bool isHex(QChar c)
+// The value of a hexadecimal digit, or -1.
+int hexValue(char16_t c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    return -1;
 }
 
-bool isHyphenatedUuid(const QString &text)
+// The hyphenated 8-4-4-4-12 form, digits in either case.
+std::optional<QUuid> parseHyphenatedUuid(QStringView text)
 {
     if (text.size() != 36) {
-        return false;
+        return std::nullopt;
     }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? text.at(i) != QLatin1Char('-') : !isHex(text.at(i))) {
-            return false;
+    uchar bytes[16];
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text.at(i) != u'-') {
+                return std::nullopt;
+            }
+            ++i;
         }
+        const int high = hexValue(text.at(i).unicode());
+        const int low = hexValue(text.at(i + 1).unicode());
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[count++] = static_cast<uchar>(high << 4 | low);
     }
-    return true;
+    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
 }
 
 // A JSON number that holds a whole value within the given range.
@@ -54,6 +73,25 @@ qint64 wholeNumber(const QJsonValue &value, const QString &key, double low, doub
     return exact != std::numeric_limits<qint64>::min() ? exact : static_cast<qint64>(d);
 }
 
+// Qt's parser takes control characters inside strings as they stand; JSON requires them
+// escaped. Called on text the parser accepted, so quotes and escapes pair up.
+bool hasRawControlCharacter(const QByteArray &bytes)
+{
+    bool inString = false;
+    for (const char *c = bytes.constBegin(), *end = bytes.constEnd(); c < end; ++c) {
+        if (!inString) {
+            inString = *c == '"';
+        } else if (*c == '\\') {
+            ++c;
+        } else if (*c == '"') {
+            inString = false;
+        } else if (static_cast<unsigned char>(*c) < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QJsonObject parseObject(const QByteArray &bytes)
@@ -62,6 +100,10 @@ QJsonObject parseObject(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         throw DecodingError(QStringLiteral("The data is not valid JSON: %1.").arg(error.errorString()));
+    }
+    if (hasRawControlCharacter(bytes)) {
+        throw DecodingError(QStringLiteral(
+            "The data is not valid JSON: a control character inside a string is not escaped."));
     }
     if (!document.isObject()) {
         throw DecodingError(QStringLiteral("The data is not a JSON object."));
@@ -131,11 +173,11 @@ QString string(const QJsonValue &value, const QString &key)
 
 QUuid uuid(const QJsonValue &value, const QString &key)
 {
-    const QString text = string(value, key);
-    if (!isHyphenatedUuid(text)) {
+    const std::optional<QUuid> parsed = parseHyphenatedUuid(string(value, key));
+    if (!parsed) {
         throw DecodingError(QStringLiteral("The value of “%1” is not a UUID.").arg(key));
     }
-    return QUuid::fromString(text);
+    return *parsed;
 }
 
 QJsonArray array(const QJsonValue &value, const QString &key)
@@ -177,7 +219,28 @@ QMap<QString, QString> stringMap(const QJsonValue &value, const QString &key)
 
 QString uuidText(const QUuid &uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto hex = [&out](quint64 value, int length) {
+        for (int shift = (length - 1) * 4; shift >= 0; shift -= 4) {
+            *out++ = digits[(value >> shift) & 0xf];
+        }
+    };
+    hex(uuid.data1, 8);
+    *out++ = u'-';
+    hex(uuid.data2, 4);
+    *out++ = u'-';
+    hex(uuid.data3, 4);
+    *out++ = u'-';
+    hex(quint64(uuid.data4[0]) << 8 | uuid.data4[1], 4);
+    *out++ = u'-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i) {
+        node = node << 8 | uuid.data4[i];
+    }
+    hex(node, 12);
+    return text;
 }
 
 } // namespace JsonReader

@@ -38,10 +38,11 @@ std::optional<double> parseLocaleFreeNumber(const QString &text)
 
 QString formatLocaleFreeNumber(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Fixed notation spells every double out, the smallest subnormal needing the most room.
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.'))) {
         text += QLatin1String(".0");
     }
     return text;

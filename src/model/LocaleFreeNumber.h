@@ -8,6 +8,7 @@
 // result may be infinite or not a number when the text spells one.
 std::optional<double> parseLocaleFreeNumber(const QString &text);
 
-// The shortest decimal text that reads back as the same double, with a fractional part
-// ("1500.0", "2.5"). Used for numbers the store writes into widget options.
+// The shortest decimal text that reads back as the same double, always with a fractional part
+// and never in exponent form ("1500.0", "2.5", "1800000000.0"). Used for numbers the store
+// writes into widget options.
 QString formatLocaleFreeNumber(double value);

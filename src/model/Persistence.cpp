@@ -10,7 +10,9 @@ namespace Persistence {
 QByteArray encode(DockConfiguration configuration)
 {
     configuration.validate();
-    return JsonWriter::write(configuration.toJson());
+    JsonWriter::Stream stream;
+    configuration.writeJson(stream);
+    return stream.take();
 }
 
 void save(const DockConfiguration &configuration, const QString &path)

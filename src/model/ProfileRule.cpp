@@ -1,12 +1,19 @@
 #include "model/ProfileRule.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 
 QString toString(ProfileRule::Trigger trigger)
 {
     return trigger == ProfileRule::Trigger::schedule ? QStringLiteral("schedule") : QStringLiteral("focus");
+}
+
+QList<qint64> ProfileRule::everyDay()
+{
+    static const QList<qint64> days { 1, 2, 3, 4, 5, 6, 7 };
+    return days;
 }
 
 ProfileRule ProfileRule::fromJson(const QJsonObject &object)
@@ -26,11 +33,11 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
     rule.enabled = boolean(required(object, QStringLiteral("enabled")), QStringLiteral("enabled"));
     rule.days.clear();
     for (const QJsonValue &day : array(required(object, QStringLiteral("days")), QStringLiteral("days"))) {
-        rule.days.append(int32(day, QStringLiteral("days")));
+        rule.days.append(integer(day, QStringLiteral("days")));
     }
     rule.startMinutes
-        = int32(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
-    rule.endMinutes = int32(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
+        = integer(required(object, QStringLiteral("startMinutes")), QStringLiteral("startMinutes"));
+    rule.endMinutes = integer(required(object, QStringLiteral("endMinutes")), QStringLiteral("endMinutes"));
     if (const auto focus = optional(object, QStringLiteral("focusIdentifier"))) {
         rule.focusIdentifier = string(*focus, QStringLiteral("focusIdentifier"));
     }
@@ -40,7 +47,7 @@ ProfileRule ProfileRule::fromJson(const QJsonObject &object)
 QJsonObject ProfileRule::toJson() const
 {
     QJsonArray dayArray;
-    for (const int day : days) {
+    for (const qint64 day : days) {
         dayArray.append(day);
     }
     QJsonObject object {
@@ -56,4 +63,21 @@ QJsonObject ProfileRule::toJson() const
         object.insert(QStringLiteral("focusIdentifier"), *focusIdentifier);
     }
     return object;
+}
+
+void ProfileRule::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"id", [&] { out.string(JsonReader::uuidText(id)); } },
+        { u"profileID", [&] { out.string(JsonReader::uuidText(profileID)); } },
+        { u"trigger", [&] { out.string(toString(trigger)); } },
+        { u"enabled", [&] { out.boolean(enabled); } },
+        { u"days", [&] { out.array(days, [&out](qint64 day) { out.integer(day); }); } },
+        { u"startMinutes", [&] { out.integer(startMinutes); } },
+        { u"endMinutes", [&] { out.integer(endMinutes); } },
+    };
+    if (focusIdentifier) {
+        members.append({ u"focusIdentifier", [&] { out.string(*focusIdentifier); } });
+    }
+    out.object(members);
 }

@@ -28,10 +28,11 @@ bool matches(const ProfileRule &rule, const Components &at)
 
 namespace {
 
-QString clockText(int minutes)
+QString clockText(qint64 minutes)
 {
     // Whole division and remainder truncate toward zero, as in C.
-    return QString::asprintf("%02d:%02d", (minutes / 60) % 24, minutes % 60);
+    return QString::asprintf("%02lld:%02lld", static_cast<long long>((minutes / 60) % 24),
+                             static_cast<long long>(minutes % 60));
 }
 
 } // namespace
@@ -44,19 +45,19 @@ QString describe(const ProfileRule &rule)
         }
         return QStringLiteral("While “") + *rule.focusIdentifier + QStringLiteral("” is on");
     }
-    const QSet<int> daySet(rule.days.begin(), rule.days.end());
+    const QSet<qint64> daySet(rule.days.begin(), rule.days.end());
     QString days;
-    if (daySet == QSet<int> { 1, 2, 3, 4, 5, 6, 7 }) {
+    if (daySet == QSet<qint64> { 1, 2, 3, 4, 5, 6, 7 }) {
         days = QStringLiteral("Every day, ");
     } else {
-        QList<int> sorted = rule.days;
+        QList<qint64> sorted = rule.days;
         std::sort(sorted.begin(), sorted.end());
         QStringList names;
         const QLocale locale;
-        for (const int day : sorted) {
+        for (const qint64 day : sorted) {
             if (day >= 1 && day <= 7) {
                 // Day 1 is Sunday, which QLocale numbers 7.
-                names.append(locale.dayName(day == 1 ? 7 : day - 1, QLocale::ShortFormat));
+                names.append(locale.dayName(day == 1 ? 7 : static_cast<int>(day) - 1, QLocale::ShortFormat));
             }
         }
         days = names.join(QStringLiteral(", ")) + QStringLiteral(", ");

@@ -1,6 +1,7 @@
 #include "model/TodoItem.h"
 
 #include "model/JsonReader.h"
+#include "model/JsonWriter.h"
 
 TodoItem TodoItem::fromJson(const QJsonObject &object)
 {
@@ -19,4 +20,14 @@ QJsonObject TodoItem::toJson() const
         { QStringLiteral("text"), text },
         { QStringLiteral("completed"), completed },
     };
+}
+
+void TodoItem::writeJson(JsonWriter::Stream &out) const
+{
+    JsonWriter::Members members {
+        { u"id", [&] { out.string(JsonReader::uuidText(id)); } },
+        { u"text", [&] { out.string(text); } },
+        { u"completed", [&] { out.boolean(completed); } },
+    };
+    out.object(members);
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QUuid>
 
+namespace JsonWriter {
+class Stream;
+}
+
 // One entry of the to-do list.
 struct TodoItem
 {
@@ -15,4 +19,6 @@ struct TodoItem
 
     static TodoItem fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The object of toJson(), written straight into the stream.
+    void writeJson(JsonWriter::Stream &out) const;
 };

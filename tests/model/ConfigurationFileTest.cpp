@@ -1,5 +1,6 @@
 #include "model/DockConfiguration.h"
 #include "model/JsonReader.h"
+#include "model/Persistence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +62,22 @@ void setDesktopKey(QJsonObject &file, const QString &key, const QJsonValue &valu
     QJsonObject desktop = file["desktop"].toObject();
     desktop[key] = value;
     file["desktop"] = desktop;
+}
+
+// Changes the first profile rule; an undefined value removes the key.
+Mutation ruleChange(const char *key, const QJsonValue &value)
+{
+    return [=](QJsonObject &file) {
+        QJsonArray rules = file["desktop"].toObject()["profileRules"].toArray();
+        QJsonObject rule = rules[0].toObject();
+        if (value.isUndefined()) {
+            rule.remove(QString::fromLatin1(key));
+        } else {
+            rule[QString::fromLatin1(key)] = value;
+        }
+        rules[0] = rule;
+        setDesktopKey(file, "profileRules", rules);
+    };
 }
 
 const char *const requiredKeys[] = {
@@ -187,29 +204,19 @@ private Q_SLOTS:
         QTest::newRow("widget without title") << widget([](QJsonObject &w) { w.remove("title"); });
         QTest::newRow("widget without options") << widget([](QJsonObject &w) { w.remove("options"); });
         QTest::newRow("widget id malformed") << widget([](QJsonObject &w) { w["id"] = "1234"; });
+        QTest::newRow("widget id with a letter beyond f")
+            << widget([](QJsonObject &w) { w["id"] = "0000000G-0000-0000-0000-000000000000"; });
+        QTest::newRow("widget id with a hyphen out of place")
+            << widget([](QJsonObject &w) { w["id"] = "00000000-00000-000-0000-000000000000"; });
         QTest::newRow("key code negative") << desktop("commandBarKey", -1);
         QTest::newRow("key code as text") << desktop("commandBarKey", "49");
         QTest::newRow("key code fractional") << desktop("commandBarKey", 49.5);
         QTest::newRow("modifier above 32 bits") << desktop("shortcutModifiers", 4294967296.0);
         QTest::newRow("reveal delay as text") << desktop("revealShowDelay", "0.1");
-        QTest::newRow("rule without days") << Mutation([](QJsonObject &f) {
-            QJsonObject d = f["desktop"].toObject();
-            QJsonArray rules = d["profileRules"].toArray();
-            QJsonObject rule = rules[0].toObject();
-            rule.remove("days");
-            rules[0] = rule;
-            d["profileRules"] = rules;
-            f["desktop"] = d;
-        });
-        QTest::newRow("rule with unknown trigger") << Mutation([](QJsonObject &f) {
-            QJsonObject d = f["desktop"].toObject();
-            QJsonArray rules = d["profileRules"].toArray();
-            QJsonObject rule = rules[0].toObject();
-            rule["trigger"] = "Schedule";
-            rules[0] = rule;
-            d["profileRules"] = rules;
-            f["desktop"] = d;
-        });
+        QTest::newRow("rule without days") << ruleChange("days", QJsonValue::Undefined);
+        QTest::newRow("rule with unknown trigger") << ruleChange("trigger", "Schedule");
+        QTest::newRow("rule minute beyond 64 bits") << ruleChange("startMinutes", 1e19);
+        QTest::newRow("rule minute fractional") << ruleChange("endMinutes", 60.5);
     }
 
     void rejectsMalformed()
@@ -235,6 +242,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, DockConfiguration::fromJson(input));
     }
 
+    void controlCharactersMustBeEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("tab") << QByteArray("Call\tback") << false;
+        QTest::newRow("line feed") << QByteArray("Call\nback") << false;
+        QTest::newRow("null") << QByteArray("Call\0back", 9) << false;
+        QTest::newRow("unit separator") << QByteArray("Call\x1f") << false;
+        QTest::newRow("escaped tab") << QByteArray("Call\\tback") << true;
+        QTest::newRow("escaped quote then tab") << QByteArray("Call\\\"\tback") << false;
+        QTest::newRow("delete") << QByteArray("Call\x7f") << true;
+    }
+
+    void controlCharactersMustBeEscaped()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        QByteArray file = bytes(fullFile());
+        QVERIFY(file.contains("\"Call back\""));
+        file.replace("\"Call back\"", QByteArray("\"").append(text).append('"'));
+        if (readable) {
+            // Outside strings tabs and line ends are white space.
+            QCOMPARE(DockConfiguration::fromJson(file.replace("{", "{\t\r\n")).todos.size(), 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, DockConfiguration::fromJson(file));
+        }
+    }
+
     void lenientWhereTheFormatAllows()
     {
         QJsonObject file = fullFile();
@@ -253,6 +288,44 @@ private Q_SLOTS:
         QCOMPARE(c.desktop->commandBarKey, 49u);
         QCOMPARE(c.desktop->runningAppsPlacement, QStringLiteral("somewhere"));
         QVERIFY(!c.toJson().contains("somethingNew"));
+    }
+
+    // Rule numbers are 64-bit integers: a large one reads and is written back as it was.
+    void largeRuleNumbersRead_data()
+    {
+        QTest::addColumn<Mutation>("mutate");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QList<qint64>>("days");
+        QTest::newRow("start beyond 32 bits")
+            << ruleChange("startMinutes", 3000000000.0) << qint64(3000000000) << qint64(1020)
+            << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("end far below zero") << ruleChange("endMinutes", -5000000000.0) << qint64(540)
+                                            << qint64(-5000000000) << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("start beyond 53 bits")
+            << ruleChange("startMinutes", qint64(9007199254740993)) << qint64(9007199254740993)
+            << qint64(1020) << QList<qint64> { 1, 2, 3, 4, 5, 6, 7 };
+        QTest::newRow("day beyond 32 bits") << ruleChange("days", QJsonArray { 4294967303.0, 2 })
+                                            << qint64(540) << qint64(1020) << QList<qint64> { 4294967303, 2 };
+    }
+
+    void largeRuleNumbersRead()
+    {
+        QFETCH(Mutation, mutate);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QList<qint64>, days);
+        QJsonObject file = fullFile();
+        mutate(file);
+        const DockConfiguration read = DockConfiguration::fromJson(bytes(file));
+        const ProfileRule rule = read.desktop->profileRules.first();
+        QCOMPARE(rule.startMinutes, start);
+        QCOMPARE(rule.endMinutes, end);
+        QCOMPARE(rule.days, days);
+        QCOMPARE(DockConfiguration::fromJson(bytes(read.toJson())), read);
+        DockConfiguration validated = read;
+        validated.validate();
+        QCOMPARE(DockConfiguration::fromJson(Persistence::encode(validated)), validated);
     }
 
     void desktopOptionsDefaultsAndKeys()

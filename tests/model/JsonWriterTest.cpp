@@ -66,10 +66,26 @@ private Q_SLOTS:
         QCOMPARE(keys, QStringList({ "_x", "a", "A1", "b1", "B2", "b2", "b10", "Z" }));
     }
 
-    void nonAsciiIsWrittenAsUtf8()
+    void strings_data()
     {
-        QCOMPARE(JsonWriter::write(QJsonArray { QString::fromUtf8("Zürich ☀") }),
-                 QByteArray("[\n  \"Zürich ☀\"\n]"));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("non-ASCII as UTF-8") << QString::fromUtf8("Zürich ☀") << QByteArray("Zürich ☀");
+        QTest::newRow("pair as UTF-8") << QString::fromUtf8("a😀") << QByteArray("a😀");
+        QTest::newRow("control characters") << QStringLiteral("\x01\x1f") << QByteArray("\\u0001\\u001f");
+        QTest::newRow("lone high surrogate") << QString(QChar(0xd800)) << QByteArray("\\ud800");
+        QTest::newRow("lone low surrogate") << QStringLiteral("a") + QChar(0xdfff) << QByteArray("a\\udfff");
+        QTest::newRow("surrogates in reverse order")
+            << QString(QChar(0xdc00)) + QChar(0xd800) << QByteArray("\\udc00\\ud800");
+        QTest::newRow("high surrogate before text")
+            << QString(QChar(0xdbff)) + QStringLiteral("x") << QByteArray("\\udbffx");
+    }
+
+    void strings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        QCOMPARE(JsonWriter::write(QJsonArray { text }), "[\n  \"" + written + "\"\n]");
     }
 };
 

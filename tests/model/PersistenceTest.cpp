@@ -116,6 +116,75 @@ private Q_SLOTS:
             IoError, Persistence::save(DockConfiguration {}, dir.filePath("blocker/sub/config.json")));
     }
 
+    // A string may hold half of a surrogate pair; it is written back as the same escape.
+    void loneSurrogatesAreWrittenBackAsTheyWere()
+    {
+        DockConfiguration c;
+        DockWidget &widget = c.profiles[0].widgets[0];
+        widget.options.insert("first", "1");
+        widget.options.insert("second", "2");
+        widget.title = "Heading";
+        QByteArray file = Persistence::encode(c);
+        file.replace("\"first\"", "\"\\ud800\"")
+            .replace("\"second\"", "\"\\udbff\"")
+            .replace("\"Heading\"", "\"a\\udc00b\"");
+
+        const DockConfiguration read = DockConfiguration::fromJson(file);
+        QCOMPARE(read.profiles[0].widgets[0].options.size(), 2);
+        QCOMPARE(read.profiles[0].widgets[0].title,
+                 QStringLiteral("a") + QChar(0xdc00) + QStringLiteral("b"));
+        QCOMPARE(Persistence::encode(read), file);
+    }
+
+    // The records write themselves straight into the file; the bytes are those of their JSON
+    // objects written by the general writer.
+    void encodeWritesTheRecordsObjects()
+    {
+        DockConfiguration c;
+        c.profiles.append(DockProfile { QUuid::createUuid(), "Work / \"late\"", {} });
+        DockWidget &widget = c.profiles[0].widgets[0];
+        widget.title = QString::fromUtf8("Zürich ☀ 😀 ") + QChar(0xd800);
+        widget.options = { { "b10", "x" }, { "B2", "y" }, { "a", "1\n2" }, { "A1", "" }, { "Zeta", "\t" } };
+        c.activeProfileID = c.profiles[1].id;
+        c.onboardingComplete = true;
+        c.scale = 1.25;
+        c.spacing = 0.1 + 0.2;
+        c.edgeGap = -0.0;
+        c.tileBorders = true;
+        c.floatingPositions = { { "10", { -9999999.5, 3 } }, { "2", { 0, 1e-7 } }, { "B", { 1, 2 } } };
+        c.rememberedMediaSource = "spotify";
+        c.nativeConnections = QStringList { "mail", "notes" };
+        c.temperatureUnit = "auto";
+        c.todos = { TodoItem { QUuid::createUuid(), "Call back", true },
+                    TodoItem { QUuid::createUuid(), "", false } };
+        c.shelf = { "/home/user/a.pdf" };
+        c.clipboard = { "copied" };
+        c.screenshotFolder = "/tmp/shots";
+        DesktopOptions options;
+        options.attachedDisplays = { "2", "10" };
+        options.displayNames = { { "10", "Wide" }, { "2", "Built-in" } };
+        options.customAppIcons = { { "org.example.App", "abc.png" } };
+        options.displayProfiles = { { "2", JsonReader::uuidText(c.profiles[0].id) } };
+        options.backgroundImage = "def.png";
+        options.revealShowDelay = 0.5;
+        options.commandBarKey = 4294967295u;
+        ProfileRule schedule;
+        schedule.profileID = c.profiles[1].id;
+        schedule.days = { 2, 6 };
+        schedule.startMinutes = 1320;
+        schedule.endMinutes = 360;
+        ProfileRule focus;
+        focus.trigger = ProfileRule::Trigger::focus;
+        focus.enabled = false;
+        focus.focusIdentifier = "Work";
+        options.profileRules = { schedule, focus };
+        c.setDesktopOptions(options);
+
+        DockConfiguration validated = c;
+        validated.validate();
+        QCOMPARE(Persistence::encode(c), JsonWriter::write(validated.toJson()));
+    }
+
     void encodingIsStable()
     {
         const DockConfiguration c;

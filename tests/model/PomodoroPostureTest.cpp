@@ -24,8 +24,8 @@ DockWidget routine(const QString &kind, Options options, double deadline)
 
 const double none = std::nan("");
 
-// The expected options after an advance: the given ones, with the deadline as seconds from
-// now (NaN for none).
+// The expected options after an advance: the given ones, with the deadline as whole seconds
+// from now (NaN for none).
 Options expected(const DockWidget &before, const Options &changes, double deadline)
 {
     Options options = before.options;
@@ -35,7 +35,7 @@ Options expected(const DockWidget &before, const Options &changes, double deadli
     options.remove(QStringLiteral("deadline"));
     if (!std::isnan(deadline)) {
         options.insert(QStringLiteral("deadline"),
-                       formatLocaleFreeNumber(static_cast<double>(nowSeconds) + deadline));
+                       QString::number(nowSeconds + static_cast<qint64>(deadline)) + QStringLiteral(".0"));
     }
     return options;
 }

@@ -15,7 +15,7 @@ QDateTime at(int weekday, int hour, int minute)
     return QDateTime(sunday.addDays(weekday - 1), QTime(hour, minute));
 }
 
-ProfileRule rule(const QUuid &profile, int start, int end, QList<int> days = { 1, 2, 3, 4, 5, 6, 7 })
+ProfileRule rule(const QUuid &profile, qint64 start, qint64 end, QList<qint64> days = { 1, 2, 3, 4, 5, 6, 7 })
 {
     ProfileRule r;
     r.profileID = profile;
@@ -34,25 +34,30 @@ class ProfileRulesTest : public QObject
 private Q_SLOTS:
     void window_data()
     {
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("end");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
         QTest::addColumn<QDateTime>("instant");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("09:00 opens") << 540 << 1020 << at(2, 9, 0) << true;
-        QTest::newRow("16:59 inside") << 540 << 1020 << at(2, 16, 59) << true;
-        QTest::newRow("17:00 closed") << 540 << 1020 << at(2, 17, 0) << false;
-        QTest::newRow("08:59 before") << 540 << 1020 << at(2, 8, 59) << false;
-        QTest::newRow("overnight 23:30") << 1320 << 360 << at(2, 23, 30) << true;
-        QTest::newRow("overnight 05:59") << 1320 << 360 << at(2, 5, 59) << true;
-        QTest::newRow("overnight 06:00") << 1320 << 360 << at(2, 6, 0) << false;
-        QTest::newRow("overnight 21:59") << 1320 << 360 << at(2, 21, 59) << false;
-        QTest::newRow("start equals end") << 600 << 600 << at(2, 10, 0) << false;
+        const auto row = [](const char *name, qint64 start, qint64 end, const QDateTime &instant,
+                            bool matches) { QTest::newRow(name) << start << end << instant << matches; };
+        row("09:00 opens", 540, 1020, at(2, 9, 0), true);
+        row("16:59 inside", 540, 1020, at(2, 16, 59), true);
+        row("17:00 closed", 540, 1020, at(2, 17, 0), false);
+        row("08:59 before", 540, 1020, at(2, 8, 59), false);
+        row("overnight 23:30", 1320, 360, at(2, 23, 30), true);
+        row("overnight 05:59", 1320, 360, at(2, 5, 59), true);
+        row("overnight 06:00", 1320, 360, at(2, 6, 0), false);
+        row("overnight 21:59", 1320, 360, at(2, 21, 59), false);
+        row("start equals end", 600, 600, at(2, 10, 0), false);
+        // 2^32 + 600 would be 600 if cut to 32 bits.
+        row("start beyond the day", 4294967896, 1020, at(2, 8, 0), true);
+        row("end beyond the day", 540, 4294967896, at(2, 11, 0), true);
     }
 
     void window()
     {
-        QFETCH(int, start);
-        QFETCH(int, end);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
         QFETCH(QDateTime, instant);
         QFETCH(bool, matches);
         QCOMPARE(ProfileRules::matches(rule({}, start, end), ProfileRules::components(instant)), matches);
@@ -76,6 +81,9 @@ private Q_SLOTS:
         QTest::newRow("every day") << rule({}, 540, 1020) << "Every day, 09:00 to 17:00";
         QTest::newRow("two days sorted") << rule({}, 1320, 360, { 6, 2 }) << "Mon, Fri, 22:00 to 06:00";
         QTest::newRow("unknown numbers left out") << rule({}, 60, 120, { 0, 8, 1 }) << "Sun, 01:00 to 02:00";
+        // 2^32 + 7 is no weekday, though it would be Saturday if cut to 32 bits.
+        QTest::newRow("large numbers")
+            << rule({}, 3000000000, 3000000001, { 4294967303, 2 }) << "Mon, 08:00 to 08:01";
         ProfileRule focus;
         focus.trigger = ProfileRule::Trigger::focus;
         QTest::newRow("any focus") << focus << "While a Focus is on";
