@@ -82,7 +82,15 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
     m_generations.insert(id, generation);
 
     RemoteValue placeholder;
-    placeholder.value = m_values.contains(id) ? m_values.value(id).value : std::nullopt;
+    if (const auto previous = m_values.constFind(id); previous != m_values.constEnd()) {
+        placeholder.value = previous->value;
+        // The tile keeps its rows, figures, chart and quotas while the refresh runs instead
+        // of falling back to its bare figure at every refresh.
+        placeholder.numbers = previous->numbers;
+        placeholder.metrics = previous->metrics;
+        placeholder.rows = previous->rows;
+        placeholder.usageWindows = previous->usageWindows;
+    }
     placeholder.subtitle = QStringLiteral("Updating…");
     placeholder.loading = true;
     placeholder.symbol = fallbackSymbol;

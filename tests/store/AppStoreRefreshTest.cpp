@@ -108,6 +108,42 @@ private Q_SLOTS:
         QVERIFY(!shown.loading && !shown.failed);
     }
 
+    void loadingKeepsTheLastLists()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        m_answer = [](int call) {
+            RemoteValue value = valueWithText(QString("call %1").arg(call));
+            value.numbers = { 1, 2 };
+            value.metrics = { { "Sales", "12" } };
+            value.rows = { { "1", "AAPL", "189.20", std::nullopt } };
+            value.usageWindows = { UsageWindow { "five", "5 hours", 20, std::nullopt, std::nullopt } };
+            return value;
+        };
+        AppStore &store = t.create();
+        const DockWidget w = widget("stockWatchlist", { { "endpoint", "https://example.org" } });
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue answered = store.remote().value(w.id);
+
+        store.refresh(w);
+        const RemoteValue loading = store.remote().value(w.id);
+        QVERIFY(loading.loading);
+        QCOMPARE(loading.value, answered.value);
+        QCOMPARE(loading.numbers, answered.numbers);
+        QCOMPARE(loading.metrics, answered.metrics);
+        QCOMPARE(loading.rows, answered.rows);
+        QCOMPARE(loading.usageWindows, answered.usageWindows);
+
+        // A failure carries none of them: they would pass for the service's current answer.
+        m_answer = [](int) -> RemoteValue { throw DomainError::invalid("Gone."); };
+        settle(gate);
+        const RemoteValue failed = store.remote().value(w.id);
+        QVERIFY(failed.failed);
+        QVERIFY(failed.rows.isEmpty() && failed.numbers.isEmpty() && failed.usageWindows.isEmpty());
+    }
+
     void rateLimitHoldsTheWidgetBack_data()
     {
         QTest::addColumn<bool>("withRetryAfter");

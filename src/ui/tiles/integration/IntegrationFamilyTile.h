@@ -1,18 +1,27 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the connected widgets, and of every kind the catalog does not list: the
-// latest value the store fetched for the widget.
-// Until the integration tile is built, it shows the kind's symbol over the widget's title or name.
-class IntegrationFamilyTile : public BasicTile
+#include <memory>
+
+struct WidgetContext;
+
+// The tile of the connected widgets, and of every kind the catalog does not list: the Zoom
+// meeting controls for a Zoom widget that is not connected to a service, otherwise the latest
+// value the store fetched for the widget.
+class IntegrationFamilyTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit IntegrationFamilyTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit IntegrationFamilyTile(const WidgetContext &context, QObject *parent = nullptr);
+    ~IntegrationFamilyTile() override;
+
+    // The view this tile draws.
+    const TileView &shown() const { return *m_shown; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    std::unique_ptr<TileView> m_shown;
 };

@@ -1,0 +1,57 @@
+#include "ui/tiles/charts/GaugeRing.h"
+
+#include "model/ChartMath.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double lineWidth = 4;
+constexpr double trackOpacity = 0.16;
+constexpr double centreSpacing = 2;
+const TextStyle symbolStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+const TextStyle labelStyle { Theme::TextSize::body, Theme::TextWeight::bold, Theme::TextFace::numeric };
+
+} // namespace
+
+GaugeRing::GaugeRing(std::optional<double> value, ThemeColor color, QString symbol)
+    : m_value(value)
+    , m_color(std::move(color))
+    , m_symbol(std::move(symbol))
+{
+}
+
+void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    QRectF box(0, 0, side, side);
+    box.moveCenter(frame.center());
+    // The stroke stays inside the ring's square.
+    const QRectF circle = box.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    const QColor color = m_color.resolve(scheme);
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen track(m_color.withAlpha(trackOpacity).resolve(scheme), lineWidth, Qt::SolidLine, Qt::FlatCap,
+               Qt::MiterJoin);
+    painter.setPen(track);
+    painter.drawEllipse(circle);
+
+    const double fraction = ChartMath::gaugeFraction(m_value);
+    if (fraction > 0) {
+        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
+        painter.drawArc(circle, 90 * 16, -qRound(fraction * 360 * 16));
+    }
+    painter.restore();
+
+    const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
+    const double labelHeight = labelStyle.lineHeight();
+    const double top = box.center().y() - (symbolSide + centreSpacing + labelHeight) / 2;
+    SymbolCatalog::shared().draw(
+        painter, QRectF(box.center().x() - symbolSide / 2, top, symbolSide, symbolSide), m_symbol, color);
+    labelStyle.drawLine(painter,
+                        QRectF(box.left(), top + symbolSide + centreSpacing, box.width(), labelHeight),
+                        ChartMath::gaugeLabel(m_value), ThemeColor::primary().resolve(scheme));
+}

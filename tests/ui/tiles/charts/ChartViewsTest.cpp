@@ -1,0 +1,117 @@
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/charts/ContributionGrid.h"
+#include "ui/tiles/charts/GaugeRing.h"
+#include "ui/tiles/charts/Sparkline.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+#include <limits>
+
+namespace {
+
+constexpr double density = 2;
+
+template<typename View>
+QImage draw(const View &view, const QSizeF &size, ColorScheme scheme)
+{
+    QImage image((size * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view.paint(painter, QRectF(QPointF(0, 0), size), scheme);
+    return image;
+}
+
+// The drawn pixels of each colour, counted on fully opaque pixels only.
+int opaquePixels(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qAlpha(pixel) == 255 && qRed(pixel) == color.red() && qGreen(pixel) == color.green()
+                && qBlue(pixel) == color.blue();
+        }
+    }
+    return count;
+}
+
+int inkedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Renders go to the folder named by HALVORN_TILE_IMAGES, to be looked at.
+void keep(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("HALVORN_TILE_IMAGES");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(name + ".png"));
+    }
+}
+
+} // namespace
+
+class ChartViewsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gaugeRingFillsWithItsValue();
+    void sparklineDrawsOnlyAFiniteSeries();
+    void gridDrawsCellsOnlyWhereTheyFit();
+};
+
+void ChartViewsTest::gaugeRingFillsWithItsValue()
+{
+    const QColor blue = ThemeColor::electric().resolve(ColorScheme::dark);
+    const QSizeF size(GaugeRing::side, GaugeRing::side);
+    // The symbol and the arc are blue; the track is faint and the figure white.
+    const auto arc = [&](std::optional<double> value, const QString &name) {
+        const QImage image = draw(GaugeRing(value, ThemeColor::electric(), "cpu"), size, ColorScheme::dark);
+        keep(image, "gauge-" + name);
+        return opaquePixels(image, blue);
+    };
+    const int empty = arc(std::nullopt, "none");
+    const int part = arc(42.4, "42");
+    const int full = arc(150, "150");
+    QCOMPARE(arc(std::numeric_limits<double>::quiet_NaN(), "nan"), empty);
+    QCOMPARE(arc(-20, "negative"), empty);
+    QVERIFY(0 < empty && empty < part && part < full);
+}
+
+void ChartViewsTest::sparklineDrawsOnlyAFiniteSeries()
+{
+    const QSizeF size(144, 26);
+    const QImage line = draw(Sparkline({ 3, 5, 4, 8, 6, 9, 12 }, ThemeColor::hue(ThemeColor::Hue::green)),
+                             size, ColorScheme::light);
+    keep(line, "sparkline");
+    QVERIFY(inkedPixels(line) > 0);
+    for (const QList<double> &values : { QList<double> { 4 }, QList<double> { 1, qInf(), 3 } }) {
+        QCOMPARE(inkedPixels(draw(Sparkline(values, ThemeColor::electric()), size, ColorScheme::light)), 0);
+    }
+}
+
+void ChartViewsTest::gridDrawsCellsOnlyWhereTheyFit()
+{
+    QList<double> days;
+    for (int day = 0; day < 300; ++day) {
+        days.append(day % 10);
+    }
+    const QImage grid = draw(ContributionGrid(days), QSizeF(144, 30), ColorScheme::dark);
+    keep(grid, "contributions");
+    QVERIFY(inkedPixels(grid) > 0);
+    QCOMPARE(inkedPixels(draw(ContributionGrid(days), QSizeF(30, 30), ColorScheme::dark)), 0);
+}
+
+QTEST_MAIN(ChartViewsTest)
+#include "ChartViewsTest.moc"
