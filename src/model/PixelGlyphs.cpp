@@ -37,7 +37,7 @@ int width(const QStringList &rows)
 const QStringList &glyph(QChar character)
 {
     const auto found = table().constFind(character);
-    return found != table().constEnd() ? found.value() : table()[u'0'];
+    return found != table().constEnd() ? found.value() : *table().constFind(u'0');
 }
 
 Layout layout(const QString &text, const QSizeF &frame)

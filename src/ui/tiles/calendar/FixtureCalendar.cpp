@@ -4,8 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CalendarEvent event(const QString &title, const QDateTime &start, const QDateTime &end,
-                    const QString &location = {})
+CalendarEvent fixtureEvent(const QString &title, const QDateTime &start, const QDateTime &end,
+                           const QString &location = {})
 {
     CalendarEvent result;
     result.identifier = title;
@@ -24,14 +24,16 @@ FixtureCalendar::FixtureCalendar(const QDateTime &now, QObject *parent)
 {
     const QDateTime hour = now.addSecs(-now.time().minute() * 60 - now.time().second());
     const QDate tomorrow = now.toLocalTime().date().addDays(1);
-    CalendarEvent offsite = event(u"Offsite"_s, tomorrow.startOfDay(), tomorrow.addDays(1).startOfDay());
+    CalendarEvent offsite
+        = fixtureEvent(u"Offsite"_s, tomorrow.startOfDay(), tomorrow.addDays(1).startOfDay());
     offsite.isAllDay = true;
     m_events = {
-        event(u"Focus time"_s, hour.addSecs(-3600), hour.addSecs(1800)),
-        event(u"Design review"_s, hour.addSecs(3600), hour.addSecs(5400), u"https://zoom.us/j/5550100"_s),
-        event(u"Team dinner"_s, hour.addSecs(3 * 3600), hour.addSecs(5 * 3600)),
+        fixtureEvent(u"Focus time"_s, hour.addSecs(-3600), hour.addSecs(1800)),
+        fixtureEvent(u"Design review"_s, hour.addSecs(3600), hour.addSecs(5400),
+                     u"https://zoom.us/j/5550100"_s),
+        fixtureEvent(u"Team dinner"_s, hour.addSecs(3 * 3600), hour.addSecs(5 * 3600)),
         offsite,
-        event(u"Dentist"_s, hour.addDays(2), hour.addDays(2).addSecs(1800)),
+        fixtureEvent(u"Dentist"_s, hour.addDays(2), hour.addDays(2).addSecs(1800)),
     };
 }
 

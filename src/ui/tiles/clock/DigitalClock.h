@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ColorSchemePreference.h"
 #include "ui/tiles/host/WidgetContext.h"
 
 #include <QRectF>
