@@ -149,7 +149,10 @@ void ClockTile::paintRing(QPainter &painter, const QRectF &frame, ColorScheme sc
                                                                    : ThemeColor::hue(ThemeColor::Hue::cyan);
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1), ringWidth, Qt::SolidLine, Qt::FlatCap));
+    // A faint track in the text colour: white on a dark dock, and still visible on a light one.
+    QColor track = ThemeColor::primary().resolve(scheme);
+    track.setAlphaF(0.1f);
+    painter.setPen(QPen(track, ringWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(circle);
     if (progress > 0) {
         painter.setPen(QPen(accent.resolve(scheme), ringWidth, Qt::SolidLine, Qt::RoundCap));
