@@ -15,8 +15,8 @@ QDateTime at(int day, int hour, int minute = 0)
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), berlin);
 }
 
-CalendarEvent event(const QString &title, const QDateTime &start, const QDateTime &end,
-                    const QString &location = {}, const QString &notes = {}, std::optional<QUrl> url = {})
+CalendarEvent makeEvent(const QString &title, const QDateTime &start, const QDateTime &end,
+                        const QString &location = {}, const QString &notes = {}, std::optional<QUrl> url = {})
 {
     CalendarEvent result;
     result.identifier = title;
@@ -157,11 +157,11 @@ void CalendarSelectionTest::eventsByKind()
     QFETCH(QString, kind);
     QFETCH(QStringList, shown);
     const QList<CalendarEvent> events {
-        event("running", at(9, 10), at(11, 10)), // began two days ago, ends in two days
-        event("plain", at(10, 14), at(10, 15)),
-        event("meet", at(10, 16), at(10, 17), {}, "Dial in: https://zoom.us/j/42"),
-        event("later", at(10, 23, 30), at(11, 0, 30)),
-        event("tomorrow", at(11, 0), at(11, 1), "https://meet.google.example/x"),
+        makeEvent("running", at(9, 10), at(11, 10)), // began two days ago, ends in two days
+        makeEvent("plain", at(10, 14), at(10, 15)),
+        makeEvent("meet", at(10, 16), at(10, 17), {}, "Dial in: https://zoom.us/j/42"),
+        makeEvent("later", at(10, 23, 30), at(11, 0, 30)),
+        makeEvent("tomorrow", at(11, 0), at(11, 1), "https://meet.google.example/x"),
     };
     const QList<CalendarEvent> visible
         = CalendarSelection::visibleEvents(kind, events, at(10, 12), berlin, hasMeeting);

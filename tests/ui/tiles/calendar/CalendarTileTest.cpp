@@ -20,8 +20,8 @@ QDateTime at(int day, int hour, int minute = 0)
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::UTC);
 }
 
-CalendarEvent event(const QString &title, const QDateTime &start, const QDateTime &end,
-                    const QString &location = {})
+CalendarEvent makeEvent(const QString &title, const QDateTime &start, const QDateTime &end,
+                        const QString &location = {})
 {
     CalendarEvent result;
     result.identifier = QUuid::createUuid().toString();
@@ -120,19 +120,19 @@ void CalendarTileTest::texts_data()
     QTest::addColumn<QList<CalendarEvent>>("events");
     QTest::addColumn<QStringList>("texts");
 
-    CalendarEvent allDay = event("Holiday", at(9, 0), at(10, 0));
+    CalendarEvent allDay = makeEvent("Holiday", at(9, 0), at(10, 0));
     allDay.isAllDay = true;
     const QList<CalendarEvent> day {
-        event("Night shift", at(8, 22), at(9, 12)),
-        event("Stand-up", at(9, 10), at(9, 10, 15)),
-        event("", at(9, 13), at(9, 14)),
-        event("Review", at(9, 15), at(9, 16)),
-        event("Dinner", at(9, 19), at(9, 21)),
-        event("Tomorrow", at(10, 9), at(10, 10)),
+        makeEvent("Night shift", at(8, 22), at(9, 12)),
+        makeEvent("Stand-up", at(9, 10), at(9, 10, 15)),
+        makeEvent("", at(9, 13), at(9, 14)),
+        makeEvent("Review", at(9, 15), at(9, 16)),
+        makeEvent("Dinner", at(9, 19), at(9, 21)),
+        makeEvent("Tomorrow", at(10, 9), at(10, 10)),
     };
-    const QList<CalendarEvent> meeting { event("Plain", at(9, 10), at(9, 11)),
-                                         event("Sync", at(9, 14, 30), at(9, 15),
-                                               "https://meet.google.com/abc") };
+    const QList<CalendarEvent> meeting { makeEvent("Plain", at(9, 10), at(9, 11)),
+                                         makeEvent("Sync", at(9, 14, 30), at(9, 15),
+                                                   "https://meet.google.com/abc") };
 
     QTest::newRow("agenda shows three")
         << "calendarDayAgenda" << day
@@ -142,7 +142,7 @@ void CalendarTileTest::texts_data()
     QTest::newRow("all-day next event") << "calendarNextEvent" << QList<CalendarEvent> { allDay }
                                         << QStringList { "WED", "9", "Holiday", "All day" };
     QTest::newRow("untitled next event")
-        << "calendar" << QList<CalendarEvent> { event("", at(9, 13), at(9, 14)) }
+        << "calendar" << QList<CalendarEvent> { makeEvent("", at(9, 13), at(9, 14)) }
         << QStringList { "WED", "9", "Your day, at a glance", "1:00 PM" };
     QTest::newRow("no next event") << "calendar" << QList<CalendarEvent>()
                                    << QStringList { "WED", "9", "Your day, at a glance", "December 2026" };
@@ -173,8 +173,8 @@ void CalendarTileTest::texts()
 void CalendarTileTest::weekStripMarksStartDays()
 {
     // Only the day an event starts on gets a dot: one running into today marks yesterday.
-    const QList<CalendarEvent> events { event("Night shift", at(8, 22), at(9, 12)),
-                                        event("Trip", at(11, 8), at(13, 8)) };
+    const QList<CalendarEvent> events { makeEvent("Night shift", at(8, 22), at(9, 12)),
+                                        makeEvent("Trip", at(11, 8), at(13, 8)) };
     const CalendarTile week = tile("calendarWeek", events);
     CalendarMini mini("calendarWeek", now, week.events(), 0);
     QCOMPARE(mini.markedDays(), (QList<bool> { false, false, true, false, false, true, false }));
@@ -199,8 +199,9 @@ void CalendarTileTest::joinOpensTheMeeting()
 {
     m_links.opened.clear();
     // An http link opens as https.
-    CalendarTile centre = tile("calendarMeetingDetail",
-                               { event("Sync", at(9, 14), at(9, 15), "Room 4, http://acme.zoom.us/j/77") });
+    CalendarTile centre
+        = tile("calendarMeetingDetail",
+               { makeEvent("Sync", at(9, 14), at(9, 15), "Room 4, http://acme.zoom.us/j/77") });
     QCOMPARE(centre.joinLink(), std::optional<QUrl>(QUrl("https://acme.zoom.us/j/77")));
 
     const QRectF frame(8, 0, 164, 64);
@@ -223,8 +224,8 @@ void CalendarTileTest::lookalikeHostIsNoMeeting()
 {
     m_links.opened.clear();
     const QList<CalendarEvent> events {
-        event("Phish", at(9, 14), at(9, 15),
-              "https://zoom.us.login-check.example/j/1 or https://evilzoom.us/j/2"),
+        makeEvent("Phish", at(9, 14), at(9, 15),
+                  "https://zoom.us.login-check.example/j/1 or https://evilzoom.us/j/2"),
     };
     CalendarTile centre = tile("calendarMeetingDetail", events);
     QCOMPARE(centre.texts().first(), QString("No upcoming meeting"));
