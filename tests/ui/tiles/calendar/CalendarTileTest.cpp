@@ -167,7 +167,12 @@ void CalendarTileTest::texts()
     QFETCH(QString, kind);
     QFETCH(QList<CalendarEvent>, events);
     QFETCH(QStringList, texts);
-    QCOMPARE(tile(kind, events).texts(), texts);
+    QStringList shown = tile(kind, events).texts();
+    // ICU writes a narrow no-break space before the day period of its short time style.
+    for (QString &text : shown) {
+        text.replace(QChar(0x202F), u' ');
+    }
+    QCOMPARE(shown, texts);
 }
 
 void CalendarTileTest::weekStripMarksStartDays()

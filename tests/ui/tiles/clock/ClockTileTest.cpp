@@ -136,7 +136,9 @@ void ClockTileTest::todayClockShowsTheReading()
     store.add("todayClock");
     const DockWidget widget = WeatherFixture::prepare(store, store.widgets().last());
     const ClockTile tile({ widget, &store, evening, Catalog::find(widget.kind) });
-    QCOMPARE(tile.texts().last(), QString("19° · Partly cloudy"));
+    // The reading arrives from the store's fetch, after this event.
+    const QString value = *WeatherFixture::reading("Oslo", store.config().weatherUsesFahrenheit()).value;
+    QTRY_COMPARE(tile.texts().last(), value + QString(" · Partly cloudy"));
 }
 
 void ClockTileTest::facesDrawInTheirFrames()

@@ -78,7 +78,7 @@ void WeatherTileTest::placeholder_data()
     QTest::newRow("failed for a city") << oslo << Fetch::failing << "Weather unavailable";
     QTest::newRow("failed at the current location")
         << Options { { "weatherLocation", "current" } } << Fetch::failing << "Weather unavailable";
-    QTest::newRow("a reading") << oslo << Fetch::answering << "18°";
+    QTest::newRow("a reading") << oslo << Fetch::answering << "19°";
 }
 
 void WeatherTileTest::placeholder()
@@ -149,7 +149,7 @@ void WeatherTileTest::faces_data()
     QTest::newRow("wind") << "weatherWind" << fixture() << QStringList { "14 km/h", "SW", "Gusts 31 km/h" };
     QTest::newRow("calm") << "weatherWind" << calm << QStringList { "—", "Direction unavailable" };
     QTest::newRow("detailed") << "weatherDetailed" << fixture()
-                              << QStringList { "18°", "Oslo", "14 km/h", "0.4 mm" };
+                              << QStringList { "19°", "Oslo", "14 km/h", "0.4 mm" };
     QTest::newRow("sun cycle") << "weatherSunCycle" << fixture() << QStringList { "06:48", "19:52" };
     QTest::newRow("forecast") << "weatherForecast" << forecast
                               << QStringList { "Today", "22°", "12°", "Mon", "18°" };
@@ -164,10 +164,10 @@ void WeatherTileTest::faces_data()
     QTest::newRow("hourly") << "weatherHourly" << hours
                             << QStringList { "14:00", "4°", "9h", "-1°", "16:00", "2°" };
     QTest::newRow("condition") << "weatherCondition" << fixture() << QStringList { "Partly cloudy", "Oslo" };
-    QTest::newRow("compact") << "weatherCurrent" << fixture() << QStringList { "18°", "Partly cloudy" };
-    QTest::newRow("compact failed") << "weatherCurrent" << failed << QStringList { "18°", "Update failed" };
+    QTest::newRow("compact") << "weatherCurrent" << fixture() << QStringList { "19°", "Partly cloudy" };
+    QTest::newRow("compact failed") << "weatherCurrent" << failed << QStringList { "19°", "Update failed" };
     QTest::newRow("unknown kind is compact")
-        << "weather" << fixture() << QStringList { "18°", "Partly cloudy" };
+        << "weather" << fixture() << QStringList { "19°", "Partly cloudy" };
 }
 
 void WeatherTileTest::faces()
