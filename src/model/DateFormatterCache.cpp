@@ -125,10 +125,28 @@ std::shared_ptr<const DateFormatter> DateFormatterCache::formatter(const QString
     return built;
 }
 
+QString DateFormatterCache::shortTimePattern()
+{
+    if (!m_shortTimePattern) {
+        ProbeCounters::bump(Probe::dateFormatterBuild);
+        const std::unique_ptr<icu::DateFormat> style(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, currentIcuLocale()));
+        auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get());
+        icu::UnicodeString pattern;
+        if (simple) {
+            simple->toPattern(pattern);
+        }
+        m_shortTimePattern = pattern.isEmpty() ? QStringLiteral("HH:mm")
+                                               : QString::fromUtf16(pattern.getBuffer(), pattern.length());
+    }
+    return *m_shortTimePattern;
+}
+
 void DateFormatterCache::clear()
 {
     m_formatters.clear();
     m_order.clear();
+    m_shortTimePattern.reset();
 }
 
 bool DateFormatterCache::eventFilter(QObject *watched, QEvent *event)

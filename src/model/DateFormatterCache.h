@@ -55,6 +55,10 @@ public:
     std::shared_ptr<const DateFormatter> formatter(const QString &format,
                                                    const std::optional<QString> &zone = std::nullopt);
 
+    // The current locale's pattern for a time in the short style ("h:mm a" in English), worked
+    // out once per locale.
+    QString shortTimePattern();
+
     // Drops every formatter, so later ones pick up the current locale and time zone.
     void clear();
     int count() const { return static_cast<int>(m_order.size()); }
@@ -79,6 +83,7 @@ private:
 
     QHash<QString, std::shared_ptr<const DateFormatter>> m_formatters;
     QStringList m_order;
+    std::optional<QString> m_shortTimePattern;
     QStringList m_zoneFiles;
     QFileSystemWatcher *m_watcher;
     // What the zone files held when last looked at, so that unrelated changes in their folders

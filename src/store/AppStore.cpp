@@ -10,9 +10,11 @@
 #include "media/BrowserVideoPreview.h"
 #include "media/MediaService.h"
 #include "model/AtomicFile.h"
+#include "model/CalendarSelection.h"
 #include "model/Catalog.h"
 #include "model/DomainError.h"
 #include "model/HeartbeatPlan.h"
+#include "model/MeetingLink.h"
 #include "model/ProbeCounters.h"
 #include "model/ProfileOperations.h"
 #include "model/ProfileRules.h"
@@ -793,6 +795,23 @@ void AppStore::enableReminders()
 void AppStore::completeReminder(const CalendarReminder &reminder)
 {
     m_calendar->completeReminder(reminder);
+}
+
+QList<CalendarEvent> AppStore::visibleEvents(const DockWidget &widget) const
+{
+    return CalendarSelection::visibleEvents(
+        widget.kind, events(), now(), QTimeZone::systemTimeZone(),
+        [](const CalendarEvent &event) { return meetingURL(event).has_value(); });
+}
+
+QList<CalendarReminder> AppStore::visibleReminders(const DockWidget &widget) const
+{
+    return CalendarSelection::visibleReminders(widget.kind, reminders(), now(), QTimeZone::systemTimeZone());
+}
+
+std::optional<QUrl> AppStore::meetingURL(const CalendarEvent &event)
+{
+    return MeetingLink::ofEvent(event.url, event.location, event.notes);
 }
 
 // -- Timers, to-dos and water ---------------------------------------------------------------

@@ -196,6 +196,11 @@ public:
     void enableCalendar();
     void enableReminders();
     void completeReminder(const CalendarReminder &reminder);
+    // The events and reminders a widget of the calendar or reminders family shows, by its kind.
+    QList<CalendarEvent> visibleEvents(const DockWidget &widget) const;
+    QList<CalendarReminder> visibleReminders(const DockWidget &widget) const;
+    // The event's online-meeting link, from its own link, its location or its notes.
+    static std::optional<QUrl> meetingURL(const CalendarEvent &event);
 
     // -- Timers, to-dos and water -----------------------------------------------------------
 

@@ -9,7 +9,9 @@
 #include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/OffscreenCapture.h"
+#include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/tiles/weather/WeatherFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,15 +124,20 @@ QJsonObject entry(const QString &id, const QString &name, const QString &categor
     };
 }
 
-std::unique_ptr<AppStore> makeStore(QTemporaryDir &folder, CredentialStore &credentials)
+// Made-up events and forecasts, so that the calendar and weather faces draw something real.
+std::unique_ptr<AppStore> makeStore(QTemporaryDir &folder, CredentialStore &credentials,
+                                    CalendarBackend &calendar)
 {
     AppStoreEnvironment environment;
     environment.paths = DataPaths::inFolder(folder.path());
     environment.diagnostic = true;
     environment.platformReads = true;
     environment.credentials = &credentials;
+    environment.calendar = &calendar;
+    environment.loaders.weather = WeatherFixture::loader();
     auto store = std::make_unique<AppStore>(std::move(environment));
     store->setFrozenDate(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
+    store->loadCalendar();
     return store;
 }
 
@@ -240,7 +247,8 @@ int run(const QStringList &arguments, QTextStream &out)
 
     QTemporaryDir scratch;
     NoCredentials credentials;
-    std::unique_ptr<AppStore> store = makeStore(scratch, credentials);
+    FixtureCalendar calendar(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
+    std::unique_ptr<AppStore> store = makeStore(scratch, credentials, calendar);
     const QDateTime instant = *store->frozenDate();
 
     QJsonArray entries;
@@ -259,7 +267,7 @@ int run(const QStringList &arguments, QTextStream &out)
             if (widgets.isEmpty()) {
                 continue;
             }
-            const DockWidget widget = widgets.last();
+            const DockWidget widget = WeatherFixture::prepare(*store, widgets.last());
             const WidgetDefinition shown = Catalog::find(widget.kind);
             for (const double density : chosen.densities) {
                 WidgetTileContent content(widget, *store, instant);

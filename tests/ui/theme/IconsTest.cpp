@@ -150,6 +150,7 @@ const QStringList viewSymbols { "airplayaudio",
                                 "video.fill",
                                 "waveform",
                                 "wifi",
+                                "wind",
                                 "xmark",
                                 "xmark.circle.fill" };
 

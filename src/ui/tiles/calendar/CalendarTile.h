@@ -1,17 +1,38 @@
 #pragma once
 
+#include "model/CalendarFace.h"
+#include "platform/CalendarBackend.h"
+#include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
 
-// The tile of the calendar widgets: the events the store chose for the widget.
-// Until the calendar faces are built, it shows the kind's symbol over the widget's title or name.
-class CalendarTile : public BasicTile
+#include <QUrl>
+#include <optional>
+
+// The tile of the calendar widgets: the events the store chose for the widget in the face of its
+// kind, or for "calendarMeetingDetail" the meeting centre, whose "Join" opens the meeting.
+class CalendarTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit CalendarTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit CalendarTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QList<CalendarEvent> &events() const { return m_events; }
+    // The open to-dos the today overview counts.
+    qsizetype tasks() const { return m_tasks; }
+    // What "Join" opens; nothing when the meeting centre offers no "Join".
+    const std::optional<QUrl> &joinLink() const { return m_joinLink; }
+    QStringList texts() const;
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    bool press(const QPointF &point, const QRectF &frame) override;
+
+private:
+    bool isMeetingCentre() const;
+
+    QString m_kind;
+    QDateTime m_date;
+    QList<CalendarEvent> m_events;
+    qsizetype m_tasks = 0;
+    std::optional<QUrl> m_joinLink;
 };

@@ -1,18 +1,48 @@
 #pragma once
 
+#include "model/ClockFace.h"
+#include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
 
-// The tile of the clock widgets: the digital, analog, ring, date, flip, dot-matrix and world
-// clock faces.
-// Until the clock faces are built, it shows the kind's symbol over the widget's title or name.
-class ClockTile : public BasicTile
+#include <optional>
+
+// The tile of the clock widgets: the face of the widget's kind, drawn here (ring, date, day
+// number, today and flip clocks) or by a face of its own (digital, analog, pixel, world clock
+// and overlap).
+class ClockTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit ClockTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
+    // The frame of the analog dial and of the ring.
+    static constexpr double analogSide = 52;
+    static constexpr double ringSide = 49;
+
+    explicit ClockTile(WidgetContext context, QObject *parent = nullptr);
+
+    ClockFace face() const { return m_face; }
+    // The lines of text the face shows, top to bottom; the today clock's weather line included.
+    QStringList texts() const;
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    std::optional<QString> option(const QString &key) const;
+    QString format(const QString &pattern) const;
+    struct WeatherLine
     {
-    }
+        QString text;
+        QString symbol;
+        // A reading is shown, not a hint.
+        bool reading = false;
+    };
+    WeatherLine weatherLine() const;
+
+    void paintRing(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintDayNumber(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintToday(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintFlip(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+
+    WidgetContext m_context;
+    ClockFace m_face;
 };

@@ -86,8 +86,8 @@ std::unique_ptr<TileView> view(const WidgetContext &context)
         return std::make_unique<ProgressTile>(context);
     }
     if (is("reminders"_L1)) {
-        // The store offers its whole reminder list; the preview picks what the kind shows.
-        return std::make_unique<ReminderPreview>(context.widget, store.reminders(), context.date,
+        return std::make_unique<ReminderPreview>(context.widget, store.visibleReminders(context.widget),
+                                                 context.date,
                                                  store.reminderMessage() == remindersAuthorized);
     }
     if (is("timer"_L1)) {

@@ -3,6 +3,7 @@
 #include "platform/ColorSchemePreference.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 
 class QPainter;
@@ -18,6 +19,14 @@ public:
     using QObject::QObject;
 
     virtual void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const = 0;
+    // A press at a point of the frame: a view with controls of its own acts and returns true;
+    // otherwise the press belongs to whoever shows the tile.
+    virtual bool press(const QPointF &point, const QRectF &frame)
+    {
+        Q_UNUSED(point);
+        Q_UNUSED(frame);
+        return false;
+    }
 
 Q_SIGNALS:
     void changed();

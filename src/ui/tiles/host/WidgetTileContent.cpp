@@ -7,6 +7,7 @@
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -75,11 +76,26 @@ void WidgetTileContent::evaluate()
     ++m_evaluations;
 }
 
+QRectF WidgetTileContent::frame() const
+{
+    return QRectF(rect()).adjusted(inset, 0, -inset, 0);
+}
+
+void WidgetTileContent::mousePressEvent(QMouseEvent *event)
+{
+    view();
+    if (event->button() == Qt::LeftButton && m_view->press(event->position(), frame())) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
 void WidgetTileContent::paintEvent(QPaintEvent *)
 {
     const TileView &tileView = view();
     const ColorScheme scheme = Theme::scheme(palette());
-    const QRectF frame = QRectF(rect()).adjusted(inset, 0, -inset, 0);
+    const QRectF frame = this->frame();
 
     QPainter painter(this);
     painter.setClipRect(rect());

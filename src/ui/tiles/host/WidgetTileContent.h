@@ -40,10 +40,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A press on a control of the view is the view's; any other goes on to the parent.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void invalidate();
     void evaluate();
+    QRectF frame() const;
 
     DockWidget m_widget;
     AppStore &m_store;

@@ -1,17 +1,29 @@
 #pragma once
 
+#include "model/WeatherFace.h"
+#include "services/connection/RemoteValue.h"
+#include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
 
-// The tile of the weather widgets: the face of the kind over the latest reading.
-// Until the weather faces are built, it shows the kind's symbol over the widget's title or name.
-class WeatherTile : public BasicTile
+#include <optional>
+
+// The tile of the weather widgets: the face of the kind over the widget's latest reading, or
+// while there is none a placeholder that says why (no place chosen, loading, unavailable).
+class WeatherTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit WeatherTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit WeatherTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    // The reading drawn by the faces; nothing while the placeholder shows.
+    const std::optional<RemoteValue> &reading() const { return m_reading; }
+    WeatherPlaceholder placeholder() const { return m_placeholder; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    DockWidget m_widget;
+    std::optional<RemoteValue> m_reading;
+    WeatherPlaceholder m_placeholder = WeatherPlaceholder::chooseCity;
 };

@@ -1,0 +1,77 @@
+#include "ui/tiles/calendar/CalendarTile.h"
+
+#include "model/DateFormatterCache.h"
+#include "model/MeetingLink.h"
+#include "store/AppStore.h"
+#include "ui/tiles/calendar/CalendarMini.h"
+#include "ui/tiles/calendar/MeetingCenterTile.h"
+#include "ui/tiles/clock/FaceText.h"
+
+#include <QDesktopServices>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::optional<QUrl> &link)
+{
+    if (events.isEmpty()) {
+        return MeetingCenterTile(u"No upcoming meeting"_s, u"Calendar & Zoom"_s, {});
+    }
+    const CalendarEvent &event = events.first();
+    std::function<void()> join;
+    if (link) {
+        join = [url = *link] { QDesktopServices::openUrl(url); };
+    }
+    return MeetingCenterTile(
+        event.title.isEmpty() ? u"No upcoming meeting"_s : event.title,
+        FaceText::format(event.startDate, DateFormatterCache::shared().shortTimePattern()), std::move(join));
+}
+
+} // namespace
+
+CalendarTile::CalendarTile(const WidgetContext &context, QObject *parent)
+    : TileView(parent)
+    , m_kind(context.widget.kind)
+    , m_date(context.date)
+    , m_events(context.store->visibleEvents(context.widget))
+{
+    if (isMeetingCentre()) {
+        if (!m_events.isEmpty()) {
+            const std::optional<QUrl> link = context.store->meetingURL(m_events.first());
+            m_joinLink = link ? MeetingLink::joinable(*link) : std::nullopt;
+        }
+        return;
+    }
+    for (const TodoItem &todo : context.store->config().todos) {
+        m_tasks += todo.completed ? 0 : 1;
+    }
+}
+
+bool CalendarTile::isMeetingCentre() const
+{
+    return CalendarFaces::face(m_kind) == CalendarFace::meetingCentre;
+}
+
+QStringList CalendarTile::texts() const
+{
+    if (isMeetingCentre()) {
+        const MeetingCenterTile centre = meetingCentre(m_events, m_joinLink);
+        return { centre.title(), centre.time() };
+    }
+    return CalendarMini(m_kind, m_date, m_events, m_tasks).texts();
+}
+
+void CalendarTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    if (isMeetingCentre()) {
+        meetingCentre(m_events, m_joinLink).paint(painter, frame, scheme);
+        return;
+    }
+    CalendarMini(m_kind, m_date, m_events, m_tasks).paint(painter, frame, scheme);
+}
+
+bool CalendarTile::press(const QPointF &point, const QRectF &frame)
+{
+    return isMeetingCentre() && meetingCentre(m_events, m_joinLink).press(point, frame);
+}

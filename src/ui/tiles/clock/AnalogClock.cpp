@@ -1,0 +1,51 @@
+#include "ui/tiles/clock/AnalogClock.h"
+
+#include "model/AnalogDial.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+
+AnalogClock::AnalogClock(QDateTime date, bool dark, bool minimal, QTimeZone zone)
+    : m_date(std::move(date))
+    , m_dark(dark)
+    , m_minimal(minimal)
+    , m_zone(std::move(zone))
+{
+}
+
+void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const QSizeF size = frame.size();
+    const QColor ink = m_dark ? Qt::white : Qt::black;
+    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
+    const QTime time = m_date.toTimeZone(m_zone).time();
+
+    painter.save();
+    painter.translate(frame.topLeft());
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_dark ? QColor::fromRgbF(0.12, 0.12, 0.12) : QColor(Qt::white));
+    painter.drawEllipse(QRectF(QPointF(0, 0), size));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ThemeColor::hue(ThemeColor::Hue::gray).withAlpha(0.4).resolve(scheme), 1));
+    painter.drawEllipse(QRectF(QPointF(0, 0), size));
+
+    for (const AnalogDial::Mark &mark : AnalogDial::marks(size, m_minimal)) {
+        painter.setPen(QPen(ink, mark.hour ? 1 : 0.4, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(mark.line);
+    }
+
+    const AnalogDial::Hands hands = AnalogDial::hands(size, time);
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter.drawLine(hands.hour);
+    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(hands.minute);
+    painter.setPen(QPen(red, 0.7, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(hands.second);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(red);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    painter.drawEllipse(QRectF(centre - QPointF(1.8, 1.8), QSizeF(3.6, 3.6)));
+    painter.restore();
+}

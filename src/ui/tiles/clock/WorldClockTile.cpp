@@ -1,0 +1,46 @@
+#include "ui/tiles/clock/WorldClockTile.h"
+
+#include "model/WorldClock.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/clock/FaceLayout.h"
+#include "ui/tiles/clock/FaceText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double spacing = 4;
+constexpr double offsetWidth = 18;
+const TextStyle rowStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+const TextStyle timeStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+
+} // namespace
+
+WorldClockTile::WorldClockTile(QDateTime date, QString zones)
+    : m_date(std::move(date))
+    , m_zones(std::move(zones))
+{
+}
+
+void WorldClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const QColor primary = ThemeColor::primary().resolve(scheme);
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    QList<FacePiece> rows;
+    for (const WorldClock::Entry &entry : WorldClock::entries(m_zones)) {
+        const std::optional<QString> zone
+            = entry.named ? std::optional<QString>(QString::fromLatin1(entry.zone.id())) : std::nullopt;
+        const FacePiece time
+            = FaceLayout::text(FaceText::format(m_date, u"HH:mm"_s, zone), timeStyle, primary);
+        const QString label = WorldClock::offsetLabel(WorldClock::offsetHours(entry.zone, m_date));
+        const FacePiece offset = FaceLayout::box(QSizeF(offsetWidth, rowStyle.lineHeight()),
+                                                 [label, muted](QPainter &p, const QRectF &rect) {
+                                                     rowStyle.drawLine(p, rect, label, muted, Qt::AlignRight);
+                                                 });
+        const double placeWidth = frame.width() - time.size.width() - offsetWidth - 3 * spacing;
+        const FacePiece place = FaceLayout::text(WorldClock::placeName(entry.zone), rowStyle, primary,
+                                                 std::max(0.0, placeWidth));
+        rows.append(FaceLayout::row({ place, FaceLayout::spacer(), time, offset }, spacing, frame.width()));
+    }
+    FaceLayout::drawCentred(painter, frame, FaceLayout::column(rows, spacing));
+}

@@ -1,0 +1,53 @@
+#include "ui/tiles/weather/WeatherTile.h"
+
+#include "model/WidgetOption.h"
+#include "store/AppStore.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/clock/FaceLayout.h"
+#include "ui/tiles/weather/WeatherMini.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const TextStyle promptStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                              Theme::TextFace::standard };
+const TextStyle nameStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+
+} // namespace
+
+WeatherTile::WeatherTile(const WidgetContext &context, QObject *parent)
+    : TileView(parent)
+    , m_widget(context.widget)
+{
+    const QHash<QUuid, RemoteValue> &remote = context.store->remote();
+    const auto entry = remote.constFind(context.widget.id);
+    const bool hasEntry = entry != remote.constEnd();
+    if (hasEntry && entry->value) {
+        m_reading = *entry;
+        return;
+    }
+    const bool located
+        = WeatherFaces::hasLocation(context.value(u"city"_s, QString()),
+                                    context.value(QString(WidgetOption::weatherLocation), QString()));
+    m_placeholder
+        = WeatherFaces::placeholder(hasEntry, hasEntry && entry->loading, hasEntry && entry->failed, located);
+}
+
+void WeatherTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    if (m_reading) {
+        WeatherMini(m_widget, *m_reading).paint(painter, frame, scheme);
+        return;
+    }
+    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    QColor faint = orange;
+    faint.setAlphaF(orange.alphaF() * 0.7f);
+    FaceLayout::drawCentred(
+        painter, frame,
+        FaceLayout::column({ FaceLayout::symbol(u"location.slash"_s, Theme::TextSize::title, orange),
+                             FaceLayout::text(WeatherFaces::placeholderText(m_placeholder), promptStyle,
+                                              orange, frame.width()),
+                             FaceLayout::text(u"Weather"_s, nameStyle, faint, frame.width()) },
+                           4));
+}

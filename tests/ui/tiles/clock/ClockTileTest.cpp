@@ -1,0 +1,205 @@
+#include "ui/tiles/clock/ClockTile.h"
+
+#include "model/Catalog.h"
+#include "model/DateFormatterCache.h"
+#include "model/ProbeCounters.h"
+#include "support/TestStore.h"
+#include "ui/tiles/calendar/FixtureCalendar.h"
+#include "ui/tiles/host/TileDispatch.h"
+#include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/tiles/weather/WeatherFixture.h"
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+using Options = QMap<QString, QString>;
+
+// Friday 11 December 2026, 21:05:07 in London (UTC in winter).
+const QDateTime evening(QDate(2026, 12, 11), QTime(21, 5, 7), Qt::UTC);
+
+WidgetContext context(AppStore &store, const QString &kind, const Options &options, const QDateTime &date)
+{
+    return { DockWidget { QUuid::createUuid(), kind, {}, options }, &store, date, Catalog::find(kind) };
+}
+
+QImage draw(const TileView &view, double width, ColorScheme scheme = ColorScheme::dark)
+{
+    QImage image(int(width), 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    view.paint(painter, QRectF(8, 0, width - 16, 64), scheme);
+    return image;
+}
+
+// The columns and rows that hold any drawn pixel.
+QRect inked(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// Runs in en_US with TZ=Europe/London.
+class ClockTileTest : public QObject
+{
+    Q_OBJECT
+
+    TestStore m_test;
+    AppStore *m_store = nullptr;
+
+private Q_SLOTS:
+    void initTestCase();
+    void texts_data();
+    void texts();
+    void todayClockShowsTheReading();
+    void facesDrawInTheirFrames();
+    void formattersAreReusedAcrossMinutes_data();
+    void formattersAreReusedAcrossMinutes();
+};
+
+void ClockTileTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DateFormatterCache::shared().clear();
+    m_store = &m_test.create();
+}
+
+void ClockTileTest::texts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Options>("options");
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QStringList>("texts");
+    const QDateTime morning(QDate(2026, 12, 11), QTime(9, 5, 7), Qt::UTC);
+    const QDateTime firstOfMonth(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+
+    QTest::newRow("time only") << "timeOnly" << Options() << evening << QStringList { "9:05 PM" };
+    QTest::newRow("digital with date")
+        << "digitalClock" << Options() << evening << QStringList { "9:05 PM", "Fri, Dec 11" };
+    QTest::newRow("seconds, 24 hours") << "timeSeconds" << Options() << morning << QStringList { "09:05:07" };
+    QTest::newRow("Tokyo moves time and date") << "digitalClock" << Options { { "timezone", "Asia/Tokyo" } }
+                                               << evening << QStringList { "6:05 AM", "Sat, Dec 12" };
+    QTest::newRow("unknown zone is local") << "digitalClock" << Options { { "timezone", "Nowhere/Zone" } }
+                                           << evening << QStringList { "9:05 PM", "Fri, Dec 11" };
+    QTest::newRow("empty zone is local")
+        << "timeOnly" << Options { { "timezone", "" } } << evening << QStringList { "9:05 PM" };
+    QTest::newRow("city label from the system zone")
+        << "worldClockCity" << Options { { "timezone", "Asia/Tokyo" } } << evening
+        << QStringList { "6:05 AM", "London" };
+    QTest::newRow("empty city label")
+        << "worldClockCity" << Options { { "zoneLabel", "" } } << evening << QStringList { "9:05 PM", "" };
+    QTest::newRow("ring") << "ringClock" << Options() << evening << QStringList { "9:05" };
+    QTest::newRow("ring in Kolkata") << "ringClock" << Options { { "timezone", "Asia/Kolkata" } } << evening
+                                     << QStringList { "2:35" };
+    QTest::newRow("date line") << "dateOnly" << Options() << evening << QStringList { "Fri, Dec 11" };
+    QTest::newRow("day number") << "dayNumber" << Options() << firstOfMonth << QStringList { "TUE", "1" };
+    QTest::newRow("today without a city")
+        << "todayClock" << Options() << evening
+        << QStringList { "Friday, Dec 11", "9:05 PM", "Choose weather city" };
+    QTest::newRow("today with a city, nothing read")
+        << "todayClock" << Options { { "city", "Oslo" } } << evening
+        << QStringList { "Friday, Dec 11", "9:05 PM", "Weather unavailable" };
+    QTest::newRow("today at the current location")
+        << "todayClock" << Options { { "weatherLocation", "current" } } << evening
+        << QStringList { "Friday, Dec 11", "9:05 PM", "Choose weather city" };
+    QTest::newRow("flip") << "flipClock" << Options() << morning << QStringList { "09:05" };
+    QTest::newRow("pixel") << "pixelClock" << Options() << evening << QStringList { "21:05" };
+}
+
+void ClockTileTest::texts()
+{
+    QFETCH(QString, kind);
+    QFETCH(Options, options);
+    QFETCH(QDateTime, date);
+    QFETCH(QStringList, texts);
+    const ClockTile tile(context(*m_store, kind, options, date));
+    QCOMPARE(tile.texts(), texts);
+}
+
+void ClockTileTest::todayClockShowsTheReading()
+{
+    TestStore test;
+    test.environment.loaders.weather = WeatherFixture::loader();
+    AppStore &store = test.create();
+    store.add("todayClock");
+    const DockWidget widget = WeatherFixture::prepare(store, store.widgets().last());
+    const ClockTile tile({ widget, &store, evening, Catalog::find(widget.kind) });
+    // The reading arrives from the store's fetch, after this event.
+    const QString value = *WeatherFixture::reading("Oslo", store.config().weatherUsesFahrenheit()).value;
+    QTRY_COMPARE(tile.texts().last(), value + QString(" · Partly cloudy"));
+}
+
+void ClockTileTest::facesDrawInTheirFrames()
+{
+    // The analog dial fills a 52-point square in the middle of the tile.
+    const ClockTile analog(context(*m_store, "analogClassicLight", {}, evening));
+    const QRect dial = inked(draw(analog, 140));
+    // The outline's stroke reaches half a point beyond the dial.
+    QVERIFY2(dial.width() >= 52 && dial.width() <= 54, qPrintable(QString::number(dial.width())));
+    QVERIFY(std::abs(dial.left() + dial.right() + 1 - 140) <= 1);
+
+    // The flip cards and the pixel dots stay inside the tile's inset frame.
+    for (const QString &kind :
+         { "flipClock", "pixelClock", "worldClockList", "overlapClock", "todayClock" }) {
+        const ClockTile tile(context(*m_store, kind, {}, evening));
+        const QRect box = inked(draw(tile, Catalog::find(kind).width));
+        QVERIFY2(!box.isEmpty(), qPrintable(kind));
+        QVERIFY2(box.left() >= 8 && box.right() < Catalog::find(kind).width - 8, qPrintable(kind));
+    }
+}
+
+void ClockTileTest::formattersAreReusedAcrossMinutes_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind :
+         { "digitalClock",      "timeOnly",        "timeSeconds",       "worldClockCity",
+           "ringClock",         "dateOnly",        "dayNumber",         "todayClock",
+           "flipClock",         "pixelClock",      "overlapClock",      "worldClockList",
+           "analogClassicDark", "weatherForecast", "weatherCurrent",    "calendarWeek",
+           "calendarDayAgenda", "todayOverview",   "calendarNextEvent", "calendarMeetingDetail" }) {
+        QTest::newRow(qPrintable(kind)) << kind;
+    }
+}
+
+void ClockTileTest::formattersAreReusedAcrossMinutes()
+{
+    QFETCH(QString, kind);
+    TestStore test;
+    FixtureCalendar calendar(evening);
+    test.environment.calendar = &calendar;
+    test.environment.loaders.weather = WeatherFixture::loader();
+    AppStore &store = test.create();
+    store.setFrozenDate(evening);
+    store.loadCalendar();
+    store.add(kind);
+    const DockWidget widget = WeatherFixture::prepare(store, store.widgets().last());
+
+    ProbeCounters::setEnabled(true);
+    const auto drawAt = [&](const QDateTime &date) {
+        WidgetTileContent content(widget, store, date);
+        content.resize(int(Catalog::find(kind).width), 64);
+        QImage image(content.size(), QImage::Format_ARGB32_Premultiplied);
+        content.render(&image);
+    };
+    drawAt(evening);
+    ProbeCounters::shared().reset();
+    for (int minute = 1; minute <= 3; ++minute) {
+        drawAt(evening.addSecs(60 * minute));
+    }
+    QCOMPARE(ProbeCounters::shared().snapshot().value("dateFormatterBuild"), 0);
+}
+
+QTEST_MAIN(ClockTileTest)
+#include "ClockTileTest.moc"
