@@ -21,14 +21,12 @@ const QList<quint32> &digitKeys()
 
 QString signature(const DesktopOptions &options)
 {
-    return QStringList { flag(options.dockShortcutEnabled),
-                         flag(options.profileShortcutEnabled),
-                         QString::number(options.shortcutKey),
-                         QString::number(options.shortcutModifiers),
-                         QString::number(options.profileModifiers),
-                         flag(options.commandBarEnabled),
-                         QString::number(options.commandBarKey),
-                         QString::number(options.commandBarModifiers) }
+    return QStringList {
+        flag(options.dockShortcutEnabled),         flag(options.profileShortcutEnabled),
+        QString::number(options.shortcutKey),      QString::number(options.shortcutModifiers),
+        QString::number(options.profileModifiers), flag(options.commandBarEnabled),
+        QString::number(options.commandBarKey),    QString::number(options.commandBarModifiers)
+    }
         .join(QLatin1Char(':'));
 }
 
@@ -36,14 +34,15 @@ QList<HotKey> keys(const DesktopOptions &options)
 {
     QList<HotKey> result;
     if (options.dockShortcutEnabled) {
-        result.append({ dockToggle, { options.shortcutKey, options.shortcutModifiers } });
+        result.append(HotKey { dockToggle, { options.shortcutKey, options.shortcutModifiers } });
     }
     if (options.commandBarEnabled) {
-        result.append({ commandBar, { options.commandBarKey, options.commandBarModifiers } });
+        result.append(HotKey { commandBar, { options.commandBarKey, options.commandBarModifiers } });
     }
     if (options.profileShortcutEnabled) {
         for (int digit = 0; digit < profileKeys; ++digit) {
-            result.append({ firstProfile + digit, { digitKeys().at(digit), options.profileModifiers } });
+            result.append(
+                HotKey { firstProfile + digit, { digitKeys().at(digit), options.profileModifiers } });
         }
     }
     return result;
