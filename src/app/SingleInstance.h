@@ -12,8 +12,8 @@ class QLocalSocket;
 // Only one copy of the application runs for a user, and the per-user lock decides which: while
 // another process holds it, this copy never runs. The holder answers later copies on a local
 // socket beside the lock: it tells who it is, comes forward on "activate", opens a file on
-// "open" and quits on "quit", and only for peers of the same user. A later copy of the same build brings the running one
-// forward and ends; a later build asks an older running one to quit and takes its place.
+// "open" and quits on "quit", and only for peers of the same user. A later copy of the same build brings the
+// running one forward and ends; a later build asks an older running one to quit and takes its place.
 class SingleInstance : public QObject
 {
     Q_OBJECT

@@ -49,7 +49,8 @@ QList<CommandItem> appItems(const QList<InstalledApp> &apps)
     QList<CommandItem> items;
     items.reserve(apps.size());
     for (const InstalledApp &app : apps) {
-        items.append({ QStringLiteral("app:") + app.path, app.name, QStringLiteral("Application"), app.path });
+        items.append(
+            { QStringLiteral("app:") + app.path, app.name, QStringLiteral("Application"), app.path });
     }
     return items;
 }
@@ -83,6 +84,10 @@ void CommandBarWindow::create()
     m_view->field().installEventFilter(filter);
     window->installEventFilter(filter);
     connect(m_view, &CommandBarView::dismiss, this, &CommandBarWindow::hide);
+    // The applications are read off the main thread on the first showing; they join the results
+    // when they arrive.
+    connect(&m_store.installedApps(), &InstalledApps::appsChanged, m_model.get(),
+            [this] { m_model->setApps(appItems(m_store.installedApps().apps())); });
     m_window = window;
 }
 
@@ -91,6 +96,7 @@ void CommandBarWindow::show()
     if (!m_window) {
         create();
     }
+    m_store.installedApps().activate();
     m_model->setApps(appItems(m_store.installedApps().apps()));
     m_model->opened();
     m_window->setPalette(QGuiApplication::palette());
@@ -142,7 +148,8 @@ bool CommandBarWindow::handleKey(quint32 key, quint32 modifiers)
     }
     // While the bar holds the keyboard its own hot key reaches it as a plain key: it closes it.
     const DesktopOptions options = m_store.config().desktopOptions();
-    if (options.commandBarEnabled && key == options.commandBarKey && modifiers == options.commandBarModifiers) {
+    if (options.commandBarEnabled && key == options.commandBarKey
+        && modifiers == options.commandBarModifiers) {
         hide();
         return true;
     }

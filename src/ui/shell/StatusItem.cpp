@@ -6,7 +6,6 @@
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -36,22 +35,22 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
                QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu.addSeparator();
 
-    QMenu *layoutMenu = menu.addMenu(symbolIcon(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
-    auto *group = new QActionGroup(layoutMenu);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    QMenu *layoutMenu
+        = menu.addMenu(symbolIcon(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
+    // Plain check marks, set from the configuration: choosing the current layout again leaves
+    // its mark, which a toggling item would take away.
     for (const DockLayout layout : allDockLayouts()) {
-        QAction *action = layoutMenu->addAction(title(layout));
+        QAction *action = layoutMenu->addAction(QString(title(layout)).replace(u'&', QStringLiteral("&&")));
         action->setCheckable(true);
         action->setData(toString(layout));
-        group->addAction(action);
         connect(action, &QAction::triggered, this, [this, action] {
             const std::optional<DockLayout> chosen = dockLayoutFromString(action->data().toString());
-            if (!chosen) {
-                return;
+            if (chosen) {
+                DockConfiguration configuration = m_store.config();
+                configuration.layout = *chosen;
+                m_store.setConfig(configuration);
             }
-            DockConfiguration configuration = m_store.config();
-            configuration.layout = *chosen;
-            m_store.setConfig(configuration);
+            updateMenu();
         });
         m_layouts.append(action);
     }
@@ -60,7 +59,8 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
     addCommand(*layoutMenu, QStringLiteral("Restore the macOS Dock"), Command::restoreDock);
 
     QMenu *help = menu.addMenu(symbolIcon(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
-    addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {}, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
+               QKeySequence(Qt::CTRL | Qt::Key_N));
     addCommand(*help, QStringLiteral("Folder Icons…"), Command::folderIcons);
     addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
     addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
