@@ -118,3 +118,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ShellPanelsTest)
+
+#include "ShellPanelsTest.moc"

@@ -125,3 +125,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ShortcutTest)
+
+#include "ShortcutTest.moc"

@@ -69,3 +69,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(SpaceDocumentTest)
+
+#include "SpaceDocumentTest.moc"
