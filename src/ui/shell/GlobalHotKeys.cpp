@@ -33,13 +33,12 @@ void GlobalHotKeys::setup()
             complete = false;
         }
     }
-    if (!complete) {
-        m_signature.clear();
-        m_store.setError(conflictMessage());
-        return;
-    }
+    // Stored once the keys are registered: a key that failed is tried again at the next change of
+    // the settings, not at every layout change, which would take and give back every key each time.
     m_signature = signature;
-    if (m_store.error() == conflictMessage()) {
+    if (!complete) {
+        m_store.setError(conflictMessage());
+    } else if (m_store.error() == conflictMessage()) {
         m_store.setError(std::nullopt);
     }
 }

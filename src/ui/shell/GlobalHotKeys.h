@@ -16,9 +16,9 @@ class GlobalHotKeys : public QObject
 public:
     GlobalHotKeys(AppStore &store, HotKeys &keys, QObject *parent = nullptr);
 
-    // Takes the keys the settings ask for. A key another program holds is reported in the
-    // store's error and tried again at the next call; once every key is taken, that report is
-    // withdrawn and further calls with the same settings do nothing.
+    // Takes the keys the settings ask for; calls with unchanged settings do nothing. A key
+    // another program holds is reported in the store's error and tried again when the settings
+    // change; once every key is taken, that report is withdrawn.
     void setup();
 
     static QString conflictMessage();
@@ -32,6 +32,6 @@ private:
 
     AppStore &m_store;
     HotKeys &m_keys;
-    // The settings of the last registration that took every key.
+    // The settings of the last registration.
     QString m_signature;
 };

@@ -206,6 +206,31 @@ private Q_SLOTS:
         QVERIFY(!docks.controller->isManuallyHidden());
     }
 
+    void theDigitKeysSelectProfiles()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        const DockProfile first = configuration.profiles.value(0);
+        const DockProfile second { QUuid::createUuid(), u"Work"_s, {} };
+        configuration.profiles.append(second);
+        store.setConfig(configuration);
+        useCommandBarKey(store, commandBarKey);
+        X11HotKeys grabs;
+        GlobalHotKeys keys(store, grabs);
+        keys.setup();
+        QVERIFY(!store.error());
+
+        press(u"ctrl+alt+super+1"_s);
+        QTRY_COMPARE(store.profile().id, second.id);
+        // There is no third profile: the key does nothing.
+        press(u"ctrl+alt+super+2"_s);
+        QTest::qWait(300);
+        QCOMPARE(store.profile().id, second.id);
+        press(u"ctrl+alt+super+0"_s);
+        QTRY_COMPARE(store.profile().id, first.id);
+    }
+
     void aKeyHeldByAnotherProgramIsAConflictUntilItIsFree()
     {
         TestStore test;
@@ -234,8 +259,13 @@ private Q_SLOTS:
         press(u"ctrl+alt+super+space"_s);
         QTRY_COMPARE(otherPressed.size(), 1);
 
-        // Once the other program lets go, the next change of the settings takes the key.
+        // Until the settings change, the key is not tried again.
+        const int tried = counting.adds;
         other.reset();
+        keys.setup();
+        QCOMPARE(counting.adds, tried);
+
+        // Once the other program has let go, the next change of the settings takes the key.
         DockConfiguration configuration = store.config();
         DesktopOptions options = configuration.desktopOptions();
         options.profileShortcutEnabled = false;
