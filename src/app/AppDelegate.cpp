@@ -17,18 +17,23 @@
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
+#include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockController.h"
+#include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/GlobalHotKeys.h"
+#include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/ShellWindows.h"
+#include "ui/shell/StatusItem.h"
 #include "ui/theme/Appearance.h"
 #include "updates/UpdateController.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -76,6 +81,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.screenshots = m_screenshots.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
+    m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
+    connect(m_windows.get(), &ShellWindows::onboardingFinished, this, [this] { dock().refresh(); });
+    m_menuBarPanel = std::make_unique<MenuBarPanel>();
 
     if (m_instance) {
         connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit,
@@ -83,6 +91,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
         // A later launch of this build asks this copy to come forward: the user opened it again.
         connect(m_instance, &SingleInstance::activateRequested, this, &AppDelegate::reopen,
                 Qt::QueuedConnection);
+        connect(
+            m_instance, &SingleInstance::openRequested, this,
+            [this](const QString &path) { openFiles({ path }); }, Qt::QueuedConnection);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::terminate);
 }
@@ -124,15 +135,14 @@ void AppDelegate::launch()
 {
     sharedDelegate = this;
     setupMenu();
+    setupApplicationMenu();
     setupHotKey();
 
     connect(m_store.get(), &AppStore::layoutChanged, this, [this] {
         dock().refresh();
         applyAppearance();
         setupHotKey();
-        if (m_status) {
-            m_status->setVisible(store().config().desktopOptions().showMenuBarIcon);
-        }
+        m_status->setVisible(store().config().desktopOptions().showMenuBarIcon);
     });
 
     m_signals = std::make_unique<SignalGuard>();
@@ -159,6 +169,9 @@ void AppDelegate::terminate()
     m_terminated = true;
     m_store->shutdown();
     dock().shutdown();
+    if (m_hotKeyGrabs) {
+        m_hotKeyGrabs->clear();
+    }
 }
 
 void AppDelegate::applyAppearance()
@@ -168,28 +181,114 @@ void AppDelegate::applyAppearance()
 
 void AppDelegate::setupMenu()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        return;
-    }
-    m_menu = std::make_unique<QMenu>();
-    m_menu->addAction(QStringLiteral("Restore the macOS Dock"), this, &AppDelegate::restoreDockAction);
-    m_menu->addAction(QStringLiteral("Check for Updates…"), this, &AppDelegate::updatesAction);
-    m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Quit Halvorn"), qApp, &QCoreApplication::quit);
-    m_status = new QSystemTrayIcon(QApplication::windowIcon(), this);
-    m_status->setToolTip(QStringLiteral("Halvorn"));
-    m_status->setContextMenu(m_menu.get());
+    m_status = std::make_unique<StatusItem>(*m_store);
+    connect(m_status.get(), &StatusItem::menuOpening, m_menuBarPanel.get(), &MenuBarPanel::hide);
+    connect(m_status.get(), &StatusItem::panelRequested, this,
+            [this](const QRect &area) { m_menuBarPanel->toggle(area, *m_store); });
+    connect(m_status.get(), &StatusItem::command, this, [this](StatusItem::Command command) {
+        switch (command) {
+        case StatusItem::Command::setup:
+            showOnboarding();
+            break;
+        case StatusItem::Command::settings:
+            showSettings();
+            break;
+        case StatusItem::Command::toggleDock:
+            dock().toggle();
+            break;
+        case StatusItem::Command::restoreDock:
+            restoreDockAction();
+            break;
+        case StatusItem::Command::library:
+            showLibrary();
+            break;
+        case StatusItem::Command::folderIcons:
+            showFolderIcons();
+            break;
+        case StatusItem::Command::updates:
+            updatesAction();
+            break;
+        case StatusItem::Command::about:
+            showSettings(QStringLiteral("About"));
+            break;
+        case StatusItem::Command::quit:
+            QCoreApplication::quit();
+            break;
+        }
+    });
+    connect(m_menuBarPanel.get(), &MenuBarPanel::perform, this, [this](MenuBarPanelView::Action action) {
+        switch (action) {
+        case MenuBarPanelView::Action::settings:
+            showSettings();
+            break;
+        case MenuBarPanelView::Action::library:
+            showLibrary();
+            break;
+        case MenuBarPanelView::Action::folderIcons:
+            showFolderIcons();
+            break;
+        case MenuBarPanelView::Action::updates:
+            updatesAction();
+            break;
+        case MenuBarPanelView::Action::restoreDock:
+            restoreDockAction();
+            break;
+        case MenuBarPanelView::Action::onboarding:
+            showOnboarding();
+            break;
+        case MenuBarPanelView::Action::quit:
+            QCoreApplication::quit();
+            break;
+        }
+    });
     m_status->setVisible(m_store->config().desktopOptions().showMenuBarIcon);
+}
+
+void AppDelegate::setupApplicationMenu()
+{
+    m_applicationMenu = std::make_unique<ApplicationMenu>();
+    m_windows->setActions(m_applicationMenu->keyedActions());
+    connect(m_applicationMenu.get(), &ApplicationMenu::command, this, [this](ApplicationMenu::Command command) {
+        switch (command) {
+        case ApplicationMenu::Command::commandBar:
+            commandBarAction();
+            break;
+        case ApplicationMenu::Command::spaces:
+            showSpaces();
+            break;
+        case ApplicationMenu::Command::exportSpace:
+            exportSpaceAction();
+            break;
+        case ApplicationMenu::Command::settings:
+            showSettings();
+            break;
+        case ApplicationMenu::Command::library:
+            showLibrary();
+            break;
+        case ApplicationMenu::Command::updates:
+            updatesAction();
+            break;
+        case ApplicationMenu::Command::quit:
+            QCoreApplication::quit();
+            break;
+        }
+    });
 }
 
 void AppDelegate::setupHotKey()
 {
-    // The global hot keys arrive with the shortcut settings; nothing is registered yet.
+    if (!m_hotKeys) {
+        m_hotKeyGrabs = std::make_unique<X11HotKeys>();
+        m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
+        connect(m_hotKeys.get(), &GlobalHotKeys::docksToggled, this, [this] { dock().toggle(); });
+        connect(m_hotKeys.get(), &GlobalHotKeys::commandBarToggled, this, &AppDelegate::commandBarAction);
+    }
+    m_hotKeys->setup();
 }
 
 void AppDelegate::showOnboarding()
 {
-    // The onboarding window arrives with the settings window.
+    m_windows->showOnboarding();
 }
 
 void AppDelegate::reopen()
@@ -202,9 +301,73 @@ void AppDelegate::reopen()
     showSettings();
 }
 
-void AppDelegate::showSettings()
+void AppDelegate::showSettings(const std::optional<QString> &section)
 {
-    // The settings window arrives with the settings subsystem.
+    m_windows->showSettings(section);
+}
+
+void AppDelegate::showLibrary()
+{
+    m_windows->showLibrary();
+}
+
+void AppDelegate::showFolderIcons()
+{
+    m_windows->showFolderIcons();
+}
+
+void AppDelegate::editWidget(const DockWidget &widget)
+{
+    m_windows->editWidget(widget);
+}
+
+void AppDelegate::editAppIcon(const QString &path, const QString &name)
+{
+    m_windows->editAppIcon(path, name);
+}
+
+void AppDelegate::showSpaces()
+{
+    m_windows->showSpaces();
+}
+
+void AppDelegate::exportSpaceAction()
+{
+    m_windows->exportSpace();
+}
+
+void AppDelegate::openFiles(const QStringList &paths)
+{
+    m_windows->openFiles(paths);
+}
+
+bool AppDelegate::hasActivePanel() const
+{
+    return m_windows->hasActivePanel();
+}
+
+void AppDelegate::showCommandBar()
+{
+    if (!m_commandBar) {
+        m_commandBar = std::make_unique<CommandBarWindow>(*m_store, *m_opener);
+    }
+    m_commandBar->show();
+}
+
+void AppDelegate::hideCommandBar()
+{
+    if (m_commandBar) {
+        m_commandBar->hide();
+    }
+}
+
+void AppDelegate::commandBarAction()
+{
+    if (m_commandBar && m_commandBar->isVisible()) {
+        hideCommandBar();
+    } else {
+        showCommandBar();
+    }
 }
 
 void AppDelegate::updatesAction()

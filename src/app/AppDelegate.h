@@ -2,13 +2,17 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class AppActivator;
 class Appearance;
+class ApplicationMenu;
 class AppStore;
 class CalendarBackend;
 class ColorSchemePreference;
+class CommandBarWindow;
 class CredentialStore;
 class DisplayList;
 class DockController;
@@ -16,19 +20,23 @@ class DockPreferenceAccess;
 class DockWindowSystem;
 class FilePicker;
 class FullScreenWatcher;
+class GlobalHotKeys;
+class HotKeys;
 class LoginItem;
+class MenuBarPanel;
 class Notifier;
 class Opener;
 class Pasteboard;
 class PointerMonitor;
-class QMenu;
-class QSystemTrayIcon;
 class RunningAppsSource;
 class ScreenshotPortal;
+class ShellWindows;
 class SignalGuard;
 class SingleInstance;
 class SleepMonitor;
+class StatusItem;
 class UpdateController;
+struct DockWidget;
 
 // The root object of the running application: it creates the desktop services and the store,
 // launches the dock, and runs the one termination path for quitting and for signals.
@@ -62,11 +70,35 @@ public:
     void updatesAction();
     void restoreDockAction();
 
+    // The secondary windows.
+    void showSettings(const std::optional<QString> &section = std::nullopt);
+    void showOnboarding();
+    void showLibrary();
+    void showFolderIcons();
+    void editWidget(const DockWidget &widget);
+    void editAppIcon(const QString &path, const QString &name);
+    void showSpaces();
+    void exportSpaceAction();
+    // Files the desktop asks the program to open: a Space file opens in the Spaces window.
+    void openFiles(const QStringList &paths);
+    // The widget library or the widget editor is on screen.
+    bool hasActivePanel() const;
+
+    void showCommandBar();
+    void hideCommandBar();
+    // Shows the command bar unless it is open, then hides it.
+    void commandBarAction();
+
+    // Once launched.
+    StatusItem *statusItem() const { return m_status.get(); }
+    MenuBarPanel *menuBarPanel() const { return m_menuBarPanel.get(); }
+    CommandBarWindow *commandBar() const { return m_commandBar.get(); }
+    ShellWindows &windows() const { return *m_windows; }
+
 private:
     void setupMenu();
+    void setupApplicationMenu();
     void setupHotKey();
-    void showOnboarding();
-    void showSettings();
 
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<RunningAppsSource> m_runningApps;
@@ -91,8 +123,13 @@ private:
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<SignalGuard> m_signals;
-    std::unique_ptr<QMenu> m_menu;
-    QSystemTrayIcon *m_status = nullptr;
+    std::unique_ptr<ShellWindows> m_windows;
+    std::unique_ptr<MenuBarPanel> m_menuBarPanel;
+    std::unique_ptr<StatusItem> m_status;
+    std::unique_ptr<ApplicationMenu> m_applicationMenu;
+    std::unique_ptr<CommandBarWindow> m_commandBar;
+    std::unique_ptr<HotKeys> m_hotKeyGrabs;
+    std::unique_ptr<GlobalHotKeys> m_hotKeys;
     QPointer<SingleInstance> m_instance;
     bool m_terminated = false;
 };

@@ -14,6 +14,8 @@
 #include "store/AppStore.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
 #include <QTextStream>
 #include <cstdio>
 
@@ -77,6 +79,21 @@ bool chooseX11()
     return chosen.startsWith("xcb");
 }
 
+// Space files named on the command line (the file manager opens them so), as absolute paths.
+QStringList spaceFiles(const QStringList &arguments)
+{
+    QStringList files;
+    for (const QString &argument : arguments.mid(1)) {
+        const QString path = argument.startsWith(QLatin1String("file://"))
+            ? QUrl(argument).toLocalFile()
+            : argument;
+        if (!argument.startsWith(QLatin1Char('-')) && path.endsWith(QLatin1String(".halvornspace"))) {
+            files.append(QFileInfo(path).absoluteFilePath());
+        }
+    }
+    return files;
+}
+
 // The normal run as an accessory application: no window of its own until the docks appear.
 int runApplication(int argc, char *argv[])
 {
@@ -92,12 +109,16 @@ int runApplication(int argc, char *argv[])
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QStringList files = spaceFiles(QCoreApplication::arguments());
     SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::spareFolderParent());
-    if (!instance.resolve(bundleIdentifier, QCoreApplication::applicationFilePath(), false)) {
+    if (!instance.resolve(bundleIdentifier, QCoreApplication::applicationFilePath(), false, files)) {
         return 0;
     }
     AppDelegate delegate(&instance);
     delegate.launch();
+    if (!files.isEmpty()) {
+        delegate.openFiles(files);
+    }
     return QApplication::exec();
 }
 

@@ -38,6 +38,8 @@ constexpr qint64 maxLine = 4096;
 
 const QByteArray identityRequest = QByteArrayLiteral("identity");
 const QByteArray activateRequest = QByteArrayLiteral("activate");
+// "open " and the file's absolute path in UTF-8 and Base64, so any name fits on one line.
+const QByteArray openRequest = QByteArrayLiteral("open ");
 const QByteArray quitRequest = QByteArrayLiteral("quit");
 const QByteArray okAnswer = QByteArrayLiteral("ok");
 
@@ -202,7 +204,8 @@ SingleInstance::Decision SingleInstance::decide(const std::optional<RunningCopy>
 }
 
 bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
-                             const std::optional<QString> &executable, bool benchmarking)
+                             const std::optional<QString> &executable, bool benchmarking,
+                             const QStringList &files)
 {
     if (!bundleIdentifier || bundleIdentifier->isEmpty() || bundleIdentifier->contains(QLatin1Char('/'))) {
         return true;
@@ -238,7 +241,16 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
     const std::optional<RunningCopy> running = askRunningCopy();
     const Decision decision = decide(running, CopyIdentity { m_build, *launchedFrom }, false);
     if (decision == Decision::activateRunning) {
-        request(activateRequest);
+        bool handed = false;
+        for (const QString &file : files) {
+            const QByteArray line = openRequest + file.toUtf8().toBase64();
+            if (line.size() < maxLine) {
+                handed = request(line).has_value() || handed;
+            }
+        }
+        if (!handed) {
+            request(activateRequest);
+        }
         return false;
     }
     if (decision == Decision::replaceRunning) {
@@ -354,6 +366,17 @@ void SingleInstance::answer(QLocalSocket *connection)
             connection->write(okAnswer + '\n');
             connection->flush();
             Q_EMIT activateRequested();
+        } else if (line.startsWith(openRequest)) {
+            const auto decoded = QByteArray::fromBase64Encoding(line.mid(openRequest.size()),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const QString path = QString::fromUtf8(decoded.decoded);
+            if (!decoded || path.isEmpty()) {
+                connection->abort();
+                return;
+            }
+            connection->write(okAnswer + '\n');
+            connection->flush();
+            Q_EMIT openRequested(path);
         } else if (line == quitRequest) {
             connection->write(okAnswer + '\n');
             connection->flush();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -10,9 +11,9 @@ class QLocalSocket;
 
 // Only one copy of the application runs for a user, and the per-user lock decides which: while
 // another process holds it, this copy never runs. The holder answers later copies on a local
-// socket beside the lock: it tells who it is, comes forward on "activate" and quits on "quit",
-// and only for peers of the same user. A later copy of the same build brings the running one
-// forward and ends; a later build asks an older running one to quit and takes its place.
+// socket beside the lock: it tells who it is, comes forward on "activate", opens a file on
+// "open" and quits on "quit", and only for peers of the same user. A later copy of the same build brings the
+// running one forward and ends; a later build asks an older running one to quit and takes its place.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -78,9 +79,10 @@ public:
 
     // The start-up check; true when this launch goes on, which it does holding the lock (or
     // running a benchmark, which takes no part). May run the event loop for a few seconds and
-    // may show the alert. From then on this copy answers later ones.
+    // may show the alert. From then on this copy answers later ones. A launch that is handed to
+    // the running copy hands it `files` to open (absolute paths), or else asks it to come forward.
     bool resolve(const std::optional<QString> &bundleIdentifier, const std::optional<QString> &executable,
-                 bool benchmarking);
+                 bool benchmarking, const QStringList &files = {});
     // True when the file at this copy's executable path is no longer the one it started from.
     bool isStale() const;
     // Starts the executable again as a new copy, which then replaces this one.
@@ -88,6 +90,8 @@ public:
 
 Q_SIGNALS:
     void activateRequested();
+    // A later launch was given a file to open.
+    void openRequested(const QString &path);
     void quitRequested();
 
 private:

@@ -269,6 +269,23 @@ private Q_SLOTS:
         QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
     }
 
+    void aSecondCopyHandsItsSpaceFilesToTheFirst()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy opened(first.get(), &SingleInstance::openRequested);
+
+        // Any name fits, also one with a line break in it.
+        const QStringList files { "/home/me/Work Dock.halvornspace", "/tmp/odd\nname ü.halvornspace" };
+        const auto second = makeCopy("A");
+        QVERIFY(!second->resolve(bundle, m_executable, false, files));
+        QCOMPARE(opened.count(), 2);
+        QCOMPARE(opened.at(0).at(0).toString(), files.at(0));
+        QCOMPARE(opened.at(1).at(0).toString(), files.at(1));
+        QCOMPARE(activated.count(), 0);
+    }
+
     void aNewBuildReplacesAnOlderCopy_data()
     {
         QTest::addColumn<bool>("olderQuits");

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+struct DockConfiguration;
+struct DockWidget;
+
+// The look of a dock in a Space file.
+struct SpaceAppearance
+{
+    QString style = QStringLiteral("darkGlass");
+    bool monochrome = false;
+    bool tiles = true;
+    std::optional<bool> tileBorders;
+    double scale = 1.0;
+    double spacing = 7.0;
+    QString position = QStringLiteral("bottom");
+    QString alignment = QStringLiteral("center");
+    double edgeGap = 8.0;
+    QString appIconStyle = QStringLiteral("default");
+    std::optional<QString> backgroundImage;
+    double backgroundBlur = 12.0;
+    double backgroundDim = 0.2;
+
+    bool operator==(const SpaceAppearance &) const = default;
+    QJsonObject toJson() const;
+};
+
+struct SpaceWidget
+{
+    QString kind;
+    QString title;
+    QMap<QString, QString> options;
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> iconImage;
+
+    bool operator==(const SpaceWidget &) const = default;
+    QJsonObject toJson() const;
+};
+
+struct SpaceImage
+{
+    QString id;
+    // The picture's PNG bytes.
+    QByteArray data;
+
+    bool operator==(const SpaceImage &) const = default;
+    QJsonObject toJson() const;
+};
+
+// A file that carries the look of one dock: its appearance, its widgets in order and its
+// pictures. It carries no files, no clipboard history and no accounts.
+struct Space
+{
+    static constexpr int currentFormat = 1;
+    static QString extension() { return QStringLiteral("halvornspace"); }
+
+    int format = currentFormat;
+    QString name;
+    std::optional<QString> author;
+    std::optional<QString> note;
+    SpaceAppearance appearance;
+    QList<SpaceWidget> widgets;
+    QList<SpaceImage> images;
+
+    bool operator==(const Space &) const = default;
+    QJsonObject toJson() const;
+
+    // The look of the configuration and the kinds and titles of the widgets. Widget settings and
+    // pictures stay behind: they may name the user's files, addresses or accounts.
+    static Space of(const QString &name, const std::optional<QString> &author,
+                    const DockConfiguration &configuration, const QList<DockWidget> &widgets);
+};
+
+namespace SpaceDocument {
+
+// Writes the Space as pretty JSON with sorted keys, replacing the file atomically; throws the
+// file system's error.
+void write(const Space &space, const QString &path);
+
+} // namespace SpaceDocument

@@ -1,0 +1,182 @@
+#include "ui/shell/CommandBarWindow.h"
+
+#include "commandbar/CommandBarModel.h"
+#include "model/CommandBarKeys.h"
+#include "model/KeyTable.h"
+#include "model/ShellPlacement.h"
+#include "store/AppStore.h"
+#include "store/InstalledApps.h"
+#include "ui/commandbar/CommandBarView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// Hands every key to the window's owner before the search field gets it.
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(CommandBarWindow &bar, QObject *parent)
+        : QObject(parent)
+        , m_bar(bar)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const std::optional<quint32> code = KeyTable::code(Qt::Key(key->key()));
+            if (code && m_bar.handleKey(*code, KeyTable::modifiers(key->modifiers()))) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CommandBarWindow &m_bar;
+};
+
+QList<CommandItem> appItems(const QList<InstalledApp> &apps)
+{
+    QList<CommandItem> items;
+    items.reserve(apps.size());
+    for (const InstalledApp &app : apps) {
+        items.append(
+            { QStringLiteral("app:") + app.path, app.name, QStringLiteral("Application"), app.path });
+    }
+    return items;
+}
+
+} // namespace
+
+CommandBarWindow::CommandBarWindow(AppStore &store, Opener &opener, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_opener(opener)
+{
+}
+
+CommandBarWindow::~CommandBarWindow()
+{
+    delete m_window;
+}
+
+void CommandBarWindow::create()
+{
+    m_model = std::make_unique<CommandBarModel>(m_opener);
+    auto *window = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
+    m_view = new CommandBarView(*m_model, window);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    window->resize(CommandBarView::barWidth, CommandBarView::fieldHeight);
+    auto *filter = new KeyFilter(*this, window);
+    m_view->field().installEventFilter(filter);
+    window->installEventFilter(filter);
+    connect(m_view, &CommandBarView::dismiss, this, &CommandBarWindow::hide);
+    // The applications are read off the main thread on the first showing; they join the results
+    // when they arrive.
+    connect(&m_store.installedApps(), &InstalledApps::appsChanged, m_model.get(),
+            [this] { m_model->setApps(appItems(m_store.installedApps().apps())); });
+    m_window = window;
+}
+
+void CommandBarWindow::show()
+{
+    if (!m_window) {
+        create();
+    }
+    m_store.installedApps().activate();
+    m_model->setApps(appItems(m_store.installedApps().apps()));
+    m_model->opened();
+    m_window->setPalette(QGuiApplication::palette());
+
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QSize size(CommandBarView::barWidth, CommandBarView::fieldHeight);
+    m_window->resize(size);
+    if (screen) {
+        m_window->move(ShellPlacement::commandBar(screen->availableGeometry(), size).toPoint());
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_view->field().setFocus(Qt::PopupFocusReason);
+}
+
+void CommandBarWindow::hide()
+{
+    if (m_window) {
+        m_window->hide();
+    }
+    if (m_model) {
+        m_model->stopFileSearch();
+        m_model->clear();
+    }
+}
+
+void CommandBarWindow::toggle()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+    }
+}
+
+bool CommandBarWindow::isVisible() const
+{
+    return m_window && m_window->isVisible();
+}
+
+bool CommandBarWindow::handleKey(quint32 key, quint32 modifiers)
+{
+    if (!m_model) {
+        return false;
+    }
+    // While the bar holds the keyboard its own hot key reaches it as a plain key: it closes it.
+    const DesktopOptions options = m_store.config().desktopOptions();
+    if (options.commandBarEnabled && key == options.commandBarKey
+        && modifiers == options.commandBarModifiers) {
+        hide();
+        return true;
+    }
+    const std::optional<CommandItem> selected = m_model->selected();
+    switch (CommandBarKeys::of(key, modifiers)) {
+    case CommandBarKeys::Action::none:
+        return false;
+    case CommandBarKeys::Action::next:
+        m_model->moveSelection(1);
+        return true;
+    case CommandBarKeys::Action::previous:
+        m_model->moveSelection(-1);
+        return true;
+    case CommandBarKeys::Action::close:
+        hide();
+        return true;
+    case CommandBarKeys::Action::copyPath:
+        if (selected && !selected->path.isEmpty()) {
+            m_model->copyPath(*selected);
+        }
+        return true;
+    case CommandBarKeys::Action::reveal:
+        if (selected && !selected->path.isEmpty()) {
+            m_model->revealInFinder(*selected);
+            hide();
+        }
+        return true;
+    }
+    return false;
+}

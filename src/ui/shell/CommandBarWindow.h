@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class AppStore;
+class CommandBarModel;
+class CommandBarView;
+class Opener;
+class QWidget;
+
+// The command bar's window: a frameless pop-up that floats a third of the way down the screen
+// under the pointer, takes the keyboard while it is open and, closing, leaves it with the window
+// that had it. The model and the window are made on the first showing and kept.
+class CommandBarWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    CommandBarWindow(AppStore &store, Opener &opener, QObject *parent = nullptr);
+    ~CommandBarWindow() override;
+
+    void show();
+    // Safe before the first showing.
+    void hide();
+    // Shows the bar unless it is open.
+    void toggle();
+    bool isVisible() const;
+
+    // A key pressed in the bar before the field sees it: the classic key code and modifier bits;
+    // true when it was used here.
+    bool handleKey(quint32 key, quint32 modifiers);
+
+    // Once shown.
+    QWidget *window() const { return m_window; }
+    CommandBarModel *model() const { return m_model.get(); }
+
+private:
+    void create();
+
+    AppStore &m_store;
+    Opener &m_opener;
+    std::unique_ptr<CommandBarModel> m_model;
+    QPointer<QWidget> m_window;
+    CommandBarView *m_view = nullptr;
+};

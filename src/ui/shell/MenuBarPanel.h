@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/shell/MenuBarPanelView.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class AppStore;
+class QWidget;
+
+// Owns the panel that drops down from the status item: builds it afresh on every showing,
+// places it under the item, grows it in, and hides it on Escape, on a click outside it or when
+// asked. The panel takes the keyboard while it is open without raising the program's windows.
+class MenuBarPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuBarPanel(QObject *parent = nullptr);
+    ~MenuBarPanel() override;
+
+    // `item`: the status item's area on the screen; empty when the desktop does not tell, and
+    // then the panel hangs from the pointer.
+    void show(const QRect &item, AppStore &store);
+    void hide();
+    bool isShowing() const { return m_showing; }
+    // The status item was clicked: hides a shown panel, else shows it. A click on the item that
+    // itself closed the panel a moment ago (the outside click) leaves it closed.
+    void toggle(const QRect &item, AppStore &store);
+
+    // The window, once it was shown.
+    QWidget *window() const { return m_window; }
+
+Q_SIGNALS:
+    void perform(MenuBarPanelView::Action action);
+
+private:
+    void closed();
+
+    QPointer<QWidget> m_window;
+    bool m_showing = false;
+    QElapsedTimer m_closedAt;
+};

@@ -1,0 +1,374 @@
+#include "ui/shell/MenuBarPanelView.h"
+
+#include "model/Catalog.h"
+#include "model/MenuBarSummary.h"
+#include "store/AppStore.h"
+#include "ui/settings/LayoutDiagram.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+using Theme::TextFace;
+using Theme::TextSize;
+using Theme::TextWeight;
+
+namespace {
+
+constexpr double padding = 16;
+constexpr double contentWidth = MenuBarPanelView::panelWidth - 2 * padding;
+constexpr double sectionSpacing = 12;
+constexpr double cornerRadius = 14;
+
+const TextStyle titleStyle { TextSize::heading, TextWeight::bold, TextFace::rounded };
+const TextStyle summaryStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
+const TextStyle headingStyle { TextSize::micro, TextWeight::bold, TextFace::standard };
+const TextStyle detailStyle { TextSize::micro, TextWeight::regular, TextFace::standard };
+const TextStyle pillStyle { TextSize::caption, TextWeight::semibold, TextFace::standard };
+const TextStyle nameStyle { TextSize::caption, TextWeight::medium, TextFace::standard };
+const TextStyle rowStyle { TextSize::body, TextWeight::regular, TextFace::standard };
+
+struct ActionRow
+{
+    const char *title;
+    const char *symbol;
+    MenuBarPanelView::Action action;
+};
+
+constexpr ActionRow actionRows[] = {
+    { "Add Widgets…", "plus.square.on.square", MenuBarPanelView::Action::library },
+    { "Folder Icons…", "folder.badge.gearshape", MenuBarPanelView::Action::folderIcons },
+    { "Check for Updates…", "arrow.triangle.2.circlepath", MenuBarPanelView::Action::updates },
+    { "Restore the macOS Dock", "arrow.uturn.backward", MenuBarPanelView::Action::restoreDock },
+    { "Quit Halvorn", "power", MenuBarPanelView::Action::quit },
+};
+
+// A colour of the text's ink at an opacity: white on the dark panel, black on the light one.
+QColor inkAt(ColorScheme scheme, double alpha)
+{
+    QColor color = ThemeColor::primary().resolve(scheme);
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// The name a failed widget is listed by.
+QString widgetName(const DockWidget &widget)
+{
+    if (!widget.title.isEmpty()) {
+        return widget.title;
+    }
+    return Catalog::find(widget.kind).name;
+}
+
+} // namespace
+
+MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged }) {
+        connect(&m_store, signal, this, [this] {
+            updateGeometry();
+            update();
+        });
+    }
+    connect(&m_store, &AppStore::remoteChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+ColorScheme MenuBarPanelView::scheme() const
+{
+    return Theme::scheme(palette());
+}
+
+QSize MenuBarPanelView::sizeHint() const
+{
+    const double height = const_cast<MenuBarPanelView *>(this)->compose(nullptr);
+    return QSize(int(panelWidth), int(std::ceil(height)));
+}
+
+void MenuBarPanelView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme colors = scheme();
+    // The panel's material: the window colour, nearly opaque, with a faint outline.
+    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor material = ThemeColor::canvas().resolve(colors);
+    material.setAlphaF(0.97f);
+    painter.setPen(QPen(colors == ColorScheme::dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26), 1));
+    painter.setBrush(material);
+    painter.drawRoundedRect(outline, cornerRadius, cornerRadius);
+    compose(&painter);
+}
+
+double MenuBarPanelView::compose(QPainter *painter)
+{
+    const ColorScheme colors = scheme();
+    const QColor primary = ThemeColor::primary().resolve(colors);
+    const QColor muted = ThemeColor::muted().resolve(colors);
+    const QColor electric = ThemeColor::electric().resolve(colors);
+    const QColor faintFill = inkAt(colors, 0.06);
+    SymbolCatalog &symbols = SymbolCatalog::shared();
+    const DockConfiguration &configuration = m_store.config();
+    const QList<DockWidget> displayed = m_store.displayedWidgets();
+
+    m_targets.clear();
+    int rowIndex = 0;
+    double y = padding;
+    const double left = padding;
+
+    auto separator = [&] {
+        if (painter) {
+            painter->fillRect(QRectF(left, y, contentWidth, 1), inkAt(colors, 0.14));
+        }
+        y += 1 + sectionSpacing;
+    };
+    auto heading = [&](const QString &text) {
+        const double h = headingStyle.lineHeight();
+        if (painter) {
+            headingStyle.drawLine(*painter, QRectF(left, y, contentWidth, h), text, muted, Qt::AlignLeft);
+        }
+        y += h;
+    };
+
+    // Header: icon, title and summary, the settings button.
+    {
+        const double titleHeight = titleStyle.lineHeight();
+        const double summaryHeight = summaryStyle.lineHeight();
+        const double textHeight = titleHeight + 2 + summaryHeight;
+        const double rowHeight = std::max(30.0, textHeight);
+        const QRectF gear(left + contentWidth - 26, y + (rowHeight - 26) / 2, 26, 26);
+        m_targets.append({ Target::Kind::gear, gear });
+        if (painter) {
+            const QRectF icon(left, y + (rowHeight - 30) / 2, 30, 30);
+            Theme::appIcon().paint(painter, icon.toRect());
+            const double textLeft = icon.right() + 12;
+            const double textWidth = gear.left() - 12 - textLeft;
+            const double top = y + (rowHeight - textHeight) / 2;
+            titleStyle.drawLine(*painter, QRectF(textLeft, top, textWidth, titleHeight),
+                                QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
+            const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
+                                                         m_store.profile().name, configuration.profiles.size());
+            summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
+                                  summary, muted, Qt::AlignLeft);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(faintFill);
+            painter->drawEllipse(gear);
+            symbols.draw(*painter, gear, QStringLiteral("gearshape"), primary);
+        }
+        y += rowHeight + sectionSpacing;
+    }
+    separator();
+
+    // LAYOUT: one button per layout, wider together than the column, so centred on it.
+    {
+        heading(QStringLiteral("LAYOUT"));
+        y += 6;
+        const QList<DockLayout> &layouts = allDockLayouts();
+        const double rowWidth = layouts.size() * 40 + (layouts.size() - 1) * 4;
+        double x = left + (contentWidth - rowWidth) / 2;
+        for (const DockLayout layout : layouts) {
+            const QRectF button(x, y, 40, 34);
+            Target target { Target::Kind::layout, button };
+            target.layout = layout;
+            m_targets.append(target);
+            if (painter) {
+                const bool current = layout == configuration.layout;
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(current ? electric : faintFill);
+                painter->drawRoundedRect(button, 4, 4);
+                LayoutDiagram::draw(*painter, button.adjusted(2, 2, -2, -2), layout, colors, current);
+            }
+            x += 44;
+        }
+        y += 34 + 6;
+        const QString text = detail(configuration.layout);
+        const QFontMetricsF metrics(detailStyle.font());
+        const QRectF box = metrics.boundingRect(QRectF(left, y, contentWidth, 1000), Qt::TextWordWrap, text);
+        if (painter) {
+            painter->setFont(detailStyle.font());
+            painter->setPen(muted);
+            painter->drawText(QRectF(left, y, contentWidth, box.height()), Qt::TextWordWrap, text);
+        }
+        y += box.height() + sectionSpacing;
+    }
+
+    // PROFILES, with two or more.
+    if (configuration.profiles.size() >= 2) {
+        separator();
+        heading(QStringLiteral("PROFILES"));
+        y += 6;
+        const QUuid active = m_store.profile().id;
+        const double pillHeight = pillStyle.lineHeight() + 8;
+        double x = left;
+        for (const DockProfile &profile : configuration.profiles) {
+            const QRectF pill(x, y, pillStyle.width(profile.name) + 24, pillHeight);
+            Target target { Target::Kind::profile, pill };
+            target.profile = profile.id;
+            m_targets.append(target);
+            if (painter) {
+                const bool current = profile.id == active;
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(current ? electric : faintFill);
+                painter->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+                pillStyle.drawLine(*painter, pill.adjusted(12, 0, -12, 0), profile.name,
+                                   current ? QColor(Qt::white) : primary);
+            }
+            x = pill.right() + 4;
+        }
+        y += pillHeight + sectionSpacing;
+    }
+
+    // NEEDS ATTENTION: widgets on the dock whose last load failed.
+    QList<QPair<DockWidget, RemoteValue>> failing;
+    const QHash<QUuid, RemoteValue> &remote = m_store.remote();
+    for (const DockWidget &widget : displayed) {
+        const auto value = remote.constFind(widget.id);
+        if (value != remote.cend() && value->failed) {
+            failing.append({ widget, *value });
+        }
+    }
+    if (!failing.isEmpty()) {
+        separator();
+        heading(QStringLiteral("NEEDS ATTENTION"));
+        y += 4;
+        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(colors);
+        const double rowHeight = nameStyle.lineHeight();
+        for (qsizetype i = 0; i < std::min(failing.size(), MenuBarSummary::attentionRows); ++i) {
+            if (painter) {
+                const QString reason = failing.at(i).second.subtitle.isEmpty() ? QStringLiteral("Update failed")
+                                                                               : failing.at(i).second.subtitle;
+                const double reasonWidth = std::min(detailStyle.width(reason), contentWidth / 2);
+                const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::micro));
+                symbols.draw(*painter, QRectF(left, y + (rowHeight - symbolSide) / 2, symbolSide, symbolSide),
+                             QStringLiteral("exclamationmark.triangle.fill"), orange);
+                const double nameLeft = left + symbolSide + 6;
+                nameStyle.drawLine(*painter,
+                                   QRectF(nameLeft, y, contentWidth - (nameLeft - left) - reasonWidth - 6, rowHeight),
+                                   widgetName(failing.at(i).first), primary, Qt::AlignLeft);
+                detailStyle.drawLine(*painter, QRectF(left + contentWidth - reasonWidth, y, reasonWidth, rowHeight),
+                                     reason, muted, Qt::AlignRight);
+            }
+            y += rowHeight + 4;
+        }
+        if (const std::optional<QString> more = MenuBarSummary::moreLine(failing.size())) {
+            if (painter) {
+                detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more, muted,
+                                     Qt::AlignLeft);
+            }
+            y += detailStyle.lineHeight() + 4;
+        }
+        y += sectionSpacing - 4;
+    }
+
+    // The action rows, Quit set apart.
+    separator();
+    const double rowHeight = rowStyle.lineHeight() + 12;
+    for (const ActionRow &action : actionRows) {
+        if (action.action == Action::quit) {
+            y += 2;
+            if (painter) {
+                painter->fillRect(QRectF(left, y, contentWidth, 1), inkAt(colors, 0.14));
+            }
+            y += 1 + 2 + 2;
+        }
+        const QRectF row(left, y, contentWidth, rowHeight);
+        Target target { Target::Kind::row, row };
+        target.action = action.action;
+        m_targets.append(target);
+        if (painter) {
+            const bool hovered = rowIndex == m_hoveredRow;
+            if (hovered) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(electric);
+                painter->drawRoundedRect(row, 6, 6);
+            }
+            const QColor ink = hovered ? QColor(Qt::white) : primary;
+            const double side = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
+            symbols.draw(*painter, QRectF(row.left() + 6, row.center().y() - side / 2, 16, side),
+                         QString::fromLatin1(action.symbol), ink);
+            rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title), ink,
+                              Qt::AlignLeft);
+        }
+        y += rowHeight + 2;
+        ++rowIndex;
+    }
+    return y - 2 + padding;
+}
+
+const MenuBarPanelView::Target *MenuBarPanelView::targetAt(const QPointF &point) const
+{
+    for (const Target &target : m_targets) {
+        if (target.rect.contains(point)) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
+void MenuBarPanelView::mouseMoveEvent(QMouseEvent *event)
+{
+    int hovered = -1;
+    int row = 0;
+    for (const Target &target : std::as_const(m_targets)) {
+        if (target.kind != Target::Kind::row) {
+            continue;
+        }
+        if (target.rect.contains(event->position())) {
+            hovered = row;
+        }
+        ++row;
+    }
+    if (hovered != m_hoveredRow) {
+        m_hoveredRow = hovered;
+        update();
+    }
+}
+
+void MenuBarPanelView::leaveEvent(QEvent *)
+{
+    if (m_hoveredRow != -1) {
+        m_hoveredRow = -1;
+        update();
+    }
+}
+
+void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Target *target = targetAt(event->position());
+    if (!target) {
+        return;
+    }
+    // Copies: the store's signals below lay the targets out again.
+    const Target hit = *target;
+    switch (hit.kind) {
+    case Target::Kind::gear:
+        Q_EMIT perform(Action::settings);
+        break;
+    case Target::Kind::layout: {
+        DockConfiguration configuration = m_store.config();
+        configuration.layout = hit.layout;
+        m_store.setConfig(configuration);
+        break;
+    }
+    case Target::Kind::profile:
+        m_store.selectProfile(hit.profile);
+        break;
+    case Target::Kind::row:
+        Q_EMIT dismiss();
+        Q_EMIT perform(hit.action);
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/DockLayout.h"
+#include "platform/ColorSchemePreference.h"
+
+#include <QList>
+#include <QRectF>
+#include <QUuid>
+#include <QWidget>
+
+class AppStore;
+
+// What drops down under the status item: a header with the summary and the settings button,
+// the layout buttons, the profiles, the widgets that failed to load and the action rows. The
+// layout and profile buttons change the store themselves; everything else is asked of the
+// owner through perform(). Redraws whenever the store changes.
+class MenuBarPanelView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Action
+    {
+        settings,
+        library,
+        folderIcons,
+        updates,
+        restoreDock,
+        onboarding,
+        quit,
+    };
+    Q_ENUM(Action)
+
+    static constexpr double panelWidth = 312;
+
+    explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // An action row was pressed: the owner hides the panel.
+    void dismiss();
+    void perform(MenuBarPanelView::Action action);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    // Something that takes clicks, found again by its rectangle.
+    struct Target
+    {
+        enum class Kind
+        {
+            gear,
+            layout,
+            profile,
+            row,
+        };
+        Kind kind;
+        QRectF rect;
+        DockLayout layout = DockLayout::fixed;
+        QUuid profile;
+        Action action = Action::settings;
+    };
+
+    // Lays the panel out from the store; with a painter, also draws it. Returns the height.
+    double compose(QPainter *painter);
+    const Target *targetAt(const QPointF &point) const;
+    ColorScheme scheme() const;
+
+    AppStore &m_store;
+    QList<Target> m_targets;
+    // The action row under the pointer, -1 for none.
+    int m_hoveredRow = -1;
+};

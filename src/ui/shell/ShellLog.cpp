@@ -1,0 +1,3 @@
+#include "ui/shell/ShellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "halvorn.shell")

@@ -1,0 +1,244 @@
+#include "ui/shell/ShellWindows.h"
+
+#include "dock/NativeIconCache.h"
+#include "icons/AppIdentity.h"
+#include "model/ShellPlacement.h"
+#include "model/Space.h"
+#include "platform/FilePicker.h"
+#include "spaces/SpaceImportModel.h"
+#include "store/AppStore.h"
+#include "ui/icons/CustomAppIconPicker.h"
+#include "ui/icons/FolderIconPicker.h"
+#include "ui/library/WidgetEditor.h"
+#include "ui/library/WidgetLibraryView.h"
+#include "ui/settings/OnboardingView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/spaces/SpaceImportView.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+const QSize settingsSize(868, 610);
+const QSize onboardingSize(580, 560);
+const QSize librarySize(820, 620);
+const QSize libraryMinimum(820, 448);
+const QSize folderIconsSize(980, 680);
+const QSize editorSize(510, 640);
+const QSize appIconSize(520, 420);
+const QSize spacesSize(520, 460);
+
+void centre(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+// The one child of a window, replaced.
+void setContent(QWidget *window, QWidget *content)
+{
+    auto *layout = static_cast<QVBoxLayout *>(window->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(content);
+}
+
+} // namespace
+
+ShellWindows::ShellWindows(AppStore &store, FilePicker &files, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_files(files)
+{
+}
+
+ShellWindows::~ShellWindows()
+{
+    for (QWidget *window : { m_settings.data(), m_onboarding.data(), m_library.data(), m_folderIcons.data(),
+                             m_editor.data(), m_appIcon.data(), m_spaces.data() }) {
+        delete window;
+    }
+}
+
+void ShellWindows::setActions(const QList<QAction *> &actions)
+{
+    m_actions = actions;
+}
+
+QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable)
+{
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    window->addActions(m_actions);
+    if (resizable) {
+        window->resize(size);
+    } else {
+        window->setFixedSize(size);
+    }
+    centre(window);
+    return window;
+}
+
+void ShellWindows::bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ShellWindows::showSettings(const std::optional<QString> &section)
+{
+    if (!m_settings) {
+        m_settings = makeWindow(new SettingsView(m_store, QStringLiteral("General")),
+                                QStringLiteral("Halvorn Settings"), settingsSize, true);
+    }
+    if (section) {
+        // A fresh view at that section; what the previous one held is dropped.
+        setContent(m_settings, new SettingsView(m_store, *section));
+    }
+    bringForward(m_settings);
+}
+
+void ShellWindows::showOnboarding()
+{
+    if (!m_onboarding) {
+        auto *view = new OnboardingView(m_store, 0);
+        m_onboarding = makeWindow(view, QStringLiteral("Welcome to Halvorn"), onboardingSize, false);
+        connect(view, &OnboardingView::finish, this, [this] {
+            if (m_onboarding) {
+                m_onboarding->close();
+            }
+            Q_EMIT onboardingFinished();
+        });
+    }
+    QScreen *screen = m_onboarding->screen() ? m_onboarding->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        m_onboarding->move(
+            ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size()).toPoint());
+    }
+    bringForward(m_onboarding);
+}
+
+void ShellWindows::showLibrary()
+{
+    if (!m_library) {
+        auto *view = new WidgetLibraryView(m_store);
+        // No title bar: the view draws the whole window and can be dragged by its background.
+        auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window->setAttribute(Qt::WA_TranslucentBackground);
+        window->setWindowTitle(QStringLiteral("Widgets"));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window->addActions(m_actions);
+        window->setMinimumSize(libraryMinimum);
+        window->resize(librarySize);
+        centre(window);
+        m_library = window;
+    }
+    bringForward(m_library);
+}
+
+void ShellWindows::showFolderIcons()
+{
+    if (!m_folderIcons) {
+        m_folderIcons = makeWindow(new FolderIconPicker, QStringLiteral("Folder Icons"), folderIconsSize, true);
+    }
+    bringForward(m_folderIcons);
+}
+
+void ShellWindows::editWidget(const DockWidget &widget)
+{
+    Q_EMIT editorOpening();
+    if (m_editor) {
+        m_editor->close();
+        m_editor->deleteLater();
+    }
+    auto *editor = new WidgetEditor(m_store, widget);
+    QWidget *window = makeWindow(editor, QStringLiteral("Edit Widget"), editorSize, false);
+    connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
+    m_editor = window;
+    bringForward(window);
+}
+
+void ShellWindows::editAppIcon(const QString &path, const QString &name)
+{
+    const QString identity = AppIdentity::of(path);
+    if (identity.isEmpty()) {
+        return;
+    }
+    Q_EMIT editorOpening();
+    if (m_appIcon) {
+        m_appIcon->close();
+        m_appIcon->deleteLater();
+    }
+    auto *picker = new CustomAppIconPicker(m_store, identity, name, NativeIconCache::shared().iconForFile(path));
+    m_appIcon = makeWindow(picker, QStringLiteral("App Icon"), appIconSize, false);
+    bringForward(m_appIcon);
+}
+
+void ShellWindows::showSpaces()
+{
+    if (!m_spaceModel) {
+        m_spaceModel = std::make_unique<SpaceImportModel>();
+    }
+    if (!m_spaces) {
+        m_spaces = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"), spacesSize, false);
+    }
+    bringForward(m_spaces);
+}
+
+void ShellWindows::exportSpace()
+{
+    const QString profile = m_store.profile().name;
+    FilePicker::Request request;
+    request.save = true;
+    request.suggestedName = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.')
+        + Space::extension();
+    m_files.pick(request, [store = QPointer<AppStore>(&m_store)](const QStringList &paths) {
+        if (!store || paths.isEmpty()) {
+            return;
+        }
+        try {
+            const Space space = Space::of(store->profile().name, std::nullopt, store->config(), store->widgets());
+            SpaceDocument::write(space, paths.first());
+        } catch (const std::exception &failure) {
+            store->setError(QString::fromUtf8(failure.what()));
+        }
+    });
+}
+
+void ShellWindows::openFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo(path).suffix() == Space::extension()) {
+            showSpaces();
+            m_spaceModel->read(path);
+            return;
+        }
+    }
+}
+
+bool ShellWindows::hasActivePanel() const
+{
+    return (m_editor && m_editor->isVisible()) || (m_library && m_library->isVisible());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/DockWidget.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class AppStore;
+class FilePicker;
+class QAction;
+class QWidget;
+class SpaceImportModel;
+
+// The program's ordinary windows: settings, onboarding, the widget library, folder icons, the
+// widget editor, the app icon editor and Spaces. Each is made on first use and kept, except the
+// two editors, which are made anew on every opening. Opening a window brings it forward.
+class ShellWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    ShellWindows(AppStore &store, FilePicker &files, QObject *parent = nullptr);
+    ~ShellWindows() override;
+
+    // The application menu's keys, given to every window so they work wherever one is active.
+    void setActions(const QList<QAction *> &actions);
+
+    // Without a section an open window stays where the user left it.
+    void showSettings(const std::optional<QString> &section = std::nullopt);
+    void showOnboarding();
+    void showLibrary();
+    void showFolderIcons();
+    void editWidget(const DockWidget &widget);
+    // Nothing for an empty path.
+    void editAppIcon(const QString &path, const QString &name);
+    void showSpaces();
+    // Asks where to save the dock as a Space and writes it there.
+    void exportSpace();
+    // The first file with the Space extension is shown in the Spaces window; others are ignored.
+    void openFiles(const QStringList &paths);
+
+    // The library or the widget editor is on screen.
+    bool hasActivePanel() const;
+
+    QWidget *settingsWindow() const { return m_settings; }
+    QWidget *onboardingWindow() const { return m_onboarding; }
+    QWidget *libraryWindow() const { return m_library; }
+    QWidget *folderIconWindow() const { return m_folderIcons; }
+    QWidget *editorWindow() const { return m_editor; }
+    QWidget *appIconWindow() const { return m_appIcon; }
+    QWidget *spaceWindow() const { return m_spaces; }
+    SpaceImportModel *spaceModel() const { return m_spaceModel.get(); }
+
+Q_SIGNALS:
+    // An editor is about to open: an open widget panel closes first.
+    void editorOpening();
+    // The last onboarding step was done.
+    void onboardingFinished();
+
+private:
+    QWidget *makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable);
+    void bringForward(QWidget *window);
+
+    AppStore &m_store;
+    FilePicker &m_files;
+    QList<QAction *> m_actions;
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_onboarding;
+    QPointer<QWidget> m_library;
+    QPointer<QWidget> m_folderIcons;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_appIcon;
+    QPointer<QWidget> m_spaces;
+    std::unique_ptr<SpaceImportModel> m_spaceModel;
+};

@@ -1,0 +1,138 @@
+#include "ui/shell/StatusItem.h"
+
+#include "model/MenuBarSummary.h"
+#include "store/AppStore.h"
+#include "ui/shell/ShellLog.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QIcon symbolIcon(const QString &name)
+{
+    const QColor ink = QApplication::palette().color(QPalette::Text);
+    const QImage image = SymbolCatalog::shared().render(name, 32, ink);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+StatusItem::StatusItem(AppStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_menu(std::make_unique<QMenu>())
+    , m_icon(new QSystemTrayIcon(this))
+{
+    QMenu &menu = *m_menu;
+    m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), Command::setup, QStringLiteral("sparkles"));
+    addCommand(menu, QStringLiteral("Settings…"), Command::settings, QStringLiteral("gearshape"),
+               QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu.addSeparator();
+
+    QMenu *layoutMenu
+        = menu.addMenu(symbolIcon(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
+    // Plain check marks, set from the configuration: choosing the current layout again leaves
+    // its mark, which a toggling item would take away.
+    for (const DockLayout layout : allDockLayouts()) {
+        QAction *action = layoutMenu->addAction(QString(title(layout)).replace(u'&', QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setData(toString(layout));
+        connect(action, &QAction::triggered, this, [this, action] {
+            const std::optional<DockLayout> chosen = dockLayoutFromString(action->data().toString());
+            if (chosen) {
+                DockConfiguration configuration = m_store.config();
+                configuration.layout = *chosen;
+                m_store.setConfig(configuration);
+            }
+            updateMenu();
+        });
+        m_layouts.append(action);
+    }
+    layoutMenu->addSeparator();
+    addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), Command::toggleDock);
+    addCommand(*layoutMenu, QStringLiteral("Restore the macOS Dock"), Command::restoreDock);
+
+    QMenu *help = menu.addMenu(symbolIcon(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
+    addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
+               QKeySequence(Qt::CTRL | Qt::Key_N));
+    addCommand(*help, QStringLiteral("Folder Icons…"), Command::folderIcons);
+    addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
+    addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
+    menu.addSeparator();
+    addCommand(menu, QStringLiteral("Quit Halvorn"), Command::quit, QStringLiteral("power"),
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    connect(&menu, &QMenu::aboutToShow, this, [this] {
+        Q_EMIT menuOpening();
+        updateMenu();
+    });
+    // Desktops that draw the menu themselves read it ahead of time: keep it current.
+    connect(&m_store, &AppStore::configChanged, this, &StatusItem::updateMenu);
+    updateMenu();
+
+    QIcon image = QIcon::fromTheme(QStringLiteral("halvorn"));
+    if (image.isNull()) {
+        image = symbolIcon(QStringLiteral("dock.rectangle"));
+    }
+    if (image.isNull()) {
+        image = Theme::appIcon();
+    }
+    m_icon->setIcon(image);
+    m_icon->setToolTip(QStringLiteral("Halvorn"));
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) {
+            return;
+        }
+        if (m_store.config().desktopOptions().classicMenu) {
+            m_menu->popup(QCursor::pos());
+            return;
+        }
+        Q_EMIT panelRequested(m_icon->geometry());
+    });
+}
+
+StatusItem::~StatusItem()
+{
+    m_icon->setContextMenu(nullptr);
+}
+
+QAction *StatusItem::addCommand(QMenu &menu, const QString &title, Command command, const QString &symbol,
+                                const QKeySequence &key)
+{
+    QAction *action = menu.addAction(title);
+    if (!symbol.isEmpty()) {
+        action->setIcon(symbolIcon(symbol));
+    }
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+    }
+    connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
+    return action;
+}
+
+void StatusItem::setVisible(bool visible)
+{
+    if (visible && !QSystemTrayIcon::isSystemTrayAvailable() && !m_told) {
+        m_told = true;
+        qCWarning(lcShell) << "This desktop has no status area for Halvorn's icon; use its hot keys, or open "
+                              "Halvorn again to reach the settings.";
+    }
+    m_icon->setVisible(visible);
+}
+
+void StatusItem::updateMenu()
+{
+    const DockConfiguration &configuration = m_store.config();
+    m_setup->setVisible(!configuration.onboardingComplete);
+    const QString current = toString(configuration.layout);
+    for (QAction *action : std::as_const(m_layouts)) {
+        action->setChecked(action->data().toString() == current);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <memory>
+
+class AppStore;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+// The program's handle in the desktop's status area: a left click asks for the status panel, a
+// right click (or any click when the classic menu is chosen) opens the classic menu. The
+// classic menu's layout items switch the layout themselves; its other items are commands for
+// the owner.
+class StatusItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Command
+    {
+        setup,
+        settings,
+        toggleDock,
+        restoreDock,
+        library,
+        folderIcons,
+        updates,
+        about,
+        quit,
+    };
+    Q_ENUM(Command)
+
+    explicit StatusItem(AppStore &store, QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    QMenu &menu() const { return *m_menu; }
+    QSystemTrayIcon &icon() const { return *m_icon; }
+    // Shown exactly when the desktop options ask for it and the desktop has a status area.
+    void setVisible(bool visible);
+    // Hides the setup item once onboarding is complete and ticks the configured layout.
+    void updateMenu();
+
+Q_SIGNALS:
+    void command(StatusItem::Command command);
+    // A plain click asks for the status panel; `area` is the item's place on the screen, empty
+    // when the desktop does not tell.
+    void panelRequested(const QRect &area);
+    // The classic menu is about to open: the status panel closes first.
+    void menuOpening();
+
+private:
+    QAction *addCommand(QMenu &menu, const QString &title, Command command, const QString &symbol = {},
+                        const QKeySequence &key = {});
+
+    AppStore &m_store;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_icon;
+    QAction *m_setup = nullptr;
+    QList<QAction *> m_layouts;
+    bool m_told = false;
+};

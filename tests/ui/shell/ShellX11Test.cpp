@@ -1,0 +1,427 @@
+#include "commandbar/CommandBarModel.h"
+#include "dock/DockPreferences.h"
+#include "platform/Clock.h"
+#include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11DockWindowSystem.h"
+#include "platform/x11/X11FullScreenWatcher.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/shell/CommandBarWindow.h"
+#include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/GlobalHotKeys.h"
+#include "ui/shell/ShellWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        qWarning() << program << arguments << "failed:" << process.readAllStandardError();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Presses keys as the keyboard would, to whichever window holds it.
+void press(const QString &keys)
+{
+    run(u"xdotool"_s, { u"key"_s, keys });
+}
+
+// The window that has the keyboard focus, by the X server.
+quint64 focusedWindow()
+{
+    return run(u"xdotool"_s, { u"getwindowfocus"_s }).toULongLong();
+}
+
+// The window's place and size on the screen, by the X server.
+QRect placeOf(const QWidget &window)
+{
+    const QString out = run(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
+    const auto number = [&](const QString &label) {
+        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
+            .match(out)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
+                 number(u"Height"_s));
+}
+
+// Counts the grabs the program asks for, passing them on to the real ones.
+class CountingHotKeys : public HotKeys
+{
+public:
+    explicit CountingHotKeys(HotKeys &keys)
+        : m_keys(keys)
+    {
+        connect(&m_keys, &HotKeys::pressed, this, &HotKeys::pressed);
+    }
+
+    bool add(int id, const Shortcut &shortcut) override
+    {
+        ++adds;
+        return m_keys.add(id, shortcut);
+    }
+    void clear() override
+    {
+        ++clears;
+        m_keys.clear();
+    }
+
+    int adds = 0;
+    int clears = 0;
+
+private:
+    HotKeys &m_keys;
+};
+
+// An empty fixed dock on the real desktop.
+struct Docks
+{
+    QTemporaryDir preferencesFolder;
+    DockPreferences preferences { preferencesFolder.path() };
+    X11DisplayList displays;
+    X11DockWindowSystem windows;
+    X11PointerMonitor pointer;
+    X11FullScreenWatcher fullScreen;
+    std::unique_ptr<DockController> controller;
+
+    explicit Docks(AppStore &store)
+    {
+        controller = std::make_unique<DockController>(
+            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
+        QObject::connect(&store, &AppStore::layoutChanged, controller.get(), &DockController::refresh);
+        controller->setMayShow(true);
+    }
+
+    DockPanel *panel() const { return controller->panel(u"screen"_s); }
+};
+
+// Another program's window, active.
+class OtherWindow
+{
+public:
+    explicit OtherWindow(const QString &title)
+    {
+        m_process.start(QStringLiteral(HALVORN_X11_TEST_WINDOW), { u"--title"_s, title });
+        QVERIFY(m_process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!run(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).isEmpty(), 10000);
+        id = run(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).section(u'\n', 0, 0).toULongLong();
+        run(u"wmctrl"_s, { u"-a"_s, title });
+        QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), id, 10000);
+    }
+    ~OtherWindow()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    quint64 id = 0;
+
+private:
+    QProcess m_process;
+};
+
+// openbox, like many window managers, keeps ⌥Space (its window menu) for itself: the command bar
+// gets ⌃⌥⌘Space here.
+void useCommandBarKey(AppStore &store, const Shortcut &shortcut)
+{
+    DockConfiguration configuration = store.config();
+    DesktopOptions options = configuration.desktopOptions();
+    options.commandBarKey = shortcut.key;
+    options.commandBarModifiers = shortcut.modifiers;
+    configuration.setDesktopOptions(options);
+    store.setConfig(configuration);
+}
+
+const Shortcut commandBarKey { 49, 0x1900 };
+
+} // namespace
+
+class ShellX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        // The installed applications the command bar finds: three of the test's own.
+        QVERIFY(m_data.isValid());
+        QDir(m_data.path()).mkpath(u"home/applications"_s);
+        QDir(m_data.path()).mkpath(u"system"_s);
+        for (const QString &name : { u"Alpha"_s, u"Alder"_s, u"Almond"_s }) {
+            QFile entry(m_data.filePath(u"home/applications/"_s + name.toLower() + u".desktop"_s));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(u"[Desktop Entry]\nType=Application\nName=%1\nExec=true\n"_s.arg(name).toUtf8());
+        }
+        qputenv("XDG_DATA_HOME", m_data.filePath(u"home"_s).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", m_data.filePath(u"system"_s).toLocal8Bit());
+    }
+
+    void theDocksHotKeyHidesAndShowsTheDocks()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        configuration.layout = DockLayout::fixed;
+        store.setConfig(configuration);
+        useCommandBarKey(store, commandBarKey);
+        Docks docks(store);
+        X11HotKeys grabs;
+        GlobalHotKeys keys(store, grabs);
+        connect(&keys, &GlobalHotKeys::docksToggled, docks.controller.get(), &DockController::toggle);
+        keys.setup();
+        QVERIFY(!store.error());
+        QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
+
+        // ⌃⌥⌘D by default.
+        press(u"ctrl+alt+super+d"_s);
+        QTRY_VERIFY(!docks.panel()->isVisible());
+        QVERIFY(docks.controller->isManuallyHidden());
+        // Caps Lock on does not turn the key off.
+        press(u"Caps_Lock"_s);
+        press(u"ctrl+alt+super+d"_s);
+        press(u"Caps_Lock"_s);
+        QTRY_VERIFY(docks.panel()->isVisible());
+        QVERIFY(!docks.controller->isManuallyHidden());
+    }
+
+    void theDigitKeysSelectProfiles()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        const DockProfile first = configuration.profiles.value(0);
+        const DockProfile second { QUuid::createUuid(), u"Work"_s, {} };
+        configuration.profiles.append(second);
+        store.setConfig(configuration);
+        useCommandBarKey(store, commandBarKey);
+        X11HotKeys grabs;
+        GlobalHotKeys keys(store, grabs);
+        keys.setup();
+        QVERIFY(!store.error());
+
+        press(u"ctrl+alt+super+1"_s);
+        QTRY_COMPARE(store.profile().id, second.id);
+        // There is no third profile: the key does nothing.
+        press(u"ctrl+alt+super+2"_s);
+        QTest::qWait(300);
+        QCOMPARE(store.profile().id, second.id);
+        press(u"ctrl+alt+super+0"_s);
+        QTRY_COMPARE(store.profile().id, first.id);
+    }
+
+    void aKeyHeldByAnotherProgramIsAConflictUntilItIsFree()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        useCommandBarKey(store, commandBarKey);
+        // Another program holds the command bar's key.
+        auto other = std::make_unique<X11HotKeys>();
+        QVERIFY(other->add(1, commandBarKey));
+
+        X11HotKeys grabs;
+        CountingHotKeys counting(grabs);
+        GlobalHotKeys keys(store, counting);
+        QSignalSpy commandBar(&keys, &GlobalHotKeys::commandBarToggled);
+        QSignalSpy docks(&keys, &GlobalHotKeys::docksToggled);
+        keys.setup();
+        QCOMPARE(
+            store.error(),
+            u"A Halvorn shortcut is already used by another app. Choose a different shortcut in Settings."_s);
+        // The other keys were taken all the same; the held one reaches the other program only.
+        press(u"ctrl+alt+super+d"_s);
+        QTRY_COMPARE(docks.size(), 1);
+        press(u"ctrl+alt+super+space"_s);
+        QTest::qWait(300);
+        QCOMPARE(commandBar.size(), 0);
+        QSignalSpy otherPressed(other.get(), &HotKeys::pressed);
+        press(u"ctrl+alt+super+space"_s);
+        QTRY_COMPARE(otherPressed.size(), 1);
+
+        // Until the settings change, the key is not tried again.
+        const int tried = counting.adds;
+        other.reset();
+        keys.setup();
+        QCOMPARE(counting.adds, tried);
+
+        // Once the other program has let go, the next change of the settings takes the key.
+        DockConfiguration configuration = store.config();
+        DesktopOptions options = configuration.desktopOptions();
+        options.profileShortcutEnabled = false;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+        keys.setup();
+        QVERIFY(!store.error());
+        press(u"ctrl+alt+super+space"_s);
+        QTRY_COMPARE(commandBar.size(), 1);
+
+        // Unchanged settings touch no grab.
+        const int adds = counting.adds;
+        const int clears = counting.clears;
+        keys.setup();
+        configuration = store.config();
+        configuration.layout = DockLayout::floating;
+        store.setConfig(configuration);
+        keys.setup();
+        QCOMPARE(counting.adds, adds);
+        QCOMPARE(counting.clears, clears);
+        // The digits were given back: another program can take them now.
+        X11HotKeys later;
+        QVERIFY(later.add(1, { 29, 6400 }));
+    }
+
+    void theCommandBarTakesTheKeyboardAndGivesItBack()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        RecordingOpener opener;
+        OtherWindow editor(u"Editor"_s);
+
+        CommandBarWindow bar(store, opener);
+        bar.show();
+        QVERIFY(bar.window());
+        QVERIFY(QTest::qWaitForWindowExposed(bar.window()));
+        // A pop-up: it holds the keyboard while the editor keeps the focus.
+        QCOMPARE(QApplication::activePopupWidget(), bar.window());
+        QTest::qWait(200);
+
+        // 640 × 58, centred, its top a third of the visible height down.
+        const QRect visible = QApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(visible, QRect(0, 0, 1200, 900));
+        QTRY_COMPARE(placeOf(*bar.window()), QRect(280, 300, 640, 58));
+
+        run(u"xdotool"_s, { u"type"_s, u"al"_s });
+        QTRY_COMPARE(bar.model()->query(), u"al"_s);
+        QTRY_COMPARE(bar.model()->results().size(), 3);
+        // The window grew to show them.
+        QTRY_COMPARE(placeOf(*bar.window()).height(), 58 + 3 * 44 + 8);
+        QCOMPARE(bar.model()->selectedIndex(), 0);
+        press(u"Down"_s);
+        QTRY_COMPARE(bar.model()->selectedIndex(), 1);
+        press(u"shift+Tab"_s);
+        QTRY_COMPARE(bar.model()->selectedIndex(), 0);
+        press(u"shift+Tab"_s);
+        QTRY_COMPARE(bar.model()->selectedIndex(), 2);
+        // Control-Tab is not the bar's: the selection stays.
+        press(u"ctrl+Tab"_s);
+        QTest::qWait(200);
+        QCOMPARE(bar.model()->selectedIndex(), 2);
+
+        press(u"Escape"_s);
+        QTRY_VERIFY(!bar.window()->isVisible());
+        QVERIFY(bar.model()->query().isEmpty());
+        QVERIFY(bar.model()->results().isEmpty());
+        QTRY_COMPARE(focusedWindow(), editor.id);
+
+        // The next showing starts blank and is placed again.
+        bar.show();
+        QTRY_VERIFY(bar.window()->isVisible());
+        QVERIFY(bar.model()->query().isEmpty());
+        QVERIFY(static_cast<QLineEdit *>(bar.window()->focusWidget())->text().isEmpty());
+        bar.hide();
+        QTRY_COMPARE(focusedWindow(), editor.id);
+    }
+
+    void eachWindowOpensWithItsTitleAndSize_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("settings") << u"settings"_s << u"Halvorn Settings"_s << QSize(868, 610) << true;
+        QTest::newRow("onboarding") << u"onboarding"_s << u"Welcome to Halvorn"_s << QSize(580, 560) << true;
+        QTest::newRow("library") << u"library"_s << u"Widgets"_s << QSize(820, 620) << true;
+        QTest::newRow("folder icons") << u"folderIcons"_s << u"Folder Icons"_s << QSize(980, 680) << true;
+        QTest::newRow("widget editor") << u"editor"_s << u"Edit Widget"_s << QSize(510, 640) << false;
+        QTest::newRow("app icon") << u"appIcon"_s << u"App Icon"_s << QSize(520, 420) << false;
+        QTest::newRow("spaces") << u"spaces"_s << u"Spaces"_s << QSize(520, 460) << true;
+    }
+
+    void eachWindowOpensWithItsTitleAndSize()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        QFETCH(bool, kept);
+
+        TestStore test;
+        AppStore &store = test.create();
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        const DockWidget widget = store.widgets().value(0);
+        const std::function<QWidget *()> open = [&]() -> QWidget * {
+            if (window == u"settings") {
+                windows.showSettings();
+                return windows.settingsWindow();
+            }
+            if (window == u"onboarding") {
+                windows.showOnboarding();
+                return windows.onboardingWindow();
+            }
+            if (window == u"library") {
+                windows.showLibrary();
+                return windows.libraryWindow();
+            }
+            if (window == u"folderIcons") {
+                windows.showFolderIcons();
+                return windows.folderIconWindow();
+            }
+            if (window == u"editor") {
+                windows.editWidget(widget);
+                return windows.editorWindow();
+            }
+            if (window == u"appIcon") {
+                windows.editAppIcon(u"/usr/share/applications/editor.desktop"_s, u"Editor"_s);
+                return windows.appIconWindow();
+            }
+            windows.showSpaces();
+            return windows.spaceWindow();
+        };
+
+        QPointer<QWidget> first = open();
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), title);
+        QTRY_VERIFY(first->isActiveWindow());
+        QTRY_COMPARE(placeOf(*first).size(), size);
+
+        // Another window comes in front; opening this one again brings it forward.
+        OtherWindow other(u"Other"_s);
+        QTRY_VERIFY(!first->isActiveWindow());
+        QPointer<QWidget> second = open();
+        QTRY_VERIFY(second->isActiveWindow());
+        if (kept) {
+            QCOMPARE(second.data(), first.data());
+        } else {
+            // The editors are made anew; the earlier one is gone.
+            QVERIFY(second.data() != first.data());
+            QTRY_VERIFY(!first);
+        }
+    }
+
+private:
+    QTemporaryDir m_data;
+};
+
+QTEST_MAIN(ShellX11Test)
+#include "ShellX11Test.moc"

@@ -1,0 +1,67 @@
+#include "ui/shell/ShortcutRecorder.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class ShortcutRecorderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordsRefusesAndCancels()
+    {
+        QWidget window;
+        auto *recorder = new ShortcutRecorder(false, &window);
+        // A window shortcut that must not fire while the recorder waits.
+        auto *settings = new QAction(&window);
+        settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        window.addAction(settings);
+        QSignalSpy triggered(settings, &QAction::triggered);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        recorder->setShortcut({ 49, 0x0800 });
+        QCOMPARE(recorder->text(), u"⌥Space"_s);
+        QSignalSpy recorded(recorder, &ShortcutRecorder::recorded);
+
+        // Escape gives back the title shown before the click, whatever modifiers are held.
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QCOMPARE(recorder->text(), u"Press shortcut…"_s);
+        QTest::keyClick(recorder, Qt::Key_Escape, Qt::ControlModifier);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->text(), u"⌥Space"_s);
+
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QTest::keyClick(recorder, Qt::Key_A, Qt::ShiftModifier);
+        QCOMPARE(recorder->text(), u"Include ⌘, ⌃ or ⌥"_s);
+        QVERIFY(recorder->isRecording());
+        // A shortcut of the window's is recorded, not run.
+        QTest::keyClick(recorder, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(triggered.size(), 0);
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.at(0).at(0).value<Shortcut>(), (Shortcut { 43, 0x1000 }));
+
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QTest::keyClick(recorder, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(recorded.at(1).at(0).value<Shortcut>(), (Shortcut { 2, 0x1900 }));
+        QCOMPARE(recorder->text(), u"⌃⌥⌘D"_s);
+    }
+
+    void theProfilePrefixShowsTheDigits()
+    {
+        ShortcutRecorder recorder(true);
+        QSignalSpy recorded(&recorder, &ShortcutRecorder::recorded);
+        QTest::mouseClick(&recorder, Qt::LeftButton);
+        QTest::keyClick(&recorder, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.at(0).at(0).value<Shortcut>(), (Shortcut { 23, 0x1800 }));
+        QCOMPARE(recorder.text(), u"⌃⌥ + 0–9"_s);
+    }
+};
+
+QTEST_MAIN(ShortcutRecorderTest)
+#include "ShortcutRecorderTest.moc"

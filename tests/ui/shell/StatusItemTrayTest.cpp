@@ -1,0 +1,271 @@
+#include "support/TestStore.h"
+#include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/StatusItem.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
+const QString watcherBusName = u"fake-watcher"_s;
+
+// The desktop's side of the status area: takes the items' registrations and says a host is
+// there to show them. Lives on a thread and a bus connection of its own, so that the program
+// under test can call it with blocking calls.
+class FakeWatcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_items;
+    }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_items.append(service);
+    }
+    void RegisterStatusNotifierHost(const QString &) { }
+
+Q_SIGNALS:
+    void StatusNotifierItemRegistered(const QString &service);
+    void StatusNotifierItemUnregistered(const QString &service);
+    void StatusNotifierHostRegistered();
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_items;
+};
+
+// One entry of a menu as the desktop reads it.
+struct MenuNode
+{
+    int id = 0;
+    QVariantMap properties;
+    QList<MenuNode> children;
+
+    // The label as the desktop shows it: an underscore marks the next character as the access key.
+    QString label() const
+    {
+        const QString marked = properties.value(u"label"_s).toString();
+        QString shown;
+        for (qsizetype i = 0; i < marked.size(); ++i) {
+            if (marked.at(i) == u'_' && i + 1 < marked.size()) {
+                ++i;
+            }
+            shown.append(marked.at(i));
+        }
+        return shown;
+    }
+};
+
+MenuNode readNode(const QDBusArgument &argument)
+{
+    MenuNode node;
+    argument.beginStructure();
+    argument >> node.id >> node.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        node.children.append(readNode(qvariant_cast<QDBusArgument>(child.variant())));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return node;
+}
+
+const MenuNode *find(const MenuNode &node, const QString &label)
+{
+    if (node.label() == label) {
+        return &node;
+    }
+    for (const MenuNode &child : node.children) {
+        if (const MenuNode *found = find(child, label)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class StatusItemTrayTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        m_watcher = new FakeWatcher;
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, watcherBusName));
+        QVERIFY2(m_bus->isConnected(), "run on a private session bus (tests/support/with-session-bus.sh)");
+        QVERIFY(m_bus->registerObject(u"/StatusNotifierWatcher"_s, m_watcher,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                                          | QDBusConnection::ExportAllSignals));
+        QVERIFY(m_bus->registerService(watcherService));
+        m_watcher->moveToThread(&m_thread);
+        m_thread.start();
+
+        m_store = &m_test.create();
+        m_item = std::make_unique<StatusItem>(*m_store);
+        connect(m_item.get(), &StatusItem::panelRequested, &m_panel,
+                [this](const QRect &area) { m_panel.toggle(area, *m_store); });
+        connect(m_item.get(), &StatusItem::menuOpening, &m_panel, &MenuBarPanel::hide);
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        m_item->setVisible(true);
+        QTRY_COMPARE(m_watcher->items().size(), 1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_item.reset();
+        m_bus->unregisterObject(u"/StatusNotifierWatcher"_s);
+        m_bus.reset();
+        // Gone on its own thread, where its signals live.
+        QMetaObject::invokeMethod(
+            m_watcher, [this] { delete m_watcher; }, Qt::BlockingQueuedConnection);
+        QDBusConnection::disconnectFromBus(watcherBusName);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void activatingTheItemTogglesThePanel()
+    {
+        QVERIFY(!m_panel.isShowing());
+        activate();
+        QTRY_VERIFY(m_panel.isShowing());
+        QTRY_VERIFY(m_panel.window() && m_panel.window()->isVisible());
+        activate();
+        QTRY_VERIFY(!m_panel.isShowing());
+        QVERIFY(!m_panel.window()->isVisible());
+        activate();
+        QTRY_VERIFY(m_panel.isShowing());
+        m_panel.hide();
+    }
+
+    void withTheClassicMenuChosenActivatingOpensTheMenu()
+    {
+        // The panel is open: the menu closes it first.
+        activate();
+        QTRY_VERIFY(m_panel.isShowing());
+        DockConfiguration configuration = m_store->config();
+        DesktopOptions options = configuration.desktopOptions();
+        options.classicMenu = true;
+        configuration.setDesktopOptions(options);
+        m_store->setConfig(configuration);
+
+        activate();
+        QTRY_VERIFY(m_item->menu().isVisible());
+        QVERIFY(!m_panel.isShowing());
+        m_item->menu().hide();
+
+        options.classicMenu = false;
+        configuration.setDesktopOptions(options);
+        m_store->setConfig(configuration);
+    }
+
+    void theClassicMenuTicksExactlyOneLayout_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fixed") << DockLayout::fixed << u"Fixed"_s;
+        QTest::newRow("floating") << DockLayout::floating << u"Floating"_s;
+        QTest::newRow("reveal on top") << DockLayout::revealTop << u"Reveal on Top"_s;
+        QTest::newRow("an ampersand stays one") << DockLayout::replaceAutoHide << u"Replace & Auto-Hide"_s;
+    }
+
+    void theClassicMenuTicksExactlyOneLayout()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, title);
+        DockConfiguration configuration = m_store->config();
+        configuration.layout = layout;
+        m_store->setConfig(configuration);
+
+        QTRY_COMPARE_WITH_TIMEOUT(tickedLayouts(), QStringList { title }, 10000);
+    }
+
+private:
+    QString itemService() const { return m_watcher->items().value(0); }
+
+    // What the desktop does on a plain click of the item.
+    void activate()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(itemService(), u"/StatusNotifierItem"_s,
+                                                           u"org.kde.StatusNotifierItem"_s, u"Activate"_s);
+        call << 10 << 10;
+        m_bus->asyncCall(call);
+    }
+
+    // The layouts the exported menu shows ticked.
+    QStringList tickedLayouts()
+    {
+        const std::optional<MenuNode> menu = exportedMenu();
+        const MenuNode *submenu = menu ? find(*menu, u"Layout"_s) : nullptr;
+        if (!submenu) {
+            return { u"(no layout menu)"_s };
+        }
+        QStringList ticked;
+        for (const MenuNode &entry : submenu->children) {
+            if (entry.properties.value(u"toggle-state"_s).toInt() == 1) {
+                ticked.append(entry.label());
+            }
+        }
+        return ticked;
+    }
+
+    // The item's menu as the desktop reads it, or none while it cannot be read.
+    std::optional<MenuNode> exportedMenu()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(itemService(), u"/MenuBar"_s,
+                                                           u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
+        call << 0 << -1 << QStringList();
+        QDBusPendingCall pending = m_bus->asyncCall(call);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000) || pending.isError()) {
+            return std::nullopt;
+        }
+        const QList<QVariant> reply = pending.reply().arguments();
+        if (reply.size() != 2) {
+            return std::nullopt;
+        }
+        return readNode(qvariant_cast<QDBusArgument>(reply.at(1)));
+    }
+
+    QThread m_thread;
+    FakeWatcher *m_watcher = nullptr;
+    std::unique_ptr<QDBusConnection> m_bus;
+    TestStore m_test;
+    AppStore *m_store = nullptr;
+    std::unique_ptr<StatusItem> m_item;
+    MenuBarPanel m_panel;
+};
+
+QTEST_MAIN(StatusItemTrayTest)
+#include "StatusItemTrayTest.moc"
