@@ -114,7 +114,11 @@ void ClipboardStore::evict()
 QString ClipboardStore::headline()
 {
     load();
-    const QList<ClipboardEntry> entries = items();
+    return headline(items());
+}
+
+QString ClipboardStore::headline(const QList<ClipboardEntry> &entries)
+{
     if (entries.isEmpty()) {
         return QStringLiteral("Clipboard is empty");
     }

@@ -52,6 +52,9 @@ public:
 
     // One line that sums up the newest entry for the clipboard tile; loads the history first.
     QString headline();
+    // The line for a history, newest first: "Clipboard is empty" for none; for the newest, a
+    // file's name, "Image" for a picture, or the text with its line breaks made spaces.
+    static QString headline(const QList<ClipboardEntry> &entries);
 
 Q_SIGNALS:
     // The history changed (also emitted from the thread that changed it).

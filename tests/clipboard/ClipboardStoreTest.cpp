@@ -6,6 +6,7 @@
 
 Q_DECLARE_METATYPE(ClipboardEntry::Kind)
 Q_DECLARE_METATYPE(ClipboardCapture)
+Q_DECLARE_METATYPE(QList<ClipboardEntry>)
 
 namespace {
 
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void repeatIgnoresNormalizationButNotKind();
     void ignoredCaptures_data();
     void ignoredCaptures();
+    void headline_data();
+    void headline();
 
 private:
     QTemporaryDir m_folder;
@@ -192,6 +195,31 @@ void ClipboardStoreTest::ignoredCaptures()
     QCOMPARE(entry.has_value(), recorded);
     QCOMPARE(store.items().size(), recorded ? 1 : 0);
     QCOMPARE(changed.count(), recorded ? 1 : 0);
+}
+
+void ClipboardStoreTest::headline_data()
+{
+    QTest::addColumn<QList<ClipboardEntry>>("entries");
+    QTest::addColumn<QString>("headline");
+    const auto entry = [](ClipboardEntry::Kind kind, const QString &value) {
+        return ClipboardEntry { QUuid::createUuid(), kind, value, QString(), QDateTime(), false };
+    };
+    QTest::newRow("nothing") << QList<ClipboardEntry> {} << "Clipboard is empty";
+    QTest::newRow("text of two lines")
+        << QList { entry(ClipboardEntry::Kind::text, "first\nsecond") } << "first second";
+    QTest::newRow("newest first") << QList { entry(ClipboardEntry::Kind::link, "https://example.org"),
+                                             entry(ClipboardEntry::Kind::text, "older") }
+                                  << "https://example.org";
+    QTest::newRow("file") << QList { entry(ClipboardEntry::Kind::file, "/home/me/Report.pdf") }
+                          << "Report.pdf";
+    QTest::newRow("picture") << QList { entry(ClipboardEntry::Kind::image, QString()) } << "Image";
+}
+
+void ClipboardStoreTest::headline()
+{
+    QFETCH(QList<ClipboardEntry>, entries);
+    QFETCH(QString, headline);
+    QCOMPARE(ClipboardStore::headline(entries), headline);
 }
 
 QTEST_GUILESS_MAIN(ClipboardStoreTest)

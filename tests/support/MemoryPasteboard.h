@@ -19,6 +19,13 @@ public:
         ++m_changeCount;
     }
 
+    // A copy with any formats, such as a password manager's hints.
+    void copy(std::unique_ptr<QMimeData> contents)
+    {
+        m_contents = std::move(contents);
+        ++m_changeCount;
+    }
+
 private:
     qint64 m_changeCount = 0;
     std::unique_ptr<QMimeData> m_contents;

@@ -70,6 +70,21 @@ void TileClock::unsubscribe(TickCadence cadence)
     arm();
 }
 
+void TileClock::subscribeTenths()
+{
+    ++m_tenths;
+    arm();
+}
+
+void TileClock::unsubscribeTenths()
+{
+    if (m_tenths == 0) {
+        return;
+    }
+    --m_tenths;
+    arm();
+}
+
 std::optional<QDateTime> TileClock::pendingBoundary() const
 {
     return m_boundary;
@@ -77,7 +92,9 @@ std::optional<QDateTime> TileClock::pendingBoundary() const
 
 void TileClock::arm()
 {
-    const qint64 period = m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0);
+    // Tiles of a slower beat skip the wakes between their boundaries (Ticking keeps their
+    // instant until it moves on).
+    const qint64 period = m_tenths > 0 ? 100 : (m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0));
     if (period == 0) {
         m_pending.reset();
         m_boundary.reset();

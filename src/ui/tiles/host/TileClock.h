@@ -11,9 +11,10 @@ class Clock;
 class ScheduledWork;
 class SleepMonitor;
 
-// The one beat of a store's ticking tiles. While a tile ticks by the second it wakes on every
-// whole second of wall time; otherwise, while one ticks by the minute, on every whole minute;
-// otherwise not at all. Each wake is a single-shot timer armed afresh from the clock's reading,
+// The one beat of a store's ticking tiles. While a view redraws ten times a second (a running
+// stopwatch) it wakes on every tenth of a second of wall time; otherwise, while a tile ticks by
+// the second, on every whole second; otherwise, while one ticks by the minute, on every whole
+// minute; otherwise not at all. Each wake is a single-shot timer armed afresh from the clock's reading,
 // so the beat neither drifts nor arrives early, and it is re-armed when the machine wakes and
 // when the time zone changes. Main thread only.
 class TileClock : public QObject
@@ -33,6 +34,9 @@ public:
     // Tiles of these cadences are shown; a still one asks for nothing.
     void subscribe(TickCadence cadence);
     void unsubscribe(TickCadence cadence);
+    // A view that redraws ten times a second is shown, or no longer shown.
+    void subscribeTenths();
+    void unsubscribeTenths();
 
     // The boundary the clock waits for, when it waits.
     std::optional<QDateTime> pendingBoundary() const;
@@ -52,6 +56,7 @@ private:
     Clock &m_clock;
     int m_seconds = 0;
     int m_minutes = 0;
+    int m_tenths = 0;
     std::unique_ptr<ScheduledWork> m_pending;
     std::optional<QDateTime> m_boundary;
 };

@@ -1,17 +1,28 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "model/WidgetDefinition.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the wallpaper and AirDrop widgets: the kind's icon over its name.
-// Until its icon is drawn, it shows the kind's symbol over the widget's title or name.
-class ActionTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of the wallpaper and AirDrop widgets: the kind's icon over the widget's name. The
+// work happens in the panel and in drops on the tile.
+class ActionTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit ActionTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    static constexpr double iconSize = 28;
+
+    explicit ActionTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QString &title() const { return m_title; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    WidgetDefinition m_definition;
+    QString m_title;
 };

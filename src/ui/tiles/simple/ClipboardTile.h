@@ -1,17 +1,25 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the clipboard widget: the store's clipboard headline.
-// Until its headline is drawn, it shows the kind's symbol over the widget's title or name.
-class ClipboardTile : public BasicTile
+#include <memory>
+
+class BasicTile;
+struct WidgetContext;
+
+// The tile of the clipboard: a basic tile of the store's one-line summary of the newest copy.
+class ClipboardTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit ClipboardTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit ClipboardTile(const WidgetContext &context, QObject *parent = nullptr);
+    ~ClipboardTile() override;
+
+    const BasicTile &basic() const { return *m_basic; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    std::unique_ptr<BasicTile> m_basic;
 };

@@ -1,17 +1,26 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the colour picker: a swatch of the chosen colour.
-// Until its swatch is drawn, it shows the kind's symbol over the widget's title or name.
-class ColorTile : public BasicTile
+#include <QColor>
+
+struct WidgetContext;
+
+// The tile of a colour widget: a rounded swatch of the colour in its "hex" option.
+class ColorTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit ColorTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    static constexpr double side = 34;
+    static constexpr double radius = 10;
+
+    explicit ColorTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QColor &color() const { return m_color; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QColor m_color;
 };

@@ -1,17 +1,26 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the files widgets: the folder's symbol and prompt.
-// Until its prompt is drawn, it shows the kind's symbol over the widget's title or name.
-class FilesTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of a files widget (a folder, downloads, recent files, the shelf, screenshots or the
+// trash): the kind's large symbol over the widget's name.
+class FilesTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit FilesTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit FilesTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QString &title() const { return m_title; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QString m_symbol;
+    QString m_title;
+    bool m_trash;
 };

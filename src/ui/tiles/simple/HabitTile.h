@@ -1,17 +1,25 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the habit widget: whether today's habit is done.
-// Until its mark is drawn, it shows the kind's symbol over the widget's title or name.
-class HabitTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of a habit: whether today's habit is done, over the habit's name.
+class HabitTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit HabitTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit HabitTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    bool isDone() const { return m_done; }
+    const QString &name() const { return m_name; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    bool m_done;
+    QString m_name;
 };

@@ -1,17 +1,23 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of a note widget: the note's text.
-// Until its note is drawn, it shows the kind's symbol over the widget's title or name.
-class NotesTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of a quick note: the text kept in the widget's own "text" option under a header.
+class NotesTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit NotesTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit NotesTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QString m_text;
 };

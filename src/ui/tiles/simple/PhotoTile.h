@@ -1,17 +1,28 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the photos widget: the store's latest photo.
-// Until its photo is drawn, it shows the kind's symbol over the widget's title or name.
-class PhotoTile : public BasicTile
+#include <QImage>
+#include <memory>
+
+class BasicTile;
+struct WidgetContext;
+
+// The tile of the photos widget: the newest photo covering the tile once the store has loaded
+// it, a basic "Photos" tile before that.
+class PhotoTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit PhotoTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit PhotoTile(const WidgetContext &context, QObject *parent = nullptr);
+    ~PhotoTile() override;
+
+    const BasicTile *fallback() const { return m_fallback.get(); }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QImage m_photo;
+    std::unique_ptr<BasicTile> m_fallback;
 };

@@ -1,17 +1,26 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the search widgets: the symbol and the prompt.
-// Until its prompt is drawn, it shows the kind's symbol over the widget's title or name.
-class SearchTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of a search widget, laid out like a search field: a magnifying glass and the prompt
+// of the web or the file search. It takes no typing; its panel does.
+class SearchTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit SearchTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit SearchTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const QString &prompt() const { return m_prompt; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QString m_prompt;
+    ThemeColor m_accent;
 };

@@ -1,17 +1,26 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the to-do widget: the open count and the first open item.
-// Until its list is drawn, it shows the kind's symbol over the widget's title or name.
-class TodosTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of the to-do list, shared by every to-do widget: how many entries are open and the
+// first of them.
+class TodosTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit TodosTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit TodosTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    qsizetype openCount() const { return m_open; }
+    const QString &headline() const { return m_headline; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    qsizetype m_open;
+    QString m_headline;
 };

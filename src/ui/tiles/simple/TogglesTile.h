@@ -1,17 +1,23 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the quick toggles: a row of switch symbols.
-// Until its row is drawn, it shows the kind's symbol over the widget's title or name.
-class TogglesTile : public BasicTile
+struct WidgetContext;
+
+// The tile of the quick toggles: a row of four symbols (Wi-Fi, brightness, radios, sleep)
+// standing for the controls of its panel. It shows no state.
+class TogglesTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit TogglesTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit TogglesTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    const ThemeColor &accent() const { return m_accent; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    ThemeColor m_accent;
 };

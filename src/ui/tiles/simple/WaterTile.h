@@ -1,17 +1,25 @@
 #pragma once
 
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of the water widget: today's glasses against the goal.
-// Until its glasses are drawn, it shows the kind's symbol over the widget's title or name.
-class WaterTile : public BasicTile
+#include <QString>
+
+struct WidgetContext;
+
+// The tile of a water widget: the glasses drunk today against the day's goal. A count made on
+// another day reads as 0.
+class WaterTile : public TileView
 {
     Q_OBJECT
 
 public:
-    explicit WaterTile(const WidgetContext &context, QObject *parent = nullptr)
-        : BasicTile(context, parent)
-    {
-    }
+    explicit WaterTile(const WidgetContext &context, QObject *parent = nullptr);
+
+    // "3 / 8".
+    const QString &line() const { return m_line; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    QString m_line;
 };

@@ -1,14 +1,26 @@
 #pragma once
 
 #include "model/DockWidget.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "model/StudioLinks.h"
+#include "model/WidgetDefinition.h"
+#include "ui/tiles/host/TileView.h"
 
-// The tile of a studio widget: its link symbols. Until they are drawn, it shows the kind's
-// symbol over the widget's title or name.
-class StudioTile : public BasicTile
+#include <QList>
+
+// The tile of a studio widget: the kind's icon beside the symbols of its six studio pages,
+// three to a row. The symbols only show what the panel offers; the tile has no links.
+class StudioTile : public TileView
 {
     Q_OBJECT
 
 public:
     explicit StudioTile(const DockWidget &widget, QObject *parent = nullptr);
+
+    const QList<StudioAction> &actions() const { return m_actions; }
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+private:
+    WidgetDefinition m_definition;
+    QList<StudioAction> m_actions;
 };

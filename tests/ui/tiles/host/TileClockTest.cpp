@@ -48,6 +48,7 @@ private Q_SLOTS:
     void minuteTileDrawsWholeMinutes();
     void secondTileDrawsWholeSeconds();
     void wakesOnlyWhenATileTicks();
+    void tenthsLeaveSlowerTilesOnTheirBoundaries();
     void timerSwitchesBeat();
     void wakeAndZoneChangeDrawAgain();
     void realTicksLandAfterTheBoundary();
@@ -206,6 +207,30 @@ void TileClockTest::wakesOnlyWhenATileTicks()
     }
     QVERIFY(!clock.pendingBoundary());
     QCOMPARE(t.clock.pendingCount(), 0);
+}
+
+void TileClockTest::tenthsLeaveSlowerTilesOnTheirBoundaries()
+{
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 750))));
+    AppStore &store = t.create();
+    TileClock &clock = TileClock::of(store);
+    WidgetTile second(widget("timeSeconds"), store);
+    WidgetTile minute(widget("digitalClock"), store);
+
+    clock.subscribeTenths();
+    QCOMPARE(clock.pendingBoundary(), at(10, 9, 55, 800));
+    t.clock.advance(200ms);
+    QCOMPARE(second.content().date(), at(10, 9, 55));
+    t.clock.advance(1050ms);
+    QCOMPARE(second.content().date(), at(10, 9, 57));
+    QCOMPARE(minute.content().date(), at(10, 9));
+
+    // Back to the beat of the fastest tile left; a second release changes nothing.
+    clock.unsubscribeTenths();
+    QCOMPARE(clock.pendingBoundary(), at(10, 9, 58));
+    clock.unsubscribeTenths();
+    QCOMPARE(clock.pendingBoundary(), at(10, 9, 58));
 }
 
 void TileClockTest::timerSwitchesBeat()

@@ -1,0 +1,37 @@
+#include "ui/tiles/simple/TogglesTile.h"
+
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/simple/BasicTile.h"
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double spacing = 16;
+const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::heading));
+
+} // namespace
+
+TogglesTile::TogglesTile(const WidgetContext &context, QObject *parent)
+    : TileView(parent)
+    , m_accent(BasicTile::accent(*context.store))
+{
+}
+
+void TogglesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    static const std::array<QString, 4> symbols { u"wifi"_s, u"sun.max.fill"_s,
+                                                  u"dot.radiowaves.left.and.right"_s, u"moon.zzz.fill"_s };
+    const double width = symbols.size() * symbolSide + (symbols.size() - 1) * spacing;
+    const QColor color = m_accent.resolve(scheme);
+    double left = frame.center().x() - width / 2;
+    for (const QString &symbol : symbols) {
+        SymbolCatalog::shared().draw(
+            painter, QRectF(left, frame.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol,
+            color);
+        left += symbolSide + spacing;
+    }
+}

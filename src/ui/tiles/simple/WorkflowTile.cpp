@@ -1,0 +1,44 @@
+#include "ui/tiles/simple/WorkflowTile.h"
+
+#include "model/TileCaptions.h"
+#include "model/Workflow.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/simple/BasicTile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double spacing = 2;
+const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::title));
+const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+const TextStyle stepStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+
+} // namespace
+
+WorkflowTile::WorkflowTile(const WidgetContext &context, QObject *parent)
+    : TileView(parent)
+    , m_symbol(context.definition.symbol)
+    , m_title(context.titleOrName())
+    , m_stepLine(TileCaptions::stepLine(Workflow::steps(context.value(u"steps"_s, QString())).size()))
+    , m_accent(BasicTile::accent(*context.store))
+{
+}
+
+void WorkflowTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const double titleHeight = titleStyle.lineHeight();
+    const double stepHeight = stepStyle.lineHeight();
+    const double top = frame.center().y() - (symbolSide + titleHeight + stepHeight + 2 * spacing) / 2;
+
+    const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
+    const double titleTop = symbolBox.bottom() + spacing;
+    titleStyle.drawLine(painter, QRectF(frame.left(), titleTop, frame.width(), titleHeight), m_title,
+                        ThemeColor::primary().resolve(scheme));
+    stepStyle.drawLine(painter,
+                       QRectF(frame.left(), titleTop + titleHeight + spacing, frame.width(), stepHeight),
+                       m_stepLine, ThemeColor::muted().resolve(scheme));
+}

@@ -1,0 +1,107 @@
+#include "ui/tiles/studio/StudioPanel.h"
+
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QUrl>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcStudio, "halvorn.ui")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int columns = 3;
+constexpr double minimumColumn = 10;
+constexpr double rowSpacing = 12;
+constexpr double padding = 12;
+constexpr double labelSpacing = 8;
+constexpr double radius = 10;
+const TextStyle symbolStyle { Theme::TextSize::title, Theme::TextWeight::regular, Theme::TextFace::standard };
+const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
+
+} // namespace
+
+StudioLinkButton::StudioLinkButton(StudioAction action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_action(std::move(action))
+{
+    setText(m_action.title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { StudioPanel::open(m_action.url); });
+}
+
+QSize StudioLinkButton::sizeHint() const
+{
+    const double height = padding + symbolSide + labelSpacing + titleStyle.lineHeight() + padding;
+    return QSize(int(std::ceil(titleStyle.width(m_action.title))) + 2 * int(padding), int(std::ceil(height)));
+}
+
+QSize StudioLinkButton::minimumSizeHint() const
+{
+    return QSize(int(minimumColumn), sizeHint().height());
+}
+
+void StudioLinkButton::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = Theme::scheme(palette());
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF card = QRectF(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeColor::primary().withAlpha(isDown() ? 0.12 : 0.06).resolve(scheme));
+    painter.drawRoundedRect(card, radius, radius);
+
+    const QColor ink = ThemeColor::primary().resolve(scheme);
+    const double top = card.top() + padding;
+    const QRectF symbolBox(card.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    SymbolCatalog::shared().draw(painter, symbolBox, m_action.symbol, ink);
+    titleStyle.drawLine(
+        painter,
+        QRectF(card.left(), symbolBox.bottom() + labelSpacing, card.width(), titleStyle.lineHeight()),
+        m_action.title, ink);
+}
+
+StudioPanel::StudioPanel(const DockWidget &widget, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(int(rowSpacing));
+    const QList<StudioAction> &actions = StudioLinks::actions(widget.kind);
+    for (int i = 0; i < int(actions.size()); ++i) {
+        grid->addWidget(new StudioLinkButton(actions.at(i), this), i / columns, i % columns);
+    }
+    for (int column = 0; column < columns; ++column) {
+        grid->setColumnStretch(column, 1);
+        grid->setColumnMinimumWidth(column, int(minimumColumn));
+    }
+}
+
+QList<StudioLinkButton *> StudioPanel::buttons() const
+{
+    return findChildren<StudioLinkButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool StudioPanel::open(const QString &url)
+{
+    // The scheme is checked on the text itself, before QUrl normalises anything.
+    if (!url.startsWith("https://"_L1)) {
+        qCWarning(lcStudio) << "refused to open a studio page that is not https";
+        return false;
+    }
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty()) {
+        qCWarning(lcStudio) << "refused to open a studio page with an invalid address";
+        return false;
+    }
+    return QDesktopServices::openUrl(address);
+}
