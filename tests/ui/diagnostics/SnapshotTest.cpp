@@ -250,10 +250,10 @@ void SnapshotTest::wholeRun()
     const QByteArray bytes = file.readAll();
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(JsonWriter::write(object), bytes);
-    QCOMPARE(object.value("chrome").toInt(), 0);
+    QCOMPARE(object.value("chrome").toInt(), 1);
     QCOMPARE(object.value("densities").toArray(), QJsonArray { 1 });
     QCOMPARE(object.value("widgets").toInt(), kinds);
-    QCOMPARE(object.value("renders").toInt(), 2 * kinds);
+    QCOMPARE(object.value("renders").toInt(), 2 * kinds + 2);
     QCOMPARE(object.value("minimumInk").toDouble(), 0.01);
     QCOMPARE(object.value("minimumContrast").toDouble(), 0.15);
 
@@ -261,8 +261,8 @@ void SnapshotTest::wholeRun()
     TestStore store;
     int failing = 0;
     const QJsonArray entries = object.value("entries").toArray();
-    QCOMPARE(entries.size(), 2 * kinds);
-    for (int i = 0; i < entries.size(); ++i) {
+    QCOMPARE(entries.size(), 2 * kinds + 2);
+    for (int i = 0; i < 2 * kinds; ++i) {
         const QJsonObject entry = entries.at(i).toObject();
         const WidgetDefinition &definition = Catalog::items().at(i % kinds);
         QCOMPARE(entry.value("id").toString(), definition.id);
@@ -277,9 +277,19 @@ void SnapshotTest::wholeRun()
                      qPrintable(definition.id));
         }
     }
+    // The dock follows the tiles, in dark and light, and draws enough to pass.
+    for (int i = 2 * kinds; i < entries.size(); ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        QCOMPARE(entry.value("id").toString(), QString("DockView"));
+        QCOMPARE(entry.value("category").toString(), QString("Chrome"));
+        QCOMPARE(entry.value("appearance").toString(), QString(i == 2 * kinds ? "dark" : "light"));
+        QVERIFY(entry.contains("bottomEdge"));
+        QCOMPARE(entry.value("failures").toArray(), QJsonArray());
+    }
     QCOMPARE(object.value("failing").toInt(), failing);
-    QCOMPARE(summary, QString("%1 renders, %2 failing → %3\n").arg(2 * kinds).arg(failing).arg(report));
-    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds);
+    QCOMPARE(summary, QString("%1 renders, %2 failing → %3\n").arg(2 * kinds + 2).arg(failing).arg(report));
+    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds + 2);
+    QVERIFY(QFile::exists(QDir(images).filePath("chrome-DockView-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }
