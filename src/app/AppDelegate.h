@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/DockWidget.h"
+#include "ui/shell/WidgetPanelWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -24,6 +27,7 @@ class PointerMonitor;
 class QMenu;
 class QSystemTrayIcon;
 class RunningAppsSource;
+class ScheduledWork;
 class ScreenshotPortal;
 class SignalGuard;
 class SingleInstance;
@@ -62,6 +66,19 @@ public:
     void updatesAction();
     void restoreDockAction();
 
+    // A click on a tile: brings its app forward, shows its folder, runs its workflow, does
+    // nothing for a spacer, or opens the widget's panel beside the pointer.
+    void openWidget(const DockWidget &widget);
+    // The pointer entered (inside) or left an app's icon: after a short rest on a running app's
+    // icon, the panel of its windows opens, when window previews are on and no panel is open.
+    void scheduleAppPreview(const QString &path, bool inside);
+    // A widget panel is visible.
+    bool hasActivePanel() const;
+    // The one widget panel, also when closed; none before the first.
+    WidgetPanelWindow *popover() const { return m_popover; }
+    // Closes the widget panel and lets it go.
+    void closeWidgetPanel();
+
 private:
     void setupMenu();
     void setupHotKey();
@@ -94,5 +111,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_status = nullptr;
     QPointer<SingleInstance> m_instance;
+    QPointer<WidgetPanelWindow> m_popover;
+    std::unique_ptr<ScheduledWork> m_hoverWork;
     bool m_terminated = false;
 };
