@@ -326,6 +326,7 @@ void DockViewTest::drops_data()
     QTest::newRow("widget on a tile") << u"clock"_s << u"widget"_s << u"added"_s;
     QTest::newRow("file and widget on the row") << u"folder"_s << u"both"_s << u"copied"_s;
     QTest::newRow("broken widget text") << u"clock"_s << u"broken"_s << u"refused"_s;
+    QTest::newRow("oversized widget text") << u"clock"_s << u"oversized"_s << u"refused"_s;
     QTest::newRow("other text") << u"clock"_s << u"text"_s << u"nothing"_s;
 }
 
@@ -370,6 +371,8 @@ void DockViewTest::drops()
         mime->setText(WidgetTransfer::encode(carried));
     } else if (payload == u"broken"_s) {
         mime->setText(u"halvorn-widget:%%%%"_s);
+    } else if (payload == u"oversized"_s) {
+        mime->setText(WidgetTransfer::encode(widget(u"workflow"_s, QString(50'000, u'x'))));
     } else if (payload == u"text"_s) {
         mime->setText(u"just words"_s);
     }
