@@ -3,7 +3,9 @@
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
 #include "dock/DockPreferences.h"
+#include "model/WidgetOpening.h"
 #include "platform/Clock.h"
+#include "platform/Opener.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/clipboard/SystemPasteboard.h"
 #include "platform/dbus/ColorSchemePortal.h"
@@ -22,7 +24,9 @@
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "store/AppStore.h"
+#include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
+#include "ui/panels/WidgetPanel.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
@@ -30,15 +34,24 @@
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
+#include "ui/shell/WidgetPanelWindow.h"
 #include "ui/theme/Appearance.h"
 #include "updates/UpdateController.h"
+#include "windows/AppActivation.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
+#include <algorithm>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 QPointer<AppDelegate> sharedDelegate;
+
+// How long the pointer rests on a running app's icon before its windows are shown.
+constexpr auto previewDelay = 400ms;
 
 } // namespace
 
@@ -115,6 +128,20 @@ DockController &AppDelegate::dock()
         m_dock = std::make_unique<DockController>(
             *m_store, *m_dockPreferences,
             DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
+        DockActions &actions = m_dock->actions();
+        connect(&actions, &DockActions::openRequested, this, &AppDelegate::openWidget);
+        connect(&actions, &DockActions::appPreviewRequested, this, &AppDelegate::scheduleAppPreview);
+        connect(&actions, &DockActions::settingsRequested, this, [this] { showSettings(); });
+        connect(&actions, &DockActions::addRequested, this, &AppDelegate::showLibrary);
+        connect(&actions, &DockActions::editRequested, this, [this](const DockWidget &widget) {
+            closeWidgetPanel();
+            editWidget(widget);
+        });
+        connect(&actions, &DockActions::appIconRequested, this,
+                [this](const QString &path, const QString &name) {
+                    closeWidgetPanel();
+                    editAppIcon(path, name);
+                });
     }
     return *m_dock;
 }
@@ -248,31 +275,32 @@ void AppDelegate::setupApplicationMenu()
 {
     m_applicationMenu = std::make_unique<ApplicationMenu>();
     m_windows->setActions(m_applicationMenu->keyedActions());
-    connect(m_applicationMenu.get(), &ApplicationMenu::command, this, [this](ApplicationMenu::Command command) {
-        switch (command) {
-        case ApplicationMenu::Command::commandBar:
-            commandBarAction();
-            break;
-        case ApplicationMenu::Command::spaces:
-            showSpaces();
-            break;
-        case ApplicationMenu::Command::exportSpace:
-            exportSpaceAction();
-            break;
-        case ApplicationMenu::Command::settings:
-            showSettings();
-            break;
-        case ApplicationMenu::Command::library:
-            showLibrary();
-            break;
-        case ApplicationMenu::Command::updates:
-            updatesAction();
-            break;
-        case ApplicationMenu::Command::quit:
-            QCoreApplication::quit();
-            break;
-        }
-    });
+    connect(m_applicationMenu.get(), &ApplicationMenu::command, this,
+            [this](ApplicationMenu::Command command) {
+                switch (command) {
+                case ApplicationMenu::Command::commandBar:
+                    commandBarAction();
+                    break;
+                case ApplicationMenu::Command::spaces:
+                    showSpaces();
+                    break;
+                case ApplicationMenu::Command::exportSpace:
+                    exportSpaceAction();
+                    break;
+                case ApplicationMenu::Command::settings:
+                    showSettings();
+                    break;
+                case ApplicationMenu::Command::library:
+                    showLibrary();
+                    break;
+                case ApplicationMenu::Command::updates:
+                    updatesAction();
+                    break;
+                case ApplicationMenu::Command::quit:
+                    QCoreApplication::quit();
+                    break;
+                }
+            });
 }
 
 void AppDelegate::setupHotKey()
@@ -341,11 +369,6 @@ void AppDelegate::openFiles(const QStringList &paths)
     m_windows->openFiles(paths);
 }
 
-bool AppDelegate::hasActivePanel() const
-{
-    return m_windows->hasActivePanel();
-}
-
 void AppDelegate::showCommandBar()
 {
     if (!m_commandBar) {
@@ -388,5 +411,92 @@ void AppDelegate::restoreDockAction()
         m_store->setError(QStringLiteral("The macOS Dock settings have been restored."));
     } catch (const std::exception &failure) {
         m_store->setError(QString::fromUtf8(failure.what()));
+    }
+}
+
+void AppDelegate::openWidget(const DockWidget &widget)
+{
+    const WidgetOpening opening = WidgetOpening::of(widget, m_store->config());
+    const AppStoreEnvironment &environment = m_store->environment();
+    switch (opening.action) {
+    case WidgetOpening::Action::bringApp:
+        AppActivation::bring(opening.path, m_store->runningApps(), environment.activator, environment.opener);
+        return;
+    case WidgetOpening::Action::showFolder:
+        // Opened as a click on it would be: a path that has become a program is shown, not run.
+        if (environment.opener) {
+            environment.opener->open(opening.path);
+        }
+        return;
+    case WidgetOpening::Action::nothing:
+        return;
+    case WidgetOpening::Action::runWorkflow:
+        m_store->runWorkflow(opening.steps);
+        return;
+    case WidgetOpening::Action::openPanel:
+        break;
+    }
+
+    closeWidgetPanel();
+    auto *panel = new WidgetPanelWindow(*m_store, widget);
+    m_popover = panel;
+    connect(panel, &WidgetPanelWindow::visibilityChanged, this,
+            [this] { dock().actions().setPanelActive(hasActivePanel()); });
+    connect(&panel->panel(), &WidgetPanel::editRequested, this, [this](const DockWidget &edited) {
+        closeWidgetPanel();
+        editWidget(edited);
+    });
+    const DockConfiguration &configuration = m_store->config();
+    const bool topDock
+        = configuration.position == QLatin1String("top") || configuration.layout == DockLayout::revealTop;
+    panel->present(QCursor::pos(), topDock);
+}
+
+void AppDelegate::scheduleAppPreview(const QString &path, bool inside)
+{
+    m_hoverWork.reset();
+    if (!inside || !m_store->config().desktopOptions().windowPreviews || hasActivePanel()) {
+        return;
+    }
+    if (!DesktopEntry::read(path)) {
+        return;
+    }
+    const QString identifier = DesktopEntry::idForPath(path);
+    const QList<RunningApp> &running = m_store->runningApps();
+    const bool runs = std::any_of(running.cbegin(), running.cend(), [&](const RunningApp &app) {
+        return !identifier.isEmpty() && app.bundleIdentifier == identifier;
+    });
+    if (!runs) {
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    m_hoverWork = Clock::system().schedule(previewDelay, [self, identifier] {
+        if (!self) {
+            return;
+        }
+        DockWidget windows { QUuid::createUuid(),
+                             QStringLiteral("topApps"),
+                             QStringLiteral("App Windows"),
+                             { { QStringLiteral("bundleID"), identifier } } };
+        self->openWidget(windows);
+    });
+}
+
+bool AppDelegate::hasActivePanel() const
+{
+    return (m_popover && m_popover->isVisible()) || (m_windows && m_windows->hasActivePanel());
+}
+
+void AppDelegate::closeWidgetPanel()
+{
+    if (!m_popover) {
+        return;
+    }
+    WidgetPanelWindow *panel = m_popover;
+    m_popover = nullptr;
+    panel->close();
+    panel->deleteLater();
+    if (m_dock) {
+        m_dock->actions().setPanelActive(hasActivePanel());
     }
 }

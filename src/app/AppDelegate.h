@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/DockWidget.h"
+#include "ui/shell/WidgetPanelWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -29,6 +32,7 @@ class Opener;
 class Pasteboard;
 class PointerMonitor;
 class RunningAppsSource;
+class ScheduledWork;
 class ScreenshotPortal;
 class ShellWindows;
 class SignalGuard;
@@ -81,8 +85,6 @@ public:
     void exportSpaceAction();
     // Files the desktop asks the program to open: a Space file opens in the Spaces window.
     void openFiles(const QStringList &paths);
-    // The widget library or the widget editor is on screen.
-    bool hasActivePanel() const;
 
     void showCommandBar();
     void hideCommandBar();
@@ -94,6 +96,18 @@ public:
     MenuBarPanel *menuBarPanel() const { return m_menuBarPanel.get(); }
     CommandBarWindow *commandBar() const { return m_commandBar.get(); }
     ShellWindows &windows() const { return *m_windows; }
+    // A click on a tile: brings its app forward, shows its folder, runs its workflow, does
+    // nothing for a spacer, or opens the widget's panel beside the pointer.
+    void openWidget(const DockWidget &widget);
+    // The pointer entered (inside) or left an app's icon: after a short rest on a running app's
+    // icon, the panel of its windows opens, when window previews are on and no panel is open.
+    void scheduleAppPreview(const QString &path, bool inside);
+    // A widget panel, the widget library or the widget editor is on screen.
+    bool hasActivePanel() const;
+    // The one widget panel, also when closed; none before the first.
+    WidgetPanelWindow *popover() const { return m_popover; }
+    // Closes the widget panel and lets it go.
+    void closeWidgetPanel();
 
 private:
     void setupMenu();
@@ -131,5 +145,7 @@ private:
     std::unique_ptr<HotKeys> m_hotKeyGrabs;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     QPointer<SingleInstance> m_instance;
+    QPointer<WidgetPanelWindow> m_popover;
+    std::unique_ptr<ScheduledWork> m_hoverWork;
     bool m_terminated = false;
 };

@@ -1,6 +1,7 @@
 #include "dock/DockBackgroundCache.h"
 
 #include "dock/DockBackgroundService.h"
+#include "dock/DockLog.h"
 #include "icons/AssetStore.h"
 
 #include <exception>
@@ -25,10 +26,15 @@ std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, doubl
     if (const QImage *cached = m_images.object(key)) {
         return *cached;
     }
+    if (m_failed.contains(key)) {
+        return std::nullopt;
+    }
     QImage rendered;
     try {
         rendered = DockBackgroundService::image(assets.data(pictureId), blur);
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        qCWarning(lcDock) << "The dock background could not be drawn:" << failure.what();
+        m_failed.insert(key);
         return std::nullopt;
     }
     m_images.insert(key, new QImage(rendered));
@@ -38,4 +44,5 @@ std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, doubl
 void DockBackgroundCache::removeAll()
 {
     m_images.clear();
+    m_failed.clear();
 }

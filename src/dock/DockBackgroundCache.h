@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -21,13 +22,17 @@ public:
     static DockBackgroundCache &shared();
 
     // The background of a stored picture at a blur, rendered on first request; none when the
-    // picture is no longer stored or cannot be rendered. Nothing is kept on failure.
+    // picture is no longer stored or cannot be rendered. A failure is remembered too, so a
+    // broken picture is not read and decoded again at every redraw; removeAll() forgets it.
     std::optional<QImage> image(const QString &pictureId, double blur, AssetStore &assets);
 
     void removeAll();
     int count() const { return m_images.count(); }
+    int failures() const { return int(m_failed.size()); }
 
 private:
     // Keyed by picture id, "@" and the blur as decimal text.
     QCache<QString, QImage> m_images;
+    // Keys whose render failed.
+    QSet<QString> m_failed;
 };

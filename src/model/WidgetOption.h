@@ -8,6 +8,8 @@ namespace WidgetOption {
 // Files, folders and apps.
 inline constexpr QLatin1StringView path { "path" };
 inline constexpr QLatin1StringView paths { "paths" };
+// A workflow's steps, one a line.
+inline constexpr QLatin1StringView steps { "steps" };
 // Where a connected widget's value comes from.
 inline constexpr QLatin1StringView connectionMode { "connectionMode" };
 inline constexpr QLatin1StringView endpoint { "endpoint" };

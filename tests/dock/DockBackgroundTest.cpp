@@ -23,10 +23,12 @@ private Q_SLOTS:
     void blurFollowsGaussian();
     void blurLimits_data();
     void blurLimits();
-    void blurKeepsPlainEdges();
+    void blurKeepsPlainPicturesPlain_data();
+    void blurKeepsPlainPicturesPlain();
     void failures_data();
     void failures();
     void cacheRendersOncePerPictureAndBlur();
+    void cacheRemembersFailures();
 };
 
 void DockBackgroundTest::renderFitsLongestSide_data()
@@ -110,13 +112,25 @@ void DockBackgroundTest::blurLimits()
     QCOMPARE(DockBackgroundService::image(bytes, blur), DockBackgroundService::image(bytes, sameAs));
 }
 
-void DockBackgroundTest::blurKeepsPlainEdges()
+void DockBackgroundTest::blurKeepsPlainPicturesPlain_data()
 {
+    QTest::addColumn<double>("blur");
+
+    QTest::newRow("radius 25") << 25.0;
+    QTest::newRow("radius 40") << 40.0;
+}
+
+void DockBackgroundTest::blurKeepsPlainPicturesPlain()
+{
+    QFETCH(double, blur);
+
     // A plain picture stays plain to its borders: the edges are not darkened by blurring.
     const QImage plain
-        = DockBackgroundService::image(Pictures::png(Pictures::solid(120, 80, Qt::darkCyan)), 25);
-    for (const QPoint point : { QPoint(0, 0), QPoint(119, 79), QPoint(60, 40) }) {
-        QCOMPARE(plain.pixel(point), QColor(Qt::darkCyan).rgb());
+        = DockBackgroundService::image(Pictures::png(Pictures::solid(120, 80, Qt::darkCyan)), blur);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            QCOMPARE(plain.pixel(x, y), QColor(Qt::darkCyan).rgb());
+        }
     }
 }
 
@@ -165,6 +179,32 @@ void DockBackgroundTest::cacheRendersOncePerPictureAndBlur()
     cache.removeAll();
     QCOMPARE(cache.count(), 0);
     QVERIFY(!cache.image(picture.id, 12, assets));
+}
+
+void DockBackgroundTest::cacheRemembersFailures()
+{
+    QTemporaryDir folder;
+    AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
+    const QByteArray good = Pictures::png(Pictures::solid(64, 32, Qt::red));
+    const Asset picture = assets.add(good, u"a.png"_s);
+    const auto overwrite = [&](const QByteArray &bytes) {
+        QFile file(assets.filePath(picture));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    DockBackgroundCache cache;
+
+    overwrite(good.left(good.size() / 2));
+    QVERIFY(!cache.image(picture.id, 12, assets));
+    QCOMPARE(cache.failures(), 1);
+
+    // Mended on disk, the picture is still taken as failed: redraws do not read it again.
+    overwrite(good);
+    QVERIFY(!cache.image(picture.id, 12, assets));
+    QVERIFY(cache.image(picture.id, 0, assets));
+    cache.removeAll();
+    QCOMPARE(cache.failures(), 0);
+    QVERIFY(cache.image(picture.id, 12, assets));
 }
 
 QTEST_GUILESS_MAIN(DockBackgroundTest)

@@ -9,6 +9,7 @@
 #include "platform/FullScreenWatcher.h"
 #include "platform/PointerMonitor.h"
 #include "store/AppStore.h"
+#include "ui/dock/DockActions.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/DockView.h"
@@ -52,12 +53,18 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
     , m_store(store)
     , m_services(services)
     , m_suppressor(std::make_unique<NativeDockState>(store.paths().configurationFolder(), preferences))
+    , m_actions(new DockActions(this))
 {
     if (const auto &problem = m_suppressor->recoveryError()) {
         m_store.setError(*problem);
     }
     connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
     connect(&m_services.fullScreen, &FullScreenWatcher::changed, this, &DockController::platformStateChanged);
+    connect(m_actions, &DockActions::panelActiveChanged, this, [this] {
+        if (!m_shutDown && !m_manuallyHidden) {
+            checkEdge();
+        }
+    });
     connect(&m_services.pointer, &PointerMonitor::moved, this, [this] {
         // Evaluates only when the pointer crossed into another zone.
         if (!m_manuallyHidden && m_services.pointer.isActive() && zones() != m_evaluatedZones) {
@@ -236,7 +243,7 @@ void DockController::layoutPanels()
 
         const QList<double> builtFor { geometry.width, geometry.height, geometry.scale };
         if (!panel.container() || state.builtFor != builtFor) {
-            auto *view = new DockView(m_store, display->id, geometry.scale);
+            auto *view = new DockView(m_store, display->id, geometry.scale, m_actions);
             panel.setContainer(new DockContentContainer(view));
             state.builtFor = builtFor;
             m_freshPanels.insert(display->id);

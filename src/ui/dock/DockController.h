@@ -15,6 +15,7 @@
 
 class AppStore;
 class Clock;
+class DockActions;
 class DockPanel;
 class DockPreferenceAccess;
 class DockWindowSystem;
@@ -64,6 +65,10 @@ public:
     void platformStateChanged();
 
     NativeDockState &suppressor() { return *m_suppressor; }
+    // The docks' requests (open a widget, the library, the settings, the editors, previews), and
+    // where the application says whether a widget panel, the editor or the library is open:
+    // while one is, the docks stay shown wherever the pointer is.
+    DockActions &actions() const { return *m_actions; }
 
     // What the docks are doing, by display identifier.
     QStringList panelDisplays() const;
@@ -94,6 +99,7 @@ private:
     AppStore &m_store;
     DockServices m_services;
     std::unique_ptr<NativeDockState> m_suppressor;
+    DockActions *m_actions;
     std::map<QString, PanelState> m_panels;
     // The displays as the last layout pass saw them.
     QList<DisplayInfo> m_displays;

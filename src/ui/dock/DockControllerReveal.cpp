@@ -3,6 +3,7 @@
 #include "platform/FullScreenWatcher.h"
 #include "platform/PointerMonitor.h"
 #include "store/AppStore.h"
+#include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
 
@@ -60,9 +61,11 @@ void DockController::checkEdge()
             continue;
         }
         const bool covered = DockReveal::covered(space.fromQt(QRectF(display->geometry)), fullscreen);
+        // An open widget panel, editor or library keeps the dock shown wherever the pointer is.
+        const bool engaged = zones->near || m_actions->isPanelActive();
         const DockReveal::Decision decision
-            = DockReveal::decide(configuration.layout, m_visibility.value(id), *zones, covered, zones->near,
-                                 now, desktop.revealShowDelay, desktop.revealHideDelay);
+            = DockReveal::decide(configuration.layout, m_visibility.value(id), *zones, covered, engaged, now,
+                                 desktop.revealShowDelay, desktop.revealHideDelay);
         m_visibility.insert(id, decision.state);
         timerNeeded = timerNeeded || decision.timerNeeded;
         if (!state.panel->container()) {

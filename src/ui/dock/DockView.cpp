@@ -1,107 +1,1318 @@
 #include "ui/dock/DockView.h"
 
+#include "diagnostics/Trace.h"
+#include "dock/DockBackgroundCache.h"
+#include "icons/AppIdentity.h"
 #include "model/Catalog.h"
+#include "model/DomainError.h"
+#include "model/Magnification.h"
+#include "model/ProbeCounters.h"
+#include "model/ProfileDirection.h"
+#include "model/ProfileSwipe.h"
+#include "model/WidgetOption.h"
+#include "platform/AppActivator.h"
 #include "store/AppStore.h"
+#include "store/WidgetTransfer.h"
+#include "ui/dock/DockActions.h"
+#include "ui/dock/DockSurface.h"
+#include "ui/theme/StyledAppIcon.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/TileClock.h"
+#include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+#include "windows/AppActivation.h"
 
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double surfaceHeight = 84;
-constexpr double tabStrip = 26;
-constexpr double tileHeight = 64;
-constexpr double leadingInset = 10;
-constexpr double padding = 14;
-constexpr double runningIcon = 44;
-constexpr double runningStep = 52;
+constexpr double addButtonWidth = 28;
+constexpr double addButtonHeight = 60;
+constexpr double addSymbolSize = 16;
+constexpr double tabTracking = 0.3;
+constexpr double tabPaddingX = 10;
+constexpr double tabPaddingY = 4;
+// Springs: the row's standard motion, magnification and the release of a press.
+constexpr double standardResponse = 0.4;
+constexpr double quickResponse = 0.25;
+constexpr double pressDownResponse = 0.08;
+constexpr double reducedResponse = 0.15;
+constexpr double wheelStep = 40;
+constexpr int framesPerSecond = 60;
+
+const QLatin1StringView transferPrefix("halvorn-widget:");
+
+double catalogWidth(const QString &kind)
+{
+    ProbeCounters::bump(Probe::catalogLookup);
+    return Catalog::find(kind).width;
+}
+
+// Menu texts from the user keep their ampersands.
+QString menuText(const QString &text)
+{
+    return QString(text).replace(u'&', u"&&"_s);
+}
+
+QString widgetName(const DockWidget &widget)
+{
+    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+}
+
+QColor grey(double level, double alpha)
+{
+    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+}
+
+// Scales about a point of the painter's current space.
+void scaleAbout(QPainter &painter, const QPointF &point, double factor)
+{
+    if (factor == 1 || !std::isfinite(factor)) {
+        return;
+    }
+    painter.translate(point);
+    painter.scale(factor, factor);
+    painter.translate(-point);
+}
 
 } // namespace
 
-DockView::DockView(AppStore &store, const QString &display, double scale, QWidget *parent)
+DockView::Motion::Motion(double initial)
+{
+    spring.value = initial;
+    spring.target = initial;
+}
+
+void DockView::Motion::aim(double target, double springResponse, bool animated)
+{
+    spring.target = target;
+    response = springResponse;
+    if (!animated) {
+        spring.value = target;
+        spring.velocity = 0;
+    }
+}
+
+bool DockView::Motion::step(double dt)
+{
+    return spring.step(dt, response, 1.0);
+}
+
+DockView::DockView(AppStore &store, const QString &display, double scale, DockActions *actions,
+                   QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_display(display)
-    , m_scale(scale)
+    , m_scale(scale > 0 && std::isfinite(scale) ? scale : 1)
+    , m_actions(actions ? actions : new DockActions(this))
 {
-    connect(&store, &AppStore::configChanged, this, qOverload<>(&QWidget::update));
-    connect(&store, &AppStore::runningAppsChanged, this, qOverload<>(&QWidget::update));
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_Hover);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(1000 / framesPerSecond);
+    connect(&m_frameTimer, &QTimer::timeout, this, &DockView::frame);
+    m_clock.start();
+
+    connect(&store, &AppStore::configChanged, this, &DockView::storeChanged);
+    connect(&store, &AppStore::runningAppsChanged, this, &DockView::runningAppsChanged);
+    connect(&store, &AppStore::remoteChanged, this, &DockView::updateTile);
+    for (const auto signal : { &AppStore::errorChanged, &AppStore::eventsChanged, &AppStore::remindersChanged,
+                               &AppStore::recordingChanged, &AppStore::photoChanged }) {
+        connect(&store, signal, this, qOverload<>(&QWidget::update));
+    }
+    TileClock &clock = TileClock::of(store);
+    // The tiles take the new instant in the same turn; they are looked at after it.
+    connect(&clock, &TileClock::ticked, this,
+            [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
+    connect(&clock, &TileClock::reset, this,
+            [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
+
+    storeChanged();
+}
+
+DockView::~DockView() = default;
+
+void DockView::setAccessibility(bool reduceMotion, bool reduceTransparency, bool increaseContrast)
+{
+    m_reduceMotion = reduceMotion;
+    m_reduceTransparency = reduceTransparency;
+    m_increaseContrast = increaseContrast;
+    updateMagnification();
+    update();
+}
+
+// -- Derived values ---------------------------------------------------------------------------
+
+Theme::SurfaceTreatment DockView::treatment() const
+{
+    const bool reduced = m_reduceTransparency || m_store.config().desktopOptions().reduceTransparency;
+    return Theme::SurfaceTreatment::of(reduced, m_increaseContrast);
+}
+
+Theme::Surface DockView::surface() const
+{
+    return Theme::surface(m_store.config().style);
+}
+
+double DockView::shift(int index) const
+{
+    return m_drag ? m_drag->shift(index, m_row.widths, m_store.config().spacing) : 0;
+}
+
+int DockView::indexOf(const QUuid &widget) const
+{
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        if (m_row.widgets.at(i).id == widget) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+double DockView::centre(const QUuid &widget) const
+{
+    const int index = indexOf(widget);
+    return index < 0 ? std::numeric_limits<double>::infinity() : m_row.tiles.at(index).center().x();
+}
+
+std::optional<QUuid> DockView::firstApp() const
+{
+    return DockRow::firstApp(m_row.widgets);
+}
+
+std::optional<QUuid> DockView::lastApp() const
+{
+    return DockRow::lastApp(m_row.widgets);
+}
+
+double DockView::magnification(const QUuid &widget) const
+{
+    return Magnification::factor(m_pointerX, centre(widget), m_reduceMotion);
+}
+
+QColor DockView::tileColor() const
+{
+    const DockConfiguration &configuration = m_store.config();
+    if (!configuration.tiles) {
+        return Qt::transparent;
+    }
+    return configuration.style == "white"_L1 ? grey(0, 0.07) : grey(1, 0.12);
+}
+
+QColor DockView::tileBorderColor() const
+{
+    const DockConfiguration &configuration = m_store.config();
+    const Theme::SurfaceTreatment look = treatment();
+    const bool borders = configuration.tileBorders.value_or(configuration.tiles);
+    if (!borders && look.borderWidth <= 1) {
+        return Qt::transparent;
+    }
+    return grey(surface() == Theme::Surface::light ? 0 : 1, look.borderOpacity);
+}
+
+double DockView::tileBorderWidth() const
+{
+    const double width = treatment().borderWidth;
+    return width > 1 ? width : 0.5;
+}
+
+// -- Geometry ---------------------------------------------------------------------------------
+
+double DockView::viewWidth() const
+{
+    return width() / m_scale;
+}
+
+double DockView::viewHeight() const
+{
+    return height() / m_scale;
+}
+
+bool DockView::hasTabs() const
+{
+    return m_store.config().profiles.size() >= 2;
+}
+
+bool DockView::tabsVisible() const
+{
+    return hasTabs() && m_hover && m_store.config().desktopOptions().profileSwitcherOnHover;
+}
+
+double DockView::contentTop() const
+{
+    const double content = hasTabs() ? tabStripHeight + tabSpacing + surfaceHeight : surfaceHeight;
+    return std::max(0.0, (viewHeight() - content) / 2);
+}
+
+QRectF DockView::surfaceFrame() const
+{
+    const double top = contentTop() + (hasTabs() ? tabStripHeight + tabSpacing : 0);
+    return QRectF(0, top, viewWidth(), surfaceHeight);
+}
+
+QPointF DockView::rowOrigin() const
+{
+    const QRectF surface = surfaceFrame();
+    const double centring = std::max(0.0, (surface.width() - m_row.width) / 2);
+    return QPointF(surface.x() + centring - m_scroll, surface.y());
+}
+
+double DockView::clampedScroll(double scroll) const
+{
+    const double room = std::max(0.0, m_row.width - viewWidth());
+    return std::isfinite(scroll) ? std::clamp(scroll, 0.0, room) : 0;
+}
+
+QRectF DockView::tileFrame(const QUuid &widget) const
+{
+    const int index = indexOf(widget);
+    return index < 0 ? QRectF() : m_row.tiles.at(index).translated(rowOrigin());
+}
+
+QRectF DockView::appFrame(int index) const
+{
+    return index >= 0 && index < m_row.apps.size() ? m_row.apps.at(index).translated(rowOrigin()) : QRectF();
+}
+
+QRectF DockView::addButtonFrame() const
+{
+    return m_row.add.translated(rowOrigin());
+}
+
+QRectF DockView::tabFrame(int index) const
+{
+    return hasTabs() && index >= 0 && index < m_tabs.size() ? m_tabs.at(index) : QRectF();
+}
+
+QPointF DockView::toWidget(const QPointF &point) const
+{
+    return point * m_scale;
+}
+
+QPointF DockView::toView(const QPointF &position) const
+{
+    return position / m_scale;
+}
+
+WidgetTile *DockView::tile(const QUuid &widget) const
+{
+    const auto found = m_cells.constFind(widget);
+    return found == m_cells.cend() ? nullptr : found->tile;
+}
+
+// -- Following the store ----------------------------------------------------------------------
+
+void DockView::storeChanged()
+{
+    ProbeCounters::bump(Probe::dockBody);
+    const DockConfiguration &configuration = m_store.config();
+    const int profile = m_store.profileIndex(m_display);
+    const QString profileId = configuration.profiles.value(profile).id.toString();
+
+    // The direction of a change of the active profile; the first evaluation only takes note.
+    const int active = configuration.activeIndex();
+    if (m_activeIndex && *m_activeIndex != active) {
+        m_forward = ProfileDirection::isForward(*m_activeIndex, active, int(configuration.profiles.size()));
+    }
+    m_activeIndex = active;
+
+    // Another profile: the row shown so far leaves as a picture while the new one enters.
+    if (!m_row.profileId.isEmpty() && profileId != m_row.profileId && isVisible() && width() > 0) {
+        QImage leaving(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        leaving.setDevicePixelRatio(devicePixelRatio());
+        leaving.fill(Qt::transparent);
+        {
+            QPainter painter(&leaving);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(m_scale, m_scale);
+            paintRow(painter, m_row, 0, 1, QRegion(rect()));
+        }
+        m_leaving = leaving;
+        m_transition.aim(0, standardResponse, false);
+        m_transition.aim(1, m_reduceMotion ? reducedResponse : standardResponse, true);
+        m_drag.reset();
+        m_scroll = 0;
+        animate();
+    }
+    m_row.profileId = profileId;
+
+    syncTiles();
+    syncApps();
+    layoutRow();
+    layoutTabs();
+    updateMagnification();
+    update();
+}
+
+void DockView::runningAppsChanged()
+{
+    syncApps();
+    layoutRow();
+    updateMagnification();
+    update();
+}
+
+void DockView::syncTiles()
+{
+    const DockConfiguration &configuration = m_store.config();
+    m_row.widgets = m_store.displayedWidgets(m_display);
+    m_row.widths.clear();
+    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const QPalette palette = Theme::palette(scheme);
+
+    QHash<QUuid, Cell> cells;
+    for (const DockWidget &widget : std::as_const(m_row.widgets)) {
+        const double width = catalogWidth(widget.kind);
+        m_row.widths.append(width);
+        if (cells.contains(widget.id)) {
+            continue;
+        }
+        Cell cell = m_cells.take(widget.id);
+        if (!cell.tile) {
+            cell.tile = new WidgetTile(widget, m_store, this);
+            cell.tile->hide();
+            cell.tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+        } else {
+            cell.tile->setWidget(widget);
+        }
+        const QSize size(int(std::ceil(width)), int(tileHeight));
+        if (cell.tile->size() != size) {
+            cell.tile->resize(size);
+        }
+        if (cell.tile->palette() != palette) {
+            cell.tile->setPalette(palette);
+        }
+        cells.insert(widget.id, std::move(cell));
+    }
+    // What is left belongs to widgets the dock no longer shows.
+    for (Cell &gone : m_cells) {
+        delete gone.tile;
+    }
+    m_cells = std::move(cells);
+    for (auto it = m_drawnInstants.begin(); it != m_drawnInstants.end();) {
+        it = m_cells.contains(it.key()) ? std::next(it) : m_drawnInstants.erase(it);
+    }
+    if (m_drag && !m_cells.contains(m_drag->id)) {
+        m_drag.reset();
+    }
+}
+
+void DockView::syncApps()
+{
+    const DockConfiguration &configuration = m_store.config();
+    const QList<RunningApp> apps
+        = configuration.liveApps ? m_store.unpinnedRunningApps() : QList<RunningApp>();
+    const QString mode = configuration.desktopOptions().appIconStyle;
+    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+
+    std::vector<AppCell> cells;
+    cells.reserve(size_t(apps.size()));
+    for (const RunningApp &app : apps) {
+        AppCell cell;
+        for (AppCell &old : m_apps) {
+            if (old.icon && old.app.pid == app.pid) {
+                cell.press = old.press;
+                cell.icon = std::move(old.icon);
+                break;
+            }
+        }
+        cell.app = app;
+        const QImage image = m_store.appIcon(app, int(appIconSide));
+        if (!cell.icon) {
+            cell.icon = std::make_unique<StyledAppIcon>(image, mode);
+        }
+        cell.icon->update(image, mode, scheme);
+        cells.push_back(std::move(cell));
+    }
+    m_apps = std::move(cells);
+}
+
+void DockView::layoutRow()
+{
+    const DockConfiguration &configuration = m_store.config();
+    const double spacing = configuration.spacing;
+    m_row.place = DockRow::clusterPlace(configuration.liveApps,
+                                        configuration.desktopOptions().runningAppsPlacement, m_row.widgets);
+    m_row.tiles.clear();
+    m_row.apps.clear();
+
+    const double middle = rowPadding + tileHeight / 2;
+    double x = rowPadding;
+    bool first = true;
+    const auto advance = [&](double width) {
+        if (!first) {
+            x += spacing;
+        }
+        first = false;
+        const double start = x;
+        x += width;
+        return start;
+    };
+    const auto cluster = [&] {
+        const qsizetype count = qsizetype(m_apps.size());
+        const double width = 2 * appPadding + double(count) * appIconSide
+            + double(std::max<qsizetype>(count - 1, 0)) * appSpacing;
+        double left = advance(width) + appPadding;
+        for (qsizetype i = 0; i < count; ++i) {
+            m_row.apps.append(QRectF(left, middle - appIconSide / 2, appIconSide, appIconSide));
+            left += appIconSide + appSpacing;
+        }
+    };
+
+    if (m_row.place.leading) {
+        cluster();
+    }
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        const QUuid &id = m_row.widgets.at(i).id;
+        if (m_row.place.before == id) {
+            cluster();
+        }
+        m_row.tiles.append(QRectF(advance(m_row.widths.at(i)), rowPadding, m_row.widths.at(i), tileHeight));
+        if (m_row.place.after == id) {
+            cluster();
+        }
+    }
+    if (m_row.place.trailing) {
+        cluster();
+    }
+    m_row.add
+        = QRectF(advance(addButtonWidth), middle - addButtonHeight / 2, addButtonWidth, addButtonHeight);
+    m_row.width = x + rowPadding;
+    m_scroll = clampedScroll(m_scroll);
+}
+
+void DockView::layoutTabs()
+{
+    m_tabs.clear();
+    if (!hasTabs()) {
+        return;
+    }
+    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tabTracking);
+    const QFontMetricsF metrics(font);
+    const double height = std::min(tabStripHeight, std::ceil(metrics.height()) + 2 * tabPaddingY);
+    QList<double> widths;
+    double total = 0;
+    for (const DockProfile &profile : m_store.config().profiles) {
+        const double width = std::ceil(metrics.horizontalAdvance(profile.name)) + 2 * tabPaddingX;
+        widths.append(width);
+        total += width;
+    }
+    total += tabSpacing * double(widths.size() - 1);
+    double x = (viewWidth() - total) / 2;
+    const double y = contentTop() + (tabStripHeight - height) / 2;
+    for (const double width : std::as_const(widths)) {
+        m_tabs.append(QRectF(x, y, width, height));
+        x += width + tabSpacing;
+    }
+}
+
+void DockView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scroll = clampedScroll(m_scroll);
+    layoutTabs();
+}
+
+// -- Pointer ----------------------------------------------------------------------------------
+
+DockView::Target DockView::targetAt(const QPointF &point) const
+{
+    if (tabsVisible()) {
+        for (qsizetype i = 0; i < m_tabs.size(); ++i) {
+            if (m_tabs.at(i).contains(point)) {
+                return { Target::Kind::tab, int(i) };
+            }
+        }
+    }
+    if (!surfaceFrame().contains(point)) {
+        return {};
+    }
+    const QPointF origin = rowOrigin();
+    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+        QPainterPath shape;
+        shape.addRoundedRect(m_row.tiles.at(i).translated(origin + QPointF(shift(int(i)), 0)), tileRadius,
+                             tileRadius);
+        if (shape.contains(point)) {
+            return { Target::Kind::tile, int(i) };
+        }
+    }
+    for (qsizetype i = 0; i < m_row.apps.size(); ++i) {
+        if (m_row.apps.at(i).translated(origin).contains(point)) {
+            return { Target::Kind::app, int(i) };
+        }
+    }
+    if (m_row.add.translated(origin).contains(point)) {
+        return { Target::Kind::add, 0 };
+    }
+    return {};
 }
 
 void DockView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
+    m_hover = true;
     m_store.setActiveDisplay(m_display);
+    hoverAt(toView(event->position()));
+    update();
 }
 
-void DockView::paintEvent(QPaintEvent *)
+void DockView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hover = false;
+    setHoverTarget({});
+    if (m_pointerX) {
+        m_pointerX.reset();
+        m_store.releaseRunningApps();
+        updateMagnification();
+    }
+    update();
+}
+
+void DockView::hoverAt(const QPointF &point)
+{
+    const QRectF row(rowOrigin(), QSizeF(m_row.width, surfaceHeight));
+    if (row.contains(point) && surfaceFrame().contains(point)) {
+        m_pointerX = point.x() - rowOrigin().x();
+        m_store.holdRunningApps();
+        updateMagnification();
+    } else if (m_pointerX) {
+        m_pointerX.reset();
+        m_store.releaseRunningApps();
+        updateMagnification();
+    }
+    setHoverTarget(targetAt(point));
+}
+
+void DockView::setHoverTarget(const Target &target)
+{
+    if (target == m_hovered) {
+        return;
+    }
+    // Launcher tiles and running apps offer a preview of their app's windows while pointed at.
+    const auto preview = [this](const Target &item, bool inside) {
+        if (item.kind == Target::Kind::tile && item.index < m_row.widgets.size()) {
+            const DockWidget &widget = m_row.widgets.at(item.index);
+            if (widget.kind == "appLauncher"_L1) {
+                Q_EMIT m_actions->appPreviewRequested(widget.options.value(WidgetOption::path), inside);
+            }
+        } else if (item.kind == Target::Kind::app && item.index < qsizetype(m_apps.size())) {
+            Q_EMIT m_actions->appPreviewRequested(m_apps.at(item.index).app.bundlePath, inside);
+        }
+    };
+    preview(m_hovered, false);
+    m_hovered = target;
+    preview(m_hovered, true);
+}
+
+void DockView::updateMagnification()
+{
+    const bool animated = isVisible();
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        Cell &cell = m_cells[m_row.widgets.at(i).id];
+        const double target
+            = Magnification::factor(m_pointerX, m_row.tiles.value(i).center().x(), m_reduceMotion);
+        if (cell.magnification.spring.target != target) {
+            cell.magnification.aim(target, m_reduceMotion ? reducedResponse : quickResponse, animated);
+        }
+    }
+    animate();
+}
+
+void DockView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF point = toView(event->position());
+    const Target target = targetAt(point);
+    // A floating dock is moved by its background.
+    if (target.kind == Target::Kind::none && m_store.config().layout == DockLayout::floating) {
+        event->ignore();
+        return;
+    }
+    m_pressPoint = point;
+    m_pressed = target;
+    m_pressedWidget
+        = target.kind == Target::Kind::tile ? std::optional(m_row.widgets.at(target.index).id) : std::nullopt;
+    setPressed(target, true);
+    event->accept();
+}
+
+void DockView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF point = toView(event->position());
+    hoverAt(point);
+    if (!(event->buttons() & Qt::LeftButton) || !m_pressPoint) {
+        return;
+    }
+    const QPointF travel = point - *m_pressPoint;
+    if (m_pressed.kind == Target::Kind::tile && m_pressedWidget
+        && (m_drag || std::hypot(travel.x(), travel.y()) >= dragThreshold)) {
+        dragTile(m_drag ? m_drag->from : indexOf(*m_pressedWidget), travel.x());
+    }
+}
+
+void DockView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressPoint) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF point = toView(event->position());
+    const QPointF travel = point - *m_pressPoint;
+    const Target pressed = m_pressed;
+    setPressed(pressed, false);
+    m_pressPoint.reset();
+    m_pressed = {};
+    m_pressedWidget.reset();
+
+    // The swipe is judged while a tile drag is still recorded, so that dragging a tile never
+    // also switches the profile.
+    if (std::hypot(travel.x(), travel.y()) >= swipeThreshold) {
+        const DockConfiguration &configuration = m_store.config();
+        const ProfileSwipe::Conditions conditions { configuration.desktopOptions().profileSwipe,
+                                                    int(configuration.profiles.size()), m_drag.has_value(),
+                                                    m_actions->isPanelActive() };
+        if (const std::optional<int> target
+            = ProfileSwipe::target(conditions, travel.x(), travel.y(), m_store.profileIndex(m_display))) {
+            m_store.selectProfile(configuration.profiles.at(*target).id, m_display);
+            event->accept();
+            return;
+        }
+    }
+    if (m_drag) {
+        endTileDrag();
+    } else if (pressed.kind != Target::Kind::none && targetAt(point) == pressed && !m_carrying) {
+        click(pressed);
+    }
+    hoverAt(point);
+    event->accept();
+}
+
+void DockView::dragTile(int index, double translation)
+{
+    if (index < 0 || index >= m_row.widgets.size()) {
+        return;
+    }
+    const int destination = TileDrag::landing(m_row.widths, m_store.config().spacing, index, translation);
+    // The desktop offers no haptic feedback for a changed landing place.
+    m_carrying = true;
+    m_drag = TileDrag { m_row.widgets.at(index).id, index, translation, destination };
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        Cell &cell = m_cells[m_row.widgets.at(i).id];
+        const double target = shift(int(i));
+        if (int(i) == index) {
+            // The dragged tile follows the pointer directly.
+            cell.shift.aim(target, quickResponse, false);
+        } else if (cell.shift.spring.target != target) {
+            cell.shift.aim(target, m_reduceMotion ? reducedResponse : standardResponse, isVisible());
+        }
+    }
+    animate();
+    update();
+}
+
+void DockView::endTileDrag()
+{
+    const TileDrag drag = *m_drag;
+    m_drag.reset();
+    // The tiles glide from where they are drawn to their new places.
+    QHash<QUuid, double> drawnAt;
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        const Cell &cell = m_cells.value(m_row.widgets.at(i).id);
+        drawnAt.insert(m_row.widgets.at(i).id, m_row.tiles.at(i).x() + cell.shift.value());
+    }
+    if (drag.from != drag.destination) {
+        m_store.moveDisplayed(drag.from, drag.destination);
+    }
+    const bool animated = isVisible();
+    const double response = m_reduceMotion ? reducedResponse : quickResponse;
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        Cell &cell = m_cells[m_row.widgets.at(i).id];
+        const double from
+            = drawnAt.value(m_row.widgets.at(i).id, m_row.tiles.at(i).x()) - m_row.tiles.at(i).x();
+        cell.shift.aim(from, response, false);
+        cell.shift.aim(0, response, animated);
+    }
+    // Cleared only after this event, so the release never also counts as a click.
+    QTimer::singleShot(0, this, [this] { m_carrying = false; });
+    animate();
+    update();
+}
+
+void DockView::click(const Target &target)
+{
+    switch (target.kind) {
+    case Target::Kind::tile:
+        if (target.index < m_row.widgets.size()) {
+            Q_EMIT m_actions->openRequested(m_row.widgets.at(target.index));
+        }
+        break;
+    case Target::Kind::app:
+        activateApp(target.index);
+        break;
+    case Target::Kind::add:
+        Q_EMIT m_actions->addRequested();
+        break;
+    case Target::Kind::tab:
+        if (tabsVisible() && target.index < m_store.config().profiles.size()) {
+            m_store.selectProfile(m_store.config().profiles.at(target.index).id, m_display);
+        }
+        break;
+    case Target::Kind::none:
+        break;
+    }
+}
+
+void DockView::activateApp(int index)
+{
+    if (index < 0 || index >= qsizetype(m_apps.size())) {
+        return;
+    }
+    const RunningApp app = m_apps.at(size_t(index)).app;
+    Trace::note([&] { return u"app icon pressed: "_s + (app.name.isEmpty() ? u"?"_s : app.name); });
+    if (app.terminated) {
+        return;
+    }
+    const AppStoreEnvironment &environment = m_store.environment();
+    if (app.bundlePath.isEmpty()) {
+        if (environment.activator) {
+            environment.activator->activate(app.pid);
+        }
+        return;
+    }
+    // Brought forward, or started again from its desktop entry when it will not come.
+    AppActivation::bring(app.bundlePath, { app }, environment.activator, environment.opener);
+}
+
+void DockView::setPressed(const Target &target, bool pressed)
+{
+    const double scale = pressed ? pressedScale : 1;
+    const double response = pressed ? pressDownResponse : (m_reduceMotion ? reducedResponse : quickResponse);
+    const bool animated = isVisible();
+    switch (target.kind) {
+    case Target::Kind::tile:
+        if (target.index < m_row.widgets.size()) {
+            m_cells[m_row.widgets.at(target.index).id].press.aim(scale, response, animated);
+        }
+        break;
+    case Target::Kind::app:
+        if (target.index < qsizetype(m_apps.size())) {
+            m_apps[size_t(target.index)].press.aim(scale, response, animated);
+        }
+        break;
+    case Target::Kind::add:
+        m_addPress.aim(scale, response, animated);
+        break;
+    default:
+        return;
+    }
+    animate();
+    update();
+}
+
+void DockView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const Target target = targetAt(toView(event->pos()));
+    std::unique_ptr<QMenu> menu = target.kind == Target::Kind::tile && target.index < m_row.widgets.size()
+        ? tileMenu(m_row.widgets.at(target.index))
+        : dockMenu();
+    // The view may be rebuilt while the menu is open; the menu's actions then do nothing.
+    menu->exec(event->globalPos());
+    event->accept();
+}
+
+void DockView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int steps = delta.x() != 0 ? delta.x() : delta.y();
+    const double scroll = clampedScroll(m_scroll - steps / 120.0 * wheelStep);
+    if (scroll == m_scroll) {
+        event->ignore();
+        return;
+    }
+    m_scroll = scroll;
+    hoverAt(toView(event->position()));
+    update();
+    event->accept();
+}
+
+bool DockView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        showTooltip(toView(help->pos()), help->globalPos());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DockView::showTooltip(const QPointF &point, const QPoint &global)
+{
+    const Target target = targetAt(point);
+    QString text;
+    if (target.kind == Target::Kind::tile) {
+        text = widgetName(m_row.widgets.at(target.index));
+    } else if (target.kind == Target::Kind::app) {
+        const QString &name = m_apps.at(size_t(target.index)).app.name;
+        text = name.isEmpty() ? u"App"_s : name;
+    } else if (target.kind == Target::Kind::add) {
+        text = u"Add widgets"_s;
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Marked up only so that the name itself is never read as markup.
+    QToolTip::showText(global, u"<span>"_s + text.toHtmlEscaped() + u"</span>"_s, this);
+}
+
+// -- Menus ------------------------------------------------------------------------------------
+
+std::unique_ptr<QMenu> DockView::tileMenu(const DockWidget &widget)
+{
+    auto menu = std::make_unique<QMenu>();
+    const QString name = widgetName(widget);
+    const QUuid id = widget.id;
+    connect(menu->addAction(menuText(u"Open "_s + name)), &QAction::triggered, this,
+            [this, widget] { Q_EMIT m_actions->openRequested(widget); });
+    connect(menu->addAction(u"Edit Widget…"_s), &QAction::triggered, this,
+            [this, widget] { Q_EMIT m_actions->editRequested(widget); });
+    const QString path = widget.options.value(WidgetOption::path);
+    if (!path.isEmpty()) {
+        menu->addSeparator();
+        connect(menu->addAction(u"App Icon…"_s), &QAction::triggered, this,
+                [this, path, name] { Q_EMIT m_actions->appIconRequested(path, name); });
+        const QString identity = AppIdentity::of(path);
+        if (m_store.config().desktopOptions().customAppIcons.contains(identity)) {
+            connect(menu->addAction(u"Reset Icon"_s), &QAction::triggered, this,
+                    [this, identity] { m_store.resetCustomIcon(identity); });
+        }
+    }
+    menu->addSeparator();
+    connect(menu->addAction(u"Move Left"_s), &QAction::triggered, this, [this, id] { m_store.move(id, -1); });
+    connect(menu->addAction(u"Move Right"_s), &QAction::triggered, this, [this, id] { m_store.move(id, 1); });
+    menu->addSeparator();
+    connect(menu->addAction(u"Remove Widget"_s), &QAction::triggered, this,
+            [this, id] { m_store.remove(id); });
+    return menu;
+}
+
+std::unique_ptr<QMenu> DockView::dockMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    connect(menu->addAction(u"Add Widgets…"_s), &QAction::triggered, this,
+            [this] { Q_EMIT m_actions->addRequested(); });
+    connect(menu->addAction(u"Settings…"_s), &QAction::triggered, this,
+            [this] { Q_EMIT m_actions->settingsRequested(); });
+    menu->addSeparator();
+    for (const DockProfile &profile : m_store.config().profiles) {
+        const QUuid id = profile.id;
+        connect(menu->addAction(menuText(profile.name)), &QAction::triggered, this,
+                [this, id] { m_store.selectProfile(id); });
+    }
+    return menu;
+}
+
+// -- Drops ------------------------------------------------------------------------------------
+
+void DockView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (mime->hasUrls() || mime->hasText()) {
+        event->acceptProposedAction();
+    }
+}
+
+void DockView::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void DockView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    const QPointF point = toView(event->position());
+    QList<QUrl> files;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    event->acceptProposedAction();
+
+    // The row takes files alone; everything else goes to the dock as a whole.
+    const QRectF row(rowOrigin(), QSizeF(m_row.width, surfaceHeight));
+    if (!files.isEmpty() && row.contains(point) && surfaceFrame().contains(point)) {
+        dropFiles(files, point.x() - rowOrigin().x());
+        return;
+    }
+    for (const QUrl &file : std::as_const(files)) {
+        m_store.appendFiles({ file });
+    }
+    const QString text = mime->hasText() ? mime->text() : QString();
+    if (!text.startsWith(transferPrefix)) {
+        return;
+    }
+    try {
+        m_store.addWidget(WidgetTransfer::decode(text));
+    } catch (const DomainError &refusal) {
+        m_store.setError(refusal.message());
+    } catch (const std::exception &) {
+        m_store.setError(u"Invalid widget transfer."_s);
+    }
+}
+
+void DockView::dropFiles(const QList<QUrl> &urls, double rowX)
+{
+    // The store places tiles one after another from 0, without the running apps between them:
+    // the drop is carried over to that place of the tile it landed on.
+    double start = 0;
+    double x = -1;
+    const double spacing = m_store.config().spacing;
+    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+        const QRectF &tile = m_row.tiles.at(i);
+        if (rowX >= tile.left() && rowX < tile.right()) {
+            x = start + (rowX - tile.left());
+            break;
+        }
+        start += m_row.widths.at(i) + spacing;
+    }
+    m_store.routeDroppedFiles(urls, x, m_display);
+}
+
+// -- Animation --------------------------------------------------------------------------------
+
+void DockView::animate()
+{
+    if (m_frameTimer.isActive()) {
+        return;
+    }
+    bool moving = m_transition.isMoving() || m_addPress.isMoving();
+    for (const Cell &cell : std::as_const(m_cells)) {
+        moving = moving || cell.magnification.isMoving() || cell.shift.isMoving() || cell.press.isMoving();
+    }
+    for (const AppCell &app : std::as_const(m_apps)) {
+        moving = moving || app.press.isMoving();
+    }
+    if (moving) {
+        m_lastFrame = m_clock.elapsed();
+        m_frameTimer.start();
+    }
+}
+
+QRectF DockView::drawnFrame(const QUuid &widget) const
+{
+    return drawnFrameAt(indexOf(widget));
+}
+
+QRectF DockView::drawnFrameAt(int index) const
+{
+    if (index < 0 || index >= m_row.tiles.size()) {
+        return {};
+    }
+    const QUuid &widget = m_row.widgets.at(index).id;
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    const auto found = m_cells.constFind(widget);
+    if (found == m_cells.cend()) {
+        return frame;
+    }
+    const Cell &cell = *found;
+    const bool dragged = m_drag && m_drag->id == widget;
+    const double factor = std::max(cell.magnification.value(), 1.0) * (dragged ? draggedScale : 1);
+    const double grow = factor - 1;
+    QRectF drawn = frame.translated(cell.shift.value(), 0)
+                       .adjusted(-grow * frame.width(), -grow * frame.height(), grow * frame.width(),
+                                 grow * frame.height());
+    if (dragged) {
+        drawn.adjust(-14, -14, 14, 22);
+    }
+    return drawn.adjusted(-2, -2, 2, 2);
+}
+
+void DockView::updateTile(const QUuid &widget)
+{
+    const QRectF drawn = drawnFrame(widget);
+    if (!drawn.isEmpty()) {
+        update(QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect());
+    }
+}
+
+void DockView::frame()
+{
+    const qint64 now = m_clock.elapsed();
+    const double dt = double(now - m_lastFrame) / 1000;
+    m_lastFrame = now;
+    bool moving = false;
+    bool everything = false;
+    if (m_transition.isMoving()) {
+        moving = m_transition.step(dt) || moving;
+        everything = true;
+        if (!m_transition.isMoving()) {
+            m_leaving.reset();
+        }
+    }
+    if (m_addPress.isMoving()) {
+        moving = m_addPress.step(dt) || moving;
+        everything = true;
+    }
+    for (AppCell &app : m_apps) {
+        if (app.press.isMoving()) {
+            moving = app.press.step(dt) || moving;
+            everything = true;
+        }
+    }
+    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+        Cell &cell = it.value();
+        if (!cell.magnification.isMoving() && !cell.shift.isMoving() && !cell.press.isMoving()) {
+            continue;
+        }
+        const QRectF before = drawnFrame(it.key());
+        moving = cell.magnification.step(dt) || moving;
+        moving = cell.shift.step(dt) || moving;
+        moving = cell.press.step(dt) || moving;
+        if (!everything) {
+            const QRectF after = drawnFrame(it.key());
+            const QRectF both = before | after;
+            update(QRectF(toWidget(both.topLeft()), toWidget(both.bottomRight())).toAlignedRect());
+        }
+    }
+    if (everything) {
+        update();
+    }
+    if (!moving) {
+        m_frameTimer.stop();
+    }
+}
+
+void DockView::checkTicks(bool always)
+{
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        if (always || it->tile->content().date() != m_drawnInstants.value(it.key())) {
+            updateTile(it.key());
+        }
+    }
+}
+
+void DockView::watchView(Cell &cell)
+{
+    const TileView *view = &cell.tile->content().view();
+    if (view == cell.watched) {
+        return;
+    }
+    cell.watched = view;
+    const QUuid id = cell.tile->widget().id;
+    connect(view, &TileView::changed, this, [this, id] { updateTile(id); });
+}
+
+// -- Drawing ----------------------------------------------------------------------------------
+
+void DockView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_scale, m_scale);
-    const double width = this->width() / m_scale;
-    const double height = this->height() / m_scale;
-    const bool translucent = window()->testAttribute(Qt::WA_TranslucentBackground);
+
     const DockConfiguration &configuration = m_store.config();
-
-    // Profile names above the row once there is more than one profile.
-    const double surfaceTop = height - surfaceHeight;
-    if (configuration.profiles.size() > 1) {
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        painter.setFont(font);
-        const int active = m_store.profileIndex(m_display);
-        double x = padding;
-        for (int i = 0; i < configuration.profiles.size(); ++i) {
-            const QString name = configuration.profiles.at(i).name;
-            const double w = painter.fontMetrics().horizontalAdvance(name) + 16;
-            const QRectF tab(x, 0, w, tabStrip - 4);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(i == active ? QColor(255, 255, 255, translucent ? 60 : 255)
-                                         : QColor(40, 40, 44, translucent ? 180 : 255));
-            painter.drawRoundedRect(tab, 8, 8);
-            painter.setPen(i == active ? QColor(20, 20, 22) : QColor(230, 230, 235));
-            painter.drawText(tab, Qt::AlignCenter, name);
-            x += w + 6;
-        }
+    const Theme::SurfaceTreatment look = treatment();
+    const QRectF bounds = surfaceFrame();
+    const bool opaqueWindow
+        = !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
+    // Without a compositor the window cannot be see-through: everything stands on solid grey.
+    if (opaqueWindow) {
+        painter.fillRect(QRectF(0, 0, viewWidth(), viewHeight()),
+                         DockSurface::solidGrey(configuration.style));
     }
 
-    const QRectF surface(0, surfaceTop, width, surfaceHeight);
-    painter.setPen(QPen(QColor(255, 255, 255, translucent ? 40 : 70), 1));
-    painter.setBrush(translucent ? QColor(28, 28, 30, 214) : QColor(36, 36, 40));
-    // Without a compositor the window's corners cannot be clear: the surface fills the window.
-    painter.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), translucent ? 22 : 0,
-                            translucent ? 22 : 0);
+    if (tabsVisible()) {
+        paintTabs(painter);
+    }
 
-    QFont font = painter.font();
-    font.setPixelSize(11);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    paintSurface(painter, bounds);
+
+    const QRegion dirty = event->region();
+    const double progress = std::clamp(m_transition.value(), 0.0, 1.0);
+    if (m_leaving && progress < 1) {
+        // Forward, the rows travel from the trailing edge to the leading one; back, the other way.
+        const double travel = m_reduceMotion ? 0 : bounds.width() * (m_forward ? -1 : 1);
+        painter.save();
+        painter.setOpacity(1 - progress);
+        painter.resetTransform();
+        painter.drawImage(QPointF(travel * progress * m_scale, 0), *m_leaving);
+        painter.restore();
+        const double entering = m_reduceMotion ? 0 : -travel * (1 - progress);
+        paintRow(painter, m_row, entering, progress, dirty);
+    } else {
+        paintRow(painter, m_row, 0, 1, dirty);
+    }
+    painter.restore();
+
+    // The outline over everything, after the clip.
+    const QColor ink
+        = surface() == Theme::Surface::light ? grey(0, look.borderOpacity) : grey(1, look.borderOpacity);
+    painter.setPen(QPen(ink, look.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+void DockView::paintTabs(QPainter &painter)
+{
+    const DockConfiguration &configuration = m_store.config();
+    const int shown = m_store.profileIndex(m_display);
+    const bool light = surface() == Theme::Surface::light;
+    const QColor ink = configuration.style == "white"_L1 ? Qt::black : Qt::white;
+    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tabTracking);
+    painter.save();
     painter.setFont(font);
-    const double tileTop = surfaceTop + (surfaceHeight - tileHeight) / 2;
-    double x = leadingInset + padding / 2;
-    for (const DockWidget &widget : m_store.displayedWidgets(m_display)) {
-        const double tileWidth = Catalog::contains(widget.kind) ? Catalog::find(widget.kind).width : 140;
-        const QRectF tile(x, tileTop, tileWidth, tileHeight);
+    for (qsizetype i = 0; i < m_tabs.size() && i < configuration.profiles.size(); ++i) {
+        const QRectF &tab = m_tabs.at(i);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 26));
-        painter.drawRoundedRect(tile, 16, 16);
-        painter.setPen(QColor(235, 235, 240, 200));
-        const QString title = widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
-        painter.drawText(tile.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(title, Qt::ElideRight, int(tileWidth - 16)));
-        x += tileWidth + configuration.spacing;
+        painter.setBrush(i == shown ? ThemeColor::electric().resolve(ColorScheme::dark)
+                                    : grey(0, light ? 0.16 : 0.3));
+        painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+        painter.setPen(ink);
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine, configuration.profiles.at(i).name);
     }
+    painter.restore();
+}
 
-    if (configuration.liveApps) {
-        x += 6;
-        for (const RunningApp &app : m_store.unpinnedRunningApps()) {
-            const QRectF icon(x + (runningStep - runningIcon) / 2,
-                              surfaceTop + (surfaceHeight - runningIcon) / 2, runningIcon, runningIcon);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(90, 130, 220, 200));
-            painter.drawRoundedRect(icon, 11, 11);
-            painter.setPen(Qt::white);
-            painter.drawText(icon, Qt::AlignCenter, app.name.left(1).toUpper());
-            x += runningStep;
+void DockView::paintSurface(QPainter &painter, const QRectF &bounds)
+{
+    const DockConfiguration &configuration = m_store.config();
+    const DesktopOptions desktop = configuration.desktopOptions();
+    const bool solid = treatment().solid;
+    std::optional<QImage> picture;
+    if (!solid && !desktop.backgroundImage.isEmpty()) {
+        picture = DockBackgroundCache::shared().image(desktop.backgroundImage, desktop.backgroundBlur,
+                                                      m_store.assets());
+    }
+    DockSurface::paint(painter, bounds, DockSurface::layer(configuration.style, solid, picture.has_value()),
+                       picture, desktop.backgroundDim);
+}
+
+void DockView::paintRow(QPainter &painter, const Row &row, double x, double opacity, const QRegion &dirty)
+{
+    if (opacity <= 0) {
+        return;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    // Only tiles whose drawing meets the region asked for are drawn again.
+    const QRectF asked = QRectF(dirty.boundingRect()).adjusted(-1, -1, 1, 1);
+    const QRectF area(asked.topLeft() / m_scale, asked.bottomRight() / m_scale);
+    int dragged = -1;
+    for (qsizetype i = 0; i < row.widgets.size(); ++i) {
+        if (m_drag && row.widgets.at(i).id == m_drag->id) {
+            dragged = int(i);
+            continue;
+        }
+        if (drawnFrameAt(int(i)).translated(x, 0).intersects(area)) {
+            paintTile(painter, row, int(i), x);
         }
     }
+    paintApps(painter, row, x);
+    paintAdd(painter, row, x);
+    // The dragged tile above its neighbours.
+    if (dragged >= 0) {
+        paintTile(painter, row, dragged, x);
+    }
+    painter.restore();
+}
+
+void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
+{
+    const DockWidget &widget = row.widgets.at(index);
+    const auto found = m_cells.find(widget.id);
+    if (found == m_cells.end()) {
+        return;
+    }
+    Cell &cell = found.value();
+    const bool dragged = m_drag && m_drag->id == widget.id;
+    const QRectF frame = row.tiles.at(index).translated(rowOrigin() + QPointF(x, 0));
+
+    painter.save();
+    painter.translate(cell.shift.value(), 0);
+    scaleAbout(painter, frame.center(), dragged ? draggedScale : 1);
+    scaleAbout(painter, frame.center(), cell.press.value());
+    scaleAbout(painter, QPointF(frame.center().x(), frame.bottom()), cell.magnification.value());
+
+    if (dragged) {
+        // A soft shadow below the lifted tile.
+        painter.setPen(Qt::NoPen);
+        for (int ring = 6; ring >= 1; --ring) {
+            const double spread = ring * 2.0;
+            painter.setBrush(grey(0, 0.35 / 6));
+            painter.drawRoundedRect(frame.translated(0, 6).adjusted(-spread, -spread, spread, spread),
+                                    tileRadius + spread, tileRadius + spread);
+        }
+    }
+
+    const QColor fill = tileColor();
+    if (fill.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(frame, tileRadius, tileRadius);
+    }
+
+    painter.save();
+    painter.translate(frame.topLeft());
+    cell.tile->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+    m_drawnInstants.insert(widget.id, cell.tile->content().date());
+    watchView(cell);
+
+    const QColor border = tileBorderColor();
+    if (border.alpha() > 0) {
+        painter.setPen(QPen(border, tileBorderWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, tileRadius, tileRadius);
+    }
+    painter.restore();
+}
+
+void DockView::paintApps(QPainter &painter, const Row &row, double x)
+{
+    const QPointF origin = rowOrigin() + QPointF(x, 0);
+    for (qsizetype i = 0; i < row.apps.size() && i < qsizetype(m_apps.size()); ++i) {
+        AppCell &app = m_apps[size_t(i)];
+        const QRectF frame = row.apps.at(i).translated(origin);
+        painter.save();
+        scaleAbout(painter, frame.center(), app.press.value());
+        app.icon->paint(painter, frame);
+        painter.restore();
+    }
+}
+
+void DockView::paintAdd(QPainter &painter, const Row &row, double x)
+{
+    const QRectF frame = row.add.translated(rowOrigin() + QPointF(x, 0));
+    const ColorScheme scheme = m_store.config().style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const double side = SymbolCatalog::side(addSymbolSize);
+    painter.save();
+    scaleAbout(painter, frame.center(), m_addPress.value());
+    SymbolCatalog::shared().draw(
+        painter, QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side), u"plus"_s,
+        ThemeColor::muted().resolve(scheme));
+    painter.restore();
 }

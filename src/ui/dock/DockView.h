@@ -1,26 +1,277 @@
 #pragma once
 
+#include "model/DockRow.h"
+#include "model/DockWidget.h"
+#include "model/RevealSpring.h"
+#include "model/TileDrag.h"
+#include "platform/RunningApp.h"
+#include "ui/theme/Theme.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUuid>
 #include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class AppStore;
+class DockActions;
+class QMenu;
+class StyledAppIcon;
+class TileView;
+class WidgetTile;
 
-// The dock's row as it stands for now: its surface, one plain tile per widget the display shows,
-// with its title, and the running apps. Laid out at its unscaled size and drawn at the dock's
-// scale.
+// The content of one dock window: the profile tabs (with two or more profiles) above the dock's
+// surface, which holds the row: the tiles of the profile this display shows, the running apps at
+// their place and the add button. Tiles grow under the pointer, reorder by dragging and carry
+// their menus; a swipe across the dock switches its profile; files and widgets can be dropped on
+// it. Everything is laid out in points at the dock's unscaled size and drawn at its scale.
+//
+// Each tile is the tile host's WidgetTile, kept hidden and drawn by this view through the
+// dock's scale and the tile's magnification, so the tile keeps its own content and beat.
 class DockView : public QWidget
 {
     Q_OBJECT
 
 public:
-    DockView(AppStore &store, const QString &display, double scale, QWidget *parent = nullptr);
+    static constexpr double tileHeight = 64;
+    static constexpr double surfaceHeight = 84;
+    static constexpr double tabStripHeight = 22;
+    static constexpr double tabSpacing = 4;
+    // Around the row inside the surface; also where the row's first item starts.
+    static constexpr double rowPadding = 10;
+    static constexpr double cornerRadius = 24;
+    static constexpr double tileRadius = 14;
+    static constexpr double appIconSide = 45;
+    static constexpr double appSpacing = 6;
+    static constexpr double appPadding = 4;
+    static constexpr double pressedScale = 0.97;
+    static constexpr double draggedScale = 1.05;
+    // Pointer travel before a press on a tile becomes a drag, and before one becomes a swipe.
+    static constexpr double dragThreshold = 10;
+    static constexpr double swipeThreshold = 45;
+
+    // actions: where the dock's requests go and whether a panel is open; the view makes its own
+    // unconnected one without it.
+    DockView(AppStore &store, const QString &display, double scale, DockActions *actions = nullptr,
+             QWidget *parent = nullptr);
+    ~DockView() override;
+
+    const QString &display() const { return m_display; }
+    double scale() const { return m_scale; }
+    DockActions &actions() const { return *m_actions; }
+
+    // The desktop's accessibility settings; none is read from the desktop yet.
+    void setAccessibility(bool reduceMotion, bool reduceTransparency, bool increaseContrast);
+    bool reduceMotion() const { return m_reduceMotion; }
+
+    // -- State the gestures keep --------------------------------------------------------------
+
+    bool isHovered() const { return m_hover; }
+    // The pointer along the row ("dockRow" space: the row's padded start is 0), while over it.
+    std::optional<double> pointerX() const { return m_pointerX; }
+    // A tile is being dragged, and until just after its release.
+    bool isCarrying() const { return m_carrying; }
+    const std::optional<TileDrag> &drag() const { return m_drag; }
+    bool isForward() const { return m_forward; }
+
+    // -- Derived values -------------------------------------------------------------------------
+
+    Theme::SurfaceTreatment treatment() const;
+    Theme::Surface surface() const;
+    // How far the tile at a displayed position is drawn from its place while a tile is dragged.
+    double shift(int index) const;
+    // The centre of a tile in "dockRow" space; infinity for a widget the dock does not show.
+    double centre(const QUuid &widget) const;
+    std::optional<QUuid> firstApp() const;
+    std::optional<QUuid> lastApp() const;
+    // The magnification a tile is heading for.
+    double magnification(const QUuid &widget) const;
+    // A tile's fill and border, by the configuration and the treatment.
+    QColor tileColor() const;
+    QColor tileBorderColor() const;
+    double tileBorderWidth() const;
+
+    // -- Geometry, in points of the unscaled view -----------------------------------------------
+
+    // Where the row's "dockRow" origin lies in the view.
+    QPointF rowOrigin() const;
+    QRectF surfaceFrame() const;
+    // A tile at rest; empty for a widget the dock does not show.
+    QRectF tileFrame(const QUuid &widget) const;
+    QRectF appFrame(int index) const;
+    QRectF addButtonFrame() const;
+    // Empty without a tab strip.
+    QRectF tabFrame(int index) const;
+    // From points of the view to the widget's own pixels, and back.
+    QPointF toWidget(const QPointF &point) const;
+    QPointF toView(const QPointF &position) const;
+
+    // -- Menus ----------------------------------------------------------------------------------
+
+    std::unique_ptr<QMenu> tileMenu(const DockWidget &widget);
+    std::unique_ptr<QMenu> dockMenu();
+
+    // The hidden tile host of a widget the dock shows.
+    WidgetTile *tile(const QUuid &widget) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A value that glides to its target on a critically damped spring.
+    struct Motion
+    {
+        RevealSpring spring;
+        double response = 0.4;
+
+        explicit Motion(double initial = 0);
+        double value() const { return spring.value; }
+        // Heads for the target; at once when not animated.
+        void aim(double target, double response, bool animated);
+        bool step(double dt);
+        bool isMoving() const { return !spring.isAtRest() || spring.value != spring.target; }
+    };
+
+    struct Cell
+    {
+        WidgetTile *tile = nullptr;
+        Motion magnification { 1 };
+        Motion shift { 0 };
+        Motion press { 1 };
+        // The family view last drawn, whose changes draw the tile again.
+        const TileView *watched = nullptr;
+    };
+
+    struct AppCell
+    {
+        RunningApp app;
+        std::unique_ptr<StyledAppIcon> icon;
+        Motion press { 1 };
+    };
+
+    // What the pointer is over.
+    struct Target
+    {
+        enum class Kind
+        {
+            none,
+            tile,
+            app,
+            add,
+            tab,
+        };
+        Kind kind = Kind::none;
+        int index = -1;
+
+        bool operator==(const Target &) const = default;
+    };
+
+    // The row as laid out from the configuration, in "dockRow" space.
+    struct Row
+    {
+        QString profileId;
+        QList<DockWidget> widgets;
+        QList<double> widths;
+        QList<QRectF> tiles;
+        QList<QRectF> apps;
+        QRectF add;
+        DockRow::ClusterPlace place;
+        double width = 0;
+    };
+
+    int indexOf(const QUuid &widget) const;
+    void storeChanged();
+    void runningAppsChanged();
+    void syncTiles();
+    void syncApps();
+    void layoutRow();
+    void layoutTabs();
+    double viewWidth() const;
+    double viewHeight() const;
+    double contentTop() const;
+    bool hasTabs() const;
+    bool tabsVisible() const;
+    double clampedScroll(double scroll) const;
+
+    Target targetAt(const QPointF &point) const;
+    void hoverAt(const QPointF &point);
+    void setHoverTarget(const Target &target);
+    void updateMagnification();
+    void dragTile(int index, double translation);
+    void endTileDrag();
+    void click(const Target &target);
+    void activateApp(int index);
+    void setPressed(const Target &target, bool pressed);
+    void showTooltip(const QPointF &point, const QPoint &global);
+    void dropFiles(const QList<QUrl> &urls, double rowX);
+
+    void animate();
+    void frame();
+    void updateTile(const QUuid &widget);
+    QRectF drawnFrame(const QUuid &widget) const;
+    QRectF drawnFrameAt(int index) const;
+    void watchView(Cell &cell);
+    void checkTicks(bool always);
+
+    void paintTabs(QPainter &painter);
+    void paintSurface(QPainter &painter, const QRectF &surface);
+    void paintRow(QPainter &painter, const Row &row, double x, double opacity, const QRegion &dirty);
+    void paintTile(QPainter &painter, const Row &row, int index, double x);
+    void paintApps(QPainter &painter, const Row &row, double x);
+    void paintAdd(QPainter &painter, const Row &row, double x);
+
     AppStore &m_store;
     QString m_display;
     double m_scale;
+    DockActions *m_actions;
+
+    bool m_reduceMotion = false;
+    bool m_reduceTransparency = false;
+    bool m_increaseContrast = false;
+
+    bool m_hover = false;
+    std::optional<double> m_pointerX;
+    bool m_carrying = false;
+    std::optional<TileDrag> m_drag;
+    bool m_forward = true;
+    std::optional<int> m_activeIndex;
+
+    Row m_row;
+    QHash<QUuid, Cell> m_cells;
+    std::vector<AppCell> m_apps;
+    QList<QRectF> m_tabs;
+    double m_scroll = 0;
+
+    // The row of the profile shown before the last change, leaving while the new one enters.
+    std::optional<QImage> m_leaving;
+    Motion m_transition { 1 };
+
+    Target m_hovered;
+    Target m_pressed;
+    std::optional<QPointF> m_pressPoint;
+    std::optional<QUuid> m_pressedWidget;
+    Motion m_addPress { 1 };
+
+    QTimer m_frameTimer;
+    QElapsedTimer m_clock;
+    qint64 m_lastFrame = 0;
+    // Tile instants last drawn, so a tick draws only the tiles whose instant moved.
+    QHash<QUuid, QDateTime> m_drawnInstants;
 };

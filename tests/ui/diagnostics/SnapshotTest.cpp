@@ -250,9 +250,10 @@ void SnapshotTest::wholeRun()
     const QByteArray bytes = file.readAll();
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(JsonWriter::write(object), bytes);
-    // Besides the tiles, the status panel is drawn light and dark.
-    const int chromeRenders = 2;
-    QCOMPARE(object.value("chrome").toInt(), 1);
+    // Besides the tiles, the status panel and the dock are drawn light and dark.
+    const QStringList chrome { "menu-bar-panel", "DockView" };
+    const int chromeRenders = 2 * int(chrome.size());
+    QCOMPARE(object.value("chrome").toInt(), int(chrome.size()));
     QCOMPARE(object.value("densities").toArray(), QJsonArray { 1 });
     QCOMPARE(object.value("widgets").toInt(), kinds);
     QCOMPARE(object.value("renders").toInt(), 2 * kinds + chromeRenders);
@@ -281,9 +282,10 @@ void SnapshotTest::wholeRun()
     }
     for (int i = 2 * kinds; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
-        QCOMPARE(entry.value("id").toString(), QString("menu-bar-panel"));
+        const int surface = (i - 2 * kinds) / 2;
+        QCOMPARE(entry.value("id").toString(), chrome.at(surface));
         QCOMPARE(entry.value("category").toString(), QString("Chrome"));
-        QCOMPARE(entry.value("appearance").toString(), QString(i == 2 * kinds ? "dark" : "light"));
+        QCOMPARE(entry.value("appearance").toString(), QString((i - 2 * kinds) % 2 == 0 ? "dark" : "light"));
         QVERIFY2(entry.value("failures").toArray().isEmpty(), JsonWriter::write(entry).constData());
         QVERIFY(entry.contains("bottomEdge"));
     }
@@ -293,6 +295,7 @@ void SnapshotTest::wholeRun()
         QString("%1 renders, %2 failing → %3\n").arg(2 * kinds + chromeRenders).arg(failing).arg(report));
     QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds + chromeRenders);
     QVERIFY(QFile::exists(QDir(images).filePath("chrome-menu-bar-panel-light.png")));
+    QVERIFY(QFile::exists(QDir(images).filePath("chrome-DockView-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }

@@ -1,0 +1,150 @@
+// Times the dock view: drawing a whole dock of 150 tiles again after one store change, and the
+// time each frame takes to draw while the pointer sweeps across 20 tiles and they magnify
+// (reported as the p50, p99 and worst frame; the goal is a p99 under 8 ms).
+// Run: QT_QPA_PLATFORM=offscreen build/benchmarks/dock_view_benchmark
+
+#include "model/Catalog.h"
+#include "model/WidgetOption.h"
+#include "platform/CredentialStore.h"
+#include "store/AppStore.h"
+#include "ui/dock/DockView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class NoCredentials : public CredentialStore
+{
+public:
+    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
+    void write(const QString &, const QString &, const QByteArray &) override { }
+    bool remove(const QString &, const QString &) override { return false; }
+    QStringList accounts(const QString &) override { return {}; }
+};
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    NoCredentials credentials;
+    std::unique_ptr<AppStore> store;
+
+    explicit Fixture(int tiles)
+    {
+        AppStoreEnvironment environment;
+        environment.paths = DataPaths::inFolder(folder.path());
+        environment.diagnostic = true;
+        environment.platformReads = false;
+        environment.credentials = &credentials;
+        store = std::make_unique<AppStore>(std::move(environment));
+        DockConfiguration configuration = store->config();
+        QList<DockWidget> &widgets = configuration.profiles[configuration.activeIndex()].widgets;
+        widgets.clear();
+        const QList<WidgetDefinition> &kinds = Catalog::items();
+        for (int i = 0; i < tiles; ++i) {
+            widgets.append(DockWidget { QUuid::createUuid(), kinds.at(i % kinds.size()).id, {}, {} });
+        }
+        store->setConfig(configuration);
+    }
+
+    double rowWidth()
+    {
+        double width = 48;
+        for (const DockWidget &widget : store->displayedWidgets(std::nullopt)) {
+            width += Catalog::find(widget.kind).width + store->config().spacing;
+        }
+        return width;
+    }
+};
+
+// Records how long each paint of the view takes.
+class TimedDockView : public DockView
+{
+public:
+    using DockView::DockView;
+    std::vector<double> milliseconds;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        DockView::paintEvent(event);
+        milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values.at(index);
+}
+
+void BM_RepaintAfterStoreChange(benchmark::State &state)
+{
+    Fixture fixture(150);
+    DockView view(*fixture.store, QString(), 1);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(int(fixture.rowWidth()), int(DockView::surfaceHeight));
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const QUuid first = fixture.store->widgets().first().id;
+    int count = 0;
+    for (auto _ : state) {
+        fixture.store->set(first, WidgetOption::city, QString::number(++count));
+        QPainter painter(&picture);
+        view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(BM_RepaintAfterStoreChange)->Unit(benchmark::kMillisecond);
+
+void BM_FramesWhileSweeping(benchmark::State &state)
+{
+    Fixture fixture(20);
+    TimedDockView view(*fixture.store, QString(), 1);
+    const double width = fixture.rowWidth();
+    view.resize(int(width), int(DockView::surfaceHeight));
+    view.show();
+    QApplication::processEvents();
+    const double y = DockView::surfaceHeight / 2;
+    for (auto _ : state) {
+        view.milliseconds.clear();
+        // One pass along the row at 60 moves a second, letting the magnification follow.
+        for (double x = 5; x < width - 5; x += 12) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), view.mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+            QElapsedTimer frame;
+            frame.start();
+            while (frame.elapsed() < 16) {
+                QApplication::processEvents(QEventLoop::AllEvents, 16);
+            }
+        }
+        state.counters["p50_ms"] = percentile(view.milliseconds, 0.5);
+        state.counters["p99_ms"] = percentile(view.milliseconds, 0.99);
+        state.counters["worst_ms"] = percentile(view.milliseconds, 1.0);
+        state.counters["frames"] = double(view.milliseconds.size());
+    }
+}
+BENCHMARK(BM_FramesWhileSweeping)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

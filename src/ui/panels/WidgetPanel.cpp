@@ -1,0 +1,138 @@
+#include "ui/panels/WidgetPanel.h"
+
+#include "model/Catalog.h"
+#include "model/ProbeCounters.h"
+#include "store/AppStore.h"
+#include "ui/theme/AssetIcon.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double iconSize = 24;
+constexpr int sectionSpacing = 18;
+constexpr int headerSpacing = 10;
+
+// The kind's icon, drawn for the panel's scheme.
+class KindIcon : public QWidget
+{
+public:
+    explicit KindIcon(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(int(iconSize), int(iconSize));
+    }
+
+    void setDefinition(const WidgetDefinition &definition)
+    {
+        m_definition = definition;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        AssetIcon(m_definition, iconSize).paint(painter, rect(), Theme::scheme(palette()));
+    }
+
+private:
+    WidgetDefinition m_definition;
+};
+
+QIcon symbolIcon(const QString &name, const QColor &color)
+{
+    const QImage image = SymbolCatalog::shared().render(name, 36, color);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_id(id)
+    , m_store(store)
+    , m_fallback(std::move(fallback))
+{
+    setAutoFillBackground(true);
+    setFixedWidth(int(panelWidth));
+    setMinimumHeight(int(minimumHeight));
+    setMaximumHeight(int(maximumHeight));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(int(margin), int(margin), int(margin), int(margin));
+    layout->setSpacing(sectionSpacing);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(headerSpacing);
+    auto *icon = new KindIcon(this);
+    m_icon = icon;
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    QFont title = Theme::font(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    m_title->setFont(title);
+    auto *settings = new QToolButton(this);
+    settings->setAutoRaise(true);
+    settings->setToolTip(u"Widget settings"_s);
+    settings->setAccessibleName(u"Widget settings"_s);
+    settings->setIcon(symbolIcon(u"slider.horizontal.3"_s, palette().color(QPalette::WindowText)));
+    settings->setIconSize(QSize(18, 18));
+    connect(settings, &QToolButton::clicked, this, [this] { Q_EMIT editRequested(widget()); });
+    header->addWidget(icon);
+    header->addWidget(m_title, 1);
+    header->addWidget(settings);
+    layout->addLayout(header);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    m_content = new QLabel(this);
+    m_content->setTextFormat(Qt::PlainText);
+    m_content->setWordWrap(true);
+    m_content->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    layout->addWidget(m_content);
+    layout->addStretch(1);
+
+    connect(&m_store, &AppStore::configChanged, this, &WidgetPanel::evaluate);
+    evaluate();
+}
+
+DockWidget WidgetPanel::widget() const
+{
+    for (const DockWidget &candidate : m_store.widgets()) {
+        if (candidate.id == m_id) {
+            return candidate;
+        }
+    }
+    if (m_fallback) {
+        return *m_fallback;
+    }
+    return DockWidget { m_placeholder, u"notesLatest"_s, {}, {} };
+}
+
+void WidgetPanel::evaluate()
+{
+    ProbeCounters::bump(Probe::panelBody);
+    const DockWidget shown = widget();
+    const WidgetDefinition definition = Catalog::find(shown.kind);
+    static_cast<KindIcon *>(m_icon)->setDefinition(definition);
+    m_title->setText(shown.title.isEmpty() ? definition.name : shown.title);
+    m_content->setText(definition.name);
+}

@@ -1,0 +1,159 @@
+#include "ui/shell/WidgetPanelWindow.h"
+
+#include "model/Catalog.h"
+#include "model/ScreenSpace.h"
+#include "model/WidgetPanelPlacement.h"
+#include "ui/dock/PanelPresentation.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int closeButtonSide = 18;
+
+QScreen *screenAt(const QPoint &point)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(point)) {
+        return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+ScreenSpace space()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return ScreenSpace(primary ? QRectF(primary->geometry()) : QRectF());
+}
+
+} // namespace
+
+WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_host(new QWidget)
+    , m_panel(new WidgetPanel(widget.id, store, widget, m_host))
+    , m_presentation(new PanelPresentation(m_host, this))
+{
+    // The window shows no title; the desktop's window lists name it after the widget.
+    setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_host->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+
+    // The window has no title bar of its own; its close button sits in the panel's corner.
+    auto *close = new QToolButton(m_host);
+    close->setAutoRaise(true);
+    close->setToolTip(u"Close"_s);
+    close->setAccessibleName(u"Close"_s);
+    const QImage mark = SymbolCatalog::shared().render(u"xmark"_s, 2 * closeButtonSide,
+                                                       palette().color(QPalette::WindowText));
+    if (!mark.isNull()) {
+        close->setIcon(QIcon(QPixmap::fromImage(mark)));
+    }
+    close->setIconSize(QSize(closeButtonSide - 6, closeButtonSide - 6));
+    close->setGeometry(4, 4, closeButtonSide, closeButtonSide);
+    close->raise();
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_presentation);
+
+    // The content's layout asks for room on these two.
+    m_panel->installEventFilter(this);
+    m_host->installEventFilter(this);
+    const QSize opening(int(WidgetPanelPlacement::width),
+                        int(std::lround(WidgetPanelPlacement::openingHeight(fittingHeight()))));
+    resize(opening);
+}
+
+WidgetPanelWindow::~WidgetPanelWindow() = default;
+
+double WidgetPanelWindow::fittingHeight() const
+{
+    return m_host->sizeHint().height();
+}
+
+void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
+{
+    if (QScreen *screen = screenAt(pointer)) {
+        const ScreenSpace screens = space();
+        const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
+        const QPointF origin
+            = WidgetPanelPlacement::origin(screens.pointerFromQt(pointer), QSizeF(size()), visible, topDock);
+        const QRectF frame = screens.toQt(QRectF(origin, QSizeF(size())));
+        move(int(std::lround(frame.x())), int(std::lround(frame.y())));
+    }
+    show();
+    raise();
+    activateWindow();
+    m_presentation->present(QPointF(mapFromGlobal(pointer)), false);
+}
+
+void WidgetPanelWindow::scheduleFit()
+{
+    if (m_resizePending) {
+        return;
+    }
+    m_resizePending = true;
+    const QPointer<WidgetPanelWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->fit();
+        }
+    });
+}
+
+void WidgetPanelWindow::fit()
+{
+    m_resizePending = false;
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const ScreenSpace screens = space();
+    const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
+    const std::optional<double> target
+        = WidgetPanelPlacement::fittedHeight(fittingHeight(), visible.height());
+    if (!target || std::abs(height() - *target) <= WidgetPanelPlacement::tolerance) {
+        return;
+    }
+    const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
+    const QRectF current = screens.fromQt(QRectF(QPointF(pos()), size));
+    const QPointF origin = WidgetPanelPlacement::clamped(current.topLeft(), size, visible);
+    const QRectF frame = screens.toQt(QRectF(origin, size));
+    setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
+                      int(size.height())));
+}
+
+bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_panel || watched == m_host) && event->type() == QEvent::LayoutRequest) {
+        scheduleFit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetPanelWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT visibilityChanged(true);
+}
+
+void WidgetPanelWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT visibilityChanged(false);
+}

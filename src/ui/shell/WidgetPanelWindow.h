@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/DockWidget.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class AppStore;
+class PanelPresentation;
+class WidgetPanel;
+
+// The floating window of one widget's panel: 390 points wide, opened beside the pointer,
+// growing out of it, and kept as tall as its content wants within 200 to 610 points and the
+// screen. Every opening builds a new window; a closed one is kept until it is replaced.
+class WidgetPanelWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WidgetPanelWindow(AppStore &store, const DockWidget &widget, QWidget *parent = nullptr);
+    ~WidgetPanelWindow() override;
+
+    WidgetPanel &panel() const { return *m_panel; }
+    PanelPresentation &presentation() const { return *m_presentation; }
+
+    // Places the window at the pointer (Qt's global coordinates) on the screen it is on, brings
+    // it forward and lets it grow out of the pointer. topDock: the dock stands at the top edge,
+    // so the panel hangs from the top of the screen rather than standing above the pointer.
+    void present(const QPoint &pointer, bool topDock);
+    // Fits the height to the content now; a change of half a point or less is left alone.
+    void fit();
+    // How tall the content wants to be.
+    double fittingHeight() const;
+
+Q_SIGNALS:
+    void visibilityChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void scheduleFit();
+
+    QWidget *m_host;
+    WidgetPanel *m_panel;
+    PanelPresentation *m_presentation;
+    bool m_resizePending = false;
+};

@@ -1,0 +1,570 @@
+#include "ui/dock/DockView.h"
+
+#include "model/WidgetOption.h"
+#include "store/WidgetTransfer.h"
+#include "support/Files.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockActions.h"
+#include "ui/dock/DockSurface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DockWidget widget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
+}
+
+// A store whose active profile holds the widgets, and a dock view of it 960 × 84 points at
+// scale 1, as the pointer and the dock's own display see it.
+struct Dock
+{
+    TestStore test;
+    std::unique_ptr<DockView> view;
+
+    explicit Dock(const QList<DockWidget> &widgets,
+                  const std::function<void(DockConfiguration &)> &change = {})
+    {
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        configuration.profiles[configuration.activeIndex()].widgets = widgets;
+        if (change) {
+            change(configuration);
+        }
+        store.setConfig(configuration);
+        store.setActiveDisplay(u"A"_s);
+        view = std::make_unique<DockView>(store, u"A"_s, 1);
+        view->resize(960, configuration.profiles.size() > 1 ? 110 : 84);
+        view->show();
+    }
+
+    AppStore &store() { return *test.store; }
+    QList<QUuid> order()
+    {
+        QList<QUuid> ids;
+        for (const DockWidget &shown : store().config().profiles.at(store().config().activeIndex()).widgets) {
+            ids.append(shown.id);
+        }
+        return ids;
+    }
+    QPoint at(const QPointF &point) const { return view->toWidget(point).toPoint(); }
+    QPoint centreOf(const DockWidget &shown) const { return at(view->tileFrame(shown.id).center()); }
+    // As a drag from another application arrives: it enters the view, then drops.
+    void drop(const QPointF &point, QMimeData *mime)
+    {
+        const QPoint position = view->toWidget(point).toPoint();
+        QDragEnterEvent enter(position, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &enter);
+        QDropEvent event(position, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    }
+};
+
+QStringList texts(const QMenu &menu)
+{
+    QStringList result;
+    for (const QAction *action : menu.actions()) {
+        result.append(action->isSeparator() ? u"-"_s : action->text());
+    }
+    return result;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DockSurface::Layer)
+Q_DECLARE_METATYPE(std::optional<bool>)
+
+class DockViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void magnifiesUnderThePointer();
+    void clickOpensAndDragReorders();
+    void dragKeepsHiddenWidgetsInTheirSlots();
+    void swipeSwitchesProfiles_data();
+    void swipeSwitchesProfiles();
+    void tileMenu_data();
+    void tileMenu();
+    void dockMenuSelectsProfiles();
+    void drops_data();
+    void drops();
+    void runningAppsStandBesideTheTiles();
+    void tileLook_data();
+    void tileLook();
+    void surfaceStyles_data();
+    void surfaceStyles();
+    void drawsEveryStyle_data();
+    void drawsEveryStyle();
+};
+
+void DockViewTest::magnifiesUnderThePointer()
+{
+    const DockWidget clock = widget(u"todayClock"_s);
+    const DockWidget weather = widget(u"weatherCurrent"_s);
+    Dock dock({ clock, weather });
+    DockView &view = *dock.view;
+
+    // The row starts 10 points into the padded row: the clock's centre is 10 + 95.
+    QCOMPARE(view.centre(clock.id), 105.0);
+    QCOMPARE(view.centre(QUuid::createUuid()), std::numeric_limits<double>::infinity());
+
+    QTest::mouseMove(&view, dock.centreOf(clock));
+    QVERIFY(view.pointerX());
+    QCOMPARE(view.magnification(clock.id), 1.08);
+    QVERIFY(view.magnification(weather.id) > 1 && view.magnification(weather.id) < 1.04);
+
+    // Leaving the row lets every tile settle back.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    QVERIFY(!view.pointerX());
+    QCOMPARE(view.magnification(clock.id), 1.0);
+
+    view.setAccessibility(true, false, false);
+    QTest::mouseMove(&view, dock.centreOf(clock));
+    QCOMPARE(view.magnification(clock.id), 1.0);
+}
+
+void DockViewTest::clickOpensAndDragReorders()
+{
+    const QList<DockWidget> widgets { widget(u"appLauncher"_s), widget(u"todayClock"_s),
+                                      widget(u"workflow"_s) };
+    Dock dock(widgets);
+    DockView &view = *dock.view;
+    QSignalSpy opened(&view.actions(), &DockActions::openRequested);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, dock.centreOf(widgets.at(1)));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.at(0).at(0).value<DockWidget>(), widgets.at(1));
+
+    // A move of less than 10 points is still a click.
+    const QPoint start = dock.centreOf(widgets.at(0));
+    QTest::mousePress(&view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&view, start + QPoint(9, 0));
+    QVERIFY(!view.drag());
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, start + QPoint(9, 0));
+    QCOMPARE(opened.count(), 2);
+
+    // Dragged past the clock's centre, the launcher lands second; the release opens nothing.
+    QTest::mousePress(&view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&view, start + QPoint(20, 0));
+    QTest::mouseMove(&view, start + QPoint(150, 0));
+    QVERIFY(view.drag());
+    QCOMPARE(view.drag()->from, 0);
+    QCOMPARE(view.drag()->destination, 1);
+    QCOMPARE(view.shift(0), 150.0);
+    QCOMPARE(view.shift(1), -(70.0 + 7));
+    QCOMPARE(view.shift(2), 0.0);
+    QVERIFY(view.isCarrying());
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, start + QPoint(150, 0));
+    QCOMPARE(opened.count(), 2);
+    QVERIFY(!view.drag());
+    QCOMPARE(dock.order(), (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }));
+    QVERIFY(view.isCarrying());
+    QTRY_VERIFY(!view.isCarrying());
+
+    // A drag back to where it started moves nothing.
+    const QPoint clock = dock.centreOf(widgets.at(0));
+    QTest::mousePress(&view, Qt::LeftButton, {}, clock);
+    QTest::mouseMove(&view, clock + QPoint(40, 0));
+    QTest::mouseMove(&view, clock + QPoint(2, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, clock + QPoint(2, 0));
+    QCOMPARE(dock.order(), (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }));
+
+    QTRY_VERIFY(!view.isCarrying());
+    QSignalSpy added(&view.actions(), &DockActions::addRequested);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, dock.at(view.addButtonFrame().center()));
+    QCOMPARE(added.count(), 1);
+}
+
+void DockViewTest::dragKeepsHiddenWidgetsInTheirSlots()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"pinnedWindow"_s),
+                                      widget(u"weatherCurrent"_s), widget(u"workflow"_s) };
+    Dock dock(widgets, [](DockConfiguration &configuration) {
+        DesktopOptions options = configuration.desktopOptions();
+        options.showPinnedWindows = false;
+        configuration.setDesktopOptions(options);
+    });
+    QVERIFY(dock.view->tileFrame(widgets.at(1).id).isEmpty());
+
+    // The clock passes the weather tile: only the shown widgets trade places.
+    const QPoint start = dock.centreOf(widgets.at(0));
+    QTest::mousePress(dock.view.get(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(dock.view.get(), start + QPoint(20, 0));
+    QTest::mouseMove(dock.view.get(), start + QPoint(160, 0));
+    QTest::mouseRelease(dock.view.get(), Qt::LeftButton, {}, start + QPoint(160, 0));
+    QCOMPARE(dock.order(),
+             (QList<QUuid> { widgets.at(2).id, widgets.at(1).id, widgets.at(0).id, widgets.at(3).id }));
+}
+
+void DockViewTest::swipeSwitchesProfiles_data()
+{
+    QTest::addColumn<QPoint>("travel");
+    QTest::addColumn<bool>("panelActive");
+    QTest::addColumn<int>("profile");
+
+    QTest::newRow("left, to the next") << QPoint(-120, 10) << false << 1;
+    QTest::newRow("right wraps to the last") << QPoint(120, 0) << false << 2;
+    QTest::newRow("exactly 80") << QPoint(-80, 0) << false << 0;
+    QTest::newRow("too far up") << QPoint(-120, 40) << false << 0;
+    QTest::newRow("a panel is open") << QPoint(-120, 0) << true << 0;
+}
+
+void DockViewTest::swipeSwitchesProfiles()
+{
+    QFETCH(QPoint, travel);
+    QFETCH(bool, panelActive);
+    QFETCH(int, profile);
+
+    Dock dock({ widget(u"todayClock"_s) }, [](DockConfiguration &configuration) {
+        for (const QString &name : { u"Work"_s, u"Play"_s }) {
+            DockProfile extra;
+            extra.id = QUuid::createUuid();
+            extra.name = name;
+            configuration.profiles.append(extra);
+        }
+    });
+    dock.view->actions().setPanelActive(panelActive);
+    // In the surface's bottom padding, clear of the tiles.
+    const QPointF start(400, dock.view->surfaceFrame().bottom() - 4);
+    QTest::mousePress(dock.view.get(), Qt::LeftButton, {}, dock.at(start));
+    QTest::mouseMove(dock.view.get(), dock.at(start + QPointF(travel) / 2));
+    QTest::mouseMove(dock.view.get(), dock.at(start + QPointF(travel)));
+    QTest::mouseRelease(dock.view.get(), Qt::LeftButton, {}, dock.at(start + QPointF(travel)));
+    QCOMPARE(dock.store().profileIndex(u"A"_s), profile);
+}
+
+void DockViewTest::tileMenu_data()
+{
+    QTest::addColumn<DockWidget>("shown");
+    QTest::addColumn<bool>("customIcon");
+    QTest::addColumn<QStringList>("items");
+
+    const QStringList moves { u"-"_s, u"Move Left"_s, u"Move Right"_s, u"-"_s, u"Remove Widget"_s };
+    QTest::newRow("no path, catalog name")
+        << widget(u"todayClock"_s) << false << QStringList { u"Open Today"_s, u"Edit Widget…"_s } + moves;
+    QTest::newRow("title with an ampersand")
+        << widget(u"todayClock"_s, u"Rock & Roll"_s) << false
+        << QStringList { u"Open Rock && Roll"_s, u"Edit Widget…"_s } + moves;
+    QTest::newRow("unknown kind") << widget(u"somethingNew"_s) << false
+                                  << QStringList { u"Open somethingNew"_s, u"Edit Widget…"_s } + moves;
+    const DockWidget app
+        = widget(u"appLauncher"_s, u"Files"_s, { { u"path"_s, u"/usr/share/applications/files.desktop"_s } });
+    QTest::newRow("app without its own icon")
+        << app << false << QStringList { u"Open Files"_s, u"Edit Widget…"_s, u"-"_s, u"App Icon…"_s } + moves;
+    QTest::newRow("app with its own icon")
+        << app << true
+        << QStringList { u"Open Files"_s, u"Edit Widget…"_s, u"-"_s, u"App Icon…"_s, u"Reset Icon"_s }
+            + moves;
+}
+
+void DockViewTest::tileMenu()
+{
+    QFETCH(DockWidget, shown);
+    QFETCH(bool, customIcon);
+    QFETCH(QStringList, items);
+
+    const DockWidget neighbour = widget(u"todayClock"_s);
+    Dock dock({ neighbour, shown }, [&](DockConfiguration &configuration) {
+        if (customIcon) {
+            DesktopOptions options = configuration.desktopOptions();
+            options.customAppIcons.insert(u"files"_s, QString(64, u'a'));
+            configuration.setDesktopOptions(options);
+        }
+    });
+    const std::unique_ptr<QMenu> menu = dock.view->tileMenu(shown);
+    QCOMPARE(texts(*menu), items);
+
+    QSignalSpy opened(&dock.view->actions(), &DockActions::openRequested);
+    menu->actions().first()->trigger();
+    QCOMPARE(opened.count(), 1);
+    // Move Left, then Remove Widget.
+    menu->actions().at(items.indexOf(u"Move Left"_s))->trigger();
+    QCOMPARE(dock.order(), (QList<QUuid> { shown.id, neighbour.id }));
+    menu->actions().last()->trigger();
+    QCOMPARE(dock.order(), QList<QUuid> { neighbour.id });
+}
+
+void DockViewTest::dockMenuSelectsProfiles()
+{
+    Dock dock({}, [](DockConfiguration &configuration) {
+        DockProfile extra;
+        extra.id = QUuid::createUuid();
+        extra.name = u"R&D"_s;
+        configuration.profiles.append(extra);
+    });
+    const std::unique_ptr<QMenu> menu = dock.view->dockMenu();
+    QCOMPARE(texts(*menu),
+             (QStringList { u"Add Widgets…"_s, u"Settings…"_s, u"-"_s, u"Everyday"_s, u"R&&D"_s }));
+    QSignalSpy settings(&dock.view->actions(), &DockActions::settingsRequested);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(settings.count(), 1);
+    menu->actions().last()->trigger();
+    QCOMPARE(dock.store().config().activeIndex(), 1);
+}
+
+void DockViewTest::drops_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("file on the folder tile") << u"folder"_s << u"file"_s << u"copied"_s;
+    QTest::newRow("file on another tile") << u"clock"_s << u"file"_s << u"shelf"_s;
+    QTest::newRow("file between the tiles") << u"gap"_s << u"file"_s << u"shelf"_s;
+    QTest::newRow("file beside the row") << u"tabs"_s << u"file"_s << u"shelf"_s;
+    QTest::newRow("widget on a tile") << u"clock"_s << u"widget"_s << u"added"_s;
+    QTest::newRow("file and widget on the row") << u"folder"_s << u"both"_s << u"copied"_s;
+    QTest::newRow("broken widget text") << u"clock"_s << u"broken"_s << u"refused"_s;
+    QTest::newRow("oversized widget text") << u"clock"_s << u"oversized"_s << u"refused"_s;
+    QTest::newRow("other text") << u"clock"_s << u"text"_s << u"nothing"_s;
+}
+
+void DockViewTest::drops()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, payload);
+    QFETCH(QString, result);
+
+    QTemporaryDir files;
+    const QString folder = files.filePath(u"Inbox"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = files.filePath(u"Report.txt"_s);
+    QVERIFY(writeFile(file, "figures"));
+    const DockWidget clock = widget(u"todayClock"_s);
+    const DockWidget inbox = widget(u"folderLauncher"_s, {}, { { u"path"_s, folder } });
+    Dock dock({ clock, inbox }, [](DockConfiguration &configuration) {
+        configuration.spacing = 20;
+        DockProfile extra;
+        extra.id = QUuid::createUuid();
+        extra.name = u"Other"_s;
+        configuration.profiles.append(extra);
+    });
+
+    QPointF point;
+    if (where == u"folder"_s) {
+        point = dock.view->tileFrame(inbox.id).center();
+    } else if (where == u"clock"_s) {
+        point = dock.view->tileFrame(clock.id).center();
+    } else if (where == u"gap"_s) {
+        point = QPointF(dock.view->tileFrame(clock.id).right() + 10,
+                        dock.view->tileFrame(clock.id).center().y());
+    } else {
+        point = QPointF(20, 5);
+    }
+    auto *mime = new QMimeData;
+    if (payload == u"file"_s || payload == u"both"_s) {
+        mime->setUrls({ QUrl::fromLocalFile(file) });
+    }
+    const DockWidget carried = widget(u"workflow"_s, u"Morning"_s);
+    if (payload == u"widget"_s || payload == u"both"_s) {
+        mime->setText(WidgetTransfer::encode(carried));
+    } else if (payload == u"broken"_s) {
+        mime->setText(u"halvorn-widget:%%%%"_s);
+    } else if (payload == u"oversized"_s) {
+        mime->setText(WidgetTransfer::encode(widget(u"workflow"_s, QString(50'000, u'x'))));
+    } else if (payload == u"text"_s) {
+        mime->setText(u"just words"_s);
+    }
+    const int widgetsBefore = int(dock.order().size());
+    dock.drop(point, mime);
+    delete mime;
+
+    const DockConfiguration &configuration = dock.store().config();
+    QCOMPARE(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), result == u"copied"_s);
+    QCOMPARE(configuration.shelf, result == u"shelf"_s ? QStringList { file } : QStringList());
+    QCOMPARE(dock.order().size(), widgetsBefore + (result == u"added"_s ? 1 : 0));
+    if (result == u"added"_s) {
+        // A copy joins the dock, under an id of its own.
+        const DockWidget added = dock.store().widgets().last();
+        QCOMPARE(added.kind, carried.kind);
+        QCOMPARE(added.title, carried.title);
+    }
+    QCOMPARE(dock.store().error().has_value(), result == u"refused"_s);
+}
+
+void DockViewTest::runningAppsStandBesideTheTiles()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"appLauncher"_s),
+                                      widget(u"weatherCurrent"_s) };
+    Dock dock(widgets, [](DockConfiguration &configuration) {
+        configuration.liveApps = true;
+        DesktopOptions options = configuration.desktopOptions();
+        options.runningAppsPlacement = u"beforeApps"_s;
+        configuration.setDesktopOptions(options);
+    });
+    RunningApp editor;
+    editor.pid = 41;
+    editor.name = u"Editor"_s;
+    dock.store().apply({ editor });
+    QTRY_VERIFY(!dock.view->appFrame(0).isEmpty());
+
+    // The app stands between the clock and the launcher, one spacing from each.
+    const QRectF clock = dock.view->tileFrame(widgets.at(0).id);
+    const QRectF app = dock.view->appFrame(0);
+    const QRectF launcher = dock.view->tileFrame(widgets.at(1).id);
+    QCOMPARE(app.left(), clock.right() + 7 + 4);
+    QCOMPARE(launcher.left(), app.right() + 4 + 7);
+    QCOMPARE(app.height(), 45.0);
+    // The launcher magnifies about its centre where it stands, after the apps.
+    QCOMPARE(dock.view->centre(widgets.at(1).id), launcher.center().x() - dock.view->rowOrigin().x());
+}
+
+void DockViewTest::tileLook_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("tiles");
+    QTest::addColumn<std::optional<bool>>("borders");
+    QTest::addColumn<bool>("contrast");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<double>("width");
+
+    const auto grey = [](double level, double alpha) {
+        return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+    };
+    const std::optional<bool> unset;
+    QTest::newRow("white") << u"white"_s << true << unset << false << grey(0, 0.07) << grey(0, 0.18) << 0.5;
+    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(1, 0.12)
+                                 << grey(0, 0.18) << 0.5;
+    QTest::newRow("dark glass") << u"darkGlass"_s << true << unset << false << grey(1, 0.12) << grey(1, 0.18)
+                                << 0.5;
+    QTest::newRow("no tiles") << u"darkGlass"_s << false << unset << false << QColor(Qt::transparent)
+                              << QColor(Qt::transparent) << 0.5;
+    QTest::newRow("borders without tiles") << u"darkGlass"_s << false << std::optional(true) << false
+                                           << QColor(Qt::transparent) << grey(1, 0.18) << 0.5;
+    QTest::newRow("increased contrast") << u"darkGlass"_s << false << std::optional(false) << true
+                                        << QColor(Qt::transparent) << grey(1, 0.9) << 1.5;
+}
+
+void DockViewTest::tileLook()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, tiles);
+    QFETCH(std::optional<bool>, borders);
+    QFETCH(bool, contrast);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, border);
+    QFETCH(double, width);
+
+    Dock dock({}, [&](DockConfiguration &configuration) {
+        configuration.style = style;
+        configuration.tiles = tiles;
+        configuration.tileBorders = borders;
+    });
+    dock.view->setAccessibility(false, false, contrast);
+    QCOMPARE(dock.view->tileColor(), fill);
+    QCOMPARE(dock.view->tileBorderColor(), border);
+    QCOMPARE(dock.view->tileBorderWidth(), width);
+}
+
+void DockViewTest::surfaceStyles_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("solid");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<DockSurface::Layer>("layer");
+
+    const auto flat = [](double level, double alpha) {
+        DockSurface::Layer layer;
+        layer.fill = QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+        return layer;
+    };
+    const auto glass = [](bool dark, bool overContent, double darken) {
+        DockSurface::Layer layer;
+        layer.glass = true;
+        layer.dark = dark;
+        layer.overContent = overContent;
+        layer.darken = darken;
+        return layer;
+    };
+    QTest::newRow("white") << u"white"_s << false << false << flat(1, 0.93);
+    QTest::newRow("black") << u"black"_s << false << false << flat(0, 0.97);
+    QTest::newRow("transparent") << u"transparent"_s << false << true << DockSurface::Layer {};
+    QTest::newRow("light glass over a picture") << u"lightGlass"_s << false << true << glass(false, true, 0);
+    QTest::newRow("dark glass") << u"darkGlass"_s << false << false << glass(true, false, 0.16);
+    QTest::newRow("liquid glass ignores the picture")
+        << u"liquidGlass"_s << false << true << glass(true, false, 0);
+    QTest::newRow("unknown style") << u"neon"_s << false << false << glass(true, false, 0);
+    QTest::newRow("solid light") << u"lightGlass"_s << true << true << flat(0.88, 1);
+    QTest::newRow("solid transparent") << u"transparent"_s << true << false << flat(0.13, 1);
+}
+
+void DockViewTest::surfaceStyles()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, solid);
+    QFETCH(bool, picture);
+    QFETCH(DockSurface::Layer, layer);
+
+    QCOMPARE(DockSurface::layer(style, solid, picture), layer);
+}
+
+void DockViewTest::drawsEveryStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<double>("desktop");
+    // What the bare surface looks like: light, a mid grey frost, dark, or clear (the desktop
+    // shows unchanged).
+    QTest::addColumn<QString>("tone");
+
+    const QList<std::pair<QString, QString>> styles {
+        { u"white"_s, u"light"_s },    { u"black"_s, u"dark"_s },        { u"lightGlass"_s, u"frost"_s },
+        { u"darkGlass"_s, u"dark"_s }, { u"transparent"_s, u"clear"_s }, { u"liquidGlass"_s, u"dark"_s },
+    };
+    for (const auto &[style, tone] : styles) {
+        QTest::addRow("%s on a light desktop", qPrintable(style)) << style << 0.95 << tone;
+        QTest::addRow("%s on a dark desktop", qPrintable(style)) << style << 0.11 << tone;
+    }
+}
+
+void DockViewTest::drawsEveryStyle()
+{
+    QFETCH(QString, style);
+    QFETCH(double, desktop);
+    QFETCH(QString, tone);
+
+    Dock dock({ widget(u"appLauncher"_s), widget(u"todayClock"_s), widget(u"weatherCurrent"_s),
+                widget(u"workflow"_s) },
+              [&](DockConfiguration &configuration) { configuration.style = style; });
+    DockView &view = *dock.view;
+    // A dock window on a desktop with a compositor: what the surface leaves clear shows the desktop.
+    view.setAttribute(Qt::WA_TranslucentBackground);
+    QImage picture(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    const QColor backdrop = QColor::fromRgbF(float(desktop), float(desktop), float(desktop));
+    picture.fill(backdrop);
+    view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Set to a folder, the pictures are kept there to be looked at.
+    const QString keep = qEnvironmentVariable("HALVORN_DOCK_PICTURES");
+    if (!keep.isEmpty()) {
+        QVERIFY(
+            picture.save(QDir(keep).filePath(style + (desktop > 0.5 ? u"-light.png"_s : u"-dark.png"_s))));
+    }
+
+    // Looked at beside the tiles, where only the surface is drawn.
+    const QColor bare = picture.pixelColor(view.toWidget(QPointF(40, 42)).toPoint() * 2);
+    if (tone == u"clear"_s) {
+        QCOMPARE(bare.rgb(), backdrop.rgb());
+    } else if (tone == u"light"_s) {
+        QVERIFY2(bare.lightnessF() > 0.85, qPrintable(QString::number(bare.lightnessF())));
+    } else if (tone == u"frost"_s) {
+        QVERIFY2(bare.lightnessF() > 0.4 && bare.lightnessF() < 0.75,
+                 qPrintable(QString::number(bare.lightnessF())));
+    } else {
+        QVERIFY2(bare.lightnessF() < 0.3, qPrintable(QString::number(bare.lightnessF())));
+    }
+}
+
+QTEST_MAIN(DockViewTest)
+#include "DockViewTest.moc"

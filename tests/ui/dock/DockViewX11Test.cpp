@@ -1,0 +1,204 @@
+#include "model/Catalog.h"
+#include "model/DockConfiguration.h"
+#include "model/Persistence.h"
+#include "support/Files.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The first window whose name matches, with its place on the screen; empty when none is shown.
+QRect windowNamed(const QString &name)
+{
+    const QString id = run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, name })
+                           .split(u'\n', Qt::SkipEmptyParts)
+                           .value(0);
+    if (id.isEmpty()) {
+        return {};
+    }
+    const QString out = run(u"xwininfo"_s, { u"-id"_s, id });
+    const auto number = [&](const QString &label) {
+        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
+            .match(out)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
+                 number(u"Height"_s));
+}
+
+void xdotool(const QStringList &arguments)
+{
+    run(u"xdotool"_s, arguments);
+}
+
+DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, {}, std::move(options) };
+}
+
+} // namespace
+
+// The whole program on a virtual X server with a window manager, driven with the pointer.
+class DockViewX11Test : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QProcess m_halvorn;
+    QList<DockWidget> m_widgets;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_home.path());
+        env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"run"_s));
+        return env;
+    }
+    QString configPath() const { return m_home.filePath(u"data/Halvorn/config.json"_s); }
+    QString marker() const { return m_home.filePath(u"launched"_s); }
+
+    // The centre of a tile on the screen: the dock stands at the left, tiles from 10 points in.
+    QPoint tileCentre(int index) const
+    {
+        const QRect dock = windowNamed(u"Halvorn Dock"_s);
+        double x = 10;
+        for (int i = 0; i < index; ++i) {
+            x += Catalog::find(m_widgets.at(i).kind).width + 7;
+        }
+        x += Catalog::find(m_widgets.at(index).kind).width / 2;
+        return dock.topLeft() + QPoint(int(x), 10 + 32);
+    }
+
+    QList<QUuid> savedOrder() const
+    {
+        const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath())).object();
+        QList<QUuid> ids;
+        for (const QJsonValue &profile : saved.value(u"profiles"_s).toArray()) {
+            for (const QJsonValue &shown : profile.toObject().value(u"widgets"_s).toArray()) {
+                ids.append(QUuid::fromString(shown.toObject().value(u"id"_s).toString()));
+            }
+        }
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
+        QVERIFY(QDir(m_home.path()).mkpath(u"run"_s));
+        QFile::setPermissions(m_home.filePath(u"run"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The desktop services the bus starts for the program live in the temporary home too.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage update
+            = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                             u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
+        QMap<QString, QString> variables;
+        const QProcessEnvironment env = environment();
+        for (const QString &name : { u"HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                     u"XDG_RUNTIME_DIR"_s }) {
+            variables.insert(name, env.value(name));
+        }
+        update << QVariant::fromValue(variables);
+        QCOMPARE(QDBusConnection::sessionBus().call(update).type(), QDBusMessage::ReplyMessage);
+
+        // An application of the test's own: starting it leaves a file behind.
+        const QString entry = m_home.filePath(u"data/applications/halvorn-test-app.desktop"_s);
+        QVERIFY(writeFile(entry,
+                          "[Desktop Entry]\nType=Application\nName=Test App\nExec=/usr/bin/touch "
+                              + QFile::encodeName(marker()) + "\n"));
+
+        m_widgets = { widget(u"appLauncher"_s, { { u"path"_s, entry } }), widget(u"todayClock"_s),
+                      widget(u"weatherCurrent"_s) };
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        configuration.alignment = u"left"_s;
+        configuration.edgeGap = 0;
+        configuration.profiles[0].widgets = m_widgets;
+        Persistence::save(configuration, configPath());
+
+        m_halvorn.setProcessEnvironment(environment());
+        m_halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
+        QVERIFY(m_halvorn.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Halvorn Dock"_s).isEmpty(), 20000);
+        // Let the dock come to rest.
+        QTest::qWait(1000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_halvorn.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_halvorn.processId()), SIGTERM);
+            QVERIFY(m_halvorn.waitForFinished(20000));
+        }
+    }
+
+    void clickOnALauncherStartsItsApp()
+    {
+        const QPoint launcher = tileCentre(0);
+        xdotool({ u"mousemove"_s, QString::number(launcher.x()), QString::number(launcher.y()) });
+        xdotool({ u"click"_s, u"1"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker()), 20000);
+    }
+
+    void clickOnAPanelKindOpensItsPanel()
+    {
+        // The clock stands near the left edge: its panel is held 8 points inside it.
+        const QPoint clock = tileCentre(1);
+        xdotool({ u"mousemove"_s, QString::number(clock.x()), QString::number(clock.y()) });
+        xdotool({ u"click"_s, u"1"_s });
+        QRect panel;
+        QTRY_VERIFY_WITH_TIMEOUT(!(panel = windowNamed(u"Today"_s)).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT((panel = windowNamed(u"Today"_s)).x(), 8, 5000);
+        QCOMPARE(panel.width(), 390);
+        QVERIFY2(panel.height() >= 200 && panel.height() <= 610, qPrintable(QString::number(panel.height())));
+        // Standing 65 points above the pointer (to the pixel the pointer's centre rounds to).
+        QVERIFY(std::abs(panel.bottom() + 1 - (clock.y() - 65)) <= 1);
+    }
+
+    void dragReordersTiles()
+    {
+        const QPoint from = tileCentre(1);
+        const QPoint to = tileCentre(2) + QPoint(20, 0);
+        xdotool({ u"mousemove"_s, QString::number(from.x()), QString::number(from.y()) });
+        xdotool({ u"mousedown"_s, u"1"_s });
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) });
+            QTest::qWait(30);
+        }
+        xdotool({ u"mouseup"_s, u"1"_s });
+        const QList<QUuid> expected { m_widgets.at(0).id, m_widgets.at(2).id, m_widgets.at(1).id };
+        QTRY_COMPARE_WITH_TIMEOUT(savedOrder(), expected, 20000);
+    }
+};
+
+QTEST_MAIN(DockViewX11Test)
+#include "DockViewX11Test.moc"
