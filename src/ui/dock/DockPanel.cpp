@@ -30,7 +30,13 @@ DockPanel::~DockPanel() = default;
 
 void DockPanel::setContainer(DockContentContainer *container)
 {
-    delete m_container;
+    if (m_container) {
+        // A menu of the old view may still be open (its event loop runs below us): let it go
+        // once control returns to the main loop.
+        m_container->hide();
+        disconnect(m_container, nullptr, this, nullptr);
+        m_container->deleteLater();
+    }
     m_container = container;
     if (container) {
         container->setParent(this);

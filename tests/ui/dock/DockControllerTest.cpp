@@ -255,7 +255,7 @@ private Q_SLOTS:
 
         docks.store().add(u"digitalClock"_s);
         docks.pass();
-        QVERIFY(!first);
+        QTRY_VERIFY(!first);
         // The rebuilt dock is shown at its new size at once.
         QCOMPARE(docks.panel().container()->progress(), 1.0);
         QVERIFY(!docks.panel().container()->driver().isRunning());
