@@ -9,7 +9,6 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,11 +87,7 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     header->addWidget(settings);
     layout->addLayout(header);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(new Divider(this));
 
     m_layout = layout;
     layout->addStretch(1);

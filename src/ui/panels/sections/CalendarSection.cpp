@@ -10,7 +10,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -19,15 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // The desktop's calendar application: the first application entry in the Calendar category.
 std::optional<QString> calendarEntry()
@@ -56,7 +46,7 @@ QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
     lines->addWidget(textLabel(event.title.isEmpty() ? u"Untitled event"_s : event.title,
                                Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
                                row));
-    const QLocale locale;
+    const QLocale locale = SectionKit::displayLocale();
     const QString when = event.isAllDay
         ? u"All day"_s
         : locale.toString(event.startDate.toLocalTime().date(), QLocale::ShortFormat) + u", "_s
@@ -85,7 +75,7 @@ QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
         QObject::connect(button, &QPushButton::clicked, row, [url] { QDesktopServices::openUrl(url); });
         lines->addWidget(button, 0, Qt::AlignLeft);
     }
-    lines->addWidget(divider(row));
+    lines->addWidget(new Divider(row));
     return row;
 }
 
@@ -101,7 +91,7 @@ CalendarSection::CalendarSection(WidgetPanel &panel, QWidget *parent)
 
     if (m_panel.widget().kind == "calendarMeetingDetail"_L1) {
         layout->addWidget(new ZoomStandIn(m_panel, this));
-        layout->addWidget(divider(this));
+        layout->addWidget(new Divider(this));
     }
 
     m_gate = new QWidget(this);

@@ -35,7 +35,8 @@ void ClockSection::evaluate()
 {
     m_tile->setWidget(m_panel.widget());
     // The system's zone, not the widget's: the line says which day it is here.
-    m_date->setText(QLocale().toString(m_panel.now().toLocalTime().date(), QLocale::LongFormat));
+    m_date->setText(
+        SectionKit::displayLocale().toString(m_panel.now().toLocalTime().date(), QLocale::LongFormat));
 }
 
 ProgressSection::ProgressSection(WidgetPanel &panel, QWidget *parent)
@@ -61,7 +62,7 @@ void ProgressSection::evaluate()
 {
     m_tile->setWidget(m_panel.widget());
     const QDateTime now = m_panel.now().toLocalTime();
-    const QLocale locale;
+    const QLocale locale = SectionKit::displayLocale();
     m_date->setText(locale.toString(now.date(), QLocale::LongFormat) + u' '
                     + locale.toString(now.time(), QLocale::ShortFormat));
 }

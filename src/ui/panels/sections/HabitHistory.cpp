@@ -37,7 +37,7 @@ void HabitHistory::set(const DockWidget &widget, const QDateTime &date)
         m_dates.append(day);
         const bool done = completed.contains(HabitMath::key(day.startOfDay(zone), zone));
         m_done.append(done);
-        labels.append(QLocale().toString(day, QLocale::ShortFormat)
+        labels.append(SectionKit::displayLocale().toString(day, QLocale::ShortFormat)
                       + (done ? u", completed"_s : u", incomplete"_s));
     }
     setAccessibleDescription(labels.join(u"; "_s));
@@ -63,7 +63,8 @@ void HabitHistory::paintEvent(QPaintEvent *)
     const QColor mint = ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme);
     for (int index = 0; index < m_dates.size(); ++index) {
         const double x = index * (columnWidth + spacing);
-        const QString weekday = QLocale().dayName(m_dates.at(index).dayOfWeek(), QLocale::NarrowFormat);
+        const QString weekday
+            = SectionKit::displayLocale().dayName(m_dates.at(index).dayOfWeek(), QLocale::NarrowFormat);
         painter.setPen(muted);
         painter.drawText(QRectF(x, 0, columnWidth, labelHeight), Qt::AlignCenter, weekday);
         const QRectF box(x + (columnWidth - mark) / 2, labelHeight + 4, mark, mark);

@@ -57,7 +57,7 @@ void NotesSection::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(m_editor->geometry()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, QColor(255, 255, 255, int(0.04 * 255)));
+    painter.fillPath(shape, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
 }
 
 void NotesSection::evaluate()

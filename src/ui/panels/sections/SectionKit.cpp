@@ -195,6 +195,26 @@ QSize BoundedScroll::minimumSizeHint() const
     return sizeHint();
 }
 
+Divider::Divider(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(1);
+}
+
+QSize Divider::sizeHint() const
+{
+    return { 100, 1 };
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.15);
+    painter.fillRect(rect(), line);
+}
+
 ProgressBar::ProgressBar(const ThemeColor &color, QWidget *parent)
     : QWidget(parent)
     , m_color(color)
@@ -254,6 +274,12 @@ void copy(const QString &text)
     auto *data = new QMimeData;
     data->setText(text);
     clipboard->setMimeData(data);
+}
+
+QLocale displayLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
 
 QString whole(double value)

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
@@ -103,6 +104,20 @@ private:
     int m_limit;
 };
 
+// A hairline between parts of a panel, faint in either scheme.
+class Divider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A thin progress bar from 0 to 1 in a colour of the design system.
 class ProgressBar : public QWidget
 {
@@ -132,6 +147,9 @@ ColorScheme scheme(const QWidget &widget);
 
 // Empties the clipboard and puts the text on it as plain text only.
 void copy(const QString &text);
+
+// The user's locale for dates and day names; the C locale has no names, so English stands in.
+QLocale displayLocale();
 
 // A whole number as text: the value truncated toward zero, held within the 64-bit range.
 QString whole(double value);
