@@ -814,6 +814,12 @@ std::optional<QUrl> AppStore::meetingURL(const CalendarEvent &event)
     return MeetingLink::ofEvent(event.url, event.location, event.notes);
 }
 
+bool AppStore::hasCalendarAccess(CalendarBackend::Kind kind) const
+{
+    return m_calendar->backend()
+        && m_calendar->backend()->access(kind) == CalendarBackend::Access::fullAccess;
+}
+
 // -- Timers, to-dos and water ---------------------------------------------------------------
 
 void AppStore::addTodo(const QString &text)

@@ -201,6 +201,8 @@ public:
     QList<CalendarReminder> visibleReminders(const DockWidget &widget) const;
     // The event's online-meeting link, from its own link, its location or its notes.
     static std::optional<QUrl> meetingURL(const CalendarEvent &event);
+    // Whether the desktop's calendar store lets us read events or reminders; never without one.
+    bool hasCalendarAccess(CalendarBackend::Kind kind) const;
 
     // -- Timers, to-dos and water -----------------------------------------------------------
 

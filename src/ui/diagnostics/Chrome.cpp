@@ -1,5 +1,6 @@
 #include "ui/diagnostics/Chrome.h"
 
+#include "ui/diagnostics/PanelSurfaces.h"
 #include "ui/dock/DockView.h"
 #include "ui/shell/MenuBarPanelView.h"
 #include "ui/theme/ThemeColor.h"
@@ -12,7 +13,7 @@ namespace Chrome {
 
 QList<Surface> surfaces()
 {
-    return {
+    QList<Surface> result {
         { QStringLiteral("menu-bar-panel"), MenuBarPanelView::panelWidth, 520, false,
           [](AppStore &store, ColorScheme scheme) -> std::unique_ptr<QWidget> {
               auto view = std::make_unique<MenuBarPanelView>(store);
@@ -26,6 +27,8 @@ QList<Surface> surfaces()
               return std::make_unique<DockView>(store, QString(), 1);
           } },
     };
+    result += PanelSurfaces::surfaces();
+    return result;
 }
 
 } // namespace Chrome

@@ -3,16 +3,15 @@
 #include "model/Catalog.h"
 #include "model/ProbeCounters.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelDispatch.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/AssetIcon.h"
-#include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -51,12 +50,6 @@ private:
     WidgetDefinition m_definition;
 };
 
-QIcon symbolIcon(const QString &name, const QColor &color)
-{
-    const QImage image = SymbolCatalog::shared().render(name, 36, color);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
 } // namespace
 
 WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,
@@ -84,33 +77,29 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     QFont title = Theme::font(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     m_title->setFont(title);
-    auto *settings = new QToolButton(this);
-    settings->setAutoRaise(true);
+    // Drawn in the panel's text colour whatever scheme the panel is given later.
+    auto *settings = new SymbolButton(u"slider.horizontal.3"_s, ThemeColor::primary(), 18, this);
     settings->setToolTip(u"Widget settings"_s);
     settings->setAccessibleName(u"Widget settings"_s);
-    settings->setIcon(symbolIcon(u"slider.horizontal.3"_s, palette().color(QPalette::WindowText)));
-    settings->setIconSize(QSize(18, 18));
-    connect(settings, &QToolButton::clicked, this, [this] { Q_EMIT editRequested(widget()); });
+    connect(settings, &QAbstractButton::clicked, this, [this] { Q_EMIT editRequested(widget()); });
     header->addWidget(icon);
     header->addWidget(m_title, 1);
     header->addWidget(settings);
     layout->addLayout(header);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(new Divider(this));
 
-    m_content = new QLabel(this);
-    m_content->setTextFormat(Qt::PlainText);
-    m_content->setWordWrap(true);
-    m_content->setFont(
-        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
-    layout->addWidget(m_content);
+    m_layout = layout;
     layout->addStretch(1);
 
+    // Whatever the store publishes may change what a section shows.
     connect(&m_store, &AppStore::configChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::remoteChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::runningAppsChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::eventsChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::remindersChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::recordingChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::photoChanged, this, &WidgetPanel::evaluate);
     evaluate();
 }
 
@@ -127,6 +116,11 @@ DockWidget WidgetPanel::widget() const
     return DockWidget { m_placeholder, u"notesLatest"_s, {}, {} };
 }
 
+QDateTime WidgetPanel::now() const
+{
+    return m_store.now();
+}
+
 void WidgetPanel::evaluate()
 {
     ProbeCounters::bump(Probe::panelBody);
@@ -134,5 +128,20 @@ void WidgetPanel::evaluate()
     const WidgetDefinition definition = Catalog::find(shown.kind);
     static_cast<KindIcon *>(m_icon)->setDefinition(definition);
     m_title->setText(shown.title.isEmpty() ? definition.name : shown.title);
-    m_content->setText(definition.name);
+
+    // A section is made once for its row and keeps its entry fields while the row stays.
+    const QString section = PanelDispatch::row(shown);
+    if (!m_content || section != m_section) {
+        // The old section may be the sender of the change that brought us here.
+        if (m_content) {
+            m_layout->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_section = section;
+        m_content = PanelDispatch::make(section, *this, this);
+        m_layout->insertWidget(m_layout->count() - 1, m_content);
+        return;
+    }
+    Q_EMIT changed();
 }

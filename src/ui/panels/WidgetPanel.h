@@ -2,16 +2,19 @@
 
 #include "model/DockWidget.h"
 
+#include <QDateTime>
+#include <QString>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
 
 class AppStore;
 class QLabel;
+class QVBoxLayout;
 
 // The detail panel of one widget: a header with the widget's icon, its title and the settings
-// button, a divider, and the content of the widget's family. For now the content names the
-// widget's kind; the sections of each family come with the panels themselves.
+// button, a divider, and the section of the widget's family. Sections read the widget, the
+// store and now from the panel, evaluate again on changed(), and write only through the store.
 class WidgetPanel : public QWidget
 {
     Q_OBJECT
@@ -28,10 +31,23 @@ public:
 
     // The widget with the id in the active profile, else the fallback, else a notes placeholder.
     DockWidget widget() const;
+    const QUuid &id() const { return m_id; }
+    AppStore &store() const { return m_store; }
+    // The instant the sections treat as now: the store's frozen date when set, else its clock.
+    QDateTime now() const;
+
+    // The dispatch row the widget's family selects ("clock", "nativeNotes", ... or "other").
+    QString section() const { return m_section; }
+    // The section view of the current row.
+    QWidget *content() const { return m_content; }
 
 Q_SIGNALS:
-    // The settings button: the widget's editor is wanted.
+    // The settings button, or a section's own way to the editor: the widget's editor is wanted.
     void editRequested(const DockWidget &widget);
+    // A section opened or brought forward an application: the window hosting the panel closes.
+    void closeRequested();
+    // The store published a change; sections evaluate again.
+    void changed();
 
 private:
     void evaluate();
@@ -42,5 +58,7 @@ private:
     QUuid m_placeholder = QUuid::createUuid();
     QWidget *m_icon;
     QLabel *m_title;
-    QLabel *m_content;
+    QVBoxLayout *m_layout;
+    QString m_section;
+    QWidget *m_content = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "model/Catalog.h"
 #include "model/JsonWriter.h"
 #include "support/TestStore.h"
+#include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/KindSection.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
@@ -56,6 +59,25 @@ bool drawsAStandIn(AppStore &store, const QString &kind)
     const std::unique_ptr<TileView> view
         = TileDispatch::view({ widget, &store, store.now(), Catalog::find(kind) });
     return qobject_cast<const BasicTile *>(view.get()) && view->metaObject() != &BasicTile::staticMetaObject;
+}
+
+// Whether the surface is a widget panel whose family's section is not built yet.
+bool showsAStandInPanel(AppStore &store, const QString &surface)
+{
+    const QString prefix = "WidgetPanel-";
+    if (!surface.startsWith(prefix)) {
+        return false;
+    }
+    const QString family = surface.mid(prefix.size());
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        if (definition.family == family) {
+            const DockWidget widget { QUuid::createUuid(), definition.id, {}, {} };
+            WidgetPanel panel(widget.id, store, widget);
+            return qobject_cast<KindSection *>(panel.content())
+                || panel.content()->findChild<KindSection *>();
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -243,6 +265,7 @@ void SnapshotTest::wholeRun()
     QCOMPARE(halvorn.exitCode(), 0);
 
     const int kinds = int(Catalog::items().size());
+    const int chrome = int(Chrome::surfaces().size());
     const QString summary = QString::fromUtf8(halvorn.readAllStandardOutput());
 
     QFile file(report);
@@ -250,13 +273,13 @@ void SnapshotTest::wholeRun()
     const QByteArray bytes = file.readAll();
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(JsonWriter::write(object), bytes);
-    // Besides the tiles, the status panel and the dock are drawn light and dark.
-    const QStringList chrome { "menu-bar-panel", "DockView" };
-    const int chromeRenders = 2 * int(chrome.size());
-    QCOMPARE(object.value("chrome").toInt(), int(chrome.size()));
+    // Besides the tiles, every window surface is drawn dark and light: the status panel and the
+    // dock first, then a widget panel of each family.
+    const QStringList first { "menu-bar-panel", "DockView" };
+    QCOMPARE(object.value("chrome").toInt(), chrome);
     QCOMPARE(object.value("densities").toArray(), QJsonArray { 1 });
     QCOMPARE(object.value("widgets").toInt(), kinds);
-    QCOMPARE(object.value("renders").toInt(), 2 * kinds + chromeRenders);
+    QCOMPARE(object.value("renders").toInt(), 2 * kinds + 2 * chrome);
     QCOMPARE(object.value("minimumInk").toDouble(), 0.01);
     QCOMPARE(object.value("minimumContrast").toDouble(), 0.15);
 
@@ -264,7 +287,7 @@ void SnapshotTest::wholeRun()
     TestStore store;
     int failing = 0;
     const QJsonArray entries = object.value("entries").toArray();
-    QCOMPARE(entries.size(), 2 * kinds + chromeRenders);
+    QCOMPARE(entries.size(), 2 * kinds + 2 * chrome);
     for (int i = 0; i < 2 * kinds; ++i) {
         const QJsonObject entry = entries.at(i).toObject();
         const WidgetDefinition &definition = Catalog::items().at(i % kinds);
@@ -280,22 +303,30 @@ void SnapshotTest::wholeRun()
                      qPrintable(definition.id));
         }
     }
+    // Window surfaces follow; only a widget panel whose section is still a stand-in may fail.
     for (int i = 2 * kinds; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
-        const int surface = (i - 2 * kinds) / 2;
-        QCOMPARE(entry.value("id").toString(), chrome.at(surface));
         QCOMPARE(entry.value("category").toString(), QString("Chrome"));
         QCOMPARE(entry.value("appearance").toString(), QString((i - 2 * kinds) % 2 == 0 ? "dark" : "light"));
-        QVERIFY2(entry.value("failures").toArray().isEmpty(), JsonWriter::write(entry).constData());
+        const int surface = (i - 2 * kinds) / 2;
+        if (surface < first.size()) {
+            QCOMPARE(entry.value("id").toString(), first.at(surface));
+        }
         QVERIFY(entry.contains("bottomEdge"));
+        if (!entry.value("failures").toArray().isEmpty()) {
+            ++failing;
+            QVERIFY2(
+                showsAStandInPanel(store.store ? *store.store : store.create(), entry.value("id").toString()),
+                JsonWriter::write(entry).constData());
+        }
     }
     QCOMPARE(object.value("failing").toInt(), failing);
-    QCOMPARE(
-        summary,
-        QString("%1 renders, %2 failing → %3\n").arg(2 * kinds + chromeRenders).arg(failing).arg(report));
-    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds + chromeRenders);
+    QCOMPARE(summary,
+             QString("%1 renders, %2 failing → %3\n").arg(2 * kinds + 2 * chrome).arg(failing).arg(report));
+    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds + 2 * chrome);
     QVERIFY(QFile::exists(QDir(images).filePath("chrome-menu-bar-panel-light.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("chrome-DockView-dark.png")));
+    QVERIFY(QFile::exists(QDir(images).filePath("chrome-WidgetPanel-calendar-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }

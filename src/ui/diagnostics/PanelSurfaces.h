@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/diagnostics/Chrome.h"
+
+#include <QList>
+
+// The widget panel as the rendering check draws it: one panel for each family of the dispatch,
+// made for a widget of the check's own store, at the size of the evidence renders.
+namespace PanelSurfaces {
+
+inline constexpr double width = 390;
+inline constexpr double height = 520;
+
+QList<Chrome::Surface> surfaces();
+
+} // namespace PanelSurfaces

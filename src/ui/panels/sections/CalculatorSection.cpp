@@ -1,0 +1,90 @@
+#include "ui/panels/sections/CalculatorSection.h"
+
+#include "model/Arithmetic.h"
+#include "model/DomainError.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    m_input = new QLineEdit(this);
+    m_input->setPlaceholderText(u"e.g. (128 + 32) / 4"_s);
+    layout->addWidget(m_input);
+
+    auto *buttons = new QHBoxLayout;
+    auto *calculate = new ProminentButton(u"Calculate"_s, this);
+    m_copy = new QPushButton(u"Copy"_s, this);
+    buttons->addWidget(calculate);
+    buttons->addStretch(1);
+    buttons->addWidget(m_copy);
+    layout->addLayout(buttons);
+
+    m_result = new QLabel(this);
+    m_result->setTextFormat(Qt::PlainText);
+    m_result->setWordWrap(true);
+    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_result);
+
+    connect(m_input, &QLineEdit::returnPressed, this, &CalculatorSection::calculate);
+    connect(calculate, &QPushButton::clicked, this, &CalculatorSection::calculate);
+    connect(m_copy, &QPushButton::clicked, this, [this] { SectionKit::copy(m_output); });
+    showOutput();
+}
+
+void CalculatorSection::calculate()
+{
+    try {
+        Arithmetic arithmetic(m_input->text());
+        m_output = format(arithmetic.evaluate(), QLocale());
+    } catch (const DomainError &error) {
+        m_output = error.message();
+    }
+    showOutput();
+}
+
+QString CalculatorSection::format(double value, const QLocale &locale)
+{
+    QString text = locale.toString(value, 'f', 10);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(locale.zeroDigit())) {
+            text.chop(locale.zeroDigit().size());
+        }
+        if (text.endsWith(point)) {
+            text.chop(point.size());
+        }
+    }
+    // A value that rounds to zero is shown without a sign.
+    if (text == locale.negativeSign() + locale.zeroDigit()) {
+        text = locale.zeroDigit();
+    }
+    return text;
+}
+
+void CalculatorSection::showOutput()
+{
+    m_copy->setEnabled(!m_output.isEmpty());
+    if (m_output.isEmpty()) {
+        m_result->setText(u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
+        m_result->setFont(
+            Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        m_result->setForegroundRole(QPalette::PlaceholderText);
+    } else {
+        m_result->setText(m_output);
+        m_result->setFont(
+            Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
+        m_result->setForegroundRole(QPalette::WindowText);
+    }
+}

@@ -1,0 +1,193 @@
+#include "ui/panels/sections/CalendarSection.h"
+
+#include "model/MeetingLink.h"
+#include "platform/Opener.h"
+#include "platform/files/DesktopEntry.h"
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/ZoomStandIn.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The desktop's calendar application: the first application entry in the Calendar category.
+std::optional<QString> calendarEntry()
+{
+    for (const QString &folder : DesktopEntry::applicationFolders()) {
+        const QDir directory(folder);
+        const QStringList names = directory.entryList({ u"*.desktop"_s }, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            const QString path = directory.filePath(name);
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+            if (entry && entry->isApplication() && !entry->isHidden() && !entry->isNoDisplay()
+                && entry->value(u"Categories"_s).split(u';').contains(u"Calendar"_s)) {
+                return path;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    lines->addWidget(textLabel(event.title.isEmpty() ? u"Untitled event"_s : event.title,
+                               Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
+                               row));
+    const QLocale locale = SectionKit::displayLocale();
+    const QString when = event.isAllDay
+        ? u"All day"_s
+        : locale.toString(event.startDate.toLocalTime().date(), QLocale::ShortFormat) + u", "_s
+            + locale.toString(event.startDate.toLocalTime().time(), QLocale::ShortFormat);
+    QLabel *date = mutedLabel(when, row);
+    date->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    lines->addWidget(date);
+    if (!event.location.isEmpty()) {
+        QLabel *place = textLabel(QString(), Theme::TextSize::caption, Theme::TextWeight::regular,
+                                  Theme::TextFace::standard, row);
+        // One line: what does not fit ends in an ellipsis.
+        const QFontMetrics metrics(place->font());
+        const QString flat = QString(event.location).replace(u'\n', u' ');
+        place->setText(metrics.elidedText(flat, Qt::ElideRight, 330));
+        place->setToolTip(flat);
+        lines->addWidget(place);
+    }
+    if (const std::optional<CalendarSection::Link> link = CalendarSection::link(event)) {
+        auto *button = new QPushButton(link->label, row);
+        button->setFlat(true);
+        button->setForegroundRole(QPalette::Link);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        const QUrl url = link->url;
+        QObject::connect(button, &QPushButton::clicked, row, [url] { QDesktopServices::openUrl(url); });
+        lines->addWidget(button, 0, Qt::AlignLeft);
+    }
+    lines->addWidget(new Divider(row));
+    return row;
+}
+
+} // namespace
+
+CalendarSection::CalendarSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    if (m_panel.widget().kind == "calendarMeetingDetail"_L1) {
+        layout->addWidget(new ZoomStandIn(m_panel, this));
+        layout->addWidget(new Divider(this));
+    }
+
+    m_gate = new QWidget(this);
+    auto *gate = new QVBoxLayout(m_gate);
+    gate->setContentsMargins(0, 0, 0, 0);
+    gate->setSpacing(12);
+    m_message = mutedLabel(QString(), m_gate);
+    m_message->setWordWrap(true);
+    gate->addWidget(m_message);
+    auto *enable = new ProminentButton(u"Enable Calendar"_s, m_gate);
+    gate->addWidget(enable, 0, Qt::AlignLeft);
+    layout->addWidget(m_gate);
+
+    m_listed = new QWidget(this);
+    auto *list = new QVBoxLayout(m_listed);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(12);
+    m_empty = mutedLabel(u"No upcoming events"_s, m_listed);
+    list->addWidget(m_empty);
+    m_rowsHolder = new QWidget;
+    m_rows = new QVBoxLayout(m_rowsHolder);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(12);
+    m_scroll = new BoundedScroll(m_rowsHolder, listLimit, m_listed);
+    list->addWidget(m_scroll);
+    auto *open = new QPushButton(u"Open Calendar"_s, m_listed);
+    list->addWidget(open, 0, Qt::AlignLeft);
+    layout->addWidget(m_listed);
+
+    connect(enable, &QPushButton::clicked, this, [this] { m_panel.store().enableCalendar(); });
+    connect(open, &QPushButton::clicked, this, &CalendarSection::openCalendar);
+    connect(&m_panel, &WidgetPanel::changed, this, &CalendarSection::evaluate);
+    evaluate();
+}
+
+std::optional<CalendarSection::Link> CalendarSection::link(const CalendarEvent &event)
+{
+    if (const std::optional<QUrl> meeting = AppStore::meetingURL(event)) {
+        // Event texts come from other people: only the https page of a meeting host is opened.
+        if (const std::optional<QUrl> joinable = MeetingLink::joinable(*meeting)) {
+            return Link { u"Join Meeting"_s, *joinable };
+        }
+    }
+    if (event.url) {
+        // The scheme exactly as written: QUrl reports it in lower case.
+        const QString text = event.url->toString();
+        if ((text.startsWith("https:"_L1) || text.startsWith("http:"_L1)) && !event.url->host().isEmpty()) {
+            return Link { u"Open event link"_s, *event.url };
+        }
+    }
+    return std::nullopt;
+}
+
+bool CalendarSection::showsGate() const
+{
+    return !m_gate->isHidden();
+}
+
+void CalendarSection::evaluate()
+{
+    AppStore &store = m_panel.store();
+    const bool access = store.hasCalendarAccess(CalendarBackend::Kind::events);
+    m_gate->setVisible(!access);
+    m_listed->setVisible(access);
+    if (!access) {
+        m_message->setText(store.calendarMessage());
+        m_shown.clear();
+        return;
+    }
+    m_empty->setVisible(store.events().isEmpty());
+    const QList<CalendarEvent> shown = store.visibleEvents(m_panel.widget()).mid(0, listed);
+    if (shown == m_shown && m_rows->count() == shown.size()) {
+        return;
+    }
+    m_shown = shown;
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (const CalendarEvent &event : std::as_const(m_shown)) {
+        m_rows->addWidget(eventRow(event, m_rowsHolder));
+    }
+    m_rowsHolder->adjustSize();
+    m_scroll->updateGeometry();
+}
+
+void CalendarSection::openCalendar()
+{
+    Opener *opener = m_panel.store().environment().opener;
+    if (!opener) {
+        return;
+    }
+    if (const std::optional<QString> entry = calendarEntry()) {
+        opener->launchEntry(*entry, {});
+    }
+}

@@ -1,0 +1,45 @@
+#include "ui/panels/sections/IntegrationSection.h"
+
+#include "model/WidgetOption.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/KindSection.h"
+#include "ui/panels/sections/ZoomStandIn.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+IntegrationSection::IntegrationSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    connect(&m_panel, &WidgetPanel::changed, this, &IntegrationSection::evaluate);
+    evaluate();
+}
+
+bool IntegrationSection::showsZoomControls(const DockWidget &widget)
+{
+    return widget.kind == "zoomMeeting"_L1 && widget.options.value(WidgetOption::endpoint).isEmpty();
+}
+
+void IntegrationSection::evaluate()
+{
+    const bool zoom = showsZoomControls(m_panel.widget());
+    if (m_shown && zoom == m_zoom) {
+        return;
+    }
+    m_zoom = zoom;
+    if (m_shown) {
+        m_shown->hide();
+        m_shown->deleteLater();
+    }
+    if (zoom) {
+        m_shown = new ZoomStandIn(m_panel, this);
+    } else {
+        m_shown = new KindSection(m_panel, this);
+    }
+    layout()->addWidget(m_shown);
+}

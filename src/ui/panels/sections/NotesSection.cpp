@@ -1,0 +1,83 @@
+#include "ui/panels/sections/NotesSection.h"
+
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString textKey = u"text"_s;
+constexpr double cornerRadius = 8;
+
+} // namespace
+
+NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFixedHeight(editorHeight);
+    m_editor->setFont(
+        Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    // The rounded fill behind the editor is drawn by the section.
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    QPalette clear = m_editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(clear);
+    layout->addWidget(m_editor);
+
+    QLabel *caption = mutedLabel(u"Saved automatically on this Mac."_s, this);
+    caption->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    layout->addWidget(caption);
+
+    m_shown = m_panel.widget().options.value(textKey);
+    m_editor->setPlainText(m_shown);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &NotesSection::edited);
+    connect(&m_panel, &WidgetPanel::changed, this, &NotesSection::evaluate);
+}
+
+void NotesSection::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(m_editor->geometry()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
+}
+
+void NotesSection::evaluate()
+{
+    const QString option = m_panel.widget().options.value(textKey);
+    if (option == m_shown) {
+        return;
+    }
+    m_shown = option;
+    if (m_editor->toPlainText() != option) {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setPlainText(option);
+    }
+}
+
+void NotesSection::edited()
+{
+    const QString text = m_editor->toPlainText();
+    if (m_panel.widget().options.value(textKey) == text && m_panel.widget().options.contains(textKey)) {
+        return;
+    }
+    m_panel.store().set(m_panel.id(), textKey, text);
+}

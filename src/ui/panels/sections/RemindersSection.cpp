@@ -1,0 +1,101 @@
+#include "ui/panels/sections/RemindersSection.h"
+
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+RemindersSection::RemindersSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_gate = new QWidget(this);
+    auto *gate = new QVBoxLayout(m_gate);
+    gate->setContentsMargins(0, 0, 0, 0);
+    gate->setSpacing(12);
+    m_message = mutedLabel(QString(), m_gate);
+    m_message->setWordWrap(true);
+    gate->addWidget(m_message);
+    auto *enable = new ProminentButton(u"Enable Reminders"_s, m_gate);
+    gate->addWidget(enable, 0, Qt::AlignLeft);
+    layout->addWidget(m_gate);
+
+    m_listed = new QWidget(this);
+    auto *list = new QVBoxLayout(m_listed);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(12);
+    m_empty = mutedLabel(u"All caught up"_s, m_listed);
+    list->addWidget(m_empty);
+    m_rowsHolder = new QWidget;
+    m_rows = new QVBoxLayout(m_rowsHolder);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(12);
+    m_scroll = new BoundedScroll(m_rowsHolder, listLimit, m_listed);
+    list->addWidget(m_scroll);
+    layout->addWidget(m_listed);
+
+    connect(enable, &QPushButton::clicked, this, [this] { m_panel.store().enableReminders(); });
+    connect(&m_panel, &WidgetPanel::changed, this, &RemindersSection::evaluate);
+    evaluate();
+}
+
+bool RemindersSection::showsGate() const
+{
+    return !m_gate->isHidden();
+}
+
+void RemindersSection::evaluate()
+{
+    AppStore &store = m_panel.store();
+    const bool access = store.hasCalendarAccess(CalendarBackend::Kind::reminders);
+    m_gate->setVisible(!access);
+    m_listed->setVisible(access);
+    if (!access) {
+        m_message->setText(store.reminderMessage());
+        m_shown.clear();
+        return;
+    }
+    m_empty->setVisible(store.reminders().isEmpty());
+    const QList<CalendarReminder> shown = store.visibleReminders(m_panel.widget()).mid(0, listed);
+    if (shown == m_shown && m_rows->count() == shown.size()) {
+        return;
+    }
+    m_shown = shown;
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+    for (const CalendarReminder &reminder : std::as_const(m_shown)) {
+        auto *row = new QWidget(m_rowsHolder);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setAlignment(Qt::AlignTop);
+        auto *complete = new SymbolButton(u"circle"_s, ThemeColor::primary(), side, row);
+        complete->setAccessibleName(u"Complete reminder"_s);
+        line->addWidget(complete, 0, Qt::AlignTop);
+        QLabel *title
+            = textLabel(reminder.title.isEmpty() ? u"Reminder"_s : reminder.title, Theme::TextSize::body,
+                        Theme::TextWeight::regular, Theme::TextFace::standard, row);
+        title->setWordWrap(true);
+        line->addWidget(title, 1);
+        connect(complete, &QAbstractButton::clicked, this,
+                [this, reminder] { m_panel.store().completeReminder(reminder); });
+        m_rows->addWidget(row);
+    }
+    m_rowsHolder->adjustSize();
+    m_scroll->updateGeometry();
+}

@@ -1,0 +1,300 @@
+#include "ui/panels/sections/SectionKit.h"
+
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double buttonRadius = 6;
+constexpr int buttonPaddingX = 12;
+constexpr int buttonPaddingY = 5;
+
+} // namespace
+
+ToneLabel::ToneLabel(const QString &text, const ThemeColor &color, QWidget *parent)
+    : QLabel(parent)
+    , m_color(color)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    applyTone();
+}
+
+void ToneLabel::setTone(const ThemeColor &color)
+{
+    m_color = color;
+    applyTone();
+}
+
+void ToneLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyTone();
+    }
+}
+
+void ToneLabel::applyTone()
+{
+    const QColor color = m_color.resolve(SectionKit::scheme(*this));
+    // Setting the palette sends another change; only a new colour is set.
+    if (palette().color(QPalette::WindowText) == color) {
+        return;
+    }
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::WindowText, color);
+    setPalette(tinted);
+}
+
+QLabel *mutedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    return label;
+}
+
+QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
+                  QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(Theme::textFont(size, weight, face));
+    return label;
+}
+
+ProminentButton::ProminentButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize ProminentButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(text()) + 2 * buttonPaddingX, metrics.height() + 2 * buttonPaddingY };
+}
+
+void ProminentButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = ThemeColor::electric().resolve(SectionKit::scheme(*this));
+    if (!isEnabled()) {
+        fill.setAlphaF(0.4);
+    } else if (isDown()) {
+        fill = fill.darker(120);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius, buttonRadius);
+    painter.fillPath(shape, fill);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+SymbolButton::SymbolButton(const QString &symbol, const ThemeColor &color, double side, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_color(color)
+    , m_side(side)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void SymbolButton::setSymbol(const QString &symbol, const ThemeColor &color)
+{
+    if (symbol == m_symbol && color == m_color) {
+        return;
+    }
+    m_symbol = symbol;
+    m_color = color;
+    update();
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    const int side = int(std::ceil(m_side)) + 4;
+    return { side, side };
+}
+
+void SymbolButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = m_color.resolve(SectionKit::scheme(*this));
+    if (isDown()) {
+        color.setAlphaF(color.alphaF() * 0.6);
+    }
+    QRectF box(0, 0, m_side, m_side);
+    box.moveCenter(QRectF(rect()).center());
+    SymbolCatalog::shared().draw(painter, box, m_symbol, color);
+}
+
+SymbolPushButton::SymbolPushButton(const QString &symbol, QWidget *parent)
+    : QPushButton(parent)
+    , m_symbol(symbol)
+{
+    setMinimumWidth(32);
+}
+
+void SymbolPushButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+    QRectF box(0, 0, side, side);
+    box.moveCenter(QRectF(rect()).center());
+    QColor color = palette().color(QPalette::ButtonText);
+    if (!isEnabled()) {
+        color = palette().color(QPalette::Disabled, QPalette::WindowText);
+    }
+    SymbolCatalog::shared().draw(painter, box, m_symbol, color);
+}
+
+BoundedScroll::BoundedScroll(QWidget *content, int limit, QWidget *parent)
+    : QScrollArea(parent)
+    , m_limit(limit)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundRole(QPalette::Window);
+    viewport()->setBackgroundRole(QPalette::Window);
+    setWidget(content);
+    content->setBackgroundRole(QPalette::Window);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+QSize BoundedScroll::sizeHint() const
+{
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    return { content.width(), std::min(std::max(content.height(), 0), m_limit) };
+}
+
+QSize BoundedScroll::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+Divider::Divider(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(1);
+}
+
+QSize Divider::sizeHint() const
+{
+    return { 100, 1 };
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.15);
+    painter.fillRect(rect(), line);
+}
+
+ProgressBar::ProgressBar(const ThemeColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressBar::setValue(double value)
+{
+    const double clamped = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    if (clamped != m_value) {
+        m_value = clamped;
+        update();
+    }
+}
+
+QSize ProgressBar::sizeHint() const
+{
+    return { 200, 6 };
+}
+
+void ProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0, 1, 0, -1);
+    const double radius = track.height() / 2;
+    QColor background = palette().color(QPalette::WindowText);
+    background.setAlphaF(0.12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(track, radius, radius);
+    if (m_value > 0) {
+        QRectF filled = track;
+        filled.setWidth(std::max(track.height(), track.width() * m_value));
+        painter.setBrush(m_color.resolve(SectionKit::scheme(*this)));
+        painter.drawRoundedRect(filled, radius, radius);
+    }
+}
+
+namespace SectionKit {
+
+bool isDark(const QWidget &widget)
+{
+    return widget.palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+ColorScheme scheme(const QWidget &widget)
+{
+    return isDark(widget) ? ColorScheme::dark : ColorScheme::light;
+}
+
+void copy(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    auto *data = new QMimeData;
+    data->setText(text);
+    clipboard->setMimeData(data);
+}
+
+QLocale displayLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+QString whole(double value)
+{
+    return QString::number(truncated(value));
+}
+
+qint64 truncated(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // 2^63 is the first double past the range; the largest double below it converts exactly.
+    constexpr double limit = 9223372036854774784.0;
+    return qint64(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+} // namespace SectionKit

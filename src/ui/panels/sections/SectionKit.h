@@ -1,0 +1,159 @@
+#pragma once
+
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QString>
+
+// The small building blocks the panel's sections share: labels in a colour of the design
+// system, the accent-filled button, buttons that show one symbol, and copying text.
+
+// Plain text in a colour of the design system, resolved for the scheme of the window it is in.
+class ToneLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    ToneLabel(const QString &text, const ThemeColor &color, QWidget *parent = nullptr);
+
+    void setTone(const ThemeColor &color);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyTone();
+
+    ThemeColor m_color;
+};
+
+// Plain text in the muted colour of secondary lines.
+QLabel *mutedLabel(const QString &text, QWidget *parent);
+// Plain text in a size, weight and face of the type scale.
+QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
+                  QWidget *parent);
+
+// The prominent button: white text on the accent colour.
+class ProminentButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit ProminentButton(const QString &text, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A button without chrome that shows one system symbol in a colour of the design system.
+class SymbolButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    SymbolButton(const QString &symbol, const ThemeColor &color, double side, QWidget *parent = nullptr);
+
+    void setSymbol(const QString &symbol, const ThemeColor &color);
+    QString symbol() const { return m_symbol; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    ThemeColor m_color;
+    double m_side;
+};
+
+// A standard push button whose label is one system symbol in the button's text colour.
+class SymbolPushButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit SymbolPushButton(const QString &symbol, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+};
+
+// A vertical scroll area without a frame that is as tall as its content, up to a limit.
+class BoundedScroll : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    BoundedScroll(QWidget *content, int limit, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int m_limit;
+};
+
+// A hairline between parts of a panel, faint in either scheme.
+class Divider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A thin progress bar from 0 to 1 in a colour of the design system.
+class ProgressBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProgressBar(const ThemeColor &color, QWidget *parent = nullptr);
+
+    void setValue(double value);
+    double value() const { return m_value; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeColor m_color;
+    double m_value = 0;
+};
+
+namespace SectionKit {
+
+// Whether the widget is drawn in the dark scheme, judged by its window colour.
+bool isDark(const QWidget &widget);
+ColorScheme scheme(const QWidget &widget);
+
+// Empties the clipboard and puts the text on it as plain text only.
+void copy(const QString &text);
+
+// The user's locale for dates and day names; the C locale has no names, so English stands in.
+QLocale displayLocale();
+
+// A whole number as text: the value truncated toward zero, held within the 64-bit range.
+QString whole(double value);
+// The value held within the 64-bit range and truncated toward zero; 0 for not-a-number.
+qint64 truncated(double value);
+
+} // namespace SectionKit

@@ -1,0 +1,80 @@
+#include "ui/panels/sections/WaterSection.h"
+
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double defaultGoal = 8;
+
+} // namespace
+
+WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    m_count = textLabel(QString(), Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::standard,
+                        this);
+    layout->addWidget(m_count, 0, Qt::AlignHCenter);
+
+    m_bar = new ProgressBar(ThemeColor::hue(ThemeColor::Hue::cyan), this);
+    layout->addWidget(m_bar);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *drink = new ProminentButton(u"Drink a glass"_s, this);
+    auto *reset = new QPushButton(u"Reset today"_s, this);
+    buttons->addWidget(drink);
+    buttons->addWidget(reset);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    QLabel *caption = mutedLabel(u"Your count resets each day."_s, this);
+    caption->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
+
+    connect(drink, &QPushButton::clicked, this, [this] { m_panel.store().drink(m_panel.widget()); });
+    connect(reset, &QPushButton::clicked, this, &WaterSection::resetToday);
+    connect(&m_panel, &WidgetPanel::changed, this, &WaterSection::evaluate);
+    evaluate();
+}
+
+QString WaterSection::countLine(qint64 count, double goal)
+{
+    return QString::number(count) + u" / "_s + SectionKit::whole(goal) + u" glasses"_s;
+}
+
+double WaterSection::fill(qint64 count, double goal)
+{
+    return std::min(double(count) / std::max(goal, 1.0), 1.0);
+}
+
+void WaterSection::evaluate()
+{
+    const DockWidget widget = m_panel.widget();
+    const qint64 count = m_panel.store().waterCount(widget);
+    const double goal = widget.number(u"goal"_s, defaultGoal);
+    m_count->setText(countLine(count, goal));
+    m_bar->setValue(fill(count, goal));
+}
+
+void WaterSection::resetToday()
+{
+    AppStore &store = m_panel.store();
+    store.set(m_panel.id(), u"day"_s, store.dayKey());
+    store.set(m_panel.id(), u"glasses"_s, u"0"_s);
+}

@@ -1,0 +1,275 @@
+#include "platform/calendar/IcsCalendarBackend.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/CalendarSection.h"
+#include "ui/panels/sections/RemindersSection.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Runs in America/New_York (set by the build), so the events' local times are not UTC.
+namespace {
+
+const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+
+struct Event
+{
+    QString title;
+    QString start;
+    QString extra;
+};
+
+QByteArray calendarFile(const QList<Event> &events)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Panel tests//EN\r\n";
+    int number = 0;
+    for (const Event &event : events) {
+        text += "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(++number) + "\r\n";
+        if (!event.title.isEmpty()) {
+            text += "SUMMARY:" + event.title.toUtf8() + "\r\n";
+        }
+        text += "DTSTART:" + event.start.toUtf8() + "\r\nDURATION:PT30M\r\n";
+        text += event.extra.toUtf8();
+        text += "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// Twenty events an hour apart from 10:00, a few of them with links.
+QList<Event> week()
+{
+    QList<Event> events;
+    for (int hour = 0; hour < 20; ++hour) {
+        const QDateTime start = QDateTime(now.date(), QTime(10, 0)).addSecs(hour * 3600);
+        events.append(Event {
+            u"Event %1"_s.arg(hour + 1, 2, 10, QChar(u'0')), start.toString(u"yyyyMMdd'T'HHmmss"_s), {} });
+    }
+    events[1].extra = u"URL:https://example.org/agenda\r\nDESCRIPTION:Join at https://zoom.us/j/123\r\n"_s;
+    events[2].extra = u"URL:https://meet.google.com/abc-defg-hij\r\nLOCATION:Room 4\r\n"_s;
+    events[3].extra = u"URL:https://example.org/page\r\n"_s;
+    events[4].extra = u"URL:webcal://example.org/feed.ics\r\n"_s;
+    events[5].title.clear();
+    return events;
+}
+
+struct Calendar
+{
+    QTemporaryDir folder;
+    IcsCalendarBackend backend { folder.path() };
+    TestStore t;
+    AppStore *store = nullptr;
+
+    explicit Calendar(const QList<Event> &events, bool withBackend = true)
+    {
+        QFile file(folder.filePath(u"work.ics"_s));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(calendarFile(events));
+        }
+        file.close();
+        if (withBackend) {
+            t.environment.calendar = &backend;
+        }
+        store = &t.create();
+        store->setFrozenDate(now.toUTC());
+        store->loadCalendar();
+    }
+
+    std::unique_ptr<WidgetPanel> open(const QString &kind)
+    {
+        const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
+        return std::make_unique<WidgetPanel>(widget.id, *store, widget);
+    }
+};
+
+CalendarSection &calendarOf(const WidgetPanel &panel)
+{
+    return *qobject_cast<CalendarSection *>(panel.content());
+}
+
+QStringList titles(const QList<CalendarEvent> &events)
+{
+    QStringList result;
+    for (const CalendarEvent &event : events) {
+        result.append(event.title);
+    }
+    return result;
+}
+
+QStringList texts(const QWidget &holder)
+{
+    QStringList result;
+    for (QLabel *label : holder.findChildren<QLabel *>()) {
+        result.append(label->text());
+    }
+    for (QPushButton *button : holder.findChildren<QPushButton *>()) {
+        result.append(button->text());
+    }
+    return result;
+}
+
+} // namespace
+
+class CalendarSectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsTwelveOfTheWeek();
+    void meetingKindsKeepMeetings_data();
+    void meetingKindsKeepMeetings();
+    void chooseTheRowLink();
+    void gatesWithoutACalendar();
+    void remindersByKind();
+};
+
+void CalendarSectionsTest::listsTwelveOfTheWeek()
+{
+    Calendar calendar(week());
+    QCOMPARE(calendar.store->events().size(), 20);
+    const std::unique_ptr<WidgetPanel> panel = calendar.open(u"calendar"_s);
+    CalendarSection &section = calendarOf(*panel);
+    QVERIFY(!section.showsGate());
+    QVERIFY(section.emptyLabel()->isHidden());
+    QCOMPARE(section.shown().size(), 12);
+    QCOMPARE(section.shown().constFirst().title, u"Event 01"_s);
+    QCOMPARE(section.shown().constLast().title, u"Event 12"_s);
+    const QStringList shown = texts(*section.rowsHolder());
+    QVERIFY(shown.contains(u"Untitled event"_s));
+    QVERIFY(shown.contains(u"Room 4"_s));
+    QVERIFY(!shown.contains(u"Event 13"_s));
+
+    const std::unique_ptr<WidgetPanel> three = calendar.open(u"calendarThreeEvents"_s);
+    QCOMPARE(calendarOf(*three).shown().size(), 3);
+}
+
+void CalendarSectionsTest::meetingKindsKeepMeetings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("meeting") << u"calendarMeeting"_s << QStringList { u"Event 02"_s };
+    QTest::newRow("compact meeting") << u"calendarMeetingCompact"_s << QStringList { u"Event 02"_s };
+    QTest::newRow("meeting detail") << u"calendarMeetingDetail"_s << QStringList { u"Event 02"_s };
+    QTest::newRow("next event") << u"calendarNextEvent"_s << QStringList { u"Event 01"_s };
+}
+
+void CalendarSectionsTest::meetingKindsKeepMeetings()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    Calendar calendar(week());
+    const std::unique_ptr<WidgetPanel> panel = calendar.open(kind);
+    QCOMPARE(titles(calendarOf(*panel).shown()), expected);
+
+    // A calendar without meetings: the list is empty, and the store's events are not.
+    Calendar plain({ { u"Lunch"_s, u"20260305T120000"_s, {} } });
+    const std::unique_ptr<WidgetPanel> none = plain.open(kind);
+    if (kind.contains("Meeting"_L1)) {
+        QVERIFY(calendarOf(*none).shown().isEmpty());
+        QVERIFY(calendarOf(*none).emptyLabel()->isHidden());
+    }
+}
+
+void CalendarSectionsTest::chooseTheRowLink()
+{
+    Calendar calendar(week());
+    const QList<CalendarEvent> events = calendar.store->events();
+
+    // The meeting in the notes wins over the event's own page.
+    const std::optional<CalendarSection::Link> zoom = CalendarSection::link(events.at(1));
+    QVERIFY(zoom);
+    QCOMPARE(zoom->label, u"Join Meeting"_s);
+    QCOMPARE(zoom->url, QUrl(u"https://zoom.us/j/123"_s));
+
+    const std::optional<CalendarSection::Link> meet = CalendarSection::link(events.at(2));
+    QCOMPARE(meet->label, u"Join Meeting"_s);
+    QCOMPARE(meet->url.host(), u"meet.google.com"_s);
+
+    const std::optional<CalendarSection::Link> page = CalendarSection::link(events.at(3));
+    QCOMPARE(page->label, u"Open event link"_s);
+    QCOMPARE(page->url, QUrl(u"https://example.org/page"_s));
+
+    QVERIFY(!CalendarSection::link(events.at(4)));
+    QVERIFY(!CalendarSection::link(events.at(0)));
+
+    // A meeting host behind another scheme is no meeting to join.
+    CalendarEvent ftp = events.at(0);
+    ftp.url = QUrl(u"ftp://zoom.us/j/1"_s);
+    QVERIFY(!CalendarSection::link(ftp));
+}
+
+void CalendarSectionsTest::gatesWithoutACalendar()
+{
+    Calendar missing(week(), false);
+    const std::unique_ptr<WidgetPanel> panel = missing.open(u"calendarMeetingDetail"_s);
+    CalendarSection &section = calendarOf(*panel);
+    QVERIFY(section.showsGate());
+    QCOMPARE(section.messageLabel()->text(), u"Enable Calendar access to see your events."_s);
+    QVERIFY(section.shown().isEmpty());
+
+    Calendar denied(week());
+    denied.backend.setAccess(CalendarBackend::Kind::events, CalendarBackend::Access::denied);
+    denied.backend.setRequestAnswer(CalendarBackend::Kind::events, true);
+    denied.store->loadCalendar();
+    const std::unique_ptr<WidgetPanel> gated = denied.open(u"calendar"_s);
+    QVERIFY(calendarOf(*gated).showsGate());
+
+    // Access given: the list replaces the gate.
+    for (QPushButton *button : gated->content()->findChildren<QPushButton *>()) {
+        if (button->text() == "Enable Calendar"_L1) {
+            button->click();
+        }
+    }
+    QTRY_VERIFY(!calendarOf(*gated).showsGate());
+    QCOMPARE(calendarOf(*gated).shown().size(), 12);
+}
+
+void CalendarSectionsTest::remindersByKind()
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"list.ics"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Panel tests//EN\r\n"
+               "BEGIN:VTODO\r\nUID:a\r\nSUMMARY:Overdue\r\nDUE;VALUE=DATE:20260304\r\nEND:VTODO\r\n"
+               "BEGIN:VTODO\r\nUID:b\r\nSUMMARY:Tomorrow\r\nDUE;VALUE=DATE:20260306\r\nEND:VTODO\r\n"
+               "BEGIN:VTODO\r\nUID:c\r\nEND:VTODO\r\n"
+               "END:VCALENDAR\r\n");
+    file.close();
+    IcsCalendarBackend backend(folder.path());
+    TestStore t;
+    t.environment.calendar = &backend;
+    AppStore &store = t.create();
+    store.setFrozenDate(now.toUTC());
+    QSignalSpy published(&store, &AppStore::remindersChanged);
+    store.loadReminders();
+    QVERIFY(published.wait());
+
+    const auto shown = [&store](const QString &kind) {
+        const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
+        WidgetPanel panel(widget.id, store, widget);
+        auto *section = qobject_cast<RemindersSection *>(panel.content());
+        QStringList result;
+        for (const CalendarReminder &reminder : section->shown()) {
+            result.append(reminder.title);
+        }
+        return result;
+    };
+    QCOMPARE(shown(u"remindersAgenda"_s), (QStringList { u"Overdue"_s, u"Tomorrow"_s, QString() }));
+    QCOMPARE(shown(u"remindersToday"_s), QStringList { u"Overdue"_s });
+    QCOMPARE(shown(u"remindersNext"_s), QStringList { u"Overdue"_s });
+
+    TestStore none;
+    AppStore &without = none.create();
+    const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
+    WidgetPanel panel(widget.id, without, widget);
+    QVERIFY(qobject_cast<RemindersSection *>(panel.content())->showsGate());
+}
+
+QTEST_MAIN(CalendarSectionsTest)
+#include "CalendarSectionsTest.moc"

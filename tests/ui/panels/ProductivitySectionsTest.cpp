@@ -1,0 +1,396 @@
+#include "model/HabitMath.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/HabitSection.h"
+#include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/TimerSection.h"
+#include "ui/panels/sections/TodoSection.h"
+#include "ui/panels/sections/WaterSection.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 7 March 2026, mid-morning local time.
+const QDateTime today(QDate(2026, 3, 7), QTime(10, 30));
+
+// A store with one widget of the kind, its panel and the panel's section.
+template<typename Section>
+struct Opened
+{
+    TestStore t;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+    QUuid id;
+
+    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
+    {
+        store = &t.create();
+        store->setFrozenDate(today);
+        store->add(kind);
+        DockWidget widget = store->widgets().constLast();
+        widget.options.insert(options);
+        store->update(widget);
+        id = widget.id;
+        panel = std::make_unique<WidgetPanel>(id, *store, widget);
+        panel->show();
+    }
+
+    Section &section() const { return *qobject_cast<Section *>(panel->content()); }
+    DockWidget widget() const { return panel->widget(); }
+    QString option(const QString &key) const { return widget().options.value(key); }
+};
+
+QPushButton *buttonTitled(QWidget &parent, const QString &text)
+{
+    for (QPushButton *button : parent.findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ProductivitySectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void notesWriteEveryEdit();
+    void waterCountsToday_data();
+    void waterCountsToday();
+    void waterButtons();
+    void wholeNumbersStayInRange_data();
+    void wholeNumbersStayInRange();
+    void habitToggleRestoresHistory();
+    void habitKeepsTheNewestDays();
+    void todosAddTrimmedText();
+    void todosEditInPlace();
+    void timerDuration_data();
+    void timerDuration();
+    void timerShowsItsKind();
+    void timerSkipsAPhase();
+};
+
+void ProductivitySectionsTest::notesWriteEveryEdit()
+{
+    Opened<NotesSection> notes(u"scratchNote"_s);
+    QPlainTextEdit *editor = notes.section().editor();
+    QCOMPARE(editor->toPlainText(), QString());
+    QVERIFY(!notes.widget().options.contains(u"text"_s));
+
+    QTest::keyClicks(editor, u"a"_s);
+    QCOMPARE(notes.option(u"text"_s), u"a"_s);
+    QTest::keyClicks(editor, u"b"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, u"c"_s);
+    QCOMPARE(notes.option(u"text"_s), u"ab\nc"_s);
+
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QVERIFY(notes.widget().options.contains(u"text"_s));
+    QCOMPARE(notes.option(u"text"_s), QString());
+
+    // A change made elsewhere reaches the editor.
+    notes.store->set(notes.id, u"text"_s, u"from the dock"_s);
+    QCOMPARE(editor->toPlainText(), u"from the dock"_s);
+}
+
+void ProductivitySectionsTest::waterCountsToday_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("glasses");
+    QTest::addColumn<QString>("goal");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("fill");
+
+    QTest::newRow("three of eight") << u"2026-3-7"_s << u"3"_s << QString() << u"3 / 8 glasses"_s << 3.0 / 8;
+    QTest::newRow("yesterday's count") << u"2026-3-6"_s << u"5"_s << QString() << u"0 / 8 glasses"_s << 0.0;
+    QTest::newRow("padded day is another day")
+        << u"2026-03-07"_s << u"5"_s << QString() << u"0 / 8 glasses"_s << 0.0;
+    QTest::newRow("over the goal") << u"2026-3-7"_s << u"10"_s << u"8"_s << u"10 / 8 glasses"_s << 1.0;
+    QTest::newRow("fractional goal") << u"2026-3-7"_s << u"4"_s << u"8.5"_s << u"4 / 8 glasses"_s << 4 / 8.5;
+    QTest::newRow("zero goal divides by one")
+        << u"2026-3-7"_s << u"0"_s << u"0"_s << u"0 / 0 glasses"_s << 0.0;
+    // The largest numbers the configuration takes.
+    QTest::newRow("huge count") << u"2026-3-7"_s << u"999999999999"_s << QString()
+                                << u"2147483647 / 8 glasses"_s << 1.0;
+    QTest::newRow("huge goal") << u"2026-3-7"_s << u"1"_s << u"999999999999.5"_s
+                               << u"1 / 999999999999 glasses"_s << 1 / 999999999999.5;
+}
+
+void ProductivitySectionsTest::waterCountsToday()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, glasses);
+    QFETCH(QString, goal);
+    QFETCH(QString, line);
+    QFETCH(double, fill);
+    QMap<QString, QString> options { { u"day"_s, day }, { u"glasses"_s, glasses } };
+    if (!goal.isEmpty()) {
+        options.insert(u"goal"_s, goal);
+    }
+    Opened<WaterSection> water(u"drinkWater"_s, options);
+    QCOMPARE(water.section().countLabel()->text(), line);
+    QCOMPARE(water.section().bar()->value(), fill);
+}
+
+void ProductivitySectionsTest::waterButtons()
+{
+    Opened<WaterSection> water(u"drinkWater"_s, { { u"day"_s, u"2026-3-6"_s }, { u"glasses"_s, u"7"_s } });
+    buttonTitled(water.section(), u"Drink a glass"_s)->click();
+    QCOMPARE(water.option(u"glasses"_s), u"1"_s);
+    QCOMPARE(water.option(u"day"_s), u"2026-3-7"_s);
+    buttonTitled(water.section(), u"Drink a glass"_s)->click();
+    QCOMPARE(water.section().countLabel()->text(), u"2 / 8 glasses"_s);
+
+    // The next day the count starts again, without anything being written.
+    water.store->setFrozenDate(today.addDays(1));
+    water.store->set(water.id, u"goal"_s, u"8"_s);
+    QCOMPARE(water.section().countLabel()->text(), u"0 / 8 glasses"_s);
+
+    // The largest count stays the largest.
+    water.store->set(water.id, u"day"_s, u"2026-3-8"_s);
+    water.store->set(water.id, u"glasses"_s, u"2147483647"_s);
+    buttonTitled(water.section(), u"Drink a glass"_s)->click();
+    QCOMPARE(water.option(u"glasses"_s), u"2147483647"_s);
+
+    Opened<WaterSection> fresh(u"drinkWater"_s);
+    buttonTitled(fresh.section(), u"Reset today"_s)->click();
+    QCOMPARE(fresh.option(u"day"_s), u"2026-3-7"_s);
+    QCOMPARE(fresh.option(u"glasses"_s), u"0"_s);
+}
+
+void ProductivitySectionsTest::wholeNumbersStayInRange_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("fraction dropped") << 2.9 << u"2"_s;
+    QTest::newRow("toward zero") << -2.9 << u"-2"_s;
+    QTest::newRow("beyond 64 bits") << 1e300 << u"9223372036854774784"_s;
+    QTest::newRow("below 64 bits") << -1e300 << u"-9223372036854774784"_s;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << u"9223372036854774784"_s;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << u"0"_s;
+}
+
+void ProductivitySectionsTest::wholeNumbersStayInRange()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(SectionKit::whole(value), text);
+}
+
+void ProductivitySectionsTest::habitToggleRestoresHistory()
+{
+    Opened<HabitSection> empty(u"habitTracker"_s);
+    QCOMPARE(empty.section().titleLabel()->text(), u"Daily habit"_s);
+    QCOMPARE(empty.section().streakLabel()->text(), u"0 day streak"_s);
+    QCOMPARE(empty.section().button()->text(), u"Mark complete today"_s);
+
+    const QString history = u"2026-03-06,2026-03-01,2026-03-05"_s;
+    Opened<HabitSection> habit(u"habitTracker"_s,
+                               { { u"history"_s, history }, { u"habit"_s, u"Stretch"_s } });
+    QCOMPARE(habit.section().titleLabel()->text(), u"Stretch"_s);
+    QCOMPARE(habit.section().streakLabel()->text(), u"2 day streak"_s);
+
+    habit.section().button()->click();
+    QCOMPARE(habit.option(u"day"_s), u"2026-03-07"_s);
+    QCOMPARE(habit.section().button()->text(), u"Completed today \u2713"_s);
+    QCOMPARE(habit.section().streakLabel()->text(), u"3 day streak"_s);
+
+    habit.section().button()->click();
+    QCOMPARE(habit.option(u"history"_s), u"2026-03-01,2026-03-05,2026-03-06"_s);
+    QVERIFY(!habit.widget().options.contains(u"day"_s));
+    QCOMPARE(habit.section().button()->text(), u"Mark complete today"_s);
+
+    // Ticking the only day off leaves an empty history behind.
+    Opened<HabitSection> once(u"habitTracker"_s);
+    once.section().button()->click();
+    once.section().button()->click();
+    QVERIFY(once.widget().options.contains(u"history"_s));
+    QCOMPARE(once.option(u"history"_s), QString());
+}
+
+void ProductivitySectionsTest::habitKeepsTheNewestDays()
+{
+    QStringList days;
+    const QDate first = today.date().addDays(-730);
+    for (int offset = 0; offset < 730; ++offset) {
+        days.append(first.addDays(offset).toString(u"yyyy-MM-dd"_s));
+    }
+    Opened<HabitSection> habit(u"habitTracker"_s, { { u"history"_s, days.join(u',') } });
+    QCOMPARE(habit.section().streakLabel()->text(), u"730 day streak"_s);
+    habit.section().button()->click();
+    const QStringList kept = habit.option(u"history"_s).split(u',');
+    QCOMPARE(kept.size(), 730);
+    QCOMPARE(kept.constFirst(), first.addDays(1).toString(u"yyyy-MM-dd"_s));
+    QCOMPARE(kept.constLast(), u"2026-03-07"_s);
+    QCOMPARE(habit.section().streakLabel()->text(), u"730 day streak"_s);
+}
+
+void ProductivitySectionsTest::todosAddTrimmedText()
+{
+    Opened<TodoSection> todos(u"quickTodo"_s);
+    TodoSection &section = todos.section();
+    QVERIFY(!section.emptyLabel()->isHidden());
+    QVERIFY(!section.addButton()->isEnabled());
+
+    QTest::keyClicks(section.entry(), u"  \t "_s);
+    QVERIFY(!section.addButton()->isEnabled());
+    QTest::keyClick(section.entry(), Qt::Key_Return);
+    QCOMPARE(section.entry()->text(), QString());
+    QVERIFY(todos.store->config().todos.isEmpty());
+
+    QTest::keyClicks(section.entry(), u"  buy milk "_s);
+    QVERIFY(section.addButton()->isEnabled());
+    QTest::keyClick(section.entry(), Qt::Key_Return);
+    section.entry()->setText(u"call home"_s);
+    section.addButton()->click();
+    QCOMPARE(section.entry()->text(), QString());
+
+    const QList<TodoItem> &items = todos.store->config().todos;
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).text, u"buy milk"_s);
+    QCOMPARE(items.at(1).text, u"call home"_s);
+    QVERIFY(section.emptyLabel()->isHidden());
+    QCOMPARE(section.rows().size(), 2);
+    QCOMPARE(section.rows().at(1)->field()->text(), u"call home"_s);
+
+    // Ticking keeps the task in its place.
+    section.rows().at(0)->tick()->click();
+    QVERIFY(todos.store->config().todos.at(0).completed);
+    QVERIFY(section.rows().at(0)->field()->font().strikeOut());
+    section.rows().at(0)->tick()->click();
+    QVERIFY(!todos.store->config().todos.at(0).completed);
+    QVERIFY(!section.rows().at(0)->field()->font().strikeOut());
+}
+
+void ProductivitySectionsTest::todosEditInPlace()
+{
+    Opened<TodoSection> todos(u"quickTodo"_s);
+    todos.store->addTodo(u"first"_s);
+    todos.store->addTodo(u"second"_s);
+    TodoSection &section = todos.section();
+    QCOMPARE(section.rows().size(), 2);
+
+    QLineEdit *field = section.rows().at(0)->field();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QCOMPARE(todos.store->config().todos.at(0).text, QString());
+    QCOMPARE(field->placeholderText(), u"Task"_s);
+    QTest::keyClicks(field, u" spaced "_s);
+    QCOMPARE(todos.store->config().todos.at(0).text, u" spaced "_s);
+    // The field being typed in stays the same widget.
+    QCOMPARE(section.rows().at(0)->field(), field);
+
+    // Another to-do widget, in another panel, shows the same list.
+    Opened<TodoSection> other(u"quickTodo"_s);
+    other.store->setConfig(todos.store->config());
+    QCOMPARE(other.section().rows().size(), 2);
+
+    section.rows().at(1)->removeButton()->click();
+    section.rows().at(0)->removeButton()->click();
+    QVERIFY(todos.store->config().todos.isEmpty());
+    QTRY_COMPARE(section.rows().size(), 0);
+    QVERIFY(!section.emptyLabel()->isHidden());
+}
+
+void ProductivitySectionsTest::timerDuration_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("whole minutes") << u"25"_s << u"25.0"_s;
+    QTest::newRow("half a minute") << u"0.5"_s << u"0.5"_s;
+    QTest::newRow("exponent") << u"1e2"_s << u"100.0"_s;
+    QTest::newRow("a day") << u"1440"_s << u"1440.0"_s;
+    QTest::newRow("past a day") << u"1440.5"_s << QString();
+    QTest::newRow("zero") << u"0"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("leading space") << u" 1"_s << QString();
+    QTest::newRow("word") << u"abc"_s << QString();
+}
+
+void ProductivitySectionsTest::timerDuration()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    Opened<TimerSection> timer(u"timer"_s,
+                               { { u"minutes"_s, u"10"_s }, { u"deadline"_s, u"1772900000.0"_s } });
+    TimerSection &section = timer.section();
+    QCOMPARE(section.minutesField()->text(), u"10"_s);
+    QCOMPARE(section.startButton()->text(), u"Pause"_s);
+
+    section.minutesField()->setText(text);
+    QTest::keyClick(section.minutesField(), Qt::Key_Return);
+    if (stored.isEmpty()) {
+        QCOMPARE(timer.store->error(),
+                 std::optional<QString>(u"Enter a duration between 0 and 1440 minutes."_s));
+        QCOMPARE(timer.option(u"minutes"_s), u"10"_s);
+        QCOMPARE(timer.option(u"deadline"_s), u"1772900000.0"_s);
+        QCOMPARE(section.minutesField()->text(), text);
+    } else {
+        QCOMPARE(timer.store->error(), std::nullopt);
+        QCOMPARE(timer.option(u"minutes"_s), stored);
+        QVERIFY(!timer.widget().options.contains(u"deadline"_s));
+        QCOMPARE(section.startButton()->text(), u"Start"_s);
+    }
+}
+
+void ProductivitySectionsTest::timerShowsItsKind()
+{
+    Opened<TimerSection> countdown(u"timer"_s, { { u"minutes"_s, u"0.5"_s } });
+    QCOMPARE(countdown.section().timeLabel()->text(), u"00:30"_s);
+    QVERIFY(countdown.section().headingLabel()->isHidden());
+    QVERIFY(countdown.section().skipButton()->isHidden());
+
+    Opened<TimerSection> stopwatch(u"stopwatch"_s, { { u"elapsed"_s, u"3725"_s } });
+    QCOMPARE(stopwatch.section().timeLabel()->text(), u"1:02:05"_s);
+    QVERIFY(stopwatch.section().durationRow()->isHidden());
+    QVERIFY(stopwatch.section().skipButton()->isHidden());
+
+    Opened<TimerSection> pomodoro(u"pomodoro"_s, { { u"sessions"_s, u"2.9"_s } });
+    QCOMPARE(pomodoro.section().minutesField()->text(), u"25"_s);
+    QCOMPARE(pomodoro.section().headingLabel()->text(), u"Focus"_s);
+    QCOMPARE(pomodoro.section().sessionsLabel()->text(), u"2 focus sessions completed"_s);
+    QVERIFY(!pomodoro.section().skipButton()->isHidden());
+
+    QCOMPARE(TimerSection::pomodoroPhase(u"longBreak"_s), u"Long break"_s);
+    QCOMPARE(TimerSection::pomodoroPhase(u"shortBreak"_s), u"Short break"_s);
+    QCOMPARE(TimerSection::pomodoroPhase(u"other"_s), u"Short break"_s);
+
+    Opened<TimerSection> posture(u"posture"_s);
+    QCOMPARE(posture.section().headingLabel()->text(), u"Seated"_s);
+    QCOMPARE(TimerSection::posturePhase(u"STANDING up"_s), u"Standing Up"_s);
+}
+
+void ProductivitySectionsTest::timerSkipsAPhase()
+{
+    Opened<TimerSection> pomodoro(u"pomodoro"_s, { { u"remaining"_s, u"600"_s } });
+    pomodoro.section().skipPhase();
+    QCOMPARE(pomodoro.option(u"sessions"_s), u"1"_s);
+    QCOMPARE(pomodoro.option(u"phase"_s), u"shortBreak"_s);
+    QCOMPARE(pomodoro.option(u"remaining"_s).toDouble(), 300.0);
+    QVERIFY(!pomodoro.widget().options.contains(u"deadline"_s));
+    QCOMPARE(pomodoro.section().startButton()->text(), u"Start"_s);
+    QCOMPARE(pomodoro.section().headingLabel()->text(), u"Short break"_s);
+
+    Opened<TimerSection> posture(u"posture"_s);
+    posture.section().skipPhase();
+    QCOMPARE(posture.option(u"phase"_s), u"standing"_s);
+}
+
+QTEST_MAIN(ProductivitySectionsTest)
+#include "ProductivitySectionsTest.moc"

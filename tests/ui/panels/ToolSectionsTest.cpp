@@ -1,0 +1,292 @@
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/BookmarksSection.h"
+#include "ui/panels/sections/CalculatorSection.h"
+#include "ui/panels/sections/ColorSection.h"
+#include "ui/panels/sections/ConverterSection.h"
+#include "ui/panels/sections/EmojiSection.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<typename Section>
+struct Opened
+{
+    TestStore t;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+    QUuid id;
+
+    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
+    {
+        store = &t.create();
+        store->add(kind);
+        DockWidget widget = store->widgets().constLast();
+        widget.options.insert(options);
+        store->update(widget);
+        id = widget.id;
+        panel = std::make_unique<WidgetPanel>(id, *store, widget);
+        panel->show();
+    }
+
+    Section &section() const { return *qobject_cast<Section *>(panel->content()); }
+    QString option(const QString &key) const { return panel->widget().options.value(key); }
+};
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// Records the links handed to the desktop instead of opening them.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkRecorder()
+    {
+        for (const QString &scheme : { u"http"_s, u"https"_s, u"file"_s, u"ftp"_s }) {
+            QDesktopServices::setUrlHandler(scheme, this, "record");
+        }
+    }
+    ~LinkRecorder() override
+    {
+        for (const QString &scheme : { u"http"_s, u"https"_s, u"file"_s, u"ftp"_s }) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void record(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class ToolSectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatsForTheLocale_data();
+    void formatsForTheLocale();
+    void calculatorShowsResultsAndSentences();
+    void colorStoresHexText_data();
+    void colorStoresHexText();
+    void colorShowsTheStoredText();
+    void emojiCopiesAndRemembers();
+    void bookmarksValidateAndDeduplicate();
+    void bookmarksOpenOnlyWebAddresses();
+    void converterConvertsUnits();
+};
+
+void ToolSectionsTest::formatsForTheLocale_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+
+    QTest::newRow("grouping and fraction") << 1234.5 << u"1,234.5"_s << u"1.234,5"_s;
+    QTest::newRow("whole") << 40.0 << u"40"_s << u"40"_s;
+    QTest::newRow("ten digits at most") << 1.0 / 3 << u"0.3333333333"_s << u"0,3333333333"_s;
+    QTest::newRow("rounded to ten digits") << 2.0 / 3 << u"0.6666666667"_s << u"0,6666666667"_s;
+    QTest::newRow("negative") << -2.5 << u"-2.5"_s << u"-2,5"_s;
+    QTest::newRow("tiny rounds to zero") << -1e-12 << u"0"_s << u"0"_s;
+    QTest::newRow("million") << 1e6 << u"1,000,000"_s << u"1.000.000"_s;
+}
+
+void ToolSectionsTest::formatsForTheLocale()
+{
+    QFETCH(double, value);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    QCOMPARE(CalculatorSection::format(value, QLocale(QLocale::English, QLocale::UnitedStates)), english);
+    QCOMPARE(CalculatorSection::format(value, QLocale(QLocale::German, QLocale::Germany)), german);
+}
+
+void ToolSectionsTest::calculatorShowsResultsAndSentences()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Opened<CalculatorSection> calculator(u"calculator"_s);
+    CalculatorSection &section = calculator.section();
+    QVERIFY(!section.copyButton()->isEnabled());
+    QCOMPARE(section.resultLabel()->text(), u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
+
+    QTest::keyClick(section.inputField(), Qt::Key_Return);
+    QCOMPARE(section.output(), u"Enter an expression."_s);
+    QVERIFY(section.copyButton()->isEnabled());
+
+    QTest::keyClicks(section.inputField(), u"(1000 + 234.5) \u00D7 1"_s);
+    QTest::keyClick(section.inputField(), Qt::Key_Return);
+    QCOMPARE(section.output(), u"1.234,5"_s);
+    QCOMPARE(section.resultLabel()->text(), u"1.234,5"_s);
+    section.copyButton()->click();
+    QCOMPARE(clipboardText(), u"1.234,5"_s);
+
+    section.inputField()->setText(u"1/0"_s);
+    for (QPushButton *button : section.findChildren<QPushButton *>()) {
+        if (button->text() == "Calculate"_L1) {
+            button->click();
+        }
+    }
+    QCOMPARE(section.output(), u"Cannot divide by zero."_s);
+    section.copyButton()->click();
+    QCOMPARE(clipboardText(), u"Cannot divide by zero."_s);
+    QLocale::setDefault(QLocale::c());
+}
+
+void ToolSectionsTest::colorStoresHexText_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("hex");
+
+    QTest::newRow("white") << QColor(Qt::white) << u"#FFFFFF"_s;
+    QTest::newRow("mid grey truncates") << QColor::fromRgbF(0.5f, 0.5f, 0.5f) << u"#7F7F7F"_s;
+    QTest::newRow("almost full") << QColor::fromRgbF(0.999f, 0, 0) << u"#FE0000"_s;
+    QTest::newRow("from another model") << QColor::fromHsv(240, 255, 255) << u"#0000FF"_s;
+}
+
+void ToolSectionsTest::colorStoresHexText()
+{
+    QFETCH(QColor, color);
+    QFETCH(QString, hex);
+    Opened<ColorSection> picker(u"colorPicker"_s);
+    picker.section().pick(color);
+    QCOMPARE(picker.option(u"hex"_s), hex);
+    QCOMPARE(picker.section().hexLabel()->text(), hex);
+}
+
+void ToolSectionsTest::colorShowsTheStoredText()
+{
+    Opened<ColorSection> missing(u"colorPicker"_s);
+    QCOMPARE(missing.section().hexLabel()->text(), u"#00A8FF"_s);
+    for (QPushButton *button : missing.section().findChildren<QPushButton *>()) {
+        if (button->text() == "Copy HEX"_L1) {
+            button->click();
+        }
+    }
+    QCOMPARE(clipboardText(), u"#00A8FF"_s);
+
+    Opened<ColorSection> typed(u"colorPicker"_s, { { u"hex"_s, u"blue"_s } });
+    QCOMPARE(typed.section().hex(), u"blue"_s);
+    QCOMPARE(typed.section().hexLabel()->text(), u"blue"_s);
+}
+
+void ToolSectionsTest::emojiCopiesAndRemembers()
+{
+    Opened<EmojiSection> emoji(u"emojiRecents"_s);
+    QCOMPARE(EmojiSection::emoji().size(), 28);
+    const QList<QAbstractButton *> buttons = emoji.section().buttons();
+    QCOMPARE(buttons.size(), 28);
+    QCOMPARE(buttons.at(12)->toolTip(), u"Copy \U0001F525"_s);
+
+    buttons.at(12)->click();
+    QCOMPARE(clipboardText(), u"\U0001F525"_s);
+    QCOMPARE(emoji.option(u"emoji"_s), u"\U0001F525"_s);
+
+    // The heart keeps its presentation selector: two code points.
+    buttons.at(11)->click();
+    QCOMPARE(emoji.option(u"emoji"_s).toUcs4(), (QList<uint> { 0x2764, 0xFE0F }));
+}
+
+void ToolSectionsTest::bookmarksValidateAndDeduplicate()
+{
+    Opened<BookmarksSection> bookmarks(u"bookmarks"_s);
+    BookmarksSection &section = bookmarks.section();
+    QVERIFY(!section.saveButton()->isEnabled());
+
+    QTest::keyClick(section.inputField(), Qt::Key_Return);
+    QCOMPARE(section.output(), u"Enter a valid web address."_s);
+
+    for (const QString &refused : { u"ftp://example.org"_s, u"example.org"_s, u"file:///etc/passwd"_s }) {
+        section.inputField()->setText(refused);
+        section.saveButton()->click();
+        QCOMPARE(section.output(), u"Enter a valid web address."_s);
+        QCOMPARE(section.inputField()->text(), refused);
+    }
+    QVERIFY(!bookmarks.panel->widget().options.contains(u"urls"_s));
+
+    section.inputField()->setText(u"https://example.org"_s);
+    section.saveButton()->click();
+    QCOMPARE(section.output(), QString());
+    QCOMPARE(section.inputField()->text(), QString());
+    section.inputField()->setText(u"http://example.net/"_s);
+    QTest::keyClick(section.inputField(), Qt::Key_Return);
+    section.inputField()->setText(u"https://example.org"_s);
+    section.saveButton()->click();
+    QCOMPARE(bookmarks.option(u"urls"_s), u"https://example.org\nhttp://example.net/"_s);
+    QCOMPARE(section.shown(), (QStringList { u"https://example.org"_s, u"http://example.net/"_s }));
+
+    section.remove(u"https://example.org"_s);
+    section.remove(u"http://example.net/"_s);
+    QVERIFY(bookmarks.panel->widget().options.contains(u"urls"_s));
+    QCOMPARE(bookmarks.option(u"urls"_s), QString());
+    QTRY_VERIFY(section.shown().isEmpty());
+}
+
+void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
+{
+    LinkRecorder recorder;
+    // Lists also arrive by import, Space or transfer, so what is stored is checked on opening.
+    Opened<BookmarksSection> bookmarks(
+        u"bookmarks"_s,
+        { { u"urls"_s, u"file:///etc/passwd\n\nftp://example.org\nhttps://example.org/a"_s } });
+    BookmarksSection &section = bookmarks.section();
+    QCOMPARE(section.shown().size(), 3);
+    QVERIFY(!BookmarksSection::open(u"file:///etc/passwd"_s));
+    QVERIFY(!BookmarksSection::open(u"ftp://example.org"_s));
+    QVERIFY(!BookmarksSection::open(u"javascript:alert(1)"_s));
+    QVERIFY(recorder.opened.isEmpty());
+
+    // The rows' buttons: only the web address reaches the desktop.
+    for (QPushButton *button : section.findChildren<QPushButton *>()) {
+        if (button != section.saveButton()) {
+            button->click();
+        }
+    }
+    QCOMPARE(recorder.opened, QList<QUrl> { QUrl(u"https://example.org/a"_s) });
+}
+
+void ToolSectionsTest::converterConvertsUnits()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Opened<ConverterSection> converter(u"converter"_s);
+    ConverterSection &section = converter.section();
+    QCOMPARE(section.groupBox()->currentText(), u"Length"_s);
+    QCOMPARE(section.amountField()->text(), u"1"_s);
+    QCOMPARE(section.fromBox()->currentText(), u"m"_s);
+    QCOMPARE(section.toBox()->currentText(), u"ft"_s);
+    QCOMPARE(section.resultLabel()->text(), u"3.280839895 ft"_s);
+
+    section.groupBox()->setCurrentText(u"Temperature"_s);
+    section.amountField()->setText(u"212"_s);
+    section.fromBox()->setCurrentText(u"\u00B0F"_s);
+    section.toBox()->setCurrentText(u"\u00B0C"_s);
+    QCOMPARE(section.resultLabel()->text(), u"100 \u00B0C"_s);
+    QCOMPARE(section.message(), QString());
+
+    section.groupBox()->setCurrentText(u"Area"_s);
+    section.fromBox()->setCurrentText(u"km\u00B2"_s);
+    section.toBox()->setCurrentText(u"m\u00B2"_s);
+    section.amountField()->setText(u"1e306"_s);
+    QCOMPARE(section.resultLabel()->text(), QString());
+    QCOMPARE(section.message(), u"Choose compatible units."_s);
+    QLocale::setDefault(QLocale::c());
+}
+
+QTEST_MAIN(ToolSectionsTest)
+#include "ToolSectionsTest.moc"

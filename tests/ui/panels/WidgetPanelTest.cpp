@@ -1,0 +1,200 @@
+#include "ui/panels/WidgetPanel.h"
+
+#include "model/Catalog.h"
+#include "model/ProbeCounters.h"
+#include "support/TestStore.h"
+#include "ui/panels/PanelDispatch.h"
+#include "ui/panels/sections/HintSection.h"
+#include "ui/panels/sections/IntegrationSection.h"
+#include "ui/panels/sections/NotesSection.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString titleOf(const WidgetPanel &panel)
+{
+    // The header's title is the first label of the panel's own children.
+    for (QLabel *label : panel.findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        return label->text();
+    }
+    return {};
+}
+
+DockWidget widgetOf(const QString &kind, const QString &title = {})
+{
+    return DockWidget { QUuid::createUuid(), kind, title, {} };
+}
+
+} // namespace
+
+class WidgetPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyFamilyReachesItsRow();
+    void fitsItsFrameForEveryKind();
+    void findsTheWidget();
+    void followsTheStore();
+    void settingsButtonAsksForTheEditor();
+    void countsEvaluationsOnlyWhileCounting();
+};
+
+void WidgetPanelTest::everyFamilyReachesItsRow()
+{
+    QSet<QString> families;
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        families.insert(definition.family);
+    }
+    for (const QString &family : std::as_const(families)) {
+        const QString row = PanelDispatch::row(family);
+        if (family == "separator"_L1 || family == "space"_L1) {
+            QCOMPARE(row, u"other"_s);
+        } else if (family == "mail"_L1 || family == "contacts"_L1) {
+            QCOMPARE(row, u"nativeNotes"_s);
+        } else {
+            QVERIFY2(PanelDispatch::families().contains(family), qPrintable(family));
+            QCOMPARE(row, family);
+        }
+    }
+    // Exact text: another case is another family.
+    QCOMPARE(PanelDispatch::row(u"Clock"_s), u"other"_s);
+    QCOMPARE(PanelDispatch::families().size(), 42);
+}
+
+void WidgetPanelTest::fitsItsFrameForEveryKind()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        const DockWidget widget = widgetOf(definition.id);
+        WidgetPanel panel(widget.id, store, widget);
+        panel.show();
+        QCoreApplication::processEvents();
+        QVERIFY2(panel.content(), qPrintable(definition.id));
+        QCOMPARE(panel.width(), int(WidgetPanel::panelWidth));
+        QVERIFY2(panel.height() >= WidgetPanel::minimumHeight && panel.height() <= WidgetPanel::maximumHeight,
+                 qPrintable(definition.id + u": "_s + QString::number(panel.height())));
+        // The content fits without being squeezed below what it needs.
+        QVERIFY2(panel.layout()->minimumSize().height() <= WidgetPanel::maximumHeight,
+                 qPrintable(definition.id));
+        QCOMPARE(titleOf(panel), definition.name);
+    }
+}
+
+void WidgetPanelTest::findsTheWidget()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    store.add(u"scratchNote"_s);
+    const DockWidget stored = store.widgets().constLast();
+
+    // The stored widget wins over the copy the panel was opened with.
+    DockWidget opened = stored;
+    opened.title = u"Old title"_s;
+    WidgetPanel current(stored.id, store, opened);
+    QCOMPARE(current.widget(), stored);
+
+    // Gone from the active profile: the copy it was opened with.
+    store.remove(stored.id);
+    QCOMPARE(current.widget(), opened);
+    QCOMPARE(titleOf(current), u"Old title"_s);
+
+    // Neither: the Notes placeholder, the same one on every look-up.
+    WidgetPanel lost(QUuid::createUuid(), store, std::nullopt);
+    QCOMPARE(lost.widget().kind, u"notesLatest"_s);
+    QCOMPARE(lost.widget().id, lost.widget().id);
+    QCOMPARE(titleOf(lost), u"Notes"_s);
+    QCOMPARE(lost.section(), u"nativeNotes"_s);
+
+    // An unknown kind is an integration; a separator only points to the settings.
+    const DockWidget unknown = widgetOf(u"noSuchKind"_s);
+    WidgetPanel integration(unknown.id, store, unknown);
+    QVERIFY(qobject_cast<IntegrationSection *>(integration.content()));
+    const DockWidget separator = widgetOf(u"dockSeparator"_s);
+    WidgetPanel hint(separator.id, store, separator);
+    auto *hintLabel = qobject_cast<HintSection *>(hint.content());
+    QVERIFY(hintLabel);
+    QCOMPARE(hintLabel->text(), u"Adjust this widget from its settings."_s);
+}
+
+void WidgetPanelTest::followsTheStore()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    store.add(u"scratchNote"_s);
+    const DockWidget note = store.widgets().constLast();
+    WidgetPanel panel(note.id, store, note);
+    QWidget *section = panel.content();
+    QVERIFY(qobject_cast<NotesSection *>(section));
+
+    QSignalSpy changed(&panel, &WidgetPanel::changed);
+    DockWidget titled = note;
+    titled.title = u"Groceries"_s;
+    store.update(titled);
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(titleOf(panel), u"Groceries"_s);
+    // The same section keeps its state across evaluations.
+    QCOMPARE(panel.content(), section);
+
+    // A cleared title shows the catalog's name again.
+    store.update(note);
+    QCOMPARE(titleOf(panel), Catalog::find(note.kind).name);
+}
+
+void WidgetPanelTest::settingsButtonAsksForTheEditor()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    const DockWidget clock = widgetOf(u"digitalClock"_s);
+    WidgetPanel panel(clock.id, store, clock);
+    QSignalSpy edit(&panel, &WidgetPanel::editRequested);
+    QAbstractButton *settings = nullptr;
+    for (QAbstractButton *button : panel.findChildren<QAbstractButton *>()) {
+        if (button->toolTip() == "Widget settings"_L1) {
+            settings = button;
+        }
+    }
+    QVERIFY(settings);
+    settings->click();
+    QCOMPARE(edit.count(), 1);
+    QCOMPARE(edit.at(0).at(0).value<DockWidget>(), clock);
+
+    // The clock's own button asks for the same editor.
+    for (QAbstractButton *button : panel.content()->findChildren<QAbstractButton *>()) {
+        if (button->text() == u"Change time zone\u2026"_s) {
+            button->click();
+        }
+    }
+    QCOMPARE(edit.count(), 2);
+    QCOMPARE(edit.at(1).at(0).value<DockWidget>(), clock);
+}
+
+void WidgetPanelTest::countsEvaluationsOnlyWhileCounting()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    store.add(u"scratchNote"_s);
+    const DockWidget note = store.widgets().constLast();
+    const auto panelBodies
+        = [] { return ProbeCounters::shared().snapshot().value(toString(Probe::panelBody)); };
+
+    WidgetPanel panel(note.id, store, note);
+    const qint64 before = panelBodies();
+    store.set(note.id, u"text"_s, u"a"_s);
+    QCOMPARE(panelBodies(), before);
+
+    ProbeCounters::setEnabled(true);
+    store.set(note.id, u"text"_s, u"ab"_s);
+    QCOMPARE(panelBodies(), before + 1);
+}
+
+QTEST_MAIN(WidgetPanelTest)
+#include "WidgetPanelTest.moc"
