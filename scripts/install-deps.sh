@@ -13,8 +13,9 @@ packages=(
     libheif-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xinput-dev
     libpulse-dev
-    # voice memos: audio input, AAC encoding, and a private sound server in tests
-    libavcodec-dev libavformat-dev libavutil-dev
+    # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
+    # server in tests
+    libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
     pulseaudio pulseaudio-utils
     # benchmarks
     libbenchmark-dev

@@ -1,11 +1,19 @@
 #include "platform/files/DesktopOpener.h"
 
+#include "platform/dbus/FileManagerReveal.h"
 #include "platform/files/DesktopEntryLauncher.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
+
+DesktopOpener::DesktopOpener(const QDBusConnection &bus)
+    : m_fileManager(std::make_unique<FileManagerReveal>(bus))
+{
+    QObject::connect(m_fileManager.get(), &FileManagerReveal::unanswered, m_fileManager.get(),
+                     [this](const QString &folder) { openFolder(folder); });
+}
+
+DesktopOpener::~DesktopOpener() = default;
 
 bool DesktopOpener::openFile(const QString &path)
 {
@@ -23,8 +31,8 @@ bool DesktopOpener::openFolder(const QString &path)
 
 bool DesktopOpener::reveal(const QString &path)
 {
-    const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
-    return openFolder(folder);
+    m_fileManager->reveal(path);
+    return true;
 }
 
 bool DesktopOpener::launchEntry(const QString &entryPath, const QStringList &files)

@@ -2,14 +2,27 @@
 
 #include "platform/Opener.h"
 
+#include <QDBusConnection>
+#include <memory>
+
+class FileManagerReveal;
+
 // The desktop's own way to open things: the default applications and file manager through
-// QDesktopServices (which needs a QGuiApplication), and desktop entries through their command
-// line, started without a shell.
+// QDesktopServices (which needs a QGuiApplication), desktop entries through their command
+// line, started without a shell, and revealing through the file manager's D-Bus service.
 class DesktopOpener : public Opener
 {
 public:
+    explicit DesktopOpener(const QDBusConnection &bus = QDBusConnection::sessionBus());
+    ~DesktopOpener() override;
+
     bool openFile(const QString &path) override;
     bool openFolder(const QString &path) override;
+    // Asks the file manager to show the item selected; where none answers, the folder that
+    // holds it is opened instead.
     bool reveal(const QString &path) override;
     bool launchEntry(const QString &entryPath, const QStringList &files) override;
+
+private:
+    std::unique_ptr<FileManagerReveal> m_fileManager;
 };

@@ -1,9 +1,17 @@
 #include "services/connection/RemoteAPI.h"
 
 #include "model/DomainError.h"
+#include "model/ProbeCounters.h"
+#include "platform/Clock.h"
+#include "services/connection/ServiceCall.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QThread>
 #include <QUrl>
 #include <cmath>
+#include <memory>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -37,6 +45,37 @@ QString trimmedCity(const QString &city)
 } // namespace
 
 namespace RemoteAPI {
+
+QNetworkAccessManager &session()
+{
+    thread_local QNetworkAccessManager *manager = nullptr;
+    thread_local std::unique_ptr<QNetworkAccessManager> owned;
+    if (!manager) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread()) {
+            // Gone with the application, before the thread's own storage is torn down.
+            manager = new QNetworkAccessManager(application);
+        } else {
+            owned = std::make_unique<QNetworkAccessManager>();
+            manager = owned.get();
+        }
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *manager;
+}
+
+QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
+                             bool bearer, QMap<QString, QString> headers)
+{
+    ProbeCounters::bump(Probe::networkRequest);
+    const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
+    const auto call = std::make_unique<ServiceCall>(request, Clock::system());
+    if (!call->isFinished()) {
+        auto finished = qCoro(call.get(), &ServiceCall::finished);
+        co_await finished;
+    }
+    co_return call->result();
+}
 
 QCoro::Task<RemoteValue> metric(DockWidget widget)
 {

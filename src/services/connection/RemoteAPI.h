@@ -3,13 +3,32 @@
 #include "model/DockWidget.h"
 #include "services/connection/RemoteValue.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
 #include <QString>
+#include <QUrl>
+#include <optional>
 #include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
 
 // The readings of remote widgets. Each call fails with a DomainError (or a ServiceHTTPError)
 // whose sentence the store shows as the widget's failed value. Arguments are taken by value:
 // the coroutines outlive their callers' frames.
 namespace RemoteAPI {
+
+// The session every service request of this thread goes through: no redirect followed, nothing
+// cached, cookies kept only in memory. Made on first use; the main thread's lives as long as
+// the application.
+QNetworkAccessManager &session();
+
+// One JSON request through the contract and the shared session: the request is built by
+// HTTPContract::request (its refusals pass through), the answer checked by
+// HTTPContract::response. Transport failures read "The service did not respond within 20
+// seconds." or "The service could not be reached. Check your connection and service address.".
+QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
+                             bool bearer, QMap<QString, QString> headers);
 
 // The value of a connected widget; a widget without a readable "endpoint" address has to be
 // connected in its settings first.

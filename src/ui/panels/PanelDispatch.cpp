@@ -2,6 +2,8 @@
 
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
+#include "ui/panels/sections/AirDropSection.h"
+#include "ui/panels/sections/AppsSection.h"
 #include "ui/panels/sections/BookmarksSection.h"
 #include "ui/panels/sections/CalculatorSection.h"
 #include "ui/panels/sections/CalendarSection.h"
@@ -9,14 +11,20 @@
 #include "ui/panels/sections/ColorSection.h"
 #include "ui/panels/sections/ConverterSection.h"
 #include "ui/panels/sections/EmojiSection.h"
+#include "ui/panels/sections/FilesSection.h"
 #include "ui/panels/sections/HabitSection.h"
 #include "ui/panels/sections/HintSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/KindSection.h"
+#include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/RemindersSection.h"
+#include "ui/panels/sections/ScreenshotSection.h"
+#include "ui/panels/sections/SearchSection.h"
 #include "ui/panels/sections/TimerSection.h"
 #include "ui/panels/sections/TodoSection.h"
+#include "ui/panels/sections/VoiceSection.h"
 #include "ui/panels/sections/WaterSection.h"
 
 #include <QWidget>
@@ -52,19 +60,19 @@ const std::array rows {
     Row { "timer"_L1, section<TimerSection> },
     Row { "water"_L1, section<WaterSection> },
     Row { "habit"_L1, section<HabitSection> },
-    Row { "apps"_L1, section<KindSection> },
+    Row { "apps"_L1, section<AppsSection> },
     Row { "windows"_L1, section<KindSection> },
-    Row { "launcher"_L1, section<KindSection> },
-    Row { "files"_L1, section<KindSection> },
+    Row { "launcher"_L1, section<LauncherSection> },
+    Row { "files"_L1, section<FilesSection> },
     Row { "bookmarks"_L1, section<BookmarksSection> },
-    Row { "search"_L1, section<KindSection> },
+    Row { "search"_L1, section<SearchSection> },
     Row { "clipboard"_L1, section<KindSection> },
     Row { "workflow"_L1, section<KindSection> },
     Row { "calculator"_L1, section<CalculatorSection> },
     Row { "converter"_L1, section<ConverterSection> },
     Row { "color"_L1, section<ColorSection> },
     Row { "emoji"_L1, section<EmojiSection> },
-    Row { "screenshot"_L1, section<KindSection> },
+    Row { "screenshot"_L1, section<ScreenshotSection> },
     Row { "metric"_L1, section<KindSection> },
     Row { "processes"_L1, section<KindSection> },
     Row { "progress"_L1, section<ProgressSection> },
@@ -79,10 +87,10 @@ const std::array rows {
     Row { "appVolume"_L1, section<KindSection> },
     Row { "audio"_L1, section<KindSection> },
     Row { "music"_L1, section<KindSection> },
-    Row { "voice"_L1, section<KindSection> },
-    Row { "photos"_L1, section<KindSection> },
+    Row { "voice"_L1, section<VoiceSection> },
+    Row { "photos"_L1, section<PhotoSection> },
     Row { "wallpaper"_L1, section<KindSection> },
-    Row { "airdrop"_L1, section<KindSection> },
+    Row { "airdrop"_L1, section<AirDropSection> },
 };
 
 } // namespace

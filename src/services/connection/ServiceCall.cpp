@@ -1,0 +1,154 @@
+#include "services/connection/ServiceCall.h"
+
+#include "model/DomainError.h"
+#include "platform/Clock.h"
+#include "services/connection/ConnectionLog.h"
+#include "services/connection/RemoteAPI.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+DomainError unreachable()
+{
+    return DomainError::invalid(
+        QStringLiteral("The service could not be reached. Check your connection and service address."));
+}
+
+DomainError timedOut()
+{
+    return DomainError::invalid(QStringLiteral("The service did not respond within 20 seconds."));
+}
+
+std::optional<int> statusOf(const QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        return std::nullopt;
+    }
+    return status.toInt();
+}
+
+bool isSuccess(const std::optional<int> &status)
+{
+    return status && *status >= 200 && *status <= 299;
+}
+
+} // namespace
+
+ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    QNetworkAccessManager &session = RemoteAPI::session();
+    m_reply = session.sendCustomRequest(request.request, request.method, request.body);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceCall::headersArrived);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ServiceCall::bytesArrived);
+    connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
+    armTimeout();
+}
+
+ServiceCall::~ServiceCall()
+{
+    if (m_reply) {
+        // Nothing may be reported for a call that is gone.
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+QJsonValue ServiceCall::result() const
+{
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
+    }
+    return m_result;
+}
+
+void ServiceCall::headersArrived()
+{
+    armTimeout();
+    const std::optional<int> status = statusOf(*m_reply);
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    // An announced size over the cap is refused before any of it is read.
+    if (isSuccess(status) && length.isValid() && length.toLongLong() > HTTPContract::largestAnswer) {
+        fail(std::make_exception_ptr(DomainError::invalid(QStringLiteral("Response is too large."))));
+    }
+}
+
+void ServiceCall::bytesArrived()
+{
+    armTimeout();
+    const QByteArray chunk = m_reply->readAll();
+    // The body of a failed status is never looked at, so it is not kept either.
+    if (!isSuccess(statusOf(*m_reply))) {
+        return;
+    }
+    m_body += chunk;
+    if (m_body.size() > HTTPContract::largestAnswer) {
+        fail(std::make_exception_ptr(DomainError::invalid(QStringLiteral("Response is too large."))));
+    }
+}
+
+void ServiceCall::replyFinished()
+{
+    if (m_finished) {
+        return;
+    }
+    m_body += m_reply->readAll();
+    const std::optional<int> status = statusOf(*m_reply);
+    try {
+        if (!status && m_reply->error() != QNetworkReply::NoError) {
+            if (m_reply->error() == QNetworkReply::TimeoutError) {
+                throw timedOut();
+            }
+            qCDebug(lcConnection) << "A service request failed in transport:" << m_reply->error();
+            throw unreachable();
+        }
+        ServiceAnswer answer;
+        answer.status = status;
+        if (m_reply->hasRawHeader("Retry-After")) {
+            answer.retryAfter = QString::fromLatin1(m_reply->rawHeader("Retry-After"));
+        }
+        answer.body = m_body;
+        m_result = HTTPContract::response(answer, m_clock.now());
+        m_timeout.reset();
+        m_finished = true;
+        m_reply->deleteLater();
+        m_reply = nullptr;
+        Q_EMIT finished();
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void ServiceCall::armTimeout()
+{
+    if (m_finished) {
+        return;
+    }
+    // Silence, not the length of the whole transfer, is what gives up: a large answer that
+    // keeps arriving is refused by its size instead.
+    m_timeout
+        = m_clock.schedule(HTTPContract::timeout, [this] { fail(std::make_exception_ptr(timedOut())); });
+}
+
+void ServiceCall::fail(std::exception_ptr failure)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_failure = std::move(failure);
+    m_timeout.reset();
+    m_body.clear();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    Q_EMIT finished();
+}

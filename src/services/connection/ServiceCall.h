@@ -1,0 +1,51 @@
+#pragma once
+
+#include "services/connection/HTTPContract.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <memory>
+
+class Clock;
+class QNetworkAccessManager;
+class QNetworkReply;
+class ScheduledWork;
+
+// One request to a web service in flight: sent through the thread's shared session, no
+// redirect followed, the answer refused as soon as it grows past the contract's cap, and given
+// up when nothing arrives for 20 seconds. Destroying the call aborts the transfer and reports
+// nothing, which is how a superseded or closed request is cancelled.
+class ServiceCall : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sends at once; `clock` times the silence that counts as a time-out.
+    ServiceCall(const ServiceRequest &request, Clock &clock, QObject *parent = nullptr);
+    ~ServiceCall() override;
+
+    bool isFinished() const { return m_finished; }
+    // Once finished: the answer's JSON. Throws what failed: a DomainError with the contract's
+    // or the transport's sentence, or a ServiceHTTPError.
+    QJsonValue result() const;
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void headersArrived();
+    void bytesArrived();
+    void replyFinished();
+    void armTimeout();
+    void fail(std::exception_ptr failure);
+
+    Clock &m_clock;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<ScheduledWork> m_timeout;
+    QByteArray m_body;
+    QJsonValue m_result;
+    std::exception_ptr m_failure;
+    bool m_finished = false;
+};

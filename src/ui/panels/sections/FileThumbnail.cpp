@@ -1,0 +1,73 @@
+#include "ui/panels/sections/FileThumbnail.h"
+
+#include "dock/NativeIconCache.h"
+#include "platform/files/FileThumbnails.h"
+#include "ui/panels/sections/PanelWork.h"
+
+#include <QPainter>
+
+FileThumbnail::FileThumbnail(const QUrl &url, int side, QWidget *parent)
+    : QWidget(parent)
+    , m_url(url)
+    , m_side(side)
+{
+    setFixedSize(side, side);
+}
+
+void FileThumbnail::setUrl(const QUrl &url)
+{
+    if (m_url == url) {
+        return;
+    }
+    m_url = url;
+    update();
+    if (isVisible()) {
+        request();
+    }
+}
+
+QSize FileThumbnail::sizeHint() const
+{
+    return { m_side, m_side };
+}
+
+void FileThumbnail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(0, 0, m_side, m_side);
+    if (m_thumbnail.isNull()) {
+        NativeIconCache::shared().iconForFile(m_url.toLocalFile()).paint(&painter, box.toRect());
+        return;
+    }
+    // Scaled to fit whole inside the square, centred.
+    QSizeF drawn = QSizeF(m_thumbnail.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(box.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), m_thumbnail);
+}
+
+void FileThumbnail::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    request();
+}
+
+void FileThumbnail::request()
+{
+    // The picture shown stays until the new answer replaces it; a waiting answer is dropped.
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher->deleteLater();
+    }
+    m_watcher = new QFutureWatcher<QImage>(this);
+    QFutureWatcher<QImage> *watcher = m_watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_thumbnail = watcher->result();
+        watcher->deleteLater();
+        m_watcher = nullptr;
+        update();
+        Q_EMIT answered();
+    });
+    watcher->setFuture(PanelWork::run([path = m_url.toLocalFile(), pixels = m_side * scale] {
+        return FileThumbnails::make(path, pixels);
+    }));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
+#include <type_traits>
+
+// The blocking reads of the panels (folder listings, file-name searches, thumbnails) share one
+// small pool, so quick clicks cannot pile up threads; work that nobody waits for any more is
+// told to stop through its own flag and its result is dropped by the caller.
+namespace PanelWork {
+
+QThreadPool &pool();
+
+// Runs `work` on the pool; the future holds its result. `work` must not throw.
+template<typename Work>
+QFuture<std::invoke_result_t<Work>> run(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    pool().start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace PanelWork

@@ -1,0 +1,198 @@
+#include "ui/panels/sections/VoiceLibraryView.h"
+
+#include "platform/media/VoicePlayback.h"
+#include "ui/panels/sections/PanelWork.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSet<QString> memoExtensions { u"m4a"_s, u"wav"_s, u"caf"_s };
+
+} // namespace
+
+VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
+    : QWidget(parent)
+    , m_item(item)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 5, 0, 5);
+    const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+    m_play = new SymbolButton(u"play.fill"_s, ThemeColor::electric(), side, this);
+    layout->addWidget(m_play);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(1);
+    m_title = new QLabel(QFileInfo(item.url.toLocalFile()).completeBaseName(), this);
+    m_title->setTextFormat(Qt::PlainText);
+    text->addWidget(m_title);
+    const QString date = item.modified.isValid()
+        ? QLocale().toString(item.modified.toLocalTime().date(), QLocale::ShortFormat) + u' '
+            + QLocale().toString(item.modified.toLocalTime().time(), QLocale::ShortFormat)
+        : QString();
+    QLabel *dateLine = mutedLabel(date, this);
+    dateLine->setFont(
+        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+    text->addWidget(dateLine);
+    layout->addLayout(text, 1);
+
+    m_reveal = new SymbolButton(u"arrow.up.forward.square"_s, ThemeColor::primary(), side, this);
+    m_reveal->setToolTip(u"Reveal in Finder"_s);
+    m_reveal->setAccessibleName(u"Reveal in Finder"_s);
+    layout->addWidget(m_reveal);
+
+    setPlaying(false);
+    connect(m_play, &QAbstractButton::clicked, this, [this] { Q_EMIT toggled(m_item); });
+    connect(m_reveal, &QAbstractButton::clicked, this, [this] { Q_EMIT revealed(m_item); });
+}
+
+QAbstractButton *VoiceMemoRow::playButton() const
+{
+    return m_play;
+}
+
+QAbstractButton *VoiceMemoRow::revealButton() const
+{
+    return m_reveal;
+}
+
+QString VoiceMemoRow::title() const
+{
+    return m_title->text();
+}
+
+void VoiceMemoRow::setPlaying(bool playing)
+{
+    m_playing = playing;
+    m_play->setSymbol(playing ? u"stop.fill"_s : u"play.fill"_s, ThemeColor::electric());
+    const QString tip = playing ? u"Stop playback"_s : u"Play voice memo"_s;
+    m_play->setToolTip(tip);
+    m_play->setAccessibleName(tip);
+}
+
+VoiceLibraryView::VoiceLibraryView(QString directory, bool recording, QWidget *parent)
+    : QWidget(parent)
+    , m_directory(std::move(directory))
+    , m_recording(recording)
+    , m_playback(new VoicePlayback(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *header = mutedLabel(u"VOICE MEMOS"_s, this);
+    header->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::standard));
+    layout->addWidget(header);
+    m_empty = mutedLabel(u"Your recordings will appear here."_s, this);
+    m_empty->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    layout->addWidget(m_empty);
+
+    auto *content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    m_scroll = new BoundedScroll(content, listLimit, this);
+    layout->addWidget(m_scroll);
+
+    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setWordWrap(true);
+    layout->addWidget(m_error);
+
+    connect(m_playback, &VoicePlayback::changed, this, &VoiceLibraryView::showPlayback);
+    showItems({});
+    showPlayback();
+}
+
+VoiceLibraryView::~VoiceLibraryView() = default;
+
+QLabel *VoiceLibraryView::errorLabel() const
+{
+    return m_error;
+}
+
+void VoiceLibraryView::setRecording(bool recording)
+{
+    if (m_recording == recording) {
+        return;
+    }
+    m_recording = recording;
+    reload();
+}
+
+void VoiceLibraryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reload();
+}
+
+void VoiceLibraryView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_playback->stop();
+}
+
+void VoiceLibraryView::reload()
+{
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher->deleteLater();
+    }
+    m_watcher = new QFutureWatcher<QList<LocalLibraryItem>>(this);
+    auto *watcher = m_watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_watcher = nullptr;
+        showItems(watcher->result());
+        Q_EMIT listed();
+    });
+    watcher->setFuture(
+        PanelWork::run([folder = m_directory] { return LocalLibrary::list(folder, memoExtensions); }));
+}
+
+void VoiceLibraryView::showItems(const QList<LocalLibraryItem> &items)
+{
+    m_items = items;
+    for (VoiceMemoRow *row : std::as_const(m_rows)) {
+        m_list->removeWidget(row);
+        row->deleteLater();
+    }
+    m_rows.clear();
+    QWidget *content = m_list->parentWidget();
+    for (const LocalLibraryItem &item : items) {
+        auto *row = new VoiceMemoRow(item, content);
+        connect(row, &VoiceMemoRow::toggled, this,
+                [this](const LocalLibraryItem &memo) { m_playback->toggle(memo.id()); });
+        connect(row, &VoiceMemoRow::revealed, this,
+                [this](const LocalLibraryItem &memo) { Q_EMIT revealRequested(memo.id()); });
+        m_list->addWidget(row);
+        row->show();
+        m_rows.append(row);
+    }
+    m_empty->setVisible(items.isEmpty());
+    content->adjustSize();
+    // As tall as the list, up to the limit; then it scrolls. The new rows are shown at once so
+    // that they count.
+    m_scroll->setFixedHeight(std::min(content->sizeHint().height(), listLimit));
+    showPlayback();
+}
+
+void VoiceLibraryView::showPlayback()
+{
+    for (VoiceMemoRow *row : std::as_const(m_rows)) {
+        row->setPlaying(m_playback->playing() == row->item().id());
+    }
+    m_error->setText(m_playback->error());
+    m_error->setVisible(!m_playback->error().isEmpty());
+}

@@ -1,0 +1,104 @@
+#include "ui/panels/sections/VoiceSection.h"
+
+#include "platform/Opener.h"
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/VoiceLibraryView.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The record button: white text on red while recording, on the accent colour otherwise.
+class RecordButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    void setRecording(bool recording)
+    {
+        m_recording = recording;
+        setText(recording ? u"Stop Recording"_s : u"Record Voice Memo"_s);
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return { text.width() + 24, text.height() + 12 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ThemeColor tint = m_recording ? ThemeColor::hue(ThemeColor::Hue::red) : ThemeColor::electric();
+        QColor fill = tint.resolve(SectionKit::scheme(*this));
+        if (isDown()) {
+            fill = fill.darker(120);
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.fillPath(shape, fill);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_recording = false;
+};
+
+} // namespace
+
+VoiceSection::VoiceSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_status = mutedLabel(QString(), this);
+    layout->addWidget(m_status);
+    m_record = new RecordButton(this);
+    layout->addWidget(m_record, 0, Qt::AlignLeft);
+    m_folder = new QPushButton(u"Open Voice Memos Folder"_s, this);
+    layout->addWidget(m_folder, 0, Qt::AlignLeft);
+    AppStore &store = m_panel.store();
+    m_library = new VoiceLibraryView(store.paths().voiceMemosFolder(), store.isRecording(), this);
+    layout->addWidget(m_library);
+
+    connect(m_record, &QPushButton::clicked, this, [this] { m_panel.store().toggleRecording(); });
+    connect(m_folder, &QPushButton::clicked, this, &VoiceSection::openFolder);
+    connect(m_library, &VoiceLibraryView::revealRequested, this, [this](const QString &path) {
+        if (Opener *opener = m_panel.store().environment().opener) {
+            opener->reveal(path);
+        }
+    });
+    connect(&store, &AppStore::recordingChanged, this, &VoiceSection::evaluate);
+    evaluate();
+}
+
+void VoiceSection::openFolder()
+{
+    const QString folder = m_panel.store().paths().voiceMemosFolder();
+    // Usually there already; a folder that cannot be made is opened all the same.
+    QDir().mkpath(folder);
+    if (Opener *opener = m_panel.store().environment().opener) {
+        opener->openFolder(folder);
+    }
+}
+
+void VoiceSection::evaluate()
+{
+    const bool recording = m_panel.store().isRecording();
+    m_status->setText(recording ? u"Recording microphone audio…"_s : u"Record a local voice memo."_s);
+    static_cast<RecordButton *>(m_record)->setRecording(recording);
+    m_library->setRecording(recording);
+}

@@ -1,0 +1,135 @@
+#include "model/FileGallery.h"
+
+#include "support/Files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+
+void touch(const QString &path, const QDateTime &modified)
+{
+    QVERIFY(writeFile(path, "x"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+DockWidget widget(const QString &kind, const QString &path = {})
+{
+    DockWidget w { QUuid::createUuid(), kind, {}, {} };
+    if (!path.isNull()) {
+        w.options.insert("path", path);
+    }
+    return w;
+}
+
+QStringList names(const FileGalleryResult &result)
+{
+    QStringList list;
+    for (const QUrl &url : result.urls) {
+        list.append(url.fileName());
+    }
+    return list;
+}
+
+} // namespace
+
+class FileGalleryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder.emplace();
+        m_folders = { m_folder->filePath("home"), m_folder->filePath("home/Downloads"),
+                      m_folder->filePath("home/Desktop") };
+        QDir().mkpath(m_folders.downloads);
+        QDir().mkpath(m_folders.desktop);
+    }
+
+    void listsNewestHundredInFileManagerOrder()
+    {
+        const QString folder = m_folder->filePath("many");
+        for (int i = 0; i < 150; ++i) {
+            touch(folder + QString("/old%1.txt").arg(i), base.addSecs(i));
+        }
+        // The newest two share their date: file2 before file10 by number, not by text.
+        touch(folder + "/file10", base.addDays(1));
+        touch(folder + "/file2", base.addDays(1));
+        touch(folder + "/.hidden", base.addDays(2));
+        // Made now, so newer than every file: a folder is an entry like the others.
+        QDir().mkpath(folder + "/sub");
+
+        const FileGalleryResult result
+            = FileGallery::load(widget("folderLauncher", folder), {}, {}, m_folders);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.urls.size(), 100);
+        QCOMPARE(names(result).mid(0, 4), (QStringList { "sub", "file2", "file10", "old149.txt" }));
+        QCOMPARE(names(result).constLast(), "old53.txt");
+        QVERIFY(!names(result).contains(".hidden"));
+    }
+
+    void reportsUnreadableFolder()
+    {
+        const FileGalleryResult missing
+            = FileGallery::load(widget("downloads", m_folder->filePath("nowhere")), {}, {}, m_folders);
+        QCOMPARE(missing.urls, QList<QUrl>());
+        QCOMPARE(missing.error, "This folder is unavailable: No such file or directory");
+
+        touch(m_folder->filePath("plain"), base);
+        QVERIFY(FileGallery::load(widget("trash", m_folder->filePath("plain")), {}, {}, m_folders)
+                    .error.startsWith("This folder is unavailable: "));
+    }
+
+    void choosesFolderByKind()
+    {
+        touch(m_folders.downloads + "/report.pdf", base);
+        touch(m_folders.desktop + "/Screenshot 2024-05-01 at 10.00.00.png", base.addSecs(2));
+        touch(m_folders.desktop + "/My Screen Shot.png", base.addSecs(1));
+        touch(m_folders.desktop + "/screen-shot.png", base);
+        touch(m_folders.desktop + "/photo.png", base);
+        touch(m_folders.home + "/.Trash/old.txt", base);
+
+        QCOMPARE(names(FileGallery::load(widget("downloads"), {}, {}, m_folders)),
+                 QStringList { "report.pdf" });
+        QCOMPARE(names(FileGallery::load(widget("screenshots"), {}, {}, m_folders)),
+                 (QStringList { "Screenshot 2024-05-01 at 10.00.00.png", "My Screen Shot.png" }));
+        QCOMPARE(names(FileGallery::load(widget("screenshots"), {}, m_folders.downloads, m_folders)),
+                 QStringList());
+        QCOMPARE(names(FileGallery::load(widget("trash"), {}, {}, m_folders)), QStringList { "old.txt" });
+        const FileGalleryResult unset = FileGallery::load(widget("recentFiles"), {}, {}, m_folders);
+        QCOMPARE(unset, FileGalleryResult());
+    }
+
+    void listsShelfAsItStands()
+    {
+        QStringList shelf;
+        for (int i = 0; i < 120; ++i) {
+            shelf.append(QString("/gone/file%1.txt").arg(i));
+        }
+        const FileGalleryResult result
+            = FileGallery::load(widget("fileShelf", "/ignored"), shelf, {}, m_folders);
+        QCOMPARE(result.urls.size(), 120);
+        QCOMPARE(result.urls.constFirst(), QUrl::fromLocalFile("/gone/file0.txt"));
+    }
+
+    void stopsWhenCancelled()
+    {
+        touch(m_folders.downloads + "/report.pdf", base);
+        const std::atomic<bool> cancelled { true };
+        QCOMPARE(FileGallery::load(widget("downloads"), {}, {}, m_folders, &cancelled), FileGalleryResult());
+    }
+
+private:
+    std::optional<QTemporaryDir> m_folder;
+    FileGallery::UserFolders m_folders;
+};
+
+QTEST_GUILESS_MAIN(FileGalleryTest)
+#include "FileGalleryTest.moc"

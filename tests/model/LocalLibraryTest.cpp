@@ -1,0 +1,68 @@
+#include "model/LocalLibrary.h"
+
+#include "support/Files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QSet<QString> memoExtensions { "m4a", "wav", "caf" };
+
+void touch(const QString &path, const QDateTime &modified, const QByteArray &content = "memo")
+{
+    QVERIFY(writeFile(path, content));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QStringList names(const QList<LocalLibraryItem> &items)
+{
+    QStringList list;
+    for (const LocalLibraryItem &item : items) {
+        list.append(item.url.fileName());
+    }
+    return list;
+}
+
+} // namespace
+
+class LocalLibraryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsMemosNewestFirst()
+    {
+        QTemporaryDir folder;
+        const QDateTime day = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        touch(folder.filePath("a.m4a"), day);
+        touch(folder.filePath("B.M4A"), day, "longer memo");
+        touch(folder.filePath("new.wav"), day.addSecs(60));
+        touch(folder.filePath("c.txt"), day.addSecs(120));
+        touch(folder.filePath(".hidden.m4a"), day.addSecs(120));
+        touch(folder.filePath("d.m4a/inside.m4a"), day.addSecs(120));
+
+        const QList<LocalLibraryItem> items = LocalLibrary::list(folder.path(), memoExtensions);
+        // Equal dates by code point: upper case first.
+        QCOMPARE(names(items), (QStringList { "new.wav", "B.M4A", "a.m4a" }));
+        QCOMPARE(items.at(1).bytes, 11);
+        QCOMPARE(items.at(1).modified, day);
+        QCOMPARE(items.at(0).id(), folder.filePath("new.wav"));
+    }
+
+    void givesNothingForUnlistableFolder()
+    {
+        QTemporaryDir folder;
+        touch(folder.filePath("plain.m4a"), QDateTime::currentDateTimeUtc());
+        QCOMPARE(LocalLibrary::list(folder.filePath("missing"), memoExtensions), QList<LocalLibraryItem>());
+        QCOMPARE(LocalLibrary::list(folder.filePath("plain.m4a"), memoExtensions), QList<LocalLibraryItem>());
+        QCOMPARE(LocalLibrary::list(folder.path(), {}), QList<LocalLibraryItem>());
+        QCOMPARE(LocalLibrary::list(folder.path(), { "M4A" }), QList<LocalLibraryItem>());
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalLibraryTest)
+#include "LocalLibraryTest.moc"

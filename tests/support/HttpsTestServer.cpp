@@ -1,0 +1,120 @@
+#include "support/HttpsTestServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+HttpsTestServer::HttpsTestServer()
+{
+    const QString certificatePath = m_folder.filePath(QStringLiteral("server.pem"));
+    const QString keyPath = m_folder.filePath(QStringLiteral("server.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out", certificatePath });
+    if (!openssl.waitForFinished(60'000) || openssl.exitCode() != 0) {
+        return;
+    }
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QSslCertificate certificate(&certificateFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+
+    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    trusted.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusted);
+
+    QSslConfiguration serving = QSslConfiguration::defaultConfiguration();
+    serving.setLocalCertificate(certificate);
+    serving.setPrivateKey(key);
+    serving.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server = new QSslServer(this);
+    m_server->setSslConfiguration(serving);
+    connect(m_server, &QSslServer::pendingConnectionAvailable, this, &HttpsTestServer::accept);
+    m_server->listen(QHostAddress::LocalHost);
+}
+
+HttpsTestServer::~HttpsTestServer() = default;
+
+bool HttpsTestServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QUrl HttpsTestServer::url(const QString &path) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(m_server ? m_server->serverPort() : 0);
+    url.setPath(path);
+    return url;
+}
+
+QByteArray HttpsTestServer::answer(int status, const QByteArray &body,
+                                   const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    text += "Connection: close\r\n";
+    for (const auto &[name, value] : headers) {
+        text += name + ": " + value + "\r\n";
+    }
+    return text + "\r\n" + body;
+}
+
+void HttpsTestServer::accept()
+{
+    while (m_server->hasPendingConnections()) {
+        auto *socket = qobject_cast<QSslSocket *>(m_server->nextPendingConnection());
+        if (!socket) {
+            continue;
+        }
+        socket->setParent(this);
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
+        if (socket->bytesAvailable() > 0) {
+            readFrom(socket);
+        }
+    }
+}
+
+void HttpsTestServer::readFrom(QSslSocket *socket)
+{
+    QByteArray &buffer = m_pending[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        return;
+    }
+    Request request;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.path = first.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) {
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+        }
+    }
+    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (buffer.size() < end + 4 + length) {
+        return;
+    }
+    request.body = buffer.mid(end + 4, length);
+    buffer.clear();
+    m_requests.append(request);
+    if (m_handler) {
+        m_handler(*socket, request);
+    }
+}

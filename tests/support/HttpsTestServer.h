@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+
+class QSslServer;
+class QSslSocket;
+
+// A loopback HTTPS server for the tests of service requests. Its certificate is made for the
+// test run with openssl and added to the process's default TLS configuration, so requests to
+// 127.0.0.1 are verified like any other. Each request is handed to the handler, which writes
+// the answer (or stalls) on the socket.
+class HttpsTestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        // Header names in lower case.
+        QMap<QByteArray, QByteArray> headers;
+        QByteArray body;
+    };
+    using Handler = std::function<void(QSslSocket &socket, const Request &request)>;
+
+    HttpsTestServer();
+    ~HttpsTestServer() override;
+
+    // False when the certificate could not be made or nothing listens.
+    bool isListening() const;
+    QUrl url(const QString &path) const;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    const QList<Request> &requests() const { return m_requests; }
+
+    // A complete HTTP/1.1 answer that closes the connection.
+    static QByteArray answer(int status, const QByteArray &body,
+                             const QList<QPair<QByteArray, QByteArray>> &headers = {});
+
+private:
+    void accept();
+    void readFrom(QSslSocket *socket);
+
+    QTemporaryDir m_folder;
+    QSslServer *m_server = nullptr;
+    Handler m_handler;
+    QList<Request> m_requests;
+    QMap<QSslSocket *, QByteArray> m_pending;
+};

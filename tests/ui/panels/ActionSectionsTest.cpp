@@ -1,0 +1,143 @@
+#include "support/Files.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/AirDropSection.h"
+#include "ui/panels/sections/PhotoSection.h"
+#include "ui/panels/sections/ScreenshotSection.h"
+#include "ui/panels/sections/VoiceLibraryView.h"
+#include "ui/panels/sections/VoiceSection.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Opened
+{
+    TestStore t;
+    RecordingOpener opener;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+
+    explicit Opened(const QString &kind)
+    {
+        t.environment.opener = &opener;
+        t.environment.picturesFolder = t.folder.filePath(u"Pictures"_s);
+        store = &t.create();
+        store->add(kind);
+        const DockWidget widget = store->widgets().constLast();
+        panel = std::make_unique<WidgetPanel>(widget.id, *store, widget);
+    }
+
+    template<typename Section>
+    Section &section() const
+    {
+        auto *section = qobject_cast<Section *>(panel->content());
+        Q_ASSERT(section);
+        return *section;
+    }
+};
+
+void touch(const QString &path, const QDateTime &modified)
+{
+    QVERIFY(writeFile(path, "memo"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class ActionSectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenshotClosesPanelFirst()
+    {
+        Opened opened(u"screenshotCapture"_s);
+        QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
+        auto &section = opened.section<ScreenshotSection>();
+        QCOMPARE(section.captureButton()->text(), u"Capture Screenshot…"_s);
+        QTest::mouseClick(section.captureButton(), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void airDropSaysItIsUnavailable()
+    {
+        Opened opened(u"airdrop"_s);
+        QTest::mouseClick(opened.section<AirDropSection>().openButton(), Qt::LeftButton);
+        QCOMPARE(opened.store->error(), u"AirDrop isn't available on this Mac."_s);
+        QVERIFY(opened.opener.requests.isEmpty());
+    }
+
+    void photoShowsButtonAndNoteUntilLoaded()
+    {
+        Opened opened(u"photosRecent"_s);
+        auto &section = opened.section<PhotoSection>();
+        QVERIFY(section.picture()->isHidden());
+        QCOMPARE(section.showButton()->text(), u"Show latest photo…"_s);
+
+        QImage picture(640, 400, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(QDir().mkpath(opened.t.folder.filePath(u"Pictures"_s)));
+        QVERIFY(picture.save(opened.t.folder.filePath(u"Pictures/trip.png"_s)));
+        QSignalSpy photo(opened.store, &AppStore::photoChanged);
+        QTest::mouseClick(section.showButton(), Qt::LeftButton);
+        QVERIFY(photo.wait());
+        QVERIFY(!section.picture()->isHidden());
+        QVERIFY(section.picture()->pixmap().deviceIndependentSize().height() <= PhotoSection::pictureLimit);
+    }
+
+    void voiceListsMemosNewestFirst()
+    {
+        Opened opened(u"voiceMemo"_s);
+        const QString memos = opened.store->paths().voiceMemosFolder();
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        touch(memos + u"/Memo-1.m4a"_s, base);
+        touch(memos + u"/a.b.m4a"_s, base.addSecs(60));
+        touch(memos + u"/Loud.WAV"_s, base.addSecs(30));
+        touch(memos + u"/notes.txt"_s, base.addSecs(90));
+        auto &section = opened.section<VoiceSection>();
+        QCOMPARE(section.status()->text(), u"Record a local voice memo."_s);
+        QCOMPARE(section.recordButton()->text(), u"Record Voice Memo"_s);
+        VoiceLibraryView *library = section.library();
+        QSignalSpy listed(library, &VoiceLibraryView::listed);
+        opened.panel->show();
+        QVERIFY(listed.wait());
+        QStringList titles;
+        for (const VoiceMemoRow *row : library->rows()) {
+            titles.append(row->title());
+        }
+        QCOMPARE(titles, (QStringList { u"a.b"_s, u"Loud"_s, u"Memo-1"_s }));
+        QVERIFY(library->emptyLabel()->isHidden());
+
+        QTest::mouseClick(library->rows().at(1)->revealButton(), Qt::LeftButton);
+        QCOMPARE(opened.opener.requests, QStringList { u"reveal "_s + memos + u"/Loud.WAV"_s });
+    }
+
+    void voiceFolderIsMadeAndOpened()
+    {
+        Opened opened(u"voiceMemo"_s);
+        auto &section = opened.section<VoiceSection>();
+        const QString memos = opened.store->paths().voiceMemosFolder();
+        QVERIFY(!QFileInfo::exists(memos));
+        QSignalSpy listed(section.library(), &VoiceLibraryView::listed);
+        opened.panel->show();
+        QVERIFY(listed.wait());
+        QVERIFY(section.library()->emptyLabel()->isVisible());
+        QCOMPARE(section.library()->emptyLabel()->text(), u"Your recordings will appear here."_s);
+        QTest::mouseClick(section.folderButton(), Qt::LeftButton);
+        QVERIFY(QFileInfo(memos).isDir());
+        QCOMPARE(opened.opener.requests, QStringList { u"openFolder "_s + memos });
+    }
+};
+
+QTEST_MAIN(ActionSectionsTest)
+#include "ActionSectionsTest.moc"
