@@ -442,6 +442,9 @@ void AppDelegate::openWidget(const DockWidget &widget)
     m_popover = panel;
     connect(panel, &WidgetPanelWindow::visibilityChanged, this,
             [this] { dock().actions().setPanelActive(hasActivePanel()); });
+    // Sections ask from inside their own click handlers: close once those have returned.
+    connect(&panel->panel(), &WidgetPanel::closeRequested, this, &AppDelegate::closeWidgetPanel,
+            Qt::QueuedConnection);
     connect(&panel->panel(), &WidgetPanel::editRequested, this, [this](const DockWidget &edited) {
         closeWidgetPanel();
         editWidget(edited);

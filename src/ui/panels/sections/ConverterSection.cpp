@@ -4,6 +4,7 @@
 #include "model/LocaleFreeNumber.h"
 #include "model/UnitConversion.h"
 #include "ui/panels/sections/CalculatorSection.h"
+#include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     m_message->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(m_message);
+    layout->addWidget(new CurrencyConverterPanel(this));
 
     m_group->setCurrentText(u"Length"_s);
     groupChosen();
