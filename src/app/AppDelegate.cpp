@@ -445,6 +445,13 @@ void AppDelegate::openWidget(const DockWidget &widget)
     // Sections ask from inside their own click handlers: close once those have returned.
     connect(&panel->panel(), &WidgetPanel::closeRequested, this, &AppDelegate::closeWidgetPanel,
             Qt::QueuedConnection);
+    connect(
+        &panel->panel(), &WidgetPanel::folderIconsRequested, this,
+        [this] {
+            closeWidgetPanel();
+            showFolderIcons();
+        },
+        Qt::QueuedConnection);
     connect(&panel->panel(), &WidgetPanel::editRequested, this, [this](const DockWidget &edited) {
         closeWidgetPanel();
         editWidget(edited);

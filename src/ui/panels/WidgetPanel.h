@@ -46,6 +46,8 @@ Q_SIGNALS:
     void editRequested(const DockWidget &widget);
     // A section opened or brought forward an application: the window hosting the panel closes.
     void closeRequested();
+    // "Folder Icon…" in the files section: the folder icon window is wanted.
+    void folderIconsRequested();
     // The store published a change; sections evaluate again.
     void changed();
 

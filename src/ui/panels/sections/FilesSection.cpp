@@ -165,7 +165,7 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
     if (!shelf) {
         m_folderIcon = new QPushButton(u"Folder Icon…"_s, this);
         header->addWidget(m_folderIcon);
-        connect(m_folderIcon, &QPushButton::clicked, this, &FilesSection::folderIconsRequested);
+        connect(m_folderIcon, &QPushButton::clicked, this, [this] { Q_EMIT m_panel.folderIconsRequested(); });
     }
     header->addStretch(1);
     layout->addLayout(header);

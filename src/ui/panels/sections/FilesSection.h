@@ -82,10 +82,6 @@ public:
     // Takes every shelf entry of the path off the shelf; the file itself stays.
     void removeFromShelf(const QUrl &url);
 
-Q_SIGNALS:
-    // "Folder Icon…": the host opens the folder icon window.
-    void folderIconsRequested();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
