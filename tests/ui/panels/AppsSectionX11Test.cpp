@@ -63,13 +63,24 @@ private Q_SLOTS:
 
     void rowActivatesRunningApp()
     {
+        X11WindowActivation activation(m_x->display());
+        // A window mapped while openbox is still settling in can stay unmanaged for good: the
+        // first app is launched again once when its window is not managed soon.
         QProcess *editor = launch(u"editor"_s);
+        QVERIFY(editor->waitForStarted());
+        if (!QTest::qWaitFor([&] { return activation.activate(qint32(editor->processId())); }, 5000)) {
+            editor->kill();
+            editor->waitForFinished();
+            editor = launch(u"editor"_s);
+            QVERIFY(editor->waitForStarted());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(activation.activate(qint32(editor->processId())), 20000);
         QProcess *viewer = launch(u"viewer"_s);
-        QVERIFY(editor->waitForStarted() && viewer->waitForStarted());
+        QVERIFY(viewer->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(activation.activate(qint32(viewer->processId())), 20000);
 
         TestStore t;
         RecordingOpener opener;
-        X11WindowActivation activation(m_x->display());
         t.environment.opener = &opener;
         t.environment.activator = &activation;
         AppStore &store = t.create();
@@ -87,8 +98,8 @@ private Q_SLOTS:
         QCOMPARE(section->runningRows().size(), 2);
         QSignalSpy closed(&panel, &WidgetPanel::closeRequested);
 
-        // The windows are managed once activation succeeds; then each row makes its app active.
-        QTRY_VERIFY_WITH_TIMEOUT(activation.activate(editorApp.pid), 20000);
+        // Both windows are managed; each row makes its app active.
+        QVERIFY(activation.activate(editorApp.pid));
         QTRY_COMPARE_WITH_TIMEOUT(activePid(m_x->display()), editor->processId(), 20000);
         QTest::mouseClick(section->runningRows().at(1), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activePid(m_x->display()), viewer->processId(), 20000);

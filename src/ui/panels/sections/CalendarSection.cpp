@@ -167,13 +167,7 @@ void CalendarSection::evaluate()
         return;
     }
     m_shown = shown;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    SectionKit::clearRows(*m_rows);
     for (const CalendarEvent &event : std::as_const(m_shown)) {
         m_rows->addWidget(eventRow(event, m_rowsHolder));
     }

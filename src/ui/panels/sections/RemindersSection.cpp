@@ -71,13 +71,7 @@ void RemindersSection::evaluate()
         return;
     }
     m_shown = shown;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    SectionKit::clearRows(*m_rows);
     const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
     for (const CalendarReminder &reminder : std::as_const(m_shown)) {
         auto *row = new QWidget(m_rowsHolder);

@@ -3,6 +3,7 @@
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QClipboard>
+#include <QLayout>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -265,6 +266,17 @@ bool isDark(const QWidget &widget)
 ColorScheme scheme(const QWidget &widget)
 {
     return isDark(widget) ? ColorScheme::dark : ColorScheme::light;
+}
+
+void clearRows(QLayout &rows)
+{
+    while (QLayoutItem *item = rows.takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
 }
 
 void copy(const QString &text)

@@ -139,11 +139,17 @@ private:
     double m_value = 0;
 };
 
+class QLayout;
+
 namespace SectionKit {
 
 // Whether the widget is drawn in the dark scheme, judged by its window colour.
 bool isDark(const QWidget &widget);
 ColorScheme scheme(const QWidget &widget);
+
+// Takes every row out of the layout; the row widgets go once control returns to the event loop,
+// since the click that asked for the change may still run inside one of them.
+void clearRows(QLayout &rows);
 
 // Empties the clipboard and puts the text on it as plain text only.
 void copy(const QString &text);
