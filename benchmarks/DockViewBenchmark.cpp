@@ -5,7 +5,7 @@
 
 #include "model/Catalog.h"
 #include "model/WidgetOption.h"
-#include "platform/CredentialStore.h"
+#include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockView.h"
 
@@ -21,19 +21,10 @@
 
 namespace {
 
-class NoCredentials : public CredentialStore
-{
-public:
-    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
-    void write(const QString &, const QString &, const QByteArray &) override { }
-    bool remove(const QString &, const QString &) override { return false; }
-    QStringList accounts(const QString &) override { return {}; }
-};
-
 struct Fixture
 {
     QTemporaryDir folder;
-    NoCredentials credentials;
+    EmptyCredentialStore credentials;
     std::unique_ptr<AppStore> store;
 
     explicit Fixture(int tiles)

@@ -5,7 +5,7 @@
 
 #include "model/Catalog.h"
 #include "platform/Clock.h"
-#include "platform/CredentialStore.h"
+#include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
@@ -21,15 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class NoCredentials : public CredentialStore
-{
-public:
-    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
-    void write(const QString &, const QString &, const QByteArray &) override { }
-    bool remove(const QString &, const QString &) override { return false; }
-    QStringList accounts(const QString &) override { return {}; }
-};
 
 // A clock that moves only when stepped, counting every wake-up asked of it.
 class SteppedClock : public Clock
@@ -96,7 +87,7 @@ private:
 struct Dock
 {
     QTemporaryDir folder;
-    NoCredentials credentials;
+    EmptyCredentialStore credentials;
     SteppedClock clock;
     std::unique_ptr<AppStore> store;
     QWidget window;

@@ -5,7 +5,7 @@
 #include "model/Ink.h"
 #include "model/JsonWriter.h"
 #include "model/LocaleFreeNumber.h"
-#include "platform/CredentialStore.h"
+#include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/OffscreenCapture.h"
@@ -56,16 +56,6 @@ struct Appearance
 constexpr Appearance appearances[] = {
     { ColorScheme::dark, 0.13, 0.11 },
     { ColorScheme::light, 0.88, 0.95 },
-};
-
-// The check's store holds no credentials and must never reach the user's keyring.
-class NoCredentials : public CredentialStore
-{
-public:
-    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
-    void write(const QString &, const QString &, const QByteArray &) override { }
-    bool remove(const QString &, const QString &) override { return false; }
-    QStringList accounts(const QString &) override { return {}; }
 };
 
 std::optional<QString> argumentAfter(const QStringList &arguments, const QString &name)
@@ -246,7 +236,7 @@ int run(const QStringList &arguments, QTextStream &out)
     }
 
     QTemporaryDir scratch;
-    NoCredentials credentials;
+    EmptyCredentialStore credentials;
     FixtureCalendar calendar(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
     std::unique_ptr<AppStore> store = makeStore(scratch, credentials, calendar);
     const QDateTime instant = *store->frozenDate();
