@@ -2,7 +2,7 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
-#include "dock/DockPreferences.h"
+#include "services/handover/DockPreferences.h"
 #include "model/WidgetOpening.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
@@ -36,8 +36,8 @@
 #include "ui/shell/StatusItem.h"
 #include "ui/shell/WidgetPanelWindow.h"
 #include "ui/theme/Appearance.h"
-#include "updates/UpdateController.h"
-#include "windows/AppActivation.h"
+#include "services/updates/UpdateController.h"
+#include "services/windows/AppActivation.h"
 
 #include <QApplication>
 #include <QCursor>

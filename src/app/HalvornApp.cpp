@@ -8,8 +8,8 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
-#include "diagnostics/Trace.h"
-#include "dock/DockPreferences.h"
+#include "services/diagnostics/Trace.h"
+#include "services/handover/DockPreferences.h"
 #include "model/DataPaths.h"
 #include "store/AppStore.h"
 

@@ -1,6 +1,6 @@
 #include "app/RestoreDock.h"
 
-#include "dock/NativeDockState.h"
+#include "services/handover/NativeDockState.h"
 #include "model/AtomicFile.h"
 #include "model/DataPaths.h"
 

@@ -4,10 +4,10 @@
 #include "model/WidgetFamily.h"
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
-#include "routines/WeatherLocation.h"
+#include "services/routines/WeatherLocation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
-#include "usage/PerplexityUsage.h"
+#include "services/usage/PerplexityUsage.h"
 
 #include <QPointer>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "store/Workflows.h"
 
 #include "platform/Opener.h"
-#include "windows/AppActivation.h"
+#include "services/windows/AppActivation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "dock/DockPreferences.h"
+#include "services/handover/DockPreferences.h"
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 

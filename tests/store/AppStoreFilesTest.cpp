@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardStore.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "platform/FilePicker.h"
 #include "support/Files.h"
 #include "support/TestStore.h"

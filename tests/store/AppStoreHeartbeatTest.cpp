@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardStore.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "model/JsonWriter.h"
 #include "model/HeartbeatPlan.h"
 #include "support/Files.h"

@@ -1,7 +1,7 @@
 #include "model/Persistence.h"
 #include "model/ProbeCounters.h"
 #include "support/TestStore.h"
-#include "system/SystemMetrics.h"
+#include "services/system/SystemMetrics.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "clipboard/ClipboardStore.h"
-#include "media/MediaService.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/media/MediaService.h"
 #include "model/JsonWriter.h"
 #include "platform/SleepMonitor.h"
-#include "routines/NativeProductivity.h"
+#include "services/routines/NativeProductivity.h"
 #include "support/Files.h"
 #include "support/TestStore.h"
 

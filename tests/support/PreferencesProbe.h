@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dock/DockPreferences.h"
-#include "dock/PropertyList.h"
+#include "services/handover/DockPreferences.h"
+#include "services/handover/PropertyList.h"
 
 #include <QFile>
 #include <QSaveFile>

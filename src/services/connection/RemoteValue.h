@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usage/UsageWindow.h"
+#include "services/usage/UsageWindow.h"
 
 #include <QDateTime>
 #include <QList>

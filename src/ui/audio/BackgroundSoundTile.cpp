@@ -1,6 +1,6 @@
 #include "ui/audio/BackgroundSoundTile.h"
 
-#include "audio/BackgroundSounds.h"
+#include "services/audio/BackgroundSounds.h"
 
 BackgroundSoundTile::BackgroundSoundTile(BackgroundSounds &sounds, QObject *parent)
     : BasicTile(QStringLiteral("Background Sounds"), QStringLiteral("waveform"),

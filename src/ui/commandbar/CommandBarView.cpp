@@ -1,6 +1,6 @@
 #include "ui/commandbar/CommandBarView.h"
 
-#include "commandbar/CommandBarModel.h"
+#include "services/commandbar/CommandBarModel.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"

@@ -1,6 +1,6 @@
 #include "ui/dock/DockController.h"
 
-#include "diagnostics/Signposts.h"
+#include "services/diagnostics/Signposts.h"
 #include "model/DesktopMath.h"
 #include "model/DockGeometry.h"
 #include "model/ProbeCounters.h"
@@ -13,7 +13,7 @@
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/DockView.h"
-#include "windows/WindowService.h"
+#include "services/windows/WindowService.h"
 
 #include <QPointer>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dock/NativeDockState.h"
+#include "services/handover/NativeDockState.h"
 #include "model/DockReveal.h"
 #include "model/ScreenSpace.h"
 #include "platform/DisplayList.h"

@@ -1,8 +1,8 @@
 #include "ui/dock/DockView.h"
 
-#include "diagnostics/Trace.h"
-#include "dock/DockBackgroundCache.h"
-#include "icons/AppIdentity.h"
+#include "services/diagnostics/Trace.h"
+#include "services/icons/DockBackgroundCache.h"
+#include "services/icons/AppIdentity.h"
 #include "model/Catalog.h"
 #include "model/DomainError.h"
 #include "model/Magnification.h"
@@ -21,7 +21,7 @@
 #include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
-#include "windows/AppActivation.h"
+#include "services/windows/AppActivation.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "ui/media/NowPlayingTile.h"
 
-#include "media/MediaService.h"
+#include "services/media/MediaService.h"
 #include "model/Catalog.h"
 
 NowPlayingTile::NowPlayingTile(const DockWidget &widget, QDateTime now, MediaService &media, QObject *parent)

@@ -1,6 +1,6 @@
 #include "ui/panels/InstalledAppRows.h"
 
-#include "dock/NativeIconCache.h"
+#include "services/icons/NativeIconCache.h"
 #include "store/InstalledApps.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "ui/routines/NativeProductivityTile.h"
 
 #include "model/Catalog.h"
-#include "routines/NativeProductivity.h"
+#include "services/routines/NativeProductivity.h"
 
 NativeProductivityTile::NativeProductivityTile(const DockWidget &widget, NativeProductivity &service,
                                                QObject *parent)

@@ -1,6 +1,6 @@
 #include "ui/shell/CommandBarWindow.h"
 
-#include "commandbar/CommandBarModel.h"
+#include "services/commandbar/CommandBarModel.h"
 #include "model/CommandBarKeys.h"
 #include "model/KeyTable.h"
 #include "model/ShellPlacement.h"

@@ -1,6 +1,6 @@
 #include "ui/spaces/SpaceImportView.h"
 
-#include "spaces/SpaceImportModel.h"
+#include "services/spaces/SpaceImportModel.h"
 #include "ui/theme/Theme.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ui/system/MetricTile.h"
 
 #include "model/Catalog.h"
-#include "system/SystemMetrics.h"
+#include "services/system/SystemMetrics.h"
 
 MetricTile::MetricTile(const DockWidget &widget, const ThemeColor &accent, SystemMetrics &system,
                        QObject *parent)

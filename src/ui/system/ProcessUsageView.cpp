@@ -1,6 +1,6 @@
 #include "ui/system/ProcessUsageView.h"
 
-#include "system/ProcessMonitor.h"
+#include "services/system/ProcessMonitor.h"
 
 ProcessUsageView::ProcessUsageView(ProcessMonitor &monitor, bool compact, QObject *parent)
     : BasicTile(QStringLiteral("Top Apps"), QStringLiteral("cpu"), ThemeColor::hue(ThemeColor::Hue::cyan),

@@ -1,6 +1,6 @@
 #include "ui/system/TemperatureTile.h"
 
-#include "system/SystemTemperature.h"
+#include "services/system/SystemTemperature.h"
 
 TemperatureTile::TemperatureTile(SystemTemperature &sensor, bool chart, QObject *parent)
     : BasicTile(QStringLiteral("Temperature"), QStringLiteral("thermometer.medium"),

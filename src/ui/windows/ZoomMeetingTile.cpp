@@ -1,6 +1,6 @@
 #include "ui/windows/ZoomMeetingTile.h"
 
-#include "windows/ZoomMeetingService.h"
+#include "services/windows/ZoomMeetingService.h"
 
 ZoomMeetingTile::ZoomMeetingTile(ZoomMeetingService &meeting, QObject *parent)
     : BasicTile(QStringLiteral("Zoom Meetings"), QStringLiteral("video.fill"),

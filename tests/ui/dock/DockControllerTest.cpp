@@ -1,6 +1,6 @@
 #include "ui/dock/DockController.h"
 
-#include "dock/DockPreferences.h"
+#include "services/handover/DockPreferences.h"
 #include "model/ProbeCounters.h"
 #include "support/MemoryDockServices.h"
 #include "support/TestStore.h"

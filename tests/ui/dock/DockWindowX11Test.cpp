@@ -1,4 +1,4 @@
-#include "dock/DockPreferences.h"
+#include "services/handover/DockPreferences.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/x11/X11DisplayList.h"

@@ -1,5 +1,5 @@
-#include "commandbar/CommandBarModel.h"
-#include "dock/DockPreferences.h"
+#include "services/commandbar/CommandBarModel.h"
+#include "services/handover/DockPreferences.h"
 #include "platform/Clock.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/AppsSection.h"
 
-#include "dock/NativeIconCache.h"
+#include "services/icons/NativeIconCache.h"
 #include "platform/AppActivator.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/FileThumbnail.h"
 
-#include "dock/NativeIconCache.h"
+#include "services/icons/NativeIconCache.h"
 #include "platform/files/FileThumbnails.h"
 #include "ui/panels/sections/PanelWork.h"
 

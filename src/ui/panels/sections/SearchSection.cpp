@@ -1,6 +1,6 @@
 #include "ui/panels/sections/SearchSection.h"
 
-#include "dock/NativeIconCache.h"
+#include "services/icons/NativeIconCache.h"
 #include "platform/Opener.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ColorSchemePreference.h"
 #include "ui/tiles/integration/IntegrationHeading.h"
-#include "usage/UsageWindow.h"
+#include "services/usage/UsageWindow.h"
 
 #include <QList>
 #include <QRectF>

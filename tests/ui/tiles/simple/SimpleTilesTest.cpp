@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardStore.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "model/Catalog.h"
 #include "support/MemoryPasteboard.h"
 #include "support/Pictures.h"

@@ -1,3 +1,0 @@
-#include "dock/DockLog.h"
-
-Q_LOGGING_CATEGORY(lcDock, "halvorn.dock")

@@ -1,0 +1,3 @@
+#include "services/handover/DockLog.h"
+
+Q_LOGGING_CATEGORY(lcDock, "halvorn.dock")

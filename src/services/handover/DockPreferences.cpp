@@ -1,0 +1,105 @@
+#include "services/handover/DockPreferences.h"
+
+#include "services/handover/PropertyList.h"
+#include "model/AtomicFile.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <exception>
+
+namespace {
+
+// The domain as it is on disk: an empty one when there is no file, nothing when the file
+// cannot be read or is not a dictionary.
+std::optional<QVariantMap> load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        return QVariantMap();
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        // Nothing there that writing could lose.
+        return QVariantMap();
+    }
+    const auto root = PropertyList::parse(bytes);
+    if (!root || root->metaType().id() != QMetaType::QVariantMap) {
+        return std::nullopt;
+    }
+    return root->toMap();
+}
+
+} // namespace
+
+DockPreferences::DockPreferences(QString folder, RestartHook restartHook)
+    : m_folder(std::move(folder))
+    , m_restartHook(std::move(restartHook))
+{
+}
+
+QString DockPreferences::filePath() const
+{
+    return m_folder + QLatin1String("/com.apple.dock.plist");
+}
+
+std::optional<QVariant> DockPreferences::read(const QString &key)
+{
+    const auto pending = m_pending.constFind(key);
+    if (pending != m_pending.cend()) {
+        return *pending;
+    }
+    const auto domain = load(filePath());
+    if (!domain || !domain->contains(key)) {
+        return std::nullopt;
+    }
+    return domain->value(key);
+}
+
+void DockPreferences::write(const QString &key, const std::optional<QVariant> &value)
+{
+    m_pending.insert(key, value);
+}
+
+bool DockPreferences::synchronize()
+{
+    if (m_pending.isEmpty()) {
+        return true;
+    }
+    auto domain = load(filePath());
+    if (!domain) {
+        return false;
+    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.value()) {
+            domain->insert(it.key(), *it.value());
+        } else {
+            domain->remove(it.key());
+        }
+    }
+    try {
+        const QByteArray bytes = PropertyList::toBinary(*domain);
+        AtomicFile::makeFolders(m_folder);
+        // Durable, because the recovery file is removed once the restored values are written.
+        AtomicFile::write(filePath(), bytes, AtomicFile::Sync::durable);
+    } catch (const std::exception &) {
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+void DockPreferences::restart()
+{
+    if (m_restartHook) {
+        m_restartHook();
+    }
+}
+
+QString DockPreferences::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Halvorn");
+}

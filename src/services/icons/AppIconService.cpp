@@ -1,0 +1,77 @@
+#include "services/icons/AppIconService.h"
+
+#include "services/icons/IconSquircle.h"
+#include "services/icons/PictureDecoder.h"
+#include "model/DomainError.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <limits>
+
+QImage AppIconService::decode(const QByteArray &bytes, int fitting)
+{
+    const int bound
+        = fitting > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * fitting;
+    return PictureDecoder::decode(bytes, bound);
+}
+
+QByteArray AppIconService::shape(const QByteArray &bytes, qint64 side)
+{
+    const QString unshaped = QStringLiteral("That image couldn't be shaped into an icon.");
+    // Decoding comes first so that a bad picture is reported as such whatever the side.
+    const QImage picture = decode(bytes, static_cast<int>(std::clamp<qint64>(side, 1, largestSide)));
+    if (side < 1 || side > largestSide) {
+        throw DomainError(unshaped);
+    }
+    const int s = static_cast<int>(side);
+    QImage canvas(s, s, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        throw DomainError(unshaped);
+    }
+    canvas.setColorSpace(QColorSpace::SRgb);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        if (!painter.isActive()) {
+            throw DomainError(unshaped);
+        }
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        // Cover the square: the shorter side fits, the longer one loses its ends equally.
+        const double factor = std::max(double(s) / picture.width(), double(s) / picture.height());
+        const double width = picture.width() * factor;
+        const double height = picture.height() * factor;
+        painter.drawImage(QRectF((s - width) * 0.5, (s - height) * 0.5, width, height), picture);
+        // Keeping only what lies under a mask of the filled outline cuts the picture with smooth
+        // edges, which a clip path of the raster engine would not give.
+        QImage mask(s, s, QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull()) {
+            throw DomainError(unshaped);
+        }
+        mask.fill(Qt::transparent);
+        {
+            QPainter maskPainter(&mask);
+            maskPainter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath outline = IconSquircle::path(QRectF(0, 0, s, s));
+            outline.setFillRule(Qt::WindingFill);
+            maskPainter.fillPath(outline, Qt::black);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    return encodePng(canvas);
+}
+
+QByteArray AppIconService::encodePng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (image.isNull() || !writer.write(image)) {
+        throw DomainError(QStringLiteral("That icon couldn't be saved."));
+    }
+    return png;
+}

@@ -1,0 +1,495 @@
+#include "services/icons/AssetStore.h"
+
+#include "services/icons/PictureDecoder.h"
+#include "model/AtomicFile.h"
+#include "model/DomainError.h"
+#include "model/JsonReader.h"
+#include "model/JsonWriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+const QString pngType = QStringLiteral("public.png");
+const QString jpegType = QStringLiteral("public.jpeg");
+const QString heicType = QStringLiteral("public.heic");
+
+// The longest side at which add() proves that a picture decodes.
+constexpr int checkedSide = 1024;
+
+QString repairMessage()
+{
+    return QStringLiteral(
+        "The list of pictures needs repair before it can change. Nothing has been deleted.");
+}
+
+// The file name extension of a kept type; the index only ever holds accepted types.
+QString extension(const QString &type)
+{
+    if (type == pngType) {
+        return QStringLiteral("png");
+    }
+    if (type == jpegType) {
+        return QStringLiteral("jpeg");
+    }
+    if (type == heicType) {
+        return QStringLiteral("heic");
+    }
+    return QStringLiteral("dat");
+}
+
+// The decoder that reads a kept type.
+QByteArray readerFormat(const QString &type)
+{
+    if (type == pngType) {
+        return "png";
+    }
+    if (type == jpegType) {
+        return "jpeg";
+    }
+    return "heic";
+}
+
+// HEIC is recognised by the brands of its leading ftyp box, as either the major brand or one
+// of the compatible ones; other HEIF brands (sequences, AVIF) are not HEIC pictures.
+bool isHeic(const QByteArray &bytes)
+{
+    if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp") {
+        return false;
+    }
+    const auto byte = [&bytes](int index) { return quint32(static_cast<unsigned char>(bytes.at(index))); };
+    const qint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (boxSize < 16 || boxSize > bytes.size()) {
+        return false;
+    }
+    static const QByteArrayList brands = { "heic", "heix", "heim", "heis" };
+    if (brands.contains(bytes.mid(8, 4))) {
+        return true;
+    }
+    for (qint64 offset = 16; offset + 4 <= boxSize; offset += 4) {
+        if (brands.contains(bytes.mid(offset, 4))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The accepted type the content has, or empty.
+QString signatureType(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        return pngType;
+    }
+    if (bytes.startsWith("\xff\xd8\xff")) {
+        return jpegType;
+    }
+    if (isHeic(bytes)) {
+        return heicType;
+    }
+    return {};
+}
+
+// A byte count the way file sizes are shown: decimal units, no decimals for KB, one for MB, two
+// above; trailing zeros dropped. Written in the C locale.
+QString byteCountText(qint64 bytes)
+{
+    if (bytes < 1000) {
+        return bytes == 1 ? QStringLiteral("1 byte") : QString::number(bytes) + QStringLiteral(" bytes");
+    }
+    struct Unit
+    {
+        const char *name;
+        int decimals;
+    };
+    static constexpr Unit units[]
+        = { { "KB", 0 }, { "MB", 1 }, { "GB", 2 }, { "TB", 2 }, { "PB", 2 }, { "EB", 2 } };
+    double value = static_cast<double>(bytes);
+    for (std::size_t index = 0; index < std::size(units); ++index) {
+        value /= 1000;
+        const bool last = index + 1 == std::size(units);
+        // Moves to the next unit once the rounded value would read 1000 or more.
+        QString text = QString::number(value, 'f', units[index].decimals);
+        if (text.toDouble() < 1000 || last) {
+            if (text.contains(u'.')) {
+                while (text.endsWith(u'0')) {
+                    text.chop(1);
+                }
+                if (text.endsWith(u'.')) {
+                    text.chop(1);
+                }
+            }
+            return text + u' ' + QLatin1String(units[index].name);
+        }
+    }
+    return {};
+}
+
+// Dates in the index: ISO 8601 internet date-time, whole seconds, UTC written with "Z".
+QString dateText(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
+
+QDateTime parseDate(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+    const QDateTime date
+        = form.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
+    if (!date.isValid()) {
+        throw DecodingError(QStringLiteral("The date “%1” is not an internet date-time.").arg(text));
+    }
+    return date.toUTC();
+}
+
+bool isDigestText(const QString &id)
+{
+    return id.size() == 64 && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
+// The entries of an index file, or DecodingError when the file is not a readable index.
+QList<Asset> decodeIndex(const QByteArray &bytes)
+{
+    const QJsonObject index = JsonReader::parseObject(bytes);
+    const QJsonArray list
+        = JsonReader::array(JsonReader::required(index, QStringLiteral("assets")), QStringLiteral("assets"));
+    const qint64 version = JsonReader::integer(JsonReader::required(index, QStringLiteral("version")),
+                                               QStringLiteral("version"));
+    QList<Asset> entries;
+    entries.reserve(list.size());
+    for (const QJsonValue &element : list) {
+        const QJsonObject object = JsonReader::object(element, QStringLiteral("assets"));
+        const auto field = [&object](const QString &key) { return JsonReader::required(object, key); };
+        Asset asset;
+        asset.added = parseDate(JsonReader::string(field(QStringLiteral("added")), QStringLiteral("added")));
+        asset.bytes = JsonReader::integer(field(QStringLiteral("bytes")), QStringLiteral("bytes"));
+        asset.contentType
+            = JsonReader::string(field(QStringLiteral("contentType")), QStringLiteral("contentType"));
+        asset.filename = JsonReader::string(field(QStringLiteral("filename")), QStringLiteral("filename"));
+        asset.id = JsonReader::string(field(QStringLiteral("id")), QStringLiteral("id"));
+        entries.append(asset);
+    }
+
+    if (version != 1) {
+        throw DecodingError(QStringLiteral("The index has version %1.").arg(version));
+    }
+    QSet<QString> ids;
+    for (const Asset &asset : std::as_const(entries)) {
+        if (ids.contains(asset.id)) {
+            throw DecodingError(QStringLiteral("The id %1 is listed twice.").arg(asset.id));
+        }
+        ids.insert(asset.id);
+    }
+    for (const Asset &asset : std::as_const(entries)) {
+        if (!isDigestText(asset.id) || asset.bytes < 1
+            || !AssetStore::accepted().contains(asset.contentType)) {
+            throw DecodingError(QStringLiteral("The entry %1 is not valid.").arg(asset.id));
+        }
+    }
+    return entries;
+}
+
+QJsonObject encodeAsset(const Asset &asset)
+{
+    return QJsonObject {
+        { QStringLiteral("added"), dateText(asset.added) },
+        { QStringLiteral("bytes"), asset.bytes },
+        { QStringLiteral("contentType"), asset.contentType },
+        { QStringLiteral("filename"), asset.filename },
+        { QStringLiteral("id"), asset.id },
+    };
+}
+
+// Creates a folder of the store with its missing parents; one the store creates is readable by
+// the user alone, as the pictures are personal.
+void makeFolder(const QString &path)
+{
+    const bool existed = QFileInfo(path).isDir();
+    AtomicFile::makeFolders(path);
+    if (!existed) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+} // namespace
+
+AssetStore::AssetStore(QString dataFolder, qint64 itemLimit, qint64 totalLimit, int archivedLimit,
+                       QObject *parent)
+    : QObject(parent)
+    , m_root(std::move(dataFolder))
+    , m_itemLimit(itemLimit)
+    , m_totalLimit(totalLimit)
+    , m_archivedLimit(archivedLimit)
+{
+}
+
+const QStringList &AssetStore::accepted()
+{
+    static const QStringList types = { pngType, jpegType, heicType };
+    return types;
+}
+
+QString AssetStore::folder() const
+{
+    return m_root + QStringLiteral("/Assets");
+}
+
+QString AssetStore::indexPath() const
+{
+    return folder() + QStringLiteral("/assets.json");
+}
+
+QString AssetStore::archiveFolder() const
+{
+    return folder() + QStringLiteral("/Archive");
+}
+
+QString AssetStore::filePath(const Asset &asset) const
+{
+    return folder() + u'/' + asset.id + u'.' + extension(asset.contentType);
+}
+
+QString AssetStore::archivePath(const Asset &asset) const
+{
+    return archiveFolder() + u'/' + asset.id + u'.' + extension(asset.contentType);
+}
+
+QList<Asset> AssetStore::entries() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_entries;
+}
+
+void AssetStore::load()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_loaded) {
+        if (!m_readable) {
+            throw DomainError(repairMessage());
+        }
+        return;
+    }
+    // Set before anything is read: a failed read is never tried again in this process.
+    m_loaded = true;
+    const QString path = indexPath();
+    if (!QFileInfo::exists(path)) {
+        return;
+    }
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw DecodingError(file.errorString());
+        }
+        m_entries = decodeIndex(file.readAll());
+    } catch (const std::exception &) {
+        m_readable = false;
+        throw DomainError(QStringLiteral("Your pictures couldn't be read. They have been kept at ")
+                          + QFileInfo(path).absoluteFilePath() + u'.');
+    }
+}
+
+QByteArray AssetStore::data(const QString &id)
+{
+    load();
+    const std::lock_guard lock(m_lock);
+    const auto entry = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [&id](const Asset &asset) { return asset.id == id; });
+    if (entry == m_entries.cend()) {
+        throw DomainError(QStringLiteral("That picture is no longer stored."));
+    }
+    QFile file(filePath(*entry));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
+    }
+    return bytes;
+}
+
+Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
+{
+    load();
+    const std::lock_guard lock(m_lock);
+    const QString type = imageType(bytes);
+    if (bytes.size() > m_itemLimit) {
+        throw DomainError(u'“' + filename + QStringLiteral("” is ") + byteCountText(bytes.size())
+                          + QStringLiteral(". The largest picture this keeps is ")
+                          + byteCountText(m_itemLimit) + u'.');
+    }
+    const QString id = identifier(bytes);
+    qint64 total = bytes.size();
+    for (const Asset &entry : std::as_const(m_entries)) {
+        if (entry.id == id) {
+            return entry;
+        }
+        // Sizes come from a file: the sum stops at the largest count rather than overflow.
+        total = entry.bytes > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
+                                                                         : total + entry.bytes;
+    }
+    if (total > m_totalLimit) {
+        throw DomainError(QStringLiteral("Your pictures would come to ") + byteCountText(total)
+                          + QStringLiteral(", over the ") + byteCountText(m_totalLimit)
+                          + QStringLiteral(" limit. Remove one first."));
+    }
+
+    Asset asset;
+    asset.id = id;
+    asset.filename = cleanName(filename);
+    asset.contentType = type;
+    asset.bytes = bytes.size();
+    // Whole seconds, as the index keeps them, so an entry equals itself after a restart.
+    asset.added = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+
+    makeFolder(folder());
+    const QString path = filePath(asset);
+    AtomicFile::write(path, bytes);
+    QList<Asset> updated = m_entries;
+    updated.append(asset);
+    try {
+        save(updated);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    m_entries = std::move(updated);
+    Q_EMIT changed();
+    return asset;
+}
+
+QList<Asset> AssetStore::collect(const QSet<QString> &referenced)
+{
+    load();
+    const std::lock_guard lock(m_lock);
+    QList<Asset> kept;
+    QList<Asset> moved;
+    for (const Asset &entry : std::as_const(m_entries)) {
+        (referenced.contains(entry.id) ? kept : moved).append(entry);
+    }
+    if (moved.isEmpty()) {
+        return moved;
+    }
+    for (const Asset &entry : std::as_const(moved)) {
+        archive(entry);
+    }
+    save(kept);
+    m_entries = std::move(kept);
+    Q_EMIT changed();
+    return moved;
+}
+
+QString AssetStore::imageType(const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        throw DomainError(QStringLiteral("That file is empty."));
+    }
+    const QString type = signatureType(bytes);
+    if (type.isEmpty()) {
+        const QMimeType mime = QMimeDatabase().mimeTypeForData(bytes);
+        if (mime.name().startsWith(QStringLiteral("image/"))) {
+            const QString description = mime.comment().isEmpty() ? mime.name() : mime.comment();
+            throw DomainError(description
+                              + QStringLiteral(" isn't a picture format this keeps. Use PNG, JPEG or HEIC."));
+        }
+        throw DomainError(QStringLiteral("That file couldn't be read as an image."));
+    }
+    // Decoded at a bounded size: large photographs need not be held whole just to be checked.
+    PictureDecoder::decode(bytes, checkedSide, readerFormat(type));
+    return type;
+}
+
+QString AssetStore::identifier(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString AssetStore::cleanName(const QString &filename)
+{
+    QString name = filename.mid(filename.lastIndexOf(u'/') + 1);
+    name.remove(QChar(0));
+    name = name.trimmed();
+    if (name.isEmpty()) {
+        return QStringLiteral("Picture");
+    }
+    // Cut at 255 user-perceived characters, never inside one.
+    constexpr int limit = 255;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++count == limit) {
+            return name.left(graphemes.position());
+        }
+    }
+    return name;
+}
+
+void AssetStore::save(const QList<Asset> &entries)
+{
+    makeFolder(folder());
+    QJsonArray list;
+    for (const Asset &asset : entries) {
+        list.append(encodeAsset(asset));
+    }
+    const QJsonObject index { { QStringLiteral("assets"), list }, { QStringLiteral("version"), 1 } };
+    AtomicFile::write(indexPath(), JsonWriter::write(index));
+}
+
+void AssetStore::archive(const Asset &asset)
+{
+    const QString source = filePath(asset);
+    if (!QFileInfo::exists(source)) {
+        return;
+    }
+    makeFolder(archiveFolder());
+    const QString target = archivePath(asset);
+    QFile::remove(target);
+    QFile file(source);
+    if (!file.rename(target)) {
+        throw IoError(file.errorString());
+    }
+    trimArchive();
+}
+
+void AssetStore::trimArchive()
+{
+    const QFileInfoList items
+        = QDir(archiveFolder())
+              .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const qsizetype limit = std::max(0, m_archivedLimit);
+    if (items.size() <= limit) {
+        return;
+    }
+    struct Item
+    {
+        QString path;
+        qint64 modified;
+    };
+    QList<Item> dated;
+    dated.reserve(items.size());
+    for (const QFileInfo &item : items) {
+        // A file whose date cannot be read counts as the oldest.
+        const QDateTime modified = item.fileTime(QFileDevice::FileModificationTime);
+        dated.append(
+            { item.absoluteFilePath(),
+              modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min() });
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const Item &a, const Item &b) { return a.modified < b.modified; });
+    for (qsizetype index = 0; index < dated.size() - limit; ++index) {
+        QFile::remove(dated.at(index).path);
+    }
+}

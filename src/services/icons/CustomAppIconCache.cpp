@@ -1,0 +1,72 @@
+#include "services/icons/CustomAppIconCache.h"
+
+#include "services/icons/AppIconService.h"
+#include "services/icons/AppIdentity.h"
+#include "services/icons/AssetStore.h"
+#include "model/DockConfiguration.h"
+
+#include <exception>
+
+CustomAppIconCache::CustomAppIconCache()
+    : m_images(imageLimit)
+{
+}
+
+CustomAppIconCache &CustomAppIconCache::shared()
+{
+    static CustomAppIconCache cache;
+    return cache;
+}
+
+QString CustomAppIconCache::identity(const QString &path)
+{
+    const auto known = m_identities.constFind(path);
+    if (known != m_identities.cend()) {
+        return *known;
+    }
+    const QString identity = AppIdentity::of(path);
+    if (m_identities.size() > identityLimit) {
+        m_identities.clear();
+    }
+    m_identities.insert(path, identity);
+    return identity;
+}
+
+std::optional<QImage> CustomAppIconCache::icon(const QString &identity, const DockConfiguration &config,
+                                               AssetStore &assets, int side)
+{
+    if (identity.isEmpty() || side < 1) {
+        return std::nullopt;
+    }
+    // Default desktop options have no custom icons.
+    if (!config.desktop) {
+        return std::nullopt;
+    }
+    const QMap<QString, QString> &icons = config.desktop->customAppIcons;
+    const auto picture = icons.constFind(identity);
+    if (picture == icons.cend()) {
+        return std::nullopt;
+    }
+    const QString key = *picture + u'@' + QString::number(side);
+    if (const QImage *cached = m_images.object(key)) {
+        return *cached;
+    }
+    QImage image;
+    try {
+        image = QImage::fromData(AppIconService::shape(assets.data(*picture), 2 * qint64(side)), "PNG");
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    image.setDevicePixelRatio(2);
+    m_images.insert(key, new QImage(image));
+    return image;
+}
+
+void CustomAppIconCache::removeAll()
+{
+    m_images.clear();
+    m_identities.clear();
+}

@@ -1,0 +1,20 @@
+#include "services/routines/WeatherLocation.h"
+
+#include "model/DomainError.h"
+
+namespace {
+
+[[noreturn]] Coordinate locationDisabled()
+{
+    throw DomainError(
+        QStringLiteral("Location Services are disabled. Choose a city or enable Location Services."));
+}
+
+} // namespace
+
+WeatherLocation::WeatherLocation() = default;
+
+QCoro::Task<Coordinate> WeatherLocation::coordinate()
+{
+    co_return locationDisabled();
+}

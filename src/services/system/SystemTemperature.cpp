@@ -1,0 +1,8 @@
+#include "services/system/SystemTemperature.h"
+
+SystemTemperature::SystemTemperature(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SystemTemperature::refresh() { }

@@ -1,7 +1,0 @@
-#include "system/RadioService.h"
-
-RadioService::RadioService(QObject *parent)
-    : QObject(parent)
-    , m_bluetooth(QStringLiteral("Not connected"))
-{
-}

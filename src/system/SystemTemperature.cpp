@@ -1,8 +1,0 @@
-#include "system/SystemTemperature.h"
-
-SystemTemperature::SystemTemperature(QObject *parent)
-    : QObject(parent)
-{
-}
-
-void SystemTemperature::refresh() { }
