@@ -7,6 +7,7 @@
 #include "ui/panels/sections/HintSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void followsTheStore();
     void settingsButtonAsksForTheEditor();
     void countsEvaluationsOnlyWhileCounting();
+    void tilesShowTheFrozenDate_data();
+    void tilesShowTheFrozenDate();
 };
 
 void WidgetPanelTest::everyFamilyReachesItsRow()
@@ -194,6 +197,40 @@ void WidgetPanelTest::countsEvaluationsOnlyWhileCounting()
     ProbeCounters::setEnabled(true);
     store.set(note.id, u"text"_s, u"ab"_s);
     QCOMPARE(panelBodies(), before + 1);
+}
+
+void WidgetPanelTest::tilesShowTheFrozenDate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("clock") << "digitalClock";
+    QTest::newRow("clock with seconds") << "timeSeconds";
+    QTest::newRow("day progress") << "calendarDayProgress";
+    QTest::newRow("stand-in") << "cpu";
+}
+
+void WidgetPanelTest::tilesShowTheFrozenDate()
+{
+    QFETCH(QString, kind);
+    // The clock reads one day, the frozen store another: every tile of the panel shows the
+    // frozen one, as the rendering check's other drawings do.
+    TestStore test;
+    AppStore &store = test.create();
+    const QDateTime frozen = QDateTime::fromSecsSinceEpoch(1'789'056'540, Qt::UTC);
+    store.setFrozenDate(frozen);
+    store.add(kind);
+    const DockWidget widget = store.widgets().constLast();
+    WidgetPanel panel(widget.id, store, widget);
+    const QList<WidgetTileContent *> tiles = panel.findChildren<WidgetTileContent *>();
+    QVERIFY(!tiles.isEmpty());
+    for (const WidgetTileContent *tile : tiles) {
+        QCOMPARE(tile->date(), frozen);
+    }
+    // Nothing waits to wake the panel up: the frozen instant never moves.
+    test.clock.advance(std::chrono::minutes(2));
+    QCoreApplication::processEvents();
+    for (const WidgetTileContent *tile : tiles) {
+        QCOMPARE(tile->date(), frozen);
+    }
 }
 
 QTEST_MAIN(WidgetPanelTest)
