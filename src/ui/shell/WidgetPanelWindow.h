@@ -27,7 +27,8 @@ public:
     // it forward and lets it grow out of the pointer. topDock: the dock stands at the top edge,
     // so the panel hangs from the top of the screen rather than standing above the pointer.
     void present(const QPoint &pointer, bool topDock);
-    // Fits the height to the content now; a change of half a point or less is left alone.
+    // Fits the height to the content now; a change of half a point or less is left alone. The
+    // edge nearest the dock stays where it is.
     void fit();
     // How tall the content wants to be.
     double fittingHeight() const;
@@ -47,4 +48,5 @@ private:
     WidgetPanel *m_panel;
     PanelPresentation *m_presentation;
     bool m_resizePending = false;
+    bool m_topDock = false;
 };
