@@ -146,15 +146,3 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void WidgetPanelWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    Q_EMIT visibilityChanged(true);
-}
-
-void WidgetPanelWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    Q_EMIT visibilityChanged(false);
-}

@@ -33,13 +33,8 @@ public:
     // How tall the content wants to be.
     double fittingHeight() const;
 
-Q_SIGNALS:
-    void visibilityChanged(bool visible);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void scheduleFit();
