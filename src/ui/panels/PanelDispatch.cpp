@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
+#include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/AirDropSection.h"
 #include "ui/panels/sections/AppsSection.h"
 #include "ui/panels/sections/BookmarksSection.h"

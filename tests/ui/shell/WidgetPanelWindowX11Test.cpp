@@ -189,7 +189,8 @@ private Q_SLOTS:
         } else {
             // It grows upwards, clear of the dock below the pointer.
             QCOMPARE(after.bottom(), before.bottom());
-            QVERIFY(after.bottom() < pointer.y());
+            // The server counts pixels, the pointer is in points.
+            QVERIFY(after.bottom() < pointer.y() * window.devicePixelRatioF());
         }
     }
 };
