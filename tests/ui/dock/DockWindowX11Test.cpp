@@ -324,6 +324,9 @@ private Q_SLOTS:
         QFETCH(int, depth);
         const QScreen *screen = QGuiApplication::primaryScreen();
         const int ratio = int(screen->devicePixelRatio());
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+            QCOMPARE(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
+        }
         pointAt(screen->size().width() * ratio / 2, screen->size().height() * ratio / 2);
         Docks docks([&](DockConfiguration &c) {
             c.layout = layout;
@@ -385,10 +388,12 @@ private Q_SLOTS:
         QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QPointer<DockPanel> translucent = docks.panel();
         QVERIFY(!isShaped(*translucent));
+        // The compositor draws the desktop in a colour of its own.
+        const auto composited = [] { return pixel(QPoint(800, 600)); };
         for (const QPoint &corner : corners) {
-            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), desktop);
+            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), composited());
         }
-        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != desktop);
+        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != composited());
 
         // It stops: cut again.
         compositor.terminate();
