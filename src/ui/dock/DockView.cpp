@@ -311,6 +311,18 @@ QPointF DockView::toView(const QPointF &position) const
     return position / m_scale;
 }
 
+QPainterPath DockView::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    if (tabsVisible()) {
+        for (const QRectF &tab : m_tabs) {
+            path.addRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+        }
+    }
+    return QTransform::fromScale(m_scale, m_scale).map(path);
+}
+
 WidgetTile *DockView::tile(const QUuid &widget) const
 {
     const auto found = m_cells.constFind(widget);
@@ -528,6 +540,7 @@ void DockView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_scroll = clampedScroll(m_scroll);
     layoutTabs();
+    Q_EMIT outlineChanged();
 }
 
 // -- Pointer ----------------------------------------------------------------------------------
@@ -571,6 +584,7 @@ void DockView::enterEvent(QEnterEvent *event)
     m_store.setActiveDisplay(m_display);
     hoverAt(toView(event->position()));
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::leaveEvent(QEvent *event)
@@ -584,6 +598,7 @@ void DockView::leaveEvent(QEvent *event)
         updateMagnification();
     }
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::hoverAt(const QPointF &point)
