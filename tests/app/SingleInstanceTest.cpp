@@ -243,8 +243,9 @@ private Q_SLOTS:
             if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
                 ::_exit(2);
             }
-            if (::write(fd, "quit\n", 5) != 5) {
-                ::_exit(2);
+            // Closed before the request went out: refused.
+            if (::send(fd, "quit\n", 5, MSG_NOSIGNAL) != 5) {
+                ::_exit(0);
             }
             char buffer[16];
             ::_exit(::read(fd, buffer, sizeof(buffer)) > 0 ? 1 : 0);
