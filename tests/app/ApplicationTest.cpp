@@ -184,7 +184,7 @@ private Q_SLOTS:
             ::kill(pid, SIGTERM);
             halvorn.waitForFinished(interval);
         }
-        QVERIFY(halvorn.waitForFinished(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(halvorn.state(), QProcess::NotRunning, 20000);
         QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(halvorn.exitCode(), 0);
         QVERIFY(QFile::exists(configPath()));
