@@ -34,7 +34,8 @@ class SpaceImportModelTest : public QObject
     }
     static QByteArray space(const QString &name)
     {
-        return "{\"format\":1,\"name\":\"" + name.toUtf8() + "\",\"appearance\":{},\"widgets\":[],\"images\":[]}";
+        return "{\"format\":1,\"name\":\"" + name.toUtf8()
+            + "\",\"appearance\":{},\"widgets\":[],\"images\":[]}";
     }
 
     // Waits for the outcome of the read that was started last.
