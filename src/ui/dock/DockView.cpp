@@ -4,6 +4,7 @@
 #include "services/icons/DockBackgroundCache.h"
 #include "services/icons/AppIdentity.h"
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/DomainError.h"
 #include "model/Magnification.h"
 #include "model/ProbeCounters.h"
@@ -68,7 +69,12 @@ QString menuText(const QString &text)
 
 QString widgetName(const DockWidget &widget)
 {
-    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : DisplayText::clipped(widget.title);
+}
+
+QString profileName(const DockProfile &profile)
+{
+    return DisplayText::clipped(profile.name);
 }
 
 QColor grey(double level, double alpha)
@@ -522,7 +528,7 @@ void DockView::layoutTabs()
     QList<double> widths;
     double total = 0;
     for (const DockProfile &profile : m_store.config().profiles) {
-        const double width = std::ceil(metrics.horizontalAdvance(profile.name)) + 2 * tabPaddingX;
+        const double width = std::ceil(metrics.horizontalAdvance(profileName(profile))) + 2 * tabPaddingX;
         widths.append(width);
         total += width;
     }
@@ -904,7 +910,7 @@ void DockView::showTooltip(const QPointF &point, const QPoint &global)
         return;
     }
     // Marked up only so that the name itself is never read as markup.
-    QToolTip::showText(global, u"<span>"_s + text.toHtmlEscaped() + u"</span>"_s, this);
+    QToolTip::showText(global, u"<span>"_s + DisplayText::clipped(text).toHtmlEscaped() + u"</span>"_s, this);
 }
 
 // -- Menus ------------------------------------------------------------------------------------
@@ -948,7 +954,7 @@ std::unique_ptr<QMenu> DockView::dockMenu()
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;
-        connect(menu->addAction(menuText(profile.name)), &QAction::triggered, this,
+        connect(menu->addAction(menuText(profileName(profile))), &QAction::triggered, this,
                 [this, id] { m_store.selectProfile(id); });
     }
     return menu;
@@ -1216,7 +1222,8 @@ void DockView::paintTabs(QPainter &painter)
                                     : grey(0, light ? 0.16 : 0.3));
         painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
         painter.setPen(ink);
-        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine, configuration.profiles.at(i).name);
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine,
+                         profileName(configuration.profiles.at(i)));
     }
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/MenuBarPanelView.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/MenuBarSummary.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
@@ -59,7 +60,7 @@ QColor inkAt(ColorScheme scheme, double alpha)
 QString widgetName(const DockWidget &widget)
 {
     if (!widget.title.isEmpty()) {
-        return widget.title;
+        return DisplayText::clipped(widget.title);
     }
     return Catalog::find(widget.kind).name;
 }
@@ -157,7 +158,8 @@ double MenuBarPanelView::compose(QPainter *painter)
             titleStyle.drawLine(*painter, QRectF(textLeft, top, textWidth, titleHeight),
                                 QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
             const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
-                                                         m_store.profile().name, configuration.profiles.size());
+                                                         DisplayText::clipped(m_store.profile().name),
+                                                         configuration.profiles.size());
             summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
                                   summary, muted, Qt::AlignLeft);
             painter->setPen(Qt::NoPen);
