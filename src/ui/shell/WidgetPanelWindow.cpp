@@ -86,7 +86,7 @@ double WidgetPanelWindow::fittingHeight() const
     return m_host->sizeHint().height();
 }
 
-void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
+void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
     if (QScreen *screen = screenAt(pointer)) {
         const ScreenSpace screens = space();
@@ -99,7 +99,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
     show();
     raise();
     activateWindow();
-    m_presentation->present(QPointF(mapFromGlobal(pointer)), false);
+    m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 
 void WidgetPanelWindow::scheduleFit()
