@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QPalette>
 #include <QSystemTrayIcon>
 
 StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent)
@@ -53,7 +54,8 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
     addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
     addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
     // The application menu, which the desktop has no menu bar for.
-    menu.addMenu(application.submenu(&menu));
+    QMenu *applicationMenu = application.submenu(&menu);
+    menu.addMenu(applicationMenu);
     menu.addSeparator();
     addCommand(menu, QStringLiteral("Quit Halvorn"), Command::quit, QStringLiteral("power"),
                QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -62,6 +64,11 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
         Q_EMIT menuOpening();
         updateMenu();
     });
+    // A menu that has not been on screen misses changes of the colour scheme: each takes the
+    // current palette as it opens, so that it matches its icons.
+    for (QMenu *each : { &menu, layoutMenu, help, applicationMenu }) {
+        connect(each, &QMenu::aboutToShow, each, [each] { each->setPalette(QPalette()); });
+    }
     // Desktops that draw the menu themselves read it ahead of time: keep it current.
     connect(&m_store, &AppStore::configChanged, this, &StatusItem::updateMenu);
     updateMenu();

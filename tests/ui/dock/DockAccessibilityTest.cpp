@@ -29,7 +29,11 @@ struct Docks
     Docks()
     {
         AppStore &store = test.create();
+        // An empty dock, so that a widget added makes it wider and builds it anew.
         DockConfiguration configuration = store.config();
+        for (DockProfile &profile : configuration.profiles) {
+            profile.widgets.clear();
+        }
         configuration.layout = DockLayout::revealBottom;
         store.setConfig(configuration);
         desktop.displays.set({ MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) });
@@ -70,6 +74,8 @@ private Q_SLOTS:
         // A dock built afterwards starts with them.
         docks.controller->actions().setAccessibility({ true, false, false });
         const QPointer<DockView> first = &view;
+        docks.desktop.pointer.moveTo({ 400, 599 });
+        docks.test.clock.advance(150ms);
         docks.test.store->add(u"digitalClock"_s);
         docks.test.clock.advance(40ms);
         QTRY_VERIFY(!first);

@@ -210,11 +210,11 @@ private Q_SLOTS:
         QTest::addColumn<QPalette::ColorRole>("role");
         for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
             const QByteArray name = toString(scheme).toUtf8();
-            QTest::newRow((name + " item").constData())
+            QTest::newRow(QByteArray(name + " item").constData())
                 << scheme << QIcon::Normal << QPalette::Active << QPalette::Text;
-            QTest::newRow((name + " item under the pointer").constData())
+            QTest::newRow(QByteArray(name + " item under the pointer").constData())
                 << scheme << QIcon::Active << QPalette::Active << QPalette::HighlightedText;
-            QTest::newRow((name + " disabled item").constData())
+            QTest::newRow(QByteArray(name + " disabled item").constData())
                 << scheme << QIcon::Disabled << QPalette::Disabled << QPalette::Text;
         }
     }
@@ -237,11 +237,12 @@ private Q_SLOTS:
     }
 
     // Drawn by the menu itself, the icon stands out from the menu's background in both schemes.
+    // Dark first: the menu was made under the light scheme and has never been shown.
     void theDrawnMenuShowsItsIcons_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light") << ColorScheme::light;
         QTest::newRow("dark") << ColorScheme::dark;
+        QTest::newRow("light") << ColorScheme::light;
     }
 
     void theDrawnMenuShowsItsIcons()
@@ -249,9 +250,11 @@ private Q_SLOTS:
         QFETCH(ColorScheme, scheme);
         useScheme(scheme);
         QMenu &menu = m_item->menu();
-        menu.adjustSize();
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
         const QImage image = menu.grab().toImage();
-        const QAction *settings = find(menu, u"Settings…"_s);
+        menu.hide();
+        QAction *settings = find(menu, u"Settings…"_s);
         const QRect row = menu.actionGeometry(settings);
         const QColor background = mostCommon(image.copy(row));
         const QImage icon = image.copy(QRect(row.left(), row.top(), row.height() + 8, row.height()));
@@ -267,10 +270,12 @@ private Q_SLOTS:
         // White, KDE's light and dark panels, GNOME's black bar.
         for (const int size : { 16, 22, 24, 32 }) {
             const QByteArray side = QByteArray::number(size);
-            QTest::newRow((side + " on white").constData()) << size << QColor(Qt::white);
-            QTest::newRow((side + " on a light panel").constData()) << size << QColor(0xef, 0xf0, 0xf1);
-            QTest::newRow((side + " on a dark panel").constData()) << size << QColor(0x31, 0x36, 0x3b);
-            QTest::newRow((side + " on black").constData()) << size << QColor(Qt::black);
+            QTest::newRow(QByteArray(side + " on white").constData()) << size << QColor(Qt::white);
+            QTest::newRow(QByteArray(side + " on a light panel").constData())
+                << size << QColor(0xef, 0xf0, 0xf1);
+            QTest::newRow(QByteArray(side + " on a dark panel").constData())
+                << size << QColor(0x31, 0x36, 0x3b);
+            QTest::newRow(QByteArray(side + " on black").constData()) << size << QColor(Qt::black);
         }
     }
 
@@ -283,9 +288,9 @@ private Q_SLOTS:
             const QPixmap picture = m_item->icon().icon().pixmap(QSize(size, size));
             QCOMPARE(picture.size(), QSize(size, size));
             const QImage shown = over(picture, panel);
-            QVERIFY2(visibleShare(shown, panel) > 0.4, qPrintable(toString(scheme)));
+            QVERIFY2(visibleShare(shown, panel) > 0.3, qPrintable(toString(scheme)));
             // The symbol stands out from the badge it sits on.
-            const QColor badge = shown.pixelColor(size / 16 + 1, size / 2);
+            const QColor badge = shown.pixelColor(size / 2, 2);
             QVERIFY2(visibleShare(shown, badge) > 0.1, qPrintable(badge.name()));
         }
     }

@@ -222,11 +222,13 @@ private Q_SLOTS:
         const MenuNode *application = find(*menu, u"Halvorn"_s);
         QStringList titles;
         for (const MenuNode &entry : application->children) {
-            titles.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s : entry.label());
+            titles.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s
+                                                                                       : entry.label());
         }
-        QCOMPARE(titles, (QStringList { u"Command Bar"_s, u"Open a Space…"_s, u"Save This Dock as a Space…"_s,
-                                        u"Settings…"_s, u"Add Widgets…"_s, u"Check for Updates…"_s, u"-"_s,
-                                        u"Quit Halvorn"_s }));
+        QCOMPARE(titles,
+                 (QStringList { u"Command Bar"_s, u"Open a Space…"_s, u"Save This Dock as a Space…"_s,
+                                u"Settings…"_s, u"Add Widgets…"_s, u"Check for Updates…"_s, u"-"_s,
+                                u"Quit Halvorn"_s }));
 
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
         const MenuNode *commandBar = find(*application, u"Command Bar"_s);
@@ -235,7 +237,8 @@ private Q_SLOTS:
         click << commandBar->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
         m_bus->asyncCall(click);
         QTRY_COMPARE(commands.size(), 1);
-        QCOMPARE(commands.at(0).at(0).value<ApplicationMenu::Command>(), ApplicationMenu::Command::commandBar);
+        QCOMPARE(commands.at(0).at(0).value<ApplicationMenu::Command>(),
+                 ApplicationMenu::Command::commandBar);
     }
 
 private:
