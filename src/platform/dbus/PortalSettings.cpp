@@ -56,8 +56,14 @@ void PortalSettings::read(const Key &key)
         answer->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *answer;
         if (reply.isError()) {
-            qCDebug(lcPlatform) << "the desktop portal has no setting" << key.group << key.key << ":"
-                                << reply.error().message();
+            // Without a portal every read fails alike: say so once.
+            if (reply.error().type() != QDBusError::ServiceUnknown) {
+                qCDebug(lcPlatform) << "the desktop portal has no setting" << key.group << key.key << ":"
+                                    << reply.error().message();
+            } else if (!m_toldNoPortal) {
+                m_toldNoPortal = true;
+                qCDebug(lcPlatform) << "no desktop portal answers:" << reply.error().message();
+            }
             return;
         }
         if (m_changed.contains(key)) {

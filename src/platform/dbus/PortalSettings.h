@@ -42,4 +42,5 @@ private:
     QList<Key> m_keys;
     // Keys whose change arrived before the answer to their first read: that answer is older.
     QList<Key> m_changed;
+    bool m_toldNoPortal = false;
 };
