@@ -99,6 +99,12 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, this, [this] { dock().refresh(); });
+    // The docks stay in view and keep still while any window of the program is open.
+    connect(m_windows.get(), &ShellWindows::activePanelChanged, this, [this](bool active) {
+        if (m_dock) {
+            m_dock->actions().setPanelActive(active);
+        }
+    });
     m_menuBarPanel = std::make_unique<MenuBarPanel>();
     m_applicationMenu = std::make_unique<ApplicationMenu>();
     m_dockApplicationMenu.reset(m_applicationMenu->submenu());
@@ -138,6 +144,8 @@ DockController &AppDelegate::dock()
         DockActions &actions = m_dock->actions();
         actions.setApplicationMenu(m_dockApplicationMenu.get());
         actions.setAccessibility(m_accessibility->settings());
+        // Onboarding may be open before the docks exist.
+        actions.setPanelActive(hasActivePanel());
         connect(&actions, &DockActions::openRequested, this, &AppDelegate::openWidget);
         connect(&actions, &DockActions::appPreviewRequested, this, &AppDelegate::scheduleAppPreview);
         connect(&actions, &DockActions::settingsRequested, this, [this] { showSettings(); });
@@ -229,7 +237,10 @@ void AppDelegate::setupMenu()
     m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
     connect(m_status.get(), &StatusItem::menuOpening, m_menuBarPanel.get(), &MenuBarPanel::hide);
     connect(m_status.get(), &StatusItem::panelRequested, this,
-            [this](const QRect &area) { m_menuBarPanel->toggle(area, *m_store); });
+            [this](const QRect &area) {
+                m_menuBarPanel->toggle(area, *m_store);
+                m_windows->watch(m_menuBarPanel->window());
+            });
     connect(m_status.get(), &StatusItem::command, this, [this](StatusItem::Command command) {
         switch (command) {
         case StatusItem::Command::setup:
@@ -399,6 +410,7 @@ void AppDelegate::showCommandBar()
         m_commandBar->setActions(m_applicationMenu->keyedActions());
     }
     m_commandBar->show();
+    m_windows->watch(m_commandBar->window());
 }
 
 void AppDelegate::hideCommandBar()
@@ -465,8 +477,7 @@ void AppDelegate::openWidget(const DockWidget &widget)
     auto *panel = new WidgetPanelWindow(*m_store, widget);
     panel->addActions(m_applicationMenu->keyedActions());
     m_popover = panel;
-    connect(panel, &WidgetPanelWindow::visibilityChanged, this,
-            [this] { dock().actions().setPanelActive(hasActivePanel()); });
+    m_windows->watch(panel);
     // Sections ask from inside their own click handlers: close once those have returned.
     connect(&panel->panel(), &WidgetPanel::closeRequested, this, &AppDelegate::closeWidgetPanel,
             Qt::QueuedConnection);
@@ -519,7 +530,7 @@ void AppDelegate::scheduleAppPreview(const QString &path, bool inside)
 
 bool AppDelegate::hasActivePanel() const
 {
-    return (m_popover && m_popover->isVisible()) || (m_windows && m_windows->hasActivePanel());
+    return m_windows->hasActivePanel();
 }
 
 void AppDelegate::closeWidgetPanel()
@@ -531,7 +542,4 @@ void AppDelegate::closeWidgetPanel()
     m_popover = nullptr;
     panel->close();
     panel->deleteLater();
-    if (m_dock) {
-        m_dock->actions().setPanelActive(hasActivePanel());
-    }
 }

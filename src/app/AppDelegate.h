@@ -104,7 +104,8 @@ public:
     // The pointer entered (inside) or left an app's icon: after a short rest on a running app's
     // icon, the panel of its windows opens, when window previews are on and no panel is open.
     void scheduleAppPreview(const QString &path, bool inside);
-    // A widget panel, the widget library or the widget editor is on screen.
+    // A window of the program is on screen: the widget panel, the command bar, the status item's
+    // panel or any secondary window.
     bool hasActivePanel() const;
     // The one widget panel, also when closed; none before the first.
     WidgetPanelWindow *popover() const { return m_popover; }

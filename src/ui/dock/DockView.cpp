@@ -170,7 +170,11 @@ Theme::SurfaceTreatment DockView::treatment() const
 
 Theme::Surface DockView::surface() const
 {
-    return Theme::surface(m_store.config().style);
+    // A window that cannot be see-through stands on solid grey (see paintEvent).
+    const bool opaqueWindow
+        = !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
+    return DockSurface::tone(m_store.config().style, treatment().solid || opaqueWindow,
+                             Theme::scheme(palette()));
 }
 
 double DockView::shift(int index) const
@@ -215,7 +219,7 @@ QColor DockView::tileColor() const
     if (!configuration.tiles) {
         return Qt::transparent;
     }
-    return configuration.style == "white"_L1 ? grey(0, 0.07) : grey(1, 0.12);
+    return surface() == Theme::Surface::light ? grey(0, 0.07) : grey(1, 0.12);
 }
 
 QColor DockView::tileBorderColor() const
@@ -373,10 +377,9 @@ void DockView::runningAppsChanged()
 
 void DockView::syncTiles()
 {
-    const DockConfiguration &configuration = m_store.config();
     m_row.widgets = m_store.displayedWidgets(m_display);
     m_row.widths.clear();
-    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
     const QPalette palette = Theme::palette(scheme);
 
     QHash<QUuid, Cell> cells;
@@ -422,7 +425,7 @@ void DockView::syncApps()
     const QList<RunningApp> apps
         = configuration.liveApps ? m_store.unpinnedRunningApps() : QList<RunningApp>();
     const QString mode = configuration.desktopOptions().appIconStyle;
-    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
 
     std::vector<AppCell> cells;
     cells.reserve(size_t(apps.size()));
@@ -866,6 +869,12 @@ bool DockView::event(QEvent *event)
         showTooltip(toView(help->pos()), help->globalPos());
         return true;
     }
+    if (event->type() == QEvent::PaletteChange) {
+        // The appearance gives the ink of a dock without a surface of its own.
+        syncTiles();
+        syncApps();
+        update();
+    }
     return QWidget::event(event);
 }
 
@@ -1190,7 +1199,7 @@ void DockView::paintTabs(QPainter &painter)
     const DockConfiguration &configuration = m_store.config();
     const int shown = m_store.profileIndex(m_display);
     const bool light = surface() == Theme::Surface::light;
-    const QColor ink = configuration.style == "white"_L1 ? Qt::black : Qt::white;
+    const QColor ink = light ? Qt::black : Qt::white;
     QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
     font.setLetterSpacing(QFont::AbsoluteSpacing, tabTracking);
     painter.save();
@@ -1317,7 +1326,7 @@ void DockView::paintApps(QPainter &painter, const Row &row, double x)
 void DockView::paintAdd(QPainter &painter, const Row &row, double x)
 {
     const QRectF frame = row.add.translated(rowOrigin() + QPointF(x, 0));
-    const ColorScheme scheme = m_store.config().style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
     const double side = SymbolCatalog::side(addSymbolSize);
     painter.save();
     scaleAbout(painter, frame.center(), m_addPress.value());

@@ -88,6 +88,7 @@ double WidgetPanelWindow::fittingHeight() const
 
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
+    m_topDock = topDock;
     if (QScreen *screen = screenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
@@ -131,8 +132,8 @@ void WidgetPanelWindow::fit()
         return;
     }
     const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
-    const QRectF current = screens.fromQt(QRectF(QPointF(pos()), size));
-    const QPointF origin = WidgetPanelPlacement::clamped(current.topLeft(), size, visible);
+    const QRectF current = screens.fromQt(QRectF(geometry()));
+    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible, m_topDock);
     const QRectF frame = screens.toQt(QRectF(origin, size));
     setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
                       int(size.height())));
@@ -144,16 +145,4 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
         scheduleFit();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WidgetPanelWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    Q_EMIT visibilityChanged(true);
-}
-
-void WidgetPanelWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    Q_EMIT visibilityChanged(false);
 }

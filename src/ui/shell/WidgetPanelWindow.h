@@ -28,18 +28,14 @@ public:
     // so the panel hangs from the top of the screen rather than standing above the pointer.
     // reduceMotion: the desktop asks for less motion, so the panel only fades in.
     void present(const QPoint &pointer, bool topDock, bool reduceMotion = false);
-    // Fits the height to the content now; a change of half a point or less is left alone.
+    // Fits the height to the content now; a change of half a point or less is left alone. The
+    // edge nearest the dock stays where it is.
     void fit();
     // How tall the content wants to be.
     double fittingHeight() const;
 
-Q_SIGNALS:
-    void visibilityChanged(bool visible);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void scheduleFit();
@@ -48,4 +44,5 @@ private:
     WidgetPanel *m_panel;
     PanelPresentation *m_presentation;
     bool m_resizePending = false;
+    bool m_topDock = false;
 };

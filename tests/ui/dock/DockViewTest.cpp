@@ -435,7 +435,7 @@ void DockViewTest::tileLook_data()
     };
     const std::optional<bool> unset;
     QTest::newRow("white") << u"white"_s << true << unset << false << grey(0, 0.07) << grey(0, 0.18) << 0.5;
-    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(1, 0.12)
+    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(0, 0.07)
                                  << grey(0, 0.18) << 0.5;
     QTest::newRow("dark glass") << u"darkGlass"_s << true << unset << false << grey(1, 0.12) << grey(1, 0.18)
                                 << 0.5;
@@ -514,12 +514,12 @@ void DockViewTest::drawsEveryStyle_data()
 {
     QTest::addColumn<QString>("style");
     QTest::addColumn<double>("desktop");
-    // What the bare surface looks like: light, a mid grey frost, dark, or clear (the desktop
-    // shows unchanged).
+    // What the bare surface looks like: light (the light frost too, whatever lies behind), dark,
+    // or clear (the desktop shows unchanged).
     QTest::addColumn<QString>("tone");
 
     const QList<std::pair<QString, QString>> styles {
-        { u"white"_s, u"light"_s },    { u"black"_s, u"dark"_s },        { u"lightGlass"_s, u"frost"_s },
+        { u"white"_s, u"light"_s },    { u"black"_s, u"dark"_s },        { u"lightGlass"_s, u"light"_s },
         { u"darkGlass"_s, u"dark"_s }, { u"transparent"_s, u"clear"_s }, { u"liquidGlass"_s, u"dark"_s },
     };
     for (const auto &[style, tone] : styles) {
@@ -558,9 +558,6 @@ void DockViewTest::drawsEveryStyle()
         QCOMPARE(bare.rgb(), backdrop.rgb());
     } else if (tone == u"light"_s) {
         QVERIFY2(bare.lightnessF() > 0.85, qPrintable(QString::number(bare.lightnessF())));
-    } else if (tone == u"frost"_s) {
-        QVERIFY2(bare.lightnessF() > 0.4 && bare.lightnessF() < 0.75,
-                 qPrintable(QString::number(bare.lightnessF())));
     } else {
         QVERIFY2(bare.lightnessF() < 0.3, qPrintable(QString::number(bare.lightnessF())));
     }
