@@ -232,7 +232,11 @@ private Q_SLOTS:
             const QAction *action = find(m_item->menu(), title);
             QVERIFY2(action && !action->icon().isNull(), qPrintable(title));
             const QColor ink = inkOf(action->icon().pixmap(QSize(16, 16), 2.0, mode).toImage());
-            QCOMPARE(ink.rgb(), expected.rgb());
+            // Within rounding: a colour of the palette may be translucent.
+            QVERIFY2(std::abs(ink.red() - expected.red()) <= 3
+                         && std::abs(ink.green() - expected.green()) <= 3
+                         && std::abs(ink.blue() - expected.blue()) <= 3,
+                     qPrintable(title + u": "_s + ink.name() + u" for "_s + expected.name()));
         }
     }
 
