@@ -145,6 +145,12 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
     connect(&clock, &TileClock::reset, this,
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
+    const auto accessibility = [this] {
+        const AccessibilitySettings &settings = m_actions->accessibility();
+        setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);
+    };
+    connect(m_actions, &DockActions::accessibilityChanged, this, accessibility);
+    accessibility();
 
     storeChanged();
 }
@@ -956,6 +962,10 @@ std::unique_ptr<QMenu> DockView::dockMenu()
         const QUuid id = profile.id;
         connect(menu->addAction(menuText(profileName(profile))), &QAction::triggered, this,
                 [this, id] { m_store.selectProfile(id); });
+    }
+    if (QMenu *application = m_actions->applicationMenu()) {
+        menu->addSeparator();
+        menu->addMenu(application);
     }
     return menu;
 }

@@ -66,7 +66,7 @@ public:
     double scale() const { return m_scale; }
     DockActions &actions() const { return *m_actions; }
 
-    // The desktop's accessibility settings; none is read from the desktop yet.
+    // The desktop's accessibility settings; the view follows those of its DockActions.
     void setAccessibility(bool reduceMotion, bool reduceTransparency, bool increaseContrast);
     bool reduceMotion() const { return m_reduceMotion; }
 

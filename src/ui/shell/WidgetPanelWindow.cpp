@@ -88,7 +88,7 @@ double WidgetPanelWindow::fittingHeight() const
     return m_host->sizeHint().height();
 }
 
-void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
+void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
     m_topDock = topDock;
     if (QScreen *screen = screenAt(pointer)) {
@@ -102,7 +102,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
     show();
     raise();
     activateWindow();
-    m_presentation->present(QPointF(mapFromGlobal(pointer)), false);
+    m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 
 void WidgetPanelWindow::scheduleFit()
