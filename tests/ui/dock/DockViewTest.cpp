@@ -69,6 +69,33 @@ struct Dock
     }
 };
 
+// The view as it looks on a display of density 2.
+QImage picture(DockView &view)
+{
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Lets the tiles' springs come to rest.
+void settle(DockView &view, const QList<DockWidget> &widgets)
+{
+    QList<QRectF> last;
+    for (int round = 0; round < 100; ++round) {
+        QTest::qWait(40);
+        QList<QRectF> frames;
+        for (const DockWidget &shown : widgets) {
+            frames.append(view.drawnTileFrame(shown.id));
+        }
+        if (frames == last) {
+            return;
+        }
+        last = frames;
+    }
+}
+
 QStringList texts(const QMenu &menu)
 {
     QStringList result;
@@ -89,6 +116,8 @@ class DockViewTest : public QObject
 
 private Q_SLOTS:
     void magnifiesUnderThePointer();
+    void magnifiedTilesKeepApart();
+    void magnifiedTilesLeaveTheGapClear();
     void clickOpensAndDragReorders();
     void dragKeepsHiddenWidgetsInTheirSlots();
     void swipeSwitchesProfiles_data();
@@ -132,6 +161,76 @@ void DockViewTest::magnifiesUnderThePointer()
     view.setAccessibility(true, false, false);
     QTest::mouseMove(&view, dock.centreOf(clock));
     QCOMPARE(view.magnification(clock.id), 1.0);
+}
+
+// The pointer travels the row from end to end: wherever it is, and while the tiles glide after
+// it, no two tiles come closer than half the spacing; the tile under the pointer still grows.
+void DockViewTest::magnifiedTilesKeepApart()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s),
+                                      widget(u"calendarMeetingDetail"_s), widget(u"nowPlayingTimeline"_s),
+                                      widget(u"weatherCurrent"_s) };
+    Dock dock(widgets);
+    DockView &view = *dock.view;
+    const double spacing = dock.store().config().spacing;
+
+    const double from = view.tileFrame(widgets.first().id).left() - 20;
+    const double to = view.addButtonFrame().right() + 20;
+    const double y = view.tileFrame(widgets.first().id).center().y();
+    for (double x = from; x <= to; x += 3) {
+        QTest::mouseMove(&view, dock.at(QPointF(x, y)));
+        QTest::qWait(4);
+        for (qsizetype i = 0; i + 1 < widgets.size(); ++i) {
+            const QRectF left = view.drawnTileFrame(widgets.at(i).id);
+            const QRectF right = view.drawnTileFrame(widgets.at(i + 1).id);
+            QVERIFY2(right.left() - left.right() >= spacing / 2 - 0.001,
+                     qPrintable(u"pointer at %1: %2 and %3 are %4 apart"_s.arg(x)
+                                    .arg(widgets.at(i).kind, widgets.at(i + 1).kind)
+                                    .arg(right.left() - left.right())));
+        }
+    }
+
+    // Resting on the launcher grid, which has room beside it, the bump is drawn in full.
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(1)));
+    settle(view, widgets);
+    const QRectF grid = view.drawnTileFrame(widgets.at(1).id);
+    QVERIFY2(std::abs(grid.width() / view.tileFrame(widgets.at(1).id).width() - 1.08) < 0.001,
+             qPrintable(QString::number(grid.width())));
+    QCOMPARE(grid.bottom(), view.tileFrame(widgets.at(1).id).bottom());
+    // On the wide clock it grows as far as its neighbour leaves room for.
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
+    settle(view, widgets);
+    const QRectF clock = view.drawnTileFrame(widgets.at(0).id);
+    QVERIFY(clock.width() > view.tileFrame(widgets.at(0).id).width() + 1);
+    QCOMPARE(view.drawnTileFrame(widgets.at(1).id).left() - clock.right(), spacing / 2);
+}
+
+// What is drawn: with the pointer on the wide clock, the half of the gap next to the launcher
+// grid beside it still shows the surface, as it does at rest.
+void DockViewTest::magnifiedTilesLeaveTheGapClear()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s) };
+    Dock dock(widgets, [](DockConfiguration &configuration) { configuration.style = u"black"_s; });
+    DockView &view = *dock.view;
+    const QRectF clock = view.tileFrame(widgets.at(0).id);
+    const double grid = view.tileFrame(widgets.at(1).id).left();
+    // Clear of the edges' antialiasing and strokes.
+    const double from = (clock.right() + grid) / 2 + 0.75;
+    const auto gap = [&](const QImage &image) {
+        QList<QRgb> band;
+        for (double y = clock.top() - 6; y < clock.bottom(); y += 0.5) {
+            for (double x = from; x < grid - 0.75; x += 0.5) {
+                band.append(image.pixel(QPointF(x * 2, y * 2).toPoint()));
+            }
+        }
+        return band;
+    };
+    const QList<QRgb> atRest = gap(picture(view));
+
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
+    settle(view, widgets);
+    QVERIFY(view.drawnTileFrame(widgets.at(0).id).width() > clock.width());
+    QCOMPARE(gap(picture(view)), atRest);
 }
 
 void DockViewTest::clickOpensAndDragReorders()
