@@ -729,6 +729,11 @@ void DockView::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    // A control inside the tile acts on the press, and the press goes no further.
+    if (target.kind == Target::Kind::tile && pressControl(target.index, point)) {
+        event->accept();
+        return;
+    }
     m_pressPoint = point;
     m_pressed = target;
     m_pressedWidget
@@ -837,6 +842,23 @@ void DockView::endTileDrag()
     QTimer::singleShot(0, this, [this] { m_carrying = false; });
     animate();
     update();
+}
+
+bool DockView::pressControl(int index, const QPointF &point)
+{
+    if (index < 0 || index >= m_row.widgets.size()) {
+        return false;
+    }
+    const QUuid &id = m_row.widgets.at(index).id;
+    WidgetTile *shown = tile(id);
+    if (!shown) {
+        return false;
+    }
+    // Back through the scale and magnification the tile is drawn with, into its own points.
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    bool invertible = false;
+    const QTransform back = tilePlacement(id, frame, true).inverted(&invertible);
+    return invertible && shown->press(back.map(point) - frame.topLeft());
 }
 
 void DockView::click(const Target &target)

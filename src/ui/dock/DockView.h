@@ -33,7 +33,9 @@ class WidgetTile;
 // it. Everything is laid out in points at the dock's unscaled size and drawn at its scale.
 //
 // Each tile is the tile host's WidgetTile, kept hidden and drawn by this view through the
-// dock's scale and the tile's magnification, so the tile keeps its own content and beat.
+// dock's scale and the tile's magnification, so the tile keeps its own content and beat. A press
+// on a control inside a tile (a meeting's "Join") is handed back to the tile through the same
+// scale and magnification; a press anywhere else on it opens the widget.
 class DockView : public QWidget
 {
     Q_OBJECT
@@ -225,6 +227,8 @@ private:
     void fitMagnification();
     void dragTile(int index, double translation);
     void endTileDrag();
+    // A press on a control inside a tile, which the tile's view then acts on.
+    bool pressControl(int index, const QPointF &point);
     void click(const Target &target);
     void activateApp(int index);
     void setPressed(const Target &target, bool pressed);
