@@ -11,7 +11,7 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xinput-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
     # server in tests
@@ -28,6 +28,8 @@ packages=(
     adwaita-icon-theme fonts-noto-color-emoji
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # a compositor to start and stop under the dock tests
+    xcompmgr
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "store/AppStore.h"
+#include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/WidgetPanel.h"
 
@@ -33,7 +34,9 @@ QList<Chrome::Surface> surfaces()
                 store.add(kind);
                 const QList<DockWidget> widgets = store.widgets();
                 const QUuid id = widgets.isEmpty() ? QUuid::createUuid() : widgets.constLast().id;
-                return std::make_unique<WidgetPanel>(id, store, std::nullopt);
+                // The widget lives as long as its panel.
+                return std::make_unique<SurfaceHolder>(new WidgetPanel(id, store, std::nullopt),
+                                                       [&store, id] { store.remove(id); });
             },
         });
     }

@@ -17,10 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
 #include <cmath>
@@ -46,17 +44,7 @@ constexpr auto settle = 50ms;
 
 const QString reportName = u"Halvorn-Snapshot.json"_s;
 
-struct Appearance
-{
-    ColorScheme scheme;
-    double tileBackground;
-    double surfaceBackground;
-};
-
-constexpr Appearance appearances[] = {
-    { ColorScheme::dark, 0.13, 0.11 },
-    { ColorScheme::light, 0.88, 0.95 },
-};
+constexpr ColorScheme appearances[] = { ColorScheme::dark, ColorScheme::light };
 
 std::optional<QString> argumentAfter(const QStringList &arguments, const QString &name)
 {
@@ -77,17 +65,22 @@ bool isPrivateFolder(const QString &path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
 }
 
+QString suffix(double density)
+{
+    return density == 1 ? QString() : u"@"_s + densityText(density) + u"x"_s;
+}
+
 struct Measured
 {
     InkReport report;
     QImage capture;
 };
 
-Measured measure(QWidget &view, double width, double height, double density, const Appearance &appearance,
+Measured measure(QWidget &view, double width, double height, double density, ColorScheme scheme,
                  double backgroundLevel, bool background)
 {
     Measured result;
-    result.capture = captureOffscreen(view, width, height, density, appearance.scheme, settle, background);
+    result.capture = captureOffscreen(view, width, height, density, scheme, settle, background);
     if (result.capture.isNull()) {
         return result;
     }
@@ -98,12 +91,11 @@ Measured measure(QWidget &view, double width, double height, double density, con
     return result;
 }
 
-QJsonObject entry(const QString &id, const QString &name, const QString &category,
-                  const Appearance &appearance, double density, const InkReport &report,
-                  const QStringList &failures)
+QJsonObject entry(const QString &id, const QString &name, const QString &category, ColorScheme scheme,
+                  double density, const InkReport &report, const QStringList &failures)
 {
     return QJsonObject {
-        { u"appearance"_s, toString(appearance.scheme) },
+        { u"appearance"_s, toString(scheme) },
         { u"category"_s, category },
         { u"contrast"_s, report.contrast },
         { u"density"_s, density },
@@ -114,29 +106,14 @@ QJsonObject entry(const QString &id, const QString &name, const QString &categor
     };
 }
 
-// Made-up events and forecasts, so that the calendar and weather faces draw something real.
-std::unique_ptr<AppStore> makeStore(QTemporaryDir &folder, CredentialStore &credentials,
-                                    CalendarBackend &calendar)
-{
-    AppStoreEnvironment environment;
-    environment.paths = DataPaths::inFolder(folder.path());
-    environment.diagnostic = true;
-    environment.platformReads = true;
-    environment.credentials = &credentials;
-    environment.calendar = &calendar;
-    environment.loaders.weather = WeatherFixture::loader();
-    auto store = std::make_unique<AppStore>(std::move(environment));
-    store->setFrozenDate(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
-    store->loadCalendar();
-    return store;
-}
-
 } // namespace
 
 Options options(const QStringList &arguments)
 {
     Options result;
-    result.output = argumentAfter(arguments, u"--output"_s).value_or(defaultReportPath());
+    // The default is worked out only when it is needed.
+    const std::optional<QString> output = argumentAfter(arguments, u"--output"_s);
+    result.output = output ? *output : defaultReportPath();
     result.images = argumentAfter(arguments, u"--snapshot-images"_s);
     result.densities = densities(argumentAfter(arguments, u"--snapshot-densities"_s).value_or(QString()));
     return result;
@@ -162,21 +139,26 @@ QString densityText(double density)
     return formatLocaleFreeNumber(density);
 }
 
-QStringList tileFailures(const InkReport &report, const QString &family, double density)
+QStringList failures(const InkReport &report, const QString &family, double floor, bool scrolls,
+                     double density)
 {
-    QStringList failures = report.failures(family, minimumInk, true, density);
+    QStringList messages = report.failures(family, floor, scrolls, density);
     if (density != 1) {
-        for (QString &message : failures) {
+        for (QString &message : messages) {
             message.prepend(u"at "_s + densityText(density) + u" pixels per point, "_s);
         }
     }
-    return failures;
+    return messages;
 }
 
 QString imageName(const QString &kind, ColorScheme scheme, double density)
 {
-    const QString suffix = density == 1 ? QString() : u"@"_s + densityText(density) + u"x"_s;
-    return kind + u'-' + toString(scheme) + suffix + u".png"_s;
+    return kind + u'-' + toString(scheme) + suffix(density) + u".png"_s;
+}
+
+QString surfaceImageName(const QString &surface, ColorScheme scheme, double density)
+{
+    return u"chrome-"_s + imageName(surface, scheme, density);
 }
 
 QString defaultReportPath()
@@ -185,15 +167,18 @@ QString defaultReportPath()
     if (!runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && isPrivateFolder(runtime)) {
         return QDir(runtime).filePath(reportName);
     }
-    const QString own = QDir(QDir::tempPath()).filePath(u"halvorn-%1"_s.arg(::getuid()));
-    ::mkdir(QFile::encodeName(own).constData(), 0700);
-    if (isPrivateFolder(own)) {
-        return QDir(own).filePath(reportName);
+    // The report is written aside and renamed into place, owner-only: a link someone planted
+    // under its name is replaced, never followed.
+    return QDir(QDir::tempPath()).filePath(reportName);
+}
+
+void writeReport(const QString &path, const QJsonObject &report)
+{
+    try {
+        AtomicFile::write(path, JsonWriter::write(report));
+    } catch (const std::exception &error) {
+        qCWarning(lcSnapshot) << "could not write the report" << path << error.what();
     }
-    // Someone else holds that name: a fresh folder of our own instead.
-    QTemporaryDir fresh(QDir(QDir::tempPath()).filePath(u"halvorn-XXXXXX"_s));
-    fresh.setAutoRemove(false);
-    return fresh.isValid() ? QDir(fresh.path()).filePath(reportName) : QDir(own).filePath(reportName);
 }
 
 void write(const QImage &capture, double whiteLevel, const QString &path)
@@ -226,6 +211,47 @@ void write(const QImage &capture, double whiteLevel, const QString &path)
     }
 }
 
+Scene::Scene()
+    : m_credentials(std::make_unique<EmptyCredentialStore>())
+    , m_calendar(std::make_unique<FixtureCalendar>(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC)))
+{
+    AppStoreEnvironment environment;
+    environment.paths = DataPaths::inFolder(m_scratch.path());
+    environment.diagnostic = true;
+    environment.platformReads = true;
+    environment.credentials = m_credentials.get();
+    environment.calendar = m_calendar.get();
+    // Made-up forecasts, so that the weather faces draw something real.
+    environment.loaders.weather = WeatherFixture::loader();
+    m_store = std::make_unique<AppStore>(std::move(environment));
+    m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
+    m_store->loadCalendar();
+}
+
+// The store goes first: it holds on to the calendar and the credentials.
+Scene::~Scene()
+{
+    m_store.reset();
+}
+
+QDateTime Scene::instant() const
+{
+    return *m_store->frozenDate();
+}
+
+bool Scene::withWidget(const QString &kind, const std::function<void(const DockWidget &)> &use)
+{
+    m_store->add(kind);
+    const QList<DockWidget> widgets = m_store->widgets();
+    if (widgets.isEmpty()) {
+        return false;
+    }
+    const DockWidget widget = WeatherFixture::prepare(*m_store, widgets.last());
+    use(widget);
+    m_store->remove(widget.id);
+    return true;
+}
+
 int run(const QStringList &arguments, QTextStream &out)
 {
     const Options chosen = options(arguments);
@@ -235,64 +261,56 @@ int run(const QStringList &arguments, QTextStream &out)
         images = QDir(*chosen.images);
     }
 
-    QTemporaryDir scratch;
-    EmptyCredentialStore credentials;
-    FixtureCalendar calendar(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
-    std::unique_ptr<AppStore> store = makeStore(scratch, credentials, calendar);
-    const QDateTime instant = *store->frozenDate();
-
+    Scene scene;
     QJsonArray entries;
     int failing = 0;
-    const auto append = [&](QJsonObject object, const QStringList &failures) {
-        if (!failures.isEmpty()) {
+    const auto append = [&](const QJsonObject &object, const QStringList &messages) {
+        if (!messages.isEmpty()) {
             ++failing;
         }
         entries.append(object);
     };
 
-    for (const Appearance &appearance : appearances) {
+    for (const ColorScheme scheme : appearances) {
         for (const WidgetDefinition &definition : Catalog::items()) {
-            store->add(definition.id);
-            const QList<DockWidget> widgets = store->widgets();
-            if (widgets.isEmpty()) {
-                continue;
-            }
-            const DockWidget widget = WeatherFixture::prepare(*store, widgets.last());
-            const WidgetDefinition shown = Catalog::find(widget.kind);
-            for (const double density : chosen.densities) {
-                WidgetTileContent content(widget, *store, instant);
-                const Measured measured = measure(content, shown.width, tileHeight, density, appearance,
-                                                  appearance.tileBackground, false);
-                const QStringList failures = tileFailures(measured.report, definition.family, density);
-                if (images) {
-                    write(measured.capture, appearance.tileBackground,
-                          images->filePath(imageName(widget.kind, appearance.scheme, density)));
+            scene.withWidget(definition.id, [&](const DockWidget &widget) {
+                const WidgetDefinition shown = Catalog::find(widget.kind);
+                for (const double density : chosen.densities) {
+                    WidgetTileContent content(widget, scene.store(), scene.instant());
+                    const Measured measured = measure(content, shown.width, tileHeight, density, scheme,
+                                                      tileBackground(scheme), false);
+                    const QStringList messages
+                        = failures(measured.report, definition.family, minimumInk, true, density);
+                    if (images) {
+                        write(measured.capture, tileBackground(scheme),
+                              images->filePath(imageName(widget.kind, scheme, density)));
+                    }
+                    append(entry(definition.id, definition.name, definition.category, scheme, density,
+                                 measured.report, messages),
+                           messages);
                 }
-                append(entry(definition.id, definition.name, definition.category, appearance, density,
-                             measured.report, failures),
-                       failures);
-            }
-            store->remove(widget.id);
+            });
         }
     }
 
     const QList<Chrome::Surface> surfaces = Chrome::surfaces();
     for (const Chrome::Surface &surface : surfaces) {
-        for (const Appearance &appearance : appearances) {
-            std::unique_ptr<QWidget> view = surface.make(*store, appearance.scheme);
-            const Measured measured = measure(*view, surface.width, surface.height, 1, appearance,
-                                              appearance.surfaceBackground, true);
-            const QStringList failures
-                = measured.report.failures(QString(), minimumSurfaceInk, surface.scrolls, 1);
-            if (images) {
-                write(measured.capture, appearance.surfaceBackground,
-                      images->filePath(u"chrome-"_s + surface.name + u'-' + toString(appearance.scheme)
-                                       + u".png"_s));
+        for (const ColorScheme scheme : appearances) {
+            for (const double density : chosen.densities) {
+                std::unique_ptr<QWidget> view = surface.make(scene.store(), scheme);
+                const Measured measured = measure(*view, surface.width, surface.height, density, scheme,
+                                                  surfaceBackground(scheme), true);
+                const QStringList messages
+                    = failures(measured.report, QString(), minimumSurfaceInk, surface.scrolls, density);
+                if (images) {
+                    write(measured.capture, surfaceBackground(scheme),
+                          images->filePath(surfaceImageName(surface.name, scheme, density)));
+                }
+                QJsonObject object = entry(surface.name, surface.name, u"Chrome"_s, scheme, density,
+                                           measured.report, messages);
+                object.insert(u"bottomEdge"_s, measured.report.bottomEdge);
+                append(object, messages);
             }
-            QJsonObject object
-                = entry(surface.name, surface.name, u"Chrome"_s, appearance, 1, measured.report, failures);
-            object.insert(u"bottomEdge"_s, measured.report.bottomEdge);
-            append(object, failures);
         }
     }
 
@@ -300,21 +318,17 @@ int run(const QStringList &arguments, QTextStream &out)
     for (const double density : chosen.densities) {
         densityList.append(density);
     }
-    const QJsonObject report {
-        { u"chrome"_s, int(surfaces.size()) },
-        { u"densities"_s, densityList },
-        { u"entries"_s, entries },
-        { u"failing"_s, failing },
-        { u"minimumContrast"_s, minimumContrast },
-        { u"minimumInk"_s, minimumInk },
-        { u"renders"_s, int(entries.size()) },
-        { u"widgets"_s, int(Catalog::items().size()) },
-    };
-    try {
-        AtomicFile::write(chosen.output, JsonWriter::write(report));
-    } catch (const std::exception &error) {
-        qCWarning(lcSnapshot) << "could not write the report" << chosen.output << error.what();
-    }
+    writeReport(chosen.output,
+                QJsonObject {
+                    { u"chrome"_s, int(surfaces.size()) },
+                    { u"densities"_s, densityList },
+                    { u"entries"_s, entries },
+                    { u"failing"_s, failing },
+                    { u"minimumContrast"_s, minimumContrast },
+                    { u"minimumInk"_s, minimumInk },
+                    { u"renders"_s, int(entries.size()) },
+                    { u"widgets"_s, int(Catalog::items().size()) },
+                });
     out << entries.size() << " renders, " << failing << " failing → " << chosen.output << '\n';
     out.flush();
     return 0;

@@ -21,14 +21,15 @@ QColor grey(double level, double alpha)
 }
 
 // The tint of a frosted surface: thick over the desktop, thinner over the dock's own picture,
-// which it should let through. The light frost stays a mid grey: the dock draws white text and
-// symbols on it, which would vanish on a near-white tint over a light desktop.
+// which it should let through. Over the desktop each frost is thick enough that its ink stays
+// readable whatever lies behind: the dark one stays dark over a white window, the light one,
+// near white, stays light over a dark desktop.
 QColor glassTint(bool dark, bool overContent)
 {
     if (dark) {
-        return QColor::fromRgbF(0.11f, 0.11f, 0.125f, overContent ? 0.5f : 0.82f);
+        return QColor::fromRgbF(0.11f, 0.11f, 0.125f, overContent ? 0.5f : 0.9f);
     }
-    return grey(0.6, overContent ? 0.5 : 0.75);
+    return grey(0.97, overContent ? 0.72 : 0.88);
 }
 
 } // namespace
@@ -36,6 +37,17 @@ QColor glassTint(bool dark, bool overContent)
 QColor solidGrey(const QString &style)
 {
     return grey(isLight(style) ? 0.88 : 0.13, 1);
+}
+
+Theme::Surface tone(const QString &style, bool solid, ColorScheme appearance)
+{
+    if (isLight(style)) {
+        return Theme::Surface::light;
+    }
+    if (style == "transparent"_L1 && !solid) {
+        return appearance == ColorScheme::light ? Theme::Surface::light : Theme::Surface::dark;
+    }
+    return Theme::Surface::dark;
 }
 
 Layer layer(const QString &style, bool solid, bool overPicture)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ColorSchemePreference.h"
+#include "ui/theme/Theme.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -33,6 +36,12 @@ Layer layer(const QString &style, bool solid, bool overPicture);
 
 // The flat grey of a solid surface: 0.88 for the light styles, 0.13 for the others.
 QColor solidGrey(const QString &style);
+
+// How light the dock's surface is, and so which ink its tiles, icons and outline take: light for
+// "white" and "lightGlass", dark for the other styles and for every solid grey but the light
+// one. A dock without a surface of its own ("transparent") stands on the desktop and takes the
+// appearance's tone.
+Theme::Surface tone(const QString &style, bool solid, ColorScheme appearance);
 
 // Draws the picture (filling the rectangle, cut at its overflow, under black at `dim`) and the
 // layer over it. The caller clips to the dock's shape.

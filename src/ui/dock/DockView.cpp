@@ -1,6 +1,7 @@
 #include "ui/dock/DockView.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/DomainError.h"
 #include "model/Magnification.h"
 #include "model/ProbeCounters.h"
@@ -68,7 +69,12 @@ QString menuText(const QString &text)
 
 QString widgetName(const DockWidget &widget)
 {
-    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : DisplayText::clipped(widget.title);
+}
+
+QString profileName(const DockProfile &profile)
+{
+    return DisplayText::clipped(profile.name);
 }
 
 QColor grey(double level, double alpha)
@@ -146,6 +152,12 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
     connect(&clock, &TileClock::reset, this,
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
+    const auto accessibility = [this] {
+        const AccessibilitySettings &settings = m_actions->accessibility();
+        setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);
+    };
+    connect(m_actions, &DockActions::accessibilityChanged, this, accessibility);
+    accessibility();
 
     storeChanged();
 }
@@ -171,7 +183,11 @@ Theme::SurfaceTreatment DockView::treatment() const
 
 Theme::Surface DockView::surface() const
 {
-    return Theme::surface(m_store.config().style);
+    // A window that cannot be see-through stands on solid grey (see paintEvent).
+    const bool opaqueWindow
+        = !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
+    return DockSurface::tone(m_store.config().style, treatment().solid || opaqueWindow,
+                             Theme::scheme(palette()));
 }
 
 double DockView::shift(int index) const
@@ -216,7 +232,7 @@ QColor DockView::tileColor() const
     if (!configuration.tiles) {
         return Qt::transparent;
     }
-    return configuration.style == "white"_L1 ? grey(0, 0.07) : grey(1, 0.12);
+    return surface() == Theme::Surface::light ? grey(0, 0.07) : grey(1, 0.12);
 }
 
 QColor DockView::tileBorderColor() const
@@ -342,6 +358,18 @@ QPointF DockView::toView(const QPointF &position) const
     return position / m_scale;
 }
 
+QPainterPath DockView::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    if (tabsVisible()) {
+        for (const QRectF &tab : m_tabs) {
+            path.addRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+        }
+    }
+    return QTransform::fromScale(m_scale, m_scale).map(path);
+}
+
 WidgetTile *DockView::tile(const QUuid &widget) const
 {
     const auto found = m_cells.constFind(widget);
@@ -402,10 +430,9 @@ void DockView::runningAppsChanged()
 
 void DockView::syncTiles()
 {
-    const DockConfiguration &configuration = m_store.config();
     m_row.widgets = m_store.displayedWidgets(m_display);
     m_row.widths.clear();
-    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
     const QPalette palette = Theme::palette(scheme);
 
     QHash<QUuid, Cell> cells;
@@ -451,7 +478,7 @@ void DockView::syncApps()
     const QList<RunningApp> apps
         = configuration.liveApps ? m_store.unpinnedRunningApps() : QList<RunningApp>();
     const QString mode = configuration.desktopOptions().appIconStyle;
-    const ColorScheme scheme = configuration.style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
 
     std::vector<AppCell> cells;
     cells.reserve(size_t(apps.size()));
@@ -542,7 +569,7 @@ void DockView::layoutTabs()
     QList<double> widths;
     double total = 0;
     for (const DockProfile &profile : m_store.config().profiles) {
-        const double width = std::ceil(metrics.horizontalAdvance(profile.name)) + 2 * tabPaddingX;
+        const double width = std::ceil(metrics.horizontalAdvance(profileName(profile))) + 2 * tabPaddingX;
         widths.append(width);
         total += width;
     }
@@ -560,6 +587,7 @@ void DockView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_scroll = clampedScroll(m_scroll);
     layoutTabs();
+    Q_EMIT outlineChanged();
 }
 
 // -- Pointer ----------------------------------------------------------------------------------
@@ -614,6 +642,7 @@ void DockView::enterEvent(QEnterEvent *event)
     m_store.setActiveDisplay(m_display);
     hoverAt(toView(event->position()));
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::leaveEvent(QEvent *event)
@@ -627,6 +656,7 @@ void DockView::leaveEvent(QEvent *event)
         updateMagnification();
     }
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::hoverAt(const QPointF &point)
@@ -965,6 +995,12 @@ bool DockView::event(QEvent *event)
         showTooltip(toView(help->pos()), help->globalPos());
         return true;
     }
+    if (event->type() == QEvent::PaletteChange) {
+        // The appearance gives the ink of a dock without a surface of its own.
+        syncTiles();
+        syncApps();
+        update();
+    }
     return QWidget::event(event);
 }
 
@@ -985,7 +1021,7 @@ void DockView::showTooltip(const QPointF &point, const QPoint &global)
         return;
     }
     // Marked up only so that the name itself is never read as markup.
-    QToolTip::showText(global, u"<span>"_s + text.toHtmlEscaped() + u"</span>"_s, this);
+    QToolTip::showText(global, u"<span>"_s + DisplayText::clipped(text).toHtmlEscaped() + u"</span>"_s, this);
 }
 
 // -- Menus ------------------------------------------------------------------------------------
@@ -1029,8 +1065,12 @@ std::unique_ptr<QMenu> DockView::dockMenu()
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;
-        connect(menu->addAction(menuText(profile.name)), &QAction::triggered, this,
+        connect(menu->addAction(menuText(profileName(profile))), &QAction::triggered, this,
                 [this, id] { m_store.selectProfile(id); });
+    }
+    if (QMenu *application = m_actions->applicationMenu()) {
+        menu->addSeparator();
+        menu->addMenu(application);
     }
     return menu;
 }
@@ -1288,7 +1328,7 @@ void DockView::paintTabs(QPainter &painter)
     const DockConfiguration &configuration = m_store.config();
     const int shown = m_store.profileIndex(m_display);
     const bool light = surface() == Theme::Surface::light;
-    const QColor ink = configuration.style == "white"_L1 ? Qt::black : Qt::white;
+    const QColor ink = light ? Qt::black : Qt::white;
     QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
     font.setLetterSpacing(QFont::AbsoluteSpacing, tabTracking);
     painter.save();
@@ -1300,7 +1340,8 @@ void DockView::paintTabs(QPainter &painter)
                                     : grey(0, light ? 0.16 : 0.3));
         painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
         painter.setPen(ink);
-        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine, configuration.profiles.at(i).name);
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine,
+                         profileName(configuration.profiles.at(i)));
     }
     painter.restore();
 }
@@ -1412,7 +1453,7 @@ void DockView::paintApps(QPainter &painter, const Row &row, double x)
 void DockView::paintAdd(QPainter &painter, const Row &row, double x)
 {
     const QRectF frame = row.add.translated(rowOrigin() + QPointF(x, 0));
-    const ColorScheme scheme = m_store.config().style == "white"_L1 ? ColorScheme::light : ColorScheme::dark;
+    const ColorScheme scheme = surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
     const double side = SymbolCatalog::side(addSymbolSize);
     painter.save();
     scaleAbout(painter, frame.center(), m_addPress.value());

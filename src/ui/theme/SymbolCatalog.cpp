@@ -21,6 +21,27 @@ const QString materialFamily = u"Material Icons"_s;
 // theme draw to their edges, so they are fitted into the same live area.
 constexpr double liveArea = 20.0 / 24.0;
 
+const QString dashedCircle = u"dashed-circle"_s;
+
+// A ring of twelve dashes with the outline weight of the font's glyphs: an outer radius of 10 and
+// a stroke of 2 of its 24 units.
+void drawDashedCircle(QPainter &painter, int pixels)
+{
+    constexpr int dashes = 12;
+    const double unit = pixels / 24.0;
+    const double stroke = 2 * unit;
+    const double radius = 9 * unit;
+    // The pattern is counted in stroke widths; one dash and its gap take a twelfth of the ring.
+    const double period = 2 * M_PI * radius / stroke / dashes;
+    QPen pen(Qt::black, stroke, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({ period * 0.6, period * 0.4 });
+    // The ring starts in the middle of a dash, so that dashes sit at the top, bottom and sides.
+    pen.setDashOffset(period * 0.3);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(pixels / 2.0, pixels / 2.0), radius, radius);
+}
+
 QString readMapping(const QString &resource)
 {
     QFile file(resource);
@@ -59,7 +80,10 @@ SymbolCatalog::SymbolCatalog(const QString &mapping)
             }
             glyph.codepoint = char32_t(codepoint);
         } else if (fields.at(1) == "adwaita"_L1) {
-            glyph.material = false;
+            glyph.source = Source::adwaita;
+            glyph.icon = fields.at(2);
+        } else if (fields.at(1) == "drawn"_L1 && fields.at(2) == dashedCircle) {
+            glyph.source = Source::drawn;
             glyph.icon = fields.at(2);
         } else {
             continue;
@@ -126,7 +150,12 @@ QImage SymbolCatalog::renderGlyph(const Glyph &glyph, int pixels)
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    if (glyph.material) {
+    if (glyph.source == Source::drawn) {
+        drawDashedCircle(painter, pixels);
+        return picture;
+    }
+
+    if (glyph.source == Source::material) {
         // The font is looked up for each new picture rather than held, so that no font object
         // outlives the application's font database.
         QFont font(materialFamily);

@@ -10,17 +10,19 @@
 class QPainter;
 
 // Draws the named system symbols ("cloud.rain.fill", "square", ...) that the catalog and the
-// views use. Each name maps to a glyph of the Material Icons font or to a symbolic icon of the
-// Adwaita theme; the mapping is data shipped with the program. A name without a mapping, or
-// whose glyph is missing on this machine, draws nothing. Main thread only.
+// views use. Each name maps to a glyph of the Material Icons font, to a symbolic icon of the
+// Adwaita theme or to a shape of our own that neither has; the mapping is data shipped with the
+// program. A name without a mapping, or whose glyph is missing on this machine, draws nothing.
+// Main thread only.
 class SymbolCatalog
 {
 public:
     // The catalog of the program's own mapping.
     static SymbolCatalog &shared();
 
-    // Reads a mapping: one symbol a line, "<name> material <hex codepoint> [icon]" or
-    // "<name> adwaita <icon name>"; blank lines and lines starting with "#" are skipped.
+    // Reads a mapping: one symbol a line, "<name> material <hex codepoint> [icon]",
+    // "<name> adwaita <icon name>" or "<name> drawn <shape>" with one of the shapes drawn here
+    // ("dashed-circle"); blank lines and lines starting with "#" are skipped.
     explicit SymbolCatalog(const QString &mapping);
 
     bool contains(const QString &name) const { return m_glyphs.contains(name); }
@@ -37,10 +39,18 @@ public:
     static double side(double pointSize) { return pointSize * 1.2; }
 
 private:
+    enum class Source
+    {
+        material,
+        adwaita,
+        drawn,
+    };
+
     struct Glyph
     {
-        bool material = true;
+        Source source = Source::material;
         char32_t codepoint = 0;
+        // The icon's name, or the shape's.
         QString icon;
     };
 

@@ -16,20 +16,23 @@ struct HueValues
     QRgb dark;
 };
 
+// The light scheme's hues are deep enough to be read as text on a light surface: at least 4.5:1
+// against the light tile's grey, more against the light windows. The dark scheme's are the
+// bright ones.
 constexpr std::array<HueValues, 13> hues { {
-    { qRgb(255, 59, 48), qRgb(255, 69, 58) }, // red
-    { qRgb(255, 149, 0), qRgb(255, 159, 10) }, // orange
-    { qRgb(255, 204, 0), qRgb(255, 214, 10) }, // yellow
-    { qRgb(52, 199, 89), qRgb(48, 209, 88) }, // green
-    { qRgb(0, 199, 190), qRgb(99, 230, 226) }, // mint
-    { qRgb(48, 176, 199), qRgb(64, 200, 224) }, // teal
-    { qRgb(50, 173, 230), qRgb(100, 210, 255) }, // cyan
-    { qRgb(0, 122, 255), qRgb(10, 132, 255) }, // blue
-    { qRgb(88, 86, 214), qRgb(94, 92, 230) }, // indigo
-    { qRgb(175, 82, 222), qRgb(191, 90, 242) }, // purple
-    { qRgb(255, 45, 85), qRgb(255, 55, 95) }, // pink
-    { qRgb(162, 132, 94), qRgb(172, 142, 104) }, // brown
-    { qRgb(142, 142, 147), qRgb(142, 142, 147) }, // gray
+    { qRgb(186, 28, 28), qRgb(255, 69, 58) }, // red
+    { qRgb(160, 66, 0), qRgb(255, 159, 10) }, // orange
+    { qRgb(122, 86, 0), qRgb(255, 214, 10) }, // yellow
+    { qRgb(20, 108, 44), qRgb(48, 209, 88) }, // green
+    { qRgb(0, 106, 100), qRgb(99, 230, 226) }, // mint
+    { qRgb(16, 104, 124), qRgb(64, 200, 224) }, // teal
+    { qRgb(0, 102, 143), qRgb(100, 210, 255) }, // cyan
+    { qRgb(0, 92, 200), qRgb(10, 132, 255) }, // blue
+    { qRgb(80, 78, 200), qRgb(94, 92, 230) }, // indigo
+    { qRgb(136, 56, 176), qRgb(191, 90, 242) }, // purple
+    { qRgb(186, 22, 66), qRgb(255, 55, 95) }, // pink
+    { qRgb(116, 90, 62), qRgb(172, 142, 104) }, // brown
+    { qRgb(96, 96, 101), qRgb(142, 142, 147) }, // gray
 } };
 
 bool isAlphanumeric(QChar c)
@@ -67,7 +70,8 @@ ThemeColor ThemeColor::primary()
 
 ThemeColor ThemeColor::muted()
 {
-    return { QColor(60, 60, 67, 153), QColor(235, 235, 245, 153) };
+    // Light secondary text stays readable on the light tile and on cards (4.5:1 and more).
+    return { QColor(60, 60, 67, 204), QColor(235, 235, 245, 153) };
 }
 
 ThemeColor ThemeColor::canvas()
@@ -92,7 +96,9 @@ ThemeColor ThemeColor::tile()
 
 ThemeColor ThemeColor::electric()
 {
-    return QColor::fromRgbF(0, 0.48f, 1);
+    // A deeper blue in the light scheme, where the accent is ink: symbols and text on light
+    // surfaces, and white text on a selection.
+    return { QColor(0, 92, 200), QColor::fromRgbF(0, 0.48f, 1) };
 }
 
 ThemeColor ThemeColor::hue(Hue hue)

@@ -12,7 +12,8 @@
 class ThemeColor
 {
 public:
-    // The desktop's standard hues, each a little brighter in the dark scheme.
+    // The desktop's standard hues: deep in the light scheme, where they are ink on a light
+    // surface, bright in the dark one.
     enum class Hue
     {
         red,
@@ -49,7 +50,8 @@ public:
     static ThemeColor settingsSidebar();
     // The faint fill of cards, fields and rows.
     static ThemeColor tile();
-    // The accent blue: the active profile tab, widget symbols, selection and highlights.
+    // The accent blue: the active profile tab, widget symbols, selection and highlights; deeper
+    // in the light scheme.
     static ThemeColor electric();
     static ThemeColor hue(Hue hue);
 

@@ -2,15 +2,9 @@
 
 #include "model/Catalog.h"
 #include "model/JsonWriter.h"
-#include "support/TestStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
-#include "ui/panels/WidgetPanel.h"
-#include "ui/panels/sections/KindSection.h"
 #include "ui/theme/ThemeColor.h"
-#include "ui/tiles/host/TileDispatch.h"
-#include "ui/tiles/host/WidgetContext.h"
-#include "ui/tiles/simple/BasicTile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,34 +46,6 @@ private:
     QByteArray m_old;
     bool m_had;
 };
-
-// A kind whose family view is still the stand-in basic tile, drawn until its own face exists.
-bool drawsAStandIn(AppStore &store, const QString &kind)
-{
-    const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
-    const std::unique_ptr<TileView> view
-        = TileDispatch::view({ widget, &store, store.now(), Catalog::find(kind) });
-    return qobject_cast<const BasicTile *>(view.get()) && view->metaObject() != &BasicTile::staticMetaObject;
-}
-
-// Whether the surface is a widget panel whose family's section is not built yet.
-bool showsAStandInPanel(AppStore &store, const QString &surface)
-{
-    const QString prefix = "WidgetPanel-";
-    if (!surface.startsWith(prefix)) {
-        return false;
-    }
-    const QString family = surface.mid(prefix.size());
-    for (const WidgetDefinition &definition : Catalog::items()) {
-        if (definition.family == family) {
-            const DockWidget widget { QUuid::createUuid(), definition.id, {}, {} };
-            WidgetPanel panel(widget.id, store, widget);
-            return qobject_cast<KindSection *>(panel.content())
-                || panel.content()->findChild<KindSection *>();
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -131,18 +98,40 @@ void SnapshotTest::densityTextsAndNames()
     QCOMPARE(Snapshot::imageName("cpu", ColorScheme::light, 2), QString("cpu-light@2.0x.png"));
     QCOMPARE(Snapshot::imageName("cpu", ColorScheme::light, 0.75), QString("cpu-light@0.75x.png"));
 
+    QCOMPARE(Snapshot::surfaceImageName("widget-library", ColorScheme::dark, 1),
+             QString("chrome-widget-library-dark.png"));
+    QCOMPARE(Snapshot::surfaceImageName("settings-about", ColorScheme::light, 2),
+             QString("chrome-settings-about-light@2.0x.png"));
+
     const InkReport blank;
-    QCOMPARE(Snapshot::tileFailures(blank, "clock", 2),
+    QCOMPARE(Snapshot::failures(blank, "clock", 0.01, true, 2),
              QStringList { "at 2.0 pixels per point, draws almost nothing (0.000% ink)" });
-    QCOMPARE(Snapshot::tileFailures(blank, "clock", 1), QStringList { "draws almost nothing (0.000% ink)" });
+    QCOMPARE(Snapshot::failures(blank, "clock", 0.01, true, 1),
+             QStringList { "draws almost nothing (0.000% ink)" });
     QCOMPARE(
-        Snapshot::tileFailures(InkReport { 0.2, 0.1, 0.9 }, "clock", 0.75),
+        Snapshot::failures(InkReport { 0.2, 0.1, 0.9 }, "clock", 0.01, true, 0.75),
         QStringList { "at 0.75 pixels per point, no contrast against its background (0.10, needs 0.11)" });
-    QVERIFY(Snapshot::tileFailures(blank, "separator", 2).isEmpty());
+    QVERIFY(Snapshot::failures(blank, "separator", 0.01, true, 2).isEmpty());
+    // A window that does not scroll is judged at its bottom edge at every density.
+    QCOMPARE(Snapshot::failures(InkReport { 0.2, 0.5, 0.5 }, QString(), 0.002, false, 2),
+             QStringList {
+                 "at 2.0 pixels per point, content reaches the bottom edge with nowhere to go (50.0%)" });
 }
 
 void SnapshotTest::switches()
 {
+    // Asking for the report's place makes nothing, with or without "--output".
+    QTemporaryDir temporary;
+    {
+        ScopedVariable noRuntime("XDG_RUNTIME_DIR", QByteArray());
+        ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
+        QCOMPARE(Snapshot::options({ "halvorn", "--snapshot", "--output", "r.json" }).output,
+                 QString("r.json"));
+        QCOMPARE(Snapshot::options({ "halvorn", "--snapshot" }).output,
+                 temporary.filePath("Halvorn-Snapshot.json"));
+        QVERIFY(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
     const Snapshot::Options last = Snapshot::options({ "halvorn", "--snapshot", "--output" });
     QCOMPARE(last.output, Snapshot::defaultReportPath());
     QVERIFY(!last.images);
@@ -165,19 +154,18 @@ void SnapshotTest::reportGoesToAPrivateFolder()
         QCOMPARE(Snapshot::defaultReportPath(), runtime.filePath("Halvorn-Snapshot.json"));
     }
 
-    // Without a runtime folder: a folder of our own under the temporary directory.
+    // A runtime folder others can read is not used: the temporary directory itself is, and the
+    // report written there is the user's alone.
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
     QTemporaryDir temporary;
-    ScopedVariable noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedVariable shared("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
     const QString path = Snapshot::defaultReportPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    QCOMPARE(QFileInfo(path).fileName(), QString("Halvorn-Snapshot.json"));
-    QVERIFY(folder.startsWith(temporary.path() + "/"));
-    struct stat info;
-    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
-    QVERIFY(S_ISDIR(info.st_mode));
-    QCOMPARE(info.st_mode & 0777, 0700u);
-    QCOMPARE(Snapshot::defaultReportPath(), path);
+    QCOMPARE(path, temporary.filePath("Halvorn-Snapshot.json"));
+    Snapshot::writeReport(path, QJsonObject { { "renders", 0 } });
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList { "Halvorn-Snapshot.json" });
 }
 
 void SnapshotTest::plantedLinkIsNotFollowed()
@@ -186,15 +174,26 @@ void SnapshotTest::plantedLinkIsNotFollowed()
     QTemporaryDir elsewhere;
     ScopedVariable noRuntime("XDG_RUNTIME_DIR", QByteArray());
     ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
-    const QString planted = temporary.filePath(QString("halvorn-%1").arg(::getuid()));
-    QVERIFY(QFile::link(elsewhere.path(), planted));
+    const QString victim = elsewhere.filePath("precious");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString planted = temporary.filePath("Halvorn-Snapshot.json");
+    QVERIFY(QFile::link(victim, planted));
 
     const QString path = Snapshot::defaultReportPath();
-    QVERIFY(!path.startsWith(planted + "/"));
-    QVERIFY(!path.startsWith(elsewhere.path()));
-    QVERIFY(path.startsWith(temporary.path() + "/"));
-    QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isDir());
-    QVERIFY(!QFileInfo(QFileInfo(path).absolutePath()).isSymLink());
+    QCOMPARE(path, planted);
+    Snapshot::writeReport(path, QJsonObject { { "renders", 0 } });
+    // The link is replaced by the report; what it pointed at is untouched.
+    QVERIFY(!QFileInfo(planted).isSymLink());
+    QFile report(planted);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(report.readAll()).object().value("renders").toInt(), 0);
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
 }
 
 void SnapshotTest::imagesAreFlattened()
@@ -247,25 +246,40 @@ void SnapshotTest::rendererWritesOrSaysWhy()
 void SnapshotTest::wholeRun()
 {
     QTemporaryDir folder;
+    QDir(folder.path()).mkpath("tmp");
+    QDir(folder.path()).mkpath("run");
+    ::chmod(QFile::encodeName(folder.filePath("run")).constData(), 0700);
     QProcess halvorn;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The mode draws offscreen by itself: a platform it cannot open must not matter.
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
     environment.insert("HOME", folder.filePath("home"));
+    environment.insert("TMPDIR", folder.filePath("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
     halvorn.setProcessEnvironment(environment);
     halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString report = folder.filePath("r.json");
     const QString images = folder.filePath("img/nested");
     halvorn.start(
         HALVORN_EXECUTABLE,
-        { "--snapshot", "--output", report, "--snapshot-images", images, "--snapshot-densities", "1" });
-    QVERIFY(halvorn.waitForFinished(240000));
+        { "--snapshot", "--output", report, "--snapshot-images", images, "--snapshot-densities", "1,2" });
+    QVERIFY(halvorn.waitForFinished(280000));
     QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
     QCOMPARE(halvorn.exitCode(), 0);
 
+    // Nothing is left behind but the report and the pictures.
+    const auto isEmpty = [](const QString &path) {
+        return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    QVERIFY(isEmpty(folder.filePath("tmp")));
+    QVERIFY(isEmpty(folder.filePath("run")));
+
     const int kinds = int(Catalog::items().size());
-    const int chrome = int(Chrome::surfaces().size());
+    const QList<Chrome::Surface> surfaces = Chrome::surfaces();
+    const int chrome = int(surfaces.size());
+    const QList<double> densities { 1, 2 };
+    const int renders = 2 * kinds * 2 + 2 * chrome * 2;
     const QString summary = QString::fromUtf8(halvorn.readAllStandardOutput());
 
     QFile file(report);
@@ -273,61 +287,66 @@ void SnapshotTest::wholeRun()
     const QByteArray bytes = file.readAll();
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(JsonWriter::write(object), bytes);
-    // Besides the tiles, every window surface is drawn dark and light: the status panel and the
-    // dock first, then a widget panel of each family.
-    const QStringList first { "menu-bar-panel", "DockView" };
     QCOMPARE(object.value("chrome").toInt(), chrome);
-    QCOMPARE(object.value("densities").toArray(), QJsonArray { 1 });
+    QCOMPARE(object.value("densities").toArray(), (QJsonArray { 1, 2 }));
     QCOMPARE(object.value("widgets").toInt(), kinds);
-    QCOMPARE(object.value("renders").toInt(), 2 * kinds + 2 * chrome);
+    QCOMPARE(object.value("renders").toInt(), renders);
     QCOMPARE(object.value("minimumInk").toDouble(), 0.01);
     QCOMPARE(object.value("minimumContrast").toDouble(), 0.15);
+    // Every kind and every surface, stand-ins of what is not built yet included, draws readably.
+    QCOMPARE(object.value("failing").toInt(), 0);
+    QCOMPARE(summary, QString("%1 renders, 0 failing → %2\n").arg(renders).arg(report));
 
-    // Only kinds whose own view is not drawn yet may fail; the report names them.
-    TestStore store;
-    int failing = 0;
+    // The status panel, the library, the onboarding steps and the settings sections come first,
+    // then the docks and a widget panel of each family.
+    QStringList names;
+    for (const Chrome::Surface &surface : surfaces) {
+        names.append(surface.name);
+    }
+    const QStringList first { "menu-bar-panel",    "widget-library",      "onboarding-0",
+                              "onboarding-1",      "onboarding-2",        "settings-general",
+                              "settings-layout",   "settings-screens",    "settings-dock",
+                              "settings-profiles", "settings-appearance", "settings-shortcuts",
+                              "settings-privacy",  "settings-about",      "DockView" };
+    QCOMPARE(names.first(first.size()), first);
+
     const QJsonArray entries = object.value("entries").toArray();
-    QCOMPARE(entries.size(), 2 * kinds + 2 * chrome);
-    for (int i = 0; i < 2 * kinds; ++i) {
-        const QJsonObject entry = entries.at(i).toObject();
-        const WidgetDefinition &definition = Catalog::items().at(i % kinds);
-        QCOMPARE(entry.value("id").toString(), definition.id);
-        QCOMPARE(entry.value("name").toString(), definition.name);
-        QCOMPARE(entry.value("category").toString(), definition.category);
-        QCOMPARE(entry.value("appearance").toString(), QString(i < kinds ? "dark" : "light"));
-        QCOMPARE(entry.value("density").toDouble(), 1.0);
-        QVERIFY(!entry.contains("bottomEdge"));
-        if (!entry.value("failures").toArray().isEmpty()) {
-            ++failing;
-            QVERIFY2(drawsAStandIn(store.store ? *store.store : store.create(), definition.id),
-                     qPrintable(definition.id));
+    QCOMPARE(entries.size(), renders);
+    int at = 0;
+    for (const char *appearance : { "dark", "light" }) {
+        for (const WidgetDefinition &definition : Catalog::items()) {
+            for (const double density : densities) {
+                const QJsonObject entry = entries.at(at++).toObject();
+                QCOMPARE(entry.value("id").toString(), definition.id);
+                QCOMPARE(entry.value("name").toString(), definition.name);
+                QCOMPARE(entry.value("category").toString(), definition.category);
+                QCOMPARE(entry.value("appearance").toString(), QString(appearance));
+                QCOMPARE(entry.value("density").toDouble(), density);
+                QVERIFY(!entry.contains("bottomEdge"));
+            }
         }
     }
-    // Window surfaces follow; only a widget panel whose section is still a stand-in may fail.
-    for (int i = 2 * kinds; i < entries.size(); ++i) {
-        const QJsonObject entry = entries.at(i).toObject();
-        QCOMPARE(entry.value("category").toString(), QString("Chrome"));
-        QCOMPARE(entry.value("appearance").toString(), QString((i - 2 * kinds) % 2 == 0 ? "dark" : "light"));
-        const int surface = (i - 2 * kinds) / 2;
-        if (surface < first.size()) {
-            QCOMPARE(entry.value("id").toString(), first.at(surface));
-        }
-        QVERIFY(entry.contains("bottomEdge"));
-        if (!entry.value("failures").toArray().isEmpty()) {
-            ++failing;
-            QVERIFY2(
-                showsAStandInPanel(store.store ? *store.store : store.create(), entry.value("id").toString()),
-                JsonWriter::write(entry).constData());
+    // Each surface dark then light, each at every density, like the tiles.
+    for (const Chrome::Surface &surface : surfaces) {
+        for (const char *appearance : { "dark", "light" }) {
+            for (const double density : densities) {
+                const QJsonObject entry = entries.at(at++).toObject();
+                QCOMPARE(entry.value("id").toString(), surface.name);
+                QCOMPARE(entry.value("category").toString(), QString("Chrome"));
+                QCOMPARE(entry.value("appearance").toString(), QString(appearance));
+                QCOMPARE(entry.value("density").toDouble(), density);
+                QVERIFY(entry.contains("bottomEdge"));
+                const QImage picture(QDir(images).filePath(Snapshot::surfaceImageName(
+                    surface.name, appearance == QByteArray("dark") ? ColorScheme::dark : ColorScheme::light,
+                    density)));
+                QCOMPARE(
+                    picture.size(),
+                    QSize(int(std::ceil(surface.width * density)), int(std::ceil(surface.height * density))));
+            }
         }
     }
-    QCOMPARE(object.value("failing").toInt(), failing);
-    QCOMPARE(summary,
-             QString("%1 renders, %2 failing → %3\n").arg(2 * kinds + 2 * chrome).arg(failing).arg(report));
-    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), 2 * kinds + 2 * chrome);
-    QVERIFY(QFile::exists(QDir(images).filePath("chrome-menu-bar-panel-light.png")));
-    QVERIFY(QFile::exists(QDir(images).filePath("chrome-DockView-dark.png")));
-    QVERIFY(QFile::exists(QDir(images).filePath("chrome-WidgetPanel-calendar-dark.png")));
-    QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark.png")));
+    QCOMPARE(QDir(images).entryList({ "*.png" }).size(), renders);
+    QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark@2.0x.png")));
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }
 

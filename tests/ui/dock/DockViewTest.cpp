@@ -593,7 +593,13 @@ void DockViewTest::drops()
     delete mime;
 
     const DockConfiguration &configuration = dock.store().config();
-    QCOMPARE(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), result == u"copied"_s);
+    // Copies run off the main thread: a copy is waited for, its absence is not.
+    const QString copy = QDir(folder).filePath(u"Report.txt"_s);
+    if (result == u"copied"_s) {
+        QTRY_VERIFY(QFile::exists(copy));
+    } else {
+        QVERIFY(!QFile::exists(copy));
+    }
     QCOMPARE(configuration.shelf, result == u"shelf"_s ? QStringList { file } : QStringList());
     QCOMPARE(dock.order().size(), widgetsBefore + (result == u"added"_s ? 1 : 0));
     if (result == u"added"_s) {
@@ -647,7 +653,7 @@ void DockViewTest::tileLook_data()
     };
     const std::optional<bool> unset;
     QTest::newRow("white") << u"white"_s << true << unset << false << grey(0, 0.07) << grey(0, 0.18) << 0.5;
-    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(1, 0.12)
+    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(0, 0.07)
                                  << grey(0, 0.18) << 0.5;
     QTest::newRow("dark glass") << u"darkGlass"_s << true << unset << false << grey(1, 0.12) << grey(1, 0.18)
                                 << 0.5;
@@ -726,12 +732,12 @@ void DockViewTest::drawsEveryStyle_data()
 {
     QTest::addColumn<QString>("style");
     QTest::addColumn<double>("desktop");
-    // What the bare surface looks like: light, a mid grey frost, dark, or clear (the desktop
-    // shows unchanged).
+    // What the bare surface looks like: light (the light frost too, whatever lies behind), dark,
+    // or clear (the desktop shows unchanged).
     QTest::addColumn<QString>("tone");
 
     const QList<std::pair<QString, QString>> styles {
-        { u"white"_s, u"light"_s },    { u"black"_s, u"dark"_s },        { u"lightGlass"_s, u"frost"_s },
+        { u"white"_s, u"light"_s },    { u"black"_s, u"dark"_s },        { u"lightGlass"_s, u"light"_s },
         { u"darkGlass"_s, u"dark"_s }, { u"transparent"_s, u"clear"_s }, { u"liquidGlass"_s, u"dark"_s },
     };
     for (const auto &[style, tone] : styles) {
@@ -770,9 +776,6 @@ void DockViewTest::drawsEveryStyle()
         QCOMPARE(bare.rgb(), backdrop.rgb());
     } else if (tone == u"light"_s) {
         QVERIFY2(bare.lightnessF() > 0.85, qPrintable(QString::number(bare.lightnessF())));
-    } else if (tone == u"frost"_s) {
-        QVERIFY2(bare.lightnessF() > 0.4 && bare.lightnessF() < 0.75,
-                 qPrintable(QString::number(bare.lightnessF())));
     } else {
         QVERIFY2(bare.lightnessF() < 0.3, qPrintable(QString::number(bare.lightnessF())));
     }

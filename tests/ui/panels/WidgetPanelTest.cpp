@@ -7,6 +7,8 @@
 #include "ui/panels/sections/HintSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/tiles/studio/StudioPanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -44,7 +46,11 @@ private Q_SLOTS:
     void findsTheWidget();
     void followsTheStore();
     void settingsButtonAsksForTheEditor();
+    void studioWidgetsShowTheirLinks_data();
+    void studioWidgetsShowTheirLinks();
     void countsEvaluationsOnlyWhileCounting();
+    void tilesShowTheFrozenDate_data();
+    void tilesShowTheFrozenDate();
 };
 
 void WidgetPanelTest::everyFamilyReachesItsRow()
@@ -177,6 +183,38 @@ void WidgetPanelTest::settingsButtonAsksForTheEditor()
     QCOMPARE(edit.at(1).at(0).value<DockWidget>(), clock);
 }
 
+void WidgetPanelTest::studioWidgetsShowTheirLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("video studio") << u"youtubeStudio"_s << u"Dashboard"_s << u"YouTube"_s;
+    QTest::newRow("short-message studio") << u"xStudio"_s << u"For You"_s << u"Creator Studio"_s;
+}
+
+void WidgetPanelTest::studioWidgetsShowTheirLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+
+    TestStore t;
+    AppStore &store = t.create();
+    const DockWidget studio = widgetOf(kind);
+    WidgetPanel panel(studio.id, store, studio);
+    QCOMPARE(panel.section(), u"studio"_s);
+    auto *links = qobject_cast<StudioPanel *>(panel.content());
+    QVERIFY2(links, "the studio panel, not a stand-in");
+    const QList<StudioLinkButton *> buttons = links->buttons();
+    QCOMPARE(buttons.size(), 6);
+    QCOMPARE(buttons.constFirst()->text(), first);
+    QCOMPARE(buttons.constLast()->text(), last);
+    // Each button opens a page over https.
+    for (const StudioLinkButton *button : buttons) {
+        QVERIFY(button->action().url.startsWith("https://"_L1));
+    }
+}
+
 void WidgetPanelTest::countsEvaluationsOnlyWhileCounting()
 {
     TestStore t;
@@ -194,6 +232,40 @@ void WidgetPanelTest::countsEvaluationsOnlyWhileCounting()
     ProbeCounters::setEnabled(true);
     store.set(note.id, u"text"_s, u"ab"_s);
     QCOMPARE(panelBodies(), before + 1);
+}
+
+void WidgetPanelTest::tilesShowTheFrozenDate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("clock") << "digitalClock";
+    QTest::newRow("clock with seconds") << "timeSeconds";
+    QTest::newRow("day progress") << "calendarDayProgress";
+    QTest::newRow("stand-in") << "cpu";
+}
+
+void WidgetPanelTest::tilesShowTheFrozenDate()
+{
+    QFETCH(QString, kind);
+    // The clock reads one day, the frozen store another: every tile of the panel shows the
+    // frozen one, as the rendering check's other drawings do.
+    TestStore test;
+    AppStore &store = test.create();
+    const QDateTime frozen = QDateTime::fromSecsSinceEpoch(1'789'056'540, Qt::UTC);
+    store.setFrozenDate(frozen);
+    store.add(kind);
+    const DockWidget widget = store.widgets().constLast();
+    WidgetPanel panel(widget.id, store, widget);
+    const QList<WidgetTileContent *> tiles = panel.findChildren<WidgetTileContent *>();
+    QVERIFY(!tiles.isEmpty());
+    for (const WidgetTileContent *tile : tiles) {
+        QCOMPARE(tile->date(), frozen);
+    }
+    // Nothing waits to wake the panel up: the frozen instant never moves.
+    test.clock.advance(std::chrono::minutes(2));
+    QCoreApplication::processEvents();
+    for (const WidgetTileContent *tile : tiles) {
+        QCOMPARE(tile->date(), frozen);
+    }
 }
 
 QTEST_MAIN(WidgetPanelTest)

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QtMath>
+#include <cmath>
 
 namespace {
 
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void everySymbolDrawsCentredInk_data();
     void everySymbolDrawsCentredInk();
     void unknownSymbolDrawsNothing();
+    void dashedCircleIsARingOfDashes();
     void symbolsLandOnWholePixels();
     void assetIconIsTheKindsSymbolInTheAccent();
     void greyCopy();
@@ -244,6 +247,37 @@ void IconsTest::unknownSymbolDrawsNothing()
         "a material e3c6\nb material zz\nc other x\n# d material e3c6\ne adwaita weather-fog");
     QCOMPARE(mapping.names().size(), 2);
     QVERIFY(mapping.contains("a") && mapping.contains("e"));
+}
+
+void IconsTest::dashedCircleIsARingOfDashes()
+{
+    // The habit not yet done: a ring of separate dashes around an empty middle.
+    constexpr int side = 96;
+    const QImage picture = SymbolCatalog::shared().render("circle.dashed", side, Qt::black);
+    QVERIFY(!picture.isNull());
+    const auto inked = [&](double radius, double degrees) {
+        const double angle = qDegreesToRadians(degrees);
+        const QPoint at(int(side / 2.0 + radius * std::cos(angle)),
+                        int(side / 2.0 - radius * std::sin(angle)));
+        return qAlpha(picture.pixel(at)) > 128;
+    };
+    int dashes = 0;
+    bool previous = inked(side * 9.0 / 24, 359.5);
+    for (int step = 0; step < 720; ++step) {
+        const bool now = inked(side * 9.0 / 24, step / 2.0);
+        dashes += now && !previous ? 1 : 0;
+        previous = now;
+    }
+    QCOMPARE(dashes, 12);
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        QVERIFY2(!inked(side * 5.0 / 24, degrees), qPrintable(QString::number(degrees)));
+    }
+    // Dashes sit at the top and the bottom, so the ring is symmetric.
+    QVERIFY(inked(side * 9.0 / 24, 90) && inked(side * 9.0 / 24, 270));
+
+    // The mapping names the shape; an unknown shape is left out.
+    const SymbolCatalog mapping("a drawn dashed-circle\nb drawn star-burst");
+    QCOMPARE(mapping.names(), QStringList { "a" });
 }
 
 void IconsTest::symbolsLandOnWholePixels()

@@ -1,5 +1,6 @@
 #include "ui/theme/Theme.h"
 
+#include "ui/dock/DockSurface.h"
 #include "ui/theme/Appearance.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -10,6 +11,7 @@
 Q_DECLARE_METATYPE(Theme::TextSize)
 Q_DECLARE_METATYPE(Theme::TextWeight)
 Q_DECLARE_METATYPE(Theme::TextFace)
+Q_DECLARE_METATYPE(ColorScheme)
 
 class ThemeTest : public QObject
 {
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void digitsOfOneWidth_data();
     void digitsOfOneWidth();
     void surface();
+    void dockTone_data();
+    void dockTone();
     void treatment();
     void schemes();
 };
@@ -143,6 +147,33 @@ void ThemeTest::surface()
          { "black", "darkGlass", "transparent", "liquidGlass", "", "White", "lightglass" }) {
         QVERIFY(Theme::surface(QString::fromLatin1(style)) == Theme::Surface::dark);
     }
+}
+
+void ThemeTest::dockTone_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("solid");
+    QTest::addColumn<ColorScheme>("appearance");
+    QTest::addColumn<bool>("light");
+    QTest::newRow("white") << "white" << false << ColorScheme::dark << true;
+    QTest::newRow("light glass") << "lightGlass" << false << ColorScheme::dark << true;
+    QTest::newRow("solid light glass") << "lightGlass" << true << ColorScheme::dark << true;
+    QTest::newRow("dark glass in light mode") << "darkGlass" << false << ColorScheme::light << false;
+    QTest::newRow("black") << "black" << false << ColorScheme::light << false;
+    // Without a surface of its own the dock stands on the desktop, light or dark.
+    QTest::newRow("transparent, light") << "transparent" << false << ColorScheme::light << true;
+    QTest::newRow("transparent, dark") << "transparent" << false << ColorScheme::dark << false;
+    QTest::newRow("solid transparent") << "transparent" << true << ColorScheme::light << false;
+    QTest::newRow("unknown style") << "pastel" << false << ColorScheme::light << false;
+}
+
+void ThemeTest::dockTone()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, solid);
+    QFETCH(ColorScheme, appearance);
+    QFETCH(bool, light);
+    QCOMPARE(DockSurface::tone(style, solid, appearance) == Theme::Surface::light, light);
 }
 
 void ThemeTest::treatment()

@@ -12,7 +12,9 @@ namespace {
 constexpr double rowSpacing = 5;
 constexpr double controlSpacing = 8;
 // Zoom's controls show faded while they cannot be pressed.
+// Controls that cannot be used yet are faded, but not below 3:1 on a light dock.
 constexpr double disabledOpacity = 0.35;
+constexpr double lightDisabledOpacity = 0.5;
 const TextStyle titleStyle { Theme::TextSize::caption, Theme::TextWeight::semibold,
                              Theme::TextFace::standard };
 const TextStyle timeStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
@@ -38,7 +40,8 @@ MeetingCenterTile::Layout MeetingCenterTile::layout(const QRectF &frame, ColorSc
     const QColor primary = ThemeColor::primary().resolve(scheme);
     const QColor muted = ThemeColor::muted().resolve(scheme);
     QColor control = primary;
-    control.setAlphaF(primary.alphaF() * float(disabledOpacity));
+    control.setAlphaF(primary.alphaF()
+                      * float(scheme == ColorScheme::light ? lightDisabledOpacity : disabledOpacity));
 
     QList<FacePiece> controls { FaceLayout::symbol(u"mic.fill"_s, Theme::TextSize::caption, control),
                                 FaceLayout::symbol(u"video.fill"_s, Theme::TextSize::caption, control) };

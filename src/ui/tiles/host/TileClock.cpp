@@ -43,6 +43,10 @@ TileClock &TileClock::of(AppStore &store)
 
 QDateTime TileClock::now() const
 {
+    // A store whose date is frozen (the test modes) shows that instant on every tile.
+    if (const auto *store = qobject_cast<const AppStore *>(parent()); store && store->frozenDate()) {
+        return *store->frozenDate();
+    }
     return m_clock.now();
 }
 
@@ -95,7 +99,8 @@ void TileClock::arm()
     // Tiles of a slower beat skip the wakes between their boundaries (Ticking keeps their
     // instant until it moves on).
     const qint64 period = m_tenths > 0 ? 100 : (m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0));
-    if (period == 0) {
+    const auto *store = qobject_cast<const AppStore *>(parent());
+    if (period == 0 || (store && store->frozenDate())) {
         m_pending.reset();
         m_boundary.reset();
         return;

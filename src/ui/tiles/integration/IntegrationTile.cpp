@@ -214,22 +214,14 @@ void IntegrationTile::paintChart(QPainter &painter, const QRectF &frame, ColorSc
 
 void IntegrationTile::paintWatchlist(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
+    // Rows only, without a heading: a refresh under way or a failed one brings none, and the
+    // tile stays empty until rows come.
     const QList<ServiceRow> rows
         = m_value->rows.first(std::min<qsizetype>(watchlistRows, m_value->rows.size()));
-    // A failed fetch brings no rows; the heading with its mark says so instead of an empty tile.
-    const bool failed = m_value->failed;
-    const IntegrationHeading heading(m_widget, m_definition, failed);
     const double rowHeight = caption.lineHeight();
     const double count = double(rows.size());
-    double total = count * rowHeight + std::max(0.0, count - 1) * watchlistSpacing;
-    if (failed) {
-        total += heading.height() + (rows.isEmpty() ? 0 : watchlistSpacing);
-    }
+    const double total = count * rowHeight + std::max(0.0, count - 1) * watchlistSpacing;
     double top = frame.center().y() - total / 2;
-    if (failed) {
-        heading.paint(painter, QRectF(frame.left(), top, frame.width(), heading.height()), scheme);
-        top += heading.height() + watchlistSpacing;
-    }
 
     const QColor foreground = ThemeColor::primary().resolve(scheme);
     const double room = std::max(0.0, frame.width() - defaultSpacing);

@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
+#include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/host/WidgetContext.h"
 
 namespace {
@@ -41,6 +42,10 @@ void BasicTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
 
-    const QRectF captionBox(frame.left(), top + symbolSide + spacing, frame.width(), captionHeight);
-    captionStyle.drawLine(painter, captionBox, m_title, ThemeColor::primary().resolve(scheme));
+    // One line: a caption a little too long for a narrow tile shrinks before its end is cut.
+    const FacePiece caption
+        = FaceLayout::text(m_title, captionStyle, ThemeColor::primary().resolve(scheme), frame.width(), 0.8);
+    caption.draw(painter,
+                 QPointF(frame.center().x() - caption.size.width() / 2,
+                         top + symbolSide + spacing + (captionHeight - caption.size.height()) / 2));
 }

@@ -5,6 +5,7 @@
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -32,6 +33,15 @@ struct Colours
     QColor orange;
     QColor cyan;
 };
+
+// The condition line wraps onto as many lines as the height left for it holds, at least one.
+FacePiece conditionLine(const QString &text, const TextStyle &style, const QColor &color, double width,
+                        double room)
+{
+    const double line = QFontMetricsF(style.font()).height();
+    const int lines = line > 0 && room >= 2 * line ? int(std::min(room / line, 8.0)) : 1;
+    return FaceLayout::wrapped(text, style, color, width, lines);
+}
 
 std::optional<int> codeAt(const QList<int> &codes, qsizetype index)
 {
@@ -206,24 +216,26 @@ void WeatherMini::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
         face = FaceLayout::row(hours, 16);
         break;
     }
-    case WeatherFace::condition:
+    case WeatherFace::condition: {
+        const FacePiece symbol = FaceLayout::symbol(m_result.symbol, Size::title, ink.yellow);
+        const FacePiece city
+            = FaceLayout::text(shown.at(1), style(Size::micro, Weight::regular), ink.muted, width);
+        const double room = frame.height() - symbol.size.height() - city.size.height() - 2 * 4;
         face = FaceLayout::column(
-            { FaceLayout::symbol(m_result.symbol, Size::title, ink.yellow),
-              FaceLayout::text(shown.at(0), style(Size::body, Weight::semibold), ink.primary, width),
-              FaceLayout::text(shown.at(1), style(Size::micro, Weight::regular), ink.muted, width) },
+            { symbol,
+              conditionLine(shown.at(0), style(Size::body, Weight::semibold), ink.primary, width, room),
+              city },
             4);
         break;
+    }
     case WeatherFace::compact: {
         const FacePiece icon = FaceLayout::symbol(m_result.symbol, Size::largeTitle, ink.yellow);
         const double room = std::max(0.0, width - icon.size.width() - 8);
-        face = FaceLayout::row(
-            { icon,
-              FaceLayout::column(
-                  { FaceLayout::text(shown.at(0), style(Size::largeTitle, Weight::semibold, Face::numeric),
-                                     ink.primary, room, 0.6),
-                    FaceLayout::text(shown.at(1), style(Size::micro, Weight::regular), ink.muted, room) },
-                  2, Qt::AlignLeft) },
-            8);
+        const FacePiece value = FaceLayout::text(
+            shown.at(0), style(Size::largeTitle, Weight::semibold, Face::numeric), ink.primary, room, 0.6);
+        const FacePiece condition = conditionLine(shown.at(1), style(Size::micro, Weight::regular), ink.muted,
+                                                  room, frame.height() - value.size.height() - 2);
+        face = FaceLayout::row({ icon, FaceLayout::column({ value, condition }, 2, Qt::AlignLeft) }, 8);
         break;
     }
     }

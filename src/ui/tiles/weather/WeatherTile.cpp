@@ -41,8 +41,11 @@ void WeatherTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
         return;
     }
     const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    // The name is faded on a dark dock only: faded on a light one it would no longer read.
     QColor faint = orange;
-    faint.setAlphaF(orange.alphaF() * 0.7f);
+    if (scheme == ColorScheme::dark) {
+        faint.setAlphaF(orange.alphaF() * 0.7f);
+    }
     FaceLayout::drawCentred(
         painter, frame,
         FaceLayout::column({ FaceLayout::symbol(u"location.slash"_s, Theme::TextSize::title, orange),

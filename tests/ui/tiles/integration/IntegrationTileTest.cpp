@@ -74,6 +74,9 @@ std::optional<RemoteValue> value(const QString &name)
     } else if (name == "failed figure") {
         v.subtitle = "The service did not answer.";
         v.failed = true;
+    } else if (name == "loading figure") {
+        v.subtitle = "Updating…";
+        v.loading = true;
     }
     return v;
 }
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void everyLayoutDraws_data();
     void everyLayoutDraws();
     void failureAndQuotaColours();
+    void emptyWatchListDrawsNothing_data();
     void emptyWatchListDrawsNothing();
     void headingTitle_data();
     void headingTitle();
@@ -224,8 +228,6 @@ void IntegrationTileTest::everyLayoutDraws_data()
                           << "windows";
     QTest::newRow("watch list") << "stockWatchlist"
                                 << "rows";
-    QTest::newRow("watch list, failed") << "cryptoWatchlist"
-                                        << "failed figure";
     QTest::newRow("contributions") << "analyticsGitHubContributions"
                                    << "days";
     QTest::newRow("overview") << "shopifyOverview"
@@ -273,10 +275,28 @@ void IntegrationTileTest::failureAndQuotaColours()
     QVERIFY(shows(image("claudePlanUsage", quota), electric));
 }
 
+void IntegrationTileTest::emptyWatchListDrawsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no rows") << "stockWatchlist"
+                             << "plain";
+    // A failed or running refresh brings no rows: no heading, no mark, an empty tile.
+    QTest::newRow("failed") << "cryptoWatchlist"
+                            << "failed figure";
+    QTest::newRow("updating") << "stockWatchlist"
+                              << "loading figure";
+}
+
 void IntegrationTileTest::emptyWatchListDrawsNothing()
 {
-    const IntegrationTile tile(widget("stockWatchlist"), value("plain"));
-    QCOMPARE(inkedPixels(draw(tile, 160, ColorScheme::dark)), 0);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    const IntegrationTile tile(widget(kind), ::value(value));
+    QCOMPARE(tile.layout(), IntegrationLayout::watchlist);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        QCOMPARE(inkedPixels(draw(tile, 160, scheme)), 0);
+    }
 }
 
 void IntegrationTileTest::headingTitle_data()

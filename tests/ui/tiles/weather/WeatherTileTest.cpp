@@ -3,6 +3,7 @@
 #include "model/Catalog.h"
 #include "model/DateFormatterCache.h"
 #include "model/DomainError.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/weather/WeatherFixture.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void faces_data();
     void faces();
     void facesStayInTheTile();
+    void conditionLineWraps_data();
+    void conditionLineWraps();
 };
 
 void WeatherTileTest::initTestCase()
@@ -208,6 +211,44 @@ void WeatherTileTest::facesStayInTheTile()
                      qPrintable(definition.id));
         }
     }
+}
+
+void WeatherTileTest::conditionLineWraps_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("narrow tile") << "weatherCurrent" << QSize(92, 64) << "Partly cloudy" << 2;
+    QTest::newRow("condition face, one line") << "weatherCondition" << QSize(180, 64) << "Partly cloudy" << 1;
+    QTest::newRow("condition face with room")
+        << "weatherCondition" << QSize(180, 140) << "Thunderstorm with slight and heavy hail" << 2;
+}
+
+void WeatherTileTest::conditionLineWraps()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QString, condition);
+    QFETCH(int, lines);
+    RemoteValue value = fixture();
+    value.subtitle = condition;
+    PaintRecorder recorder(size);
+    {
+        QPainter painter(&recorder);
+        WeatherMini(DockWidget { QUuid::createUuid(), kind, {}, {} }, value)
+            .paint(painter, QRectF(8, 0, size.width() - 16, size.height()), ColorScheme::dark);
+    }
+    // The condition is drawn whole, over as many lines as it needs, never cut short.
+    const QStringList drawn = recorder.texts();
+    QVERIFY2(drawn.join(' ').contains(condition), qPrintable(drawn.join(" | ")));
+    QVERIFY2(!drawn.join(' ').contains(u'…'), qPrintable(drawn.join(" | ")));
+    const QStringList words = condition.split(' ');
+    int shown = 0;
+    for (const QString &text : drawn) {
+        shown += words.contains(text.split(' ').first()) && condition.contains(text) ? 1 : 0;
+    }
+    QCOMPARE(shown, lines);
 }
 
 QTEST_MAIN(WeatherTileTest)

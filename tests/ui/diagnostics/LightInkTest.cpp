@@ -1,0 +1,259 @@
+// Every light render of the rendering check, read the way a person reads it: each text and each
+// symbol against the colour right behind it.
+
+#include "model/Catalog.h"
+#include "store/AppStore.h"
+#include "support/PaintRecorder.h"
+#include "ui/diagnostics/Chrome.h"
+#include "ui/diagnostics/OffscreenCapture.h"
+#include "ui/diagnostics/Snapshot.h"
+#include "ui/dock/DockSurface.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a text and a symbol need against what is behind them.
+constexpr double textContrast = 4.5;
+constexpr double symbolContrast = 3;
+
+double linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &colour)
+{
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The ink as it lands on the background, its transparency included.
+QColor over(const QColor &ink, const QColor &background)
+{
+    const double a = ink.alphaF();
+    const auto mix = [a](int top, int bottom) { return int(std::lround(top * a + bottom * (1 - a))); };
+    return QColor(mix(ink.red(), background.red()), mix(ink.green(), background.green()),
+                  mix(ink.blue(), background.blue()));
+}
+
+// The colour most pixels of the rectangle have besides the mark's own: what the mark is drawn
+// on. A mark that fills its rectangle is judged against the pixels just around it.
+QColor backgroundIn(const QImage &picture, const QRect &rect, const QColor &ink)
+{
+    const auto isInk = [&ink](QRgb pixel) {
+        return std::abs(qRed(pixel) - ink.red()) <= 12 && std::abs(qGreen(pixel) - ink.green()) <= 12
+            && std::abs(qBlue(pixel) - ink.blue()) <= 12;
+    };
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!isInk(picture.pixel(x, y))) {
+                ++counts[picture.pixel(x, y) | 0xff000000];
+            }
+        }
+    }
+    if (counts.isEmpty()) {
+        const QRect around = rect.adjusted(-2, -2, 2, 2) & picture.rect();
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if (!rect.contains(x, y)) {
+                    ++counts[picture.pixel(x, y) | 0xff000000];
+                }
+            }
+        }
+    }
+    QRgb most = 0;
+    int count = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > count) {
+            most = it.key();
+            count = it.value();
+        }
+    }
+    return QColor::fromRgb(most);
+}
+
+// Colour emoji keep their own colours, whatever the pen.
+bool isEmoji(const PaintRecorder::Mark &mark)
+{
+    return mark.font.family().contains(QLatin1String("Emoji"), Qt::CaseInsensitive);
+}
+
+// The texts and symbols of the view that do not stand out enough from what is behind them.
+QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, bool windowBackground)
+{
+    const QImage capture
+        = captureOffscreen(view, size.width(), size.height(), 1, ColorScheme::light, 50ms, windowBackground);
+    if (capture.isNull()) {
+        return { QStringLiteral("nothing drawn") };
+    }
+    const int level = int(std::lround(backgroundLevel * 255));
+    QImage flat(capture.size(), QImage::Format_RGB32);
+    flat.fill(QColor(level, level, level));
+    {
+        QPainter painter(&flat);
+        painter.drawImage(QPoint(0, 0), capture);
+    }
+
+    PaintRecorder recorder(size);
+    {
+        QPainter painter(&recorder);
+        view.render(&painter, QPoint(), QRegion(),
+                    windowBackground ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                                     : QWidget::DrawChildren);
+    }
+
+    QStringList found;
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        const bool text = mark.kind == PaintRecorder::Mark::Kind::text;
+        const QRect rect = mark.rect.toAlignedRect() & flat.rect();
+        if (rect.isEmpty() || mark.color.alpha() == 0
+            || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark)))) {
+            continue;
+        }
+        const QColor background = backgroundIn(flat, rect, mark.color);
+        const double ratio = contrast(over(mark.color, background), background);
+        const double needed = text ? textContrast : symbolContrast;
+        if (ratio < needed) {
+            found.append(QStringLiteral("%1 %2 at %3,%4: %5:1 (%6 on %7)")
+                             .arg(text ? QStringLiteral("text") : QStringLiteral("symbol"),
+                                  text ? QLatin1Char('"') + mark.text + QLatin1Char('"') : QString())
+                             .arg(rect.x())
+                             .arg(rect.y())
+                             .arg(ratio, 0, 'f', 2)
+                             .arg(over(mark.color, background).name(), background.name()));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class LightInkTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void measureCatchesFaintInk_data();
+    void measureCatchesFaintInk();
+    void everyLightTile();
+    void everyLightSurface();
+};
+
+void LightInkTest::measureCatchesFaintInk_data()
+{
+    QTest::addColumn<bool>("symbol");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<bool>("legible");
+    QTest::newRow("black text") << false << QColor(Qt::black) << true;
+    QTest::newRow("yellow text") << false << QColor(255, 204, 0) << false;
+    QTest::newRow("grey text at 3.4:1") << false << QColor(130, 130, 130) << false;
+    QTest::newRow("faded black text") << false << QColor(0, 0, 0, 60) << false;
+    QTest::newRow("cyan symbol") << true << QColor(50, 173, 230) << false;
+    QTest::newRow("symbol at 3.5:1") << true << QColor(120, 120, 120) << true;
+    QTest::newRow("light cyan of the theme")
+        << true << ThemeColor::hue(ThemeColor::Hue::cyan).resolve(ColorScheme::light) << true;
+}
+
+void LightInkTest::measureCatchesFaintInk()
+{
+    QFETCH(bool, symbol);
+    QFETCH(QColor, ink);
+    QFETCH(bool, legible);
+
+    // A small view on the light window colour, with one word or one symbol on it.
+    class Fixture : public QWidget
+    {
+    public:
+        Fixture(bool symbol, QColor ink)
+            : m_symbol(symbol)
+            , m_ink(std::move(ink))
+        {
+            setAutoFillBackground(true);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            if (m_symbol) {
+                SymbolCatalog::shared().draw(painter, QRectF(10, 10, 24, 24), QStringLiteral("cpu"), m_ink);
+            } else {
+                painter.setPen(m_ink);
+                painter.drawText(QPointF(10, 30), QStringLiteral("Readable"));
+            }
+        }
+
+    private:
+        bool m_symbol;
+        QColor m_ink;
+    };
+
+    Fixture view(symbol, ink);
+    const QStringList found = illegible(view, QSize(120, 48), 0.95, true);
+    QCOMPARE(found.isEmpty(), legible);
+    if (!legible) {
+        QVERIFY2(found.first().startsWith(symbol ? "symbol" : "text \"Readable\""),
+                 qPrintable(found.first()));
+    }
+}
+
+void LightInkTest::everyLightTile()
+{
+    Snapshot::Scene scene;
+    QStringList found;
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        scene.withWidget(definition.id, [&](const DockWidget &widget) {
+            WidgetTileContent content(widget, scene.store(), scene.instant());
+            const QSize size(int(std::ceil(Catalog::find(widget.kind).width)), 64);
+            for (const QString &finding :
+                 illegible(content, size, Snapshot::tileBackground(ColorScheme::light), false)) {
+                found.append(definition.id + QStringLiteral(": ") + finding);
+            }
+        });
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+void LightInkTest::everyLightSurface()
+{
+    Snapshot::Scene scene;
+    QStringList found;
+    for (const Chrome::Surface &surface : Chrome::surfaces()) {
+        // A dock of a dark style stays a dark surface with light ink in the light appearance.
+        if (surface.name.startsWith(QLatin1String("DockView"))) {
+            const QString style = surface.name == QLatin1String("DockView") ? scene.store().config().style
+                                                                            : surface.name.section(u'-', 1);
+            if (DockSurface::tone(style, false, ColorScheme::light) == Theme::Surface::dark) {
+                continue;
+            }
+        }
+        const std::unique_ptr<QWidget> view = surface.make(scene.store(), ColorScheme::light);
+        const QSize size(int(std::ceil(surface.width)), int(std::ceil(surface.height)));
+        for (const QString &finding :
+             illegible(*view, size, Snapshot::surfaceBackground(ColorScheme::light), true)) {
+            found.append(surface.name + QStringLiteral(": ") + finding);
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+QTEST_MAIN(LightInkTest)
+#include "LightInkTest.moc"
