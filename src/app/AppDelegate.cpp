@@ -444,7 +444,7 @@ void AppDelegate::restoreDockAction()
 {
     try {
         dock().suppressor().restore();
-        m_store->setError(QStringLiteral("The macOS Dock settings have been restored."));
+        m_store->setError(QStringLiteral("The desktop dock settings have been restored."));
     } catch (const std::exception &failure) {
         m_store->setError(QString::fromUtf8(failure.what()));
     }

@@ -40,6 +40,7 @@
 #include "store/FileShelf.h"
 #include "store/FolderCopies.h"
 #include "store/InstalledApps.h"
+#include "store/NearbySharing.h"
 #include "store/MachineReadings.h"
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
@@ -1011,10 +1012,14 @@ void AppStore::appendFiles(const QList<QUrl> &urls)
     }
 }
 
-void AppStore::sendViaAirDrop(const QList<QUrl> &)
+void AppStore::sendViaAirDrop(const QList<QUrl> &urls)
 {
-    // This desktop has no AirDrop sharing service.
-    setError(QStringLiteral("AirDrop isn't available on this Mac."));
+    const QString sharing = NearbySharing::entry(m_installedApps->folders());
+    if (sharing.isEmpty() || !m_environment.opener) {
+        setError(NearbySharing::unavailableMessage());
+        return;
+    }
+    m_environment.opener->launchEntry(sharing, FileShelf::localFiles(urls));
 }
 
 void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)

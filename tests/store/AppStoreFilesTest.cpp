@@ -141,7 +141,8 @@ void AppStoreFilesTest::routesDrops_data()
     // Tiles: a folder [0, 100), AirDrop [107, 183), CPU [190, 260); spacing 7.
     const QStringList two { u"a.txt"_s, u"b.txt"_s };
     const QString noError;
-    const QString airDrop = u"AirDrop isn't available on this Mac."_s;
+    const QString airDrop = u"No app for sharing with nearby devices is installed. Install Warpinator, "
+                             "KDE Connect or GSConnect, then try again."_s;
     QTest::newRow("on the folder tile") << 50.0 << two << false << QStringList() << two << noError;
     QTest::newRow("between two tiles") << 103.0 << two << false << two << QStringList() << noError;
     QTest::newRow("on AirDrop") << 150.0 << two << false << QStringList() << QStringList() << airDrop;

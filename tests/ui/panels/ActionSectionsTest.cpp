@@ -2,7 +2,7 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
-#include "ui/panels/sections/AirDropSection.h"
+#include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/ScreenshotSection.h"
 #include "ui/panels/sections/VoiceLibraryView.h"
@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -69,12 +71,48 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
     }
 
-    void airDropSaysItIsUnavailable()
+    void nearbySharingOpensTheDesktopsSharingApp_data()
     {
-        Opened opened(u"airdrop"_s);
-        QTest::mouseClick(opened.section<AirDropSection>().openButton(), Qt::LeftButton);
-        QCOMPARE(opened.store->error(), u"AirDrop isn't available on this Mac."_s);
-        QVERIFY(opened.opener.requests.isEmpty());
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList { u"org.kde.kdeconnect.app"_s } << u"org.kde.kdeconnect.app"_s;
+        QTest::newRow("the preferred of two")
+            << QStringList { u"org.gnome.Shell.Extensions.GSConnect"_s, u"org.x.Warpinator"_s }
+            << u"org.x.Warpinator"_s;
+        QTest::newRow("another app only") << QStringList { u"org.gnome.Nautilus"_s } << QString();
+    }
+
+    void nearbySharingOpensTheDesktopsSharingApp()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, opened);
+        // The session's application folders are a temporary one alone.
+        QTemporaryDir data;
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(u"none"_s)));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", home);
+            qputenv("XDG_DATA_DIRS", dirs);
+        });
+        for (const QString &app : installed) {
+            QVERIFY(writeFile(data.filePath(u"applications/"_s + app + u".desktop"_s),
+                              "[Desktop Entry]\nType=Application\nName=Share\nExec=share %F\n"));
+        }
+
+        Opened panel(u"airdrop"_s);
+        QCOMPARE(panel.section<NearbySharingSection>().openButton()->text(), u"Open Nearby Sharing"_s);
+        QTest::mouseClick(panel.section<NearbySharingSection>().openButton(), Qt::LeftButton);
+        if (opened.isEmpty()) {
+            QVERIFY(panel.store->error().value_or(QString()).startsWith(
+                u"No app for sharing with nearby devices is installed."_s));
+            QVERIFY(panel.opener.requests.isEmpty());
+        } else {
+            QCOMPARE(panel.opener.requests,
+                     QStringList { u"launchEntry "_s + data.filePath(u"applications/"_s + opened + u".desktop"_s) });
+        }
     }
 
     void photoShowsButtonAndNoteUntilLoaded()
