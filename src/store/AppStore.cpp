@@ -27,6 +27,7 @@
 #include "platform/CalendarBackend.h"
 #include "platform/Clock.h"
 #include "platform/FilePicker.h"
+#include "platform/Opener.h"
 #include "platform/RunningAppsSource.h"
 #include "platform/SleepMonitor.h"
 #include "platform/files/LoginItem.h"
@@ -40,8 +41,8 @@
 #include "store/FileShelf.h"
 #include "store/FolderCopies.h"
 #include "store/InstalledApps.h"
-#include "store/NearbySharing.h"
 #include "store/MachineReadings.h"
+#include "store/NearbySharing.h"
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
@@ -1019,7 +1020,9 @@ void AppStore::sendViaAirDrop(const QList<QUrl> &urls)
         setError(NearbySharing::unavailableMessage());
         return;
     }
-    m_environment.opener->launchEntry(sharing, FileShelf::localFiles(urls));
+    if (!m_environment.opener->launchEntry(sharing, FileShelf::localFiles(urls))) {
+        setError(NearbySharing::failedMessage());
+    }
 }
 
 void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)

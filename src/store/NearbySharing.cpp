@@ -1,5 +1,8 @@
 #include "store/NearbySharing.h"
 
+#include "platform/files/DesktopEntry.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace NearbySharing {
@@ -11,6 +14,7 @@ QStringList knownApps()
         QStringLiteral("warpinator"),
         QStringLiteral("org.kde.kdeconnect.app"),
         QStringLiteral("org.kde.kdeconnect-settings"),
+        QStringLiteral("org.gnome.Shell.Extensions.GSConnect.Preferences"),
         QStringLiteral("org.gnome.Shell.Extensions.GSConnect"),
     };
 }
@@ -19,10 +23,16 @@ QString entry(const QStringList &applicationFolders)
 {
     for (const QString &app : knownApps()) {
         for (const QString &folder : applicationFolders) {
-            const QFileInfo file(folder + QLatin1Char('/') + app + QStringLiteral(".desktop"));
-            if (file.isFile()) {
-                return file.absoluteFilePath();
+            const QString path = QDir(folder).filePath(app + QStringLiteral(".desktop"));
+            const std::optional<DesktopEntry> found = DesktopEntry::read(path);
+            if (!found) {
+                continue;
             }
+            // The first folder that holds the id decides: a user's hidden copy uninstalls it.
+            if (found->isApplication() && !found->isHidden()) {
+                return QFileInfo(path).absoluteFilePath();
+            }
+            break;
         }
     }
     return {};
@@ -30,8 +40,14 @@ QString entry(const QStringList &applicationFolders)
 
 QString unavailableMessage()
 {
-    return QStringLiteral("No app for sharing with nearby devices is installed. Install Warpinator, KDE Connect "
-                          "or GSConnect, then try again.");
+    return QStringLiteral(
+        "No app for sharing with nearby devices is installed. Install Warpinator, KDE Connect "
+        "or GSConnect, then try again.");
+}
+
+QString failedMessage()
+{
+    return QStringLiteral("The app for sharing with nearby devices could not be opened.");
 }
 
 } // namespace NearbySharing

@@ -10,11 +10,14 @@ namespace NearbySharing {
 // The desktop entry ids of the sharing apps, in the order they are preferred.
 QStringList knownApps();
 
-// The desktop entry of the first known app found in the folders (searched in their order for
-// each app), empty when none is installed.
+// The desktop entry of the first known app installed in the folders, empty when none is. For
+// each app the first folder holding its entry decides, as for any desktop entry: an entry
+// that is hidden there, or is no application, counts as not installed.
 QString entry(const QStringList &applicationFolders);
 
 // Said when no sharing app is installed.
 QString unavailableMessage();
+// Said when the app is installed but could not be started.
+QString failedMessage();
 
 } // namespace NearbySharing
