@@ -17,6 +17,7 @@
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -59,9 +60,10 @@ constexpr auto previewDelay = 400ms;
 
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
+    , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(
-          std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+          std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
     , m_calendar(std::make_unique<EdsCalendarBackend>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
@@ -69,7 +71,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
-    , m_activator(std::make_unique<X11WindowActivation>())
+    , m_activator(std::make_unique<X11WindowActivation>(*m_x11))
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
@@ -134,10 +136,10 @@ AppDelegate *AppDelegate::shared()
 DockController &AppDelegate::dock()
 {
     if (!m_dock) {
-        m_displays = std::make_unique<X11DisplayList>();
-        m_dockWindows = std::make_unique<X11DockWindowSystem>();
-        m_pointer = std::make_unique<X11PointerMonitor>();
-        m_fullScreen = std::make_unique<X11FullScreenWatcher>();
+        m_displays = std::make_unique<X11DisplayList>(*m_x11);
+        m_dockWindows = std::make_unique<X11DockWindowSystem>(*m_x11);
+        m_pointer = std::make_unique<X11PointerMonitor>(*m_x11);
+        m_fullScreen = std::make_unique<X11FullScreenWatcher>(*m_x11);
         m_dock = std::make_unique<DockController>(
             *m_store, *m_dockPreferences,
             DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
@@ -340,7 +342,7 @@ void AppDelegate::setupApplicationMenu()
 void AppDelegate::setupHotKey()
 {
     if (!m_hotKeys) {
-        m_hotKeyGrabs = std::make_unique<X11HotKeys>();
+        m_hotKeyGrabs = std::make_unique<X11HotKeys>(*m_x11);
         m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
         connect(m_hotKeys.get(), &GlobalHotKeys::docksToggled, this, [this] { dock().toggle(); });
         connect(m_hotKeys.get(), &GlobalHotKeys::commandBarToggled, this, &AppDelegate::commandBarAction);

@@ -42,6 +42,7 @@ class SingleInstance;
 class SleepMonitor;
 class StatusItem;
 class UpdateController;
+class X11Connection;
 struct DockWidget;
 
 // The root object of the running application: it creates the desktop services and the store,
@@ -119,6 +120,8 @@ private:
     // Hands the desktop's accessibility settings to the docks and the panels' presentations.
     void applyAccessibility();
 
+    // First in, last out: the desktop facilities below work on it.
+    std::unique_ptr<X11Connection> m_x11;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<RunningAppsSource> m_runningApps;
     std::unique_ptr<CalendarBackend> m_calendar;
