@@ -107,6 +107,11 @@ void X11Connection::deselectEvents(xcb_window_t window, uint32_t mask)
     }
 }
 
+void X11Connection::forgetWindow(xcb_window_t window)
+{
+    m_masks.remove(window);
+}
+
 void X11Connection::applyMask(xcb_window_t window)
 {
     if (!isConnected()) {
@@ -205,9 +210,12 @@ void X11Connection::dispatch(const xcb_generic_event_t *event)
     const uint8_t type = event->response_type & 0x7f;
     if (type == 0) {
         const auto *error = reinterpret_cast<const xcb_generic_error_t *>(event);
-        // Mostly a window that went away between an event and a request about it.
-        qCDebug(lcX11) << "X error" << error->error_code << "for request" << error->major_code << "."
-                       << error->minor_code << "on resource" << error->resource_id;
+        // Other programs' windows come and go between an event and a request about them: that is
+        // no fault.
+        if (error->error_code != XCB_WINDOW) {
+            qCDebug(lcX11) << "X error" << error->error_code << "for request" << error->major_code << "."
+                           << error->minor_code << "on resource" << error->resource_id;
+        }
         return;
     }
     const xcb_window_t window = eventWindow(event);

@@ -50,6 +50,9 @@ public:
     void selectEvents(xcb_window_t window, uint32_t mask);
     // Takes back one earlier selectEvents(window, mask).
     void deselectEvents(xcb_window_t window, uint32_t mask);
+    // The window was destroyed: drops what was selected on it without asking the server, where
+    // the window is no more.
+    void forgetWindow(xcb_window_t window);
 
     // The window an event is about, for the core events that name one; XCB_NONE otherwise.
     static xcb_window_t eventWindow(const xcb_generic_event_t *event);

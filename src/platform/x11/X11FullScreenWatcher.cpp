@@ -85,9 +85,16 @@ void X11FullScreenWatcher::follow(xcb_window_t window)
 bool X11FullScreenWatcher::handle(const xcb_generic_event_t *event)
 {
     const xcb_window_t window = X11Connection::eventWindow(event);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+    const uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_PROPERTY_NOTIFY) {
+        if (window != m_active || m_active == XCB_NONE) {
+            return false;
+        }
+        if (type == XCB_DESTROY_NOTIFY) {
+            m_x.forgetWindow(m_active);
+        }
         // Moved, resized, shown, hidden or gone.
-        return window == m_active && m_active != XCB_NONE;
+        return true;
     }
     const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     if (window == m_x.root() && property->atom == m_activeWindow) {
