@@ -15,6 +15,7 @@
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -44,9 +45,10 @@
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
     , m_signals(std::make_unique<SignalGuard>())
+    , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(
-          std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+          std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
     , m_calendar(std::make_unique<EdsCalendarBackend>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
@@ -54,21 +56,21 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
-    , m_activator(std::make_unique<X11WindowActivation>())
+    , m_activator(std::make_unique<X11WindowActivation>(*m_x11))
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
     , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
-    , m_displays(std::make_unique<X11DisplayList>())
-    , m_dockWindows(std::make_unique<X11DockWindowSystem>())
-    , m_pointer(std::make_unique<X11PointerMonitor>())
-    , m_fullScreen(std::make_unique<X11FullScreenWatcher>())
+    , m_displays(std::make_unique<X11DisplayList>(*m_x11))
+    , m_dockWindows(std::make_unique<X11DockWindowSystem>(*m_x11))
+    , m_pointer(std::make_unique<X11PointerMonitor>(*m_x11))
+    , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
     , m_updates(std::make_unique<UpdateController>())
     , m_applicationMenu(std::make_unique<ApplicationMenu>())
     , m_dockApplicationMenu(m_applicationMenu->submenu())
-    , m_hotKeyGrabs(std::make_unique<X11HotKeys>())
+    , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
     AppStoreEnvironment environment;

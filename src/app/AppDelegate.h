@@ -37,6 +37,7 @@ class SleepMonitor;
 class StatusItem;
 class UpdateController;
 class WidgetOpener;
+class X11Connection;
 
 // The root object of the running application: it builds the desktop services, the store, the
 // docks and the shell and connects them, launches them, and runs the one termination path for
@@ -71,6 +72,8 @@ private:
 
     // Made first: from here on SIGTERM, SIGINT and SIGHUP end the program through terminate().
     std::unique_ptr<SignalGuard> m_signals;
+    // Before the desktop facilities below, which work on it, and gone after them.
+    std::unique_ptr<X11Connection> m_x11;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<RunningAppsSource> m_runningApps;
     std::unique_ptr<CalendarBackend> m_calendar;

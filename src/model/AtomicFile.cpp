@@ -1,5 +1,7 @@
 #include "model/AtomicFile.h"
 
+#include "model/ModelLog.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -164,6 +166,8 @@ int removeLeftovers(const QString &folder, const QString &fileName)
         }
         if (QFile::remove(path)) {
             ++removed;
+        } else {
+            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << path;
         }
     }
     return removed;

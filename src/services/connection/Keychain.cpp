@@ -2,7 +2,7 @@
 
 #include "model/DomainError.h"
 #include "platform/CredentialStore.h"
-#include "services/connection/ConnectionLog.h"
+#include "services/ServicesLog.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "model/DomainError.h"
 #include "platform/Clock.h"
-#include "services/connection/ConnectionLog.h"
+#include "services/ServicesLog.h"
 #include "services/connection/RemoteAPI.h"
 
 #include <QNetworkAccessManager>

@@ -1,5 +1,6 @@
 #include "services/handover/DockPreferences.h"
 
+#include "services/ServicesLog.h"
 #include "services/handover/PropertyList.h"
 #include "model/AtomicFile.h"
 
@@ -84,7 +85,8 @@ bool DockPreferences::synchronize()
         AtomicFile::makeFolders(m_folder);
         // Durable, because the recovery file is removed once the restored values are written.
         AtomicFile::write(filePath(), bytes, AtomicFile::Sync::durable);
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        qCWarning(lcHandover) << "The desktop dock's settings could not be written:" << failure.what();
         return false;
     }
     m_pending.clear();

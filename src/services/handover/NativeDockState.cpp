@@ -1,6 +1,6 @@
 #include "services/handover/NativeDockState.h"
 
-#include "services/handover/DockLog.h"
+#include "services/ServicesLog.h"
 #include "services/handover/DockPreferences.h"
 #include "services/handover/PropertyList.h"
 #include "model/AtomicFile.h"
@@ -130,7 +130,7 @@ void NativeDockState::apply(DockLayout layout)
             restore();
         } catch (const std::exception &failure) {
             // The hand-over error below says that the recovery data may have been kept.
-            qCWarning(lcDock) << "The Dock preferences could not be put back:" << failure.what();
+            qCWarning(lcHandover) << "The Dock preferences could not be put back:" << failure.what();
         }
         throw DomainError(QStringLiteral(
             "macOS Dock preferences could not be saved. Recovery data was retained if restoration failed."));

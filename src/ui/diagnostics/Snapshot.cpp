@@ -7,6 +7,7 @@
 #include "model/LocaleFreeNumber.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
@@ -17,15 +18,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QTextStream>
 #include <QWidget>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcSnapshot, "halvorn.diagnostics")
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -177,7 +175,7 @@ void writeReport(const QString &path, const QJsonObject &report)
     try {
         AtomicFile::write(path, JsonWriter::write(report));
     } catch (const std::exception &error) {
-        qCWarning(lcSnapshot) << "could not write the report" << path << error.what();
+        qCWarning(lcDiagnostics) << "could not write the report" << path << error.what();
     }
 }
 
@@ -207,7 +205,7 @@ void write(const QImage &capture, double whiteLevel, const QString &path)
     try {
         AtomicFile::write(path, png);
     } catch (const IoError &error) {
-        qCWarning(lcSnapshot) << "could not write" << path << error.message();
+        qCWarning(lcDiagnostics) << "could not write" << path << error.message();
     }
 }
 

@@ -4,7 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuSymbolIcon.h"
-#include "ui/shell/ShellLog.h"
+#include "ui/UiLog.h"
 
 #include <QCursor>
 #include <QMenu>

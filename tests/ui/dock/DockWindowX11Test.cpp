@@ -1,5 +1,6 @@
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -144,10 +145,11 @@ struct Docks
     TestStore test;
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
-    X11DisplayList displays;
-    X11DockWindowSystem windows;
-    X11PointerMonitor pointer;
-    X11FullScreenWatcher fullScreen;
+    X11Connection x11;
+    X11DisplayList displays { x11 };
+    X11DockWindowSystem windows { x11 };
+    X11PointerMonitor pointer { x11 };
+    X11FullScreenWatcher fullScreen { x11 };
     std::unique_ptr<DockController> controller;
 
     explicit Docks(const std::function<void(DockConfiguration &)> &change)
@@ -223,7 +225,8 @@ private Q_SLOTS:
     {
         QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
         ProbeCounters::setEnabled(true);
-        QVERIFY(X11PointerMonitor().isAvailable());
+        X11Connection x11;
+        QVERIFY(X11PointerMonitor(x11).isAvailable());
     }
 
     void cleanup() { setMonitors({}); }

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -103,10 +104,11 @@ struct Docks
 {
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
-    X11DisplayList displays;
-    X11DockWindowSystem windows;
-    X11PointerMonitor pointer;
-    X11FullScreenWatcher fullScreen;
+    X11Connection x11;
+    X11DisplayList displays { x11 };
+    X11DockWindowSystem windows { x11 };
+    X11PointerMonitor pointer { x11 };
+    X11FullScreenWatcher fullScreen { x11 };
     std::unique_ptr<DockController> controller;
 
     explicit Docks(AppStore &store)
@@ -193,7 +195,8 @@ private Q_SLOTS:
         store.setConfig(configuration);
         useCommandBarKey(store, commandBarKey);
         Docks docks(store);
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys keys(store, grabs);
         connect(&keys, &GlobalHotKeys::docksToggled, docks.controller.get(), &DockController::toggle);
         keys.setup();
@@ -222,7 +225,8 @@ private Q_SLOTS:
         configuration.profiles.append(second);
         store.setConfig(configuration);
         useCommandBarKey(store, commandBarKey);
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys keys(store, grabs);
         keys.setup();
         QVERIFY(!store.error());
@@ -243,10 +247,12 @@ private Q_SLOTS:
         AppStore &store = test.create();
         useCommandBarKey(store, commandBarKey);
         // Another program holds the command bar's key.
-        auto other = std::make_unique<X11HotKeys>();
+        X11Connection otherProgram;
+        auto other = std::make_unique<X11HotKeys>(otherProgram);
         QVERIFY(other->add(1, commandBarKey));
 
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         CountingHotKeys counting(grabs);
         GlobalHotKeys keys(store, counting);
         QSignalSpy commandBar(&keys, &GlobalHotKeys::commandBarToggled);
@@ -293,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(counting.adds, adds);
         QCOMPARE(counting.clears, clears);
         // The digits were given back: another program can take them now.
-        X11HotKeys later;
+        X11Connection laterProgram;
+        X11HotKeys later(laterProgram);
         QVERIFY(later.add(1, { 29, 6400 }));
     }
 
@@ -320,7 +327,8 @@ private Q_SLOTS:
         if (shortcut != Shortcut { DesktopOptions().commandBarKey, DesktopOptions().commandBarModifiers }) {
             useCommandBarKey(store, shortcut);
         }
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys hotKeys(store, grabs);
         QSignalSpy commandBar(&hotKeys, &GlobalHotKeys::commandBarToggled);
         hotKeys.setup();
@@ -338,10 +346,12 @@ private Q_SLOTS:
         TestStore test;
         AppStore &store = test.create();
         const DesktopOptions defaults;
-        auto other = std::make_unique<X11HotKeys>();
+        X11Connection otherProgram;
+        auto other = std::make_unique<X11HotKeys>(otherProgram);
         QVERIFY(other->add(1, { defaults.commandBarKey, defaults.commandBarModifiers }));
 
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys hotKeys(store, grabs);
         hotKeys.setup();
         QCOMPARE(store.error(), std::optional(conflict));
