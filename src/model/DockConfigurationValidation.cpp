@@ -2,6 +2,7 @@
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
 #include "model/LocaleFreeNumber.h"
+#include "model/WidgetOption.h"
 
 #include <QHash>
 #include <QSet>
@@ -109,7 +110,7 @@ void DockConfiguration::validate()
         for (qsizetype w = 0; w < profiles.at(p).widgets.size(); ++w) {
             const DockWidget &widget = profiles.at(p).widgets.at(w);
             if (widget.kind == QLatin1String("notesLatest")
-                && !widget.options.value(QStringLiteral("text")).isEmpty()) {
+                && !widget.options.value(WidgetOption::text).isEmpty()) {
                 profiles[p].widgets[w].kind = QStringLiteral("scratchNote");
             }
         }

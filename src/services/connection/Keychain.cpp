@@ -1,6 +1,7 @@
 #include "services/connection/Keychain.h"
 
 #include "model/DomainError.h"
+#include "model/WidgetOption.h"
 #include "platform/CredentialStore.h"
 #include "services/ServicesLog.h"
 
@@ -45,7 +46,7 @@ Keychain::Keychain(CredentialStore &store, QString service)
 
 QString Keychain::account(const DockWidget &widget)
 {
-    const QUrl endpoint(widget.options.value(QStringLiteral("endpoint")), QUrl::StrictMode);
+    const QUrl endpoint(widget.options.value(WidgetOption::endpoint), QUrl::StrictMode);
     const QString host = endpoint.isValid() ? endpoint.host() : QString();
     return widget.id.toString(QUuid::WithoutBraces).toUpper() + u':' + host;
 }

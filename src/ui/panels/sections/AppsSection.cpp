@@ -1,6 +1,7 @@
 #include "ui/panels/sections/AppsSection.h"
 
 #include "model/DisplayText.h"
+#include "model/WidgetOption.h"
 #include "services/icons/NativeIconCache.h"
 #include "platform/AppActivator.h"
 #include "platform/Opener.h"
@@ -137,7 +138,8 @@ void AppsSection::evaluate()
 {
     QWidget *content = m_heading->parentWidget();
     if (m_kind == "appFolder"_L1) {
-        const QStringList paths = m_panel.widget().options.value(u"paths"_s).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList paths
+            = m_panel.widget().options.value(WidgetOption::paths).split(u'\n', Qt::SkipEmptyParts);
         if (paths != m_shownPaths) {
             clearRows(m_chosen);
             int at = m_column->indexOf(m_choose) + 1;

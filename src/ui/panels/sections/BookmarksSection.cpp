@@ -2,6 +2,7 @@
 
 #include "model/BookmarkList.h"
 #include "model/DisplayText.h"
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString urlsKey = u"urls"_s;
+const QString urlsKey = WidgetOption::urls;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/NotesSection.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString textKey = u"text"_s;
+const QString textKey = WidgetOption::text;
 constexpr double cornerRadius = 8;
 
 } // namespace
