@@ -85,7 +85,9 @@ WidgetDefinition find(const QString &kind)
     if (it != table.constEnd()) {
         return it.value();
     }
-    return WidgetDefinition { kind, kind, u"Other"_s, u"square"_s, u"integration"_s, QString(), 140 };
+    return WidgetDefinition {
+        kind, kind, u"Other"_s, u"square"_s, u"integration"_s, QString(), fallbackWidth
+    };
 }
 
 bool contains(const QString &kind)
