@@ -1,6 +1,8 @@
 #include "model/Catalog.h"
 #include "model/DockConfiguration.h"
+#include "model/DockMetrics.h"
 #include "model/Persistence.h"
+#include "model/WidgetPanelPlacement.h"
 #include "support/Files.h"
 
 #include <QDBusConnection>
@@ -87,12 +89,12 @@ class DockViewX11Test : public QObject
     QPoint tileCentre(int index) const
     {
         const QRect dock = windowNamed(u"Halvorn Dock"_s);
-        double x = 10;
+        double x = DockMetrics::rowPadding;
         for (int i = 0; i < index; ++i) {
             x += Catalog::find(m_widgets.at(i).kind).width + 7;
         }
         x += Catalog::find(m_widgets.at(index).kind).width / 2;
-        return dock.topLeft() + QPoint(int(x), 10 + 32);
+        return dock.topLeft() + QPoint(int(x), int(DockMetrics::rowPadding + DockMetrics::tileHeight / 2));
     }
 
     QList<QUuid> savedOrder() const
@@ -176,11 +178,14 @@ private Q_SLOTS:
         xdotool({ u"click"_s, u"1"_s });
         QRect panel;
         QTRY_VERIFY_WITH_TIMEOUT(!(panel = windowNamed(u"Today"_s)).isEmpty(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT((panel = windowNamed(u"Today"_s)).x(), 8, 5000);
-        QCOMPARE(panel.width(), 390);
-        QVERIFY2(panel.height() >= 200 && panel.height() <= 610, qPrintable(QString::number(panel.height())));
+        QTRY_COMPARE_WITH_TIMEOUT((panel = windowNamed(u"Today"_s)).x(), int(WidgetPanelPlacement::margin),
+                                  5000);
+        QCOMPARE(panel.width(), int(WidgetPanelPlacement::width));
+        QVERIFY2(panel.height() >= WidgetPanelPlacement::minimumHeight
+                     && panel.height() <= WidgetPanelPlacement::maximumHeight,
+                 qPrintable(QString::number(panel.height())));
         // Standing 65 points above the pointer (to the pixel the pointer's centre rounds to).
-        QVERIFY(std::abs(panel.bottom() + 1 - (clock.y() - 65)) <= 1);
+        QVERIFY(std::abs(panel.bottom() + 1 - (clock.y() - WidgetPanelPlacement::abovePointer)) <= 1);
     }
 
     void dragReordersTiles()

@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
@@ -31,7 +32,8 @@ WidgetContext context(AppStore &store, const DockWidget &widget)
 
 QImage render(WidgetTileContent &content, double width, ColorScheme scheme)
 {
-    return captureOffscreen(content, width, 64, 1, scheme, 0ms, false).convertToFormat(QImage::Format_ARGB32);
+    return captureOffscreen(content, width, DockMetrics::tileHeight, 1, scheme, 0ms, false)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The columns that hold any drawn pixel.
