@@ -77,17 +77,17 @@ void DockSizingTest::theWindowHoldsTheRowExactly()
     view.show();
 
     // Rounding the window to whole pixels moves an edge by at most half a pixel, in points.
-    const double pixel = 1 / scale;
-    const auto near = [pixel](double a, double b) { return std::abs(a - b) <= pixel; };
+    const double halfPixel = 0.5 / scale + 1e-9;
+    const auto near = [halfPixel](double a, double b) { return std::abs(a - b) <= halfPixel; };
 
-    // Across: the first tile stands one padding in from the left edge, the add button one
-    // padding in from the right, with nothing to scroll or to centre.
+    // Across: the row, from its padding before the first tile to its padding after the add
+    // button, spans the window exactly, with nothing to scroll and nothing to centre.
     const QRectF first = view.tileFrame(widgets.first().id);
-    QVERIFY2(near(first.left(), DockMetrics::rowPadding), qPrintable(QString::number(first.left())));
     const QRectF add = view.addButtonFrame();
-    const double right = view.width() / scale;
-    QVERIFY2(near(add.right() + DockMetrics::rowPadding, right),
-             qPrintable(u"%1 + padding in %2"_s.arg(add.right()).arg(right)));
+    const double row = add.right() + DockMetrics::rowPadding - (first.left() - DockMetrics::rowPadding);
+    const double window = view.width() / scale;
+    QVERIFY2(near(row, window), qPrintable(u"a row of %1 in a window of %2"_s.arg(row).arg(window)));
+    QVERIFY2(near(first.left(), DockMetrics::rowPadding), qPrintable(QString::number(first.left())));
 
     // Down: the surface fills the bottom of the window, and the tabs, when shown, the room above.
     const QRectF surface = view.surfaceFrame();
@@ -97,7 +97,7 @@ void DockSizingTest::theWindowHoldsTheRowExactly()
     QCOMPARE(first.height(), DockMetrics::tileHeight);
     if (profiles > 1) {
         const QRectF tab = view.tabFrame(0);
-        QVERIFY2(!tab.isEmpty() && tab.top() >= -pixel
+        QVERIFY2(!tab.isEmpty() && tab.top() >= -halfPixel
                      && near(surface.top() - DockMetrics::tabSpacing - DockMetrics::tabStripHeight, 0),
                  qPrintable(u"tab at %1, surface at %2"_s.arg(tab.top()).arg(surface.top())));
     } else {
