@@ -237,7 +237,8 @@ private Q_SLOTS:
     {
         // The pointer rests on Join, where the tile has grown under it.
         const QPoint centre = tileCentre(3);
-        const QRect tile(centre - QPoint(90, 32), QSize(180, 64));
+        const QSize size(180, int(DockMetrics::tileHeight));
+        const QRect tile(centre - QPoint(size.width() / 2, size.height() / 2), size);
         const QColor electric = ThemeColor::electric().resolve(ColorScheme::dark);
         const QString panel = Catalog::find(m_widgets.at(3).kind).name;
         QRect join;

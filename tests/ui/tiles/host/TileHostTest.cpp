@@ -357,9 +357,9 @@ void TileHostTest::onlyControlsTakePresses()
 
     for (const WidgetDefinition &definition : Catalog::items()) {
         WidgetTile tile(widget(definition.id), store);
-        tile.resize(int(std::ceil(definition.width)), 64);
+        tile.resize(int(std::ceil(definition.width)), int(DockMetrics::tileHeight));
         QRectF taken;
-        for (double y = 1; y < 64; y += 2) {
+        for (double y = 1; y < DockMetrics::tileHeight; y += 2) {
             for (double x = 1; x < definition.width; x += 2) {
                 if (tile.press(QPointF(x, y))) {
                     taken |= QRectF(x, y, 1, 1);
