@@ -348,7 +348,7 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
             "A copy of Halvorn from before this one was built is still running and did not quit.")
         : QStringLiteral("Another copy of Halvorn is running and did not answer.");
     m_alert(QStringLiteral("Halvorn is already running"),
-            explanation + QStringLiteral(" Quit it from its menu bar icon, then open this one again."));
+            explanation + QStringLiteral(" Quit it from its tray icon, then open this one again."));
     return false;
 }
 

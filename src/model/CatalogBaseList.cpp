@@ -256,7 +256,7 @@ QList<WidgetDefinition> catalogBaseList()
         { "photosRecent", "Photos", "Media", "photo", "photos", "", 110 },
         { "wallpaper", "Wallpaper", "Media", "photo.on.rectangle", "wallpaper", "BrandBackgroundsSupply",
           110 },
-        { "airdrop", "AirDrop", "Apps & Files", "airplayaudio", "airdrop", "BrandAirDrop", 76 },
+        { "airdrop", "Nearby Sharing", "Apps & Files", "airplayaudio", "airdrop", "BrandAirDrop", 76 },
         { "workflow", "Workflow", "Apps & Files", "square.stack.3d.up", "workflow", "", 110 },
     });
 

@@ -64,7 +64,7 @@ void checkWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
         }
     }
     if (refused) {
-        throw DomainError::invalid(QStringLiteral("Credentials belong in Keychain, not configuration."));
+        throw DomainError::invalid(QStringLiteral("Credentials belong in the keyring, not configuration."));
     }
     if (firstBadNumeric < int(std::size(numericOptionKeys))) {
         throw DomainError::invalid(QStringLiteral("Invalid numeric value for %1.")

@@ -27,6 +27,7 @@
 #include "platform/CalendarBackend.h"
 #include "platform/Clock.h"
 #include "platform/FilePicker.h"
+#include "platform/Opener.h"
 #include "platform/RunningAppsSource.h"
 #include "platform/SleepMonitor.h"
 #include "platform/files/LoginItem.h"
@@ -41,6 +42,7 @@
 #include "store/FolderCopies.h"
 #include "store/InstalledApps.h"
 #include "store/MachineReadings.h"
+#include "store/NearbySharing.h"
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
@@ -1011,10 +1013,16 @@ void AppStore::appendFiles(const QList<QUrl> &urls)
     }
 }
 
-void AppStore::sendViaAirDrop(const QList<QUrl> &)
+void AppStore::sendViaAirDrop(const QList<QUrl> &urls)
 {
-    // This desktop has no AirDrop sharing service.
-    setError(QStringLiteral("AirDrop isn't available on this Mac."));
+    const QString sharing = NearbySharing::entry(m_installedApps->folders());
+    if (sharing.isEmpty() || !m_environment.opener) {
+        setError(NearbySharing::unavailableMessage());
+        return;
+    }
+    if (!m_environment.opener->launchEntry(sharing, FileShelf::localFiles(urls))) {
+        setError(NearbySharing::failedMessage());
+    }
 }
 
 void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)

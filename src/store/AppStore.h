@@ -240,11 +240,12 @@ public:
 
     // -- Files, drops and the shelf ---------------------------------------------------------
     // Files dropped on a dock at x (points along its tile row, the first tile at 0) go to the
-    // tile hit: an AirDrop tile, the folder of a files widget, or else the shelf. Only local
+    // tile hit: a nearby-sharing tile, the folder of a files widget, or else the shelf. Only local
     // files count.
     void routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display);
     // Appends local files to the shelf, each path once, up to the shelf's limit.
     void appendFiles(const QList<QUrl> &urls);
+    // Hands local files to the desktop's sharing app for devices nearby, or says none is installed.
     void sendViaAirDrop(const QList<QUrl> &urls);
     // Copies each file into the folder under a free name ("Report 2.pdf"), off the main thread;
     // never overwrites. A file that could not be copied is reported in error() once the copy

@@ -2,10 +2,12 @@
 #include "platform/FilePicker.h"
 #include "store/FolderCopies.h"
 #include "support/Files.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void routesDrops_data();
     void routesDrops();
     void dropsOnADeletedFolderGoToTheShelf();
+    void dropsOnNearbySharingGoToTheSharingApp_data();
+    void dropsOnNearbySharingGoToTheSharingApp();
     void copiesUnderFreeNames_data();
     void copiesUnderFreeNames();
     void makesUpANameWhenNumbersRunOut();
@@ -138,13 +142,15 @@ void AppStoreFilesTest::routesDrops_data()
     QTest::addColumn<QStringList>("copied");
     QTest::addColumn<QString>("error");
 
-    // Tiles: a folder [0, 100), AirDrop [107, 183), CPU [190, 260); spacing 7.
+    // Tiles: a folder [0, 100), Nearby Sharing [107, 183), CPU [190, 260); spacing 7.
     const QStringList two { u"a.txt"_s, u"b.txt"_s };
     const QString noError;
-    const QString airDrop = u"AirDrop isn't available on this Mac."_s;
+    const QString noSharingApp = u"No app for sharing with nearby devices is installed. Install Warpinator, "
+                                 "KDE Connect or GSConnect, then try again."_s;
     QTest::newRow("on the folder tile") << 50.0 << two << false << QStringList() << two << noError;
     QTest::newRow("between two tiles") << 103.0 << two << false << two << QStringList() << noError;
-    QTest::newRow("on AirDrop") << 150.0 << two << false << QStringList() << QStringList() << airDrop;
+    QTest::newRow("on Nearby Sharing without its app")
+        << 150.0 << two << false << QStringList() << QStringList() << noSharingApp;
     QTest::newRow("on a tile that takes no files")
         << 200.0 << two << false << two << QStringList() << noError;
     QTest::newRow("beyond the last tile") << 900.0 << two << false << two << QStringList() << noError;
@@ -214,6 +220,49 @@ void AppStoreFilesTest::dropsOnADeletedFolderGoToTheShelf()
     store.routeDroppedFiles(fileUrls({ file }), 10, std::nullopt);
     QCOMPARE(store.config().shelf, QStringList { file });
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp_data()
+{
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the app starts") << true << QString();
+    QTest::newRow("the app fails to start")
+        << false << u"The app for sharing with nearby devices could not be opened."_s;
+}
+
+void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp()
+{
+    QFETCH(bool, starts);
+    QFETCH(QString, error);
+    const QString applications = m_files.filePath(u"data/applications"_s);
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_files.filePath(u"data"_s)));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_files.filePath(u"none"_s)));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+    });
+    const QString entry = QDir(applications).filePath(u"org.kde.kdeconnect.app.desktop"_s);
+    QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Share\nExec=share %U\n"));
+    RecordingOpener opener;
+    opener.succeeds = starts;
+    TestStore test;
+    test.environment.opener = &opener;
+    AppStore &store = test.create();
+    useWidgets(store, { widget(u"cpu"_s), widget(u"airdrop"_s) });
+    const QString a = QDir(sources()).filePath(u"a.txt"_s);
+    const QString b = QDir(sources()).filePath(u"b c.txt"_s);
+    QVERIFY(writeFile(a, "a") && writeFile(b, "b"));
+
+    // The CPU tile spans [0, 70), the sharing tile [77, 153).
+    store.routeDroppedFiles(
+        { QUrl::fromLocalFile(a), QUrl(u"https://example.com/x"_s), QUrl::fromLocalFile(b) }, 100,
+        std::nullopt);
+    QCOMPARE(opener.requests, QStringList { u"launchEntry "_s + entry + u' ' + a + u' ' + b });
+    QVERIFY(store.config().shelf.isEmpty());
+    QCOMPARE(store.error().value_or(QString()), error);
 }
 
 void AppStoreFilesTest::copiesUnderFreeNames_data()

@@ -11,7 +11,7 @@ namespace {
 
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
-    return DomainError::invalid(QStringLiteral("Keychain access unavailable (")
+    return DomainError::invalid(QStringLiteral("The keyring is not available (")
                                 + QString::number(error.status()) + QStringLiteral(")."));
 }
 
@@ -96,7 +96,7 @@ void Keychain::save(const QString &text, const QString &account)
     try {
         m_store.write(m_service, account, text.toUtf8());
     } catch (const CredentialStoreError &error) {
-        throw DomainError::invalid(QStringLiteral("Keychain could not save the credential (")
+        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential (")
                                    + QString::number(error.status()) + QStringLiteral(")."));
     }
 }

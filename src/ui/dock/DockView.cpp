@@ -903,7 +903,7 @@ void DockView::click(const Target &target)
         activateApp(target.index);
         break;
     case Target::Kind::add:
-        Q_EMIT m_actions->addRequested();
+        Q_EMIT m_actions->commandRequested(ShellCommand::library);
         break;
     case Target::Kind::tab:
         if (tabsVisible() && target.index < m_store.config().profiles.size()) {
@@ -1058,10 +1058,12 @@ std::unique_ptr<QMenu> DockView::tileMenu(const DockWidget &widget)
 std::unique_ptr<QMenu> DockView::dockMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    connect(menu->addAction(u"Add Widgets…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->addRequested(); });
-    connect(menu->addAction(u"Settings…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->settingsRequested(); });
+    const auto addCommand = [this, &menu](const QString &title, ShellCommand command) {
+        connect(menu->addAction(title), &QAction::triggered, this,
+                [this, command] { Q_EMIT m_actions->commandRequested(command); });
+    };
+    addCommand(u"Add Widgets…"_s, ShellCommand::library);
+    addCommand(u"Settings…"_s, ShellCommand::settings);
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;

@@ -3,7 +3,6 @@
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
 #include "ui/panels/WidgetPanel.h"
-#include "ui/panels/sections/AirDropSection.h"
 #include "ui/panels/sections/AppsSection.h"
 #include "ui/panels/sections/BookmarksSection.h"
 #include "ui/panels/sections/CalculatorSection.h"
@@ -18,6 +17,7 @@
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/KindSection.h"
 #include "ui/panels/sections/LauncherSection.h"
+#include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/NotesSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/RemindersSection.h"
@@ -98,7 +98,7 @@ const std::array rows {
     Row { "voice"_L1, section<VoiceSection> },
     Row { "photos"_L1, section<PhotoSection> },
     Row { "wallpaper"_L1, section<KindSection> },
-    Row { "airdrop"_L1, section<AirDropSection> },
+    Row { "airdrop"_L1, section<NearbySharingSection> },
 };
 
 } // namespace

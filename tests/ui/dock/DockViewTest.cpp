@@ -394,9 +394,10 @@ void DockViewTest::clickOpensAndDragReorders()
     QCOMPARE(dock.order(), (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }));
 
     QTRY_VERIFY(!view.isCarrying());
-    QSignalSpy added(&view.actions(), &DockActions::addRequested);
+    QSignalSpy added(&view.actions(), &DockActions::commandRequested);
     QTest::mouseClick(&view, Qt::LeftButton, {}, dock.at(view.addButtonFrame().center()));
     QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).value<ShellCommand>(), ShellCommand::library);
 }
 
 void DockViewTest::dragKeepsHiddenWidgetsInTheirSlots()
@@ -519,9 +520,10 @@ void DockViewTest::dockMenuSelectsProfiles()
     const std::unique_ptr<QMenu> menu = dock.view->dockMenu();
     QCOMPARE(texts(*menu),
              (QStringList { u"Add Widgets…"_s, u"Settings…"_s, u"-"_s, u"Everyday"_s, u"R&&D"_s }));
-    QSignalSpy settings(&dock.view->actions(), &DockActions::settingsRequested);
+    QSignalSpy settings(&dock.view->actions(), &DockActions::commandRequested);
     menu->actions().at(1)->trigger();
     QCOMPARE(settings.count(), 1);
+    QCOMPARE(settings.at(0).at(0).value<ShellCommand>(), ShellCommand::settings);
     menu->actions().last()->trigger();
     QCOMPARE(dock.store().config().activeIndex(), 1);
 }

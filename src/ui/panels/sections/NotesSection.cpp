@@ -40,7 +40,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     m_editor->setPalette(clear);
     layout->addWidget(m_editor);
 
-    QLabel *caption = mutedLabel(u"Saved automatically on this Mac."_s, this);
+    QLabel *caption = mutedLabel(u"Saved automatically on this computer."_s, this);
     caption->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(caption);
