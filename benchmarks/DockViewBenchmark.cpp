@@ -4,6 +4,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/dock_view_benchmark
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/WidgetOption.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
@@ -47,7 +48,7 @@ struct Fixture
 
     double rowWidth()
     {
-        double width = 48;
+        double width = DockMetrics::rowChrome;
         for (const DockWidget &widget : store->displayedWidgets(std::nullopt)) {
             width += Catalog::find(widget.kind).width + store->config().spacing;
         }

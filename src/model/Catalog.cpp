@@ -87,7 +87,7 @@ WidgetDefinition find(const QString &kind)
         return it.value();
     }
     return WidgetDefinition {
-        kind, kind, u"Other"_s, u"square"_s, WidgetFamily::integration, QString(), 140
+        kind, kind, u"Other"_s, u"square"_s, WidgetFamily::integration, QString(), fallbackWidth
     };
 }
 

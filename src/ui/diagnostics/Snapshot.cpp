@@ -2,6 +2,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/Ink.h"
 #include "model/JsonWriter.h"
 #include "model/LocaleFreeNumber.h"
@@ -33,7 +34,7 @@ namespace Snapshot {
 namespace {
 
 constexpr double largestDensity = 8;
-constexpr double tileHeight = 64;
+constexpr double tileHeight = DockMetrics::tileHeight;
 constexpr double minimumInk = 0.01;
 constexpr double minimumSurfaceInk = 0.002;
 constexpr double minimumContrast = 0.15;

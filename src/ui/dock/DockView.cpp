@@ -39,8 +39,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double addButtonWidth = 28;
-constexpr double addButtonHeight = 60;
+constexpr double addButtonWidth = DockMetrics::addButtonWidth;
+constexpr double addButtonHeight = DockMetrics::addButtonHeight;
 constexpr double addSymbolSize = 16;
 constexpr double tabTracking = 0.3;
 constexpr double tabPaddingX = 10;

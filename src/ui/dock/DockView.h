@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DockMetrics.h"
 #include "model/DockRow.h"
 #include "model/DockWidget.h"
 #include "model/RevealSpring.h"
@@ -42,17 +43,17 @@ class DockView : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr double tileHeight = 64;
-    static constexpr double surfaceHeight = 84;
-    static constexpr double tabStripHeight = 22;
-    static constexpr double tabSpacing = 4;
+    static constexpr double tileHeight = DockMetrics::tileHeight;
+    static constexpr double surfaceHeight = DockMetrics::surfaceHeight;
+    static constexpr double tabStripHeight = DockMetrics::tabStripHeight;
+    static constexpr double tabSpacing = DockMetrics::tabSpacing;
     // Around the row inside the surface; also where the row's first item starts.
-    static constexpr double rowPadding = 10;
-    static constexpr double cornerRadius = 24;
-    static constexpr double tileRadius = 14;
-    static constexpr double appIconSide = 45;
-    static constexpr double appSpacing = 6;
-    static constexpr double appPadding = 4;
+    static constexpr double rowPadding = DockMetrics::rowPadding;
+    static constexpr double cornerRadius = DockMetrics::surfaceRadius;
+    static constexpr double tileRadius = DockMetrics::tileRadius;
+    static constexpr double appIconSide = DockMetrics::appIconSide;
+    static constexpr double appSpacing = DockMetrics::appSpacing;
+    static constexpr double appPadding = DockMetrics::appPadding;
     static constexpr double pressedScale = 0.97;
     static constexpr double draggedScale = 1.05;
     // Pointer travel before a press on a tile becomes a drag, and before one becomes a swipe.

@@ -1,5 +1,6 @@
 #include "ui/dock/DockView.h"
 
+#include "model/DockMetrics.h"
 #include "model/WidgetOption.h"
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
@@ -51,7 +52,7 @@ struct Dock
         store.setConfig(configuration);
         store.setActiveDisplay(u"A"_s);
         view = std::make_unique<DockView>(store, u"A"_s, 1);
-        view->resize(960, configuration.profiles.size() > 1 ? 110 : 84);
+        view->resize(960, int(DockMetrics::contentHeight(configuration.profiles.size())));
         view->show();
     }
 

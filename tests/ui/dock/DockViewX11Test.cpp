@@ -1,6 +1,8 @@
 #include "model/Catalog.h"
 #include "model/DockConfiguration.h"
+#include "model/DockMetrics.h"
 #include "model/Persistence.h"
+#include "model/WidgetPanelPlacement.h"
 #include "support/Files.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -114,12 +116,12 @@ class DockViewX11Test : public QObject
     QPoint tileCentre(int index) const
     {
         const QRect dock = windowNamed(u"Halvorn Dock"_s);
-        double x = 10;
+        double x = DockMetrics::rowPadding;
         for (int i = 0; i < index; ++i) {
             x += Catalog::find(m_widgets.at(i).kind).width + 7;
         }
         x += Catalog::find(m_widgets.at(index).kind).width / 2;
-        return dock.topLeft() + QPoint(int(x), 10 + 32);
+        return dock.topLeft() + QPoint(int(x), int(DockMetrics::rowPadding + DockMetrics::tileHeight / 2));
     }
 
     QList<QUuid> savedOrder() const
@@ -221,18 +223,22 @@ private Q_SLOTS:
         xdotool({ u"click"_s, u"1"_s });
         QRect panel;
         QTRY_VERIFY_WITH_TIMEOUT(!(panel = windowNamed(u"Today"_s)).isEmpty(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT((panel = windowNamed(u"Today"_s)).x(), 8, 5000);
-        QCOMPARE(panel.width(), 390);
-        QVERIFY2(panel.height() >= 200 && panel.height() <= 610, qPrintable(QString::number(panel.height())));
+        QTRY_COMPARE_WITH_TIMEOUT((panel = windowNamed(u"Today"_s)).x(), int(WidgetPanelPlacement::margin),
+                                  5000);
+        QCOMPARE(panel.width(), int(WidgetPanelPlacement::width));
+        QVERIFY2(panel.height() >= WidgetPanelPlacement::minimumHeight
+                     && panel.height() <= WidgetPanelPlacement::maximumHeight,
+                 qPrintable(QString::number(panel.height())));
         // Standing 65 points above the pointer (to the pixel the pointer's centre rounds to).
-        QVERIFY(std::abs(panel.bottom() + 1 - (clock.y() - 65)) <= 1);
+        QVERIFY(std::abs(panel.bottom() + 1 - (clock.y() - WidgetPanelPlacement::abovePointer)) <= 1);
     }
 
     void joinOnAMeetingTileOpensTheMeeting()
     {
         // The pointer rests on Join, where the tile has grown under it.
         const QPoint centre = tileCentre(3);
-        const QRect tile(centre - QPoint(90, 32), QSize(180, 64));
+        const QSize size(180, int(DockMetrics::tileHeight));
+        const QRect tile(centre - QPoint(size.width() / 2, size.height() / 2), size);
         const QColor electric = ThemeColor::electric().resolve(ColorScheme::dark);
         const QString panel = Catalog::find(m_widgets.at(3).kind).name;
         QRect join;

@@ -1,6 +1,7 @@
 #include "model/Catalog.h"
 #include "model/DisplayText.h"
 #include "model/DockConfiguration.h"
+#include "model/DockMetrics.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockView.h"
 #include "ui/library/WidgetEditor.h"
@@ -81,7 +82,7 @@ void OutsideTextTest::drawsHugeTitles()
     store.setActiveDisplay(u"A"_s);
 
     DockView dock(store, u"A"_s, 1);
-    dock.resize(960, 110);
+    dock.resize(960, int(DockMetrics::heightWithTabs));
     dock.show();
     const QImage drawn = dock.grab().toImage();
     QVERIFY(!drawn.isNull());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DockMetrics.h"
 #include "model/DockWidget.h"
 #include "ui/tiles/host/TileView.h"
 
@@ -20,7 +21,7 @@ class WidgetTileContent : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr double inset = 8;
+    static constexpr double inset = DockMetrics::tileInset;
 
     WidgetTileContent(DockWidget widget, AppStore &store, QDateTime date, QWidget *parent = nullptr);
     ~WidgetTileContent() override;

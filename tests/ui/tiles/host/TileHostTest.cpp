@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
@@ -35,7 +36,8 @@ WidgetContext context(AppStore &store, const DockWidget &widget)
 
 QImage render(WidgetTileContent &content, double width, ColorScheme scheme)
 {
-    return captureOffscreen(content, width, 64, 1, scheme, 0ms, false).convertToFormat(QImage::Format_ARGB32);
+    return captureOffscreen(content, width, DockMetrics::tileHeight, 1, scheme, 0ms, false)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The columns that hold any drawn pixel.
@@ -355,9 +357,9 @@ void TileHostTest::onlyControlsTakePresses()
 
     for (const WidgetDefinition &definition : Catalog::items()) {
         WidgetTile tile(widget(definition.id), store);
-        tile.resize(int(std::ceil(definition.width)), 64);
+        tile.resize(int(std::ceil(definition.width)), int(DockMetrics::tileHeight));
         QRectF taken;
-        for (double y = 1; y < 64; y += 2) {
+        for (double y = 1; y < DockMetrics::tileHeight; y += 2) {
             for (double x = 1; x < definition.width; x += 2) {
                 if (tile.press(QPointF(x, y))) {
                     taken |= QRectF(x, y, 1, 1);

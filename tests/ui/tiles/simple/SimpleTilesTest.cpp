@@ -1,5 +1,6 @@
-#include "services/clipboard/ClipboardStore.h"
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "support/MemoryPasteboard.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
@@ -101,7 +102,8 @@ QString shown(const TileView &view)
 QImage render(AppStore &store, const DockWidget &widget, ColorScheme scheme)
 {
     WidgetTileContent content(widget, store, store.now());
-    return captureOffscreen(content, Catalog::find(widget.kind).width, 64, 1, scheme, 0ms, false)
+    return captureOffscreen(content, Catalog::find(widget.kind).width, DockMetrics::tileHeight, 1, scheme,
+                            0ms, false)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
