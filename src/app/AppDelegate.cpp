@@ -2,7 +2,7 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
-#include "services/handover/DockPreferences.h"
+#include "services/handover/DesktopDock.h"
 #include "model/WidgetOpening.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
@@ -64,7 +64,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
-    , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
+    , m_dockPreferences(std::make_unique<DesktopDockPreferences>(DesktopDock::session()))
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
     , m_activator(std::make_unique<X11WindowActivation>())
@@ -408,7 +408,7 @@ void AppDelegate::restoreDockAction()
 {
     try {
         dock().suppressor().restore();
-        m_store->setError(QStringLiteral("The macOS Dock settings have been restored."));
+        m_store->setError(QStringLiteral("The desktop dock settings have been restored."));
     } catch (const std::exception &failure) {
         m_store->setError(QString::fromUtf8(failure.what()));
     }

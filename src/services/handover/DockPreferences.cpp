@@ -1,7 +1,7 @@
 #include "services/handover/DockPreferences.h"
 
-#include "services/handover/PropertyList.h"
 #include "model/AtomicFile.h"
+#include "services/handover/PropertyList.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/MenuBarSummary.h"
+#include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -43,7 +44,7 @@ constexpr ActionRow actionRows[] = {
     { "Add Widgets…", "plus.square.on.square", MenuBarPanelView::Action::library },
     { "Folder Icons…", "folder.badge.gearshape", MenuBarPanelView::Action::folderIcons },
     { "Check for Updates…", "arrow.triangle.2.circlepath", MenuBarPanelView::Action::updates },
-    { "Restore the macOS Dock", "arrow.uturn.backward", MenuBarPanelView::Action::restoreDock },
+    { "Restore the desktop dock", "arrow.uturn.backward", MenuBarPanelView::Action::restoreDock },
     { "Quit Halvorn", "power", MenuBarPanelView::Action::quit },
 };
 
@@ -191,7 +192,11 @@ double MenuBarPanelView::compose(QPainter *painter)
             x += 44;
         }
         y += 34 + 6;
-        const QString text = detail(configuration.layout);
+        QString text = detail(configuration.layout);
+        const bool desktopDock = DesktopDock::session() != DesktopDock::Kind::none;
+        if (const std::optional<QString> note = handOverNote(configuration.layout, desktopDock)) {
+            text += QLatin1Char('\n') + *note;
+        }
         const QFontMetricsF metrics(detailStyle.font());
         const QRectF box = metrics.boundingRect(QRectF(left, y, contentWidth, 1000), Qt::TextWordWrap, text);
         if (painter) {

@@ -56,7 +56,7 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
     }
     layoutMenu->addSeparator();
     addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), Command::toggleDock);
-    addCommand(*layoutMenu, QStringLiteral("Restore the macOS Dock"), Command::restoreDock);
+    addCommand(*layoutMenu, QStringLiteral("Restore the desktop dock"), Command::restoreDock);
 
     QMenu *help = menu.addMenu(symbolIcon(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
     addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
