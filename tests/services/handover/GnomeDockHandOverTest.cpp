@@ -1,3 +1,4 @@
+#include "GnomeDockSchema.h"
 #include "HandOverChild.h"
 #include "platform/gsettings/GSettingsKeys.h"
 #include "services/handover/GnomeDockPreferences.h"
@@ -7,61 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+using namespace GnomeDockSchema;
 
-const QString dashToDock = "org.gnome.shell.extensions.dash-to-dock";
-const QString rangedDock = "org.halvorn.test.ranged-dock";
-const QStringList dockKeys { "autohide", "dock-fixed", "dock-position", "intellihide", "show-delay" };
+namespace {
 
 const QString handOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
 const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
-
-// The dock's settings as Dash to Dock declares them, with one setting it never touches; the
-// second schema bounds the show delay as some versions do.
-const char schemas[] = R"(<schemalist>
-  <schema id="org.gnome.shell.extensions.dash-to-dock" path="/org/gnome/shell/extensions/dash-to-dock/">
-    <key name="dock-fixed" type="b"><default>false</default></key>
-    <key name="autohide" type="b"><default>true</default></key>
-    <key name="intellihide" type="b"><default>true</default></key>
-    <key name="show-delay" type="d"><default>0.25</default></key>
-    <key name="dock-position" type="s"><default>'BOTTOM'</default></key>
-  </schema>
-  <schema id="org.halvorn.test.ranged-dock" path="/org/halvorn/test/ranged-dock/">
-    <key name="dock-fixed" type="b"><default>true</default></key>
-    <key name="autohide" type="b"><default>false</default></key>
-    <key name="intellihide" type="b"><default>false</default></key>
-    <key name="show-delay" type="d"><range min="0" max="2"/><default>0.25</default></key>
-    <key name="dock-position" type="s"><default>'BOTTOM'</default></key>
-  </schema>
-</schemalist>
-)";
-
-// Every setting of the schema: "name=value" with the user's value as GVariant text, or
-// "name=default" where the user set none.
-QStringList userValues(const QString &schema = dashToDock)
-{
-    const std::unique_ptr<GSettingsKeys> keys = GSettingsKeys::open(schema);
-    QStringList values;
-    for (const QString &key : dockKeys) {
-        values.append(key + '=' + keys->userValue(key).value_or("default"));
-    }
-    return values;
-}
-
-// Sets the listed settings ("name=value") and resets every other.
-void setUserValues(const QStringList &values, const QString &schema = dashToDock)
-{
-    const std::unique_ptr<GSettingsKeys> keys = GSettingsKeys::open(schema);
-    for (const QString &key : dockKeys) {
-        QVERIFY(keys->reset(key));
-    }
-    for (const QString &entry : values) {
-        const qsizetype equals = entry.indexOf('=');
-        QVERIFY(keys->set(entry.left(equals), entry.mid(equals + 1)));
-    }
-    keys->sync();
-}
 
 // The user values after a hand-over from `before`: the dock unfixed, auto-hiding without
 // intellihide, with the given show delay; its position as it was.
@@ -113,13 +66,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("HALVORN_PRIVATE_BUS"), "run under with-session-bus.sh");
-        writeFile(m_schemas.filePath("halvorn-test-docks.gschema.xml"), schemas);
-        QProcess compiler;
-        compiler.start("glib-compile-schemas", { "--strict", m_schemas.path() });
-        QVERIFY(compiler.waitForFinished(20000));
-        QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
-        qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(m_schemas.path()));
-        qputenv("GSETTINGS_BACKEND", "dconf");
+        GnomeDockSchema::install(m_schemas.path());
         startDconf();
         QVERIFY(GSettingsKeys::isInstalled(dashToDock));
     }
