@@ -13,7 +13,7 @@ packages=(
     libheif-dev
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xinput-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
     # server in tests
@@ -33,6 +33,8 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # a compositor to start and stop under the dock tests
+    xcompmgr
 )
 
 missing=()

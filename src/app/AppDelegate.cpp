@@ -8,6 +8,7 @@
 #include "platform/Opener.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/clipboard/SystemPasteboard.h"
+#include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
 #include "platform/dbus/LogindSleepMonitor.h"
@@ -41,6 +42,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QTimer>
 #include <algorithm>
 
@@ -72,6 +74,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
+    , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
     , m_instance(instance)
 {
@@ -96,7 +99,17 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, this, [this] { dock().refresh(); });
+    // The docks stay in view and keep still while any window of the program is open.
+    connect(m_windows.get(), &ShellWindows::activePanelChanged, this, [this](bool active) {
+        if (m_dock) {
+            m_dock->actions().setPanelActive(active);
+        }
+    });
     m_menuBarPanel = std::make_unique<MenuBarPanel>();
+    m_applicationMenu = std::make_unique<ApplicationMenu>();
+    m_dockApplicationMenu.reset(m_applicationMenu->submenu());
+    connect(m_accessibility.get(), &AccessibilityPreference::changed, this, &AppDelegate::applyAccessibility);
+    applyAccessibility();
 
     if (m_instance) {
         connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit,
@@ -129,6 +142,10 @@ DockController &AppDelegate::dock()
             *m_store, *m_dockPreferences,
             DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
         DockActions &actions = m_dock->actions();
+        actions.setApplicationMenu(m_dockApplicationMenu.get());
+        actions.setAccessibility(m_accessibility->settings());
+        // Onboarding may be open before the docks exist.
+        actions.setPanelActive(hasActivePanel());
         connect(&actions, &DockActions::openRequested, this, &AppDelegate::openWidget);
         connect(&actions, &DockActions::appPreviewRequested, this, &AppDelegate::scheduleAppPreview);
         connect(&actions, &DockActions::settingsRequested, this, [this] { showSettings(); });
@@ -206,12 +223,24 @@ void AppDelegate::applyAppearance()
     m_appearance->setChoice(m_store->config().appAppearance);
 }
 
+void AppDelegate::applyAccessibility()
+{
+    const AccessibilitySettings settings = m_accessibility->settings();
+    m_menuBarPanel->setReduceMotion(settings.reduceMotion);
+    if (m_dock) {
+        m_dock->actions().setAccessibility(settings);
+    }
+}
+
 void AppDelegate::setupMenu()
 {
-    m_status = std::make_unique<StatusItem>(*m_store);
+    m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
     connect(m_status.get(), &StatusItem::menuOpening, m_menuBarPanel.get(), &MenuBarPanel::hide);
     connect(m_status.get(), &StatusItem::panelRequested, this,
-            [this](const QRect &area) { m_menuBarPanel->toggle(area, *m_store); });
+            [this](const QRect &area) {
+                m_menuBarPanel->toggle(area, *m_store);
+                m_windows->watch(m_menuBarPanel->window());
+            });
     connect(m_status.get(), &StatusItem::command, this, [this](StatusItem::Command command) {
         switch (command) {
         case StatusItem::Command::setup:
@@ -273,8 +302,13 @@ void AppDelegate::setupMenu()
 
 void AppDelegate::setupApplicationMenu()
 {
-    m_applicationMenu = std::make_unique<ApplicationMenu>();
-    m_windows->setActions(m_applicationMenu->keyedActions());
+    // Its keys work in every window of the program.
+    const QList<QAction *> keys = m_applicationMenu->keyedActions();
+    m_windows->setActions(keys);
+    m_menuBarPanel->setActions(keys);
+    if (m_commandBar) {
+        m_commandBar->setActions(keys);
+    }
     connect(m_applicationMenu.get(), &ApplicationMenu::command, this,
             [this](ApplicationMenu::Command command) {
                 switch (command) {
@@ -373,8 +407,10 @@ void AppDelegate::showCommandBar()
 {
     if (!m_commandBar) {
         m_commandBar = std::make_unique<CommandBarWindow>(*m_store, *m_opener);
+        m_commandBar->setActions(m_applicationMenu->keyedActions());
     }
     m_commandBar->show();
+    m_windows->watch(m_commandBar->window());
 }
 
 void AppDelegate::hideCommandBar()
@@ -439,9 +475,9 @@ void AppDelegate::openWidget(const DockWidget &widget)
 
     closeWidgetPanel();
     auto *panel = new WidgetPanelWindow(*m_store, widget);
+    panel->addActions(m_applicationMenu->keyedActions());
     m_popover = panel;
-    connect(panel, &WidgetPanelWindow::visibilityChanged, this,
-            [this] { dock().actions().setPanelActive(hasActivePanel()); });
+    m_windows->watch(panel);
     // Sections ask from inside their own click handlers: close once those have returned.
     connect(&panel->panel(), &WidgetPanel::closeRequested, this, &AppDelegate::closeWidgetPanel,
             Qt::QueuedConnection);
@@ -459,7 +495,7 @@ void AppDelegate::openWidget(const DockWidget &widget)
     const DockConfiguration &configuration = m_store->config();
     const bool topDock
         = configuration.position == QLatin1String("top") || configuration.layout == DockLayout::revealTop;
-    panel->present(QCursor::pos(), topDock);
+    panel->present(QCursor::pos(), topDock, m_accessibility->settings().reduceMotion);
 }
 
 void AppDelegate::scheduleAppPreview(const QString &path, bool inside)
@@ -494,7 +530,7 @@ void AppDelegate::scheduleAppPreview(const QString &path, bool inside)
 
 bool AppDelegate::hasActivePanel() const
 {
-    return (m_popover && m_popover->isVisible()) || (m_windows && m_windows->hasActivePanel());
+    return m_windows->hasActivePanel();
 }
 
 void AppDelegate::closeWidgetPanel()
@@ -506,7 +542,4 @@ void AppDelegate::closeWidgetPanel()
     m_popover = nullptr;
     panel->close();
     panel->deleteLater();
-    if (m_dock) {
-        m_dock->actions().setPanelActive(hasActivePanel());
-    }
 }

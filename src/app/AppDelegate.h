@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class AccessibilityPreference;
 class AppActivator;
 class Appearance;
 class ApplicationMenu;
@@ -31,6 +32,7 @@ class Notifier;
 class Opener;
 class Pasteboard;
 class PointerMonitor;
+class QMenu;
 class RunningAppsSource;
 class ScheduledWork;
 class ScreenshotPortal;
@@ -102,7 +104,8 @@ public:
     // The pointer entered (inside) or left an app's icon: after a short rest on a running app's
     // icon, the panel of its windows opens, when window previews are on and no panel is open.
     void scheduleAppPreview(const QString &path, bool inside);
-    // A widget panel, the widget library or the widget editor is on screen.
+    // A window of the program is on screen: the widget panel, the command bar, the status item's
+    // panel or any secondary window.
     bool hasActivePanel() const;
     // The one widget panel, also when closed; none before the first.
     WidgetPanelWindow *popover() const { return m_popover; }
@@ -113,6 +116,8 @@ private:
     void setupMenu();
     void setupApplicationMenu();
     void setupHotKey();
+    // Hands the desktop's accessibility settings to the docks and the panels' presentations.
+    void applyAccessibility();
 
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<RunningAppsSource> m_runningApps;
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
     std::unique_ptr<ColorSchemePreference> m_colorScheme;
+    std::unique_ptr<AccessibilityPreference> m_accessibility;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppStore> m_store;
     // The desktop facilities of the docks, made with the dock controller.
@@ -141,6 +147,8 @@ private:
     std::unique_ptr<MenuBarPanel> m_menuBarPanel;
     std::unique_ptr<StatusItem> m_status;
     std::unique_ptr<ApplicationMenu> m_applicationMenu;
+    // The application menu as the docks' menus offer it.
+    std::unique_ptr<QMenu> m_dockApplicationMenu;
     std::unique_ptr<CommandBarWindow> m_commandBar;
     std::unique_ptr<HotKeys> m_hotKeyGrabs;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

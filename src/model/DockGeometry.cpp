@@ -96,6 +96,13 @@ DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const
     return g;
 }
 
+QRectF DockGeometry::reservedFrame() const
+{
+    const QRectF dock = restingFrame.translated(panelFrame.x(), panelFrame.y());
+    // y grows upwards: a dock at the top keeps windows below it, one at the bottom above it.
+    return top ? dock.adjusted(0, -windowGap, 0, 0) : dock.adjusted(0, 0, 0, windowGap);
+}
+
 DockGeometry DockGeometry::clippedTo(const QRectF &frame) const
 {
     DockGeometry clipped = *this;

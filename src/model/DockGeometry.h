@@ -27,7 +27,14 @@ struct DockGeometry
     // The content's place inside the window when fully shown, y-up from the window's bottom-left.
     QRectF restingFrame;
 
+    // Other windows keep this far clear of a dock that reserves its space.
+    static constexpr double windowGap = 8;
+
     bool operator==(const DockGeometry &) const = default;
+
+    // The band "Reserve Dock Space" keeps other windows out of: the dock's resting rectangle and
+    // windowGap beyond it towards the middle of the display, y-up like the other rectangles.
+    QRectF reservedFrame() const;
 
     // frame and visibleFrame are the display's whole area and the part other panels leave free.
     // runningApps counts the running apps that are not pinned; it matters only with liveApps on.

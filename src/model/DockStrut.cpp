@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-std::optional<DockStrut> DockStrut::forDock(const QRect &dock, bool top, const QRect &desktop,
+std::optional<DockStrut> DockStrut::forDock(const QRect &band, bool top, const QRect &desktop,
                                             const QList<QRect> &otherDisplays)
 {
-    const QRect within = dock.intersected(desktop);
+    const QRect within = band.intersected(desktop);
     if (within.isEmpty()) {
         return std::nullopt;
     }
-    const QRect band = top
+    const QRect room = top
         ? QRect(QPoint(within.left(), desktop.top()), QPoint(within.right(), within.bottom()))
         : QRect(QPoint(within.left(), within.top()), QPoint(within.right(), desktop.bottom()));
     const bool takesFromOthers = std::any_of(otherDisplays.cbegin(), otherDisplays.cend(),
-                                             [&](const QRect &display) { return display.intersects(band); });
+                                             [&](const QRect &display) { return display.intersects(room); });
     if (takesFromOthers) {
         return std::nullopt;
     }

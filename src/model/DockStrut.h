@@ -26,10 +26,11 @@ struct DockStrut
 
     bool operator==(const DockStrut &) const = default;
 
-    // The room between a dock and the desktop's top or bottom edge. None when that room would
-    // also take space from another display (one below a dock at the bottom, or above a dock at
-    // the top), as the reservation counts for the whole desktop.
-    static std::optional<DockStrut> forDock(const QRect &dock, bool top, const QRect &desktop,
+    // The room from the desktop's top or bottom edge to the far side of a dock's band (the dock
+    // and the gap other windows keep from it). None when that room would also take space from
+    // another display (one below a dock at the bottom, or above a dock at the top), as the
+    // reservation counts for the whole desktop.
+    static std::optional<DockStrut> forDock(const QRect &band, bool top, const QRect &desktop,
                                             const QList<QRect> &otherDisplays);
 
     // The part of a display that the windows' reservations leave free.

@@ -42,4 +42,11 @@ QPointF origin(const QPointF &pointer, const QSizeF &size, const QRectF &visible
     return clamped({ x, y }, size, visible);
 }
 
+QPointF refitted(const QRectF &frame, double height, const QRectF &visible, bool topDock)
+{
+    // y-up: a frame's y is its bottom edge.
+    const double y = topDock ? frame.top() + frame.height() - height : frame.top();
+    return clamped({ frame.left(), y }, QSizeF(frame.width(), height), visible);
+}
+
 } // namespace WidgetPanelPlacement

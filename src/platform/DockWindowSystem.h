@@ -1,28 +1,33 @@
 #pragma once
 
+#include <QObject>
+#include <QPainterPath>
 #include <QRect>
 #include <QRegion>
 #include <optional>
 
 class QWindow;
 
-// The band a dock keeps other windows out of: the dock's rectangle in Qt's global coordinates and
-// the edge of its display it stands on.
+// The band a dock keeps other windows out of (the dock and the gap windows keep from it), in
+// Qt's global coordinates, and the edge of its display the dock stands on.
 struct DockReservation
 {
-    QRect dock;
+    QRect band;
     bool top = false;
 
     bool operator==(const DockReservation &) const = default;
 };
 
 // What the window system does for a dock's window beyond what Qt offers.
-class DockWindowSystem
+class DockWindowSystem : public QObject
 {
-public:
-    virtual ~DockWindowSystem() = default;
+    Q_OBJECT
 
-    // True while a compositor runs: windows can then be translucent.
+public:
+    using QObject::QObject;
+
+    // True while a compositor runs and windows can have an alpha channel: only then can a window
+    // be see-through.
     virtual bool compositing() const = 0;
     // Makes a created, not yet shown window a dock: on every desktop, above normal windows,
     // skipped by taskbars and pagers.
@@ -30,10 +35,14 @@ public:
     // Keeps other windows clear of the dock's band, where that takes room from its own display
     // only; none lifts the reservation.
     virtual void reserve(QWindow *window, const std::optional<DockReservation> &reservation) = 0;
-    // The part of the window that is drawn, in its own coordinates; none draws all of it. An
-    // empty region draws nothing while the window stays mapped.
-    virtual void setVisibleShape(QWindow *window, const std::optional<QRegion> &region) = 0;
+    // The part of the window that is drawn, as an outline in its own coordinates; none draws all
+    // of it. An empty outline draws nothing while the window stays mapped.
+    virtual void setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline) = 0;
     // The part of the window that takes clicks; none takes them everywhere, an empty region
     // nowhere.
     virtual void setInputShape(QWindow *window, const std::optional<QRegion> &region) = 0;
+
+Q_SIGNALS:
+    // A compositor started or stopped: what compositing() says has changed.
+    void compositingChanged();
 };

@@ -38,6 +38,7 @@
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationTransfer.h"
 #include "store/FileShelf.h"
+#include "store/FolderCopies.h"
 #include "store/InstalledApps.h"
 #include "store/MachineReadings.h"
 #include "store/Notifications.h"
@@ -123,6 +124,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
                                                                 m_environment.picturesFolder,
                                                                 m_environment.desktopFolder });
     m_notifications = std::make_unique<Notifications>(m_environment.notifier);
+    m_folderCopies = std::make_unique<FolderCopies>();
 
     m_system = std::make_unique<SystemMetrics>();
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), m_clock);
@@ -195,6 +197,12 @@ void AppStore::connectServices()
     connect(m_captures.get(), &Captures::recordingChanged, this, &AppStore::recordingChanged);
     connect(m_captures.get(), &Captures::photoChanged, this, &AppStore::photoChanged);
     connect(m_captures.get(), &Captures::failed, this, [this](const QString &message) { setError(message); });
+    connect(m_folderCopies.get(), &FolderCopies::finished, this,
+            [this](const QString &, const QStringList &failures) {
+                for (const QString &failure : failures) {
+                    setError(failure);
+                }
+            });
     connect(m_notifications.get(), &Notifications::permissionAnswered, this,
             [this](bool granted, const std::optional<QString> &failure) {
                 DockConfiguration configuration = m_config;
@@ -1011,11 +1019,7 @@ void AppStore::sendViaAirDrop(const QList<QUrl> &)
 
 void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
 {
-    const QStringList failures
-        = FileShelf::copyIntoFolder(FileShelf::localFiles(urls), FileShelf::localFiles({ folder }).value(0));
-    for (const QString &failure : failures) {
-        setError(failure);
-    }
+    m_folderCopies->copy(FileShelf::localFiles(urls), FileShelf::localFiles({ folder }).value(0));
 }
 
 void AppStore::chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)

@@ -29,6 +29,7 @@ class Captures;
 class ClipboardStore;
 class ClipboardWatcher;
 class ConfigurationFile;
+class FolderCopies;
 class InstalledApps;
 class KeyboardCleaner;
 class MachineReadings;
@@ -93,6 +94,8 @@ public:
     KeyboardCleaner &cleaner() const { return *m_cleaner; }
     AssetStore &assets() const { return *m_assets; }
     ClipboardStore &clipboard() const { return *m_clipboard; }
+    // The copies into folders under way; a folder tile shows its own.
+    FolderCopies &folderCopies() const { return *m_folderCopies; }
     Keychain &keychain() const { return *m_keychain; }
     // Created on first use.
     WeatherLocation &weatherLocation();
@@ -243,7 +246,9 @@ public:
     // Appends local files to the shelf, each path once, up to the shelf's limit.
     void appendFiles(const QList<QUrl> &urls);
     void sendViaAirDrop(const QList<QUrl> &urls);
-    // Copies each file into the folder under a free name ("Report 2.pdf"); never overwrites.
+    // Copies each file into the folder under a free name ("Report 2.pdf"), off the main thread;
+    // never overwrites. A file that could not be copied is reported in error() once the copy
+    // has ended.
     void copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder);
     // Shows the open panel: what is chosen becomes the widget's path (and, for an app folder,
     // its paths), or goes on the shelf when no widget is given.
@@ -352,6 +357,7 @@ private:
     std::unique_ptr<CalendarFeed> m_calendar;
     std::unique_ptr<Captures> m_captures;
     std::unique_ptr<Notifications> m_notifications;
+    std::unique_ptr<FolderCopies> m_folderCopies;
 
     std::unique_ptr<SystemMetrics> m_system;
     std::unique_ptr<InstalledApps> m_installedApps;

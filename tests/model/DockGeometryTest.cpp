@@ -59,6 +59,8 @@ class DockGeometryTest : public QObject
 private Q_SLOTS:
     void placesTheDock_data();
     void placesTheDock();
+    void reservesTheDockAndAGap_data();
+    void reservesTheDockAndAGap();
     void clipsTheSlideToItsDisplay();
     void convertsBetweenYUpAndQt();
 };
@@ -132,6 +134,25 @@ void DockGeometryTest::placesTheDock_data()
     QTest::newRow("fixed at the top")
         << configured([](DockConfiguration &c) { c.position = u"top"_s; }) << frame << visible
         << QStringList {} << 0 << expected(1, 110, 84, 665, 783, true, 0);
+    // The tabs stand above the surface inside the dock's rectangle: with them the whole
+    // rectangle, not the surface, keeps the edge gap.
+    QTest::newRow("fixed at the top with profile tabs") << configured([](DockConfiguration &c) {
+        c.position = u"top"_s;
+        c.profiles.append(DockProfile {});
+    }) << frame << visible << QStringList {} << 0 << expected(1, 110, 110, 665, 757, true, 0);
+    QTest::newRow("fixed at the top at scale 2") << configured([](DockConfiguration &c) {
+        c.position = u"top"_s;
+        c.scale = 2;
+    }) << frame << visible << QStringList {} << 0 << expected(2, 110, 168, 665, 699, true, 0);
+    QTest::newRow("fixed at the top keeps its edge gap") << configured([](DockConfiguration &c) {
+        c.position = u"top"_s;
+        c.edgeGap = 20;
+    }) << frame << visible << QStringList {} << 0 << expected(1, 110, 84, 665, 771, true, 0);
+    QTest::newRow("reveal at the top with profile tabs at scale 2") << configured([](DockConfiguration &c) {
+        c.layout = DockLayout::revealTop;
+        c.scale = 2;
+        c.profiles.append(DockProfile {});
+    }) << frame << visible << QStringList {} << 0 << expected(2, 110, 220, 665, 647, true, 220);
     QTest::newRow("top moves only a fixed dock") << configured([](DockConfiguration &c) {
         c.position = u"top"_s;
         c.layout = DockLayout::revealBottom;
@@ -193,6 +214,35 @@ void DockGeometryTest::placesTheDock()
     QCOMPARE(g.travel, geometry.travel);
     QCOMPARE(g.panelFrame, geometry.panelFrame);
     QCOMPARE(g.restingFrame, geometry.restingFrame);
+}
+
+void DockGeometryTest::reservesTheDockAndAGap_data()
+{
+    QTest::addColumn<DockConfiguration>("configuration");
+    QTest::addColumn<QRectF>("reserved");
+
+    // The display and visible frame of placesTheDock; windows keep 8 clear of the dock, towards
+    // the middle of the display.
+    QTest::newRow("fixed at the bottom") << configured() << QRectF(665, 48, 110, 92);
+    QTest::newRow("fixed at the top")
+        << configured([](DockConfiguration &c) { c.position = u"top"_s; }) << QRectF(665, 775, 110, 92);
+    QTest::newRow("fixed at the top with profile tabs at scale 2") << configured([](DockConfiguration &c) {
+        c.position = u"top"_s;
+        c.scale = 2;
+        c.profiles.append(DockProfile {});
+    }) << QRectF(665, 639, 110, 228);
+    QTest::newRow("replace on the display's own edge")
+        << configured([](DockConfiguration &c) { c.layout = DockLayout::replace; })
+        << QRectF(665, 8, 110, 92);
+}
+
+void DockGeometryTest::reservesTheDockAndAGap()
+{
+    QFETCH(DockConfiguration, configuration);
+    QFETCH(QRectF, reserved);
+    const DockGeometry g = DockGeometry::compute(configuration, QRectF(0, 0, 1440, 900),
+                                                 QRectF(0, 40, 1440, 835), u"D1"_s, {}, 0);
+    QCOMPARE(g.reservedFrame(), reserved);
 }
 
 void DockGeometryTest::clipsTheSlideToItsDisplay()

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void placesBesideThePointer();
     void fitsTheContent_data();
     void fitsTheContent();
+    void refitsAwayFromTheDock_data();
+    void refitsAwayFromTheDock();
 };
 
 void WidgetPanelPlacementTest::placesBesideThePointer_data()
@@ -66,6 +68,41 @@ void WidgetPanelPlacementTest::fitsTheContent()
     QCOMPARE(WidgetPanelPlacement::fittedHeight(fitting, visibleHeight).value_or(-1), height);
     QCOMPARE(WidgetPanelPlacement::openingHeight(150), 200.0);
     QCOMPARE(WidgetPanelPlacement::openingHeight(900), 610.0);
+}
+
+void WidgetPanelPlacementTest::refitsAwayFromTheDock_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("topDock");
+    QTest::addColumn<QPointF>("origin");
+
+    // The same visible frame as above, y up.
+    QTest::newRow("bottom dock grows upwards")
+        << QRectF(505, 125, 390, 300) << 500.0 << false << QPointF(505, 125);
+    QTest::newRow("bottom dock shrinks downwards")
+        << QRectF(505, 125, 390, 500) << 300.0 << false << QPointF(505, 125);
+    QTest::newRow("top dock grows downwards")
+        << QRectF(505, 490, 390, 300) << 500.0 << true << QPointF(505, 290);
+    QTest::newRow("top dock shrinks upwards")
+        << QRectF(505, 290, 390, 500) << 300.0 << true << QPointF(505, 490);
+    // Growing past the frame's top: held 8 points inside it, the bottom edge moving down.
+    QTest::newRow("bottom dock held below the top")
+        << QRectF(505, 400, 390, 300) << 600.0 << false << QPointF(505, 292);
+    // Growing past the frame's bottom: held 8 points above it.
+    QTest::newRow("top dock held above the bottom")
+        << QRectF(505, 100, 390, 300) << 600.0 << true << QPointF(505, 58);
+}
+
+void WidgetPanelPlacementTest::refitsAwayFromTheDock()
+{
+    QFETCH(QRectF, frame);
+    QFETCH(double, height);
+    QFETCH(bool, topDock);
+    QFETCH(QPointF, origin);
+
+    const QRectF visible(0, 50, 1440, 850);
+    QCOMPARE(WidgetPanelPlacement::refitted(frame, height, visible, topDock), origin);
 }
 
 QTEST_APPLESS_MAIN(WidgetPanelPlacementTest)

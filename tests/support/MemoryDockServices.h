@@ -46,16 +46,24 @@ private:
 // Remembers what was asked of each window.
 class MemoryDockWindowSystem : public DockWindowSystem
 {
+    Q_OBJECT
+
 public:
     bool compositing() const override { return compositor; }
+    // A compositor starts or stops.
+    void setCompositing(bool running)
+    {
+        compositor = running;
+        Q_EMIT compositingChanged();
+    }
     void prepare(QWindow *window) override { prepared.append(window); }
     void reserve(QWindow *window, const std::optional<DockReservation> &reservation) override
     {
         reservations.insert(window, reservation);
     }
-    void setVisibleShape(QWindow *window, const std::optional<QRegion> &region) override
+    void setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline) override
     {
-        visibleShapes.insert(window, region);
+        visibleShapes.insert(window, outline);
     }
     void setInputShape(QWindow *window, const std::optional<QRegion> &region) override
     {
@@ -65,7 +73,7 @@ public:
     bool compositor = true;
     QList<QWindow *> prepared;
     QHash<QWindow *, std::optional<DockReservation>> reservations;
-    QHash<QWindow *, std::optional<QRegion>> visibleShapes;
+    QHash<QWindow *, std::optional<QPainterPath>> visibleShapes;
     QHash<QWindow *, std::optional<QRegion>> inputShapes;
 };
 

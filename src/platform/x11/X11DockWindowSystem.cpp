@@ -3,35 +3,83 @@
 #include "model/DockStrut.h"
 #include "platform/x11/X11Support.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
+#include <QPolygonF>
 #include <QScreen>
+#include <QTransform>
 #include <QWindow>
 #include <cmath>
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 using X11Support::atom;
 using X11Support::qtConnection;
 
-X11DockWindowSystem::X11DockWindowSystem()
-{
-    if (xcb_connection_t *const c = qtConnection()) {
-        const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
-        m_shapes = shape && shape->present;
-    }
-}
-
-bool X11DockWindowSystem::compositing() const
+X11DockWindowSystem::X11DockWindowSystem(QObject *parent)
+    : DockWindowSystem(parent)
 {
     xcb_connection_t *const c = qtConnection();
     if (!c) {
+        return;
+    }
+    const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
+    m_shapes = shape && shape->present;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    m_argb = X11Support::hasArgbVisual(screen);
+
+    // A compositing manager owns this selection for the screen it composites.
+    m_compositorSelection = atom(c, "_NET_WM_CM_S0");
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        // Qt has agreed on the extension's version for its connection already.
+        m_xfixesEvent = xfixes->first_event;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        xcb_xfixes_select_selection_input(c, screen->root, m_compositorSelection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    const auto owner = X11Support::reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_compositorSelection), nullptr));
+    m_compositing = m_argb && owner && owner->owner != XCB_NONE;
+}
+
+X11DockWindowSystem::~X11DockWindowSystem()
+{
+    if (m_xfixesEvent != 0 && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+bool X11DockWindowSystem::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t") {
         return false;
     }
-    // A compositing manager owns this selection for the screen it composites.
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
-    const auto owner
-        = X11Support::reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return owner && owner->owner != XCB_NONE;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        return false;
+    }
+    const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+    if (notify->selection == m_compositorSelection) {
+        // A destroyed owner window or a closed owner client leaves the selection without one.
+        setCompositorOwner(notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner
+                                                                                             : XCB_NONE);
+    }
+    // Qt follows the same selection for its own purposes.
+    return false;
+}
+
+void X11DockWindowSystem::setCompositorOwner(xcb_window_t owner)
+{
+    const bool compositing = m_argb && owner != XCB_NONE;
+    if (compositing == m_compositing) {
+        return;
+    }
+    m_compositing = compositing;
+    Q_EMIT compositingChanged();
 }
 
 void X11DockWindowSystem::prepare(QWindow *window)
@@ -65,15 +113,15 @@ void X11DockWindowSystem::reserve(QWindow *window, const std::optional<DockReser
     if (reservation) {
         const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const QRect desktop(0, 0, root->width_in_pixels, root->height_in_pixels);
-        const QRect dock = X11Support::toNative(reservation->dock);
+        const QRect band = X11Support::toNative(reservation->band);
         QList<QRect> others;
         for (const QScreen *screen : QGuiApplication::screens()) {
             const QRect area = X11Support::nativeGeometry(screen);
-            if (!area.contains(dock.center())) {
+            if (!area.contains(band.center())) {
                 others.append(area);
             }
         }
-        strut = DockStrut::forDock(dock, reservation->top, desktop, others);
+        strut = DockStrut::forDock(band, reservation->top, desktop, others);
     }
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t partialAtom = atom(c, "_NET_WM_STRUT_PARTIAL");
@@ -92,34 +140,56 @@ void X11DockWindowSystem::reserve(QWindow *window, const std::optional<DockReser
     xcb_flush(c);
 }
 
-void X11DockWindowSystem::setVisibleShape(QWindow *window, const std::optional<QRegion> &region)
+void X11DockWindowSystem::setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline)
 {
+    if (!window) {
+        return;
+    }
+    if (!outline) {
+        setShape(window, XCB_SHAPE_SK_BOUNDING, std::nullopt);
+        return;
+    }
+    // Traced in device pixels, so that a rounded corner is as fine as the screen allows.
+    const double ratio = window->devicePixelRatio();
+    QRegion region;
+    for (const QPolygonF &polygon : QTransform::fromScale(ratio, ratio).map(*outline).toFillPolygons()) {
+        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    }
     setShape(window, XCB_SHAPE_SK_BOUNDING, region);
 }
 
 void X11DockWindowSystem::setInputShape(QWindow *window, const std::optional<QRegion> &region)
 {
-    setShape(window, XCB_SHAPE_SK_INPUT, region);
+    if (!window) {
+        return;
+    }
+    if (!region) {
+        setShape(window, XCB_SHAPE_SK_INPUT, std::nullopt);
+        return;
+    }
+    const double ratio = window->devicePixelRatio();
+    const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
+    QRegion pixels;
+    for (const QRect &r : *region) {
+        pixels += QRect(QPoint(at(r.x()), at(r.y())),
+                        QPoint(at(r.x() + r.width()) - 1, at(r.y() + r.height()) - 1));
+    }
+    setShape(window, XCB_SHAPE_SK_INPUT, pixels);
 }
 
 void X11DockWindowSystem::setShape(QWindow *window, uint8_t kind, const std::optional<QRegion> &region)
 {
     xcb_connection_t *const c = qtConnection();
-    if (!c || !window || !m_shapes) {
+    if (!c || !m_shapes) {
         return;
     }
     const auto id = xcb_window_t(window->winId());
     if (!region) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, id, 0, 0, XCB_NONE);
     } else {
-        const double ratio = window->devicePixelRatio();
         QList<xcb_rectangle_t> rectangles;
         for (const QRect &r : *region) {
-            const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
-            const int x = at(r.x());
-            const int y = at(r.y());
-            rectangles.append({ int16_t(x), int16_t(y), uint16_t(at(r.x() + r.width()) - x),
-                                uint16_t(at(r.y() + r.height()) - y) });
+            rectangles.append({ int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()) });
         }
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              uint32_t(rectangles.size()), rectangles.constData());

@@ -61,6 +61,25 @@ QString atomName(xcb_connection_t *connection, xcb_atom_t atom)
                                xcb_get_atom_name_name_length(answer.get()));
 }
 
+bool hasArgbVisual(const xcb_screen_t *screen)
+{
+    if (!screen) {
+        return false;
+    }
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths)) {
+        if (depths.data->depth != 32) {
+            continue;
+        }
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QRect nativeGeometry(const QScreen *screen)
 {
     const QRect g = screen->geometry();

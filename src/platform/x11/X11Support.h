@@ -28,6 +28,8 @@ xcb_connection_t *qtConnection();
 xcb_window_t rootWindow(xcb_connection_t *connection);
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 QString atomName(xcb_connection_t *connection, xcb_atom_t atom);
+// The screen offers a true-colour visual of depth 32, which windows with an alpha channel need.
+bool hasArgbVisual(const xcb_screen_t *screen);
 
 // A screen's area in the server's pixels: Qt keeps a screen's top-left corner where the server
 // has it and divides the rest by the screen's pixel ratio.

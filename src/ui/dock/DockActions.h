@@ -1,13 +1,18 @@
 #pragma once
 
 #include "model/DockWidget.h"
+#include "platform/AccessibilityPreference.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // What the docks ask of the rest of the application (open a widget, the library, the settings,
-// the editors, an app's window preview), and whether a widget panel, the widget editor or the
-// library is open. The application connects the requests; unconnected, they do nothing.
+// the editors, an app's window preview), and what the application tells every dock: whether a
+// widget panel, the widget editor or the library is open, the desktop's accessibility settings
+// and the application menu the dock's menu offers. The application connects the requests;
+// unconnected, they do nothing.
 class DockActions : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,20 @@ public:
         Q_EMIT panelActiveChanged(active);
     }
 
+    const AccessibilitySettings &accessibility() const { return m_accessibility; }
+    void setAccessibility(const AccessibilitySettings &settings)
+    {
+        if (settings == m_accessibility) {
+            return;
+        }
+        m_accessibility = settings;
+        Q_EMIT accessibilityChanged();
+    }
+
+    // Offered as a submenu of the dock's menu; none until the application gives one.
+    QMenu *applicationMenu() const { return m_applicationMenu; }
+    void setApplicationMenu(QMenu *menu) { m_applicationMenu = menu; }
+
 Q_SIGNALS:
     void addRequested();
     void settingsRequested();
@@ -35,7 +54,10 @@ Q_SIGNALS:
     // The pointer entered (inside) or left an app's icon.
     void appPreviewRequested(const QString &path, bool inside);
     void panelActiveChanged(bool active);
+    void accessibilityChanged();
 
 private:
     bool m_panelActive = false;
+    AccessibilitySettings m_accessibility;
+    QPointer<QMenu> m_applicationMenu;
 };

@@ -1,6 +1,5 @@
 #include "ui/dock/DockController.h"
 
-#include "services/diagnostics/Signposts.h"
 #include "model/DesktopMath.h"
 #include "model/DockGeometry.h"
 #include "model/ProbeCounters.h"
@@ -8,12 +7,13 @@
 #include "platform/DockWindowSystem.h"
 #include "platform/FullScreenWatcher.h"
 #include "platform/PointerMonitor.h"
+#include "services/diagnostics/Signposts.h"
+#include "services/windows/WindowService.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/DockView.h"
-#include "services/windows/WindowService.h"
 
 #include <QPointer>
 #include <cmath>
@@ -59,6 +59,8 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
         m_store.setError(*problem);
     }
     connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
+    // Windows made for the one case are wrong for the other: the pass makes new ones.
+    connect(&m_services.windows, &DockWindowSystem::compositingChanged, this, &DockController::refresh);
     connect(&m_services.fullScreen, &FullScreenWatcher::changed, this, &DockController::platformStateChanged);
     connect(m_actions, &DockActions::panelActiveChanged, this, [this] {
         if (!m_shutDown && !m_manuallyHidden) {
@@ -193,6 +195,7 @@ void DockController::layoutPanels()
             continue;
         }
         it->second.panel->close();
+        DockPanel::release(it->second.panel.release());
         m_visibility.remove(it->first);
         m_freshPanels.remove(it->first);
         it = m_panels.erase(it);
@@ -219,6 +222,9 @@ void DockController::layoutPanels()
         // Translucency is chosen when a window is made, so a compositor that came or went needs
         // new windows.
         if (!state.panel || state.panel->isTranslucent() != compositing) {
+            if (state.panel) {
+                DockPanel::release(state.panel.release());
+            }
             state.panel = std::make_unique<DockPanel>(m_services.windows, compositing);
             state.builtFor.clear();
             DockPanel *const panel = state.panel.get();
@@ -245,6 +251,9 @@ void DockController::layoutPanels()
         if (!panel.container() || state.builtFor != builtFor) {
             auto *view = new DockView(m_store, display->id, geometry.scale, m_actions);
             panel.setContainer(new DockContentContainer(view));
+            panel.setOutline(view->outline());
+            connect(view, &DockView::outlineChanged, &panel,
+                    [&panel, view] { panel.setOutline(view->outline()); });
             state.builtFor = builtFor;
             m_freshPanels.insert(display->id);
         }
@@ -254,12 +263,12 @@ void DockController::layoutPanels()
         panel.container()->configure(*resting, geometry.travel, !geometry.top);
         panel.container()->setFades(compositing);
 
-        // Fixed docks keep other windows out of their band.
-        const bool reserves
-            = configuration.layout == DockLayout::fixed || configuration.layout == DockLayout::replace;
-        panel.setReservation(
-            reserves ? std::optional(DockReservation { resting->translated(window->topLeft()), geometry.top })
-                     : std::nullopt);
+        // "Reserve Dock Space" keeps other windows out of the band of a dock that never hides.
+        const bool reserves = desktop.reserveSpace
+            && (configuration.layout == DockLayout::fixed || configuration.layout == DockLayout::replace);
+        const std::optional<QRect> band
+            = reserves ? pixels(space.toQt(geometry.reservedFrame())) : std::nullopt;
+        panel.setReservation(band ? std::optional(DockReservation { *band, geometry.top }) : std::nullopt);
         if (waiting) {
             panel.orderOut();
         } else if (!m_manuallyHidden) {

@@ -2,7 +2,11 @@
 
 #include "ui/dock/DockContentContainer.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QMouseEvent>
+#include <array>
+#include <memory>
 
 DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent)
     : QWidget(parent,
@@ -28,22 +32,56 @@ DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent
 
 DockPanel::~DockPanel() = default;
 
+void DockPanel::release(QWidget *widget)
+{
+    widget->hide();
+    const auto nested = [] { return QApplication::activePopupWidget() || QApplication::activeModalWidget(); };
+    QAbstractEventDispatcher *const dispatcher = QAbstractEventDispatcher::instance();
+    if (!nested() || !dispatcher) {
+        // Goes when control returns to the event loop, after the handler now running.
+        widget->deleteLater();
+        return;
+    }
+    // Asked each time the event loop has dispatched; once the menu or window has closed, the
+    // deletion waits for the loop that opened it.
+    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto check = [widget, connections, nested] {
+        if (nested()) {
+            return;
+        }
+        for (const QMetaObject::Connection &connection : *connections) {
+            disconnect(connection);
+        }
+        widget->deleteLater();
+    };
+    (*connections)[0] = connect(dispatcher, &QAbstractEventDispatcher::awake, widget, check);
+    (*connections)[1] = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, widget, check);
+}
+
 void DockPanel::setContainer(DockContentContainer *container)
 {
     if (m_container) {
-        // A menu of the old view may still be open (its event loop runs below us): let it go
-        // once control returns to the main loop.
-        m_container->hide();
         disconnect(m_container, nullptr, this, nullptr);
-        m_container->deleteLater();
+        disconnect(m_container->content(), nullptr, this, nullptr);
+        release(m_container);
     }
     m_container = container;
+    m_outline = QPainterPath();
     if (container) {
         container->setParent(this);
         container->setGeometry(rect());
         container->show();
         connect(container, &DockContentContainer::progressChanged, this, &DockPanel::updateWindow);
     }
+    updateWindow();
+}
+
+void DockPanel::setOutline(const QPainterPath &outline)
+{
+    if (outline == m_outline) {
+        return;
+    }
+    m_outline = outline;
     updateWindow();
 }
 
@@ -108,9 +146,17 @@ void DockPanel::updateWindow()
         m_system.setInputShape(windowHandle(), input);
     }
     if (!m_translucent) {
-        // Only where the content is now is drawn; the rest of the window shows what lies below.
-        const QRect drawn = m_container ? m_container->contentFrame().intersected(rect()) : QRect();
-        const std::optional<QRegion> visible = QRegion(drawn);
+        // Only what the content draws, where it is now, is shown; the rest of the window shows
+        // what lies below.
+        QPainterPath visible;
+        if (m_container) {
+            const QRect content = m_container->contentFrame();
+            if (m_outline.isEmpty()) {
+                visible.addRect(content);
+            } else {
+                visible = m_outline.translated(content.topLeft());
+            }
+        }
         if (visible != m_visibleShape) {
             m_visibleShape = visible;
             m_system.setVisibleShape(windowHandle(), visible);

@@ -2,6 +2,7 @@
 
 #include "platform/DockWindowSystem.h"
 
+#include <QPainterPath>
 #include <QPoint>
 #include <QWidget>
 #include <optional>
@@ -23,8 +24,18 @@ public:
 
     bool isTranslucent() const { return m_translucent; }
     DockContentContainer *container() const { return m_container; }
-    // Replaces the content container; the previous one is deleted.
+    // Replaces the content container; the previous one is released (see release()).
     void setContainer(DockContentContainer *container);
+    // What the content draws on, in the content's own coordinates; empty means all of it. A
+    // window without an alpha channel is cut to it, so that no square corners stand around a
+    // rounded dock.
+    void setOutline(const QPainterPath &outline);
+    const QPainterPath &outline() const { return m_outline; }
+
+    // Hides a dock window or content and deletes it once no popup menu or modal window is open:
+    // such a window runs its own event loop inside the code that opened it, which may be the
+    // very view going away, and that code resumes in the view when it closes.
+    static void release(QWidget *widget);
 
     // Qt's global coordinates.
     void place(const QRect &frame);
@@ -58,7 +69,8 @@ private:
     const bool m_translucent;
     DockContentContainer *m_container = nullptr;
     std::optional<DockReservation> m_reservation;
-    std::optional<QRegion> m_visibleShape;
+    QPainterPath m_outline;
+    std::optional<QPainterPath> m_visibleShape;
     std::optional<QRegion> m_inputShape;
     bool m_front = false;
     bool m_revealed = false;

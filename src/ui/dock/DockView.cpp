@@ -4,6 +4,7 @@
 #include "services/icons/DockBackgroundCache.h"
 #include "services/icons/AppIdentity.h"
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/DomainError.h"
 #include "model/Magnification.h"
 #include "model/ProbeCounters.h"
@@ -68,7 +69,12 @@ QString menuText(const QString &text)
 
 QString widgetName(const DockWidget &widget)
 {
-    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : DisplayText::clipped(widget.title);
+}
+
+QString profileName(const DockProfile &profile)
+{
+    return DisplayText::clipped(profile.name);
 }
 
 QColor grey(double level, double alpha)
@@ -139,6 +145,12 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
     connect(&clock, &TileClock::reset, this,
             [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
+    const auto accessibility = [this] {
+        const AccessibilitySettings &settings = m_actions->accessibility();
+        setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);
+    };
+    connect(m_actions, &DockActions::accessibilityChanged, this, accessibility);
+    accessibility();
 
     storeChanged();
 }
@@ -309,6 +321,18 @@ QPointF DockView::toWidget(const QPointF &point) const
 QPointF DockView::toView(const QPointF &position) const
 {
     return position / m_scale;
+}
+
+QPainterPath DockView::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    if (tabsVisible()) {
+        for (const QRectF &tab : m_tabs) {
+            path.addRoundedRect(tab, tab.height() / 2, tab.height() / 2);
+        }
+    }
+    return QTransform::fromScale(m_scale, m_scale).map(path);
 }
 
 WidgetTile *DockView::tile(const QUuid &widget) const
@@ -510,7 +534,7 @@ void DockView::layoutTabs()
     QList<double> widths;
     double total = 0;
     for (const DockProfile &profile : m_store.config().profiles) {
-        const double width = std::ceil(metrics.horizontalAdvance(profile.name)) + 2 * tabPaddingX;
+        const double width = std::ceil(metrics.horizontalAdvance(profileName(profile))) + 2 * tabPaddingX;
         widths.append(width);
         total += width;
     }
@@ -528,6 +552,7 @@ void DockView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_scroll = clampedScroll(m_scroll);
     layoutTabs();
+    Q_EMIT outlineChanged();
 }
 
 // -- Pointer ----------------------------------------------------------------------------------
@@ -571,6 +596,7 @@ void DockView::enterEvent(QEnterEvent *event)
     m_store.setActiveDisplay(m_display);
     hoverAt(toView(event->position()));
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::leaveEvent(QEvent *event)
@@ -584,6 +610,7 @@ void DockView::leaveEvent(QEvent *event)
         updateMagnification();
     }
     update();
+    Q_EMIT outlineChanged();
 }
 
 void DockView::hoverAt(const QPointF &point)
@@ -889,7 +916,7 @@ void DockView::showTooltip(const QPointF &point, const QPoint &global)
         return;
     }
     // Marked up only so that the name itself is never read as markup.
-    QToolTip::showText(global, u"<span>"_s + text.toHtmlEscaped() + u"</span>"_s, this);
+    QToolTip::showText(global, u"<span>"_s + DisplayText::clipped(text).toHtmlEscaped() + u"</span>"_s, this);
 }
 
 // -- Menus ------------------------------------------------------------------------------------
@@ -933,8 +960,12 @@ std::unique_ptr<QMenu> DockView::dockMenu()
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;
-        connect(menu->addAction(menuText(profile.name)), &QAction::triggered, this,
+        connect(menu->addAction(menuText(profileName(profile))), &QAction::triggered, this,
                 [this, id] { m_store.selectProfile(id); });
+    }
+    if (QMenu *application = m_actions->applicationMenu()) {
+        menu->addSeparator();
+        menu->addMenu(application);
     }
     return menu;
 }
@@ -1201,7 +1232,8 @@ void DockView::paintTabs(QPainter &painter)
                                     : grey(0, light ? 0.16 : 0.3));
         painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
         painter.setPen(ink);
-        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine, configuration.profiles.at(i).name);
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine,
+                         profileName(configuration.profiles.at(i)));
     }
     painter.restore();
 }

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -65,7 +66,7 @@ public:
     double scale() const { return m_scale; }
     DockActions &actions() const { return *m_actions; }
 
-    // The desktop's accessibility settings; none is read from the desktop yet.
+    // The desktop's accessibility settings; the view follows those of its DockActions.
     void setAccessibility(bool reduceMotion, bool reduceTransparency, bool increaseContrast);
     bool reduceMotion() const { return m_reduceMotion; }
 
@@ -110,6 +111,9 @@ public:
     // From points of the view to the widget's own pixels, and back.
     QPointF toWidget(const QPointF &point) const;
     QPointF toView(const QPointF &position) const;
+    // What the view draws on, in the widget's own pixels: the rounded surface and, while they
+    // show, the profile tabs.
+    QPainterPath outline() const;
 
     // -- Menus ----------------------------------------------------------------------------------
 
@@ -118,6 +122,10 @@ public:
 
     // The hidden tile host of a widget the dock shows.
     WidgetTile *tile(const QUuid &widget) const;
+
+Q_SIGNALS:
+    // outline() may have changed.
+    void outlineChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,8 +2,9 @@
 
 #include "ui/dock/SpringDriver.h"
 
-#include <QGraphicsEffect>
+#include <QLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 
 namespace {
@@ -12,48 +13,73 @@ constexpr double smallest = 0.92;
 
 } // namespace
 
-// Draws the content through a transform and an opacity, so a frame changes neither the
-// content's size nor its layout.
-class PresentationEffect : public QGraphicsEffect
+// Lies over the content while the panel grows in: paints the window's background, then a
+// picture of the content through the presentation's transform and opacity. Clicks go through
+// to the content below.
+class PresentationCover : public QWidget
 {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit PresentationCover(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Every pixel is painted here, the content's included.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     void set(const QTransform &transform, double opacity)
     {
         m_transform = transform;
         m_opacity = opacity;
-        // At rest the content is drawn as it is.
-        setEnabled(!transform.isIdentity() || opacity < 1);
         update();
     }
 
-protected:
-    void draw(QPainter *painter) override
+    bool hasPicture() const { return !m_picture.isNull(); }
+    void setPicture(const QPixmap &picture)
     {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        painter->save();
-        painter->setOpacity(m_opacity);
-        painter->setTransform(m_transform, true);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
+        m_picture = picture;
+        update();
+    }
+    void dropPicture() { m_picture = QPixmap(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // What the window shows where the content is not yet: its background, or nothing on a
+        // window that is see-through itself.
+        const QWidget *window = this->window();
+        const QColor background = window->testAttribute(Qt::WA_TranslucentBackground)
+            ? QColor(Qt::transparent)
+            : window->palette().color(window->backgroundRole());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), background);
+        if (m_picture.isNull()) {
+            return;
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_opacity);
+        painter.setTransform(m_transform, true);
+        painter.drawPixmap(QPointF(0, 0), m_picture);
     }
 
 private:
     QTransform m_transform;
-    double m_opacity = 1;
+    double m_opacity = 0;
+    QPixmap m_picture;
 };
 
 PanelPresentation::PanelPresentation(QWidget *content, QWidget *parent)
     : QWidget(parent)
     , m_content(content)
     , m_driver(new SpringDriver(this, this))
-    , m_effect(new PresentationEffect(this))
+    , m_cover(new PresentationCover(this))
 {
     m_content->setParent(this);
     m_content->setGeometry(rect());
-    m_content->setGraphicsEffect(m_effect);
+    m_cover->setGeometry(rect());
+    m_cover->raise();
     connect(m_driver, &SpringDriver::changed, this, [this](double value) {
         m_progress = value;
         apply();
@@ -77,6 +103,11 @@ double PanelPresentation::opacity() const
     return std::clamp(m_progress, 0.0, 1.0);
 }
 
+bool PanelPresentation::isSettled() const
+{
+    return transform().isIdentity() && opacity() >= 1;
+}
+
 void PanelPresentation::present(const QPointF &anchor, bool reduceMotion)
 {
     m_anchor = anchor;
@@ -91,10 +122,27 @@ void PanelPresentation::resizeEvent(QResizeEvent *event)
     if (m_content->geometry() != rect()) {
         m_content->setGeometry(rect());
     }
+    m_cover->setGeometry(rect());
+    // The picture shows the content at its old size.
+    m_cover->dropPicture();
     apply();
 }
 
 void PanelPresentation::apply()
 {
-    m_effect->set(transform(), opacity());
+    if (isSettled()) {
+        m_cover->hide();
+        m_cover->dropPicture();
+        return;
+    }
+    // The picture is taken once the content is on screen and laid out at its size: on the first
+    // frame and after each resize.
+    if (!m_cover->hasPicture() && isVisible()) {
+        if (QLayout *layout = m_content->layout()) {
+            layout->activate();
+        }
+        m_cover->setPicture(m_content->grab());
+    }
+    m_cover->set(transform(), opacity());
+    m_cover->show();
 }

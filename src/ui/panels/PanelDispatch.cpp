@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
+#include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/AirDropSection.h"
 #include "ui/panels/sections/AppsSection.h"
 #include "ui/panels/sections/BookmarksSection.h"
@@ -26,6 +27,7 @@
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/VoiceSection.h"
 #include "ui/panels/sections/WaterSection.h"
+#include "ui/tiles/studio/StudioPanel.h"
 
 #include <QWidget>
 #include <array>
@@ -41,6 +43,12 @@ template<typename Section>
 QWidget *section(WidgetPanel &panel, QWidget *parent)
 {
     return new Section(panel, parent);
+}
+
+// The studio panel comes with the studio tile and is made from the widget alone.
+QWidget *studio(WidgetPanel &panel, QWidget *parent)
+{
+    return new StudioPanel(panel.widget(), parent);
 }
 
 struct Row
@@ -77,7 +85,7 @@ const std::array rows {
     Row { "processes"_L1, section<KindSection> },
     Row { "progress"_L1, section<ProgressSection> },
     Row { "weather"_L1, section<KindSection> },
-    Row { "studio"_L1, section<KindSection> },
+    Row { "studio"_L1, studio },
     Row { "integration"_L1, section<IntegrationSection> },
     Row { "toggles"_L1, section<KindSection> },
     Row { "sounds"_L1, section<KindSection> },

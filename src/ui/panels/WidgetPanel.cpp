@@ -1,6 +1,7 @@
 #include "ui/panels/WidgetPanel.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/ProbeCounters.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelDispatch.h"
@@ -127,7 +128,7 @@ void WidgetPanel::evaluate()
     const DockWidget shown = widget();
     const WidgetDefinition definition = Catalog::find(shown.kind);
     static_cast<KindIcon *>(m_icon)->setDefinition(definition);
-    m_title->setText(shown.title.isEmpty() ? definition.name : shown.title);
+    m_title->setText(shown.title.isEmpty() ? definition.name : DisplayText::clipped(shown.title));
 
     // A section is made once for its row and keeps its entry fields while the row stays.
     const QString section = PanelDispatch::row(shown);

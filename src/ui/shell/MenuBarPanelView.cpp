@@ -1,6 +1,7 @@
 #include "ui/shell/MenuBarPanelView.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/MenuBarSummary.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
@@ -32,6 +33,7 @@ const TextStyle detailStyle { TextSize::micro, TextWeight::regular, TextFace::st
 const TextStyle pillStyle { TextSize::caption, TextWeight::semibold, TextFace::standard };
 const TextStyle nameStyle { TextSize::caption, TextWeight::medium, TextFace::standard };
 const TextStyle rowStyle { TextSize::body, TextWeight::regular, TextFace::standard };
+const TextStyle messageStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
 
 struct ActionRow
 {
@@ -60,7 +62,7 @@ QColor inkAt(ColorScheme scheme, double alpha)
 QString widgetName(const DockWidget &widget)
 {
     if (!widget.title.isEmpty()) {
-        return widget.title;
+        return DisplayText::clipped(widget.title);
     }
     return Catalog::find(widget.kind).name;
 }
@@ -73,7 +75,8 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged }) {
+    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged,
+                         &AppStore::errorChanged }) {
         connect(&m_store, signal, this, [this] {
             updateGeometry();
             update();
@@ -83,6 +86,11 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
         updateGeometry();
         update();
     });
+}
+
+QString MenuBarPanelView::message() const
+{
+    return m_store.error().value_or(QString());
 }
 
 ColorScheme MenuBarPanelView::scheme() const
@@ -123,6 +131,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     const QList<DockWidget> displayed = m_store.displayedWidgets();
 
     m_targets.clear();
+    m_messageFrame = QRectF();
     int rowIndex = 0;
     double y = padding;
     const double left = padding;
@@ -158,7 +167,8 @@ double MenuBarPanelView::compose(QPainter *painter)
             titleStyle.drawLine(*painter, QRectF(textLeft, top, textWidth, titleHeight),
                                 QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
             const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
-                                                         m_store.profile().name, configuration.profiles.size());
+                                                         DisplayText::clipped(m_store.profile().name),
+                                                         configuration.profiles.size());
             summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
                                   summary, muted, Qt::AlignLeft);
             painter->setPen(Qt::NoPen);
@@ -167,6 +177,39 @@ double MenuBarPanelView::compose(QPainter *painter)
             symbols.draw(*painter, gear, QStringLiteral("gearshape"), primary);
         }
         y += rowHeight + sectionSpacing;
+    }
+
+    // The store's message: what came of an action started from here, or a hot key another
+    // program holds. It stays until the next message, or until its close button is pressed.
+    if (const QString text = message(); !text.isEmpty()) {
+        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(colors);
+        const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
+        constexpr double inset = 8;
+        constexpr double closeSide = 18;
+        const double textLeft = left + inset + symbolSide + 6;
+        const double textWidth = left + contentWidth - inset - closeSide - 6 - textLeft;
+        const QRectF textBox = QFontMetricsF(messageStyle.font())
+                                   .boundingRect(QRectF(textLeft, 0, textWidth, 1e6), Qt::TextWordWrap, text);
+        const double boxHeight = std::max(textBox.height(), closeSide) + 2 * inset;
+        const QRectF box(left, y, contentWidth, boxHeight);
+        const QRectF close(box.right() - inset - closeSide, box.top() + inset, closeSide, closeSide);
+        m_targets.append({ Target::Kind::dismissMessage, close });
+        m_messageFrame = box;
+        if (painter) {
+            QColor fill = orange;
+            fill.setAlphaF(0.14f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box, 8, 8);
+            symbols.draw(*painter, QRectF(left + inset, y + inset + 1, symbolSide, symbolSide),
+                         QStringLiteral("exclamationmark.triangle.fill"), orange);
+            painter->setFont(messageStyle.font());
+            painter->setPen(primary);
+            painter->drawText(QRectF(textLeft, y + inset, textWidth, textBox.height()), Qt::TextWordWrap,
+                              text);
+            symbols.draw(*painter, close.adjusted(3, 3, -3, -3), QStringLiteral("xmark"), muted);
+        }
+        y += boxHeight + sectionSpacing;
     }
     separator();
 
@@ -250,25 +293,28 @@ double MenuBarPanelView::compose(QPainter *painter)
         const double rowHeight = nameStyle.lineHeight();
         for (qsizetype i = 0; i < std::min(failing.size(), MenuBarSummary::attentionRows); ++i) {
             if (painter) {
-                const QString reason = failing.at(i).second.subtitle.isEmpty() ? QStringLiteral("Update failed")
-                                                                               : failing.at(i).second.subtitle;
+                const QString reason = failing.at(i).second.subtitle.isEmpty()
+                    ? QStringLiteral("Update failed")
+                    : failing.at(i).second.subtitle;
                 const double reasonWidth = std::min(detailStyle.width(reason), contentWidth / 2);
                 const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::micro));
                 symbols.draw(*painter, QRectF(left, y + (rowHeight - symbolSide) / 2, symbolSide, symbolSide),
                              QStringLiteral("exclamationmark.triangle.fill"), orange);
                 const double nameLeft = left + symbolSide + 6;
-                nameStyle.drawLine(*painter,
-                                   QRectF(nameLeft, y, contentWidth - (nameLeft - left) - reasonWidth - 6, rowHeight),
-                                   widgetName(failing.at(i).first), primary, Qt::AlignLeft);
-                detailStyle.drawLine(*painter, QRectF(left + contentWidth - reasonWidth, y, reasonWidth, rowHeight),
+                nameStyle.drawLine(
+                    *painter,
+                    QRectF(nameLeft, y, contentWidth - (nameLeft - left) - reasonWidth - 6, rowHeight),
+                    widgetName(failing.at(i).first), primary, Qt::AlignLeft);
+                detailStyle.drawLine(*painter,
+                                     QRectF(left + contentWidth - reasonWidth, y, reasonWidth, rowHeight),
                                      reason, muted, Qt::AlignRight);
             }
             y += rowHeight + 4;
         }
         if (const std::optional<QString> more = MenuBarSummary::moreLine(failing.size())) {
             if (painter) {
-                detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more, muted,
-                                     Qt::AlignLeft);
+                detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more,
+                                     muted, Qt::AlignLeft);
             }
             y += detailStyle.lineHeight() + 4;
         }
@@ -301,8 +347,8 @@ double MenuBarPanelView::compose(QPainter *painter)
             const double side = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
             symbols.draw(*painter, QRectF(row.left() + 6, row.center().y() - side / 2, 16, side),
                          QString::fromLatin1(action.symbol), ink);
-            rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title), ink,
-                              Qt::AlignLeft);
+            rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title),
+                              ink, Qt::AlignLeft);
         }
         y += rowHeight + 2;
         ++rowIndex;
@@ -374,6 +420,9 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
     case Target::Kind::row:
         Q_EMIT dismiss();
         Q_EMIT perform(hit.action);
+        break;
+    case Target::Kind::dismissMessage:
+        m_store.setError(std::nullopt);
         break;
     }
 }

@@ -11,9 +11,10 @@
 class AppStore;
 
 // What drops down under the status item: a header with the summary and the settings button,
-// the layout buttons, the profiles, the widgets that failed to load and the action rows. The
-// layout and profile buttons change the store themselves; everything else is asked of the
-// owner through perform(). Redraws whenever the store changes.
+// the store's message when there is one, the layout buttons, the profiles, the widgets that
+// failed to load and the action rows. The layout and profile buttons and the message's close
+// button change the store themselves; everything else is asked of the owner through perform().
+// Redraws whenever the store changes.
 class MenuBarPanelView : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // The message the panel shows under its header (the store's error), empty for none.
+    QString message() const;
+    // Where the message's box was laid out, its close button in the top right corner; empty
+    // without a message.
+    QRectF messageFrame() const { return m_messageFrame; }
 
 Q_SIGNALS:
     // An action row was pressed: the owner hides the panel.
@@ -58,6 +64,7 @@ private:
             layout,
             profile,
             row,
+            dismissMessage,
         };
         Kind kind;
         QRectF rect;
@@ -73,6 +80,7 @@ private:
 
     AppStore &m_store;
     QList<Target> m_targets;
+    QRectF m_messageFrame;
     // The action row under the pointer, -1 for none.
     int m_hoveredRow = -1;
 };

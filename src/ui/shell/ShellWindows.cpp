@@ -17,11 +17,13 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +71,8 @@ ShellWindows::ShellWindows(AppStore &store, FilePicker &files, QObject *parent)
 
 ShellWindows::~ShellWindows()
 {
+    // Going with the application: nobody is told of the windows closing now.
+    blockSignals(true);
     for (QWidget *window : { m_settings.data(), m_onboarding.data(), m_library.data(), m_folderIcons.data(),
                              m_editor.data(), m_appIcon.data(), m_spaces.data() }) {
         delete window;
@@ -89,6 +93,7 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     window->addActions(m_actions);
+    watch(window);
     if (resizable) {
         window->resize(size);
     } else {
@@ -150,6 +155,7 @@ void ShellWindows::showLibrary()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         window->addActions(m_actions);
+        watch(window);
         window->setMinimumSize(libraryMinimum);
         window->resize(librarySize);
         centre(window);
@@ -238,7 +244,49 @@ void ShellWindows::openFiles(const QStringList &paths)
     }
 }
 
+void ShellWindows::watch(QWidget *window)
+{
+    if (!window) {
+        return;
+    }
+    m_watched.removeIf([](const QPointer<QWidget> &watched) { return watched.isNull(); });
+    if (m_watched.contains(window)) {
+        return;
+    }
+    m_watched.append(window);
+    window->installEventFilter(this);
+    // A window deleted while on screen leaves without a last word of its own.
+    connect(window, &QObject::destroyed, this, &ShellWindows::updateActivePanel);
+    updateActivePanel();
+}
+
 bool ShellWindows::hasActivePanel() const
 {
-    return (m_editor && m_editor->isVisible()) || (m_library && m_library->isVisible());
+    return std::any_of(m_watched.cbegin(), m_watched.cend(), [](const QPointer<QWidget> &window) {
+        return window && window->isVisible() && !window->isMinimized();
+    });
+}
+
+bool ShellWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        updateActivePanel();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ShellWindows::updateActivePanel()
+{
+    const bool active = hasActivePanel();
+    if (active == m_activePanel) {
+        return;
+    }
+    m_activePanel = active;
+    Q_EMIT activePanelChanged(active);
 }

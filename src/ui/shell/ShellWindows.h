@@ -43,7 +43,11 @@ public:
     // The first file with the Space extension is shown in the Spaces window; others are ignored.
     void openFiles(const QStringList &paths);
 
-    // The library or the widget editor is on screen.
+    // Counts the window as one of the program's own: while it is on screen (shown and not
+    // minimised) the program has an active panel. The windows made here count already; the
+    // application adds the widget panel, the command bar and the status item's panel.
+    void watch(QWidget *window);
+    // One of the program's windows is on screen.
     bool hasActivePanel() const;
 
     QWidget *settingsWindow() const { return m_settings; }
@@ -60,10 +64,16 @@ Q_SIGNALS:
     void editorOpening();
     // The last onboarding step was done.
     void onboardingFinished();
+    // A window of the program came on screen when none was, or the last one left it.
+    void activePanelChanged(bool active);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable);
     void bringForward(QWidget *window);
+    void updateActivePanel();
 
     AppStore &m_store;
     FilePicker &m_files;
@@ -76,4 +86,6 @@ private:
     QPointer<QWidget> m_appIcon;
     QPointer<QWidget> m_spaces;
     std::unique_ptr<SpaceImportModel> m_spaceModel;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_activePanel = false;
 };

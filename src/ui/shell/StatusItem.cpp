@@ -2,28 +2,16 @@
 
 #include "model/MenuBarSummary.h"
 #include "store/AppStore.h"
+#include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/MenuSymbolIcon.h"
 #include "ui/shell/ShellLog.h"
-#include "ui/theme/SymbolCatalog.h"
-#include "ui/theme/Theme.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
-namespace {
-
-QIcon symbolIcon(const QString &name)
-{
-    const QColor ink = QApplication::palette().color(QPalette::Text);
-    const QImage image = SymbolCatalog::shared().render(name, 32, ink);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-} // namespace
-
-StatusItem::StatusItem(AppStore &store, QObject *parent)
+StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_menu(std::make_unique<QMenu>())
@@ -36,7 +24,7 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
     menu.addSeparator();
 
     QMenu *layoutMenu
-        = menu.addMenu(symbolIcon(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
+        = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
     // Plain check marks, set from the configuration: choosing the current layout again leaves
     // its mark, which a toggling item would take away.
     for (const DockLayout layout : allDockLayouts()) {
@@ -58,12 +46,16 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
     addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), Command::toggleDock);
     addCommand(*layoutMenu, QStringLiteral("Restore the desktop dock"), Command::restoreDock);
 
-    QMenu *help = menu.addMenu(symbolIcon(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
+    QMenu *help
+        = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
     addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
                QKeySequence(Qt::CTRL | Qt::Key_N));
     addCommand(*help, QStringLiteral("Folder Icons…"), Command::folderIcons);
     addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
     addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
+    // The application menu, which the desktop has no menu bar for.
+    QMenu *applicationMenu = application.submenu(&menu);
+    menu.addMenu(applicationMenu);
     menu.addSeparator();
     addCommand(menu, QStringLiteral("Quit Halvorn"), Command::quit, QStringLiteral("power"),
                QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -72,18 +64,16 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
         Q_EMIT menuOpening();
         updateMenu();
     });
+    // A menu that has not been on screen misses changes of the colour scheme: each takes the
+    // current palette as it opens, so that it matches its icons.
+    for (QMenu *each : { &menu, layoutMenu, help, applicationMenu }) {
+        connect(each, &QMenu::aboutToShow, each, [each] { each->setPalette(QPalette()); });
+    }
     // Desktops that draw the menu themselves read it ahead of time: keep it current.
     connect(&m_store, &AppStore::configChanged, this, &StatusItem::updateMenu);
     updateMenu();
 
-    QIcon image = QIcon::fromTheme(QStringLiteral("halvorn"));
-    if (image.isNull()) {
-        image = symbolIcon(QStringLiteral("dock.rectangle"));
-    }
-    if (image.isNull()) {
-        image = Theme::appIcon();
-    }
-    m_icon->setIcon(image);
+    m_icon->setIcon(MenuSymbolIcon::statusItem());
     m_icon->setToolTip(QStringLiteral("Halvorn"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -108,7 +98,7 @@ QAction *StatusItem::addCommand(QMenu &menu, const QString &title, Command comma
 {
     QAction *action = menu.addAction(title);
     if (!symbol.isEmpty()) {
-        action->setIcon(symbolIcon(symbol));
+        action->setIcon(MenuSymbolIcon::of(symbol));
     }
     if (!key.isEmpty()) {
         action->setShortcut(key);

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppStore;
+class ApplicationMenu;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -12,7 +13,8 @@ class QSystemTrayIcon;
 // The program's handle in the desktop's status area: a left click asks for the status panel, a
 // right click (or any click when the classic menu is chosen) opens the classic menu. The
 // classic menu's layout items switch the layout themselves; its other items are commands for
-// the owner.
+// the owner, and its "Halvorn" submenu is the application menu. Its icons take the menu's text
+// colour.
 class StatusItem : public QObject
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     };
     Q_ENUM(Command)
 
-    explicit StatusItem(AppStore &store, QObject *parent = nullptr);
+    StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent = nullptr);
     ~StatusItem() override;
 
     QMenu &menu() const { return *m_menu; }

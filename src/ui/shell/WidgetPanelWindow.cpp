@@ -1,6 +1,7 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/ScreenSpace.h"
 #include "model/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
@@ -45,7 +46,8 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     , m_presentation(new PanelPresentation(m_host, this))
 {
     // The window shows no title; the desktop's window lists name it after the widget.
-    setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title);
+    setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name
+                                          : DisplayText::clipped(widget.title));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_host->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_host);
@@ -86,8 +88,9 @@ double WidgetPanelWindow::fittingHeight() const
     return m_host->sizeHint().height();
 }
 
-void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
+void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
+    m_topDock = topDock;
     if (QScreen *screen = screenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
@@ -99,7 +102,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
     show();
     raise();
     activateWindow();
-    m_presentation->present(QPointF(mapFromGlobal(pointer)), false);
+    m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 
 void WidgetPanelWindow::scheduleFit()
@@ -131,8 +134,8 @@ void WidgetPanelWindow::fit()
         return;
     }
     const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
-    const QRectF current = screens.fromQt(QRectF(QPointF(pos()), size));
-    const QPointF origin = WidgetPanelPlacement::clamped(current.topLeft(), size, visible);
+    const QRectF current = screens.fromQt(QRectF(geometry()));
+    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible, m_topDock);
     const QRectF frame = screens.toQt(QRectF(origin, size));
     setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
                       int(size.height())));
@@ -144,16 +147,4 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
         scheduleFit();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WidgetPanelWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    Q_EMIT visibilityChanged(true);
-}
-
-void WidgetPanelWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    Q_EMIT visibilityChanged(false);
 }

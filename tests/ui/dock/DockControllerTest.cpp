@@ -1,15 +1,19 @@
 #include "ui/dock/DockController.h"
 
-#include "services/handover/DockPreferences.h"
 #include "model/ProbeCounters.h"
+#include "services/handover/DockPreferences.h"
 #include "support/MemoryDockServices.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/SpringDriver.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace std::chrono_literals;
@@ -154,7 +158,8 @@ private Q_SLOTS:
         docks.desktop.displays.set({ a });
         docks.pass();
         QCOMPARE(docks.controller->panelDisplays(), QStringList { u"A"_s });
-        QVERIFY(!gone);
+        QVERIFY(!gone || !gone->isVisible());
+        QTRY_VERIFY(!gone);
         QVERIFY(!docks.controller->visibility(u"B"_s));
 
         docks.desktop.displays.set({ a, b });
@@ -192,29 +197,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<DockLayout>("layout");
         QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("reserveSpace");
         QTest::addColumn<QRect>("window");
         QTest::addColumn<QRect>("resting");
         QTest::addColumn<bool>("reserves");
 
         // An 800 × 600 display with 40 pixels reserved at its bottom by another panel; an empty
         // dock 110 × 84, 8 from the edge.
-        QTest::newRow("fixed at the bottom")
-            << DockLayout::fixed << u"bottom"_s << QRect(345, 468, 110, 84) << QRect(0, 0, 110, 84) << true;
-        QTest::newRow("fixed at the top")
-            << DockLayout::fixed << u"top"_s << QRect(345, 8, 110, 84) << QRect(0, 0, 110, 84) << true;
+        QTest::newRow("fixed at the bottom") << DockLayout::fixed << u"bottom"_s << true
+                                             << QRect(345, 468, 110, 84) << QRect(0, 0, 110, 84) << true;
+        QTest::newRow("fixed at the bottom, space not reserved")
+            << DockLayout::fixed << u"bottom"_s << false << QRect(345, 468, 110, 84) << QRect(0, 0, 110, 84)
+            << false;
+        QTest::newRow("fixed at the top") << DockLayout::fixed << u"top"_s << true << QRect(345, 8, 110, 84)
+                                          << QRect(0, 0, 110, 84) << true;
+        QTest::newRow("fixed at the top, space not reserved")
+            << DockLayout::fixed << u"top"_s << false << QRect(345, 8, 110, 84) << QRect(0, 0, 110, 84)
+            << false;
         QTest::newRow("replace on the display's own edge")
-            << DockLayout::replace << u"bottom"_s << QRect(345, 508, 110, 84) << QRect(0, 0, 110, 84) << true;
+            << DockLayout::replace << u"bottom"_s << true << QRect(345, 508, 110, 84) << QRect(0, 0, 110, 84)
+            << true;
+        QTest::newRow("replace, space not reserved")
+            << DockLayout::replace << u"bottom"_s << false << QRect(345, 508, 110, 84) << QRect(0, 0, 110, 84)
+            << false;
         // The room for the slide below ends at the display's edge.
-        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << u"bottom"_s
+        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << u"bottom"_s << true
                                               << QRect(345, 468, 110, 132) << QRect(0, 0, 110, 84) << false;
-        QTest::newRow("reveal at the top") << DockLayout::revealTop << u"bottom"_s << QRect(345, 0, 110, 92)
-                                           << QRect(0, 8, 110, 84) << false;
+        QTest::newRow("reveal at the top") << DockLayout::revealTop << u"bottom"_s << true
+                                           << QRect(345, 0, 110, 92) << QRect(0, 8, 110, 84) << false;
+        QTest::newRow("floating") << DockLayout::floating << u"bottom"_s << true << QRect(345, 468, 110, 84)
+                                  << QRect(0, 0, 110, 84) << false;
     }
 
     void placesTheWindowForTheLayout()
     {
         QFETCH(DockLayout, layout);
         QFETCH(QString, position);
+        QFETCH(bool, reserveSpace);
         QFETCH(QRect, window);
         QFETCH(QRect, resting);
         QFETCH(bool, reserves);
@@ -224,6 +243,9 @@ private Q_SLOTS:
             [&](DockConfiguration &c) {
                 c.layout = layout;
                 c.position = position;
+                DesktopOptions options;
+                options.reserveSpace = reserveSpace;
+                c.setDesktopOptions(options);
             },
             { display });
         docks.start();
@@ -235,9 +257,111 @@ private Q_SLOTS:
             = docks.desktop.windows.reservations.value(panel.windowHandle());
         QCOMPARE(reservation.has_value(), reserves);
         if (reserves) {
-            QCOMPARE(reservation->dock, resting.translated(window.topLeft()));
+            // Windows keep 8 clear of the dock.
+            const QRect dock = resting.translated(window.topLeft());
+            QCOMPARE(reservation->band,
+                     position == u"top"_s ? dock.adjusted(0, 0, 0, 8) : dock.adjusted(0, -8, 0, 0));
             QCOMPARE(reservation->top, position == u"top"_s);
         }
+    }
+
+    void reserveDockSpaceTakesEffectAtTheNextPass()
+    {
+        Docks docks;
+        docks.start();
+        QWindow *const window = docks.panel().windowHandle();
+        QCOMPARE(docks.desktop.windows.reservations.value(window), std::nullopt);
+
+        docks.change([](DockConfiguration &c) {
+            DesktopOptions options = c.desktopOptions();
+            options.reserveSpace = true;
+            c.setDesktopOptions(options);
+        });
+        docks.pass();
+        QCOMPARE(docks.desktop.windows.reservations.value(window),
+                 std::optional(DockReservation { QRect(345, 500, 110, 92), false }));
+
+        docks.change([](DockConfiguration &c) {
+            DesktopOptions options = c.desktopOptions();
+            options.reserveSpace = false;
+            c.setDesktopOptions(options);
+        });
+        docks.pass();
+        QVERIFY(docks.desktop.windows.reservations.contains(window));
+        QCOMPARE(docks.desktop.windows.reservations.value(window), std::nullopt);
+    }
+
+    void aViewWhoseMenuIsOpenOutlivesARebuild()
+    {
+        Docks docks;
+        docks.start();
+        DockContentContainer *const container = docks.panel().container();
+        const QPointer<QWidget> view = container->content();
+        const QPointer<DockContentContainer> old = container;
+
+        // While the menu runs its own event loop, a widget is added: the dock grows and its
+        // content is built anew.
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *const menu = QApplication::activePopupWidget();
+            const auto closeMenu = qScopeGuard([menu] {
+                if (menu) {
+                    menu->close();
+                }
+            });
+            QVERIFY(menu);
+            docks.store().add(u"digitalClock"_s);
+            docks.pass();
+            QVERIFY(docks.panel().container() != old);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(view);
+            QVERIFY(old && !old->isVisible());
+            checked = true;
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(55, 42), QPoint(400, 550));
+        QCoreApplication::sendEvent(view, &event);
+        QVERIFY(checked);
+        // The menu's event has returned: now the old view may go.
+        QVERIFY(view);
+        QTRY_VERIFY(!view);
+        QTRY_VERIFY(!old);
+        QVERIFY(docks.panel().container());
+    }
+
+    void aCompositorComingOrGoingGivesNewWindows()
+    {
+        Docks docks;
+        docks.desktop.windows.compositor = false;
+        docks.start();
+        QPointer<DockPanel> panel = &docks.panel();
+        QVERIFY(!panel->isTranslucent());
+        // Without an alpha channel the window is cut to the rounded dock: no square corners.
+        const std::optional<QPainterPath> shape
+            = docks.desktop.windows.visibleShapes.value(panel->windowHandle());
+        QVERIFY(shape);
+        QVERIFY(shape->contains(QPointF(55, 42)));
+        QVERIFY(shape->contains(QPointF(55, 1)));
+        QVERIFY(!shape->contains(QPointF(1, 1)));
+        QVERIFY(!shape->contains(QPointF(108, 82)));
+
+        docks.desktop.windows.visibleShapes.clear();
+        docks.desktop.windows.setCompositing(true);
+        docks.pass();
+        QTRY_VERIFY(!panel);
+        panel = &docks.panel();
+        QVERIFY(panel->isTranslucent());
+        QVERIFY(panel->isVisible());
+        QVERIFY(!docks.desktop.windows.visibleShapes.contains(panel->windowHandle()));
+        // Shown at once, as any newly built dock.
+        QCOMPARE(panel->container()->progress(), 1.0);
+
+        docks.desktop.windows.setCompositing(false);
+        docks.pass();
+        QTRY_VERIFY(!panel);
+        QVERIFY(!docks.panel().isTranslucent());
+        const std::optional<QPainterPath> cut
+            = docks.desktop.windows.visibleShapes.value(docks.panel().windowHandle());
+        QVERIFY(cut && cut->contains(QPointF(55, 42)) && !cut->contains(QPointF(1, 1)));
     }
 
     void rebuildsTheContentOnlyWhenItsSizeChanges()
@@ -403,8 +527,10 @@ private Q_SLOTS:
         docks.wait(150ms);
         QVERIFY(panel.isVisible());
         // Only the content is drawn, wherever the slide has it.
+        const QRect content = panel.container()->contentFrame();
         QCOMPARE(docks.desktop.windows.visibleShapes.value(panel.windowHandle()),
-                 std::optional(QRegion(panel.container()->contentFrame().intersected(panel.rect()))));
+                 std::optional(panel.outline().translated(content.topLeft())));
+        QVERIFY(!panel.outline().isEmpty());
     }
 };
 

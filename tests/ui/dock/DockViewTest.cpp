@@ -381,7 +381,13 @@ void DockViewTest::drops()
     delete mime;
 
     const DockConfiguration &configuration = dock.store().config();
-    QCOMPARE(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), result == u"copied"_s);
+    // Copies run off the main thread: a copy is waited for, its absence is not.
+    const QString copy = QDir(folder).filePath(u"Report.txt"_s);
+    if (result == u"copied"_s) {
+        QTRY_VERIFY(QFile::exists(copy));
+    } else {
+        QVERIFY(!QFile::exists(copy));
+    }
     QCOMPARE(configuration.shelf, result == u"shelf"_s ? QStringList { file } : QStringList());
     QCOMPARE(dock.order().size(), widgetsBefore + (result == u"added"_s ? 1 : 0));
     if (result == u"added"_s) {

@@ -1,21 +1,25 @@
-#include "services/handover/DockPreferences.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/x11/X11Support.h"
+#include "services/handover/DockPreferences.h"
 #include "support/TestStore.h"
+#include "support/XServer.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <xcb/shape.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +63,49 @@ WindowInfo info(const QWidget &window)
     return { QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
                    number(u"Height"_s)),
              out.contains(u"Map State: IsViewable"_s) };
+}
+
+QString workArea()
+{
+    return run(u"xprop"_s, { u"-root"_s, u"_NET_WORKAREA"_s }).trimmed();
+}
+
+DesktopOptions reservingSpace(bool on)
+{
+    DesktopOptions options;
+    options.reserveSpace = on;
+    return options;
+}
+
+// The rectangles of a window's bounding shape, in its own pixels.
+QRegion boundingShape(const QWidget &window)
+{
+    xcb_connection_t *const c = X11Support::qtConnection();
+    const auto answer = X11Support::reply(xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window.winId()), XCB_SHAPE_SK_BOUNDING), nullptr));
+    QRegion region;
+    if (!answer) {
+        return region;
+    }
+    const xcb_rectangle_t *rectangles = xcb_shape_get_rectangles_rectangles(answer.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(answer.get()); ++i) {
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    }
+    return region;
+}
+
+bool isShaped(const QWidget &window)
+{
+    xcb_connection_t *const c = X11Support::qtConnection();
+    const auto extents = X11Support::reply(
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, xcb_window_t(window.winId())), nullptr));
+    return extents && extents->bounding_shaped;
+}
+
+// What the screen shows at a pixel of the desktop.
+QColor pixel(const QPoint &at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
 struct Monitor
@@ -186,13 +233,15 @@ private Q_SLOTS:
         Docks docks([](DockConfiguration &c) {
             c.alignment = u"left"_s;
             c.liveApps = true;
+            c.setDesktopOptions(reservingSpace(true));
         });
         QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
         const DockPanel &panel = *docks.panel();
         QTRY_COMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
         QVERIFY(xprop(panel, u"_NET_WM_WINDOW_TYPE"_s).endsWith(u"_NET_WM_WINDOW_TYPE_DOCK"_s));
+        // Windows keep 8 clear of the dock.
         QCOMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s),
-                 u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 92, 0, 0, 0, 0, 0, 0, 8, 117"_s);
+                 u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 8, 117"_s);
         QCOMPARE(xprop(panel, u"_NET_WM_DESKTOP"_s), u"_NET_WM_DESKTOP(CARDINAL) = 4294967295"_s);
         const QString state = xprop(panel, u"_NET_WM_STATE"_s);
         QVERIFY2(state.contains(u"SKIP_TASKBAR"_s) && state.contains(u"SKIP_PAGER"_s)
@@ -200,12 +249,162 @@ private Q_SLOTS:
                  qPrintable(state));
         QVERIFY(xprop(panel, u"WM_HINTS"_s).contains(u"Client accepts input or input focus: False"_s));
         // The window manager keeps other windows clear of the band...
-        QTRY_VERIFY(run(u"xprop"_s, { u"-root"_s, u"_NET_WORKAREA"_s }).contains(u"0, 0, 1600, 1108"_s));
+        QTRY_VERIFY(workArea().endsWith(u"0, 0, 1600, 1100"_s));
         // ...and the dock does not make room for itself at the next pass.
         const qint64 passes = ProbeCounters::shared().snapshot().value(u"layoutPanels"_s);
         docks.controller->refresh();
         QTRY_VERIFY(ProbeCounters::shared().snapshot().value(u"layoutPanels"_s) > passes);
         QCOMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+    }
+
+    void theStrutFollowsReserveDockSpace()
+    {
+        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
+        const DockPanel &panel = *docks.panel();
+        QTRY_COMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        const QString none = u"_NET_WM_STRUT_PARTIAL:  not found."_s;
+        QCOMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s), none);
+        QVERIFY(workArea().endsWith(u"0, 0, 1600, 1200"_s));
+
+        const auto reserve = [&](bool on) {
+            DockConfiguration configuration = docks.store().config();
+            configuration.setDesktopOptions(reservingSpace(on));
+            docks.store().setConfig(configuration);
+        };
+        reserve(true);
+        QTRY_COMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s),
+                     u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 8, 117"_s);
+        QTRY_VERIFY(workArea().endsWith(u"0, 0, 1600, 1100"_s));
+
+        // Switched off, the other windows get their room back.
+        reserve(false);
+        QTRY_COMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s), none);
+        QCOMPARE(xprop(panel, u"_NET_WM_STRUT"_s), u"_NET_WM_STRUT:  not found."_s);
+        QTRY_VERIFY(workArea().endsWith(u"0, 0, 1600, 1200"_s));
+        QCOMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+    }
+
+    // Also run at twice the density (QT_SCALE_FACTOR=2): the dock is laid out in points, the
+    // window system counts pixels.
+    void aDockStandsAtItsEdgeAtAnyDensity_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("profiles");
+        // In points, y down from the top of the screen.
+        QTest::addColumn<QRect>("window");
+        // The strut's edge (top or bottom), its depth and its ends in points; empty for none.
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<int>("depth");
+
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const int centre = screen.width() / 2 - 55;
+        // Windows keep 8 clear of the dock.
+        QTest::newRow("fixed at the top")
+            << DockLayout::fixed << u"top"_s << 1 << QRect(centre, 8, 110, 84) << u"top"_s << 100;
+        // The profile tabs stand above the dock's surface, inside its window.
+        QTest::newRow("fixed at the top with profile tabs")
+            << DockLayout::fixed << u"top"_s << 2 << QRect(centre, 8, 110, 110) << u"top"_s << 126;
+        QTest::newRow("fixed at the bottom")
+            << DockLayout::fixed << u"bottom"_s << 1 << QRect(centre, screen.height() - 92, 110, 84)
+            << u"bottom"_s << 100;
+        // The window reaches from the top edge; the dock rests 8 below it.
+        QTest::newRow("revealed at the top")
+            << DockLayout::revealTop << u"bottom"_s << 1 << QRect(centre, 0, 110, 92) << QString() << 0;
+    }
+
+    void aDockStandsAtItsEdgeAtAnyDensity()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, position);
+        QFETCH(int, profiles);
+        QFETCH(QRect, window);
+        QFETCH(QString, edge);
+        QFETCH(int, depth);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int ratio = int(screen->devicePixelRatio());
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+            QCOMPARE(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
+        }
+        pointAt(screen->size().width() * ratio / 2, screen->size().height() * ratio / 2);
+        Docks docks([&](DockConfiguration &c) {
+            c.layout = layout;
+            c.position = position;
+            while (c.profiles.size() < profiles) {
+                c.profiles.append(DockProfile { QUuid::createUuid(), u"Second"_s, {} });
+            }
+            c.setDesktopOptions(reservingSpace(true));
+        });
+        QTRY_VERIFY(docks.panel());
+        if (layout == DockLayout::revealTop) {
+            pointAt(screen->size().width() * ratio / 2, 0);
+        }
+        QTRY_VERIFY(info(*docks.panel()).mapped);
+        const DockPanel &panel = *docks.panel();
+        QTRY_COMPARE(
+            info(panel).geometry,
+            QRect(window.x() * ratio, window.y() * ratio, window.width() * ratio, window.height() * ratio));
+        const QString strut = xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s);
+        if (edge.isEmpty()) {
+            QCOMPARE(strut, u"_NET_WM_STRUT_PARTIAL:  not found."_s);
+            return;
+        }
+        const int start = window.x() * ratio;
+        const int end = (window.x() + window.width()) * ratio - 1;
+        const QString numbers = edge == u"top"_s
+            ? u"0, 0, %1, 0, 0, 0, 0, 0, %2, %3, 0, 0"_s.arg(depth * ratio).arg(start).arg(end)
+            : u"0, 0, 0, %1, 0, 0, 0, 0, 0, 0, %2, %3"_s.arg(depth * ratio).arg(start).arg(end);
+        QCOMPARE(strut, u"_NET_WM_STRUT_PARTIAL(CARDINAL) = "_s + numbers);
+    }
+
+    void withoutACompositorTheWindowIsCutToTheRoundedDock()
+    {
+        const QColor desktop(0x33, 0x66, 0xcc);
+        run(u"xsetroot"_s, { u"-solid"_s, desktop.name() });
+        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
+        QPointer<DockPanel> opaque = docks.panel();
+        QVERIFY(!opaque->isTranslucent());
+        QTRY_COMPARE(info(*opaque).geometry, QRect(8, 1108, 110, 84));
+        // The corners show the desktop, the middle the dock.
+        const QList<QPoint> corners { { 0, 0 }, { 109, 0 }, { 0, 83 }, { 109, 83 } };
+        const QRegion drawn = boundingShape(*opaque);
+        for (const QPoint &corner : corners) {
+            QVERIFY2(!drawn.contains(corner), qPrintable(u"%1,%2"_s.arg(corner.x()).arg(corner.y())));
+            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), desktop);
+        }
+        QVERIFY(drawn.contains(QPoint(55, 42)));
+        QVERIFY(drawn.contains(QPoint(55, 0)));
+        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != desktop);
+
+        // A compositor starts: the dock gets a window with an alpha channel, whose corners are
+        // see-through rather than cut.
+        QProcess compositor;
+        compositor.setChildProcessModifier(XServer::dieWithParent);
+        compositor.start(u"xcompmgr"_s, {});
+        QVERIFY(compositor.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!opaque, 10000);
+        QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
+        QPointer<DockPanel> translucent = docks.panel();
+        QVERIFY(!isShaped(*translucent));
+        // The compositor draws the desktop in a colour of its own.
+        const auto composited = [] { return pixel(QPoint(800, 600)); };
+        for (const QPoint &corner : corners) {
+            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), composited());
+        }
+        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != composited());
+
+        // It stops: cut again.
+        compositor.terminate();
+        QVERIFY(compositor.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!translucent, 10000);
+        QTRY_VERIFY(docks.panel() && !docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
+        QVERIFY(!boundingShape(*docks.panel()).contains(QPoint(0, 0)));
+        QVERIFY(boundingShape(*docks.panel()).contains(QPoint(55, 42)));
+        for (const QPoint &corner : corners) {
+            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), desktop);
+        }
     }
 
     void oneDockPerMonitor()
@@ -316,6 +515,7 @@ private Q_SLOTS:
             c.display = u"all"_s;
             c.layout = layout;
             c.position = position;
+            c.setDesktopOptions(reservingSpace(true));
         });
         // The first monitor takes the output's name.
         const QStringList ids { u"screen"_s, monitors.at(1).name };

@@ -8,6 +8,7 @@
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/NotesSection.h"
 #include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/tiles/studio/StudioPanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void findsTheWidget();
     void followsTheStore();
     void settingsButtonAsksForTheEditor();
+    void studioWidgetsShowTheirLinks_data();
+    void studioWidgetsShowTheirLinks();
     void countsEvaluationsOnlyWhileCounting();
     void tilesShowTheFrozenDate_data();
     void tilesShowTheFrozenDate();
@@ -178,6 +181,38 @@ void WidgetPanelTest::settingsButtonAsksForTheEditor()
     }
     QCOMPARE(edit.count(), 2);
     QCOMPARE(edit.at(1).at(0).value<DockWidget>(), clock);
+}
+
+void WidgetPanelTest::studioWidgetsShowTheirLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("video studio") << u"youtubeStudio"_s << u"Dashboard"_s << u"YouTube"_s;
+    QTest::newRow("short-message studio") << u"xStudio"_s << u"For You"_s << u"Creator Studio"_s;
+}
+
+void WidgetPanelTest::studioWidgetsShowTheirLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+
+    TestStore t;
+    AppStore &store = t.create();
+    const DockWidget studio = widgetOf(kind);
+    WidgetPanel panel(studio.id, store, studio);
+    QCOMPARE(panel.section(), u"studio"_s);
+    auto *links = qobject_cast<StudioPanel *>(panel.content());
+    QVERIFY2(links, "the studio panel, not a stand-in");
+    const QList<StudioLinkButton *> buttons = links->buttons();
+    QCOMPARE(buttons.size(), 6);
+    QCOMPARE(buttons.constFirst()->text(), first);
+    QCOMPARE(buttons.constLast()->text(), last);
+    // Each button opens a page over https.
+    for (const StudioLinkButton *button : buttons) {
+        QVERIFY(button->action().url.startsWith("https://"_L1));
+    }
 }
 
 void WidgetPanelTest::countsEvaluationsOnlyWhileCounting()

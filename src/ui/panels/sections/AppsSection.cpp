@@ -1,5 +1,6 @@
 #include "ui/panels/sections/AppsSection.h"
 
+#include "model/DisplayText.h"
 #include "services/icons/NativeIconCache.h"
 #include "platform/AppActivator.h"
 #include "platform/Opener.h"
@@ -23,8 +24,8 @@ AppRow::AppRow(const QIcon &icon, const QString &name, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
 {
-    setText(name);
-    setAccessibleName(name);
+    setText(DisplayText::clipped(name));
+    setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -33,7 +34,7 @@ QString AppRow::nameForPath(const QString &path)
     if (Opener::isDesktopEntry(path)) {
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
             entry && !entry->name().isEmpty()) {
-            return entry->name();
+            return DisplayText::clipped(entry->name());
         }
     }
     const QString file = QFileInfo(path).fileName();

@@ -1,0 +1,282 @@
+#include "model/DockConfiguration.h"
+#include "model/Persistence.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/shell/CommandBarWindow.h"
+#include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/ShellWindows.h"
+#include "ui/shell/WidgetPanelWindow.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The first shown window whose name matches, with its place on the screen; empty when none is.
+QRect windowNamed(const QString &name)
+{
+    const QString id = run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, name })
+                           .split(u'\n', Qt::SkipEmptyParts)
+                           .value(0);
+    if (id.isEmpty()) {
+        return {};
+    }
+    const QString out = run(u"xwininfo"_s, { u"-id"_s, id });
+    const auto number = [&](const QString &label) {
+        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
+            .match(out)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
+                 number(u"Height"_s));
+}
+
+// Moves the pointer there. An absolute move through XTest makes the server send no raw motion
+// events, as a real pointer's moves do; the last pixel is therefore a relative step.
+void pointAt(const QPoint &point)
+{
+    run(u"xdotool"_s,
+        { u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()), u"mousemove_relative"_s,
+          u"--"_s, u"1"_s, u"0"_s });
+}
+
+// How a row opens its window, and how it closes it again.
+struct Opening
+{
+    std::function<QWidget *()> open;
+    std::function<void(QWidget *)> close;
+};
+
+} // namespace
+
+// Whether a window of the program is open, which keeps the docks in view and still.
+class ActivePanelX11Test : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY(m_home.isValid());
+    }
+
+    void everyWindowOfTheProgramCounts_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("minimisable");
+        QTest::newRow("settings") << u"settings"_s << true;
+        QTest::newRow("onboarding") << u"onboarding"_s << true;
+        QTest::newRow("library") << u"library"_s << true;
+        QTest::newRow("folder icons") << u"folderIcons"_s << true;
+        QTest::newRow("widget editor") << u"editor"_s << true;
+        QTest::newRow("app icon") << u"appIcon"_s << true;
+        QTest::newRow("spaces") << u"spaces"_s << true;
+        QTest::newRow("widget panel") << u"widgetPanel"_s << false;
+        QTest::newRow("command bar") << u"commandBar"_s << false;
+    }
+
+    void everyWindowOfTheProgramCounts()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, minimisable);
+
+        TestStore test;
+        AppStore &store = test.create();
+        DialogFilePicker files;
+        RecordingOpener opener;
+        ShellWindows windows(store, files);
+        CommandBarWindow bar(store, opener);
+        std::unique_ptr<WidgetPanelWindow> panel;
+        const DockWidget widget = store.widgets().value(0);
+        const auto hide = [](QWidget *shown) { shown->close(); };
+        const QMap<QString, Opening> openings {
+            { u"settings"_s,
+              { [&] {
+                   windows.showSettings();
+                   return windows.settingsWindow();
+               },
+                hide } },
+            { u"onboarding"_s,
+              { [&] {
+                   windows.showOnboarding();
+                   return windows.onboardingWindow();
+               },
+                hide } },
+            { u"library"_s,
+              { [&] {
+                   windows.showLibrary();
+                   return windows.libraryWindow();
+               },
+                hide } },
+            { u"folderIcons"_s,
+              { [&] {
+                   windows.showFolderIcons();
+                   return windows.folderIconWindow();
+               },
+                hide } },
+            { u"editor"_s,
+              { [&] {
+                   windows.editWidget(widget);
+                   return windows.editorWindow();
+               },
+                hide } },
+            { u"appIcon"_s,
+              { [&] {
+                   windows.editAppIcon(u"/usr/share/applications/editor.desktop"_s, u"Editor"_s);
+                   return windows.appIconWindow();
+               },
+                hide } },
+            { u"spaces"_s,
+              { [&] {
+                   windows.showSpaces();
+                   return windows.spaceWindow();
+               },
+                hide } },
+            { u"widgetPanel"_s,
+              { [&]() -> QWidget * {
+                   panel = std::make_unique<WidgetPanelWindow>(store, widget);
+                   windows.watch(panel.get());
+                   panel->present(QApplication::primaryScreen()->geometry().center(), false);
+                   return panel.get();
+               },
+                hide } },
+            { u"commandBar"_s,
+              { [&] {
+                   bar.show();
+                   windows.watch(bar.window());
+                   return bar.window();
+               },
+                [&](QWidget *) { bar.hide(); } } },
+        };
+        const Opening &opening = openings.value(window);
+
+        QSignalSpy changed(&windows, &ShellWindows::activePanelChanged);
+        QVERIFY(changed.isValid());
+        QVERIFY(!windows.hasActivePanel());
+        QWidget *shown = opening.open();
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(windows.hasActivePanel());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.constLast().at(0).toBool(), true);
+
+        if (minimisable) {
+            // Minimised, it is not on screen.
+            shown->showMinimized();
+            QTRY_VERIFY(!windows.hasActivePanel());
+            QCOMPARE(changed.constLast().at(0).toBool(), false);
+            shown->showNormal();
+            QTRY_VERIFY(windows.hasActivePanel());
+            QCOMPARE(changed.constLast().at(0).toBool(), true);
+        }
+
+        const qsizetype before = changed.count();
+        opening.close(shown);
+        QTRY_VERIFY(!windows.hasActivePanel());
+        QCOMPARE(changed.count(), before + 1);
+        QCOMPARE(changed.constLast().at(0).toBool(), false);
+    }
+
+    // The whole program, as the user reported it: a dock that slides in at the bottom edge
+    // stays while the widget library opened from it is open, and goes once it is closed.
+    void anEdgeDockStaysWhileTheLibraryIsOpen()
+    {
+        const QString data = m_home.filePath(u"data"_s);
+        QVERIFY(QDir(m_home.path()).mkpath(u"run"_s));
+        QFile::setPermissions(m_home.filePath(u"run"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_home.path());
+        env.insert(u"XDG_DATA_HOME"_s, data);
+        env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"run"_s));
+        // The desktop services the bus starts for the program live in the temporary home too.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage update
+            = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                             u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
+        QMap<QString, QString> variables;
+        for (const QString &name : { u"HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                     u"XDG_RUNTIME_DIR"_s }) {
+            variables.insert(name, env.value(name));
+        }
+        update << QVariant::fromValue(variables);
+        QCOMPARE(QDBusConnection::sessionBus().call(update).type(), QDBusMessage::ReplyMessage);
+
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        configuration.layout = DockLayout::revealBottom;
+        configuration.alignment = u"left"_s;
+        configuration.edgeGap = 0;
+        configuration.profiles[0].widgets.clear();
+        Persistence::save(configuration, data + u"/Halvorn/config.json"_s);
+
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        pointAt(screen.center());
+        QProcess halvorn;
+        halvorn.setProcessEnvironment(env);
+        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
+        QVERIFY(halvorn.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(halvorn.processId()), SIGTERM);
+            halvorn.waitForFinished(20000);
+        });
+
+        // At the bottom edge the dock slides in.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !run(u"xdotool"_s, { u"search"_s, u"--name"_s, u"Halvorn Dock"_s }).isEmpty(), 20000);
+        pointAt(QPoint(40, screen.bottom()));
+        QRect dock;
+        QTRY_VERIFY_WITH_TIMEOUT(!(dock = windowNamed(u"Halvorn Dock"_s)).isEmpty(), 10000);
+        QTest::qWait(600);
+        dock = windowNamed(u"Halvorn Dock"_s);
+
+        // Its add button, alone in the row and centred on the 84-point surface, opens the library.
+        const QPoint add(dock.center().x(), dock.bottom() - 42);
+        pointAt(add);
+        run(u"xdotool"_s, { u"click"_s, u"1"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Widgets"_s).isEmpty(), 10000);
+
+        // Well past the hide delay with the pointer away, the dock is still there.
+        pointAt(QPoint(screen.right() - 20, screen.top() + 20));
+        QTest::qWait(2000);
+        QVERIFY(!windowNamed(u"Halvorn Dock"_s).isEmpty());
+
+        // Closed, the library lets it go.
+        run(u"wmctrl"_s, { u"-c"_s, u"Widgets"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Widgets"_s).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Dock"_s).isEmpty(), 10000);
+    }
+};
+
+QTEST_MAIN(ActivePanelX11Test)
+#include "ActivePanelX11Test.moc"
