@@ -202,9 +202,8 @@ private Q_SLOTS:
         QTest::newRow("a dock this build cannot reach now: kept for the next launch")
             << QByteArray(R"({"backend": "plasma", "values": {"panels": [{"id": 2, "hiding": "none"}]}})")
             << QStringList { notReplayed
-                                 + "The original desktop dock settings could not be restored. The recovery "
-                                   "file "
-                                   "remains available for the next launch.",
+                                 + "The original desktop dock settings could not be restored. The "
+                                   "recovery file remains available for the next launch.",
                              reset }
             << QStringList { "desktop-dock-recovery.json", "native-dock-recovery.plist" };
         QTest::newRow("a dock of no known kind: set aside with its record")

@@ -15,7 +15,7 @@ class PreferencesProbe : public DockPreferenceAccess
 {
 public:
     PreferencesProbe(const QString &folder, QString recoveryFile)
-        : m_preferences(folder, [this] { ++restarts; })
+        : m_preferences(folder)
         , m_recoveryFile(std::move(recoveryFile))
     {
     }
@@ -25,7 +25,8 @@ public:
     void write(const QString &key, const std::optional<QVariant> &value) override
     {
         recoveryFileAtWrites.append(QFile::exists(m_recoveryFile));
-        recordAtWrites.append(QFile::exists(QFileInfo(m_recoveryFile).path() + "/desktop-dock-recovery.json"));
+        recordAtWrites.append(
+            QFile::exists(QFileInfo(m_recoveryFile).path() + "/desktop-dock-recovery.json"));
         m_preferences.write(key, value);
     }
     bool synchronize() override
@@ -36,7 +37,11 @@ public:
         }
         return m_preferences.synchronize();
     }
-    void restart() override { m_preferences.restart(); }
+    void restart() override
+    {
+        ++restarts;
+        m_preferences.restart();
+    }
 
     int restarts = 0;
     int failingSyncs = 0;

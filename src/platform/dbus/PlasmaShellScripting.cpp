@@ -7,7 +7,7 @@
 namespace {
 
 // The shell runs a script at once; it may be busy drawing for a moment.
-constexpr int timeoutMs = 5000;
+constexpr int scriptTimeoutMs = 5000;
 
 } // namespace
 
@@ -24,7 +24,7 @@ std::optional<QString> PlasmaShellScripting::evaluate(const QString &script) con
                                                        QStringLiteral("org.kde.PlasmaShell"),
                                                        QStringLiteral("evaluateScript"));
     call << script;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, scriptTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         qCWarning(lcPlatform) << "plasmashell did not run a script:" << reply.errorMessage();
         return std::nullopt;

@@ -8,10 +8,10 @@
 
 namespace {
 
-const QString path = QStringLiteral("/org/xfce/Xfconf");
-const QString interface = QStringLiteral("org.xfce.Xfconf");
+const QString xfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString xfconfInterface = QStringLiteral("org.xfce.Xfconf");
 // The daemon answers at once; a longer wait would only hold up the dock.
-constexpr int timeoutMs = 5000;
+constexpr int xfconfTimeoutMs = 5000;
 
 // A D-Bus value as plain Qt values: variants unwrapped, arrays and dictionaries demarshalled.
 QVariant plain(const QVariant &value)
@@ -62,10 +62,10 @@ XfconfChannel::XfconfChannel(QString channel, const QDBusConnection &bus)
 
 std::optional<QVariantMap> XfconfChannel::properties(const QString &base) const
 {
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetAllProperties"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface,
+                                                       QStringLiteral("GetAllProperties"));
     call << m_channel << base;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         // A channel nothing was ever written to is not an error.
         if (reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound")
@@ -87,9 +87,9 @@ std::optional<QVariantMap> XfconfChannel::properties(const QString &base) const
 bool XfconfChannel::set(const QString &property, const QVariant &value)
 {
     QDBusMessage call
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("SetProperty"));
+        = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface, QStringLiteral("SetProperty"));
     call << m_channel << property << QVariant::fromValue(QDBusVariant(value));
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcPlatform) << "xfconf" << m_channel << property
                               << "could not be set:" << reply.errorMessage();
@@ -100,10 +100,10 @@ bool XfconfChannel::set(const QString &property, const QVariant &value)
 
 bool XfconfChannel::reset(const QString &property)
 {
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("ResetProperty"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface,
+                                                       QStringLiteral("ResetProperty"));
     call << m_channel << property << false;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcPlatform) << "xfconf" << m_channel << property
                               << "could not be reset:" << reply.errorMessage();

@@ -34,9 +34,8 @@ std::optional<QVariantMap> load(const QString &path)
 
 } // namespace
 
-DockPreferences::DockPreferences(QString folder, RestartHook restartHook)
+DockPreferences::DockPreferences(QString folder)
     : m_folder(std::move(folder))
-    , m_restartHook(std::move(restartHook))
 {
 }
 
@@ -89,13 +88,6 @@ bool DockPreferences::synchronize()
     }
     m_pending.clear();
     return true;
-}
-
-void DockPreferences::restart()
-{
-    if (m_restartHook) {
-        m_restartHook();
-    }
 }
 
 QString DockPreferences::defaultFolder()

@@ -4,7 +4,6 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
-#include <functional>
 #include <optional>
 
 // The desktop dock's auto-hide, seen as the two preferences "autohide" and "autohide-delay".
@@ -14,6 +13,10 @@ class DockPreferenceAccess
 {
 public:
     virtual ~DockPreferenceAccess() = default;
+
+    // The two keys, always handled in this order.
+    static inline const QString autohideKey = QStringLiteral("autohide");
+    static inline const QString delayKey = QStringLiteral("autohide-delay");
 
     // Which desktop dock these preferences reach, recorded with a snapshot so that a replay goes
     // through the same one: "gnome", "plasma", "xfce", or "file" for the layer of our own.
@@ -44,14 +47,12 @@ public:
 };
 
 // Where no desktop dock runs, the two keys are a layer of our own: a binary property list
-// "com.apple.dock.plist" in a folder the caller names, and restarting runs a hook that does
-// nothing unless one is given.
+// "com.apple.dock.plist" in a folder the caller names. Nothing reads it but the hand-over itself,
+// so there is nothing to restart.
 class DockPreferences : public DockPreferenceAccess
 {
 public:
-    using RestartHook = std::function<void()>;
-
-    explicit DockPreferences(QString folder, RestartHook restartHook = {});
+    explicit DockPreferences(QString folder);
 
     static constexpr const char *backendName = "file";
 
@@ -66,10 +67,9 @@ public:
     // Keys that are not pending keep their values on disk. A file that is there but cannot be
     // read as a dictionary is never overwritten: synchronizing fails instead.
     bool synchronize() override;
-    void restart() override;
+    void restart() override { }
 
 private:
     QString m_folder;
-    RestartHook m_restartHook;
     QMap<QString, std::optional<QVariant>> m_pending;
 };

@@ -8,9 +8,6 @@
 
 namespace {
 
-const QString autohideKey = QStringLiteral("autohide");
-const QString delayKey = QStringLiteral("autohide-delay");
-
 const QString dockFixed = QStringLiteral("dock-fixed");
 const QString autohide = QStringLiteral("autohide");
 const QString intellihide = QStringLiteral("intellihide");

@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString autohideKey = QStringLiteral("autohide");
-const QString delayKey = QStringLiteral("autohide-delay");
 const QString absentMarker = QStringLiteral("__absent__");
 const QString backendKey = QStringLiteral("backend");
 const QString valuesKey = QStringLiteral("values");
@@ -63,7 +61,8 @@ bool isRecoveryDictionary(const QVariant &root)
         return false;
     }
     const QVariantMap map = root.toMap();
-    if (map.size() != 2 || !map.contains(autohideKey) || !map.contains(delayKey)) {
+    if (map.size() != 2 || !map.contains(DockPreferenceAccess::autohideKey)
+        || !map.contains(DockPreferenceAccess::delayKey)) {
         return false;
     }
     for (const QVariant &value : map) {
@@ -191,8 +190,8 @@ void NativeDockState::apply(DockLayout layout)
     if (!m_original) {
         takeSnapshot();
     }
-    m_preferences.write(autohideKey, QVariant(true));
-    m_preferences.write(delayKey, QVariant(layout == DockLayout::swap ? 0.0 : 1000.0));
+    m_preferences.write(DockPreferenceAccess::autohideKey, QVariant(true));
+    m_preferences.write(DockPreferenceAccess::delayKey, QVariant(layout == DockLayout::swap ? 0.0 : 1000.0));
     if (!m_preferences.synchronize()) {
         try {
             restore();
@@ -210,7 +209,7 @@ void NativeDockState::apply(DockLayout layout)
 void NativeDockState::takeSnapshot()
 {
     QVariantMap snapshot;
-    for (const QString &key : { autohideKey, delayKey }) {
+    for (const QString &key : { DockPreferenceAccess::autohideKey, DockPreferenceAccess::delayKey }) {
         const auto value = m_preferences.read(key);
         if (!value) {
             snapshot.insert(key, absentMarker);
@@ -300,8 +299,8 @@ bool NativeDockState::setAsideInvalidFile()
 
 bool NativeDockState::resetToSystemDefaults(DockPreferenceAccess &preferences)
 {
-    preferences.write(autohideKey, std::nullopt);
-    preferences.write(delayKey, std::nullopt);
+    preferences.write(DockPreferenceAccess::autohideKey, std::nullopt);
+    preferences.write(DockPreferenceAccess::delayKey, std::nullopt);
     const bool synchronized = preferences.synchronize();
     if (synchronized) {
         preferences.restart();

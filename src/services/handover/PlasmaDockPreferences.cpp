@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString autohideKey = QStringLiteral("autohide");
 const QString panelsMember = QStringLiteral("panels");
 const QString idMember = QStringLiteral("id");
 const QString hidingMember = QStringLiteral("hiding");

@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString autohideKey = QStringLiteral("autohide");
-
 const QString channelMember = QStringLiteral("channel");
 const QString propertiesMember = QStringLiteral("properties");
 const QString typeMember = QStringLiteral("type");

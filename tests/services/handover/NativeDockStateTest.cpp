@@ -16,8 +16,7 @@ namespace {
 const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
 const QString notAPlistSentence = "The saved desktop dock recovery file is not a property list.";
 const QString restoreSentence = "The original desktop dock settings could not be restored. The recovery file "
-                                "remains available for the next "
-                                "launch.";
+                                "remains available for the next launch.";
 const QString handOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
 
@@ -303,7 +302,7 @@ private Q_SLOTS:
         QTest::newRow("no values") << QByteArray(R"({"backend": "file"})");
         QTest::newRow("a backend that is no name") << QByteArray(R"({"backend": 1, "values": {}})");
         QTest::newRow("an array") << QByteArray("[]");
-        QTest::newRow("cut short") << QByteArray(R"({"backend": "file", "val)");
+        QTest::newRow("cut short") << QByteArray("{\"backend\": \"file\", \"val");
     }
     void anUnusableRecordBlocksTheHandOver()
     {

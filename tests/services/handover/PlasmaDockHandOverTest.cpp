@@ -258,11 +258,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inScript");
         QTest::newRow("quotes and a statement")
             << "none\"}]; panels().forEach(function (p) { p.remove(); }); var x = [{\"a\":\""
-            << R"("hiding":"none\"}]; panels().forEach(function (p) { p.remove(); }); var x = [{\"a\":\"")";
+            << "\"hiding\":\"none\\\"}]; panels().forEach(function (p) { p.remove(); }); var x = "
+               "[{\\\"a\\\":\\\"\"";
         QTest::newRow("line breaks") << QString("a\nb") + QChar(0x2028) + "c"
-                                     << R"("hiding":"a\nb\u2028c")";
+                                     << "\"hiding\":\"a\\nb\\u2028c\"";
         QTest::newRow("a backslash") << "\\"
-                                     << R"("hiding":"\\")";
+                                     << "\"hiding\":\"\\\\\"";
     }
     void recordedModesReachTheScriptAsJson()
     {

@@ -58,7 +58,7 @@ QByteArray channel(const QString &middle, const QString &whole)
         .toUtf8();
 }
 
-// Every property of the panels as "path=type:value", the D-Bus type included.
+// Every property of the panels as "path=type:value", the D-Bus type included, sorted.
 QStringList panelProperties()
 {
     const std::optional<QVariantMap> properties = XfconfChannel("xfce4-panel").properties("/panels");
@@ -77,6 +77,8 @@ QStringList panelProperties()
         }
         lines.append(it.key() + '=' + it.value().metaType().name() + ':' + value);
     }
+    // In the order handedOver() gives its lines.
+    lines.sort();
     return lines;
 }
 
