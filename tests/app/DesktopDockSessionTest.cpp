@@ -48,6 +48,9 @@ private Q_SLOTS:
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
         QVERIFY2(qEnvironmentVariableIsSet("HALVORN_PRIVATE_BUS"), "run under with-session-bus.sh");
+        // dconf keeps its database in the configuration folder: the program, dconf-service and
+        // this test must all use the program's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath("config")));
         install(m_schemas.path());
         m_dconf.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_dconf.start("/usr/libexec/dconf-service", {});

@@ -125,7 +125,9 @@ bool GnomeDockPreferences::synchronize()
 
     const QStringList present = settings();
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        if (!present.contains(it.key())) {
+        // What already holds its value is left alone: a locked setting then still takes back the
+        // value it never lost.
+        if (!present.contains(it.key()) || m_keys->holds(it.key(), it.value())) {
             continue;
         }
         const bool written = it.value() ? m_keys->set(it.key(), *it.value()) : m_keys->reset(it.key());

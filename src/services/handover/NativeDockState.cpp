@@ -197,7 +197,7 @@ void NativeDockState::apply(DockLayout layout)
             restore();
         } catch (const std::exception &failure) {
             // The hand-over error below says that the recovery data may have been kept.
-            qCWarning(lcDock) << "The Dock preferences could not be put back:" << failure.what();
+            qCWarning(lcDock) << "The desktop dock preferences could not be put back:" << failure.what();
         }
         throw DomainError(QStringLiteral("The desktop dock preferences could not be saved. Recovery data "
                                          "was retained if restoration failed."));

@@ -85,6 +85,13 @@ std::optional<QVariant> untyped(const QJsonValue &entry)
     return value;
 }
 
+// Whether the property has exactly this value, of the same D-Bus type.
+bool holdsValue(const QVariantMap &properties, const QString &property, const QVariant &value)
+{
+    const auto it = properties.constFind(property);
+    return it != properties.cend() && it->metaType() == value.metaType() && *it == value;
+}
+
 // The snap position "p" of a panel's "p=10;x=0;y=0".
 std::optional<int> snapPosition(const QString &position)
 {
@@ -195,7 +202,16 @@ bool XfceDockPreferences::synchronize()
     if (changes.isEmpty()) {
         return true;
     }
+    const std::optional<QVariantMap> before = m_channel.properties(QStringLiteral("/panels"));
+    if (!before) {
+        return false;
+    }
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        // What already holds its value is left alone: a channel the administrator locked then
+        // still takes back the values it never lost.
+        if (it.value() ? holdsValue(*before, it.key(), *it.value()) : !before->contains(it.key())) {
+            continue;
+        }
         if (!(it.value() ? m_channel.set(it.key(), *it.value()) : m_channel.reset(it.key()))) {
             return false;
         }
@@ -206,9 +222,7 @@ bool XfceDockPreferences::synchronize()
     }
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         // A reset brings back the system's default, if there is one, which is not ours to check.
-        if (it.value()
-            && (!after->contains(it.key()) || after->value(it.key()).metaType() != it.value()->metaType()
-                || after->value(it.key()) != *it.value())) {
+        if (it.value() && !holdsValue(*after, it.key(), *it.value())) {
             qCWarning(lcDock) << "Xfce panel setting" << it.key() << "did not keep its new value";
             return false;
         }

@@ -177,7 +177,9 @@ private Q_SLOTS:
                                "intellihide=default", "show-delay=default" }));
     }
 
-    // dconf-service gone: GSettings takes the change and drops it, so nothing reads back.
+    // dconf-service gone: GSettings takes the change and drops it, so nothing reads back. The
+    // dock never lost its values, so putting them back succeeds and leaves no recovery file to
+    // block the next start.
     void aChangeThatDoesNotReadBackIsAFailedHandOver()
     {
         setUserValues({ "dock-fixed=true" });
@@ -191,12 +193,13 @@ private Q_SLOTS:
         startDconf();
         QVERIFY(!state.current());
         QCOMPARE(userValues(), original);
-        // Putting it back failed too, so the recovery files wait for the next try.
-        QVERIFY(QFile::exists(state.url()));
-        QVERIFY(QFile::exists(state.desktopUrl()));
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+        // The next hand-over, with the store back, goes through.
+        state.apply(DockLayout::replace);
+        QCOMPARE(userValues(), handedOver({}, "1000.0"));
         state.restore();
         QCOMPARE(userValues(), original);
-        QVERIFY(!QFile::exists(state.url()));
     }
 
     void aRecordTheDockCannotTakeIsRefused_data()

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,7 +106,7 @@ class XfceDockHandOverTest : public QObject
     QProcess m_xfconfd;
 
     // Starts xfconfd on the given panel channel; `lockedBySystem` adds an administrator's copy
-    // that locks the channel.
+    // that locks the channel for this user (xfconf locks for the users it names).
     void startXfconf(const QByteArray &panelChannel, bool lockedBySystem = false)
     {
         m_config.emplace();
@@ -119,8 +121,10 @@ class XfceDockHandOverTest : public QObject
         if (lockedBySystem) {
             QFile locked(system + "/xfce4-panel.xml");
             QVERIFY(locked.open(QIODevice::WriteOnly));
-            locked.write(
-                QByteArray(panelChannel).replace("version=\"1.0\">", "version=\"1.0\" locked=\"*\">"));
+            const passwd *account = ::getpwuid(::getuid());
+            QVERIFY(account);
+            const QByteArray lockedFor = "version=\"1.0\" locked=\"" + QByteArray(account->pw_name) + "\">";
+            locked.write(QByteArray(panelChannel).replace("version=\"1.0\">", lockedFor));
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", m_config->filePath("user"));
@@ -228,6 +232,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(next.url()));
     }
 
+    // The administrator's lock refuses the change. The panels never lost their values, so
+    // putting them back succeeds and no recovery file is left to block the next start.
     void aLockedChannelFailsTheHandOver()
     {
         startXfconf(channel("uint:1", QString()), true);
@@ -238,6 +244,8 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), handOverSentence);
         QVERIFY(!state.current());
         QCOMPARE(panelProperties(), before);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
     }
 
     void noPanelDaemonNoHandOver()
