@@ -27,6 +27,9 @@ public:
 
     TickCadence cadence() const;
     WidgetTileContent &content() const { return *m_content; }
+    // A press at a point of the tile, for callers that draw the tile themselves: true when a
+    // control of the tile's view took it; otherwise the press is the caller's.
+    bool press(const QPointF &point);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
