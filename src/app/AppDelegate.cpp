@@ -2,6 +2,7 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
+#include "services/handover/DesktopDock.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/EdsCalendarBackend.h"
@@ -23,7 +24,6 @@
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
-#include "services/handover/DockPreferences.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
@@ -53,7 +53,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
-    , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
+    , m_dockPreferences(std::make_unique<DesktopDockPreferences>(DesktopDock::session()))
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
     , m_activator(std::make_unique<X11WindowActivation>(*m_x11))

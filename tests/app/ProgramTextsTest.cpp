@@ -89,13 +89,6 @@ class ProgramTextsTest : public QObject
         return found;
     }
 
-    // The desktop dock's hand-over still names the other dock in these phrases until it is
-    // reworded; nothing else may.
-    static QString withoutHandOverPhrases(QString text)
-    {
-        return text.remove(QStringLiteral("macOS Dock")).remove(QStringLiteral("unlocking the Mac"));
-    }
-
 private Q_SLOTS:
     void namesNoOtherPlatformsThings()
     {
@@ -114,7 +107,7 @@ private Q_SLOTS:
             QStringLiteral("\\b(macOS|Mac|Finder|Keychain|Spotlight|AirDrop|Photos library)\\b"));
         QStringList offending;
         for (const QString &text : utf8 + utf16) {
-            if (foreign.match(withoutHandOverPhrases(text)).hasMatch()) {
+            if (foreign.match(text).hasMatch()) {
                 offending << text;
             }
         }

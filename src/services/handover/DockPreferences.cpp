@@ -1,8 +1,8 @@
 #include "services/handover/DockPreferences.h"
 
+#include "model/AtomicFile.h"
 #include "services/ServicesLog.h"
 #include "services/handover/PropertyList.h"
-#include "model/AtomicFile.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -35,9 +35,8 @@ std::optional<QVariantMap> load(const QString &path)
 
 } // namespace
 
-DockPreferences::DockPreferences(QString folder, RestartHook restartHook)
+DockPreferences::DockPreferences(QString folder)
     : m_folder(std::move(folder))
-    , m_restartHook(std::move(restartHook))
 {
 }
 
@@ -91,13 +90,6 @@ bool DockPreferences::synchronize()
     }
     m_pending.clear();
     return true;
-}
-
-void DockPreferences::restart()
-{
-    if (m_restartHook) {
-        m_restartHook();
-    }
 }
 
 QString DockPreferences::defaultFolder()

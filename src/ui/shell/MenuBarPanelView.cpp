@@ -3,6 +3,7 @@
 #include "model/Catalog.h"
 #include "model/DisplayText.h"
 #include "model/MenuBarSummary.h"
+#include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -234,7 +235,11 @@ double MenuBarPanelView::compose(QPainter *painter)
             x += 44;
         }
         y += 34 + 6;
-        const QString text = detail(configuration.layout);
+        QString text = detail(configuration.layout);
+        const bool desktopDock = DesktopDock::session() != DesktopDock::Kind::none;
+        if (const std::optional<QString> note = handOverNote(configuration.layout, desktopDock)) {
+            text += QLatin1Char('\n') + *note;
+        }
         const QFontMetricsF metrics(detailStyle.font());
         const QRectF box = metrics.boundingRect(QRectF(left, y, contentWidth, 1000), Qt::TextWordWrap, text);
         if (painter) {
