@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUuid>
@@ -23,7 +24,6 @@ class AppStore;
 class DockActions;
 class QMenu;
 class StyledAppIcon;
-class TileView;
 class WidgetTile;
 
 // The content of one dock window: the profile tabs (with two or more profiles) above the dock's
@@ -163,8 +163,6 @@ private:
         Motion magnification { 1 };
         Motion shift { 0 };
         Motion press { 1 };
-        // The family view last drawn, whose changes draw the tile again.
-        const TileView *watched = nullptr;
     };
 
     struct AppCell
@@ -206,6 +204,7 @@ private:
 
     int indexOf(const QUuid &widget) const;
     void storeChanged();
+    void widgetsChanged(const QSet<QUuid> &widgets);
     void runningAppsChanged();
     void syncTiles();
     void syncApps();
@@ -235,8 +234,6 @@ private:
     void updateTile(const QUuid &widget);
     QRectF drawnFrame(const QUuid &widget) const;
     QRectF drawnFrameAt(int index) const;
-    void watchView(Cell &cell);
-    void checkTicks(bool always);
 
     void paintTabs(QPainter &painter);
     void paintSurface(QPainter &painter, const QRectF &surface);
@@ -280,6 +277,4 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
     qint64 m_lastFrame = 0;
-    // Tile instants last drawn, so a tick draws only the tiles whose instant moved.
-    QHash<QUuid, QDateTime> m_drawnInstants;
 };

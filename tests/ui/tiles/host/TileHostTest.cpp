@@ -317,7 +317,14 @@ void TileHostTest::evaluationCountsAProbe()
     tile.view();
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // No tile shows the store's error: the tile stays as it was.
     m_store->setError(QString("changed"));
+    tile.view();
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // Every tile reads the dock's settings.
+    DockConfiguration configuration = m_store->config();
+    configuration.monochrome = !configuration.monochrome;
+    m_store->setConfig(configuration);
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 2);
     QCOMPARE(tile.evaluations(), 2);
