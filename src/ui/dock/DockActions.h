@@ -2,17 +2,18 @@
 
 #include "model/DockWidget.h"
 #include "platform/AccessibilityPreference.h"
+#include "ui/shell/ShellCommand.h"
 
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-// What the docks ask of the rest of the application (open a widget, the library, the settings,
-// the editors, an app's window preview), and what the application tells every dock: whether a
-// widget panel, the widget editor or the library is open, the desktop's accessibility settings
-// and the application menu the dock's menu offers. The application connects the requests;
-// unconnected, they do nothing.
+// What the docks ask of the rest of the application (open a widget, the editors, an app's window
+// preview, the commands of the dock's menu and of its add button), and what the application
+// tells every dock: whether a widget panel, the widget editor or the library is open, the
+// desktop's accessibility settings and the application menu the dock's menu offers. The
+// application connects the requests; unconnected, they do nothing.
 class DockActions : public QObject
 {
     Q_OBJECT
@@ -45,8 +46,8 @@ public:
     void setApplicationMenu(QMenu *menu) { m_applicationMenu = menu; }
 
 Q_SIGNALS:
-    void addRequested();
-    void settingsRequested();
+    // The add button, or an item of the dock's menu.
+    void commandRequested(ShellCommand command);
     // A click on a tile, or its menu's "Open" item.
     void openRequested(const DockWidget &widget);
     void editRequested(const DockWidget &widget);

@@ -1,8 +1,5 @@
 #include "ui/dock/DockView.h"
 
-#include "services/diagnostics/Trace.h"
-#include "services/icons/DockBackgroundCache.h"
-#include "services/icons/AppIdentity.h"
 #include "model/Catalog.h"
 #include "model/DisplayText.h"
 #include "model/DomainError.h"
@@ -12,6 +9,10 @@
 #include "model/ProfileSwipe.h"
 #include "model/WidgetOption.h"
 #include "platform/AppActivator.h"
+#include "services/diagnostics/Trace.h"
+#include "services/icons/AppIdentity.h"
+#include "services/icons/DockBackgroundCache.h"
+#include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/dock/DockActions.h"
@@ -20,7 +21,6 @@
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetTile.h"
-#include "services/windows/AppActivation.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -80,15 +80,22 @@ QColor grey(double level, double alpha)
     return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
 }
 
-// Scales about a point of the painter's current space.
-void scaleAbout(QPainter &painter, const QPointF &point, double factor)
+// Scales about a point of the space the transform maps from.
+void scaleAbout(QTransform &transform, const QPointF &point, double factor)
 {
     if (factor == 1 || !std::isfinite(factor)) {
         return;
     }
-    painter.translate(point);
-    painter.scale(factor, factor);
-    painter.translate(-point);
+    transform.translate(point.x(), point.y());
+    transform.scale(factor, factor);
+    transform.translate(-point.x(), -point.y());
+}
+
+void scaleAbout(QPainter &painter, const QPointF &point, double factor)
+{
+    QTransform transform;
+    scaleAbout(transform, point, factor);
+    painter.setTransform(transform, true);
 }
 
 } // namespace
@@ -286,6 +293,34 @@ QRectF DockView::tileFrame(const QUuid &widget) const
 {
     const int index = indexOf(widget);
     return index < 0 ? QRectF() : m_row.tiles.at(index).translated(rowOrigin());
+}
+
+QRectF DockView::drawnTileFrame(const QUuid &widget) const
+{
+    const int index = indexOf(widget);
+    if (index < 0) {
+        return {};
+    }
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    return tilePlacement(widget, frame, true).mapRect(frame);
+}
+
+QTransform DockView::tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const
+{
+    QTransform placement;
+    const auto found = m_cells.constFind(widget);
+    if (found == m_cells.cend()) {
+        return placement;
+    }
+    const Cell &cell = *found;
+    placement.translate(cell.shift.value(), 0);
+    scaleAbout(placement, frame.center(), m_drag && m_drag->id == widget ? draggedScale : 1);
+    if (withPress) {
+        scaleAbout(placement, frame.center(), cell.press.value());
+    }
+    // Grown upwards and sideways from the dock's baseline.
+    scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), cell.drawn);
+    return placement;
 }
 
 QRectF DockView::appFrame(int index) const
@@ -587,11 +622,22 @@ DockView::Target DockView::targetAt(const QPointF &point) const
         return {};
     }
     const QPointF origin = rowOrigin();
-    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+    // A tile takes the pointer where it is drawn, the lifted one above the others; a tile held
+    // down keeps its place for the pointer while it shrinks.
+    const int lifted = m_drag ? indexOf(m_drag->id) : -1;
+    const auto hits = [&](int index) {
+        const QRectF frame = m_row.tiles.at(index).translated(origin);
+        bool invertible = false;
+        const QTransform back = tilePlacement(m_row.widgets.at(index).id, frame, false).inverted(&invertible);
         QPainterPath shape;
-        shape.addRoundedRect(m_row.tiles.at(i).translated(origin + QPointF(shift(int(i)), 0)), tileRadius,
-                             tileRadius);
-        if (shape.contains(point)) {
+        shape.addRoundedRect(frame, tileRadius, tileRadius);
+        return invertible && shape.contains(back.map(point));
+    };
+    if (lifted >= 0 && hits(lifted)) {
+        return { Target::Kind::tile, lifted };
+    }
+    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+        if (int(i) != lifted && hits(int(i))) {
             return { Target::Kind::tile, int(i) };
         }
     }
@@ -677,7 +723,44 @@ void DockView::updateMagnification()
             cell.magnification.aim(target, m_reduceMotion ? reducedResponse : quickResponse, animated);
         }
     }
+    fitMagnification();
     animate();
+}
+
+void DockView::fitMagnification()
+{
+    // Tiles grow into the room beside them; running apps and the add button never grow.
+    struct Item
+    {
+        Magnification::Span span;
+        int tile = -1;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(m_row.tiles.size() + m_row.apps.size() + 1));
+    for (qsizetype i = 0; i < m_row.tiles.size() && i < m_row.widgets.size(); ++i) {
+        const QRectF &tile = m_row.tiles.at(i);
+        const auto found = m_cells.constFind(m_row.widgets.at(i).id);
+        const double factor = found == m_cells.cend() ? 1 : found->magnification.value();
+        items.push_back({ { tile.left(), tile.width(), factor }, int(i) });
+    }
+    for (const QRectF &app : std::as_const(m_row.apps)) {
+        items.push_back({ { app.left(), app.width(), 1 }, -1 });
+    }
+    items.push_back({ { m_row.add.left(), m_row.add.width(), 1 }, -1 });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.span.left < b.span.left; });
+
+    QList<Magnification::Span> row;
+    row.reserve(qsizetype(items.size()));
+    for (const Item &item : items) {
+        row.append(item.span);
+    }
+    const QList<double> fitted = Magnification::fitted(row);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].tile >= 0) {
+            m_cells[m_row.widgets.at(items[i].tile).id].drawn = fitted.at(qsizetype(i));
+        }
+    }
 }
 
 void DockView::mousePressEvent(QMouseEvent *event)
@@ -691,6 +774,11 @@ void DockView::mousePressEvent(QMouseEvent *event)
     // A floating dock is moved by its background.
     if (target.kind == Target::Kind::none && m_store.config().layout == DockLayout::floating) {
         event->ignore();
+        return;
+    }
+    // A control inside the tile acts on the press, and the press goes no further.
+    if (target.kind == Target::Kind::tile && pressControl(target.index, point)) {
+        event->accept();
         return;
     }
     m_pressPoint = point;
@@ -803,6 +891,23 @@ void DockView::endTileDrag()
     update();
 }
 
+bool DockView::pressControl(int index, const QPointF &point)
+{
+    if (index < 0 || index >= m_row.widgets.size()) {
+        return false;
+    }
+    const QUuid &id = m_row.widgets.at(index).id;
+    WidgetTile *shown = tile(id);
+    if (!shown) {
+        return false;
+    }
+    // Back through the scale and magnification the tile is drawn with, into its own points.
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    bool invertible = false;
+    const QTransform back = tilePlacement(id, frame, true).inverted(&invertible);
+    return invertible && shown->press(back.map(point) - frame.topLeft());
+}
+
 void DockView::click(const Target &target)
 {
     switch (target.kind) {
@@ -815,7 +920,7 @@ void DockView::click(const Target &target)
         activateApp(target.index);
         break;
     case Target::Kind::add:
-        Q_EMIT m_actions->addRequested();
+        Q_EMIT m_actions->commandRequested(ShellCommand::library);
         break;
     case Target::Kind::tab:
         if (tabsVisible() && target.index < m_store.config().profiles.size()) {
@@ -970,10 +1075,12 @@ std::unique_ptr<QMenu> DockView::tileMenu(const DockWidget &widget)
 std::unique_ptr<QMenu> DockView::dockMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    connect(menu->addAction(u"Add Widgets…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->addRequested(); });
-    connect(menu->addAction(u"Settings…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->settingsRequested(); });
+    const auto addCommand = [this, &menu](const QString &title, ShellCommand command) {
+        connect(menu->addAction(title), &QAction::triggered, this,
+                [this, command] { Q_EMIT m_actions->commandRequested(command); });
+    };
+    addCommand(u"Add Widgets…"_s, ShellCommand::library);
+    addCommand(u"Settings…"_s, ShellCommand::settings);
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;
@@ -1074,30 +1181,19 @@ void DockView::animate()
     }
 }
 
-QRectF DockView::drawnFrame(const QUuid &widget) const
+QRectF DockView::dirtyFrame(const QUuid &widget) const
 {
-    return drawnFrameAt(indexOf(widget));
+    return dirtyFrameAt(indexOf(widget));
 }
 
-QRectF DockView::drawnFrameAt(int index) const
+QRectF DockView::dirtyFrameAt(int index) const
 {
     if (index < 0 || index >= m_row.tiles.size()) {
         return {};
     }
     const QUuid &widget = m_row.widgets.at(index).id;
-    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
-    const auto found = m_cells.constFind(widget);
-    if (found == m_cells.cend()) {
-        return frame;
-    }
-    const Cell &cell = *found;
-    const bool dragged = m_drag && m_drag->id == widget;
-    const double factor = std::max(cell.magnification.value(), 1.0) * (dragged ? draggedScale : 1);
-    const double grow = factor - 1;
-    QRectF drawn = frame.translated(cell.shift.value(), 0)
-                       .adjusted(-grow * frame.width(), -grow * frame.height(), grow * frame.width(),
-                                 grow * frame.height());
-    if (dragged) {
+    QRectF drawn = drawnTileFrame(widget);
+    if (m_drag && m_drag->id == widget) {
         drawn.adjust(-14, -14, 14, 22);
     }
     return drawn.adjusted(-2, -2, 2, 2);
@@ -1105,7 +1201,7 @@ QRectF DockView::drawnFrameAt(int index) const
 
 void DockView::updateTile(const QUuid &widget)
 {
-    const QRectF drawn = drawnFrame(widget);
+    const QRectF drawn = dirtyFrame(widget);
     if (!drawn.isEmpty()) {
         update(QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect());
     }
@@ -1135,19 +1231,33 @@ void DockView::frame()
             everything = true;
         }
     }
-    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        Cell &cell = it.value();
-        if (!cell.magnification.isMoving() && !cell.shift.isMoving() && !cell.press.isMoving()) {
-            continue;
-        }
-        const QRectF before = drawnFrame(it.key());
-        moving = cell.magnification.step(dt) || moving;
-        moving = cell.shift.step(dt) || moving;
-        moving = cell.press.step(dt) || moving;
+    bool tilesMoving = false;
+    for (const Cell &cell : std::as_const(m_cells)) {
+        tilesMoving
+            = tilesMoving || cell.magnification.isMoving() || cell.shift.isMoving() || cell.press.isMoving();
+    }
+    if (tilesMoving) {
+        // Fitting ties each tile's size to its neighbours', so a tile may change while still.
+        QHash<QUuid, QRectF> before;
         if (!everything) {
-            const QRectF after = drawnFrame(it.key());
-            const QRectF both = before | after;
-            update(QRectF(toWidget(both.topLeft()), toWidget(both.bottomRight())).toAlignedRect());
+            for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+                before.insert(it.key(), dirtyFrame(it.key()));
+            }
+        }
+        for (Cell &cell : m_cells) {
+            if (cell.magnification.isMoving() || cell.shift.isMoving() || cell.press.isMoving()) {
+                moving = cell.magnification.step(dt) || moving;
+                moving = cell.shift.step(dt) || moving;
+                moving = cell.press.step(dt) || moving;
+            }
+        }
+        fitMagnification();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QRectF after = dirtyFrame(it.key());
+            if (after != it.value()) {
+                const QRectF both = it.value() | after;
+                update(QRectF(toWidget(both.topLeft()), toWidget(both.bottomRight())).toAlignedRect());
+            }
         }
     }
     if (everything) {
@@ -1264,7 +1374,7 @@ void DockView::paintRow(QPainter &painter, const Row &row, double x, double opac
             dragged = int(i);
             continue;
         }
-        const QRectF drawn = drawnFrameAt(int(i)).translated(x, 0);
+        const QRectF drawn = dirtyFrameAt(int(i)).translated(x, 0);
         const QRect pixels = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight()))
                                  .toAlignedRect()
                                  .adjusted(-1, -1, 1, 1);
@@ -1293,10 +1403,7 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
     const QRectF frame = row.tiles.at(index).translated(rowOrigin() + QPointF(x, 0));
 
     painter.save();
-    painter.translate(cell.shift.value(), 0);
-    scaleAbout(painter, frame.center(), dragged ? draggedScale : 1);
-    scaleAbout(painter, frame.center(), cell.press.value());
-    scaleAbout(painter, QPointF(frame.center().x(), frame.bottom()), cell.magnification.value());
+    painter.setTransform(tilePlacement(widget.id, frame, true), true);
 
     if (dragged) {
         // A soft shadow below the lifted tile.

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QTransform>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -33,7 +34,9 @@ class WidgetTile;
 // it. Everything is laid out in points at the dock's unscaled size and drawn at its scale.
 //
 // Each tile is the tile host's WidgetTile, kept hidden and drawn by this view through the
-// dock's scale and the tile's magnification, so the tile keeps its own content and beat.
+// dock's scale and the tile's magnification, so the tile keeps its own content and beat. A press
+// on a control inside a tile (a meeting's "Join") is handed back to the tile through the same
+// scale and magnification; a press anywhere else on it opens the widget.
 class DockView : public QWidget
 {
     Q_OBJECT
@@ -90,7 +93,8 @@ public:
     double centre(const QUuid &widget) const;
     std::optional<QUuid> firstApp() const;
     std::optional<QUuid> lastApp() const;
-    // The magnification a tile is heading for.
+    // The magnification the pointer asks of a tile. The tile is drawn no larger than its
+    // neighbours leave room for (see drawnTileFrame).
     double magnification(const QUuid &widget) const;
     // A tile's fill and border, by the configuration and the treatment.
     QColor tileColor() const;
@@ -104,6 +108,10 @@ public:
     QRectF surfaceFrame() const;
     // A tile at rest; empty for a widget the dock does not show.
     QRectF tileFrame(const QUuid &widget) const;
+    // Where a tile is drawn now: moved aside or lifted by a drag, pressed, and magnified about
+    // the middle of its bottom edge into the room its neighbours leave; empty for a widget the
+    // dock does not show.
+    QRectF drawnTileFrame(const QUuid &widget) const;
     QRectF appFrame(int index) const;
     QRectF addButtonFrame() const;
     // Empty without a tab strip.
@@ -160,7 +168,9 @@ private:
     struct Cell
     {
         WidgetTile *tile = nullptr;
+        // The pointer's magnification, animated; drawn as `drawn`, which is fitted to the row.
         Motion magnification { 1 };
+        double drawn = 1;
         Motion shift { 0 };
         Motion press { 1 };
     };
@@ -221,8 +231,11 @@ private:
     void hoverAt(const QPointF &point);
     void setHoverTarget(const Target &target);
     void updateMagnification();
+    void fitMagnification();
     void dragTile(int index, double translation);
     void endTileDrag();
+    // A press on a control inside a tile, which the tile's view then acts on.
+    bool pressControl(int index, const QPointF &point);
     void click(const Target &target);
     void activateApp(int index);
     void setPressed(const Target &target, bool pressed);
@@ -232,8 +245,12 @@ private:
     void animate();
     void frame();
     void updateTile(const QUuid &widget);
-    QRectF drawnFrame(const QUuid &widget) const;
-    QRectF drawnFrameAt(int index) const;
+    // From a tile's resting frame (points of the view) to where it is drawn; without the press,
+    // the place the tile keeps for the pointer while it is held down.
+    QTransform tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const;
+    // What drawing a tile may touch, its shadow included.
+    QRectF dirtyFrame(const QUuid &widget) const;
+    QRectF dirtyFrameAt(int index) const;
 
     void paintTabs(QPainter &painter);
     void paintSurface(QPainter &painter, const QRectF &surface);

@@ -12,18 +12,18 @@ ApplicationMenu::ApplicationMenu(QObject *parent)
     struct Item
     {
         const char *title;
-        Command command;
+        ShellCommand command;
         QKeySequence key;
     };
     const Item items[] = {
-        { "Command Bar", Command::commandBar, {} },
-        { "Open a Space…", Command::spaces, {} },
-        { "Save This Dock as a Space…", Command::exportSpace, {} },
-        { "Settings…", Command::settings, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
-        { "Add Widgets…", Command::library, QKeySequence(Qt::CTRL | Qt::Key_N) },
-        { "Check for Updates…", Command::updates, {} },
-        { nullptr, Command::quit, {} },
-        { "Quit Halvorn", Command::quit, QKeySequence(Qt::CTRL | Qt::Key_Q) },
+        { "Command Bar", ShellCommand::commandBar, {} },
+        { "Open a Space…", ShellCommand::spaces, {} },
+        { "Save This Dock as a Space…", ShellCommand::exportSpace, {} },
+        { "Settings…", ShellCommand::settings, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
+        { "Add Widgets…", ShellCommand::library, QKeySequence(Qt::CTRL | Qt::Key_N) },
+        { "Check for Updates…", ShellCommand::updates, {} },
+        { nullptr, ShellCommand::quit, {} },
+        { "Quit Halvorn", ShellCommand::quit, QKeySequence(Qt::CTRL | Qt::Key_Q) },
     };
     for (const Item &item : items) {
         auto *action = new QAction(this);
@@ -34,7 +34,7 @@ ApplicationMenu::ApplicationMenu(QObject *parent)
         }
         action->setText(QString::fromUtf8(item.title));
         action->setShortcut(item.key);
-        const Command command = item.command;
+        const ShellCommand command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
         m_items.append(action);
     }

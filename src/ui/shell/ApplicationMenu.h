@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/ShellCommand.h"
+
 #include <QList>
 #include <QObject>
 
@@ -16,18 +18,6 @@ class ApplicationMenu : public QObject
     Q_OBJECT
 
 public:
-    enum class Command
-    {
-        commandBar,
-        spaces,
-        exportSpace,
-        settings,
-        library,
-        updates,
-        quit,
-    };
-    Q_ENUM(Command)
-
     explicit ApplicationMenu(QObject *parent = nullptr);
     ~ApplicationMenu() override;
 
@@ -45,7 +35,7 @@ public:
     static void closeActiveWindow();
 
 Q_SIGNALS:
-    void command(ApplicationMenu::Command command);
+    void command(ShellCommand command);
 
 private:
     QList<QAction *> m_items;

@@ -42,7 +42,7 @@ public:
     void setActions(const QList<QAction *> &actions);
 
 Q_SIGNALS:
-    void perform(MenuBarPanelView::Action action);
+    void perform(ShellCommand command);
 
 private:
     void closed();

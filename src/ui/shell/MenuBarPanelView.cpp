@@ -38,15 +38,15 @@ struct ActionRow
 {
     const char *title;
     const char *symbol;
-    MenuBarPanelView::Action action;
+    ShellCommand command;
 };
 
 constexpr ActionRow actionRows[] = {
-    { "Add Widgets…", "plus.square.on.square", MenuBarPanelView::Action::library },
-    { "Folder Icons…", "folder.badge.gearshape", MenuBarPanelView::Action::folderIcons },
-    { "Check for Updates…", "arrow.triangle.2.circlepath", MenuBarPanelView::Action::updates },
-    { "Restore the macOS Dock", "arrow.uturn.backward", MenuBarPanelView::Action::restoreDock },
-    { "Quit Halvorn", "power", MenuBarPanelView::Action::quit },
+    { "Add Widgets…", "plus.square.on.square", ShellCommand::library },
+    { "Folder Icons…", "folder.badge.gearshape", ShellCommand::folderIcons },
+    { "Check for Updates…", "arrow.triangle.2.circlepath", ShellCommand::updates },
+    { "Restore the Desktop Dock", "arrow.uturn.backward", ShellCommand::restoreDock },
+    { "Quit Halvorn", "power", ShellCommand::quit },
 };
 
 // A colour of the text's ink at an opacity: white on the dark panel, black on the light one.
@@ -320,7 +320,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     separator();
     const double rowHeight = rowStyle.lineHeight() + 12;
     for (const ActionRow &action : actionRows) {
-        if (action.action == Action::quit) {
+        if (action.command == ShellCommand::quit) {
             y += 2;
             if (painter) {
                 painter->fillRect(QRectF(left, y, contentWidth, 1), inkAt(colors, 0.14));
@@ -329,7 +329,7 @@ double MenuBarPanelView::compose(QPainter *painter)
         }
         const QRectF row(left, y, contentWidth, rowHeight);
         Target target { Target::Kind::row, row };
-        target.action = action.action;
+        target.command = action.command;
         m_targets.append(target);
         if (painter) {
             const bool hovered = rowIndex == m_hoveredRow;
@@ -349,6 +349,18 @@ double MenuBarPanelView::compose(QPainter *painter)
         ++rowIndex;
     }
     return y - 2 + padding;
+}
+
+QRectF MenuBarPanelView::commandFrame(ShellCommand command) const
+{
+    for (const Target &target : m_targets) {
+        const bool row = target.kind == Target::Kind::row && target.command == command;
+        const bool gear = target.kind == Target::Kind::gear && command == ShellCommand::settings;
+        if (row || gear) {
+            return target.rect;
+        }
+    }
+    return {};
 }
 
 const MenuBarPanelView::Target *MenuBarPanelView::targetAt(const QPointF &point) const
@@ -401,7 +413,7 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
     const Target hit = *target;
     switch (hit.kind) {
     case Target::Kind::gear:
-        Q_EMIT perform(Action::settings);
+        Q_EMIT perform(ShellCommand::settings);
         break;
     case Target::Kind::layout: {
         DockConfiguration configuration = m_store.config();
@@ -414,7 +426,7 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
         break;
     case Target::Kind::row:
         Q_EMIT dismiss();
-        Q_EMIT perform(hit.action);
+        Q_EMIT perform(hit.command);
         break;
     case Target::Kind::dismissMessage:
         m_store.setError(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "model/DockLayout.h"
 #include "platform/ColorSchemePreference.h"
+#include "ui/shell/ShellCommand.h"
 
 #include <QList>
 #include <QRectF>
@@ -20,18 +21,6 @@ class MenuBarPanelView : public QWidget
     Q_OBJECT
 
 public:
-    enum class Action
-    {
-        settings,
-        library,
-        folderIcons,
-        updates,
-        restoreDock,
-        onboarding,
-        quit,
-    };
-    Q_ENUM(Action)
-
     static constexpr double panelWidth = 312;
 
     explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
@@ -42,11 +31,14 @@ public:
     // Where the message's box was laid out, its close button in the top right corner; empty
     // without a message.
     QRectF messageFrame() const { return m_messageFrame; }
+    // Where the control that asks for the command was laid out (the gear for the settings, else
+    // its row); empty when the panel offers no such control.
+    QRectF commandFrame(ShellCommand command) const;
 
 Q_SIGNALS:
     // An action row was pressed: the owner hides the panel.
     void dismiss();
-    void perform(MenuBarPanelView::Action action);
+    void perform(ShellCommand command);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -70,7 +62,7 @@ private:
         QRectF rect;
         DockLayout layout = DockLayout::fixed;
         QUuid profile;
-        Action action = Action::settings;
+        ShellCommand command = ShellCommand::settings;
     };
 
     // Lays the panel out from the store; with a painter, also draws it. Returns the height.

@@ -18,8 +18,9 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
     , m_icon(new QSystemTrayIcon(this))
 {
     QMenu &menu = *m_menu;
-    m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), Command::setup, QStringLiteral("sparkles"));
-    addCommand(menu, QStringLiteral("Settings…"), Command::settings, QStringLiteral("gearshape"),
+    m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), ShellCommand::onboarding,
+                         QStringLiteral("sparkles"));
+    addCommand(menu, QStringLiteral("Settings…"), ShellCommand::settings, QStringLiteral("gearshape"),
                QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu.addSeparator();
 
@@ -43,21 +44,21 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
         m_layouts.append(action);
     }
     layoutMenu->addSeparator();
-    addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), Command::toggleDock);
-    addCommand(*layoutMenu, QStringLiteral("Restore the macOS Dock"), Command::restoreDock);
+    addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), ShellCommand::toggleDock);
+    addCommand(*layoutMenu, QStringLiteral("Restore the Desktop Dock"), ShellCommand::restoreDock);
 
     QMenu *help
         = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
-    addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
+    addCommand(*help, QStringLiteral("Add Widgets…"), ShellCommand::library, {},
                QKeySequence(Qt::CTRL | Qt::Key_N));
-    addCommand(*help, QStringLiteral("Folder Icons…"), Command::folderIcons);
-    addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
-    addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
+    addCommand(*help, QStringLiteral("Folder Icons…"), ShellCommand::folderIcons);
+    addCommand(*help, QStringLiteral("Check for Updates…"), ShellCommand::updates);
+    addCommand(*help, QStringLiteral("About Halvorn"), ShellCommand::about);
     // The application menu, which the desktop has no menu bar for.
     QMenu *applicationMenu = application.submenu(&menu);
     menu.addMenu(applicationMenu);
     menu.addSeparator();
-    addCommand(menu, QStringLiteral("Quit Halvorn"), Command::quit, QStringLiteral("power"),
+    addCommand(menu, QStringLiteral("Quit Halvorn"), ShellCommand::quit, QStringLiteral("power"),
                QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     connect(&menu, &QMenu::aboutToShow, this, [this] {
@@ -93,8 +94,8 @@ StatusItem::~StatusItem()
     m_icon->setContextMenu(nullptr);
 }
 
-QAction *StatusItem::addCommand(QMenu &menu, const QString &title, Command command, const QString &symbol,
-                                const QKeySequence &key)
+QAction *StatusItem::addCommand(QMenu &menu, const QString &title, ShellCommand command,
+                                const QString &symbol, const QKeySequence &key)
 {
     QAction *action = menu.addAction(title);
     if (!symbol.isEmpty()) {

@@ -1,4 +1,6 @@
 #include "support/TestStore.h"
+#include "ui/dock/DockActions.h"
+#include "ui/dock/DockView.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuBarPanel.h"
@@ -110,6 +112,67 @@ void useScheme(ColorScheme scheme)
     QApplication::setPalette(Theme::palette(scheme));
 }
 
+const char *nameOf(ShellCommand command)
+{
+    switch (command) {
+    case ShellCommand::onboarding:
+        return "onboarding";
+    case ShellCommand::settings:
+        return "settings";
+    case ShellCommand::about:
+        return "about";
+    case ShellCommand::toggleDock:
+        return "toggleDock";
+    case ShellCommand::restoreDock:
+        return "restoreDock";
+    case ShellCommand::library:
+        return "library";
+    case ShellCommand::folderIcons:
+        return "folderIcons";
+    case ShellCommand::updates:
+        return "updates";
+    case ShellCommand::commandBar:
+        return "commandBar";
+    case ShellCommand::spaces:
+        return "spaces";
+    case ShellCommand::exportSpace:
+        return "exportSpace";
+    case ShellCommand::quit:
+        return "quit";
+    }
+    return "?";
+}
+
+constexpr ShellCommand allCommands[] = {
+    ShellCommand::onboarding,  ShellCommand::settings, ShellCommand::about,       ShellCommand::toggleDock,
+    ShellCommand::restoreDock, ShellCommand::library,  ShellCommand::folderIcons, ShellCommand::updates,
+    ShellCommand::commandBar,  ShellCommand::spaces,   ShellCommand::exportSpace, ShellCommand::quit,
+};
+
+// Triggers every item of the menu and its submenus, and lists those that asked for a command
+// (added to `asked`) as "path: command", in menu order. Items that change the store themselves
+// ask for none.
+QStringList offered(const QMenu &menu, const QList<ShellCommand> &asked, const QString &path = {})
+{
+    QStringList items;
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString title = path + action->text();
+        if (action->menu()) {
+            items.append(offered(*action->menu(), asked, title + u'/'));
+            continue;
+        }
+        const qsizetype before = asked.size();
+        action->trigger();
+        if (asked.size() > before) {
+            items.append(title + u": "_s + QLatin1String(nameOf(asked.last())));
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 // The application menu, the status item's menu and icon, and the status panel, drawn offscreen.
@@ -135,8 +198,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QKeySequence>("key");
-        QTest::addColumn<ApplicationMenu::Command>("command");
-        using Command = ApplicationMenu::Command;
+        QTest::addColumn<ShellCommand>("command");
+        using Command = ShellCommand;
         QTest::newRow("command bar") << u"Command Bar"_s << QKeySequence() << Command::commandBar;
         QTest::newRow("spaces") << u"Open a Space…"_s << QKeySequence() << Command::spaces;
         QTest::newRow("save a space")
@@ -153,7 +216,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(QKeySequence, key);
-        QFETCH(ApplicationMenu::Command, command);
+        QFETCH(ShellCommand, command);
 
         QAction *submenu = find(m_item->menu(), u"Halvorn"_s);
         QVERIFY(submenu && submenu->menu());
@@ -166,7 +229,100 @@ private Q_SLOTS:
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
         item->trigger();
         QCOMPARE(commands.size(), 1);
-        QCOMPARE(commands.at(0).at(0).value<ApplicationMenu::Command>(), command);
+        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), command);
+    }
+
+    // Each of the program's menus asks for the commands it offers, and the tray's and the dock's
+    // menus offer the application menu as a submenu.
+    void eachMenuOffersItsCommands_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("items");
+        const QStringList application {
+            u"Halvorn/Command Bar: commandBar"_s,
+            u"Halvorn/Open a Space…: spaces"_s,
+            u"Halvorn/Save This Dock as a Space…: exportSpace"_s,
+            u"Halvorn/Settings…: settings"_s,
+            u"Halvorn/Add Widgets…: library"_s,
+            u"Halvorn/Check for Updates…: updates"_s,
+            u"Halvorn/Quit Halvorn: quit"_s,
+        };
+        QTest::newRow("status item") << u"status item"_s
+                                     << QStringList { u"Continue Setup…: onboarding"_s,
+                                                      u"Settings…: settings"_s,
+                                                      u"Layout/Show / Hide Dock: toggleDock"_s,
+                                                      u"Layout/Restore the Desktop Dock: restoreDock"_s,
+                                                      u"Help/Add Widgets…: library"_s,
+                                                      u"Help/Folder Icons…: folderIcons"_s,
+                                                      u"Help/Check for Updates…: updates"_s,
+                                                      u"Help/About Halvorn: about"_s }
+                + application + QStringList { u"Quit Halvorn: quit"_s };
+        QTest::newRow("dock") << u"dock"_s
+                              << QStringList { u"Add Widgets…: library"_s, u"Settings…: settings"_s }
+                + application;
+    }
+
+    void eachMenuOffersItsCommands()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, items);
+
+        QList<ShellCommand> asked;
+        QObject context;
+        const auto record = [&asked](ShellCommand command) { asked.append(command); };
+        connect(&m_application, &ApplicationMenu::command, &context, record);
+        connect(m_item.get(), &StatusItem::command, &context, record);
+        const DockConfiguration before = m_store->config();
+
+        TestStore dockStore;
+        DockActions actions;
+        connect(&actions, &DockActions::commandRequested, &context, record);
+        const std::unique_ptr<QMenu> dockApplication(m_application.submenu());
+        actions.setApplicationMenu(dockApplication.get());
+        std::unique_ptr<DockView> dock;
+        std::unique_ptr<QMenu> dockMenu;
+        const QMenu *shown = &m_item->menu();
+        if (menu == u"dock") {
+            dock = std::make_unique<DockView>(dockStore.create(), u"A"_s, 1, &actions);
+            dockMenu = dock->dockMenu();
+            shown = dockMenu.get();
+        }
+
+        QCOMPARE(offered(*shown, asked), items);
+        // The layout items chose layouts on the way.
+        m_store->setConfig(before);
+    }
+
+    // The panel's gear and rows ask for their commands, top to bottom; a row also closes it.
+    void theStatusPanelOffersItsCommands()
+    {
+        MenuBarPanelView view(*m_store);
+        view.resize(view.sizeHint());
+        QList<std::pair<double, ShellCommand>> placed;
+        for (const ShellCommand command : allCommands) {
+            const QRectF frame = view.commandFrame(command);
+            if (!frame.isEmpty()) {
+                placed.append({ frame.top(), command });
+            }
+        }
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto &[top, command] : std::as_const(placed)) {
+            names.append(QLatin1String(nameOf(command)));
+        }
+        QCOMPARE(names,
+                 (QStringList { u"settings"_s, u"library"_s, u"folderIcons"_s, u"updates"_s, u"restoreDock"_s,
+                                u"quit"_s }));
+
+        for (const auto &[top, command] : std::as_const(placed)) {
+            QSignalSpy performed(&view, &MenuBarPanelView::perform);
+            QSignalSpy dismissed(&view, &MenuBarPanelView::dismiss);
+            QTest::mouseClick(&view, Qt::LeftButton, {}, view.commandFrame(command).center().toPoint());
+            QCOMPARE(performed.size(), 1);
+            QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), command);
+            QCOMPARE(dismissed.size(), command == ShellCommand::settings ? 0 : 1);
+        }
     }
 
     void theApplicationMenusOrderAndKeys()

@@ -376,8 +376,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("keys");
         // The command asked for, or none when the window is to close.
-        QTest::addColumn<std::optional<ApplicationMenu::Command>>("command");
-        using Command = ApplicationMenu::Command;
+        QTest::addColumn<std::optional<ShellCommand>>("command");
+        using Command = ShellCommand;
         const std::optional<Command> closes;
         QTest::newRow("settings, Ctrl+W") << u"settings"_s << u"ctrl+w"_s << closes;
         QTest::newRow("widget panel, Ctrl+W") << u"widget panel"_s << u"ctrl+w"_s << closes;
@@ -397,7 +397,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         QFETCH(QString, keys);
-        QFETCH(std::optional<ApplicationMenu::Command>, command);
+        QFETCH(std::optional<ShellCommand>, command);
 
         TestStore test;
         AppStore &store = test.create();
@@ -442,7 +442,7 @@ private Q_SLOTS:
         press(keys);
         if (command) {
             QTRY_COMPARE(commands.size(), 1);
-            QCOMPARE(commands.at(0).at(0).value<ApplicationMenu::Command>(), *command);
+            QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), *command);
             return;
         }
         QTRY_VERIFY(!shown->isVisible());

@@ -237,8 +237,7 @@ private Q_SLOTS:
         click << commandBar->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
         m_bus->asyncCall(click);
         QTRY_COMPARE(commands.size(), 1);
-        QCOMPARE(commands.at(0).at(0).value<ApplicationMenu::Command>(),
-                 ApplicationMenu::Command::commandBar);
+        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), ShellCommand::commandBar);
     }
 
 private:

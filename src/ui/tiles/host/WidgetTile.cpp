@@ -37,6 +37,15 @@ TickCadence WidgetTile::cadence() const
     return m_ticking->cadence();
 }
 
+bool WidgetTile::press(const QPointF &point)
+{
+    // A hidden tile hears of its new size only when it is drawn; a press may come first.
+    if (m_content->geometry() != rect()) {
+        m_content->setGeometry(rect());
+    }
+    return m_content->press(point);
+}
+
 void WidgetTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

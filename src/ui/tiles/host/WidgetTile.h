@@ -28,6 +28,9 @@ public:
 
     TickCadence cadence() const;
     WidgetTileContent &content() const { return *m_content; }
+    // A press at a point of the tile, for callers that draw the tile themselves: true when a
+    // control of the tile's view took it; otherwise the press is the caller's.
+    bool press(const QPointF &point);
 
 Q_SIGNALS:
     // What the tile draws changed; whoever draws it elsewhere (the dock) draws it again.

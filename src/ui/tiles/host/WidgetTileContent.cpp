@@ -116,10 +116,15 @@ QRectF WidgetTileContent::frame() const
     return QRectF(rect()).adjusted(inset, 0, -inset, 0);
 }
 
-void WidgetTileContent::mousePressEvent(QMouseEvent *event)
+bool WidgetTileContent::press(const QPointF &point)
 {
     view();
-    if (event->button() == Qt::LeftButton && m_view->press(event->position(), frame())) {
+    return m_view->press(point, frame());
+}
+
+void WidgetTileContent::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && press(event->position())) {
         event->accept();
         return;
     }

@@ -33,6 +33,8 @@ public:
 
     // The family view of the latest evaluation, evaluating first when something changed.
     const TileView &view();
+    // A press at a point of the content: true when a control of the view took it.
+    bool press(const QPointF &point);
     // How many times the content was evaluated.
     int evaluations() const { return m_evaluations; }
 

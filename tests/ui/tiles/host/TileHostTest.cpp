@@ -11,12 +11,16 @@
 #include "ui/system/ProcessUsageView.h"
 #include "ui/system/TemperatureTile.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/host/EmojiText.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 #include "ui/tiles/simple/BasicTile.h"
 
+#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -62,6 +66,18 @@ QPair<int, int> inkedColumns(const QImage &image)
     return { first, last };
 }
 
+// Records the links handed to the desktop instead of opening them.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 } // namespace
 
 class TileHostTest : public QObject
@@ -86,6 +102,7 @@ private Q_SLOTS:
     void evaluationCountsAProbe();
     void followsTheFeedsItShows_data();
     void followsTheFeedsItShows();
+    void onlyControlsTakePresses();
 };
 
 void TileHostTest::dispatch_data()
@@ -413,6 +430,47 @@ void TileHostTest::followsTheFeedsItShows()
         changed.clear();
         publish(*m_store, other);
         QCOMPARE(changed.count(), 0);
+    }
+}
+
+// Pressed all over, the tile of every kind leaves the press to whoever shows it, except on a
+// control of its own: the meeting centre's "Join", which opens the meeting.
+void TileHostTest::onlyControlsTakePresses()
+{
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler("https", &links, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("https"); });
+    TestStore test;
+    FixtureCalendar calendar(test.clock.now());
+    test.environment.calendar = &calendar;
+    AppStore &store = test.create();
+    store.loadCalendar();
+
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        WidgetTile tile(widget(definition.id), store);
+        tile.resize(int(std::ceil(definition.width)), 64);
+        QRectF taken;
+        for (double y = 1; y < 64; y += 2) {
+            for (double x = 1; x < definition.width; x += 2) {
+                if (tile.press(QPointF(x, y))) {
+                    taken |= QRectF(x, y, 1, 1);
+                }
+            }
+        }
+        if (definition.id != "calendarMeetingDetail") {
+            QVERIFY2(taken.isEmpty(), qPrintable(definition.id));
+            continue;
+        }
+        // Join: a small button at the end of the meeting's second line.
+        QVERIFY(!taken.isEmpty());
+        QVERIFY2(
+            taken.width() < 40 && taken.height() < 20 && taken.left() > definition.width / 2,
+            qPrintable(
+                QString("%1,%2 %3x%4").arg(taken.x()).arg(taken.y()).arg(taken.width()).arg(taken.height())));
+        QVERIFY(!links.opened.isEmpty());
+        for (const QUrl &url : std::as_const(links.opened)) {
+            QCOMPARE(url, QUrl("https://zoom.us/j/5550100"));
+        }
     }
 }
 
