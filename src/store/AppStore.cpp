@@ -12,6 +12,7 @@
 #include "model/AtomicFile.h"
 #include "model/CalendarSelection.h"
 #include "model/Catalog.h"
+#include "model/ConfigurationChange.h"
 #include "model/DomainError.h"
 #include "model/HeartbeatPlan.h"
 #include "model/MeetingLink.h"
@@ -220,6 +221,7 @@ void AppStore::connectServices()
 
 void AppStore::setConfig(DockConfiguration configuration)
 {
+    const ConfigurationChange change = ConfigurationChange::between(m_config, configuration);
     m_config = std::move(configuration);
     ProbeCounters::bump(Probe::configMutation);
     refreshActiveWidgetIndex();
@@ -227,6 +229,18 @@ void AppStore::setConfig(DockConfiguration configuration)
         scheduleSave();
     }
     Q_EMIT configChanged();
+    if (!change.widgets.isEmpty()) {
+        Q_EMIT widgetsChanged(change.widgets);
+    }
+    if (change.settings) {
+        Q_EMIT settingsChanged();
+    }
+    if (change.todos) {
+        Q_EMIT todosChanged();
+    }
+    if (change.layout) {
+        Q_EMIT rowsChanged();
+    }
 }
 
 void AppStore::setError(std::optional<QString> message)

@@ -96,6 +96,11 @@ public:
     ClipboardStore &clipboard() const { return *m_clipboard; }
     // The copies into folders under way; a folder tile shows its own.
     FolderCopies &folderCopies() const { return *m_folderCopies; }
+    // The feeds behind events(), reminders(), remote(), isRecording() and photo(), for views that
+    // follow one of them alone.
+    CalendarFeed &calendarFeed() const { return *m_calendar; }
+    RemoteRefresh &remoteValues() const { return *m_refresh; }
+    Captures &captures() const { return *m_captures; }
     Keychain &keychain() const { return *m_keychain; }
     // Created on first use.
     WeatherLocation &weatherLocation();
@@ -307,7 +312,18 @@ public:
     void enableNotifications();
 
 Q_SIGNALS:
+    // The configuration was assigned. What changed follows at once in the signals below, so a
+    // view can redraw only what it shows.
     void configChanged();
+    // These widgets' records changed, or they came or went (in any profile).
+    void widgetsChanged(const QSet<QUuid> &widgets);
+    // A setting outside the widgets changed (style, monochrome, units, icon style, ...): every
+    // tile reads some of them, so every tile draws again.
+    void settingsChanged();
+    // What the docks' rows are made of changed: the profiles, the widgets shown, their kinds and
+    // order, the active profile, or a setting. The rows are laid out again.
+    void rowsChanged();
+    void todosChanged();
     // What the docks look like changed (a layout-relevant part of the configuration, or the
     // running apps shown beside the tiles): the docks are laid out again.
     void layoutChanged();

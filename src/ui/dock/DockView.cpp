@@ -20,9 +20,7 @@
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
-#include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
-#include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -139,19 +137,11 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
     connect(&m_frameTimer, &QTimer::timeout, this, &DockView::frame);
     m_clock.start();
 
-    connect(&store, &AppStore::configChanged, this, &DockView::storeChanged);
+    // The row is laid out again only when what it is made of changed; a widget's own change,
+    // its value or a feed it reads draws that tile alone (each tile says so itself).
+    connect(&store, &AppStore::rowsChanged, this, &DockView::storeChanged);
+    connect(&store, &AppStore::widgetsChanged, this, &DockView::widgetsChanged);
     connect(&store, &AppStore::runningAppsChanged, this, &DockView::runningAppsChanged);
-    connect(&store, &AppStore::remoteChanged, this, &DockView::updateTile);
-    for (const auto signal : { &AppStore::errorChanged, &AppStore::eventsChanged, &AppStore::remindersChanged,
-                               &AppStore::recordingChanged, &AppStore::photoChanged }) {
-        connect(&store, signal, this, qOverload<>(&QWidget::update));
-    }
-    TileClock &clock = TileClock::of(store);
-    // The tiles take the new instant in the same turn; they are looked at after it.
-    connect(&clock, &TileClock::ticked, this,
-            [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
-    connect(&clock, &TileClock::reset, this,
-            [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
     const auto accessibility = [this] {
         const AccessibilitySettings &settings = m_actions->accessibility();
         setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);
@@ -420,6 +410,34 @@ void DockView::storeChanged()
     update();
 }
 
+void DockView::widgetsChanged(const QSet<QUuid> &widgets)
+{
+    bool shown = false;
+    for (const QUuid &id : widgets) {
+        shown = shown || m_cells.contains(id);
+    }
+    if (!shown) {
+        return;
+    }
+    // The same widgets in the same order (a change of those is a change of the row): each tile
+    // shown takes its new record.
+    const QList<DockWidget> displayed = m_store.displayedWidgets(m_display);
+    if (displayed.size() != m_row.widgets.size()) {
+        return;
+    }
+    for (qsizetype i = 0; i < displayed.size(); ++i) {
+        const DockWidget &widget = displayed.at(i);
+        if (!widgets.contains(widget.id) || widget.id != m_row.widgets.at(i).id) {
+            continue;
+        }
+        m_row.widgets[i] = widget;
+        if (WidgetTile *shownTile = tile(widget.id)) {
+            shownTile->setWidget(widget);
+        }
+        updateTile(widget.id);
+    }
+}
+
 void DockView::runningAppsChanged()
 {
     syncApps();
@@ -447,6 +465,8 @@ void DockView::syncTiles()
             cell.tile = new WidgetTile(widget, m_store, this);
             cell.tile->hide();
             cell.tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const QUuid id = widget.id;
+            connect(cell.tile, &WidgetTile::changed, this, [this, id] { updateTile(id); });
         } else {
             cell.tile->setWidget(widget);
         }
@@ -464,9 +484,6 @@ void DockView::syncTiles()
         delete gone.tile;
     }
     m_cells = std::move(cells);
-    for (auto it = m_drawnInstants.begin(); it != m_drawnInstants.end();) {
-        it = m_cells.contains(it.key()) ? std::next(it) : m_drawnInstants.erase(it);
-    }
     if (m_drag && !m_cells.contains(m_drag->id)) {
         m_drag.reset();
     }
@@ -1251,26 +1268,6 @@ void DockView::frame()
     }
 }
 
-void DockView::checkTicks(bool always)
-{
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        if (always || it->tile->content().date() != m_drawnInstants.value(it.key())) {
-            updateTile(it.key());
-        }
-    }
-}
-
-void DockView::watchView(Cell &cell)
-{
-    const TileView *view = &cell.tile->content().view();
-    if (view == cell.watched) {
-        return;
-    }
-    cell.watched = view;
-    const QUuid id = cell.tile->widget().id;
-    connect(view, &TileView::changed, this, [this, id] { updateTile(id); });
-}
-
 // -- Drawing ----------------------------------------------------------------------------------
 
 void DockView::paintEvent(QPaintEvent *event)
@@ -1369,16 +1366,19 @@ void DockView::paintRow(QPainter &painter, const Row &row, double x, double opac
     }
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    // Only tiles whose drawing meets the region asked for are drawn again.
-    const QRectF asked = QRectF(dirty.boundingRect()).adjusted(-1, -1, 1, 1);
-    const QRectF area(asked.topLeft() / m_scale, asked.bottomRight() / m_scale);
+    // Only tiles whose drawing meets the region asked for are drawn again; the region itself,
+    // not its bounds, so two tiles changing far apart leave those between them alone.
     int dragged = -1;
     for (qsizetype i = 0; i < row.widgets.size(); ++i) {
         if (m_drag && row.widgets.at(i).id == m_drag->id) {
             dragged = int(i);
             continue;
         }
-        if (dirtyFrameAt(int(i)).translated(x, 0).intersects(area)) {
+        const QRectF drawn = dirtyFrameAt(int(i)).translated(x, 0);
+        const QRect pixels = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight()))
+                                 .toAlignedRect()
+                                 .adjusted(-1, -1, 1, 1);
+        if (dirty.intersects(pixels)) {
             paintTile(painter, row, int(i), x);
         }
     }
@@ -1427,8 +1427,6 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
     painter.translate(frame.topLeft());
     cell.tile->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.restore();
-    m_drawnInstants.insert(widget.id, cell.tile->content().date());
-    watchView(cell);
 
     const QColor border = tileBorderColor();
     if (border.alpha() > 0) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QTransform>
@@ -25,7 +26,6 @@ class AppStore;
 class DockActions;
 class QMenu;
 class StyledAppIcon;
-class TileView;
 class WidgetTile;
 
 // The content of one dock window: the profile tabs (with two or more profiles) above the dock's
@@ -174,8 +174,6 @@ private:
         double drawn = 1;
         Motion shift { 0 };
         Motion press { 1 };
-        // The family view last drawn, whose changes draw the tile again.
-        const TileView *watched = nullptr;
     };
 
     struct AppCell
@@ -217,6 +215,7 @@ private:
 
     int indexOf(const QUuid &widget) const;
     void storeChanged();
+    void widgetsChanged(const QSet<QUuid> &widgets);
     void runningAppsChanged();
     void syncTiles();
     void syncApps();
@@ -253,8 +252,6 @@ private:
     // What drawing a tile may touch, its shadow included.
     QRectF dirtyFrame(const QUuid &widget) const;
     QRectF dirtyFrameAt(int index) const;
-    void watchView(Cell &cell);
-    void checkTicks(bool always);
 
     void paintTabs(QPainter &painter);
     void paintSurface(QPainter &painter, const QRectF &surface);
@@ -298,6 +295,4 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
     qint64 m_lastFrame = 0;
-    // Tile instants last drawn, so a tick draws only the tiles whose instant moved.
-    QHash<QUuid, QDateTime> m_drawnInstants;
 };

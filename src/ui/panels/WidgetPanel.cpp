@@ -95,7 +95,11 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
 
     // Whatever the store publishes may change what a section shows.
     connect(&m_store, &AppStore::configChanged, this, &WidgetPanel::evaluate);
-    connect(&m_store, &AppStore::remoteChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::remoteChanged, this, [this](const QUuid &widget) {
+        if (widget == m_id) {
+            evaluate();
+        }
+    });
     connect(&m_store, &AppStore::runningAppsChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::eventsChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::remindersChanged, this, &WidgetPanel::evaluate);

@@ -1,6 +1,7 @@
 #include "ui/dock/DockView.h"
 
 #include "model/DockMetrics.h"
+#include "model/ProbeCounters.h"
 #include "model/WidgetOption.h"
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
@@ -9,6 +10,8 @@
 #include "ui/dock/DockSurface.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
+#include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,8 +147,27 @@ QStringList texts(const QMenu &menu)
     return result;
 }
 
+// Counts the paint events each watched object receives: the dock itself, and each tile's
+// content while the dock draws the tile.
+class PaintCounter : public QObject
+{
+public:
+    QHash<const QObject *, int> counts;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++counts[watched];
+        }
+        return false;
+    }
+};
+
+using StoreChange = std::function<void(AppStore &, const QHash<QString, DockWidget> &)>;
+
 } // namespace
 
+Q_DECLARE_METATYPE(StoreChange)
 Q_DECLARE_METATYPE(DockSurface::Layer)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -175,6 +197,8 @@ private Q_SLOTS:
     void surfaceStyles();
     void drawsEveryStyle_data();
     void drawsEveryStyle();
+    void redrawsOnlyWhatChanged_data();
+    void redrawsOnlyWhatChanged();
 };
 
 void DockViewTest::magnifiesUnderThePointer()
@@ -781,6 +805,113 @@ void DockViewTest::drawsEveryStyle()
         QVERIFY2(bare.lightnessF() > 0.85, qPrintable(QString::number(bare.lightnessF())));
     } else {
         QVERIFY2(bare.lightnessF() < 0.3, qPrintable(QString::number(bare.lightnessF())));
+    }
+}
+
+void DockViewTest::redrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<StoreChange>("change");
+    // The tiles drawn again ("*" for every tile).
+    QTest::addColumn<QStringList>("painted");
+    // How often the dock laid its row out again.
+    QTest::addColumn<int>("relayouts");
+
+    QTest::newRow("a running value") << StoreChange([](AppStore &store, const auto &shown) {
+        store.set(shown[u"water"_s].id, WidgetOption::glasses, u"3"_s);
+    }) << QStringList { u"water"_s } << 0;
+    QTest::newRow("a title") << StoreChange([](AppStore &store, const auto &shown) {
+        DockWidget note = shown[u"note"_s];
+        note.title = u"Groceries"_s;
+        store.update(note);
+    }) << QStringList { u"note"_s }
+                             << 0;
+    QTest::newRow("a remote value") << StoreChange(
+        [](AppStore &store, const auto &shown) { store.refresh(shown[u"weather"_s]); })
+                                    << QStringList { u"weather"_s } << 0;
+    QTest::newRow("a to-do") << StoreChange([](AppStore &store, const auto &) { store.addTodo(u"Milk"_s); })
+                             << QStringList { u"todos"_s, u"calendar"_s } << 0;
+    QTest::newRow("a widget of a profile not shown") << StoreChange([](AppStore &store, const auto &shown) {
+        store.set(shown[u"elsewhere"_s].id, WidgetOption::glasses, u"2"_s);
+    }) << QStringList() << 0;
+    QTest::newRow("monochrome") << StoreChange([](AppStore &store, const auto &) {
+        DockConfiguration configuration = store.config();
+        configuration.monochrome = true;
+        store.setConfig(configuration);
+    }) << QStringList { u"*"_s } << 1;
+    QTest::newRow("order") << StoreChange(
+        [](AppStore &store, const auto &shown) { store.move(shown[u"water"_s].id, 1); })
+                           << QStringList { u"*"_s } << 1;
+    QTest::newRow("a widget added") << StoreChange([](AppStore &store, const auto &) {
+        store.add(u"drinkWater"_s);
+    }) << QStringList { u"*"_s } << 1;
+}
+
+void DockViewTest::redrawsOnlyWhatChanged()
+{
+    QFETCH(StoreChange, change);
+    QFETCH(QStringList, painted);
+    QFETCH(int, relayouts);
+
+    TestStore test;
+    test.environment.loaders.weather = [](QString city, bool) -> QCoro::Task<RemoteValue> {
+        RemoteValue value;
+        value.value = u"21°"_s;
+        value.subtitle = city;
+        co_return value;
+    };
+    AppStore &store = test.create();
+    const QHash<QString, DockWidget> shown {
+        { u"clock"_s, widget(u"digitalClock"_s) },
+        { u"water"_s, widget(u"drinkWater"_s) },
+        { u"note"_s, widget(u"scratchNote"_s) },
+        { u"weather"_s, widget(u"weatherCurrent"_s, {}, { { u"city"_s, u"Oslo"_s } }) },
+        { u"todos"_s, widget(u"quickTodo"_s) },
+        { u"calendar"_s, widget(u"calendar"_s) },
+        { u"elsewhere"_s, widget(u"drinkWater"_s) },
+    };
+    const QStringList row { u"clock"_s, u"water"_s, u"note"_s, u"weather"_s, u"todos"_s, u"calendar"_s };
+    DockConfiguration configuration = store.config();
+    DockProfile &active = configuration.profiles[configuration.activeIndex()];
+    active.widgets.clear();
+    for (const QString &name : row) {
+        active.widgets.append(shown[name]);
+    }
+    configuration.profiles.append(DockProfile { QUuid::createUuid(), u"Away"_s, { shown[u"elsewhere"_s] } });
+    store.setConfig(configuration);
+
+    DockView view(store, u"A"_s, 1);
+    view.resize(1400, 110);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    for (const QString &name : row) {
+        view.tile(shown[name].id)->content().installEventFilter(&counter);
+    }
+    // Asks for the add button to be drawn and waits for that paint: whatever else waited to be
+    // drawn is drawn by then too.
+    const auto settle = [&] {
+        const int before = counter.counts.value(&view);
+        const QRectF add = view.addButtonFrame();
+        view.update(QRectF(view.toWidget(add.topLeft()), view.toWidget(add.bottomRight())).toAlignedRect());
+        return QTest::qWaitFor([&] { return counter.counts.value(&view) > before; });
+    };
+    QVERIFY(settle());
+    counter.counts.clear();
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+
+    change(store, shown);
+    QVERIFY(settle());
+
+    QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::dockBody)), relayouts);
+    for (const QString &name : row) {
+        const WidgetTile *tile = view.tile(shown[name].id);
+        QVERIFY(tile);
+        const bool drawn = counter.counts.value(&tile->content()) > 0;
+        const bool expected = painted == QStringList { u"*"_s } || painted.contains(name);
+        QVERIFY2(drawn == expected, qPrintable(name + (drawn ? u" was drawn"_s : u" was not drawn"_s)));
     }
 }
 

@@ -13,9 +13,10 @@ struct WidgetContext;
 
 // A widget's tile at one instant: it picks the view of the widget's catalog family and gives
 // every tile the same treatment: the view fills the tile with 8 points clear on the left and
-// right, turns grey on a monochrome dock, and is clipped to the tile. It draws again whenever
-// the store publishes a change, and is evaluated afresh before the next paint. It has no
-// pointer handling of its own; clicks belong to whoever shows the tile.
+// right, turns grey on a monochrome dock, and is clipped to the tile. It draws again when its
+// widget, its instant, a setting or a feed its family reads changed (see TileFeeds), and is
+// evaluated afresh before the next paint. It has no pointer handling of its own; clicks belong
+// to whoever shows the tile.
 class WidgetTileContent : public QWidget
 {
     Q_OBJECT
@@ -41,12 +42,18 @@ public:
     // The family view for a context: exactly one of the dispatch's alternatives.
     static std::unique_ptr<TileView> content(const WidgetContext &context);
 
+Q_SIGNALS:
+    // What the content draws changed; whoever draws it elsewhere draws it again.
+    void changed();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // A press on a control of the view is the view's; any other goes on to the parent.
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Follows the feeds the widget's family reads, and those alone.
+    void follow();
     void invalidate();
     void evaluate();
     QRectF frame() const;
@@ -55,6 +62,8 @@ private:
     AppStore &m_store;
     QDateTime m_date;
     std::unique_ptr<TileView> m_view;
+    QString m_family;
+    QList<QMetaObject::Connection> m_feeds;
     bool m_stale = true;
     int m_evaluations = 0;
 };

@@ -1,6 +1,10 @@
 #include "model/Catalog.h"
 #include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "store/CalendarFeed.h"
+#include "store/Captures.h"
+#include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/routines/ReminderPreview.h"
@@ -18,7 +22,15 @@
 
 #include <QDesktopServices>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// Makes a store or one of its feeds publish, as the widget's tile sees it.
+using Publish = std::function<void(AppStore &, const DockWidget &)>;
+Q_DECLARE_METATYPE(Publish)
 
 using namespace std::chrono_literals;
 
@@ -90,6 +102,8 @@ private Q_SLOTS:
     void monochromeTileIsGrey();
     void tileKeepsItsInsetAndOneLine();
     void evaluationCountsAProbe();
+    void followsTheFeedsItShows_data();
+    void followsTheFeedsItShows();
     void onlyControlsTakePresses();
 };
 
@@ -336,10 +350,89 @@ void TileHostTest::evaluationCountsAProbe()
     tile.view();
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // No tile shows the store's error: the tile stays as it was.
     m_store->setError(QString("changed"));
+    tile.view();
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // Every tile reads the dock's settings.
+    DockConfiguration configuration = m_store->config();
+    configuration.monochrome = !configuration.monochrome;
+    m_store->setConfig(configuration);
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 2);
     QCOMPARE(tile.evaluations(), 2);
+}
+
+void TileHostTest::followsTheFeedsItShows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Publish>("publish");
+    QTest::addColumn<bool>("drawn");
+
+    const Publish ownRemote = [](AppStore &store, const DockWidget &shown) {
+        Q_EMIT store.remoteValues().remoteChanged(shown.id);
+    };
+    const Publish otherRemote = [](AppStore &store, const DockWidget &) {
+        Q_EMIT store.remoteValues().remoteChanged(QUuid::createUuid());
+    };
+    const Publish events
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.calendarFeed().eventsChanged(); };
+    const Publish reminders
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.calendarFeed().remindersChanged(); };
+    const Publish recording
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.captures().recordingChanged(); };
+    const Publish photo = [](AppStore &store, const DockWidget &) { Q_EMIT store.captures().photoChanged(); };
+    const Publish apps = [](AppStore &store, const DockWidget &) { Q_EMIT store.runningAppsChanged(); };
+    const Publish todo = [](AppStore &store, const DockWidget &) { store.addTodo(u"Milk"_s); };
+    const Publish clipboard = [](AppStore &store, const DockWidget &) { Q_EMIT store.clipboard().changed(); };
+    const Publish error = [](AppStore &store, const DockWidget &) { store.setError(u"Refused"_s); };
+
+    QTest::newRow("weather, its value") << u"weatherCurrent"_s << ownRemote << true;
+    QTest::newRow("weather, another's value") << u"weatherCurrent"_s << otherRemote << false;
+    QTest::newRow("clock, its weather line") << u"digitalClock"_s << ownRemote << true;
+    QTest::newRow("calendar, events") << u"calendar"_s << events << true;
+    QTest::newRow("calendar, to-dos") << u"calendar"_s << todo << true;
+    QTest::newRow("calendar, reminders") << u"calendar"_s << reminders << false;
+    QTest::newRow("reminders, reminders") << u"remindersNext"_s << reminders << true;
+    QTest::newRow("reminders, events") << u"remindersNext"_s << events << false;
+    QTest::newRow("to-dos, to-dos") << u"quickTodo"_s << todo << true;
+    QTest::newRow("water, to-dos") << u"drinkWater"_s << todo << false;
+    QTest::newRow("voice, recording") << u"voiceMemo"_s << recording << true;
+    QTest::newRow("bookmarks, recording") << u"bookmarks"_s << recording << false;
+    QTest::newRow("photos, photo") << u"photosRecent"_s << photo << true;
+    QTest::newRow("photos, remote value") << u"photosRecent"_s << ownRemote << false;
+    QTest::newRow("apps, running apps") << u"applications"_s << apps << true;
+    QTest::newRow("launcher, running apps") << u"appLauncher"_s << apps << false;
+    QTest::newRow("clipboard, history") << u"clipboard"_s << clipboard << true;
+    QTest::newRow("notes, history") << u"scratchNote"_s << clipboard << false;
+    QTest::newRow("weather, an error") << u"weatherCurrent"_s << error << false;
+}
+
+void TileHostTest::followsTheFeedsItShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(Publish, publish);
+    QFETCH(bool, drawn);
+
+    const DockWidget shown = widget(kind);
+    WidgetTileContent tile(shown, *m_store, m_store->now());
+    tile.view();
+    QSignalSpy changed(&tile, &WidgetTileContent::changed);
+    QVERIFY(changed.isValid());
+    publish(*m_store, shown);
+    QCOMPARE(changed.count(), drawn ? 1 : 0);
+    tile.view();
+    QCOMPARE(tile.evaluations(), drawn ? 2 : 1);
+
+    // A widget that becomes another kind follows the new kind's feeds.
+    if (drawn) {
+        DockWidget other = shown;
+        other.kind = u"bookmarks"_s;
+        tile.setWidget(other);
+        changed.clear();
+        publish(*m_store, other);
+        QCOMPARE(changed.count(), 0);
+    }
 }
 
 // Pressed all over, the tile of every kind leaves the press to whoever shows it, except on a
