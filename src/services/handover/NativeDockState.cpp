@@ -97,6 +97,21 @@ bool setAside(const QString &path)
     return false;
 }
 
+// The whole of a recovery file, or nothing with the sentence that says why in `error`.
+std::optional<QByteArray> readRecoveryFile(QFile &file, std::optional<QString> &error)
+{
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("The saved desktop dock recovery file could not be read: %1.")
+                    .arg(file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace
 
 NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess &preferences)
@@ -108,16 +123,11 @@ NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess 
         return;
     }
     QFile file(m_url);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        m_recoveryError = QStringLiteral("The saved desktop dock recovery file could not be read: %1.")
-                              .arg(file.errorString());
+    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    if (!bytes) {
         return;
     }
-    const auto root = PropertyList::parse(bytes);
+    const auto root = PropertyList::parse(*bytes);
     if (!root) {
         m_recoveryError = QStringLiteral("The saved desktop dock recovery file is not a property list.");
         return;
@@ -147,16 +157,11 @@ std::optional<NativeDockState::Recorded> NativeDockState::readRecorded()
         // our own, and nothing beside them.
         return Recorded { QLatin1String(DockPreferences::backendName), {} };
     }
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        m_recoveryError = QStringLiteral("The saved desktop dock recovery file could not be read: %1.")
-                              .arg(file.errorString());
+    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    if (!bytes) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     const QJsonObject root = document.object();
     const QJsonValue backend = root.value(backendKey);
     const QJsonValue values = root.value(valuesKey);
