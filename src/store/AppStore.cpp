@@ -266,6 +266,7 @@ void AppStore::refreshActiveWidgetIndex()
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
     m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
+    m_calendar->setShownFamilies(m_activeFamilies);
 }
 
 template<typename Operation>
