@@ -10,7 +10,7 @@
 #include "app/X11Display.h"
 #include "model/DataPaths.h"
 #include "services/diagnostics/Trace.h"
-#include "services/handover/DockPreferences.h"
+#include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 
 #include <QApplication>
@@ -56,7 +56,8 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
     case LaunchMode::writeFixtureConfig:
         return writeFixtureConfig(*commandLine.value(QStringLiteral("--write-fixture-config")));
     case LaunchMode::restoreDock: {
-        DockPreferences preferences(DockPreferences::defaultFolder());
+        // The desktop dock a recovery file names is reached whichever desktop runs now.
+        DesktopDockPreferences preferences(DesktopDock::session());
         QTextStream out(stdout);
         return restoreDockAndExit(commandLine.value(QStringLiteral("--restore-dock-directory")),
                                   DataPaths::standard().configurationFolder(), preferences, out);

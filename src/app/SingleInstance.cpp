@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/BuildIdentity.h"
 #include "app/InstanceServer.h"
+#include "model/FileDescriptor.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -51,30 +52,6 @@ const QByteArray openRequest = QByteArrayLiteral("open ");
 const QByteArray quitRequest = QByteArrayLiteral("quit");
 // The spare folder of another name, as the last copy that chose it wrote it down.
 const QString spareRecordName = QStringLiteral("runtime-folder");
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_descriptor; }
-    int release() { return std::exchange(m_descriptor, -1); }
-    explicit operator bool() const { return m_descriptor >= 0; }
-
-private:
-    int m_descriptor;
-};
 
 qint64 nanoseconds(const timespec &time)
 {
@@ -348,7 +325,7 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
             "A copy of Halvorn from before this one was built is still running and did not quit.")
         : QStringLiteral("Another copy of Halvorn is running and did not answer.");
     m_alert(QStringLiteral("Halvorn is already running"),
-            explanation + QStringLiteral(" Quit it from its menu bar icon, then open this one again."));
+            explanation + QStringLiteral(" Quit it from its tray icon, then open this one again."));
     return false;
 }
 
@@ -393,7 +370,7 @@ std::optional<QString> SingleInstance::alternativeFolder(const QString &socketNa
     if (m_stateFolder.isEmpty() || !QDir().mkpath(m_stateFolder)) {
         return std::nullopt;
     }
-    const Descriptor record(
+    const FileDescriptor record(
         ::open(QFile::encodeName(m_stateFolder + QLatin1Char('/') + spareRecordName).constData(),
                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!record || ::flock(record.get(), LOCK_EX) != 0) {
@@ -446,7 +423,7 @@ bool SingleInstance::waitForLock()
 void SingleInstance::serve()
 {
     const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
-    Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     // Holding the lock, any socket file left there belongs to a copy that has ended.
     ::unlink(QFile::encodeName(m_socketPath).constData());
     if (!address || !listener
@@ -498,7 +475,7 @@ std::optional<QByteArray> SingleInstance::request(const QByteArray &line) const
 {
     const QDeadlineTimer deadline(answerDeadline);
     const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || !socket) {
         return std::nullopt;
     }

@@ -310,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(docks.size(), 1);
         QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_WINDOW_TYPE" })
                     .contains("_NET_WM_WINDOW_TYPE_DOCK"));
-        QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
+        // The fixture keeps Reserve Dock Space off, so the dock takes no room from other windows.
+        QVERIFY(!tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
         ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);

@@ -324,7 +324,7 @@ private Q_SLOTS:
             QCOMPARE(
                 m_alerts.first().informativeText,
                 QString("A copy of Halvorn from before this one was built is still running and did not quit. "
-                        "Quit it from its menu bar icon, then open this one again."));
+                        "Quit it from its tray icon, then open this one again."));
             QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
         }
     }
@@ -556,7 +556,7 @@ private Q_SLOTS:
         QCOMPARE(m_alerts.first().message, QString("Halvorn is already running"));
         QCOMPARE(m_alerts.first().informativeText,
                  QString("Another copy of Halvorn is running and did not answer. "
-                         "Quit it from its menu bar icon, then open this one again."));
+                         "Quit it from its tray icon, then open this one again."));
         // It does not answer in the holder's place either.
         if (holder == "silent") {
             QVERIFY(!QFileInfo::exists(socketPath()));

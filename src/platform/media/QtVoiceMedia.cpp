@@ -3,6 +3,7 @@
 #include "platform/media/QtVoicePlayer.h"
 #include "platform/media/QtVoiceRecording.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 
 bool QtVoiceMedia::hasMicrophone() const

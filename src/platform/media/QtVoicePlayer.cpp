@@ -27,7 +27,7 @@ void dispose(std::unique_ptr<T> &object)
 
 QtVoicePlayer::QtVoicePlayer() = default;
 
-QtVoicePlayer::~VoicePlayback()
+QtVoicePlayer::~QtVoicePlayer()
 {
     if (m_player) {
         m_player->disconnect(this);

@@ -1,6 +1,7 @@
 #include "services/spaces/SpaceFileReader.h"
 
 #include "model/DomainError.h"
+#include "model/FileDescriptor.h"
 
 #include <QFile>
 #include <QLocale>
@@ -12,28 +13,6 @@
 namespace SpaceFileReader {
 
 namespace {
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 [[noreturn]] void unreadable(int error)
 {
@@ -51,7 +30,7 @@ private:
 
 QByteArray read(const QString &path, qint64 limit)
 {
-    const Descriptor file(
+    const FileDescriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         unreadable(errno);
