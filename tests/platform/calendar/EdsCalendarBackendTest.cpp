@@ -1,4 +1,4 @@
-#include "platform/calendar/EdsCalendarBackend.h"
+#include "platform/calendar/DesktopCalendar.h"
 
 #include "model/DomainError.h"
 #include "support/TestStore.h"
@@ -16,7 +16,8 @@ class EdsCalendarBackendTest : public QObject
 private Q_SLOTS:
     void withoutServiceAccessIsDenied()
     {
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         QSignalSpy changed(&backend, &CalendarBackend::changed);
         // The registry is reached off the main thread; until it answers nothing is decided.
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
@@ -35,7 +36,8 @@ private Q_SLOTS:
 
     void storeShowsTheAccessHints()
     {
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         TestStore t;
         t.environment.calendar = &backend;
         AppStore &store = t.create();
@@ -56,7 +58,8 @@ private Q_SLOTS:
     void goingAwayWhileConnectingIsSafe()
     {
         // Destroyed before the worker's answer arrives: the answer is dropped.
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
     }
 };
