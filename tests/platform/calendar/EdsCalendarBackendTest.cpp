@@ -37,17 +37,19 @@ private Q_SLOTS:
     void storeShowsTheAccessHints()
     {
         DesktopCalendar backend;
-        backend.setNeeded(true);
         TestStore t;
         t.environment.calendar = &backend;
         AppStore &store = t.create();
+        // As when a calendar widget is shown.
+        backend.setNeeded(true);
         QSignalSpy changed(&backend, &CalendarBackend::changed);
         QVERIFY(changed.wait());
 
         store.enableCalendar();
         store.enableReminders();
+        // Refused access leaves the hints as they were, so nothing is published.
         QSignalSpy reminders(&store, &AppStore::remindersChanged);
-        QVERIFY(reminders.wait());
+        QVERIFY(!reminders.wait(500));
 
         QVERIFY(store.events().isEmpty());
         QCOMPARE(store.calendarMessage(), "Enable Calendar access to see your events.");
