@@ -1,11 +1,25 @@
-#include "platform/calendar/DesktopCalendar.h"
-
 #include "model/DomainError.h"
+#include "platform/calendar/DesktopCalendar.h"
 #include "support/TestStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
+
+namespace {
+
+// Whether this process has a library whose file name starts with `name` mapped.
+bool mapsLibrary(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return maps.readAll().contains(QByteArray("/").append(name));
+}
+
+} // namespace
 
 // Runs with a session bus address that leads nowhere (set by the build): a desktop without the
 // calendar service, which must read as denied access, never as a failure or a hang.
@@ -14,6 +28,42 @@ class EdsCalendarBackendTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, before anything else here loads the calendar module: the store reaches the calendar
+    // service only while a calendar or reminders widget is on the active profile.
+    void startsWithTheFirstCalendarWidget()
+    {
+        DesktopCalendar backend;
+        TestStore t;
+        t.environment.calendar = &backend;
+        AppStore &store = t.create();
+        QVERIFY(!backend.isStarted());
+        for (const char *library : { "libhalvorn_calendar", "libecal-", "libedataserver-" }) {
+            QVERIFY2(!mapsLibrary(library), library);
+        }
+
+        for (const QString &kind :
+             { QStringLiteral("calendarNextEvent"), QStringLiteral("remindersToday") }) {
+            store.add(kind);
+            QVERIFY2(backend.isStarted(), qPrintable(kind));
+            store.add(kind);
+            QList<QUuid> added;
+            for (const DockWidget &widget : store.widgets()) {
+                if (widget.kind == kind) {
+                    added.append(widget.id);
+                }
+            }
+            QCOMPARE(added.size(), 2);
+            // Started until the last of them goes.
+            store.remove(added.at(0));
+            QVERIFY(backend.isStarted());
+            store.remove(added.at(1));
+            QVERIFY(!backend.isStarted());
+        }
+        for (const char *library : { "libhalvorn_calendar", "libecal-", "libedataserver-" }) {
+            QVERIFY2(mapsLibrary(library), library);
+        }
+    }
+
     void withoutServiceAccessIsDenied()
     {
         DesktopCalendar backend;
