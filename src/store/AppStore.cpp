@@ -150,6 +150,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
         : std::make_unique<Keychain>(*m_environment.credentials, m_environment.credentialService);
+    m_refresh->setKeychain(m_keychain.get());
     m_ownReadings = std::make_unique<ServiceReadings>(*this);
     m_readings = m_environment.readings ? m_environment.readings : m_ownReadings.get();
     connectServices();
