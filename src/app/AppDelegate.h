@@ -26,6 +26,7 @@ class FullScreenWatcher;
 class GlobalHotKeys;
 class HotKeys;
 class LoginItem;
+class MediaPlayerBus;
 class MenuBarPanel;
 class Notifier;
 class Opener;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<AppActivator> m_activator;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
+    std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
     std::unique_ptr<ColorSchemePreference> m_colorScheme;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppStore> m_store;

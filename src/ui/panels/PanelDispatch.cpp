@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
+#include "model/WidgetFamily.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/AirDropSection.h"
 #include "ui/panels/sections/AppsSection.h"
@@ -19,6 +20,7 @@
 #include "ui/panels/sections/KindSection.h"
 #include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/NowPlayingSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/RemindersSection.h"
 #include "ui/panels/sections/ScreenshotSection.h"
@@ -94,7 +96,7 @@ const std::array rows {
     Row { "keyboardCleaner"_L1, section<KindSection> },
     Row { "appVolume"_L1, section<KindSection> },
     Row { "audio"_L1, section<KindSection> },
-    Row { "music"_L1, section<KindSection> },
+    Row { WidgetFamily::music, section<NowPlayingSection> },
     Row { "voice"_L1, section<VoiceSection> },
     Row { "photos"_L1, section<PhotoSection> },
     Row { "wallpaper"_L1, section<KindSection> },

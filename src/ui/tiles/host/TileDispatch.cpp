@@ -1,5 +1,6 @@
 #include "ui/tiles/host/TileDispatch.h"
 
+#include "model/WidgetFamily.h"
 #include "store/AppStore.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/media/NowPlayingTile.h"
@@ -130,7 +131,7 @@ std::unique_ptr<TileView> view(const WidgetContext &context)
     if (is("sounds"_L1)) {
         return std::make_unique<BackgroundSoundTile>(store.sounds());
     }
-    if (is("music"_L1)) {
+    if (is(WidgetFamily::music)) {
         return std::make_unique<NowPlayingTile>(context.widget, context.date, store.media());
     }
     if (is("voice"_L1)) {

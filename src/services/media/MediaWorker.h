@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QThread>
+#include <functional>
+
+// The one thread on which the media service talks to players and reads artwork files: work
+// that may block for seconds never holds up the main thread, and runs one piece at a time, in
+// the order it was posted. The thread starts with the first piece of work, so a service that
+// never connects starts none.
+class MediaWorker
+{
+public:
+    MediaWorker();
+    // Waits for the piece of work that runs, if any; what is still queued is dropped.
+    ~MediaWorker();
+
+    MediaWorker(const MediaWorker &) = delete;
+    MediaWorker &operator=(const MediaWorker &) = delete;
+
+    void post(std::function<void()> work);
+    // Waits for the piece of work that runs, if any, and drops the rest; nothing runs after.
+    void stop();
+
+    bool isStarted() const { return m_thread.isRunning(); }
+
+private:
+    QThread m_thread;
+    QObject *m_context;
+    bool m_stopped = false;
+};
