@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "services/connection/HTTPContract.h"
 #include "services/connection/RemoteAPI.h"
-#include "services/media/MediaLog.h"
+#include "services/ServicesLog.h"
 #include "services/media/MediaWorker.h"
 
 #include <QDir>

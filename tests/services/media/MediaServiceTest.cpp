@@ -1,7 +1,36 @@
 #include "services/media/MediaService.h"
 
+#include "support/ManualClock.h"
+#include "support/MemoryPlayerBus.h"
+
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString spotifyBus = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+const QString vlcBus = QStringLiteral("org.mpris.MediaPlayer2.vlc");
+
+QVariantMap playerProperties(const QString &status, const QString &title)
+{
+    const QVariantMap metadata {
+        { QStringLiteral("mpris:trackid"), QStringLiteral("/track/1") },
+        { QStringLiteral("xesam:title"), title },
+        { QStringLiteral("xesam:artist"), QStringList { QStringLiteral("Artist") } },
+        { QStringLiteral("xesam:album"), QStringLiteral("Album") },
+        { QStringLiteral("mpris:length"), QVariant::fromValue<qint64>(215'000'000) },
+    };
+    return {
+        { QStringLiteral("PlaybackStatus"), status },
+        { QStringLiteral("Position"), QVariant::fromValue<qint64>(10'000'000) },
+        { QStringLiteral("Rate"), 1.0 },
+        { QStringLiteral("Metadata"), metadata },
+    };
+}
+
+} // namespace
 
 class MediaServiceTest : public QObject
 {
@@ -13,6 +42,9 @@ private Q_SLOTS:
     void startsDisconnected();
     void disconnectResetsState_data();
     void disconnectResetsState();
+    void readsThePlayingPlayer();
+    void commandsReachThePlayer();
+    void noBusLeavesNothingPlaying();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -47,7 +79,9 @@ void MediaServiceTest::sourceNames()
 
 void MediaServiceTest::startsDisconnected()
 {
-    MediaService service;
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
     QVERIFY(!service.isConnected());
     QVERIFY(!service.isLoading());
     QCOMPARE(toString(service.source()), QStringLiteral("system"));
@@ -68,7 +102,9 @@ void MediaServiceTest::disconnectResetsState()
 {
     QFETCH(bool, remember);
 
-    MediaService service;
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
     QSignalSpy remembered(&service, &MediaService::rememberedSourceChanged);
     QVERIFY(remembered.isValid());
     service.setSource(MediaSource::spotify);
@@ -97,6 +133,62 @@ void MediaServiceTest::disconnectResetsState()
     } else {
         QCOMPARE(remembered.count(), 0);
     }
+}
+
+// A paused player comes second to one that plays, whatever their order on the bus.
+void MediaServiceTest::readsThePlayingPlayer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Paused"), QStringLiteral("Paused song")));
+    players.setPlayer(vlcBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Playing song")));
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+
+    QTRY_VERIFY(!service.isLoading());
+    QCOMPARE(service.snapshot().title, QStringLiteral("Playing song"));
+    QCOMPARE(service.snapshot().artist, QStringLiteral("Artist"));
+    QCOMPARE(service.snapshot().album, QStringLiteral("Album"));
+    QCOMPARE(service.snapshot().duration, 215.0);
+    QVERIFY(service.snapshot().playing);
+    QVERIFY(service.error().isEmpty());
+}
+
+void MediaServiceTest::commandsReachThePlayer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Song")));
+    MediaService service(clock, &players);
+    service.connectTo(MediaSource::system);
+    QTRY_VERIFY(!service.isLoading());
+
+    service.control(MediaAction::toggle());
+    QTRY_VERIFY(!service.isLoading());
+    service.control(MediaAction::next());
+    QTRY_VERIFY(!service.isLoading());
+
+    const QStringList calls = players.calls();
+    QVERIFY2(calls.contains(QStringLiteral("PlayPause ") + spotifyBus), qPrintable(calls.join(u'|')));
+    QVERIFY2(calls.contains(QStringLiteral("Next ") + spotifyBus), qPrintable(calls.join(u'|')));
+    QVERIFY(calls.indexOf(QStringLiteral("PlayPause ") + spotifyBus)
+            < calls.indexOf(QStringLiteral("Next ") + spotifyBus));
+}
+
+void MediaServiceTest::noBusLeavesNothingPlaying()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Song")));
+    players.setConnected(false);
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+
+    QTRY_VERIFY(!service.isLoading());
+    QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QVERIFY(!service.snapshot().playing);
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)

@@ -1,0 +1,6 @@
+#include "services/ServicesLog.h"
+
+Q_LOGGING_CATEGORY(lcHandover, "halvorn.services.handover")
+Q_LOGGING_CATEGORY(lcConnection, "halvorn.services.connection")
+Q_LOGGING_CATEGORY(lcIcons, "halvorn.services.icons")
+Q_LOGGING_CATEGORY(lcMedia, "halvorn.services.media")
