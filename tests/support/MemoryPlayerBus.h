@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 // Media players in memory: each a bus name with its MPRIS properties. Commands are recorded
 // ("PlayPause org.mpris.MediaPlayer2.spotify", "SetPosition org.mpris.MediaPlayer2.spotify
@@ -49,6 +50,25 @@ public:
         return m_reads;
     }
     bool isWatching() const { return m_watching; }
+    // While held, property reads wait until release(), like a player that hangs; each then
+    // answers what the player held when it was asked.
+    void hold()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holding = true;
+    }
+    void release()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holding = false;
+        m_released.wakeAll();
+    }
+    // How many reads wait on a hold.
+    int waiting() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_waiting;
+    }
     // A player announces a change.
     void announce() { Q_EMIT playersChanged(); }
 
@@ -69,14 +89,23 @@ public:
     }
     PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds) override
     {
-        const QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_mutex);
         ++m_reads;
-        if (const std::optional<PlayerFailure> failure = failureOf(player)) {
+        // The answer is what the player held when asked, however long it then hangs.
+        const std::optional<PlayerFailure> failure = failureOf(player);
+        const QVariantMap properties = m_players.value(player);
+        ++m_waiting;
+        while (m_holding) {
+            m_released.wait(&m_mutex);
+        }
+        --m_waiting;
+        if (failure) {
             return { {}, failure };
         }
-        return { m_players.value(player), std::nullopt };
+        return { properties, std::nullopt };
     }
-    std::optional<PlayerFailure> send(const QString &player, Command command, std::chrono::milliseconds) override
+    std::optional<PlayerFailure> send(const QString &player, Command command,
+                                      std::chrono::milliseconds) override
     {
         const QMutexLocker lock(&m_mutex);
         static const char *const names[] = { "PlayPause", "Next", "Previous" };
@@ -86,14 +115,15 @@ public:
         }
         if (command == Command::playPause) {
             QVariantMap &properties = m_players[player];
-            const bool playing = properties.value(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing");
+            const bool playing
+                = properties.value(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing");
             properties.insert(QStringLiteral("PlaybackStatus"),
                               playing ? QStringLiteral("Paused") : QStringLiteral("Playing"));
         }
         return std::nullopt;
     }
-    std::optional<PlayerFailure> setPosition(const QString &player, const QString &trackId, qint64 microseconds,
-                                             std::chrono::milliseconds) override
+    std::optional<PlayerFailure> setPosition(const QString &player, const QString &trackId,
+                                             qint64 microseconds, std::chrono::milliseconds) override
     {
         const QMutexLocker lock(&m_mutex);
         m_calls.append(QStringLiteral("SetPosition %1 %2 %3").arg(player, trackId).arg(microseconds));
@@ -103,7 +133,8 @@ public:
         m_players[player].insert(QStringLiteral("Position"), QVariant::fromValue(microseconds));
         return std::nullopt;
     }
-    std::optional<PlayerFailure> seek(const QString &player, qint64 microseconds, std::chrono::milliseconds) override
+    std::optional<PlayerFailure> seek(const QString &player, qint64 microseconds,
+                                      std::chrono::milliseconds) override
     {
         const QMutexLocker lock(&m_mutex);
         m_calls.append(QStringLiteral("Seek %1 %2").arg(player).arg(microseconds));
@@ -124,6 +155,9 @@ private:
     }
 
     mutable QMutex m_mutex;
+    QWaitCondition m_released;
+    bool m_holding = false;
+    int m_waiting = 0;
     bool m_connected = true;
     QHash<QString, QVariantMap> m_players;
     QHash<QString, PlayerFailure> m_failures;

@@ -1,5 +1,6 @@
-#include "model/DomainError.h"
 #include "services/media/MediaScripts.h"
+
+#include "model/DomainError.h"
 #include "services/media/ScriptRequest.h"
 
 #include <QBuffer>
@@ -14,16 +15,19 @@ namespace {
 const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 const QString page = QStringLiteral(
-    "(()=>{if(!['www.youtube.com','youtube.com','m.youtube.com','music.youtube.com'].includes(location.hostname))"
-    "throw Error('Select a YouTube tab first.');const v=document.querySelector('video');if(!v)throw Error('No "
+    "(()=>{if(!['www.youtube.com','youtube.com','m.youtube.com','music.youtube.com'].includes(location."
+    "hostname))"
+    "throw Error('Select a YouTube tab first.');const v=document.querySelector('video');if(!v)throw "
+    "Error('No "
     "video in this tab.');%1const r=v.getBoundingClientRect();return JSON.stringify({viewport:{x:r.x,y:r.y,"
     "width:r.width,height:r.height,outerWidth:outerWidth,outerHeight:outerHeight,innerWidth:innerWidth,"
     "innerHeight:innerHeight,screenX:screenX,screenY:screenY},title:document.title.replace(/ - YouTube$/,''),"
     "artist:document.querySelector('#channel-name a, .ytp-title-channel')?.textContent?.trim()||'YouTube',"
     "duration:Number.isFinite(v.duration)?v.duration:0,elapsed:v.currentTime,playing:!v.paused})})()");
 
-const QString noMetadata = QStringLiteral("No video metadata was returned. Open a YouTube video in the selected "
-                                          "browser\u2019s front window, then refresh.");
+const QString noMetadata
+    = QStringLiteral("No video metadata was returned. Open a YouTube video in the selected "
+                     "browser\u2019s front window, then refresh.");
 
 QByteArray png()
 {
@@ -62,14 +66,16 @@ private Q_SLOTS:
     {
         const QString script = MediaScripts::source(MediaSource::music, none(), 0);
         const QStringList lines = script.split('\n');
-        QCOMPARE(lines,
-                 QStringList({ R"(tell application id "com.apple.Music")", "  ",
-                               R"(  if player state is stopped then return {"Nothing playing", "", "", 0, 0, false, ""})",
-                               R"(  set cover to "")", "  try", "set cover to raw data of artwork 1 of current track",
-                               "end try",
-                               "  return {name of current track, artist of current track, album of current track, "
-                               "duration of current track, player position, (player state is playing), cover}",
-                               "end tell" }));
+        QCOMPARE(
+            lines,
+            QStringList(
+                { R"(tell application id "com.apple.Music")", "  ",
+                  R"(  if player state is stopped then return {"Nothing playing", "", "", 0, 0, false, ""})",
+                  R"(  set cover to "")", "  try", "set cover to raw data of artwork 1 of current track",
+                  "end try",
+                  "  return {name of current track, artist of current track, album of current track, "
+                  "duration of current track, player position, (player state is playing), cover}",
+                  "end tell" }));
         QVERIFY(!script.endsWith('\n'));
     }
 
@@ -82,12 +88,12 @@ private Q_SLOTS:
         QTest::newRow("play or pause") << std::optional(MediaAction::toggle()) << 0.0 << "  playpause";
         QTest::newRow("next") << std::optional(MediaAction::next()) << 0.0 << "  next track";
         QTest::newRow("previous") << std::optional(MediaAction::previous()) << 0.0 << "  previous track";
-        QTest::newRow("seek past the end") << std::optional(MediaAction::seek(300)) << 240.0
-                                           << "  set player position to 240.0";
-        QTest::newRow("seek before the start") << std::optional(MediaAction::seek(-5)) << 240.0
-                                               << "  set player position to 0.0";
-        QTest::newRow("seek to a fraction") << std::optional(MediaAction::seek(93.25)) << 240.0
-                                            << "  set player position to 93.25";
+        QTest::newRow("seek past the end")
+            << std::optional(MediaAction::seek(300)) << 240.0 << "  set player position to 240.0";
+        QTest::newRow("seek before the start")
+            << std::optional(MediaAction::seek(-5)) << 240.0 << "  set player position to 0.0";
+        QTest::newRow("seek to a fraction")
+            << std::optional(MediaAction::seek(93.25)) << 240.0 << "  set player position to 93.25";
     }
 
     void playerCommands()
@@ -107,23 +113,28 @@ private Q_SLOTS:
         QTest::addColumn<MediaSource>("source");
         QTest::addColumn<std::optional<MediaAction>>("action");
         QTest::addColumn<QString>("expected");
-        const QString chromeHead = QStringLiteral("tell application id \"com.google.Chrome\"\nif (count windows) is 0 "
-                                                  "then error \"Open a YouTube tab first.\"\nreturn execute active "
-                                                  "tab of front window javascript \"");
-        QTest::newRow("chrome reading") << MediaSource::chrome << none() << chromeHead + page.arg("") + "\"\nend tell";
+        const QString chromeHead
+            = QStringLiteral("tell application id \"com.google.Chrome\"\nif (count windows) is 0 "
+                             "then error \"Open a YouTube tab first.\"\nreturn execute active "
+                             "tab of front window javascript \"");
+        QTest::newRow("chrome reading")
+            << MediaSource::chrome << none() << chromeHead + page.arg("") + "\"\nend tell";
         QTest::newRow("brave play or pause")
             << MediaSource::brave << std::optional(MediaAction::toggle())
             << QString(chromeHead).replace("com.google.Chrome", "com.brave.Browser")
                 + page.arg("if(v.paused){v.play()}else{v.pause()};") + "\"\nend tell";
-        QTest::newRow("arc next") << MediaSource::arc << std::optional(MediaAction::next())
-                                  << QString(chromeHead).replace("com.google.Chrome", "company.thebrowser.Browser")
+        QTest::newRow("arc next")
+            << MediaSource::arc << std::optional(MediaAction::next())
+            << QString(chromeHead).replace("com.google.Chrome", "company.thebrowser.Browser")
                 + page.arg("document.querySelector('.ytp-next-button')?.click();") + "\"\nend tell";
-        QTest::newRow("dia previous restarts") << MediaSource::dia << std::optional(MediaAction::previous())
-                                               << QString(chromeHead).replace("com.google.Chrome", "company.thebrowser.dia")
+        QTest::newRow("dia previous restarts")
+            << MediaSource::dia << std::optional(MediaAction::previous())
+            << QString(chromeHead).replace("com.google.Chrome", "company.thebrowser.dia")
                 + page.arg("v.currentTime=0;") + "\"\nend tell";
         QTest::newRow("safari seek past the end")
             << MediaSource::safari << std::optional(MediaAction::seek(300))
-            << "tell application id \"com.apple.Safari\"\nif (count windows) is 0 then error \"Open a YouTube tab "
+            << "tell application id \"com.apple.Safari\"\nif (count windows) is 0 then error \"Open a "
+               "YouTube tab "
                "first.\"\nreturn do JavaScript \""
                 + page.arg("v.currentTime=240.0;") + "\" in current tab of front window\nend tell";
     }
@@ -142,11 +153,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<MediaAction>>("action");
         QTest::addColumn<double>("duration");
         QTest::addColumn<QString>("message");
-        QTest::newRow("system") << MediaSource::system << none() << 0.0 << "System media uses the native bridge.";
-        QTest::newRow("player seek without timeline") << MediaSource::spotify << std::optional(MediaAction::seek(5))
-                                                      << 0.0 << "This item has no seekable timeline.";
-        QTest::newRow("browser seek without timeline") << MediaSource::chrome << std::optional(MediaAction::seek(5))
-                                                       << 0.0 << "This item has no seekable timeline.";
+        QTest::newRow("system") << MediaSource::system << none() << 0.0
+                                << "System media uses the native bridge.";
+        QTest::newRow("player seek without timeline")
+            << MediaSource::spotify << std::optional(MediaAction::seek(5)) << 0.0
+            << "This item has no seekable timeline.";
+        QTest::newRow("browser seek without timeline")
+            << MediaSource::chrome << std::optional(MediaAction::seek(5)) << 0.0
+            << "This item has no seekable timeline.";
     }
 
     void refusals()
@@ -161,7 +175,7 @@ private Q_SLOTS:
     void quoting()
     {
         QCOMPARE(MediaScripts::quoted("com.spotify.client"), "\"com.spotify.client\"");
-        QCOMPARE(MediaScripts::quoted(R"(say "hi" \ bye)"), R"("say \"hi\" \\ bye")");
+        QCOMPARE(MediaScripts::quoted("say \"hi\" \\ bye"), "\"say \\\"hi\\\" \\\\ bye\"");
     }
 
     void decodesPlayers_data()
@@ -181,7 +195,8 @@ private Q_SLOTS:
         spotify.source = "Spotify";
         QTest::newRow("spotify counts milliseconds")
             << MediaSource::spotify
-            << QJsonArray { "Song", "Band", "Record", 215000, 12.5, true, "https://i.scdn.co/image/ab67" } << spotify;
+            << QJsonArray { "Song", "Band", "Record", 215000, 12.5, true, "https://i.scdn.co/image/ab67" }
+            << spotify;
 
         PlaybackSnapshot music = PlaybackSnapshot::idle(at);
         music.title = "Song";
@@ -189,16 +204,19 @@ private Q_SLOTS:
         music.source = "Apple Music";
         QTest::newRow("music without cover")
             << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false, "" } << music;
-        QTest::newRow("six items") << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false } << music;
-        QTest::newRow("items past the seventh") << MediaSource::music
-                                                << QJsonArray { "Song", "", "", 215, 0, false, "", "more" } << music;
+        QTest::newRow("six items") << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false }
+                                   << music;
+        QTest::newRow("items past the seventh")
+            << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false, "", "more" } << music;
         PlaybackSnapshot withCover = music;
         withCover.artwork = png();
         QTest::newRow("music cover")
             << MediaSource::music
-            << QJsonArray { "Song", "", "", 215, 0, false, QString::fromLatin1(png().toBase64()) } << withCover;
+            << QJsonArray { "Song", "", "", 215, 0, false, QString::fromLatin1(png().toBase64()) }
+            << withCover;
         QTest::newRow("music cover that is no picture")
-            << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false, "bm90IGEgcGljdHVyZQ==" } << music;
+            << MediaSource::music << QJsonArray { "Song", "", "", 215, 0, false, "bm90IGEgcGljdHVyZQ==" }
+            << music;
 
         PlaybackSnapshot stopped = PlaybackSnapshot::idle(at);
         stopped.source = "Spotify";
@@ -206,10 +224,10 @@ private Q_SLOTS:
                                  << QJsonArray { "Nothing playing", "", "", 0, 0, false, "" } << stopped;
         PlaybackSnapshot missing = stopped;
         missing.source = "Apple Music";
-        QTest::newRow("missing items") << MediaSource::music
-                                       << QJsonArray { QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue(),
-                                                       QJsonValue(), QJsonValue() }
-                                       << missing;
+        QTest::newRow("missing items")
+            << MediaSource::music << QJsonArray { QJsonValue(), QJsonValue(), QJsonValue(),
+                                                  QJsonValue(), QJsonValue(), QJsonValue() }
+            << missing;
     }
 
     void decodesPlayers()
@@ -239,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(read.videoViewport);
         QCOMPARE(read.videoViewport->screenY, 20.0);
 
-        const PlaybackSnapshot bare = MediaScripts::decode(QString(R"({"title":"Only"})"), MediaSource::safari, at);
+        const PlaybackSnapshot bare
+            = MediaScripts::decode(QString(R"({"title":"Only"})"), MediaSource::safari, at);
         QCOMPARE(bare.artist, "YouTube");
         QCOMPARE(bare.duration, 0.0);
         QCOMPARE(bare.elapsed, 0.0);
@@ -252,14 +271,17 @@ private Q_SLOTS:
         QTest::addColumn<MediaSource>("source");
         QTest::addColumn<QJsonValue>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a short list") << MediaSource::spotify << QJsonValue(QJsonArray { "a", "b", "c", 1, 2 })
-                                      << "The player returned an unexpected response.";
-        QTest::newRow("a player's text") << MediaSource::spotify << QJsonValue("text")
-                                         << "The player returned an unexpected response.";
+        QTest::newRow("a short list")
+            << MediaSource::spotify << QJsonValue(QJsonArray { "a", "b", "c", 1, 2 })
+            << "The player returned an unexpected response.";
+        QTest::newRow("a player's text")
+            << MediaSource::spotify << QJsonValue("text") << "The player returned an unexpected response.";
         QTest::newRow("a JSON array") << MediaSource::chrome << QJsonValue("[1,2]") << noMetadata;
         QTest::newRow("an empty object") << MediaSource::chrome << QJsonValue("{}") << noMetadata;
-        QTest::newRow("a title that is no text") << MediaSource::brave << QJsonValue(R"({"title":4})") << noMetadata;
-        QTest::newRow("no text at all") << MediaSource::chrome << QJsonValue(QJsonArray { "a" }) << noMetadata;
+        QTest::newRow("a title that is no text")
+            << MediaSource::brave << QJsonValue(R"({"title":4})") << noMetadata;
+        QTest::newRow("no text at all")
+            << MediaSource::chrome << QJsonValue(QJsonArray { "a" }) << noMetadata;
     }
 
     void refusesReplies()
@@ -272,7 +294,8 @@ private Q_SLOTS:
 
     void notJsonGivesTheParsersMessage()
     {
-        const QString message = thrown([] { MediaScripts::decode(QJsonValue("not json"), MediaSource::chrome, at); });
+        const QString message
+            = thrown([] { MediaScripts::decode(QJsonValue("not json"), MediaSource::chrome, at); });
         QVERIFY(!message.isEmpty());
         QVERIFY(message != noMetadata);
     }
@@ -283,9 +306,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<MediaSource>("source");
         QTest::addColumn<std::optional<MediaAction>>("action");
-        const QList<std::optional<MediaAction>> actions { none(), MediaAction::toggle(), MediaAction::next(),
-                                                          MediaAction::previous(), MediaAction::seek(95),
-                                                          MediaAction::seek(0), MediaAction::seek(93.25) };
+        const QList<std::optional<MediaAction>> actions { none(),
+                                                          MediaAction::toggle(),
+                                                          MediaAction::next(),
+                                                          MediaAction::previous(),
+                                                          MediaAction::seek(95),
+                                                          MediaAction::seek(0),
+                                                          MediaAction::seek(93.25) };
         for (const MediaSource source : allMediaSources()) {
             if (source == MediaSource::system) {
                 continue;
@@ -300,10 +327,11 @@ private Q_SLOTS:
     {
         QFETCH(MediaSource, source);
         QFETCH(std::optional<MediaAction>, action);
-        const QString text = "with timeout of 10 seconds\n" + MediaScripts::source(source, action, 240) + "\nend timeout";
+        const QString text
+            = "with timeout of 10 seconds\n" + MediaScripts::source(source, action, 240) + "\nend timeout";
         const std::optional<ScriptRequest> request = ScriptRequest::compile(text);
         QVERIFY(request);
-        QCOMPARE(request->source, source);
+        QCOMPARE(toString(request->source), toString(source));
         QCOMPARE(request->action, action);
         QCOMPARE(request->timeout, 10s);
     }
@@ -313,7 +341,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const QString spotify = MediaScripts::source(MediaSource::spotify, none(), 0);
         const QString chrome = MediaScripts::source(MediaSource::chrome, MediaAction::next(), 0);
-        const auto wrap = [](const QString &body) { return "with timeout of 10 seconds\n" + body + "\nend timeout"; };
+        const auto wrap = [](const QString &body) -> QString {
+            return "with timeout of 10 seconds\n" + body + "\nend timeout";
+        };
         QTest::newRow("no wrapper") << spotify;
         QTest::newRow("no time-out") << wrap(spotify).replace("10 seconds", "0 seconds");
         QTest::newRow("time-out in words") << wrap(spotify).replace("10 seconds", "ten seconds");
@@ -324,9 +354,10 @@ private Q_SLOTS:
         QTest::newRow("a changed line") << wrap(QString(spotify).replace("artwork url", "artwork file"));
         QTest::newRow("a seek in exponent form")
             << wrap(QString(spotify).replace("\n  \n", "\n  set player position to 1e3\n"));
-        QTest::newRow("a changed page") << wrap(QString(chrome).replace("includes(location.hostname)", "includes(1)"));
-        QTest::newRow("another statement")
-            << wrap(QString(chrome).replace("document.querySelector('.ytp-next-button')?.click();", "alert(1);"));
+        QTest::newRow("a changed page")
+            << wrap(QString(chrome).replace("includes(location.hostname)", "includes(1)"));
+        QTest::newRow("another statement") << wrap(
+            QString(chrome).replace("document.querySelector('.ytp-next-button')?.click();", "alert(1);"));
         QTest::newRow("a line more") << wrap(chrome + "\nbeep");
         QTest::newRow("empty") << QString();
     }

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void readsThePlayingPlayer();
     void commandsReachThePlayer();
     void noBusLeavesNothingPlaying();
+    void silentSystemGivesUpAndDropsTheLateAnswer();
+    void reconnectDropsTheEarlierAnswer();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -164,16 +166,14 @@ void MediaServiceTest::commandsReachThePlayer()
     service.connectTo(MediaSource::system);
     QTRY_VERIFY(!service.isLoading());
 
+    // The command goes to the player that plays, and the reading that follows shows its effect.
     service.control(MediaAction::toggle());
+    QTRY_VERIFY(players.calls().contains(QStringLiteral("PlayPause ") + spotifyBus));
+    QTRY_VERIFY(!service.snapshot().playing);
     QTRY_VERIFY(!service.isLoading());
     service.control(MediaAction::next());
-    QTRY_VERIFY(!service.isLoading());
-
-    const QStringList calls = players.calls();
-    QVERIFY2(calls.contains(QStringLiteral("PlayPause ") + spotifyBus), qPrintable(calls.join(u'|')));
-    QVERIFY2(calls.contains(QStringLiteral("Next ") + spotifyBus), qPrintable(calls.join(u'|')));
-    QVERIFY(calls.indexOf(QStringLiteral("PlayPause ") + spotifyBus)
-            < calls.indexOf(QStringLiteral("Next ") + spotifyBus));
+    QTRY_VERIFY(players.calls().contains(QStringLiteral("Next ") + spotifyBus));
+    QCOMPARE(players.calls().first(), QStringLiteral("PlayPause ") + spotifyBus);
 }
 
 void MediaServiceTest::noBusLeavesNothingPlaying()
@@ -189,6 +189,51 @@ void MediaServiceTest::noBusLeavesNothingPlaying()
     QTRY_VERIFY(!service.isLoading());
     QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
     QVERIFY(!service.snapshot().playing);
+}
+
+void MediaServiceTest::silentSystemGivesUpAndDropsTheLateAnswer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Late song")));
+    players.hold();
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+    QTRY_COMPARE(players.waiting(), 1);
+    clock.advance(MediaService::systemAnswerLimit - 1ms);
+    QVERIFY(service.isLoading());
+    QVERIFY(service.error().isEmpty());
+    clock.advance(1ms);
+
+    QVERIFY(!service.isLoading());
+    QVERIFY(service.error().startsWith(QStringLiteral("System media did not respond")));
+    players.release();
+    QTRY_COMPARE(players.waiting(), 0);
+    QTest::qWait(100);
+    QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QVERIFY(service.error().startsWith(QStringLiteral("System media did not respond")));
+}
+
+void MediaServiceTest::reconnectDropsTheEarlierAnswer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Old song")));
+    players.hold();
+    MediaService service(clock, &players);
+    service.connectTo(MediaSource::system);
+    QTRY_COMPARE(players.waiting(), 1);
+
+    service.disconnectSource(false);
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("New song")));
+    service.connectTo(MediaSource::system);
+    players.release();
+
+    QTRY_VERIFY(!service.isLoading());
+    QTRY_COMPARE(service.snapshot().title, QStringLiteral("New song"));
+    QTest::qWait(100);
+    QCOMPARE(service.snapshot().title, QStringLiteral("New song"));
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)

@@ -1,6 +1,7 @@
+#include "services/media/PlaybackSnapshot.h"
+
 #include "model/DomainError.h"
 #include "services/media/MediaSource.h"
-#include "services/media/PlaybackSnapshot.h"
 
 #include <QDBusObjectPath>
 #include <QTest>
@@ -9,7 +10,7 @@
 namespace {
 
 const QDateTime base = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
 PlaybackSnapshot reading(double elapsed, double duration, bool playing, int stampedSecondsBefore)
@@ -34,14 +35,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("bundle");
         QTest::addColumn<bool>("browser");
-        QTest::newRow("system") << "system" << "System Now Playing" << "" << false;
-        QTest::newRow("music") << "music" << "Apple Music" << "com.apple.Music" << false;
-        QTest::newRow("spotify") << "spotify" << "Spotify" << "com.spotify.client" << false;
-        QTest::newRow("safari") << "safari" << "Safari · YouTube" << "com.apple.Safari" << true;
-        QTest::newRow("chrome") << "chrome" << "Chrome · YouTube" << "com.google.Chrome" << true;
-        QTest::newRow("brave") << "brave" << "Brave · YouTube" << "com.brave.Browser" << true;
-        QTest::newRow("arc") << "arc" << "Arc · YouTube" << "company.thebrowser.Browser" << true;
-        QTest::newRow("dia") << "dia" << "Dia · YouTube" << "company.thebrowser.dia" << true;
+        QTest::newRow("system") << "system"
+                                << "System Now Playing"
+                                << "" << false;
+        QTest::newRow("music") << "music"
+                               << "Apple Music"
+                               << "com.apple.Music" << false;
+        QTest::newRow("spotify") << "spotify"
+                                 << "Spotify"
+                                 << "com.spotify.client" << false;
+        QTest::newRow("safari") << "safari"
+                                << "Safari · YouTube"
+                                << "com.apple.Safari" << true;
+        QTest::newRow("chrome") << "chrome"
+                                << "Chrome · YouTube"
+                                << "com.google.Chrome" << true;
+        QTest::newRow("brave") << "brave"
+                               << "Brave · YouTube"
+                               << "com.brave.Browser" << true;
+        QTest::newRow("arc") << "arc"
+                             << "Arc · YouTube"
+                             << "company.thebrowser.Browser" << true;
+        QTest::newRow("dia") << "dia"
+                             << "Dia · YouTube"
+                             << "company.thebrowser.dia" << true;
     }
 
     void sources()
@@ -67,7 +84,8 @@ private Q_SLOTS:
         for (const MediaSource source : allMediaSources()) {
             names.append(toString(source));
         }
-        QCOMPARE(names, QStringList({ "system", "music", "spotify", "safari", "chrome", "brave", "arc", "dia" }));
+        QCOMPARE(names,
+                 QStringList({ "system", "music", "spotify", "safari", "chrome", "brave", "arc", "dia" }));
     }
 
     void onlyExactNamesParse_data()
@@ -97,7 +115,7 @@ private Q_SLOTS:
         QTest::newRow("no timeline, no advance") << reading(30, 0, true, 10) << 30.0;
         QTest::newRow("endless timeline, no advance") << reading(30, infinity, true, 10) << 30.0;
         QTest::newRow("negative elapsed") << reading(-5, 200, false, 0) << 0.0;
-        QTest::newRow("elapsed not a number") << reading(nan, 200, false, 0) << 0.0;
+        QTest::newRow("elapsed not a number") << reading(notANumber, 200, false, 0) << 0.0;
         QTest::newRow("past the end shows the end") << reading(250, 200, false, 0) << 200.0;
     }
 
@@ -210,7 +228,7 @@ private Q_SLOTS:
         QTest::newRow("negative duration") << 50.0 << -1.0;
         QTest::newRow("endless duration") << 50.0 << infinity;
         QTest::newRow("endless target") << infinity << 100.0;
-        QTest::newRow("target not a number") << nan << 100.0;
+        QTest::newRow("target not a number") << notANumber << 100.0;
     }
 
     void seekWithoutTimeline()
@@ -230,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(!(PlaybackSnapshot::idle(base) == PlaybackSnapshot::idle(base.addMSecs(1))));
         QVERIFY(PlaybackSnapshot::idle(base) == PlaybackSnapshot::idle(base));
         PlaybackSnapshot a = PlaybackSnapshot::idle(base);
-        a.elapsed = nan;
+        a.elapsed = notANumber;
         QVERIFY(!(a == a));
         PlaybackSnapshot withArt = PlaybackSnapshot::idle(base);
         withArt.artwork = QByteArray();

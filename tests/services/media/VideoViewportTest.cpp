@@ -28,7 +28,7 @@ QJsonObject object(const VideoViewport &v)
 }
 
 const double infinity = std::numeric_limits<double>::infinity();
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -47,17 +47,16 @@ private Q_SLOTS:
         QTest::newRow("no side borders") << noSides << QSize(1280, 900) << QRect(0, 156, 1280, 720);
         QTest::newRow("two pixels a point") << noSides << QSize(2560, 1800) << QRect(0, 312, 2560, 1440);
         // Left inset 1, top inset 101; exactly (23, 282.5, 1280, 720), rounded outward.
-        QTest::newRow("fractions widen outward")
-            << viewport(10.5, 40.25, 640, 360, 1282, 902, 1280, 800) << QSize(2564, 1804)
-            << QRect(23, 282, 1280, 721);
+        QTest::newRow("fractions widen outward") << viewport(10.5, 40.25, 640, 360, 1282, 902, 1280, 800)
+                                                 << QSize(2564, 1804) << QRect(23, 282, 1280, 721);
         QTest::newRow("scrolled out at the top") << viewport(0, -100, 1280, 720, 1280, 900, 1280, 800)
                                                  << QSize(1280, 900) << QRect(0, 100, 1280, 620);
-        QTest::newRow("side chrome of exactly 32") << viewport(0, 0, 640, 360, 1312, 900, 1280, 800)
-                                                   << QSize(1312, 900) << QRect(16, 84, 640, 360);
-        QTest::newRow("top chrome of exactly 160") << viewport(0, 0, 640, 360, 1280, 960, 1280, 800)
-                                                   << QSize(1280, 960) << QRect(0, 160, 640, 360);
-        QTest::newRow("sizes differ across and down") << viewport(0, 0, 100, 100, 200, 200, 200, 100)
-                                                      << QSize(400, 200) << QRect(0, 100, 200, 100);
+        QTest::newRow("side chrome of exactly 32")
+            << viewport(0, 0, 640, 360, 1312, 900, 1280, 800) << QSize(1312, 900) << QRect(16, 84, 640, 360);
+        QTest::newRow("top chrome of exactly 160")
+            << viewport(0, 0, 640, 360, 1280, 960, 1280, 800) << QSize(1280, 960) << QRect(0, 160, 640, 360);
+        QTest::newRow("sizes differ across and down")
+            << viewport(0, 0, 100, 100, 200, 200, 200, 100) << QSize(400, 200) << QRect(0, 100, 200, 100);
     }
 
     void crop()
@@ -73,19 +72,27 @@ private Q_SLOTS:
         QTest::addColumn<VideoViewport>("viewport");
         QTest::addColumn<QSize>("image");
 
-        QTest::newRow("side chrome 32.5") << viewport(0, 0, 640, 360, 1312.5, 900, 1280, 800) << QSize(1312, 900);
-        QTest::newRow("top chrome 160.5") << viewport(0, 0, 640, 360, 1280, 960.5, 1280, 800) << QSize(1280, 960);
-        QTest::newRow("below the visible area") << viewport(0, 800, 640, 360, 1280, 900, 1280, 800)
-                                                << QSize(1280, 900);
-        QTest::newRow("one unit visible") << viewport(0, 799, 640, 360, 1280, 900, 1280, 800) << QSize(1280, 900);
+        QTest::newRow("side chrome 32.5")
+            << viewport(0, 0, 640, 360, 1312.5, 900, 1280, 800) << QSize(1312, 900);
+        QTest::newRow("top chrome 160.5")
+            << viewport(0, 0, 640, 360, 1280, 960.5, 1280, 800) << QSize(1280, 960);
+        QTest::newRow("below the visible area")
+            << viewport(0, 800, 640, 360, 1280, 900, 1280, 800) << QSize(1280, 900);
+        QTest::newRow("one unit visible")
+            << viewport(0, 799, 640, 360, 1280, 900, 1280, 800) << QSize(1280, 900);
         QTest::newRow("window narrower than the page")
             << viewport(0, 0, 640, 360, 1200, 900, 1280, 800) << QSize(1280, 900);
-        QTest::newRow("top inset below zero") << viewport(0, 0, 640, 360, 1304, 810, 1280, 800) << QSize(1304, 810);
-        QTest::newRow("image without width") << viewport(0, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(0, 900);
-        QTest::newRow("image without height") << viewport(0, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 0);
-        QTest::newRow("video one unit wide") << viewport(0, 56, 1, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
+        QTest::newRow("top inset below zero")
+            << viewport(0, 0, 640, 360, 1304, 810, 1280, 800) << QSize(1304, 810);
+        QTest::newRow("image without width")
+            << viewport(0, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(0, 900);
+        QTest::newRow("image without height")
+            << viewport(0, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 0);
+        QTest::newRow("video one unit wide")
+            << viewport(0, 56, 1, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
         QTest::newRow("page one unit high") << viewport(0, 0, 10, 10, 1280, 100, 1280, 1) << QSize(1280, 100);
-        QTest::newRow("not a number") << viewport(nan, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
+        QTest::newRow("not a number")
+            << viewport(notANumber, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
         VideoViewport endless = viewport(0, 56, 1280, 720, 1280, 900, 1280, 800);
         endless.screenY = infinity;
         QTest::newRow("endless window position") << endless << QSize(1280, 900);
