@@ -43,7 +43,7 @@ void paint(QPainter &painter, const QRectF &frame, const PlaybackSnapshot &snaps
     painter.setRenderHint(QPainter::Antialiasing);
     const QImage picture = image(snapshot.artwork);
     if (!picture.isNull()) {
-        const QSizeF size = picture.size().scaled(frame.size(), Qt::KeepAspectRatio);
+        const QSizeF size = QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), size);
         target.moveCenter(frame.center());
         QPainterPath clip;

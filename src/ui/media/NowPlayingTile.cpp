@@ -168,7 +168,7 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
 
     const QImage &picture = m_media.video().image();
     if (!picture.isNull()) {
-        QRectF target(QPointF(), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+        QRectF target(QPointF(), QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio));
         target.moveCenter(area.center());
         QPainterPath clip;
         clip.addRoundedRect(target, 7, 7);

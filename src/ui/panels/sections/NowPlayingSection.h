@@ -51,7 +51,7 @@ public:
     QAbstractButton *previousButton() const;
     QAbstractButton *playButton() const;
     QAbstractButton *nextButton() const;
-    QLabel *errorLabel() const { return m_error; }
+    ToneLabel *errorLabel() const { return m_error; }
     QLabel *helpLabel() const { return m_help; }
 
     // The help text for a source.
