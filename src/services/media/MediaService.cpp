@@ -42,6 +42,8 @@ MediaService::MediaService(Clock &clock, MediaPlayerBus *players, ArtworkPolicy 
     , m_artwork(clock, m_worker, std::move(artwork))
     , m_snapshot(PlaybackSnapshot::idle(clock.now()))
 {
+    // No now-playing widget is shown yet.
+    m_worker.setParked(true);
     if (m_players) {
         connect(m_players, &MediaPlayerBus::playersChanged, this, &MediaService::playersChanged);
     }
@@ -104,9 +106,10 @@ void MediaService::refresh()
         return;
     }
 
-    const bool asked = m_bridge.read(this, [this, generation, request](std::optional<PlaybackSnapshot> answer) {
-        systemAnswered(generation, request, answer);
-    });
+    const bool asked
+        = m_bridge.read(this, [this, generation, request](std::optional<PlaybackSnapshot> answer) {
+              systemAnswered(generation, request, answer);
+          });
     if (!asked) {
         m_loading = false;
         m_error = u"System media is unavailable on this computer. Connect a player directly."_s;
@@ -298,6 +301,8 @@ void MediaService::setNeeded(bool needed)
         return;
     }
     m_needed = needed;
+    // Players are asked only for a shown widget; meanwhile the worker's thread need not exist.
+    m_worker.setParked(!needed);
     if (!needed) {
         m_changeDue.reset();
         m_changePending = false;

@@ -1,5 +1,6 @@
 #include "services/media/MediaService.h"
 
+#include "services/media/MediaWorker.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPlayerBus.h"
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void noBusLeavesNothingPlaying();
     void silentSystemGivesUpAndDropsTheLateAnswer();
     void reconnectDropsTheEarlierAnswer();
+    void workerThreadEndsWhileParked();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -234,6 +236,31 @@ void MediaServiceTest::reconnectDropsTheEarlierAnswer()
     QTRY_COMPARE(service.snapshot().title, QStringLiteral("New song"));
     QTest::qWait(100);
     QCOMPARE(service.snapshot().title, QStringLiteral("New song"));
+}
+
+// Parked, the thread ends whenever it runs out of work, and work posted as it ends still runs.
+void MediaServiceTest::workerThreadEndsWhileParked()
+{
+    MediaWorker worker;
+    worker.setParked(true);
+    QAtomicInt done = 0;
+    QVERIFY(!worker.isStarted());
+
+    for (int round = 1; round <= 20; ++round) {
+        worker.post([&done] { done.fetchAndAddOrdered(1); });
+        // Posted right behind the end of the previous run, or into a thread about to end.
+        worker.post([&done] { done.fetchAndAddOrdered(1); });
+        QTRY_COMPARE(done.loadAcquire(), 2 * round);
+        QTRY_VERIFY(!worker.isStarted());
+    }
+
+    worker.setParked(false);
+    worker.post([&done] { done.fetchAndAddOrdered(1); });
+    QTRY_COMPARE(done.loadAcquire(), 41);
+    QTest::qWait(50);
+    QVERIFY(worker.isStarted());
+    worker.setParked(true);
+    QTRY_VERIFY(!worker.isStarted());
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)
