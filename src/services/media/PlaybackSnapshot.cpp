@@ -32,6 +32,11 @@ double PlaybackSnapshot::position(const QDateTime &at) const
     return std::min(base + advance, duration);
 }
 
+bool PlaybackSnapshot::advances() const
+{
+    return playing && std::isfinite(duration) && duration > 0;
+}
+
 PlaybackSnapshot PlaybackSnapshot::system(const QVariantMap &properties, const QString &player,
                                           const QDateTime &at)
 {

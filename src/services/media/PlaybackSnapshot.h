@@ -43,6 +43,8 @@ struct PlaybackSnapshot
     // below 0), advanced while playing by the time since `timestamp` (never backwards), held to
     // a positive duration. An item without a timeline is never advanced.
     double position(const QDateTime &at) const;
+    // Whether the position moves on by itself: playing an item with a timeline.
+    bool advances() const;
 
     // A desktop player's reading from its MPRIS properties ("Metadata" with "xesam:title",
     // "xesam:artist", "xesam:album", "mpris:length" and "mpris:artUrl"; "PlaybackStatus",
