@@ -149,12 +149,21 @@ void NowPlayingTile::paintMini(QPainter &painter, const QRectF &frame, ColorSche
     const QRectF circle = centredSquare(frame.center(), miniArtwork);
     QPainterPath round;
     round.addEllipse(circle);
+    const double side = symbolSide(miniSymbolStyle);
+    if (MediaArtwork::image(m_media.snapshot().artwork).isNull()) {
+        // Without a cover the play state takes the place of the placeholder's note, in its pink:
+        // the two would overlap, and white on the pale tint does not read in the light scheme.
+        const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
+        painter.fillPath(round, pink.withAlpha(0.13).resolve(scheme));
+        SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(),
+                                     pink.resolve(scheme));
+        return;
+    }
     painter.save();
     painter.setClipPath(round, Qt::IntersectClip);
     MediaArtwork::paint(painter, circle, m_media.snapshot(), scheme);
     painter.restore();
     painter.fillPath(round, QColor(0, 0, 0, 51));
-    const double side = symbolSide(miniSymbolStyle);
     SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(), Qt::white);
 }
 
@@ -178,9 +187,10 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
         painter.drawImage(target, picture);
         painter.restore();
     } else {
+        // In the label's ink: the backdrop is too grey in the light scheme for a red sign to read.
         const double side = SymbolCatalog::side(26);
         SymbolCatalog::shared().draw(painter, centredSquare(area.center(), side), u"play.rectangle.fill"_s,
-                                     ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
+                                     ThemeColor::primary().resolve(scheme));
     }
 
     constexpr double padding = 5;
@@ -201,12 +211,13 @@ void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, Color
 
     // The first row: cover, title over artist, then the play state and the next symbol.
     const double rowCentre = top + timelineArtwork / 2;
-    MediaArtwork::paint(painter, QRectF(frame.left(), top, timelineArtwork, timelineArtwork), m_media.snapshot(),
-                        scheme);
+    MediaArtwork::paint(painter, QRectF(frame.left(), top, timelineArtwork, timelineArtwork),
+                        m_media.snapshot(), scheme);
     const double symbol = symbolSide(timelineSymbolStyle);
     const double symbolsLeft = frame.right() - 2 * symbol - 8;
     drawSymbol(painter, symbolsLeft, rowCentre, playSymbol(), timelineSymbolStyle, primary);
-    drawSymbol(painter, symbolsLeft + symbol + 8, rowCentre, u"forward.end.fill"_s, timelineSymbolStyle, primary);
+    drawSymbol(painter, symbolsLeft + symbol + 8, rowCentre, u"forward.end.fill"_s, timelineSymbolStyle,
+               primary);
     const double textLeft = frame.left() + timelineArtwork + 8;
     const double textWidth = std::max(0.0, symbolsLeft - 8 - textLeft);
     const double titleHeight = titleStyle.lineHeight();

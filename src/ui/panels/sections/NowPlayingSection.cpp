@@ -91,7 +91,7 @@ ToneLabel *wrappingCaption(const ThemeColor &color, QWidget *parent)
 
 } // namespace
 
-// A transport button: one symbol without chrome, faded while the row is disabled.
+// A transport button: one symbol without chrome, muted while the row is disabled.
 class TransportButton : public QAbstractButton
 {
 public:
@@ -125,10 +125,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor color = ThemeColor::primary().resolve(SectionKit::scheme(*this));
-        if (!isEnabled()) {
-            color.setAlphaF(color.alphaF() * 0.3);
-        } else if (isDown()) {
+        // Disabled in the muted ink rather than faded, so that it still reads.
+        QColor color
+            = (isEnabled() ? ThemeColor::primary() : ThemeColor::muted()).resolve(SectionKit::scheme(*this));
+        if (isEnabled() && isDown()) {
             color.setAlphaF(color.alphaF() * 0.6);
         }
         const double side = SymbolCatalog::side(transportSize);
@@ -181,7 +181,8 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
         layout->addWidget(m_artwork, 0, Qt::AlignHCenter);
     }
 
-    m_title = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::bold, Theme::TextFace::standard, this);
+    m_title = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::bold,
+                        Theme::TextFace::standard, this);
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
     m_artist = new ToneLabel(QString(), ThemeColor::muted(), this);
@@ -229,14 +230,16 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_help);
 
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this] {
-        if (const std::optional<MediaSource> source = mediaSourceFromString(m_picker->currentData().toString())) {
+        if (const std::optional<MediaSource> source
+            = mediaSourceFromString(m_picker->currentData().toString())) {
             m_selected = *source;
             evaluate();
         }
     });
     connect(m_connect, &QPushButton::clicked, this, &NowPlayingSection::connectOrRefresh);
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_media.disconnectSource(true); });
-    connect(m_previous, &QAbstractButton::clicked, this, [this] { m_media.control(MediaAction::previous()); });
+    connect(m_previous, &QAbstractButton::clicked, this,
+            [this] { m_media.control(MediaAction::previous()); });
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_media.control(MediaAction::toggle()); });
     connect(m_next, &QAbstractButton::clicked, this, [this] { m_media.control(MediaAction::next()); });
     connect(m_slider, &QSlider::valueChanged, this, &NowPlayingSection::sliderChanged);
