@@ -1,6 +1,7 @@
 #include "services/media/MediaScripts.h"
 
 #include "model/DomainError.h"
+#include "services/media/ScriptEngine.h"
 #include "services/media/ScriptRequest.h"
 
 #include <QBuffer>
@@ -366,6 +367,41 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!ScriptRequest::compile(text));
+    }
+
+    // Each text compiles once; a new text that finds 24 stored empties the whole cache first,
+    // and a text that does not compile is never stored.
+    void cacheCompilesOncePerTextAndEmptiesAtTheTwentyFifth()
+    {
+        ScriptEngine engine(nullptr);
+        const auto seek = [](int seconds) -> QString {
+            return "with timeout of 10 seconds\n"
+                + MediaScripts::source(MediaSource::spotify, MediaAction::seek(seconds), 240)
+                + "\nend timeout";
+        };
+        // No player runs, so every run fails; what is compiled is kept all the same.
+        QCOMPARE(engine.run(seek(1)).message, std::optional(QStringLiteral("Open Spotify, then refresh.")));
+        engine.run(seek(1));
+        QCOMPARE(engine.compilations(), 1);
+        QCOMPARE(engine.size(), 1);
+
+        QCOMPARE(engine.run("tell application \"Finder\" to quit").message,
+                 std::optional(QStringLiteral("The script could not be compiled.")));
+        QCOMPARE(engine.size(), 1);
+
+        for (int second = 2; second <= 24; ++second) {
+            engine.run(seek(second));
+        }
+        QCOMPARE(engine.size(), 24);
+        QVERIFY(engine.contains(seek(1)));
+
+        engine.run(seek(25));
+        QCOMPARE(engine.size(), 1);
+        QVERIFY(engine.contains(seek(25)));
+        const int compiled = engine.compilations();
+        engine.run(seek(1));
+        QCOMPARE(engine.compilations(), compiled + 1);
+        QCOMPARE(engine.size(), 2);
     }
 };
 

@@ -188,7 +188,10 @@ void MediaServiceTest::noBusLeavesNothingPlaying()
 
     service.connectTo(MediaSource::system);
 
-    QTRY_VERIFY(!service.isLoading());
+    // Nothing could be asked: the request ends at once and says so.
+    QVERIFY(!service.isLoading());
+    QCOMPARE(service.error(),
+             QStringLiteral("System media is unavailable on this computer. Connect a player directly."));
     QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
     QVERIFY(!service.snapshot().playing);
 }
