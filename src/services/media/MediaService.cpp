@@ -41,6 +41,7 @@ MediaService::MediaService(Clock &clock, MediaPlayerBus *players, ArtworkPolicy 
     , m_bridge(players, m_worker, clock)
     , m_artwork(clock, m_worker, std::move(artwork))
     , m_snapshot(PlaybackSnapshot::idle(clock.now()))
+    , m_announcedSnapshot(m_snapshot)
 {
     // No now-playing widget is shown yet.
     m_worker.setParked(true);
@@ -65,14 +66,14 @@ PlaybackSnapshot MediaService::idle() const
 void MediaService::setSource(MediaSource source)
 {
     m_source = source;
-    Q_EMIT changed();
+    announce();
 }
 
 void MediaService::setConnected(bool connected)
 {
     m_connected = connected;
     updateWatching();
-    Q_EMIT changed();
+    announce();
 }
 
 bool MediaService::canSeek() const
@@ -86,7 +87,7 @@ void MediaService::connectTo(MediaSource source)
     m_source = source;
     m_connected = true;
     updateWatching();
-    Q_EMIT changed();
+    announce();
     Q_EMIT rememberedSourceChanged(source);
     refresh();
 }
@@ -99,7 +100,7 @@ void MediaService::refresh()
     const quint64 generation = m_generation;
     const quint64 request = ++m_requestID;
     m_loading = true;
-    Q_EMIT changed();
+    announce();
 
     if (m_source != MediaSource::system) {
         execute(std::nullopt, generation);
@@ -113,7 +114,7 @@ void MediaService::refresh()
     if (!asked) {
         m_loading = false;
         m_error = u"System media is unavailable on this computer. Connect a player directly."_s;
-        Q_EMIT changed();
+        announce();
     }
     // A system that never answers must not keep the service busy: the next refresh tries again.
     m_watchdog = m_clock.schedule(systemAnswerLimit, [this, generation, request] {
@@ -123,7 +124,7 @@ void MediaService::refresh()
         ++m_generation;
         m_loading = false;
         m_error = u"System media did not respond. Connect a player directly."_s;
-        Q_EMIT changed();
+        announce();
         requestEnded();
     });
 }
@@ -140,7 +141,7 @@ void MediaService::systemAnswered(quint64 generation, quint64 request,
     } else {
         m_snapshot = idle();
         m_error = u"No system media metadata is available. You can connect a player directly."_s;
-        Q_EMIT changed();
+        announce();
     }
     requestEnded();
 }
@@ -152,7 +153,7 @@ void MediaService::control(const MediaAction &action)
     }
     if (m_source != MediaSource::system) {
         m_loading = true;
-        Q_EMIT changed();
+        announce();
         execute(action, m_generation);
         return;
     }
@@ -164,7 +165,7 @@ void MediaService::control(const MediaAction &action)
         if (!sent) {
             // Shown until the reading that follows answers.
             m_error = u"This playback command is unavailable."_s;
-            Q_EMIT changed();
+            announce();
         }
         refresh();
     });
@@ -234,7 +235,7 @@ void MediaService::scriptAnswered(quint64 generation, MediaSource source, const 
             m_video.clear();
         }
     }
-    Q_EMIT changed();
+    announce();
     requestEnded();
 }
 
@@ -246,7 +247,7 @@ void MediaService::publish(PlaybackSnapshot reading, quint64 generation)
     }
     m_snapshot = std::move(reading);
     m_error.clear();
-    Q_EMIT changed();
+    announce();
     loadArtwork(m_snapshot.artworkURL, generation);
 }
 
@@ -266,7 +267,7 @@ void MediaService::loadArtwork(const std::optional<QUrl> &url, quint64 stamp)
             return;
         }
         m_snapshot.artwork = image;
-        Q_EMIT changed();
+        announce();
     });
 }
 
@@ -284,7 +285,7 @@ void MediaService::disconnectSource(bool remember)
     m_changePending = false;
     m_changeWaiting = false;
     updateWatching();
-    Q_EMIT changed();
+    announce();
 
     m_video.clear();
     m_video.setEnabled(false);
@@ -292,6 +293,16 @@ void MediaService::disconnectSource(bool remember)
 
     if (remember) {
         Q_EMIT rememberedSourceChanged(std::nullopt);
+    }
+}
+
+void MediaService::announce()
+{
+    Q_EMIT changed();
+    if (m_connected != m_announcedConnected || !m_snapshot.showsTheSameAs(m_announcedSnapshot)) {
+        m_announcedConnected = m_connected;
+        m_announcedSnapshot = m_snapshot;
+        Q_EMIT readingChanged();
     }
 }
 

@@ -81,7 +81,11 @@ public:
     const ScriptEngine &scripts() const { return *m_scripts; }
 
 Q_SIGNALS:
+    // Anything published changed: the state, the error, the reading or the connection.
     void changed();
+    // What the tiles show changed: the connection, or a reading that shows something else (a
+    // paused player read again does not).
+    void readingChanged();
     // The source to remember for the next start changed: the chosen one, or none.
     void rememberedSourceChanged(std::optional<MediaSource> source);
 
@@ -96,6 +100,8 @@ private:
     void requestEnded();
     void playersChanged();
     void updateWatching();
+    // Tells the observers: changed(), and readingChanged() when that is due.
+    void announce();
     PlaybackSnapshot idle() const;
 
     Clock &m_clock;
@@ -108,6 +114,9 @@ private:
     ArtworkLoader m_artwork;
 
     PlaybackSnapshot m_snapshot;
+    // What readingChanged() last told.
+    PlaybackSnapshot m_announcedSnapshot;
+    bool m_announcedConnected = false;
     MediaSource m_source = MediaSource::system;
     bool m_connected = false;
     bool m_loading = false;

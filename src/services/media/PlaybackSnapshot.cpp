@@ -37,6 +37,16 @@ bool PlaybackSnapshot::advances() const
     return playing && std::isfinite(duration) && duration > 0;
 }
 
+bool PlaybackSnapshot::showsTheSameAs(const PlaybackSnapshot &other) const
+{
+    if (advances() || other.advances()) {
+        return *this == other;
+    }
+    PlaybackSnapshot restamped = other;
+    restamped.timestamp = timestamp;
+    return *this == restamped;
+}
+
 PlaybackSnapshot PlaybackSnapshot::system(const QVariantMap &properties, const QString &player,
                                           const QDateTime &at)
 {

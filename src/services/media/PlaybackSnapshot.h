@@ -45,6 +45,9 @@ struct PlaybackSnapshot
     double position(const QDateTime &at) const;
     // Whether the position moves on by itself: playing an item with a timeline.
     bool advances() const;
+    // Equal, except for the instant of two readings whose position stands still: they show the
+    // same at any instant.
+    bool showsTheSameAs(const PlaybackSnapshot &other) const;
 
     // A desktop player's reading from its MPRIS properties ("Metadata" with "xesam:title",
     // "xesam:artist", "xesam:album", "mpris:length" and "mpris:artUrl"; "PlaybackStatus",

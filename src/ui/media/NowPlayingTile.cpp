@@ -61,7 +61,7 @@ NowPlayingTile::NowPlayingTile(const DockWidget &widget, QDateTime now, MediaSer
     , m_arrangement(arrangement(widget.kind))
     , m_now(std::move(now))
 {
-    connect(&media, &MediaService::changed, this, &TileView::changed);
+    connect(&media, &MediaService::readingChanged, this, &TileView::changed);
     if (m_arrangement == Arrangement::video) {
         connect(&media.video(), &BrowserVideoPreview::changed, this, &TileView::changed);
     }

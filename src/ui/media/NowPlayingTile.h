@@ -12,8 +12,8 @@ class MediaService;
 // the play state (mini), the browser's video with its title (video), the cover, title, artist
 // and a timeline (timeline), or the cover, title and artist with the transport symbols
 // (standard, every other kind). A pure display: the play state is shown, not a control. It
-// reads the service when it draws, so it draws again whenever the service publishes and on
-// every tick of its second beat.
+// reads the service when it draws, so it draws again whenever what it shows changes and on
+// every tick of its beat.
 class NowPlayingTile : public TileView
 {
     Q_OBJECT

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void followsTheStateTable_data();
     void followsTheStateTable();
     void ticksOnlyWhileTheTimeMoves();
+    void redrawsOnlyWhenTheReadingShowsSomethingElse();
 };
 
 void NowPlayingTileTest::followsTheStateTable_data()
@@ -214,6 +215,44 @@ void NowPlayingTileTest::ticksOnlyWhileTheTimeMoves()
     QTRY_VERIFY(!media.isLoading());
     QVERIFY(media.snapshot().playing);
     QCOMPARE(toString(tile.cadence()), u"still"_s);
+}
+
+void NowPlayingTileTest::redrawsOnlyWhenTheReadingShowsSomethingElse()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(playerBus, player(u"Paused"_s));
+    MediaService service(clock, &players);
+    service.connectTo(MediaSource::system);
+    QTRY_VERIFY(!service.isLoading());
+    const NowPlayingTile tile(DockWidget { QUuid::createUuid(), u"nowPlayingTimeline"_s, {}, {} },
+                              clock.now(), service);
+    int redraws = 0;
+    connect(&tile, &TileView::changed, this, [&redraws] { ++redraws; });
+    const auto readAgain = [&] {
+        clock.advance(2s);
+        service.refresh();
+        QTRY_VERIFY(!service.isLoading());
+    };
+
+    // The same paused track, read later, shows the same.
+    readAgain();
+    QCOMPARE(redraws, 0);
+
+    players.setPlayer(playerBus, player(u"Paused"_s, 42));
+    readAgain();
+    QCOMPARE(redraws, 1);
+    QCOMPARE(tile.elapsedText(), u"00:42"_s);
+
+    // A playing track's reading places its moving position anew each time.
+    players.setPlayer(playerBus, player(u"Playing"_s, 42));
+    readAgain();
+    readAgain();
+    QCOMPARE(redraws, 3);
+
+    service.disconnectSource(false);
+    QCOMPARE(redraws, 4);
+    QCOMPARE(tile.titleLine(), u"Connect a player"_s);
 }
 
 QTEST_MAIN(NowPlayingTileTest)

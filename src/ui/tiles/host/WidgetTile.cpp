@@ -21,7 +21,7 @@ WidgetTile::WidgetTile(DockWidget widget, AppStore &store, QWidget *parent)
         }
     });
     // A paused track's time stands still, and so does its tile.
-    connect(&m_store.media(), &MediaService::changed, this, [this] {
+    connect(&m_store.media(), &MediaService::readingChanged, this, [this] {
         if (m_music && m_ticking->cadence() != cadenceNow()) {
             evaluate();
         }
