@@ -61,7 +61,8 @@ public:
     // The player's properties as MPRIS names them ("PlaybackStatus", "Position" in
     // microseconds, "Rate", "Metadata"), in plain Qt values: "Metadata" is a map, lists of
     // text are string lists and object paths are text.
-    virtual PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds timeout) = 0;
+    virtual PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds timeout)
+        = 0;
 
     virtual std::optional<PlayerFailure> send(const QString &player, Command command,
                                               std::chrono::milliseconds timeout)

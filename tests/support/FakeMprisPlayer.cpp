@@ -49,7 +49,8 @@ void FakeMprisPlayer::announce(const QStringList &names)
     for (const QString &name : names) {
         changed.insert(name, all.value(name));
     }
-    QDBusMessage signal = QDBusMessage::createSignal(objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal
+        = QDBusMessage::createSignal(objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << playerInterface << changed << QStringList();
     m_bus.send(signal);
 }
@@ -97,12 +98,14 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
         status = status == QStringLiteral("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
     } else if (method == QStringLiteral("SetPosition") && message.arguments().size() == 2) {
         position = message.arguments().at(1).toLongLong();
-        call += u' ' + message.arguments().at(0).value<QDBusObjectPath>().path() + u' ' + QString::number(position);
+        call += u' ' + message.arguments().at(0).value<QDBusObjectPath>().path() + u' '
+            + QString::number(position);
     } else if (method == QStringLiteral("Seek") && message.arguments().size() == 1) {
         position += message.arguments().at(0).toLongLong();
         call += u' ' + QString::number(message.arguments().at(0).toLongLong());
     } else if (method != QStringLiteral("Next") && method != QStringLiteral("Previous")) {
-        m_bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), method));
+        m_bus.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), method));
         return true;
     }
     calls.append(call);
@@ -128,5 +131,6 @@ void FakeMprisPlayer::answer(const QDBusMessage &message)
             return;
         }
     }
-    m_bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), message.member()));
+    m_bus.send(
+        message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), message.member()));
 }

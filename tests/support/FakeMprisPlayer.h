@@ -22,8 +22,9 @@ public:
     QString busName() const { return m_busName; }
 
     // A track: its id is "/track/1" unless given.
-    void setTrack(const QString &title, const QString &artist, const QString &album, qint64 lengthMicroseconds,
-                  const QString &artUrl = QString(), const QString &trackId = QStringLiteral("/track/1"));
+    void setTrack(const QString &title, const QString &artist, const QString &album,
+                  qint64 lengthMicroseconds, const QString &artUrl = QString(),
+                  const QString &trackId = QStringLiteral("/track/1"));
     // Announces the named properties with PropertiesChanged.
     void announce(const QStringList &names);
 

@@ -45,8 +45,9 @@ PlayerFailure noBus()
 
 QVariant listOf(const QVariantList &items)
 {
-    const bool allText
-        = std::all_of(items.cbegin(), items.cend(), [](const QVariant &item) { return item.typeId() == QMetaType::QString; });
+    const bool allText = std::all_of(items.cbegin(), items.cend(), [](const QVariant &item) {
+        return item.typeId() == QMetaType::QString;
+    });
     if (allText && !items.isEmpty()) {
         QStringList texts;
         for (const QVariant &item : items) {
@@ -143,9 +144,8 @@ PlayerAnswer<QStringList> MprisBus::players(std::chrono::milliseconds timeout)
     if (!m_bus.isConnected()) {
         return { {}, noBus() };
     }
-    const QDBusMessage question
-        = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                         u"org.freedesktop.DBus"_s, u"ListNames"_s);
+    const QDBusMessage question = QDBusMessage::createMethodCall(
+        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"ListNames"_s);
     const QDBusMessage reply = m_bus.call(question, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return { {}, failureOf(reply) };
@@ -165,7 +165,8 @@ PlayerAnswer<QVariantMap> MprisBus::properties(const QString &player, std::chron
     if (!m_bus.isConnected()) {
         return { {}, noBus() };
     }
-    QDBusMessage question = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, u"GetAll"_s);
+    QDBusMessage question
+        = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, u"GetAll"_s);
     question << playerInterface;
     const QDBusMessage reply = m_bus.call(question, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -239,8 +240,8 @@ void MprisBus::setWatching(bool watching)
     // The bus delivers only what matches: the players' own announcements, from any player.
     const QStringList playerOnly { playerInterface };
     if (watching) {
-        m_bus.connect(QString(), objectPath, propertiesInterface, u"PropertiesChanged"_s, playerOnly, QString(),
-                      this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.connect(QString(), objectPath, propertiesInterface, u"PropertiesChanged"_s, playerOnly,
+                      QString(), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         m_bus.connect(QString(), objectPath, playerInterface, u"Seeked"_s, this, SLOT(seeked(qlonglong)));
     } else {
         m_bus.disconnect(QString(), objectPath, propertiesInterface, u"PropertiesChanged"_s, playerOnly,

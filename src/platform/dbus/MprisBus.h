@@ -21,8 +21,8 @@ public:
     PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds timeout) override;
     std::optional<PlayerFailure> send(const QString &player, Command command,
                                       std::chrono::milliseconds timeout) override;
-    std::optional<PlayerFailure> setPosition(const QString &player, const QString &trackId, qint64 microseconds,
-                                             std::chrono::milliseconds timeout) override;
+    std::optional<PlayerFailure> setPosition(const QString &player, const QString &trackId,
+                                             qint64 microseconds, std::chrono::milliseconds timeout) override;
     std::optional<PlayerFailure> seek(const QString &player, qint64 microseconds,
                                       std::chrono::milliseconds timeout) override;
     void setWatching(bool watching) override;
@@ -33,7 +33,8 @@ public:
     static QVariant plain(const QVariant &value);
 
 private Q_SLOTS:
-    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+    void propertiesChanged(const QString &interface, const QVariantMap &changed,
+                           const QStringList &invalidated);
     void seeked(qlonglong position);
 
 private:

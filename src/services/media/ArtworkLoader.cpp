@@ -3,9 +3,9 @@
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "services/ServicesLog.h"
 #include "services/connection/HTTPContract.h"
 #include "services/connection/RemoteAPI.h"
-#include "services/ServicesLog.h"
 #include "services/media/MediaWorker.h"
 
 #include <QDir>
@@ -111,7 +111,8 @@ void ArtworkLoader::fetch(const QUrl &url)
 {
     ServiceRequest built;
     try {
-        built = HTTPContract::request(url, std::nullopt, std::nullopt, false, { { u"Accept"_s, u"image/*"_s } });
+        built = HTTPContract::request(url, std::nullopt, std::nullopt, false,
+                                      { { u"Accept"_s, u"image/*"_s } });
     } catch (const DomainError &refusal) {
         qCDebug(lcMedia) << "Artwork address refused:" << refusal.message();
         m_done = nullptr;

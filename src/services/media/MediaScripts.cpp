@@ -24,10 +24,12 @@ QString position(double seconds)
 
 QString playerScript(MediaSource source, const QString &command)
 {
-    QStringList lines { u"tell application id "_s + MediaScripts::quoted(MediaSources::bundleIdentifier(source)),
-                        u"  "_s + command,
-                        uR"(  if player state is stopped then return {"Nothing playing", "", "", 0, 0, false, ""})"_s,
-                        uR"(  set cover to "")"_s };
+    QStringList lines {
+        u"tell application id "_s + MediaScripts::quoted(MediaSources::bundleIdentifier(source)),
+        u"  "_s + command,
+        uR"(  if player state is stopped then return {"Nothing playing", "", "", 0, 0, false, ""})"_s,
+        uR"(  set cover to "")"_s
+    };
     if (source == MediaSource::spotify) {
         lines.append(u"  set cover to artwork url of current track"_s);
     } else {
@@ -53,7 +55,8 @@ QString pageScript(const QString &statement)
           u"JSON.stringify({viewport:{x:r.x,y:r.y,width:r.width,height:r.height,outerWidth:outerWidth,"
           u"outerHeight:outerHeight,innerWidth:innerWidth,innerHeight:innerHeight,screenX:screenX,screenY:"
           u"screenY},title:document.title.replace(/ - YouTube$/,''),artist:document.querySelector('#channel-"
-          u"name a, .ytp-title-channel')?.textContent?.trim()||'YouTube',duration:Number.isFinite(v.duration)?"
+          u"name a, "
+          u".ytp-title-channel')?.textContent?.trim()||'YouTube',duration:Number.isFinite(v.duration)?"
           u"v.duration:0,elapsed:v.currentTime,playing:!v.paused})})()"_s;
 }
 
@@ -62,7 +65,8 @@ QString browserScript(MediaSource source, const QString &page)
     const QString run = source == MediaSource::safari
         ? QString(u"do JavaScript "_s + MediaScripts::quoted(page) + u" in current tab of front window"_s)
         : QString(u"execute active tab of front window javascript "_s + MediaScripts::quoted(page));
-    return QStringList { u"tell application id "_s + MediaScripts::quoted(MediaSources::bundleIdentifier(source)),
+    return QStringList { u"tell application id "_s
+                             + MediaScripts::quoted(MediaSources::bundleIdentifier(source)),
                          uR"(if (count windows) is 0 then error "Open a YouTube tab first.")"_s,
                          u"return "_s + run, u"end tell"_s }
         .join(u'\n');
@@ -100,7 +104,8 @@ PlaybackSnapshot decodePlayer(const QJsonValue &reply, MediaSource source)
             snapshot.artworkURL = url;
         }
     } else {
-        const auto bytes = QByteArray::fromBase64Encoding(cover.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto bytes
+            = QByteArray::fromBase64Encoding(cover.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (bytes && !bytes.decoded.isEmpty() && !QImage::fromData(bytes.decoded).isNull()) {
             snapshot.artwork = bytes.decoded;
         }
@@ -200,7 +205,8 @@ QString source(MediaSource source, const std::optional<MediaAction> &action, dou
 
 PlaybackSnapshot decode(const QJsonValue &reply, MediaSource source, const QDateTime &at)
 {
-    PlaybackSnapshot snapshot = MediaSources::isBrowser(source) ? decodeBrowser(reply) : decodePlayer(reply, source);
+    PlaybackSnapshot snapshot
+        = MediaSources::isBrowser(source) ? decodeBrowser(reply) : decodePlayer(reply, source);
     snapshot.timestamp = at;
     snapshot.source = MediaSources::title(source);
     return snapshot;

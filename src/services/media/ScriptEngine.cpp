@@ -100,7 +100,8 @@ bool ScriptEngine::belongsTo(const QString &busName, MediaSource source)
             continue;
         }
         for (const QLatin1StringView own : owner.names) {
-            if (!own.isEmpty() && (name == own || (name.startsWith(own) && name.mid(own.size()).startsWith(u'.')))) {
+            if (!own.isEmpty()
+                && (name == own || (name.startsWith(own) && name.mid(own.size()).startsWith(u'.')))) {
                 return true;
             }
         }
@@ -142,9 +143,9 @@ ScriptOutcome ScriptEngine::run(const QString &text)
 
 ScriptOutcome ScriptEngine::execute(const ScriptRequest &request)
 {
-    const PlayerAnswer<QStringList> names
-        = m_players ? m_players->players(request.timeout)
-                    : PlayerAnswer<QStringList> { {}, PlayerFailure { PlayerFailure::Kind::gone, QString() } };
+    const PlayerAnswer<QStringList> names = m_players
+        ? m_players->players(request.timeout)
+        : PlayerAnswer<QStringList> { {}, PlayerFailure { PlayerFailure::Kind::gone, QString() } };
     if (names.failure) {
         return failure(*names.failure, request);
     }
@@ -157,7 +158,8 @@ ScriptOutcome ScriptEngine::execute(const ScriptRequest &request)
     if (own.isEmpty()) {
         return failure(PlayerFailure { PlayerFailure::Kind::gone, QString() }, request);
     }
-    return MediaSources::isBrowser(request.source) ? readBrowser(request, own) : readPlayer(request, own.constFirst());
+    return MediaSources::isBrowser(request.source) ? readBrowser(request, own)
+                                                   : readPlayer(request, own.constFirst());
 }
 
 ScriptOutcome ScriptEngine::readPlayer(const ScriptRequest &request, const QString &player)
@@ -200,7 +202,8 @@ ScriptOutcome ScriptEngine::readPlayer(const ScriptRequest &request, const QStri
     }
     const QString state = status(read.value);
     if (state != u"Playing"_s && state != u"Paused"_s) {
-        return { QJsonArray { u"Nothing playing"_s, QString(), QString(), 0, 0, false, QString() }, std::nullopt };
+        return { QJsonArray { u"Nothing playing"_s, QString(), QString(), 0, 0, false, QString() },
+                 std::nullopt };
     }
     const QVariantMap track = metadata(read.value);
     const std::optional<double> length = number(track.value(u"mpris:length"_s));
@@ -212,8 +215,9 @@ ScriptOutcome ScriptEngine::readPlayer(const ScriptRequest &request, const QStri
     const QString cover = spotify ? text(track.value(u"mpris:artUrl"_s)).value_or(QString()) : QString();
     const std::optional<double> position = number(read.value.value(u"Position"_s));
     return { QJsonArray { textOrNull(track.value(u"xesam:title"_s)),
-                          track.contains(u"xesam:artist"_s) ? QJsonValue(artists(track.value(u"xesam:artist"_s)))
-                                                            : QJsonValue(QJsonValue::Null),
+                          track.contains(u"xesam:artist"_s)
+                              ? QJsonValue(artists(track.value(u"xesam:artist"_s)))
+                              : QJsonValue(QJsonValue::Null),
                           textOrNull(track.value(u"xesam:album"_s)), numberOrNull(duration),
                           numberOrNull(position ? std::optional(*position / 1'000'000) : std::nullopt),
                           state == u"Playing"_s, cover },
@@ -260,8 +264,9 @@ ScriptOutcome ScriptEngine::readBrowser(const ScriptRequest &request, const QStr
             const qint64 target = microseconds(seconds);
             return track.startsWith(u'/')
                 ? m_players->setPosition(chosen, track, target, timeout)
-                : m_players->seek(chosen, target - microseconds(MprisValues::seconds(properties.value(u"Position"_s))),
-                                  timeout);
+                : m_players->seek(
+                    chosen, target - microseconds(MprisValues::seconds(properties.value(u"Position"_s))),
+                    timeout);
         };
         switch (request.action->kind) {
         case MediaAction::Kind::toggle:

@@ -69,14 +69,14 @@ std::optional<double> positionOf(const QString &text)
     return value;
 }
 
-const std::optional<MediaAction> plainActions[] = { std::nullopt, MediaAction::toggle(), MediaAction::next(),
-                                                    MediaAction::previous() };
+const std::optional<MediaAction> plainActions[]
+    = { std::nullopt, MediaAction::toggle(), MediaAction::next(), MediaAction::previous() };
 
 // The action a piece of script stands for: a plain one that `build` makes of exactly this text,
 // or a seek whose target follows `seekPrefix` (and precedes `seekSuffix`).
 template<typename Build>
-std::optional<std::optional<MediaAction>> actionOf(const QString &piece, Build build, const QString &seekPrefix,
-                                                   const QString &seekSuffix)
+std::optional<std::optional<MediaAction>> actionOf(const QString &piece, Build build,
+                                                   const QString &seekPrefix, const QString &seekSuffix)
 {
     for (const std::optional<MediaAction> &candidate : plainActions) {
         if (build(candidate, 0) == piece) {
@@ -84,7 +84,8 @@ std::optional<std::optional<MediaAction>> actionOf(const QString &piece, Build b
         }
     }
     if (piece.startsWith(seekPrefix) && piece.endsWith(seekSuffix)) {
-        const QString target = piece.mid(seekPrefix.size(), piece.size() - seekPrefix.size() - seekSuffix.size());
+        const QString target
+            = piece.mid(seekPrefix.size(), piece.size() - seekPrefix.size() - seekSuffix.size());
         if (const std::optional<double> position = positionOf(target)) {
             return std::optional(MediaAction::seek(*position));
         }
@@ -96,7 +97,8 @@ std::optional<std::optional<MediaAction>> actionOf(const QString &piece, Build b
 // every page script has.
 std::optional<QString> pageStatementOf(const QString &line)
 {
-    const QString head = u"const v=document.querySelector('video');if(!v)throw Error('No video in this tab.');"_s;
+    const QString head
+        = u"const v=document.querySelector('video');if(!v)throw Error('No video in this tab.');"_s;
     const QString tail = u"const r=v.getBoundingClientRect();"_s;
     const qsizetype start = line.indexOf(head);
     const qsizetype end = line.indexOf(tail);
@@ -129,11 +131,13 @@ std::optional<ScriptRequest> ScriptRequest::compile(const QString &text)
 
     std::optional<std::optional<MediaAction>> action;
     if (MediaSources::isBrowser(*source)) {
-        if (const std::optional<QString> statement = lines.size() == 4 ? pageStatementOf(lines.at(2)) : std::nullopt) {
+        if (const std::optional<QString> statement
+            = lines.size() == 4 ? pageStatementOf(lines.at(2)) : std::nullopt) {
             action = actionOf(*statement, MediaScripts::pageStatement, u"v.currentTime="_s, u";"_s);
         }
     } else if (lines.size() > 1 && lines.at(1).startsWith(u"  "_s)) {
-        action = actionOf(lines.at(1).mid(2), MediaScripts::playerCommand, u"set player position to "_s, QString());
+        action = actionOf(lines.at(1).mid(2), MediaScripts::playerCommand, u"set player position to "_s,
+                          QString());
     }
     if (!action) {
         return std::nullopt;

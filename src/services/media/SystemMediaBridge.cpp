@@ -48,7 +48,8 @@ SystemMediaBridge::SystemMediaBridge(MediaPlayerBus *players, MediaWorker &worke
 {
 }
 
-bool SystemMediaBridge::read(QObject *context, std::function<void(std::optional<PlaybackSnapshot>)> completion)
+bool SystemMediaBridge::read(QObject *context,
+                             std::function<void(std::optional<PlaybackSnapshot>)> completion)
 {
     if (!m_players || !m_players->isConnected()) {
         return false;
@@ -103,6 +104,7 @@ void SystemMediaBridge::send(const MediaAction &action, QObject *context, std::f
         if (!guard) {
             return;
         }
-        QMetaObject::invokeMethod(guard.data(), [done, sent] { done(sent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard.data(), [done, sent] { done(sent); }, Qt::QueuedConnection);
     });
 }

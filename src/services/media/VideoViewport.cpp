@@ -19,7 +19,7 @@ std::optional<VideoViewport> VideoViewport::decode(const QJsonValue &value)
         return std::nullopt;
     }
     const QJsonObject object = value.toObject();
-    static const std::array keys { "x",          "y",          "width",   "height",  "outerWidth",
+    static const std::array keys { "x",           "y",          "width",       "height",  "outerWidth",
                                    "outerHeight", "innerWidth", "innerHeight", "screenX", "screenY" };
     std::array<double, 10> numbers {};
     for (std::size_t index = 0; index < keys.size(); ++index) {
@@ -39,8 +39,8 @@ std::optional<VideoViewport> VideoViewport::decode(const QJsonValue &value)
 
 std::optional<QRect> VideoViewport::crop(int imageWidth, int imageHeight) const
 {
-    for (const double field : { x, y, width, height, outerWidth, outerHeight, innerWidth, innerHeight, screenX,
-                                screenY }) {
+    for (const double field :
+         { x, y, width, height, outerWidth, outerHeight, innerWidth, innerHeight, screenX, screenY }) {
         if (!std::isfinite(field)) {
             return std::nullopt;
         }
@@ -78,7 +78,8 @@ std::optional<QRect> VideoViewport::crop(int imageWidth, int imageHeight) const
     // The picture shows the whole outer window, so one unit spans these many pixels.
     const double sx = imageWidth / outerWidth;
     const double sy = imageHeight / outerHeight;
-    const QRectF exact((left + leftInset) * sx, (top + topInset) * sy, (right - left) * sx, (bottom - top) * sy);
+    const QRectF exact((left + leftInset) * sx, (top + topInset) * sy, (right - left) * sx,
+                       (bottom - top) * sy);
     const QRectF inside = exact.intersected(QRectF(0, 0, imageWidth, imageHeight));
     if (inside.isEmpty()) {
         return std::nullopt;
