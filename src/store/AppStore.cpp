@@ -135,7 +135,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_processes = std::make_unique<ProcessMonitor>();
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
-    m_media = std::make_unique<MediaService>();
+    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
@@ -291,6 +291,8 @@ void AppStore::refreshActiveWidgetIndex()
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
     m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
+    m_media->setNeeded(m_activeFamilies.contains(WidgetFamily::music));
+    m_calendar->setShownFamilies(m_activeFamilies);
 }
 
 template<typename Operation>
@@ -590,9 +592,7 @@ void AppStore::reconnectRememberedMedia()
         return;
     }
     if (const auto source = mediaSourceFromString(*m_config.rememberedMediaSource)) {
-        m_media->disconnectSource(false);
         m_media->connectTo(*source);
-        m_media->refresh();
     }
 }
 
@@ -652,7 +652,12 @@ void AppStore::removeOrphanedCredentials()
 void AppStore::scheduleHeartbeat()
 {
     const QPointer<AppStore> guard(this);
-    m_heartbeat = m_clock.schedule(heartbeatInterval, [guard] {
+    // On the whole second, where a shown seconds hand redraws too, so both share one wake-up; at
+    // least half an interval on, so a timer that fires a little early never beats twice.
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    const qint64 interval = std::chrono::milliseconds(heartbeatInterval).count();
+    const qint64 next = (now + interval / 2) / interval * interval + interval;
+    m_heartbeat = m_clock.schedule(std::chrono::milliseconds(next - now), [guard] {
         if (!guard) {
             return;
         }
