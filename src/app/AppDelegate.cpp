@@ -11,6 +11,7 @@
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
 #include "platform/dbus/LogindSleepMonitor.h"
+#include "platform/dbus/MprisBus.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/DesktopOpener.h"
@@ -60,6 +61,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
+    , m_mediaPlayers(std::make_unique<MprisBus>())
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
     , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
@@ -90,6 +92,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.activator = m_activator.get();
     environment.loginItem = m_loginItem.get();
     environment.screenshots = m_screenshots.get();
+    environment.mediaPlayers = m_mediaPlayers.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
 

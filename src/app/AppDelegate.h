@@ -22,6 +22,7 @@ class FullScreenWatcher;
 class GlobalHotKeys;
 class HotKeys;
 class LoginItem;
+class MediaPlayerBus;
 class Notifier;
 class Opener;
 class Pasteboard;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<AppActivator> m_activator;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
+    std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
     std::unique_ptr<ColorSchemePreference> m_colorScheme;
     std::unique_ptr<AccessibilityPreference> m_accessibility;
     std::unique_ptr<Appearance> m_appearance;

@@ -15,6 +15,23 @@ inline constexpr QLatin1StringView steps { "steps" };
 inline constexpr QLatin1StringView connectionMode { "connectionMode" };
 inline constexpr QLatin1StringView endpoint { "endpoint" };
 inline constexpr QLatin1StringView city { "city" };
+// A generic endpoint's figure: the dotted path into the answer, the text around it, the subtitle.
+inline constexpr QLatin1StringView field { "field" };
+inline constexpr QLatin1StringView prefix { "prefix" };
+inline constexpr QLatin1StringView suffix { "suffix" };
+inline constexpr QLatin1StringView metricLabel { "metricLabel" };
+// The options of the connected services and their web page.
+inline constexpr QLatin1StringView dashboard { "dashboard" };
+inline constexpr QLatin1StringView username { "username" };
+inline constexpr QLatin1StringView repository { "repository" };
+inline constexpr QLatin1StringView projectRef { "projectRef" };
+inline constexpr QLatin1StringView site { "site" };
+inline constexpr QLatin1StringView currency { "currency" };
+inline constexpr QLatin1StringView coin { "coin" };
+inline constexpr QLatin1StringView region { "region" };
+// The local usage readers: the activity folder and the command-line program.
+inline constexpr QLatin1StringView historyDirectory { "historyDirectory" };
+inline constexpr QLatin1StringView codexExecutable { "codexExecutable" };
 inline constexpr QLatin1StringView weatherLocation { "weatherLocation" };
 // Timers and routines: instants and durations in seconds.
 inline constexpr QLatin1StringView started { "started" };

@@ -135,7 +135,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_processes = std::make_unique<ProcessMonitor>();
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
-    m_media = std::make_unique<MediaService>();
+    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
@@ -150,6 +150,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
         : std::make_unique<Keychain>(*m_environment.credentials, m_environment.credentialService);
+    m_refresh->setKeychain(m_keychain.get());
     m_ownReadings = std::make_unique<ServiceReadings>(*this);
     m_readings = m_environment.readings ? m_environment.readings : m_ownReadings.get();
     connectServices();
@@ -290,6 +291,7 @@ void AppStore::refreshActiveWidgetIndex()
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
     m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
+    m_media->setNeeded(m_activeFamilies.contains(WidgetFamily::music));
     m_calendar->setShownFamilies(m_activeFamilies);
 }
 
@@ -590,9 +592,7 @@ void AppStore::reconnectRememberedMedia()
         return;
     }
     if (const auto source = mediaSourceFromString(*m_config.rememberedMediaSource)) {
-        m_media->disconnectSource(false);
         m_media->connectTo(*source);
-        m_media->refresh();
     }
 }
 

@@ -12,6 +12,7 @@ class CredentialStore;
 class FilePicker;
 class LoginItem;
 class MachineReadings;
+class MediaPlayerBus;
 class Notifier;
 class Opener;
 class Pasteboard;
@@ -53,6 +54,8 @@ struct AppStoreEnvironment
     // The autostart entry and interactive screenshots.
     LoginItem *loginItem = nullptr;
     ScreenshotPortal *screenshots = nullptr;
+    // The desktop's media players, which now playing follows.
+    MediaPlayerBus *mediaPlayers = nullptr;
     // What the heartbeat polls; empty means the store's own services.
     MachineReadings *readings = nullptr;
     // The user's Pictures and Desktop folders; empty means the XDG folders.

@@ -21,6 +21,7 @@
 #include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/NowPlayingSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/RemindersSection.h"
 #include "ui/panels/sections/ScreenshotSection.h"
@@ -214,7 +215,7 @@ constexpr std::array table {
     Row { F::accessoryBattery, standIn, section<KindSection> },
     Row { F::temperature, temperatureTile, section<KindSection> },
     Row { F::audio, audioTile, section<KindSection> },
-    Row { F::music, musicTile, section<KindSection> },
+    Row { F::music, musicTile, section<NowPlayingSection> },
     Row { F::photos, tile<PhotoTile>, section<PhotoSection> },
     Row { F::wallpaper, tile<ActionTile>, section<KindSection> },
     Row { F::airdrop, tile<ActionTile>, section<NearbySharingSection> },
