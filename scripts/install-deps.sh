@@ -28,6 +28,8 @@ packages=(
     adwaita-icon-theme fonts-noto-color-emoji
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # the desktop picture of X11 desktops without a settings daemon
+    xwallpaper
     # a compositor to start and stop under the dock tests
     xcompmgr
 )

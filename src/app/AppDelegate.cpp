@@ -35,6 +35,7 @@
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
 #include "ui/shell/WidgetPanelWindow.h"
+#include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/theme/Appearance.h"
 #include "services/updates/UpdateController.h"
 #include "services/windows/AppActivation.h"
@@ -94,6 +95,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.screenshots = m_screenshots.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
+    m_cleaningOverlays = std::make_unique<KeyboardCleaningOverlays>(m_store->cleaner());
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, this, [this] { dock().refresh(); });
     // The docks stay in view and keep still while any window of the program is open.

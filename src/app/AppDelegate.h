@@ -25,6 +25,7 @@ class FilePicker;
 class FullScreenWatcher;
 class GlobalHotKeys;
 class HotKeys;
+class KeyboardCleaningOverlays;
 class LoginItem;
 class MenuBarPanel;
 class Notifier;
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<SignalGuard> m_signals;
+    std::unique_ptr<KeyboardCleaningOverlays> m_cleaningOverlays;
     std::unique_ptr<ShellWindows> m_windows;
     std::unique_ptr<MenuBarPanel> m_menuBarPanel;
     std::unique_ptr<StatusItem> m_status;

@@ -134,10 +134,10 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
-    m_radio = std::make_unique<RadioService>();
+    m_radio = std::make_unique<RadioService>(m_clock);
     m_sounds = std::make_unique<BackgroundSounds>();
-    m_wallpaper = std::make_unique<WallpaperService>();
-    m_cleaner = std::make_unique<KeyboardCleaner>();
+    m_wallpaper = std::make_unique<WallpaperService>(m_clock);
+    m_cleaner = std::make_unique<KeyboardCleaner>(m_clock);
     m_assets
         = std::make_unique<AssetStore>(paths.dataFolder, assetItemLimit, assetTotalLimit, assetArchivedLimit);
     m_appearance = std::make_unique<AppearanceAssets>(*m_assets, m_environment.primary);
@@ -192,6 +192,11 @@ void AppStore::connectServices()
             loadReminders();
         }
     });
+    connect(m_wallpaper.get(), &WallpaperService::applied, this,
+            [this](const QUuid &widget, const QString &path, const QString &changedAt) {
+                set(widget, WidgetOption::currentWallpaper, path);
+                set(widget, WidgetOption::lastWallpaperChange, changedAt);
+            });
     connect(m_captures.get(), &Captures::recordingChanged, this, &AppStore::recordingChanged);
     connect(m_captures.get(), &Captures::photoChanged, this, &AppStore::photoChanged);
     connect(m_captures.get(), &Captures::failed, this, [this](const QString &message) { setError(message); });
@@ -738,10 +743,7 @@ void AppStore::heartbeat()
     if (runs(Duty::minuteWork)) {
         m_productivity->connectWanted(m_config.nativeConnections.value_or(QStringList {}), m_activeFamilies,
                                       m_runningApps->apps());
-        const QList<DockWidget> rotated = m_wallpaper->tick(widgets(), current);
-        if (!rotated.isEmpty()) {
-            setConfig(RoutineStep { rotated, {}, {} }.applied(m_config));
-        }
+        m_wallpaper->tick(widgets(), current);
         loadCalendar();
         loadReminders();
     }

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DockWidget.h"
+#include "model/WidgetFamily.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/AirDropSection.h"
 #include "ui/panels/sections/AppsSection.h"
@@ -16,6 +17,7 @@
 #include "ui/panels/sections/HabitSection.h"
 #include "ui/panels/sections/HintSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
+#include "ui/panels/sections/KeyboardCleanerSection.h"
 #include "ui/panels/sections/KindSection.h"
 #include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NotesSection.h"
@@ -27,6 +29,10 @@
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/VoiceSection.h"
 #include "ui/panels/sections/WaterSection.h"
+#include "store/AppStore.h"
+#include "ui/system/QuickTogglesPanel.h"
+#include "ui/system/SensorPanel.h"
+#include "ui/system/WallpaperPanel.h"
 #include "ui/tiles/studio/StudioPanel.h"
 
 #include <QWidget>
@@ -49,6 +55,22 @@ QWidget *section(WidgetPanel &panel, QWidget *parent)
 QWidget *studio(WidgetPanel &panel, QWidget *parent)
 {
     return new StudioPanel(panel.widget(), parent);
+}
+
+// The panels of the system controls are made from the store's services.
+QWidget *quickToggles(WidgetPanel &panel, QWidget *parent)
+{
+    return new QuickTogglesPanel(panel.store().radio(), panel.store().audioDevices(), {}, nullptr, parent);
+}
+
+QWidget *sensors(WidgetPanel &, QWidget *parent)
+{
+    return new SensorPanel({}, parent);
+}
+
+QWidget *wallpaper(WidgetPanel &panel, QWidget *parent)
+{
+    return new WallpaperPanel(panel, panel.store().environment().filePicker, parent);
 }
 
 struct Row
@@ -87,17 +109,17 @@ const std::array rows {
     Row { "weather"_L1, section<KindSection> },
     Row { "studio"_L1, studio },
     Row { "integration"_L1, section<IntegrationSection> },
-    Row { "toggles"_L1, section<KindSection> },
+    Row { WidgetFamily::toggles, quickToggles },
     Row { "sounds"_L1, section<KindSection> },
-    Row { "accessoryBattery"_L1, section<KindSection> },
+    Row { WidgetFamily::accessoryBattery, sensors },
     Row { "temperature"_L1, section<KindSection> },
-    Row { "keyboardCleaner"_L1, section<KindSection> },
+    Row { WidgetFamily::keyboardCleaner, section<KeyboardCleanerSection> },
     Row { "appVolume"_L1, section<KindSection> },
     Row { "audio"_L1, section<KindSection> },
     Row { "music"_L1, section<KindSection> },
     Row { "voice"_L1, section<VoiceSection> },
     Row { "photos"_L1, section<PhotoSection> },
-    Row { "wallpaper"_L1, section<KindSection> },
+    Row { WidgetFamily::wallpaper, wallpaper },
     Row { "airdrop"_L1, section<AirDropSection> },
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/SystemPower.h"
+
+#include <QDBusConnection>
+
+// Sleep through logind, which lets the user of the active session suspend without privileges.
+class LogindPower : public SystemPower
+{
+    Q_OBJECT
+
+public:
+    explicit LogindPower(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+
+    void suspend() override;
+
+private:
+    QDBusConnection m_bus;
+};

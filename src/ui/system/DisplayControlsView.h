@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class DisplayControls;
+class LinkButton;
+class QLabel;
+class QPushButton;
+class QSlider;
+class SystemSettings;
+
+// The display section of the quick toggles: the built-in panel's brightness slider (or a link
+// to the display settings where there is none), the sleep button and the last failure. It
+// owns its controls and reads them again each time it is shown.
+class DisplayControlsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int sliderSteps = 1000;
+    static constexpr int sliderWidth = 170;
+
+    explicit DisplayControlsView(std::unique_ptr<DisplayControls> controls = {},
+                                 SystemSettings *settings = nullptr, QWidget *parent = nullptr);
+    ~DisplayControlsView() override;
+
+    DisplayControls &controls() const { return *m_controls; }
+    QSlider *slider() const { return m_slider; }
+    LinkButton *settingsLink() const { return m_settingsLink; }
+    QPushButton *sleepButton() const { return m_sleep; }
+    QLabel *errorLabel() const { return m_error; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void evaluate();
+
+    std::unique_ptr<DisplayControls> m_controls;
+    SystemSettings &m_settings;
+    QSlider *m_slider;
+    LinkButton *m_settingsLink;
+    QPushButton *m_sleep;
+    QLabel *m_error;
+};
