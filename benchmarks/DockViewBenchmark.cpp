@@ -1,9 +1,13 @@
-// Times the dock view: drawing a whole dock of 150 tiles again after one store change, and the
-// time each frame takes to draw while the pointer sweeps across 20 tiles and they magnify
-// (reported as the p50, p99 and worst frame; the goal is a p99 under 8 ms).
+// Times the dock view: drawing a whole dock of 150 tiles again after one store change; the
+// main thread's work for one widget's value change on a shown dock of 150 tiles, from the store's
+// assignment to the end of the paint it causes (goal: 2 ms; only that tile is drawn again); the
+// same for a change of the row's order, which lays the row out again; and the time each frame
+// takes to draw while the pointer sweeps across 20 tiles and they magnify (reported as the p50,
+// p99 and worst frame; the goal is a p99 under 8 ms).
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/dock_view_benchmark
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/WidgetOption.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
@@ -12,10 +16,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,7 +53,7 @@ struct Fixture
 
     double rowWidth()
     {
-        double width = 48;
+        double width = DockMetrics::rowChrome;
         for (const DockWidget &widget : store->displayedWidgets(std::nullopt)) {
             width += Catalog::find(widget.kind).width + store->config().spacing;
         }
@@ -55,12 +61,13 @@ struct Fixture
     }
 };
 
-// Records how long each paint of the view takes.
+// Records how long each paint of the view takes, and how wide the area asked for was.
 class TimedDockView : public DockView
 {
 public:
     using DockView::DockView;
     std::vector<double> milliseconds;
+    double paintedWidth = 0;
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -69,8 +76,60 @@ protected:
         timer.start();
         DockView::paintEvent(event);
         milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+        paintedWidth += event->region().boundingRect().width();
     }
 };
+
+// A shown dock of 150 tiles: each iteration makes one change and lets the paint it asks for
+// happen. The time counted is the main thread's work (the change with everything it sets off,
+// and the paints), not the wait for the paint.
+void measureChanges(benchmark::State &state, const std::function<void(AppStore &, int)> &change)
+{
+    Fixture fixture(150);
+    TimedDockView view(*fixture.store, QString(), 1);
+    view.resize(int(fixture.rowWidth()), int(DockView::surfaceHeight));
+    view.show();
+    QApplication::processEvents();
+    int step = 0;
+    double painted = 0;
+    for (auto _ : state) {
+        view.milliseconds.clear();
+        view.paintedWidth = 0;
+        QElapsedTimer timer;
+        timer.start();
+        change(*fixture.store, ++step);
+        const double changing = double(timer.nsecsElapsed()) / 1e6;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (view.milliseconds.empty() && waiting.elapsed() < 1000) {
+            QApplication::processEvents();
+        }
+        double work = changing;
+        for (const double paint : view.milliseconds) {
+            work += paint;
+        }
+        painted += view.paintedWidth;
+        state.SetIterationTime(work / 1000);
+    }
+    state.counters["painted_px"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    state.counters["dock_px"] = view.width();
+}
+
+void BM_ValueChangeAt150Tiles(benchmark::State &state)
+{
+    measureChanges(state, [](AppStore &store, int step) {
+        const QUuid widget = store.widgets().at(75).id;
+        store.set(widget, WidgetOption::glasses, QString::number(step % 8));
+    });
+}
+BENCHMARK(BM_ValueChangeAt150Tiles)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_OrderChangeAt150Tiles(benchmark::State &state)
+{
+    measureChanges(
+        state, [](AppStore &store, int step) { store.move(store.widgets().at(75).id, step % 2 ? 1 : -1); });
+}
+BENCHMARK(BM_OrderChangeAt150Tiles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 double percentile(std::vector<double> values, double fraction)
 {

@@ -1,8 +1,11 @@
 // Times the central store at the largest configuration (20 profiles of 150 widgets): assigning
-// a changed configuration and saving it, refreshing 100 remote widgets, and one heartbeat.
+// a changed configuration and saving it, one widget's running value changing (the store finds
+// and publishes which widget changed; the goal for a whole dock is 2 ms), refreshing 100 remote
+// widgets, and one heartbeat.
 // Run: build/benchmarks/store_benchmark
 
 #include "LargeConfiguration.h"
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
@@ -51,6 +54,21 @@ void assignAndSave(benchmark::State &state)
     }
 }
 
+void oneValueChange(benchmark::State &state)
+{
+    ScratchStore scratch;
+    scratch.store->setConfig(largeConfiguration());
+    const QUuid widget = scratch.store->widgets().at(75).id;
+    int published = 0;
+    QObject::connect(scratch.store.get(), &AppStore::widgetsChanged, scratch.store.get(),
+                     [&published](const QSet<QUuid> &widgets) { published += int(widgets.size()); });
+    int glasses = 0;
+    for (auto _ : state) {
+        scratch.store->set(widget, WidgetOption::glasses, QString::number(++glasses % 8));
+    }
+    state.counters["widgets_published"] = benchmark::Counter(published, benchmark::Counter::kAvgIterations);
+}
+
 void refreshHundredRemoteWidgets(benchmark::State &state)
 {
     ScratchStore scratch;
@@ -86,6 +104,7 @@ void heartbeatAtFullSize(benchmark::State &state)
 } // namespace
 
 BENCHMARK(assignAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneValueChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(refreshHundredRemoteWidgets)->Unit(benchmark::kMillisecond);
 BENCHMARK(heartbeatAtFullSize)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 // Run: build/benchmarks/tile_benchmark
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "platform/Clock.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
@@ -109,12 +110,12 @@ struct Dock
             const QString kind = kindAt(i);
             auto *tile = new WidgetTile(DockWidget { QUuid::createUuid(), kind, {}, {} }, *store, &window);
             const int width = int(Catalog::find(kind).width);
-            tile->setGeometry(x, y, width, 64);
+            tile->setGeometry(x, y, width, int(DockMetrics::tileHeight));
             x += width + 4;
             if (i % 15 == 14) {
                 widest = std::max(widest, x);
                 x = 0;
-                y += 68;
+                y += int(DockMetrics::tileHeight) + 4;
             }
         }
         window.resize(widest, y);

@@ -11,6 +11,8 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # the desktop dock hand-over on GNOME: GSettings through GIO
+    libglib2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
@@ -26,6 +28,9 @@ packages=(
     # the look: text faces, symbols (icon font and symbolic icons) and colour emoji
     fonts-inter fonts-nanum fonts-jetbrains-mono fonts-material-design-icons-iconfont
     adwaita-icon-theme fonts-noto-color-emoji
+    # the desktop docks' settings services in the hand-over tests: GNOME's schema compiler and
+    # dconf, Xfce's settings daemon
+    libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
     # the desktop picture of X11 desktops without a settings daemon

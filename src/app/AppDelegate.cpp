@@ -2,12 +2,12 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
-#include "services/handover/DockPreferences.h"
-#include "model/WidgetOpening.h"
+#include "services/handover/DesktopDock.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/clipboard/SystemPasteboard.h"
+#include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
 #include "platform/dbus/LogindSleepMonitor.h"
@@ -16,6 +16,8 @@
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -23,57 +25,55 @@
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
+#include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
-#include "ui/panels/WidgetPanel.h"
 #include "ui/shell/ApplicationMenu.h"
-#include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/ShellCommands.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
-#include "ui/shell/WidgetPanelWindow.h"
+#include "ui/shell/WidgetOpener.h"
 #include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/theme/Appearance.h"
-#include "services/updates/UpdateController.h"
-#include "services/windows/AppActivation.h"
 
 #include <QApplication>
-#include <QCursor>
+#include <QMenu>
 #include <QTimer>
-#include <algorithm>
-
-using namespace std::chrono_literals;
-
-namespace {
-
-QPointer<AppDelegate> sharedDelegate;
-
-// How long the pointer rests on a running app's icon before its windows are shown.
-constexpr auto previewDelay = 400ms;
-
-} // namespace
 
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
     : QObject(parent)
+    , m_signals(std::make_unique<SignalGuard>())
+    , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(
-          std::make_unique<X11RunningApps>(DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+          std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
     , m_calendar(std::make_unique<EdsCalendarBackend>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
-    , m_dockPreferences(std::make_unique<DockPreferences>(DockPreferences::defaultFolder()))
+    , m_dockPreferences(std::make_unique<DesktopDockPreferences>(DesktopDock::session()))
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
-    , m_activator(std::make_unique<X11WindowActivation>())
+    , m_activator(std::make_unique<X11WindowActivation>(*m_x11))
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
+    , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
+    , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
+    , m_displays(std::make_unique<X11DisplayList>(*m_x11))
+    , m_dockWindows(std::make_unique<X11DockWindowSystem>(*m_x11))
+    , m_pointer(std::make_unique<X11PointerMonitor>(*m_x11))
+    , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
+    , m_updates(std::make_unique<UpdateController>())
+    , m_applicationMenu(std::make_unique<ApplicationMenu>())
+    , m_dockApplicationMenu(m_applicationMenu->submenu())
+    , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
     AppStoreEnvironment environment;
@@ -93,18 +93,52 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.activator = m_activator.get();
     environment.loginItem = m_loginItem.get();
     environment.screenshots = m_screenshots.get();
+    environment.keyboardGrab = m_keyboardGrab.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
+
+    m_dock = std::make_unique<DockController>(
+        *m_store, *m_dockPreferences,
+        DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
     m_cleaningOverlays = std::make_unique<KeyboardCleaningOverlays>(m_store->cleaner());
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
-    connect(m_windows.get(), &ShellWindows::onboardingFinished, this, [this] { dock().refresh(); });
+    m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
+    m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
+    m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
+    m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
+
+    // The application menu's keys work in every window of the program.
+    const QList<QAction *> keys = m_applicationMenu->keyedActions();
+    m_windows->setActions(keys);
+    m_commands->setActions(keys);
+    m_widgets->setActions(keys);
+
+    // Every menu asks the one dispatcher; the status item's plain click opens its panel.
+    connect(m_status.get(), &StatusItem::command, m_commands.get(), &ShellCommands::run);
+    connect(m_status.get(), &StatusItem::panelRequested, m_commands.get(), &ShellCommands::toggleStatusPanel);
+    connect(m_status.get(), &StatusItem::menuOpening, &m_commands->statusPanel(), &MenuBarPanel::hide);
+    connect(m_applicationMenu.get(), &ApplicationMenu::command, m_commands.get(), &ShellCommands::run);
+    connect(m_commands.get(), &ShellCommands::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_hotKeys.get(), &GlobalHotKeys::docksToggled, m_dock.get(), &DockController::toggle);
+    connect(m_hotKeys.get(), &GlobalHotKeys::commandBarToggled, m_commands.get(),
+            [this] { m_commands->run(ShellCommand::commandBar); });
+
+    DockActions &actions = m_dock->actions();
+    actions.setApplicationMenu(m_dockApplicationMenu.get());
+    connect(&actions, &DockActions::commandRequested, m_commands.get(), &ShellCommands::run);
+    connect(&actions, &DockActions::openRequested, m_widgets.get(), &WidgetOpener::open);
+    connect(&actions, &DockActions::appPreviewRequested, m_widgets.get(), &WidgetOpener::scheduleAppPreview);
+    connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
+    connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
     // The docks stay in view and keep still while any window of the program is open.
-    connect(m_windows.get(), &ShellWindows::activePanelChanged, this, [this](bool active) {
-        if (m_dock) {
-            m_dock->actions().setPanelActive(active);
-        }
+    connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
+    connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
+    connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
+        m_store->shutdown();
+        m_dock->shutdown();
     });
-    m_menuBarPanel = std::make_unique<MenuBarPanel>();
+    connect(m_accessibility.get(), &AccessibilityPreference::changed, this, &AppDelegate::applyAccessibility);
+    applyAccessibility();
 
     if (m_instance) {
         connect(m_instance, &SingleInstance::quitRequested, qApp, &QCoreApplication::quit,
@@ -117,85 +151,28 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
             [this](const QString &path) { openFiles({ path }); }, Qt::QueuedConnection);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::terminate);
-}
-
-AppDelegate::~AppDelegate() = default;
-
-AppDelegate *AppDelegate::shared()
-{
-    return sharedDelegate;
-}
-
-DockController &AppDelegate::dock()
-{
-    if (!m_dock) {
-        m_displays = std::make_unique<X11DisplayList>();
-        m_dockWindows = std::make_unique<X11DockWindowSystem>();
-        m_pointer = std::make_unique<X11PointerMonitor>();
-        m_fullScreen = std::make_unique<X11FullScreenWatcher>();
-        m_dock = std::make_unique<DockController>(
-            *m_store, *m_dockPreferences,
-            DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
-        DockActions &actions = m_dock->actions();
-        // Onboarding may be open before the docks exist.
-        actions.setPanelActive(hasActivePanel());
-        connect(&actions, &DockActions::openRequested, this, &AppDelegate::openWidget);
-        connect(&actions, &DockActions::appPreviewRequested, this, &AppDelegate::scheduleAppPreview);
-        connect(&actions, &DockActions::settingsRequested, this, [this] { showSettings(); });
-        connect(&actions, &DockActions::addRequested, this, &AppDelegate::showLibrary);
-        connect(&actions, &DockActions::editRequested, this, [this](const DockWidget &widget) {
-            closeWidgetPanel();
-            editWidget(widget);
-        });
-        connect(&actions, &DockActions::appIconRequested, this,
-                [this](const QString &path, const QString &name) {
-                    closeWidgetPanel();
-                    editAppIcon(path, name);
-                });
-    }
-    return *m_dock;
-}
-
-UpdateController &AppDelegate::updates()
-{
-    if (!m_updates) {
-        m_updates = std::make_unique<UpdateController>();
-        connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
-            store().shutdown();
-            dock().shutdown();
-        });
-    }
-    return *m_updates;
-}
-
-void AppDelegate::launch()
-{
-    sharedDelegate = this;
-    setupMenu();
-    setupApplicationMenu();
-    setupHotKey();
-
-    connect(m_store.get(), &AppStore::layoutChanged, this, [this] {
-        dock().refresh();
-        applyAppearance();
-        setupHotKey();
-        m_status->setVisible(store().config().desktopOptions().showMenuBarIcon);
-    });
-
-    m_signals = std::make_unique<SignalGuard>();
+    // Announced from the event loop, so only once everything here is made and launched.
     connect(m_signals.get(), &SignalGuard::received, this, [this] {
         terminate();
         QCoreApplication::exit(0);
     });
+}
 
-    updates();
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::launch()
+{
+    m_status->setVisible(m_store->config().desktopOptions().showMenuBarIcon);
+    m_hotKeys->setup();
+    connect(m_store.get(), &AppStore::layoutChanged, this, &AppDelegate::layoutChanged);
+
     if (!m_store->config().onboardingComplete) {
-        showOnboarding();
+        m_windows->showOnboarding();
     }
     applyAppearance();
 
     // The docks appear once launching has finished.
-    QTimer::singleShot(0, this, [this] { dock().setMayShow(true); });
+    QTimer::singleShot(0, this, [this] { m_dock->setMayShow(true); });
 }
 
 void AppDelegate::terminate()
@@ -205,131 +182,8 @@ void AppDelegate::terminate()
     }
     m_terminated = true;
     m_store->shutdown();
-    dock().shutdown();
-    if (m_hotKeyGrabs) {
-        m_hotKeyGrabs->clear();
-    }
-}
-
-void AppDelegate::applyAppearance()
-{
-    m_appearance->setChoice(m_store->config().appAppearance);
-}
-
-void AppDelegate::setupMenu()
-{
-    m_status = std::make_unique<StatusItem>(*m_store);
-    connect(m_status.get(), &StatusItem::menuOpening, m_menuBarPanel.get(), &MenuBarPanel::hide);
-    connect(m_status.get(), &StatusItem::panelRequested, this,
-            [this](const QRect &area) {
-                m_menuBarPanel->toggle(area, *m_store);
-                m_windows->watch(m_menuBarPanel->window());
-            });
-    connect(m_status.get(), &StatusItem::command, this, [this](StatusItem::Command command) {
-        switch (command) {
-        case StatusItem::Command::setup:
-            showOnboarding();
-            break;
-        case StatusItem::Command::settings:
-            showSettings();
-            break;
-        case StatusItem::Command::toggleDock:
-            dock().toggle();
-            break;
-        case StatusItem::Command::restoreDock:
-            restoreDockAction();
-            break;
-        case StatusItem::Command::library:
-            showLibrary();
-            break;
-        case StatusItem::Command::folderIcons:
-            showFolderIcons();
-            break;
-        case StatusItem::Command::updates:
-            updatesAction();
-            break;
-        case StatusItem::Command::about:
-            showSettings(QStringLiteral("About"));
-            break;
-        case StatusItem::Command::quit:
-            QCoreApplication::quit();
-            break;
-        }
-    });
-    connect(m_menuBarPanel.get(), &MenuBarPanel::perform, this, [this](MenuBarPanelView::Action action) {
-        switch (action) {
-        case MenuBarPanelView::Action::settings:
-            showSettings();
-            break;
-        case MenuBarPanelView::Action::library:
-            showLibrary();
-            break;
-        case MenuBarPanelView::Action::folderIcons:
-            showFolderIcons();
-            break;
-        case MenuBarPanelView::Action::updates:
-            updatesAction();
-            break;
-        case MenuBarPanelView::Action::restoreDock:
-            restoreDockAction();
-            break;
-        case MenuBarPanelView::Action::onboarding:
-            showOnboarding();
-            break;
-        case MenuBarPanelView::Action::quit:
-            QCoreApplication::quit();
-            break;
-        }
-    });
-    m_status->setVisible(m_store->config().desktopOptions().showMenuBarIcon);
-}
-
-void AppDelegate::setupApplicationMenu()
-{
-    m_applicationMenu = std::make_unique<ApplicationMenu>();
-    m_windows->setActions(m_applicationMenu->keyedActions());
-    connect(m_applicationMenu.get(), &ApplicationMenu::command, this,
-            [this](ApplicationMenu::Command command) {
-                switch (command) {
-                case ApplicationMenu::Command::commandBar:
-                    commandBarAction();
-                    break;
-                case ApplicationMenu::Command::spaces:
-                    showSpaces();
-                    break;
-                case ApplicationMenu::Command::exportSpace:
-                    exportSpaceAction();
-                    break;
-                case ApplicationMenu::Command::settings:
-                    showSettings();
-                    break;
-                case ApplicationMenu::Command::library:
-                    showLibrary();
-                    break;
-                case ApplicationMenu::Command::updates:
-                    updatesAction();
-                    break;
-                case ApplicationMenu::Command::quit:
-                    QCoreApplication::quit();
-                    break;
-                }
-            });
-}
-
-void AppDelegate::setupHotKey()
-{
-    if (!m_hotKeys) {
-        m_hotKeyGrabs = std::make_unique<X11HotKeys>();
-        m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
-        connect(m_hotKeys.get(), &GlobalHotKeys::docksToggled, this, [this] { dock().toggle(); });
-        connect(m_hotKeys.get(), &GlobalHotKeys::commandBarToggled, this, &AppDelegate::commandBarAction);
-    }
-    m_hotKeys->setup();
-}
-
-void AppDelegate::showOnboarding()
-{
-    m_windows->showOnboarding();
+    m_dock->shutdown();
+    m_hotKeyGrabs->clear();
 }
 
 void AppDelegate::reopen()
@@ -339,42 +193,7 @@ void AppDelegate::reopen()
         m_instance->handOverToTheNewBuild();
         return;
     }
-    showSettings();
-}
-
-void AppDelegate::showSettings(const std::optional<QString> &section)
-{
-    m_windows->showSettings(section);
-}
-
-void AppDelegate::showLibrary()
-{
-    m_windows->showLibrary();
-}
-
-void AppDelegate::showFolderIcons()
-{
-    m_windows->showFolderIcons();
-}
-
-void AppDelegate::editWidget(const DockWidget &widget)
-{
-    m_windows->editWidget(widget);
-}
-
-void AppDelegate::editAppIcon(const QString &path, const QString &name)
-{
-    m_windows->editAppIcon(path, name);
-}
-
-void AppDelegate::showSpaces()
-{
-    m_windows->showSpaces();
-}
-
-void AppDelegate::exportSpaceAction()
-{
-    m_windows->exportSpace();
+    m_commands->run(ShellCommand::settings);
 }
 
 void AppDelegate::openFiles(const QStringList &paths)
@@ -382,141 +201,23 @@ void AppDelegate::openFiles(const QStringList &paths)
     m_windows->openFiles(paths);
 }
 
-void AppDelegate::showCommandBar()
+void AppDelegate::applyAppearance()
 {
-    if (!m_commandBar) {
-        m_commandBar = std::make_unique<CommandBarWindow>(*m_store, *m_opener);
-    }
-    m_commandBar->show();
-    m_windows->watch(m_commandBar->window());
+    m_appearance->setChoice(m_store->config().appAppearance);
 }
 
-void AppDelegate::hideCommandBar()
+void AppDelegate::applyAccessibility()
 {
-    if (m_commandBar) {
-        m_commandBar->hide();
-    }
+    const AccessibilitySettings settings = m_accessibility->settings();
+    m_commands->statusPanel().setReduceMotion(settings.reduceMotion);
+    m_widgets->setReduceMotion(settings.reduceMotion);
+    m_dock->actions().setAccessibility(settings);
 }
 
-void AppDelegate::commandBarAction()
+void AppDelegate::layoutChanged()
 {
-    if (m_commandBar && m_commandBar->isVisible()) {
-        hideCommandBar();
-    } else {
-        showCommandBar();
-    }
-}
-
-void AppDelegate::updatesAction()
-{
-    UpdateController &controller = updates();
-    const std::optional<QString> notice = controller.notice();
-    if (notice && !controller.canCheck()) {
-        m_store->setError(*notice);
-        return;
-    }
-    controller.check();
-}
-
-void AppDelegate::restoreDockAction()
-{
-    try {
-        dock().suppressor().restore();
-        m_store->setError(QStringLiteral("The macOS Dock settings have been restored."));
-    } catch (const std::exception &failure) {
-        m_store->setError(QString::fromUtf8(failure.what()));
-    }
-}
-
-void AppDelegate::openWidget(const DockWidget &widget)
-{
-    const WidgetOpening opening = WidgetOpening::of(widget, m_store->config());
-    const AppStoreEnvironment &environment = m_store->environment();
-    switch (opening.action) {
-    case WidgetOpening::Action::bringApp:
-        AppActivation::bring(opening.path, m_store->runningApps(), environment.activator, environment.opener);
-        return;
-    case WidgetOpening::Action::showFolder:
-        // Opened as a click on it would be: a path that has become a program is shown, not run.
-        if (environment.opener) {
-            environment.opener->open(opening.path);
-        }
-        return;
-    case WidgetOpening::Action::nothing:
-        return;
-    case WidgetOpening::Action::runWorkflow:
-        m_store->runWorkflow(opening.steps);
-        return;
-    case WidgetOpening::Action::openPanel:
-        break;
-    }
-
-    closeWidgetPanel();
-    auto *panel = new WidgetPanelWindow(*m_store, widget);
-    m_popover = panel;
-    m_windows->watch(panel);
-    // Sections ask from inside their own click handlers: close once those have returned.
-    connect(&panel->panel(), &WidgetPanel::closeRequested, this, &AppDelegate::closeWidgetPanel,
-            Qt::QueuedConnection);
-    connect(
-        &panel->panel(), &WidgetPanel::folderIconsRequested, this,
-        [this] {
-            closeWidgetPanel();
-            showFolderIcons();
-        },
-        Qt::QueuedConnection);
-    connect(&panel->panel(), &WidgetPanel::editRequested, this, [this](const DockWidget &edited) {
-        closeWidgetPanel();
-        editWidget(edited);
-    });
-    const DockConfiguration &configuration = m_store->config();
-    const bool topDock
-        = configuration.position == QLatin1String("top") || configuration.layout == DockLayout::revealTop;
-    panel->present(QCursor::pos(), topDock);
-}
-
-void AppDelegate::scheduleAppPreview(const QString &path, bool inside)
-{
-    m_hoverWork.reset();
-    if (!inside || !m_store->config().desktopOptions().windowPreviews || hasActivePanel()) {
-        return;
-    }
-    if (!DesktopEntry::read(path)) {
-        return;
-    }
-    const QString identifier = DesktopEntry::idForPath(path);
-    const QList<RunningApp> &running = m_store->runningApps();
-    const bool runs = std::any_of(running.cbegin(), running.cend(), [&](const RunningApp &app) {
-        return !identifier.isEmpty() && app.bundleIdentifier == identifier;
-    });
-    if (!runs) {
-        return;
-    }
-    const QPointer<AppDelegate> self(this);
-    m_hoverWork = Clock::system().schedule(previewDelay, [self, identifier] {
-        if (!self) {
-            return;
-        }
-        DockWidget windows { QUuid::createUuid(),
-                             QStringLiteral("topApps"),
-                             QStringLiteral("App Windows"),
-                             { { QStringLiteral("bundleID"), identifier } } };
-        self->openWidget(windows);
-    });
-}
-
-bool AppDelegate::hasActivePanel() const
-{
-    return m_windows->hasActivePanel();
-}
-
-void AppDelegate::closeWidgetPanel()
-{
-    if (!m_popover) {
-        return;
-    }
-    WidgetPanelWindow *panel = m_popover;
-    m_popover = nullptr;
-    panel->close();
-    panel->deleteLater();
+    m_dock->refresh();
+    applyAppearance();
+    m_hotKeys->setup();
+    m_status->setVisible(m_store->config().desktopOptions().showMenuBarIcon);
 }

@@ -8,15 +8,15 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
-#include "services/diagnostics/Trace.h"
-#include "services/handover/DockPreferences.h"
 #include "model/DataPaths.h"
+#include "services/diagnostics/Trace.h"
+#include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QUrl>
 #include <QTextStream>
+#include <QUrl>
 #include <cstdio>
 
 namespace HalvornApp {
@@ -56,7 +56,8 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
     case LaunchMode::writeFixtureConfig:
         return writeFixtureConfig(*commandLine.value(QStringLiteral("--write-fixture-config")));
     case LaunchMode::restoreDock: {
-        DockPreferences preferences(DockPreferences::defaultFolder());
+        // The desktop dock a recovery file names is reached whichever desktop runs now.
+        DesktopDockPreferences preferences(DesktopDock::session());
         QTextStream out(stdout);
         return restoreDockAndExit(commandLine.value(QStringLiteral("--restore-dock-directory")),
                                   DataPaths::standard().configurationFolder(), preferences, out);
@@ -84,9 +85,8 @@ QStringList spaceFiles(const QStringList &arguments)
 {
     QStringList files;
     for (const QString &argument : arguments.mid(1)) {
-        const QString path = argument.startsWith(QLatin1String("file://"))
-            ? QUrl(argument).toLocalFile()
-            : argument;
+        const QString path
+            = argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
         if (!argument.startsWith(QLatin1Char('-')) && path.endsWith(QLatin1String(".halvornspace"))) {
             files.append(QFileInfo(path).absoluteFilePath());
         }
@@ -95,7 +95,7 @@ QStringList spaceFiles(const QStringList &arguments)
 }
 
 // The normal run as an accessory application: no window of its own until the docks appear.
-int runApplication(int argc, char *argv[])
+int runApplication(int argc, char *argv[], const QStringList &arguments)
 {
     if (chooseX11()) {
         if (const std::optional<QString> problem = X11Display::unreachable()) {
@@ -103,17 +103,20 @@ int runApplication(int argc, char *argv[])
             return 1;
         }
     }
+    // The lock decides before the application object exists: making it may wait on the session
+    // bus (the platform theme), and a later launch must never run beside this one meanwhile.
+    const QStringList files = spaceFiles(arguments);
+    SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::spareFolderParent(),
+                            SingleInstance::stateFolder());
+    if (!instance.resolve(bundleIdentifier, SingleInstance::executablePath(), false, files)) {
+        return 0;
+    }
+
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-
-    const QStringList files = spaceFiles(QCoreApplication::arguments());
-    SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::spareFolderParent());
-    if (!instance.resolve(bundleIdentifier, QCoreApplication::applicationFilePath(), false, files)) {
-        return 0;
-    }
     AppDelegate delegate(&instance);
     delegate.launch();
     if (!files.isEmpty()) {
@@ -153,7 +156,7 @@ int main(int argc, char *argv[])
     case WindowSystem::x11:
         break;
     }
-    return runApplication(argc, argv);
+    return runApplication(argc, argv, arguments);
 }
 
 } // namespace HalvornApp

@@ -1,8 +1,8 @@
 #include "app/RestoreDock.h"
 
-#include "services/handover/NativeDockState.h"
 #include "model/AtomicFile.h"
 #include "model/DataPaths.h"
+#include "services/handover/NativeDockState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +19,11 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
         try {
             // Throws whenever the saved values are not back, an unusable file included.
             state->restore();
-            out << "Restored the macOS Dock settings saved before Halvorn changed them." << Qt::endl;
+            out << "Restored the desktop dock settings saved before Halvorn changed them." << Qt::endl;
             return 0;
         } catch (const IoError &error) {
             // The saved values are back and only their file stayed: a reset now would wipe them.
-            out << "Restored the macOS Dock settings saved before Halvorn changed them." << Qt::endl;
+            out << "Restored the desktop dock settings saved before Halvorn changed them." << Qt::endl;
             out << "The recovery file could not be removed: " << error.message() << Qt::endl;
             return 0;
         } catch (const std::exception &error) {
@@ -31,14 +31,15 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
         }
     }
     if (NativeDockState::resetToSystemDefaults(preferences)) {
-        out << "No saved settings were available. The macOS Dock has been reset to system defaults."
+        out << "No saved settings were available. The desktop dock has been reset to system defaults."
             << Qt::endl;
         // A file that can never be replayed would block every later hand-over.
         if (state) {
             state->setAsideInvalidFile();
         }
     } else {
-        out << "The macOS Dock preferences could not be changed. Try again after unlocking the Mac."
+        out << "The desktop dock preferences could not be changed. Try again from within your desktop "
+               "session."
             << Qt::endl;
     }
     return 0;

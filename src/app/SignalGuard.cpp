@@ -8,7 +8,11 @@
 
 namespace {
 
+// Made once and kept open for the life of the process: a handler that runs while a guard goes
+// away must never write to a descriptor that has been closed and perhaps reused.
 int signalPipe[2] = { -1, -1 };
+
+constexpr int guarded[] = { SIGTERM, SIGINT, SIGHUP };
 
 extern "C" void forwardSignal(int number)
 {
@@ -17,15 +21,32 @@ extern "C" void forwardSignal(int number)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+bool makePipe()
+{
+    if (signalPipe[0] >= 0) {
+        return true;
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return false;
+    }
+    for (const int end : signalPipe) {
+        ::fcntl(end, F_SETFL, O_NONBLOCK);
+    }
+    return true;
+}
+
 } // namespace
 
 SignalGuard::SignalGuard(QObject *parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+    if (!makePipe()) {
         return;
     }
-    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    // A signal left over from an earlier guard is not this one's to report.
+    unsigned char byte = 0;
+    while (::read(signalPipe[0], &byte, 1) == 1) { }
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalGuard::readSignal);
 
@@ -33,7 +54,7 @@ SignalGuard::SignalGuard(QObject *parent)
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
+    for (const int number : guarded) {
         ::sigaction(number, &action, nullptr);
     }
     // Writing to a child that went away must not end the process.
@@ -42,13 +63,13 @@ SignalGuard::SignalGuard(QObject *parent)
 
 SignalGuard::~SignalGuard()
 {
-    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
-        ::signal(number, SIG_DFL);
+    if (!m_notifier) {
+        return;
     }
-    if (signalPipe[0] >= 0) {
-        ::close(signalPipe[0]);
-        ::close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
+    // The guard goes with the delegate, while the process is taking itself down: a signal from
+    // now on asks for what is already happening.
+    for (const int number : guarded) {
+        ::signal(number, SIG_IGN);
     }
 }
 

@@ -2,25 +2,33 @@
 
 #include "app/AppLog.h"
 #include "app/BuildIdentity.h"
+#include "app/InstanceServer.h"
+#include "model/FileDescriptor.h"
+#include "platform/Clock.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -33,15 +41,17 @@ constexpr auto quitDeadline = 4s;
 constexpr auto waitSlice = 50ms;
 // A running copy that takes longer to answer counts as unknown.
 constexpr auto answerDeadline = 2s;
-// Requests and answers are single short lines.
-constexpr qint64 maxLine = 4096;
+constexpr qsizetype maxLine = InstanceServer::maxLine;
+// Later copies waiting to be accepted at once.
+constexpr int listenBacklog = 16;
 
 const QByteArray identityRequest = QByteArrayLiteral("identity");
 const QByteArray activateRequest = QByteArrayLiteral("activate");
 // "open " and the file's absolute path in UTF-8 and Base64, so any name fits on one line.
 const QByteArray openRequest = QByteArrayLiteral("open ");
 const QByteArray quitRequest = QByteArrayLiteral("quit");
-const QByteArray okAnswer = QByteArrayLiteral("ok");
+// The spare folder of another name, as the last copy that chose it wrote it down.
+const QString spareRecordName = QStringLiteral("runtime-folder");
 
 qint64 nanoseconds(const timespec &time)
 {
@@ -105,28 +115,49 @@ bool fitsSocketAddress(const QString &path)
     return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
 }
 
-bool isPeerThisUser(const QLocalSocket &socket)
+std::optional<sockaddr_un> socketAddress(const QString &path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (size_t(encoded.size()) >= sizeof(address.sun_path)) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
+bool isPeerThisUser(int descriptor)
 {
     ucred credentials {};
     socklen_t length = sizeof(credentials);
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                     &length)
-        != 0) {
-        return false;
-    }
-    return credentials.uid == ::geteuid();
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+        && credentials.uid == ::geteuid();
 }
 
-// Runs the event loop for one slice, or less when the socket has news.
-void runSlice(const QLocalSocket *wake = nullptr)
+// One slice of a wait: the event loop runs when there is one (a copy that is asked to quit may
+// be in this very process, in tests); before the application object exists there is nothing to
+// run.
+void waitOneSlice()
 {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(waitSlice);
+        return;
+    }
     QEventLoop loop;
     QTimer::singleShot(waitSlice, &loop, &QEventLoop::quit);
-    if (wake) {
-        QObject::connect(wake, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(wake, &QLocalSocket::stateChanged, &loop, &QEventLoop::quit);
-    }
     loop.exec();
+}
+
+QByteArray readAll(int descriptor)
+{
+    QByteArray bytes;
+    char buffer[512];
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, buffer, sizeof(buffer))) > 0 && bytes.size() < PATH_MAX) {
+        bytes.append(buffer, qsizetype(count));
+    }
+    return bytes;
 }
 
 std::optional<qint64> integerField(const QJsonObject &object, const QString &name)
@@ -145,6 +176,14 @@ std::optional<quint64> unsignedField(const QJsonObject &object, const QString &n
 
 void showAlert(const QString &message, const QString &informativeText)
 {
+    // The check runs before the application object exists; the alert needs one.
+    static int argc = 1;
+    static char name[] = "halvorn";
+    static char *argv[] = { name, nullptr };
+    std::optional<QApplication> application;
+    if (!QCoreApplication::instance()) {
+        application.emplace(argc, argv);
+    }
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
@@ -155,11 +194,12 @@ void showAlert(const QString &message, const QString &informativeText)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeFolder, QString spareParent, QString build, Alert alert,
-                               QObject *parent)
+SingleInstance::SingleInstance(QString runtimeFolder, QString spareParent, QString stateFolder, QString build,
+                               Alert alert, QObject *parent)
     : QObject(parent)
     , m_runtimeFolder(std::move(runtimeFolder))
     , m_spareParent(std::move(spareParent))
+    , m_stateFolder(std::move(stateFolder))
     , m_build(std::move(build))
     , m_alert(alert ? std::move(alert) : Alert(showAlert))
     , m_launched(now())
@@ -168,6 +208,8 @@ SingleInstance::SingleInstance(QString runtimeFolder, QString spareParent, QStri
 
 SingleInstance::~SingleInstance()
 {
+    // Later copies are answered until the lock goes, never by a copy that no longer holds it.
+    m_server.reset();
     if (m_lock >= 0) {
         ::close(m_lock);
     }
@@ -186,6 +228,22 @@ QString SingleInstance::runtimeFolder()
 QString SingleInstance::spareFolderParent()
 {
     return QStringLiteral("/tmp");
+}
+
+QString SingleInstance::stateFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/Halvorn");
+}
+
+std::optional<QString> SingleInstance::executablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(QByteArray(path, qsizetype(length)));
 }
 
 SingleInstance::Decision SingleInstance::decide(const std::optional<RunningCopy> &running,
@@ -267,7 +325,7 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
             "A copy of Halvorn from before this one was built is still running and did not quit.")
         : QStringLiteral("Another copy of Halvorn is running and did not answer.");
     m_alert(QStringLiteral("Halvorn is already running"),
-            explanation + QStringLiteral(" Quit it from its menu bar icon, then open this one again."));
+            explanation + QStringLiteral(" Quit it from its tray icon, then open this one again."));
     return false;
 }
 
@@ -299,10 +357,44 @@ std::optional<QString> SingleInstance::lockFolder(const QString &socketName) con
         return m_runtimeFolder;
     }
     const QString spare = spareFolder();
-    if (makePrivateFolder(spare) && fitsSocketAddress(spare + QLatin1Char('/') + socketName)) {
-        return spare;
+    if (makePrivateFolder(spare)) {
+        return fitsSocketAddress(spare + QLatin1Char('/') + socketName) ? std::optional(spare) : std::nullopt;
     }
-    return std::nullopt;
+    return alternativeFolder(socketName);
+}
+
+std::optional<QString> SingleInstance::alternativeFolder(const QString &socketName) const
+{
+    // Copies starting at once must pick the same folder: the choice is made under the record's
+    // lock, and a name someone else has taken since is replaced by a new one.
+    if (m_stateFolder.isEmpty() || !QDir().mkpath(m_stateFolder)) {
+        return std::nullopt;
+    }
+    const FileDescriptor record(
+        ::open(QFile::encodeName(m_stateFolder + QLatin1Char('/') + spareRecordName).constData(),
+               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!record || ::flock(record.get(), LOCK_EX) != 0) {
+        return std::nullopt;
+    }
+    const QString prefix = spareFolder() + QLatin1Char('-');
+    const QString recorded = QFile::decodeName(readAll(record.get()).trimmed());
+    if (recorded.startsWith(prefix) && !recorded.mid(prefix.size()).contains(QLatin1Char('/'))
+        && makePrivateFolder(recorded)) {
+        return fitsSocketAddress(recorded + QLatin1Char('/') + socketName) ? std::optional(recorded)
+                                                                           : std::nullopt;
+    }
+    QByteArray name = QFile::encodeName(prefix + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(name.data())) {
+        return std::nullopt;
+    }
+    const QString made = QFile::decodeName(name);
+    const QByteArray line = name + '\n';
+    if (!fitsSocketAddress(made + QLatin1Char('/') + socketName) || ::ftruncate(record.get(), 0) != 0
+        || ::pwrite(record.get(), line.constData(), size_t(line.size()), 0) != line.size()) {
+        ::rmdir(name.constData());
+        return std::nullopt;
+    }
+    return made;
 }
 
 bool SingleInstance::takeLock()
@@ -322,7 +414,7 @@ bool SingleInstance::waitForLock()
     const QDeadlineTimer deadline(quitDeadline);
     bool held = takeLock();
     while (!held && !deadline.hasExpired()) {
-        runSlice();
+        waitOneSlice();
         held = takeLock();
     }
     return held;
@@ -330,65 +422,40 @@ bool SingleInstance::waitForLock()
 
 void SingleInstance::serve()
 {
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     // Holding the lock, any socket file left there belongs to a copy that has ended.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    if (!m_server->listen(m_socketPath)) {
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+    if (!address || !listener
+        || ::bind(listener.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) != 0
+        || ::chmod(QFile::encodeName(m_socketPath).constData(), 0600) != 0
+        || ::listen(listener.get(), listenBacklog) != 0) {
         // Later copies then find the lock taken and no answer: they wait and end.
-        qCWarning(lcApp) << "Halvorn cannot answer later copies:" << m_server->errorString();
+        qCWarning(lcApp) << "Halvorn cannot answer later copies:" << qt_error_string(errno);
+        return;
     }
-}
-
-void SingleInstance::accept()
-{
-    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
-        if (!isPeerThisUser(*connection)) {
-            connection->abort();
-            connection->deleteLater();
-            continue;
-        }
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { answer(connection); });
-        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    }
-}
-
-void SingleInstance::answer(QLocalSocket *connection)
-{
-    // A handler of the signals below may end this copy; nothing is touched after that.
-    const QPointer<QLocalSocket> alive(connection);
-    while (alive && connection->canReadLine()) {
-        const QByteArray line = connection->readLine(maxLine).trimmed();
-        if (line == identityRequest) {
-            connection->write(identityAnswer() + '\n');
-        } else if (line == activateRequest) {
-            connection->write(okAnswer + '\n');
-            connection->flush();
-            Q_EMIT activateRequested();
-        } else if (line.startsWith(openRequest)) {
-            const auto decoded = QByteArray::fromBase64Encoding(line.mid(openRequest.size()),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
-            const QString path = QString::fromUtf8(decoded.decoded);
-            if (!decoded || path.isEmpty()) {
-                connection->abort();
-                return;
-            }
-            connection->write(okAnswer + '\n');
-            connection->flush();
-            Q_EMIT openRequested(path);
-        } else if (line == quitRequest) {
-            connection->write(okAnswer + '\n');
-            connection->flush();
-            Q_EMIT quitRequested();
-        } else {
-            connection->abort();
-            return;
-        }
-    }
-    if (alive && connection->bytesAvailable() > maxLine) {
-        connection->abort();
-    }
+    InstanceServer::Handlers handlers;
+    handlers.identity = [this] { return identityAnswer(); };
+    handlers.requested = [this](InstanceServer::Request request, const QString &path) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, path] {
+                switch (request) {
+                case InstanceServer::Request::activate:
+                    Q_EMIT activateRequested();
+                    break;
+                case InstanceServer::Request::open:
+                    Q_EMIT openRequested(path);
+                    break;
+                case InstanceServer::Request::quit:
+                    Q_EMIT quitRequested();
+                    break;
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    m_server = std::make_unique<InstanceServer>(listener.release(), Clock::system(), std::move(handlers));
+    m_server->start();
 }
 
 QByteArray SingleInstance::identityAnswer() const
@@ -406,25 +473,46 @@ QByteArray SingleInstance::identityAnswer() const
 
 std::optional<QByteArray> SingleInstance::request(const QByteArray &line) const
 {
-    QLocalSocket socket;
     const QDeadlineTimer deadline(answerDeadline);
-    socket.connectToServer(m_socketPath);
-    while (socket.state() == QLocalSocket::ConnectingState && !deadline.hasExpired()) {
-        runSlice(&socket);
-    }
-    if (socket.state() != QLocalSocket::ConnectedState || !isPeerThisUser(socket)) {
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || !socket) {
         return std::nullopt;
     }
-    socket.write(line + '\n');
-    socket.flush();
-    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
-           && !deadline.hasExpired()) {
-        runSlice(&socket);
-    }
-    if (!socket.canReadLine()) {
+    // A holder whose backlog is full makes the connection wait, never longer than this.
+    const timeval limit { std::chrono::duration_cast<std::chrono::seconds>(answerDeadline).count(), 0 };
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) != 0
+        || !isPeerThisUser(socket.get())) {
         return std::nullopt;
     }
-    return socket.readLine(maxLine).trimmed();
+    const QByteArray request = line + '\n';
+    if (::send(socket.get(), request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+        return std::nullopt;
+    }
+    QByteArray received;
+    while (!received.contains('\n') && received.size() <= maxLine) {
+        pollfd readable { socket.get(), POLLIN, 0 };
+        const qint64 left = deadline.remainingTime();
+        const int ready = left > 0 ? ::poll(&readable, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        char buffer[512];
+        const ssize_t count = ::recv(socket.get(), buffer, sizeof(buffer), 0);
+        if (count <= 0) {
+            return std::nullopt;
+        }
+        received.append(buffer, qsizetype(count));
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0) {
+        return std::nullopt;
+    }
+    return received.left(end).trimmed();
 }
 
 std::optional<SingleInstance::RunningCopy> SingleInstance::askRunningCopy() const

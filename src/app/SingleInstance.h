@@ -4,16 +4,19 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class InstanceServer;
 
 // Only one copy of the application runs for a user, and the per-user lock decides which: while
 // another process holds it, this copy never runs. The holder answers later copies on a local
 // socket beside the lock: it tells who it is, comes forward on "activate", opens a file on
-// "open" and quits on "quit", and only for peers of the same user. A later copy of the same build brings the
-// running one forward and ends; a later build asks an older running one to quit and takes its place.
+// "open" and quits on "quit", and only for peers of the same user. A later copy of the same
+// build brings the running one forward and ends; a later build asks an older running one to quit
+// and takes its place. The check needs no application object and no session bus, so it runs
+// before either is touched; the holder answers from a thread of its own, whatever its main
+// thread is doing, and its requests arrive as signals on the main thread.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -61,10 +64,12 @@ public:
 
     // The lock and the socket live in `runtimeFolder` when it is a folder of this user's that
     // nobody else can enter and a socket's path there is short enough; otherwise in a folder
-    // "halvorn-<uid>" of `spareParent`, made owner-only and checked. Without an alert, a modal
-    // warning box is shown.
-    SingleInstance(QString runtimeFolder, QString spareParent, QString build = thisBuild(), Alert alert = {},
-                   QObject *parent = nullptr);
+    // "halvorn-<uid>" of `spareParent`, made owner-only and checked. When that name is taken (by
+    // a link, a file or someone else's folder), a private folder "halvorn-<uid>-XXXXXX" of
+    // `spareParent` with a random ending serves, and every copy finds it through a record in
+    // `stateFolder`, a folder of this user's. Without an alert, a modal warning box is shown.
+    SingleInstance(QString runtimeFolder, QString spareParent, QString stateFolder,
+                   QString build = thisBuild(), Alert alert = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // The build identity compiled into this program.
@@ -73,14 +78,18 @@ public:
     static QString runtimeFolder();
     // Where the spare folder is made: a place every copy of this user sees alike.
     static QString spareFolderParent();
+    // This user's cache folder of the program, which records a spare folder of another name.
+    static QString stateFolder();
+    // The running program's file, read before any application object exists.
+    static std::optional<QString> executablePath();
 
     static Decision decide(const std::optional<RunningCopy> &running, const CopyIdentity &self,
                            bool benchmarking);
 
     // The start-up check; true when this launch goes on, which it does holding the lock (or
-    // running a benchmark, which takes no part). May run the event loop for a few seconds and
-    // may show the alert. From then on this copy answers later ones. A launch that is handed to
-    // the running copy hands it `files` to open (absolute paths), or else asks it to come forward.
+    // running a benchmark, which takes no part). May wait a few seconds (running the event loop
+    // when there is one) and may show the alert. From then on this copy answers later ones. A launch that is
+    // handed to the running copy hands it `files` to open (absolute paths), or else asks it to come forward.
     bool resolve(const std::optional<QString> &bundleIdentifier, const std::optional<QString> &executable,
                  bool benchmarking, const QStringList &files = {});
     // True when the file at this copy's executable path is no longer the one it started from.
@@ -97,17 +106,17 @@ Q_SIGNALS:
 private:
     QString spareFolder() const;
     std::optional<QString> lockFolder(const QString &socketName) const;
+    std::optional<QString> alternativeFolder(const QString &socketName) const;
     bool takeLock();
     bool waitForLock();
     void serve();
-    void accept();
-    void answer(QLocalSocket *connection);
     QByteArray identityAnswer() const;
     std::optional<QByteArray> request(const QByteArray &line) const;
     std::optional<RunningCopy> askRunningCopy() const;
 
     QString m_runtimeFolder;
     QString m_spareParent;
+    QString m_stateFolder;
     QString m_build;
     Alert m_alert;
     qint64 m_launched;
@@ -116,5 +125,5 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     int m_lock = -1;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<InstanceServer> m_server;
 };

@@ -1,5 +1,8 @@
 #include "model/AtomicFile.h"
 
+#include "model/FileDescriptor.h"
+#include "model/ModelLog.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,34 +18,6 @@ QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 void writeAll(int fd, const QByteArray &bytes)
 {
@@ -164,6 +139,8 @@ int removeLeftovers(const QString &folder, const QString &fileName)
         }
         if (QFile::remove(path)) {
             ++removed;
+        } else {
+            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << path;
         }
     }
     return removed;

@@ -2,6 +2,7 @@
 
 #include "model/CatalogBaseList.h"
 #include "model/ProbeCounters.h"
+#include "model/WidgetFamily.h"
 #include "model/WidgetGroup.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ WidgetDefinition adjusted(const WidgetDefinition &base, const QHash<QString, QSt
     result.name = names().value(base.id, base.name);
     result.category = groupNames.value(base.id, base.category);
     if (base.id == "youtubeStudio"_L1 || base.id == "xStudio"_L1) {
-        result.family = u"studio"_s;
+        result.family = WidgetFamily::studio;
     }
     result.width = referenceWidth(base.id, base.width);
     return result;
@@ -85,7 +86,9 @@ WidgetDefinition find(const QString &kind)
     if (it != table.constEnd()) {
         return it.value();
     }
-    return WidgetDefinition { kind, kind, u"Other"_s, u"square"_s, u"integration"_s, QString(), 140 };
+    return WidgetDefinition {
+        kind, kind, u"Other"_s, u"square"_s, WidgetFamily::integration, QString(), fallbackWidth
+    };
 }
 
 bool contains(const QString &kind)

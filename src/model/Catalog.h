@@ -12,6 +12,9 @@ namespace Catalog {
 // The 163 kinds in catalog order, with the library's names, groups and widths applied.
 const QList<WidgetDefinition> &items();
 
+// The width of the fallback definition's tile.
+inline constexpr double fallbackWidth = 140;
+
 // The definition of a kind; an unknown kind gets the fallback definition.
 WidgetDefinition find(const QString &kind);
 

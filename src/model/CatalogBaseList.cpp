@@ -1,5 +1,7 @@
 #include "model/CatalogBaseList.h"
 
+#include "model/WidgetFamily.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -8,6 +10,8 @@ using namespace Qt::StringLiterals;
 namespace Catalog::detail {
 
 namespace {
+
+namespace F = WidgetFamily;
 
 // The tables below hold only ASCII text, so plain C strings keep them compact.
 QString text(const char *latin1)
@@ -22,7 +26,7 @@ struct SharedColumns
 {
     const char *category;
     const char *symbol;
-    const char *family;
+    QLatin1StringView family;
 };
 
 struct NamedRow
@@ -53,7 +57,7 @@ struct SingleRow
     const char *name;
     const char *category;
     const char *symbol;
-    const char *family;
+    QLatin1StringView family;
     const char *asset;
     double width;
 };
@@ -68,7 +72,7 @@ public:
         }
     }
 
-    void appendWithSymbols(const char *category, const char *family, WidthRule width,
+    void appendWithSymbols(const char *category, QLatin1StringView family, WidthRule width,
                            std::initializer_list<SymbolRow> rows)
     {
         for (const SymbolRow &row : rows) {
@@ -83,7 +87,7 @@ public:
         for (const ServiceRow &row : rows) {
             const bool mail = QLatin1StringView(row.kind).startsWith("mail"_L1);
             const char *symbol = mail ? "envelope.fill" : "chart.line.uptrend.xyaxis";
-            const char *family = mail ? "mail" : "integration";
+            const QLatin1StringView family = mail ? F::mail : F::integration;
             append(row.kind, row.name, row.category, symbol, family, row.asset,
                    [](const QString &) { return 160.0; });
         }
@@ -93,7 +97,7 @@ public:
     {
         for (const SingleRow &row : rows) {
             m_list.append({ text(row.kind), text(row.name), text(row.category), text(row.symbol),
-                            text(row.family), text(row.asset), row.width });
+                            QString(row.family), text(row.asset), row.width });
         }
     }
 
@@ -101,11 +105,12 @@ public:
 
 private:
     void append(const char *kind, const char *name, const char *category, const char *symbol,
-                const char *family, const char *asset, WidthRule width)
+                QLatin1StringView family, const char *asset, WidthRule width)
     {
         const QString id = text(kind);
         const double tileWidth = width(id);
-        m_list.append({ id, text(name), text(category), text(symbol), text(family), text(asset), tileWidth });
+        m_list.append(
+            { id, text(name), text(category), text(symbol), QString(family), text(asset), tileWidth });
     }
 
     QList<WidgetDefinition> m_list;
@@ -117,7 +122,7 @@ QList<WidgetDefinition> catalogBaseList()
 {
     BaseListBuilder builder;
 
-    builder.appendNamed({ "Clocks", "clock.fill", "clock" },
+    builder.appendNamed({ "Clocks", "clock.fill", F::clock },
                         [](const QString &kind) {
                             const bool compact = kind.startsWith("analog"_L1) || kind == "dayNumber"_L1
                                 || kind == "ringClock"_L1;
@@ -140,7 +145,7 @@ QList<WidgetDefinition> catalogBaseList()
                             { "dayNumber", "Day Number" },
                         });
 
-    builder.appendNamed({ "Calendar", "calendar", "calendar" }, [](const QString &) { return 180.0; },
+    builder.appendNamed({ "Calendar", "calendar", F::calendar }, [](const QString &) { return 180.0; },
                         {
                             { "calendar", "Calendar" },
                             { "calendarWeek", "Calendar Week" },
@@ -154,21 +159,21 @@ QList<WidgetDefinition> catalogBaseList()
                             { "todayOverview", "Today Overview" },
                         });
 
-    builder.appendNamed({ "Calendar", "chart.pie.fill", "progress" }, [](const QString &) { return 140.0; },
+    builder.appendNamed({ "Calendar", "chart.pie.fill", F::progress }, [](const QString &) { return 140.0; },
                         {
                             { "calendarDayProgress", "Day Progress" },
                             { "calendarMonthProgress", "Month Progress" },
                             { "calendarYearProgress", "Year Progress" },
                         });
 
-    builder.appendNamed({ "Productivity", "checklist", "reminders" }, [](const QString &) { return 180.0; },
+    builder.appendNamed({ "Productivity", "checklist", F::reminders }, [](const QString &) { return 180.0; },
                         {
                             { "remindersNext", "Next Reminder" },
                             { "remindersToday", "Today's Reminders" },
                             { "remindersAgenda", "Reminders Agenda" },
                         });
 
-    builder.appendWithSymbols("Productivity", "timer", [](const QString &) { return 130.0; },
+    builder.appendWithSymbols("Productivity", F::timer, [](const QString &) { return 130.0; },
                               {
                                   { "pomodoro", "Pomodoro", "timer" },
                                   { "timer", "Timer", "hourglass" },
@@ -176,16 +181,17 @@ QList<WidgetDefinition> catalogBaseList()
                               });
 
     builder.appendSingles({
-        { "quickTodo", "Todos", "Productivity", "checklist", "todos", "", 180 },
-        { "notesLatest", "Notes", "Productivity", "note.text", "nativeNotes", "", 170 },
-        { "scratchNote", "Quick Note", "Productivity", "square.and.pencil", "notes", "", 170 },
-        { "phoneQuickContacts", "Quick Contacts", "Productivity", "person.crop.circle", "contacts", "", 170 },
-        { "drinkWater", "Drink Water", "Productivity", "drop.fill", "water", "", 90 },
-        { "habitTracker", "Habit Tracker", "Productivity", "checkmark.circle.fill", "habit", "", 120 },
-        { "posture", "Posture Reminder", "Productivity", "figure.seated.side", "timer", "", 130 },
+        { "quickTodo", "Todos", "Productivity", "checklist", F::todos, "", 180 },
+        { "notesLatest", "Notes", "Productivity", "note.text", F::nativeNotes, "", 170 },
+        { "scratchNote", "Quick Note", "Productivity", "square.and.pencil", F::notes, "", 170 },
+        { "phoneQuickContacts", "Quick Contacts", "Productivity", "person.crop.circle", F::contacts, "",
+          170 },
+        { "drinkWater", "Drink Water", "Productivity", "drop.fill", F::water, "", 90 },
+        { "habitTracker", "Habit Tracker", "Productivity", "checkmark.circle.fill", F::habit, "", 120 },
+        { "posture", "Posture Reminder", "Productivity", "figure.seated.side", F::timer, "", 130 },
     });
 
-    builder.appendWithSymbols("System", "metric",
+    builder.appendWithSymbols("System", F::metric,
                               [](const QString &kind) {
                                   const bool wide
                                       = kind.contains("Chart"_L1) || kind.startsWith("network"_L1);
@@ -206,15 +212,15 @@ QList<WidgetDefinition> catalogBaseList()
                               });
 
     builder.appendSingles({
-        { "topApps", "App Switcher", "Apps & Files", "macwindow.on.rectangle", "windows", "", 100 },
-        { "pinnedWindow", "Pinned Window", "Apps & Files", "pin.fill", "windows", "", 140 },
-        { "applications", "Applications", "Apps & Files", "square.grid.2x2.fill", "apps", "", 68 },
-        { "appFolder", "App Folder", "Apps & Files", "square.grid.2x2.fill", "apps", "", 76 },
-        { "appLauncher", "App Launcher", "Apps & Files", "app.fill", "launcher", "", 70 },
-        { "openWindows", "Running Apps", "Apps & Files", "macwindow.on.rectangle", "apps", "", 180 },
+        { "topApps", "App Switcher", "Apps & Files", "macwindow.on.rectangle", F::windows, "", 100 },
+        { "pinnedWindow", "Pinned Window", "Apps & Files", "pin.fill", F::windows, "", 140 },
+        { "applications", "Applications", "Apps & Files", "square.grid.2x2.fill", F::apps, "", 68 },
+        { "appFolder", "App Folder", "Apps & Files", "square.grid.2x2.fill", F::apps, "", 76 },
+        { "appLauncher", "App Launcher", "Apps & Files", "app.fill", F::launcher, "", 70 },
+        { "openWindows", "Running Apps", "Apps & Files", "macwindow.on.rectangle", F::apps, "", 180 },
     });
 
-    builder.appendNamed({ "Apps & Files", "folder.fill", "files" }, [](const QString &) { return 100.0; },
+    builder.appendNamed({ "Apps & Files", "folder.fill", F::files }, [](const QString &) { return 100.0; },
                         {
                             { "folderLauncher", "Folder" },
                             { "downloads", "Downloads" },
@@ -224,27 +230,28 @@ QList<WidgetDefinition> catalogBaseList()
                         });
 
     builder.appendSingles({
-        { "trash", "Trash", "Apps & Files", "trash.fill", "files", "", 70 },
-        { "bookmarks", "Bookmarks", "Apps & Files", "bookmark.fill", "bookmarks", "", 120 },
-        { "finderSearch", "File Search", "Apps & Files", "folder.badge.questionmark", "search", "", 200 },
-        { "webSearch", "Web Search", "Apps & Files", "magnifyingglass", "search", "", 200 },
-        { "clipboard", "Clipboard", "Utilities", "doc.on.clipboard", "clipboard", "", 140 },
-        { "calculator", "Calculator", "Utilities", "plus.forwardslash.minus", "calculator", "", 120 },
-        { "converter", "Converter", "Utilities", "arrow.left.arrow.right", "converter", "", 120 },
-        { "colorPicker", "Color Picker", "Utilities", "eyedropper.halffull", "color", "", 80 },
-        { "emojiRecents", "Emoji", "Utilities", "face.smiling", "emoji", "", 90 },
-        { "screenshotCapture", "Screenshot Capture", "Utilities", "camera.viewfinder", "screenshot", "", 90 },
-        { "voiceMemo", "Voice Memo", "Media", "waveform", "voice", "", 110 },
-        { "systemQuickToggles", "Quick Toggles", "System", "switch.2", "toggles", "", 170 },
-        { "backgroundSound", "Background Sounds", "Media", "waveform", "sounds", "", 120 },
-        { "keyboardCleaner", "Keyboard Cleaner", "System", "keyboard", "keyboardCleaner", "", 100 },
-        { "externalBattery", "Accessory Batteries", "System", "battery.100", "accessoryBattery", "", 110 },
-        { "temperature", "Temperature", "System", "thermometer.medium", "temperature", "", 95 },
-        { "audioOutput", "Audio Controls", "Media", "speaker.wave.2.fill", "audio", "", 140 },
-        { "microphoneMute", "Microphone", "Media", "mic.fill", "audio", "", 90 },
+        { "trash", "Trash", "Apps & Files", "trash.fill", F::files, "", 70 },
+        { "bookmarks", "Bookmarks", "Apps & Files", "bookmark.fill", F::bookmarks, "", 120 },
+        { "finderSearch", "File Search", "Apps & Files", "folder.badge.questionmark", F::search, "", 200 },
+        { "webSearch", "Web Search", "Apps & Files", "magnifyingglass", F::search, "", 200 },
+        { "clipboard", "Clipboard", "Utilities", "doc.on.clipboard", F::clipboard, "", 140 },
+        { "calculator", "Calculator", "Utilities", "plus.forwardslash.minus", F::calculator, "", 120 },
+        { "converter", "Converter", "Utilities", "arrow.left.arrow.right", F::converter, "", 120 },
+        { "colorPicker", "Color Picker", "Utilities", "eyedropper.halffull", F::color, "", 80 },
+        { "emojiRecents", "Emoji", "Utilities", "face.smiling", F::emoji, "", 90 },
+        { "screenshotCapture", "Screenshot Capture", "Utilities", "camera.viewfinder", F::screenshot, "",
+          90 },
+        { "voiceMemo", "Voice Memo", "Media", "waveform", F::voice, "", 110 },
+        { "systemQuickToggles", "Quick Toggles", "System", "switch.2", F::toggles, "", 170 },
+        { "backgroundSound", "Background Sounds", "Media", "waveform", F::sounds, "", 120 },
+        { "keyboardCleaner", "Keyboard Cleaner", "System", "keyboard", F::keyboardCleaner, "", 100 },
+        { "externalBattery", "Accessory Batteries", "System", "battery.100", F::accessoryBattery, "", 110 },
+        { "temperature", "Temperature", "System", "thermometer.medium", F::temperature, "", 95 },
+        { "audioOutput", "Audio Controls", "Media", "speaker.wave.2.fill", F::audio, "", 140 },
+        { "microphoneMute", "Microphone", "Media", "mic.fill", F::audio, "", 90 },
     });
 
-    builder.appendNamed({ "Media", "music.note", "music" }, [](const QString &) { return 190.0; },
+    builder.appendNamed({ "Media", "music.note", F::music }, [](const QString &) { return 190.0; },
                         {
                             { "nowPlayingMini", "Now Playing Mini" },
                             { "nowPlayingExpanded", "Now Playing" },
@@ -253,14 +260,14 @@ QList<WidgetDefinition> catalogBaseList()
                         });
 
     builder.appendSingles({
-        { "photosRecent", "Photos", "Media", "photo", "photos", "", 110 },
-        { "wallpaper", "Wallpaper", "Media", "photo.on.rectangle", "wallpaper", "BrandBackgroundsSupply",
+        { "photosRecent", "Photos", "Media", "photo", F::photos, "", 110 },
+        { "wallpaper", "Wallpaper", "Media", "photo.on.rectangle", F::wallpaper, "BrandBackgroundsSupply",
           110 },
-        { "airdrop", "AirDrop", "Apps & Files", "airplayaudio", "airdrop", "BrandAirDrop", 76 },
-        { "workflow", "Workflow", "Apps & Files", "square.stack.3d.up", "workflow", "", 110 },
+        { "airdrop", "Nearby Sharing", "Apps & Files", "airplayaudio", F::airdrop, "BrandAirDrop", 76 },
+        { "workflow", "Workflow", "Apps & Files", "square.stack.3d.up", F::workflow, "", 110 },
     });
 
-    builder.appendNamed({ "Weather", "cloud.sun.fill", "weather" },
+    builder.appendNamed({ "Weather", "cloud.sun.fill", F::weather },
                         [](const QString &kind) { return kind == "weatherCurrent"_L1 ? 92.0 : 180.0; },
                         {
                             { "weatherCurrent", "Weather" },
@@ -333,18 +340,18 @@ QList<WidgetDefinition> catalogBaseList()
     });
 
     builder.appendSingles({
-        { "dockSeparator", "Separator", "Layout", "line.3.horizontal", "separator", "", 8 },
-        { "dockSpace", "Space", "Layout", "rectangle.dashed", "space", "", 28 },
-        { "codexUsage", "Codex Usage", "AI", "sparkles", "integration", "BrandCodex", 160 },
+        { "dockSeparator", "Separator", "Layout", "line.3.horizontal", F::separator, "", 8 },
+        { "dockSpace", "Space", "Layout", "rectangle.dashed", F::space, "", 28 },
+        { "codexUsage", "Codex Usage", "AI", "sparkles", F::integration, "BrandCodex", 160 },
         { "analyticsSimpleAnalyticsChart", "Simple Analytics Chart", "Analytics", "chart.xyaxis.line",
-          "integration", "BrandSimpleAnalytics", 180 },
-        { "todayClock", "Today", "Clocks", "clock", "clock", "", 190 },
-        { "appSwitcher", "App Switcher", "System", "macwindow.on.rectangle", "windows", "", 100 },
-        { "processTopApps", "Top Apps", "System", "cpu", "processes", "", 180 },
-        { "temperatureChart", "Temperature Chart", "System", "thermometer.medium", "temperature", "", 160 },
-        { "appVolume", "App Volume", "System", "speaker.wave.2", "appVolume", "", 120 },
-        { "exercise", "Exercise", "System", "figure.walk", "timer", "", 130 },
-        { "backgroundSounds", "Background Sounds", "Media", "waveform", "sounds", "", 180 },
+          F::integration, "BrandSimpleAnalytics", 180 },
+        { "todayClock", "Today", "Clocks", "clock", F::clock, "", 190 },
+        { "appSwitcher", "App Switcher", "System", "macwindow.on.rectangle", F::windows, "", 100 },
+        { "processTopApps", "Top Apps", "System", "cpu", F::processes, "", 180 },
+        { "temperatureChart", "Temperature Chart", "System", "thermometer.medium", F::temperature, "", 160 },
+        { "appVolume", "App Volume", "System", "speaker.wave.2", F::appVolume, "", 120 },
+        { "exercise", "Exercise", "System", "figure.walk", F::timer, "", 130 },
+        { "backgroundSounds", "Background Sounds", "Media", "waveform", F::sounds, "", 180 },
     });
 
     return builder.take();

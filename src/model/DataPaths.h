@@ -13,6 +13,8 @@ struct DataPaths
     static constexpr const char *windowRecoveryFileName = "window-recovery.json";
     static constexpr const char *voiceMemosFolderName = "Voice Memos";
     static constexpr const char *dockRecoveryFileName = "native-dock-recovery.plist";
+    // Beside it: which desktop dock the hand-over went through, and that dock's own values.
+    static constexpr const char *dockRecoveryDesktopFileName = "desktop-dock-recovery.json";
 
     // The configuration file.
     QString configFile;

@@ -37,8 +37,10 @@ struct DesktopOptions
     double backgroundBlur = 12;
     double backgroundDim = 0.2;
     bool commandBarEnabled = true;
+    // Ctrl+Alt+Space: Alt+Space alone opens the window menu in GNOME, Plasma and openbox, which
+    // keep it for themselves. A stored key stays as stored.
     quint32 commandBarKey = 49;
-    quint32 commandBarModifiers = 2048;
+    quint32 commandBarModifiers = 6144;
     bool dockShortcutEnabled = true;
     bool profileShortcutEnabled = true;
     quint32 shortcutKey = 2;

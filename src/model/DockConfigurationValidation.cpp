@@ -2,6 +2,7 @@
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
 #include "model/LocaleFreeNumber.h"
+#include "model/WidgetOption.h"
 
 #include <QHash>
 #include <QSet>
@@ -64,7 +65,7 @@ void checkWidget(const DockWidget &widget, QSet<QUuid> &widgetIDs)
         }
     }
     if (refused) {
-        throw DomainError::invalid(QStringLiteral("Credentials belong in Keychain, not configuration."));
+        throw DomainError::invalid(QStringLiteral("Credentials belong in the keyring, not configuration."));
     }
     if (firstBadNumeric < int(std::size(numericOptionKeys))) {
         throw DomainError::invalid(QStringLiteral("Invalid numeric value for %1.")
@@ -109,7 +110,7 @@ void DockConfiguration::validate()
         for (qsizetype w = 0; w < profiles.at(p).widgets.size(); ++w) {
             const DockWidget &widget = profiles.at(p).widgets.at(w);
             if (widget.kind == QLatin1String("notesLatest")
-                && !widget.options.value(QStringLiteral("text")).isEmpty()) {
+                && !widget.options.value(WidgetOption::text).isEmpty()) {
                 profiles[p].widgets[w].kind = QStringLiteral("scratchNote");
             }
         }

@@ -1,26 +1,12 @@
 #include "model/DockGeometry.h"
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 
 #include <algorithm>
 
 namespace {
-
-// A tile whose kind the catalog does not know.
-constexpr double unknownTileWidth = 140;
-// Room around the tile row: its padding and the add button.
-constexpr double rowChrome = 48;
-// One running app's icon and gap, and the separator before them.
-constexpr double runningAppWidth = 52;
-constexpr double runningSeparator = 12;
-constexpr double narrowestDock = 110;
-// The room kept free to each side of the dock within the visible frame, in total.
-constexpr double sideMargin = 24;
-// Without fitting, a dock is never measured against less than this.
-constexpr double smallestFitBase = 100;
-constexpr double rowHeight = 84;
-constexpr double rowWithTabsHeight = 110;
 
 bool slides(DockLayout layout)
 {
@@ -37,24 +23,26 @@ DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const
     double tiles = 0;
     for (const DockWidget &widget : widgets) {
         ProbeCounters::bump(Probe::catalogLookup);
-        tiles += Catalog::contains(widget.kind) ? Catalog::find(widget.kind).width : unknownTileWidth;
+        tiles += Catalog::contains(widget.kind) ? Catalog::find(widget.kind).width : Catalog::fallbackWidth;
     }
-    const double running
-        = configuration.liveApps ? runningAppWidth * std::max(runningApps, 0) + runningSeparator : 0;
-    const double base = double(widgets.size()) * configuration.spacing + tiles + rowChrome + running;
-    const double maxWidth = visibleFrame.width() - sideMargin;
+    const double running = configuration.liveApps
+        ? DockMetrics::runningAppWidth * std::max(runningApps, 0) + DockMetrics::runningSeparator
+        : 0;
+    const double base
+        = double(widgets.size()) * configuration.spacing + tiles + DockMetrics::rowChrome + running;
+    const double maxWidth = visibleFrame.width() - DockMetrics::sideMargin;
 
     DockGeometry g;
     g.scale = configuration.scale;
     if (configuration.overflow == QLatin1String("fit")) {
-        const double fitScale = maxWidth / std::max(base, smallestFitBase);
+        const double fitScale = maxWidth / std::max(base, DockMetrics::smallestFitBase);
         if (configuration.scale > fitScale) {
             g.scale = fitScale;
         }
     }
     // The upper bound wins on a display too narrow for the lower one.
-    g.width = std::min(std::max(base * g.scale, narrowestDock), maxWidth);
-    g.height = (configuration.profiles.size() < 2 ? rowHeight : rowWithTabsHeight) * g.scale;
+    g.width = std::min(std::max(base * g.scale, DockMetrics::narrowestDock), maxWidth);
+    g.height = DockMetrics::contentHeight(configuration.profiles.size()) * g.scale;
 
     const double visibleMaxX = visibleFrame.x() + visibleFrame.width();
     const double visibleMaxY = visibleFrame.y() + visibleFrame.height();

@@ -3,6 +3,7 @@
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "model/LocaleFreeNumber.h"
+#include "model/WidgetOption.h"
 
 #include <cmath>
 
@@ -18,19 +19,19 @@ double DockWidget::number(const QString &key, double fallback) const
 const QStringList &DockWidget::volatileOptionKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("deadline"),
-        QStringLiteral("remaining"),
-        QStringLiteral("started"),
-        QStringLiteral("elapsed"),
-        QStringLiteral("phase"),
-        QStringLiteral("sessions"),
-        QStringLiteral("lastReminder"),
-        QStringLiteral("glasses"),
-        QStringLiteral("day"),
-        QStringLiteral("lastWallpaperChange"),
-        QStringLiteral("standingMinutes"),
-        QStringLiteral("text"),
-        QStringLiteral("completedDays"),
+        WidgetOption::deadline,
+        WidgetOption::remaining,
+        WidgetOption::started,
+        WidgetOption::elapsed,
+        WidgetOption::phase,
+        WidgetOption::sessions,
+        WidgetOption::lastReminder,
+        WidgetOption::glasses,
+        WidgetOption::day,
+        WidgetOption::lastWallpaperChange,
+        WidgetOption::standingMinutes,
+        WidgetOption::text,
+        WidgetOption::completedDays,
     };
     return keys;
 }

@@ -1,5 +1,7 @@
 #include "model/DropRouting.h"
 
+#include "model/WidgetFamily.h"
+
 #include <QFileInfo>
 
 namespace DropRouting {
@@ -24,7 +26,7 @@ Target route(const Tile &tile, int position)
         return Target::airDrop();
     }
     // Links are followed: a link to a folder is a folder here too.
-    if (tile.family == QLatin1String("files") && !tile.path.isEmpty() && QFileInfo(tile.path).isDir()) {
+    if (tile.family == WidgetFamily::files && !tile.path.isEmpty() && QFileInfo(tile.path).isDir()) {
         return Target::folder(position, tile.path);
     }
     return Target::none();

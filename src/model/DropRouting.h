@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-// Which dock tile files dropped on the dock go to: an AirDrop tile, the folder of a files
+// Which dock tile files dropped on the dock go to: a nearby-sharing tile, the folder of a files
 // widget, or nothing (the caller then puts them on the shelf).
 namespace DropRouting {
 
@@ -48,7 +48,7 @@ struct Target
 // the first tile, in a gap or beyond the last one nothing is hit.
 Target route(double x, const QList<Tile> &tiles, double spacing, double leadingInset);
 
-// An "airdrop" tile is the AirDrop target; a tile of the "files" family whose path names an
+// An "airdrop" tile is the nearby-sharing target; a tile of the "files" family whose path names an
 // existing folder is that folder's target; any other tile is no target.
 Target route(const Tile &tile, int position);
 

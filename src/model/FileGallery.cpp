@@ -1,5 +1,7 @@
 #include "model/FileGallery.h"
 
+#include "model/WidgetOption.h"
+
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +26,7 @@ struct Entry
 
 QString chosenFolder(const DockWidget &widget, const QString &screenshotFolder, const UserFolders &folders)
 {
-    const QString path = widget.options.value(QStringLiteral("path"));
+    const QString path = widget.options.value(WidgetOption::path);
     if (!path.isEmpty()) {
         return path;
     }

@@ -1,5 +1,7 @@
 #include "model/HabitMath.h"
 
+#include "model/WidgetOption.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -19,7 +21,7 @@ namespace HabitMath {
 QSet<QString> completed(const DockWidget &widget)
 {
     const QStringList pieces
-        = widget.options.value(QStringLiteral("history")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        = widget.options.value(WidgetOption::history).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (!pieces.isEmpty()) {
         return QSet<QString>(pieces.cbegin(), pieces.cend());
     }
@@ -28,7 +30,7 @@ QSet<QString> completed(const DockWidget &widget)
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
     QList<qint64> parts;
     const QStringList dayPieces
-        = widget.options.value(QStringLiteral("day")).split(QLatin1Char('-'), Qt::SkipEmptyParts);
+        = widget.options.value(WidgetOption::day).split(QLatin1Char('-'), Qt::SkipEmptyParts);
     for (const QString &piece : dayPieces) {
         if (!integer.match(piece).hasMatch()) {
             continue;
@@ -82,11 +84,11 @@ DockWidget toggled(const DockWidget &widget, const QDateTime &at, const QTimeZon
     }
 
     DockWidget changed = widget;
-    changed.options.insert(QStringLiteral("history"), history.join(QLatin1Char(',')));
+    changed.options.insert(WidgetOption::history, history.join(QLatin1Char(',')));
     if (done) {
-        changed.options.insert(QStringLiteral("day"), today);
+        changed.options.insert(WidgetOption::day, today);
     } else {
-        changed.options.remove(QStringLiteral("day"));
+        changed.options.remove(WidgetOption::day);
     }
     return changed;
 }

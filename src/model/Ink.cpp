@@ -1,5 +1,7 @@
 #include "model/Ink.h"
 
+#include "model/WidgetFamily.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,7 +16,7 @@ constexpr double inkThreshold = 0.06;
 
 const QSet<QString> &InkReport::intentionallyFaint()
 {
-    static const QSet<QString> families { QStringLiteral("separator"), QStringLiteral("space") };
+    static const QSet<QString> families { WidgetFamily::separator, WidgetFamily::space };
     return families;
 }
 

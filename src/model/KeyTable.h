@@ -6,8 +6,8 @@
 #include <optional>
 
 // The one table between the classic key codes and modifier bits the configuration keeps, the X
-// keysyms and modifier masks the hot keys grab, and the keys Qt reports. ⌘ is Super, ⌥ is Alt,
-// ⌃ is Control and ⇧ is Shift.
+// keysyms and modifier masks the hot keys grab, and the keys Qt reports. Command is Super, Option
+// is Alt, Control is Ctrl and Shift is Shift.
 namespace KeyTable {
 
 // The X modifier bits.

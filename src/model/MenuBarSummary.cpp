@@ -14,7 +14,7 @@ QString title(DockLayout layout)
     case DockLayout::revealTop:
         return QStringLiteral("Reveal on Top");
     case DockLayout::replace:
-        return QStringLiteral("Replace the macOS Dock");
+        return QStringLiteral("Replace the desktop dock");
     case DockLayout::replaceAutoHide:
         return QStringLiteral("Replace & Auto-Hide");
     case DockLayout::floating:
@@ -27,21 +27,33 @@ QString detail(DockLayout layout)
 {
     switch (layout) {
     case DockLayout::swap:
-        return QStringLiteral("Sits at the bottom. Move to the edge and the macOS Dock takes over.");
+        return QStringLiteral("Sits at the bottom. Move to the edge and the desktop dock takes over.");
     case DockLayout::revealBottom:
-        return QStringLiteral("Hidden until you reach the bottom edge, then slides up above the macOS Dock.");
+        return QStringLiteral(
+            "Hidden until you reach the bottom edge, then slides up above the desktop dock.");
     case DockLayout::fixed:
         return QStringLiteral("Always visible, pinned to the top or bottom edge you choose.");
     case DockLayout::revealTop:
         return QStringLiteral("Hidden until you reach the top edge, then slides down below the menu bar.");
     case DockLayout::replace:
-        return QStringLiteral("Hides the macOS Dock and stays fixed at the bottom in its place.");
+        return QStringLiteral("Hides the desktop dock and stays fixed at the bottom in its place.");
     case DockLayout::replaceAutoHide:
-        return QStringLiteral("Hides the macOS Dock. Appears at the bottom edge and hides when you move away.");
+        return QStringLiteral(
+            "Hides the desktop dock. Appears at the bottom edge and hides when you move away.");
     case DockLayout::floating:
         return QStringLiteral("Drag your dock anywhere on the display. Always visible.");
     }
     return {};
+}
+
+std::optional<QString> handOverNote(DockLayout layout, bool desktopDock)
+{
+    const bool handsOver = layout == DockLayout::swap || layout == DockLayout::replace
+        || layout == DockLayout::replaceAutoHide;
+    if (!handsOver || desktopDock) {
+        return std::nullopt;
+    }
+    return QStringLiteral("There is no desktop dock here to hand over.");
 }
 
 namespace MenuBarSummary {

@@ -9,6 +9,8 @@
 // status panel, the settings and onboarding.
 QString title(DockLayout layout);
 QString detail(DockLayout layout);
+// The line the layouts that hand the desktop dock over add where the desktop has none.
+std::optional<QString> handOverNote(DockLayout layout, bool desktopDock);
 
 // The texts of the status panel that are built from counts.
 namespace MenuBarSummary {

@@ -2,6 +2,7 @@
 
 #include "model/LocaleFreeNumber.h"
 #include "model/TimeMath.h"
+#include "model/WidgetOption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ double duration(const DockWidget &widget, const QString &phase)
     if (phase == QLatin1String("longBreak")) {
         return TimeMath::clampedLength(widget.number(QStringLiteral("longBreak"), 15));
     }
-    return TimeMath::clampedLength(widget.number(QStringLiteral("minutes"), 25));
+    return TimeMath::clampedLength(widget.number(WidgetOption::minutes, 25));
 }
 
 DockWidget advance(const DockWidget &widget, const QDateTime &at)
@@ -44,11 +45,11 @@ DockWidget advance(const DockWidget &widget, const QDateTime &at)
     const double now = TimeMath::seconds(at);
 
     DockWidget copy = widget;
-    QString phase = widget.options.value(QStringLiteral("phase"), QStringLiteral("work"));
-    qint64 sessions = wholePart(widget.number(QStringLiteral("sessions"), 0), 0, largestCount - 1);
+    QString phase = widget.options.value(WidgetOption::phase, QStringLiteral("work"));
+    qint64 sessions = wholePart(widget.number(WidgetOption::sessions, 0), 0, largestCount - 1);
     const qint64 cycle
         = wholePart(widget.number(QStringLiteral("cycleLength"), defaultCycle), 1, longestCycle);
-    const bool autoContinue = widget.options.value(QStringLiteral("autoContinue")) == QLatin1String("true");
+    const bool autoContinue = widget.options.value(WidgetOption::autoContinue) == QLatin1String("true");
     double end = *deadline;
 
     for (int step = 0; step < maximumSteps; ++step) {
@@ -58,23 +59,23 @@ DockWidget advance(const DockWidget &widget, const QDateTime &at)
         } else {
             phase = QStringLiteral("work");
         }
-        copy.options.insert(QStringLiteral("phase"), phase);
-        copy.options.insert(QStringLiteral("sessions"), QString::number(sessions));
+        copy.options.insert(WidgetOption::phase, phase);
+        copy.options.insert(WidgetOption::sessions, QString::number(sessions));
         const double length = duration(copy, phase);
-        copy.options.insert(QStringLiteral("remaining"), formatLocaleFreeNumber(length));
+        copy.options.insert(WidgetOption::remaining, formatLocaleFreeNumber(length));
 
         if (!autoContinue) {
-            copy.options.remove(QStringLiteral("deadline"));
+            copy.options.remove(WidgetOption::deadline);
             return copy;
         }
         // The next phase is timed from the end of the last one, not from now.
         end += length;
         if (end > now) {
-            copy.options.insert(QStringLiteral("deadline"), formatLocaleFreeNumber(end));
+            copy.options.insert(WidgetOption::deadline, formatLocaleFreeNumber(end));
             return copy;
         }
     }
-    copy.options.remove(QStringLiteral("deadline"));
+    copy.options.remove(WidgetOption::deadline);
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/LocaleFreeNumber.h"
 #include "model/TimeMath.h"
+#include "model/WidgetOption.h"
 
 #include <cmath>
 
@@ -26,16 +27,15 @@ DockWidget advance(const DockWidget &widget, const QDateTime &at)
     DockWidget copy = widget;
     const QString standing = QStringLiteral("standing");
     const QString seated = QStringLiteral("seated");
-    QString next = widget.options.value(QStringLiteral("phase")) == standing ? seated : standing;
-    const double seatedLength = TimeMath::clampedLength(widget.number(QStringLiteral("minutes"), 25));
+    QString next = widget.options.value(WidgetOption::phase) == standing ? seated : standing;
+    const double seatedLength = TimeMath::clampedLength(widget.number(WidgetOption::minutes, 25));
     const double standingLength
         = TimeMath::clampedLength(widget.number(QStringLiteral("standingMinutes"), 5));
     const auto lengthOf
         = [&](const QString &phase) { return phase == standing ? standingLength : seatedLength; };
 
-    if (widget.options.value(QStringLiteral("autoContinue"), QStringLiteral("true"))
-        != QLatin1String("true")) {
-        copy.options.remove(QStringLiteral("deadline"));
+    if (widget.options.value(WidgetOption::autoContinue, QStringLiteral("true")) != QLatin1String("true")) {
+        copy.options.remove(WidgetOption::deadline);
     } else {
         // A whole cycle holds one phase of each kind, so skipping whole cycles keeps the order.
         const double cycle = seatedLength + standingLength;
@@ -47,10 +47,10 @@ DockWidget advance(const DockWidget &widget, const QDateTime &at)
             }
             next = next == standing ? seated : standing;
         }
-        copy.options.insert(QStringLiteral("deadline"), formatLocaleFreeNumber(end));
+        copy.options.insert(WidgetOption::deadline, formatLocaleFreeNumber(end));
     }
-    copy.options.insert(QStringLiteral("phase"), next);
-    copy.options.insert(QStringLiteral("remaining"), formatLocaleFreeNumber(lengthOf(next)));
+    copy.options.insert(WidgetOption::phase, next);
+    copy.options.insert(WidgetOption::remaining, formatLocaleFreeNumber(lengthOf(next)));
     return copy;
 }
 

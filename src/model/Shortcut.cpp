@@ -1,5 +1,7 @@
 #include "model/Shortcut.h"
 
+#include <QStringList>
+
 namespace {
 
 struct KeyName
@@ -9,11 +11,12 @@ struct KeyName
 };
 
 constexpr KeyName keyNames[] = {
-    { 0, "A" },  { 1, "S" },  { 2, "D" },  { 3, "F" },  { 4, "H" },  { 5, "G" },  { 6, "Z" },  { 7, "X" },
-    { 8, "C" },  { 9, "V" },  { 11, "B" }, { 12, "Q" }, { 13, "W" }, { 14, "E" }, { 15, "R" }, { 16, "Y" },
-    { 17, "T" }, { 18, "1" }, { 19, "2" }, { 20, "3" }, { 21, "4" }, { 22, "6" }, { 23, "5" }, { 25, "9" },
-    { 26, "7" }, { 28, "8" }, { 29, "0" }, { 31, "O" }, { 32, "U" }, { 34, "I" }, { 35, "P" }, { 37, "L" },
-    { 38, "J" }, { 40, "K" }, { 45, "N" }, { 46, "M" }, { 49, "Space" },
+    { 0, "A" },  { 1, "S" },      { 2, "D" },  { 3, "F" },  { 4, "H" },  { 5, "G" },  { 6, "Z" },
+    { 7, "X" },  { 8, "C" },      { 9, "V" },  { 11, "B" }, { 12, "Q" }, { 13, "W" }, { 14, "E" },
+    { 15, "R" }, { 16, "Y" },     { 17, "T" }, { 18, "1" }, { 19, "2" }, { 20, "3" }, { 21, "4" },
+    { 22, "6" }, { 23, "5" },     { 25, "9" }, { 26, "7" }, { 28, "8" }, { 29, "0" }, { 31, "O" },
+    { 32, "U" }, { 34, "I" },     { 35, "P" }, { 37, "L" }, { 38, "J" }, { 40, "K" }, { 45, "N" },
+    { 46, "M" }, { 49, "Space" },
 };
 
 constexpr quint32 escapeKey = 53;
@@ -29,25 +32,25 @@ QString waiting()
 
 QString refused()
 {
-    return QStringLiteral("Include ⌘, ⌃ or ⌥");
+    return QStringLiteral("Include Ctrl, Alt or Super");
 }
 
 QString modifiers(quint32 mask)
 {
-    QString text;
+    QStringList names;
     if (mask & ShortcutModifier::control) {
-        text += QStringLiteral("⌃");
+        names.append(QStringLiteral("Ctrl"));
     }
     if (mask & ShortcutModifier::option) {
-        text += QStringLiteral("⌥");
+        names.append(QStringLiteral("Alt"));
     }
     if (mask & ShortcutModifier::shift) {
-        text += QStringLiteral("⇧");
+        names.append(QStringLiteral("Shift"));
     }
     if (mask & ShortcutModifier::command) {
-        text += QStringLiteral("⌘");
+        names.append(QStringLiteral("Super"));
     }
-    return text;
+    return names.join(QLatin1Char('+'));
 }
 
 QString key(quint32 code)
@@ -62,7 +65,9 @@ QString key(quint32 code)
 
 QString title(const Shortcut &shortcut, bool modifiersOnly)
 {
-    return modifiers(shortcut.modifiers) + (modifiersOnly ? QStringLiteral(" + 0–9") : key(shortcut.key));
+    const QString prefix = modifiers(shortcut.modifiers);
+    const QString last = modifiersOnly ? QStringLiteral("0–9") : key(shortcut.key);
+    return prefix.isEmpty() ? last : prefix + QLatin1Char('+') + last;
 }
 
 } // namespace ShortcutText

@@ -24,20 +24,23 @@ constexpr quint32 all = command | shift | option | control;
 
 } // namespace ShortcutModifier
 
-// How a shortcut is written for the user, in the symbol notation.
+// How a shortcut is written for the user, with the names the desktops give the keys: Control is
+// Ctrl, Option is Alt and Command is Super.
 namespace ShortcutText {
 
 // The title of a recorder while it waits for a key.
 QString waiting();
-// The title of a recorder that was given a key without Command, Control or Option.
+// The title of a recorder that was given a key without Ctrl, Alt or Super.
 QString refused();
 
-// "⌃⌥⇧⌘" for the bits set, in that order; empty without any.
+// "Ctrl+Alt+Shift+Super" for the bits set, in that order; empty without any. GNOME writes
+// Shift first and KDE Super first; both put Ctrl before Alt.
 QString modifiers(quint32 mask);
 // The key's name ("D", "Space"), or "Key " and the code for keys without one.
 QString key(quint32 code);
-// What a recorder shows for a shortcut: the modifiers and the key, or for a modifier prefix
-// used with the digits, the modifiers and " + 0–9".
+// What a recorder shows for a shortcut: the modifiers and the key joined by "+"
+// ("Ctrl+Alt+Space"), or for a modifier prefix used with the digits, the modifiers and "0–9"
+// ("Ctrl+Alt+0–9").
 QString title(const Shortcut &shortcut, bool modifiersOnly);
 
 } // namespace ShortcutText
@@ -49,7 +52,7 @@ struct ShortcutPress
     {
         // Escape: recording stops and nothing is recorded.
         cancel,
-        // No Command, Control or Option: the recorder keeps waiting.
+        // No Super, Ctrl or Alt: the recorder keeps waiting.
         refuse,
         record,
     };

@@ -49,7 +49,7 @@ QString todoHeadline(const QList<TodoItem> &todos)
 
 qint64 waterGoal(const DockWidget &widget)
 {
-    return whole(widget.number(u"goal"_s, 8));
+    return whole(widget.number(WidgetOption::goal, 8));
 }
 
 QString waterLine(qint64 count, qint64 goal)
@@ -69,7 +69,7 @@ bool habitDone(const DockWidget &widget, const QDate &today)
 
 QString habitName(const DockWidget &widget)
 {
-    const auto found = widget.options.constFind(u"habit"_s);
+    const auto found = widget.options.constFind(WidgetOption::habit);
     return found != widget.options.constEnd() ? found.value() : u"Daily habit"_s;
 }
 

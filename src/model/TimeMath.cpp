@@ -37,7 +37,7 @@ std::optional<double> passedDeadline(const DockWidget &widget, const QString &ki
     if (widget.kind != kind) {
         return std::nullopt;
     }
-    const std::optional<double> deadline = number(widget, QStringLiteral("deadline"));
+    const std::optional<double> deadline = number(widget, WidgetOption::deadline);
     if (!deadline || *deadline > seconds(at)) {
         return std::nullopt;
     }
@@ -56,24 +56,24 @@ double clampedLength(double minutes)
 double fullLength(const DockWidget &widget)
 {
     if (widget.kind == QLatin1String("pomodoro")) {
-        const QString phase = widget.options.value(QStringLiteral("phase"), QStringLiteral("work"));
+        const QString phase = widget.options.value(WidgetOption::phase, QStringLiteral("work"));
         return PomodoroMath::duration(widget, phase);
     }
-    return clampedLength(widget.number(QStringLiteral("minutes"), defaultMinutes));
+    return clampedLength(widget.number(WidgetOption::minutes, defaultMinutes));
 }
 
 double remaining(const DockWidget &widget, const QDateTime &at)
 {
-    if (const std::optional<double> deadline = number(widget, QStringLiteral("deadline"))) {
+    if (const std::optional<double> deadline = number(widget, WidgetOption::deadline)) {
         return std::max(0.0, *deadline - seconds(at));
     }
-    return std::max(0.0, widget.number(QStringLiteral("remaining"), fullLength(widget)));
+    return std::max(0.0, widget.number(WidgetOption::remaining, fullLength(widget)));
 }
 
 double elapsed(const DockWidget &widget, const QDateTime &at)
 {
-    const double base = widget.number(QStringLiteral("elapsed"), 0);
-    if (const std::optional<double> started = number(widget, QStringLiteral("started"))) {
+    const double base = widget.number(WidgetOption::elapsed, 0);
+    if (const std::optional<double> started = number(widget, WidgetOption::started)) {
         return base + std::max(0.0, seconds(at) - *started);
     }
     return base;

@@ -150,7 +150,7 @@ const QHash<QString, QString> &names()
             { "ramChart", "RAM Chart" },
             { "systemChart", "CPU + RAM Chart" },
             { "webSearch", "Search" },
-            { "finderSearch", "Finder Search" },
+            { "finderSearch", "File Search" },
             { "weatherCurrent", "Location" },
             { "weatherDetailed", "Details" },
             { "weatherCondition", "Status" },

@@ -2,7 +2,8 @@
 
 #include <QLatin1StringView>
 
-// Keys of a widget's options that more than one part of the program reads or writes.
+// Keys of a widget's options. Code that reads or writes an option names it through these, never
+// through a literal.
 namespace WidgetOption {
 
 // Files, folders and apps.
@@ -25,9 +26,26 @@ inline constexpr QLatin1StringView sessions { "sessions" };
 inline constexpr QLatin1StringView remind { "remind" };
 inline constexpr QLatin1StringView interval { "interval" };
 inline constexpr QLatin1StringView lastReminder { "lastReminder" };
-// Water.
+inline constexpr QLatin1StringView minutes { "minutes" };
+inline constexpr QLatin1StringView autoContinue { "autoContinue" };
+inline constexpr QLatin1StringView standingMinutes { "standingMinutes" };
+// Water and habits.
 inline constexpr QLatin1StringView glasses { "glasses" };
+inline constexpr QLatin1StringView goal { "goal" };
 inline constexpr QLatin1StringView day { "day" };
+inline constexpr QLatin1StringView habit { "habit" };
+inline constexpr QLatin1StringView history { "history" };
+inline constexpr QLatin1StringView completedDays { "completedDays" };
+// Clocks: an IANA zone, its label, and a world clock's zones one a line.
+inline constexpr QLatin1StringView timezone { "timezone" };
+inline constexpr QLatin1StringView zoneLabel { "zoneLabel" };
+inline constexpr QLatin1StringView zones { "zones" };
+// What notes, colours, emoji, bookmarks and quotes show.
+inline constexpr QLatin1StringView text { "text" };
+inline constexpr QLatin1StringView hex { "hex" };
+inline constexpr QLatin1StringView emoji { "emoji" };
+inline constexpr QLatin1StringView urls { "urls" };
+inline constexpr QLatin1StringView symbol { "symbol" };
 // Wallpaper: the pictures one a line, the display ("all" or a display's identifier), the
 // picture last set and when (seconds since 1970), rotation on ("true") and its minutes.
 inline constexpr QLatin1StringView wallpapers { "wallpapers" };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ShellPlacement.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -13,8 +15,8 @@ constexpr double width = 390;
 constexpr double initialHeight = 440;
 constexpr double minimumHeight = 200;
 constexpr double maximumHeight = 610;
-// Kept clear between the panel and the visible frame's edges.
-constexpr double margin = 8;
+// Kept clear between the panel and the visible frame's edges, as for the shell's other panels.
+constexpr double margin = ShellPlacement::margin;
 // A bottom dock's panel stands this far above the pointer; a top dock's this far below the
 // visible frame's top.
 constexpr double abovePointer = 65;
@@ -23,6 +25,14 @@ constexpr double belowTop = 110;
 constexpr double screenRoom = 48;
 // Height changes up to this are not worth a resize.
 constexpr double tolerance = 0.5;
+
+// The panel's content (header, divider and the family's section) fills the panel's width inside
+// this margin on every side, and keeps its height within these bounds.
+constexpr double contentMargin = 22;
+constexpr double contentMinimumHeight = 180;
+constexpr double contentMaximumHeight = 580;
+// The rendering check draws every panel this tall.
+constexpr double renderedHeight = 520;
 
 // The height a new panel opens at for content that wants `fitting` points.
 double openingHeight(double fitting);

@@ -12,6 +12,7 @@
 #include "model/AtomicFile.h"
 #include "model/CalendarSelection.h"
 #include "model/Catalog.h"
+#include "model/ConfigurationChange.h"
 #include "model/DomainError.h"
 #include "model/HeartbeatPlan.h"
 #include "model/MeetingLink.h"
@@ -27,6 +28,7 @@
 #include "platform/CalendarBackend.h"
 #include "platform/Clock.h"
 #include "platform/FilePicker.h"
+#include "platform/Opener.h"
 #include "platform/RunningAppsSource.h"
 #include "platform/SleepMonitor.h"
 #include "platform/files/LoginItem.h"
@@ -38,8 +40,10 @@
 #include "store/ConfigurationFile.h"
 #include "store/ConfigurationTransfer.h"
 #include "store/FileShelf.h"
+#include "store/FolderCopies.h"
 #include "store/InstalledApps.h"
 #include "store/MachineReadings.h"
+#include "store/NearbySharing.h"
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
@@ -123,6 +127,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
                                                                 m_environment.picturesFolder,
                                                                 m_environment.desktopFolder });
     m_notifications = std::make_unique<Notifications>(m_environment.notifier);
+    m_folderCopies = std::make_unique<FolderCopies>();
 
     m_system = std::make_unique<SystemMetrics>();
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), m_clock);
@@ -137,7 +142,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_radio = std::make_unique<RadioService>(m_clock);
     m_sounds = std::make_unique<BackgroundSounds>();
     m_wallpaper = std::make_unique<WallpaperService>(m_clock);
-    m_cleaner = std::make_unique<KeyboardCleaner>(m_clock);
+    m_cleaner = std::make_unique<KeyboardCleaner>(m_environment.keyboardGrab, m_clock);
     m_assets
         = std::make_unique<AssetStore>(paths.dataFolder, assetItemLimit, assetTotalLimit, assetArchivedLimit);
     m_appearance = std::make_unique<AppearanceAssets>(*m_assets, m_environment.primary);
@@ -200,6 +205,12 @@ void AppStore::connectServices()
     connect(m_captures.get(), &Captures::recordingChanged, this, &AppStore::recordingChanged);
     connect(m_captures.get(), &Captures::photoChanged, this, &AppStore::photoChanged);
     connect(m_captures.get(), &Captures::failed, this, [this](const QString &message) { setError(message); });
+    connect(m_folderCopies.get(), &FolderCopies::finished, this,
+            [this](const QString &, const QStringList &failures) {
+                for (const QString &failure : failures) {
+                    setError(failure);
+                }
+            });
     connect(m_notifications.get(), &Notifications::permissionAnswered, this,
             [this](bool granted, const std::optional<QString> &failure) {
                 DockConfiguration configuration = m_config;
@@ -215,6 +226,7 @@ void AppStore::connectServices()
 
 void AppStore::setConfig(DockConfiguration configuration)
 {
+    const ConfigurationChange change = ConfigurationChange::between(m_config, configuration);
     m_config = std::move(configuration);
     ProbeCounters::bump(Probe::configMutation);
     refreshActiveWidgetIndex();
@@ -222,6 +234,18 @@ void AppStore::setConfig(DockConfiguration configuration)
         scheduleSave();
     }
     Q_EMIT configChanged();
+    if (!change.widgets.isEmpty()) {
+        Q_EMIT widgetsChanged(change.widgets);
+    }
+    if (change.settings) {
+        Q_EMIT settingsChanged();
+    }
+    if (change.todos) {
+        Q_EMIT todosChanged();
+    }
+    if (change.layout) {
+        Q_EMIT rowsChanged();
+    }
 }
 
 void AppStore::setError(std::optional<QString> message)
@@ -1005,19 +1029,21 @@ void AppStore::appendFiles(const QList<QUrl> &urls)
     }
 }
 
-void AppStore::sendViaAirDrop(const QList<QUrl> &)
+void AppStore::sendViaAirDrop(const QList<QUrl> &urls)
 {
-    // This desktop has no AirDrop sharing service.
-    setError(QStringLiteral("AirDrop isn't available on this Mac."));
+    const QString sharing = NearbySharing::entry(m_installedApps->folders());
+    if (sharing.isEmpty() || !m_environment.opener) {
+        setError(NearbySharing::unavailableMessage());
+        return;
+    }
+    if (!m_environment.opener->launchEntry(sharing, FileShelf::localFiles(urls))) {
+        setError(NearbySharing::failedMessage());
+    }
 }
 
 void AppStore::copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
 {
-    const QStringList failures
-        = FileShelf::copyIntoFolder(FileShelf::localFiles(urls), FileShelf::localFiles({ folder }).value(0));
-    for (const QString &failure : failures) {
-        setError(failure);
-    }
+    m_folderCopies->copy(FileShelf::localFiles(urls), FileShelf::localFiles({ folder }).value(0));
 }
 
 void AppStore::chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)

@@ -29,6 +29,7 @@ class Captures;
 class ClipboardStore;
 class ClipboardWatcher;
 class ConfigurationFile;
+class FolderCopies;
 class InstalledApps;
 class KeyboardCleaner;
 class MachineReadings;
@@ -93,6 +94,13 @@ public:
     KeyboardCleaner &cleaner() const { return *m_cleaner; }
     AssetStore &assets() const { return *m_assets; }
     ClipboardStore &clipboard() const { return *m_clipboard; }
+    // The copies into folders under way; a folder tile shows its own.
+    FolderCopies &folderCopies() const { return *m_folderCopies; }
+    // The feeds behind events(), reminders(), remote(), isRecording() and photo(), for views that
+    // follow one of them alone.
+    CalendarFeed &calendarFeed() const { return *m_calendar; }
+    RemoteRefresh &remoteValues() const { return *m_refresh; }
+    Captures &captures() const { return *m_captures; }
     Keychain &keychain() const { return *m_keychain; }
     // Created on first use.
     WeatherLocation &weatherLocation();
@@ -237,13 +245,16 @@ public:
 
     // -- Files, drops and the shelf ---------------------------------------------------------
     // Files dropped on a dock at x (points along its tile row, the first tile at 0) go to the
-    // tile hit: an AirDrop tile, the folder of a files widget, or else the shelf. Only local
+    // tile hit: a nearby-sharing tile, the folder of a files widget, or else the shelf. Only local
     // files count.
     void routeDroppedFiles(const QList<QUrl> &urls, double x, const std::optional<QString> &display);
     // Appends local files to the shelf, each path once, up to the shelf's limit.
     void appendFiles(const QList<QUrl> &urls);
+    // Hands local files to the desktop's sharing app for devices nearby, or says none is installed.
     void sendViaAirDrop(const QList<QUrl> &urls);
-    // Copies each file into the folder under a free name ("Report 2.pdf"); never overwrites.
+    // Copies each file into the folder under a free name ("Report 2.pdf"), off the main thread;
+    // never overwrites. A file that could not be copied is reported in error() once the copy
+    // has ended.
     void copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder);
     // Shows the open panel: what is chosen becomes the widget's path (and, for an app folder,
     // its paths), or goes on the shelf when no widget is given.
@@ -301,7 +312,18 @@ public:
     void enableNotifications();
 
 Q_SIGNALS:
+    // The configuration was assigned. What changed follows at once in the signals below, so a
+    // view can redraw only what it shows.
     void configChanged();
+    // These widgets' records changed, or they came or went (in any profile).
+    void widgetsChanged(const QSet<QUuid> &widgets);
+    // A setting outside the widgets changed (style, monochrome, units, icon style, ...): every
+    // tile reads some of them, so every tile draws again.
+    void settingsChanged();
+    // What the docks' rows are made of changed: the profiles, the widgets shown, their kinds and
+    // order, the active profile, or a setting. The rows are laid out again.
+    void rowsChanged();
+    void todosChanged();
     // What the docks look like changed (a layout-relevant part of the configuration, or the
     // running apps shown beside the tiles): the docks are laid out again.
     void layoutChanged();
@@ -352,6 +374,7 @@ private:
     std::unique_ptr<CalendarFeed> m_calendar;
     std::unique_ptr<Captures> m_captures;
     std::unique_ptr<Notifications> m_notifications;
+    std::unique_ptr<FolderCopies> m_folderCopies;
 
     std::unique_ptr<SystemMetrics> m_system;
     std::unique_ptr<InstalledApps> m_installedApps;

@@ -10,6 +10,7 @@ class CalendarBackend;
 class Clock;
 class CredentialStore;
 class FilePicker;
+class KeyboardGrab;
 class LoginItem;
 class MachineReadings;
 class Notifier;
@@ -53,6 +54,8 @@ struct AppStoreEnvironment
     // The autostart entry and interactive screenshots.
     LoginItem *loginItem = nullptr;
     ScreenshotPortal *screenshots = nullptr;
+    // The whole keyboard, held while it is being cleaned.
+    KeyboardGrab *keyboardGrab = nullptr;
     // What the heartbeat polls; empty means the store's own services.
     MachineReadings *readings = nullptr;
     // The user's Pictures and Desktop folders; empty means the XDG folders.

@@ -5,10 +5,14 @@
 #include "model/WidgetOption.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +27,10 @@ constexpr qsizetype shelfLimit = 500;
 constexpr int lastNumberedName = 999;
 // Longest link target copied, in bytes.
 constexpr qsizetype maximumLinkTarget = 4096;
+// Names tried for a whole copy when others keep taking the free one first.
+constexpr int placingAttempts = 8;
+// Start of the hidden name a copy has in its folder until it is whole.
+const QString stagingPrefix = u"/.halvorn-copy-"_s;
 
 // The local path of a file URL; empty for any other URL, also one naming another host.
 QString localPath(const QUrl &url)
@@ -78,11 +86,22 @@ QString systemReason(int error)
     return endSentence(qt_error_string(error));
 }
 
+bool isStopped(const CopyControl &control)
+{
+    return control.stopped && control.stopped();
+}
+
+const QString stoppedReason = u"The copy was stopped."_s;
+
 // Copies one item to a destination that does not exist yet: a file with its permissions, a
 // folder with everything in it, a link as a link (so a link inside a folder can never make
-// the copy loop). Gives the reason for a failure, or nothing.
-std::optional<QString> copyItem(const QString &source, const QString &destination)
+// the copy loop). Gives the reason for a failure, or nothing; what was made of a failed item
+// is left for the caller to remove.
+std::optional<QString> copyItem(const QString &source, const QString &destination, const CopyControl &control)
 {
+    if (isStopped(control)) {
+        return stoppedReason;
+    }
     const QFileInfo info(source);
     if (info.isSymLink()) {
         QByteArray target(maximumLinkTarget, Qt::Uninitialized);
@@ -105,7 +124,7 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &entry : entries) {
             if (std::optional<QString> failure
-                = copyItem(source + u'/' + entry, destination + u'/' + entry)) {
+                = copyItem(source + u'/' + entry, destination + u'/' + entry, control)) {
                 return failure;
             }
         }
@@ -127,28 +146,123 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
     }
     QByteArray block(1 << 20, Qt::Uninitialized);
     while (true) {
+        if (isStopped(control)) {
+            return stoppedReason;
+        }
         const qint64 count = input.read(block.data(), block.size());
         if (count < 0) {
-            const QString reason = endSentence(input.errorString());
-            output.remove();
-            return reason;
+            return endSentence(input.errorString());
         }
         if (count == 0) {
             break;
         }
         if (output.write(block.constData(), count) != count) {
-            const QString reason = endSentence(output.errorString());
-            output.remove();
-            return reason;
+            return endSentence(output.errorString());
+        }
+        if (control.copied) {
+            control.copied(count);
         }
     }
     if (!output.flush()) {
-        const QString reason = endSentence(output.errorString());
-        output.remove();
-        return reason;
+        return endSentence(output.errorString());
     }
     output.setPermissions(input.permissions());
     return std::nullopt;
+}
+
+// Removes what a failed copy made; a folder it made read-only is opened up to be emptied.
+// Links are removed, never followed.
+void discard(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        QFile::setPermissions(path,
+                              info.permissions() | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QStringList entries
+            = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            discard(path + u'/' + entry);
+        }
+        QDir().rmdir(path);
+        return;
+    }
+    QFile::remove(path);
+}
+
+// A hidden name in the folder that nothing holds yet, for an item until it is whole.
+QString stagingPath(const QString &folder)
+{
+    QString path;
+    do {
+        path = folder + stagingPrefix + QString::number(QRandomGenerator::system()->generate64(), 16);
+    } while (isTaken(path));
+    return path;
+}
+
+// Gives the whole copy its free name, without ever replacing what took a name meanwhile.
+std::optional<QString> place(const QString &staging, const QString &folder, const QString &name)
+{
+    const QByteArray from = QFile::encodeName(staging);
+    for (int attempt = 0; attempt < placingAttempts; ++attempt) {
+        const QString destination = freeDestination(folder, name);
+        const QByteArray to = QFile::encodeName(destination);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            return std::nullopt;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return systemReason(errno);
+        }
+        // A file system that cannot be asked not to replace: only a name still free is used.
+        if (isTaken(destination)) {
+            continue;
+        }
+        if (::rename(from.constData(), to.constData()) == 0) {
+            return std::nullopt;
+        }
+        return systemReason(errno);
+    }
+    return systemReason(EEXIST);
+}
+
+std::optional<QString> copyWhole(const QString &source, const QString &folder, const QString &name,
+                                 const CopyControl &control)
+{
+    const QString staging = stagingPath(folder);
+    std::optional<QString> failure = copyItem(source, staging, control);
+    if (!failure) {
+        failure = place(staging, folder, name);
+    }
+    if (failure) {
+        discard(staging);
+    }
+    return failure;
+}
+
+qint64 sizeOfItem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return 0;
+    }
+    if (info.isFile()) {
+        return info.size();
+    }
+    qint64 total = 0;
+    if (info.isDir()) {
+        QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            entries.next();
+            const QFileInfo entry = entries.fileInfo();
+            if (entry.isFile() && !entry.isSymLink()) {
+                total += entry.size();
+            }
+        }
+    }
+    return total;
 }
 
 // A folder copied into itself or one of its own folders would copy its own copy forever.
@@ -200,11 +314,23 @@ std::optional<DockConfiguration> append(const DockConfiguration &configuration, 
     return changed;
 }
 
-QStringList copyIntoFolder(const QStringList &paths, const QString &folderPath)
+qint64 sizeOf(const QStringList &paths)
+{
+    qint64 total = 0;
+    for (const QString &path : paths) {
+        total += sizeOfItem(path);
+    }
+    return total;
+}
+
+QStringList copyIntoFolder(const QStringList &paths, const QString &folderPath, const CopyControl &control)
 {
     QStringList failures;
     const QString folderName = lastComponent(folderPath);
     for (const QString &source : paths) {
+        if (isStopped(control)) {
+            break;
+        }
         const QString name = lastComponent(source);
         std::optional<QString> failure;
         if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir()) {
@@ -213,7 +339,7 @@ QStringList copyIntoFolder(const QStringList &paths, const QString &folderPath)
                    && isInside(source, folderPath)) {
             failure = u"A folder can't be copied into itself."_s;
         } else {
-            failure = copyItem(source, freeDestination(folderPath, name));
+            failure = copyWhole(source, folderPath, name, control);
         }
         if (failure) {
             failures.append(u"Couldn't copy \u201c"_s + name + u"\u201d into \u201c"_s + folderName

@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// Errors the store and its services catch and drop are logged here.
+// The store's logging category: errors the store and the services it owns catch and drop.
 Q_DECLARE_LOGGING_CATEGORY(lcStore)

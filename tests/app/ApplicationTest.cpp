@@ -1,6 +1,6 @@
-#include "services/handover/DockPreferences.h"
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
+#include "services/handover/DockPreferences.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -64,6 +65,20 @@ class ApplicationTest : public QObject
         ::close(lock);
     }
     QString dockFolder() const { return m_home.filePath("config/Halvorn"); }
+
+    // True while some process holds the single-instance lock.
+    bool someCopyHoldsTheLock() const
+    {
+        const int lock
+            = ::open(QFile::encodeName(m_home.filePath("run/com.brackenfold.Halvorn.lock")).constData(),
+                     O_RDWR | O_CLOEXEC);
+        if (lock < 0) {
+            return false;
+        }
+        const bool held = ::flock(lock, LOCK_EX | LOCK_NB) != 0;
+        ::close(lock);
+        return held;
+    }
 
     void startHalvorn(QProcess &process)
     {
@@ -139,6 +154,78 @@ private Q_SLOTS:
         QCOMPARE(first.exitCode(), 0);
         QVERIFY(QFile::exists(configPath()));
         QVERIFY(!before.isEmpty());
+    }
+
+    void aSecondSignalDuringShutdownIsAbsorbed_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a second SIGTERM 50 ms after the first") << 50 << 2;
+        QTest::newRow("a SIGTERM every 5 ms until it ends") << 5 << 400;
+    }
+    void aSecondSignalDuringShutdownIsAbsorbed()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, count);
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        QProcess halvorn;
+        startHalvorn(halvorn);
+        // The exit guards are in place once launching is done and the dock shows.
+        waitUntil([&] {
+            return !tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" }).isEmpty();
+        });
+
+        // Only the save of the shutdown can bring the file back.
+        QVERIFY(QFile::remove(configPath()));
+        const pid_t pid = static_cast<pid_t>(halvorn.processId());
+        for (int sent = 0; sent < count && halvorn.state() == QProcess::Running; ++sent) {
+            ::kill(pid, SIGTERM);
+            halvorn.waitForFinished(interval);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(halvorn.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(halvorn.exitCode(), 0);
+        QVERIFY(QFile::exists(configPath()));
+    }
+
+    void aSessionBusThatNeverAnswersLeavesOneCopy()
+    {
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        // A bus that takes every connection and never says a word.
+        QLocalServer bus;
+        QVERIFY(bus.listen(m_home.filePath("silent-bus")));
+        QList<QLocalSocket *> held;
+        connect(&bus, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *connection = bus.nextPendingConnection()) {
+                held.append(connection);
+            }
+        });
+        QProcessEnvironment env = environment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.fullServerName());
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(HALVORN_EXECUTABLE, {});
+        waitUntil([&] { return someCopyHoldsTheLock(); });
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(HALVORN_EXECUTABLE, {});
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // Waiting on the bus, it has not set up its exit guards.
+        first.kill();
+        QVERIFY(first.waitForFinished(20000));
+        waitUntilNoCopyRuns();
     }
 
     void reopeningAReplacedCopyHandsOverToTheNewBuild()
@@ -223,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(docks.size(), 1);
         QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_WINDOW_TYPE" })
                     .contains("_NET_WM_WINDOW_TYPE_DOCK"));
-        QVERIFY(tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
+        // The fixture keeps Reserve Dock Space off, so the dock takes no room from other windows.
+        QVERIFY(!tool("xprop", { "-id", docks.first(), "_NET_WM_STRUT_PARTIAL" }).contains("CARDINAL"));
         ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("restore the Dock")
             << QStringList { "--restore-dock", "--restore-dock-directory", "dock" } << QStringList() << 0
             << QByteArray(
-                   "No saved settings were available. The macOS Dock has been reset to system defaults.\n")
+                   "No saved settings were available. The desktop dock has been reset to system defaults.\n")
             << QByteArray();
         QTest::newRow("a test mode that draws offscreen")
             << QStringList { "--diagnose" } << QStringList() << 0 << QByteArray()

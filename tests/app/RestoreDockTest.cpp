@@ -1,5 +1,6 @@
 #include "app/RestoreDock.h"
 
+#include "services/handover/DesktopDock.h"
 #include "support/PreferencesProbe.h"
 
 #include <QDir>
@@ -12,10 +13,10 @@
 
 namespace {
 
-const QString restored = "Restored the macOS Dock settings saved before Halvorn changed them.";
-const QString reset = "No saved settings were available. The macOS Dock has been reset to system defaults.";
+const QString restored = "Restored the desktop dock settings saved before Halvorn changed them.";
+const QString reset = "No saved settings were available. The desktop dock has been reset to system defaults.";
 const QString resetFailed
-    = "The macOS Dock preferences could not be changed. Try again after unlocking the Mac.";
+    = "The desktop dock preferences could not be changed. Try again from within your desktop session.";
 const QString notReplayed = "Saved settings could not be replayed: ";
 
 QVariantMap entries(const QVariant &autohide, const QVariant &delay)
@@ -83,17 +84,17 @@ private Q_SLOTS:
         QTest::newRow("invalid file")
             << std::optional(PropertyList::toBinary(QVariantMap { { "autohide", false } })) << 0
             << QStringList { notReplayed
-                                 + "The saved macOS Dock recovery file is invalid. It has been preserved.",
+                                 + "The saved desktop dock recovery file is invalid. It has been preserved.",
                              reset }
             << defaults << "native-dock-recovery.plist.invalid" << false;
         QTest::newRow("not a property list")
             << std::optional(QByteArray("garbage")) << 0
-            << QStringList { notReplayed + "The saved macOS Dock recovery file is not a property list.",
+            << QStringList { notReplayed + "The saved desktop dock recovery file is not a property list.",
                              reset }
             << defaults << "native-dock-recovery.plist.invalid" << false;
         // The first replay runs when the state is made, the second is the mode's own.
         const QString restoreFailed
-            = "The original macOS Dock settings could not be restored. The recovery file "
+            = "The original desktop dock settings could not be restored. The recovery file "
               "remains available for the next launch.";
         QTest::newRow("replay fails, reset works")
             << std::optional(valid) << 2 << QStringList { notReplayed + restoreFailed, reset } << defaults
@@ -189,6 +190,55 @@ private Q_SLOTS:
         output.clear();
         restoreDockAndExit(std::nullopt, data, preferences, out);
         QCOMPARE(output, reset + '\n');
+    }
+
+    // The record beside the recovery file names the desktop dock to put back, whichever desktop
+    // runs now.
+    void aRecordOfAnotherDesktopDock_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("filesAfter");
+        QTest::newRow("a dock this build cannot reach now: kept for the next launch")
+            << QByteArray(R"({"backend": "plasma", "values": {"panels": [{"id": 2, "hiding": "none"}]}})")
+            << QStringList { notReplayed
+                                 + "The original desktop dock settings could not be restored. The "
+                                   "recovery file remains available for the next launch.",
+                             reset }
+            << QStringList { "desktop-dock-recovery.json", "native-dock-recovery.plist" };
+        QTest::newRow("a dock of no known kind: set aside with its record")
+            << QByteArray(R"({"backend": "cinnamon", "values": {}})")
+            << QStringList { notReplayed
+                                 + "The saved desktop dock recovery file is invalid. It has been preserved.",
+                             reset }
+            << QStringList { "desktop-dock-recovery.json.invalid", "native-dock-recovery.plist.invalid" };
+        QTest::newRow("values the recorded dock never records")
+            << QByteArray(R"({"backend": "file", "values": {"autohide": true}})")
+            << QStringList { notReplayed
+                                 + "The saved desktop dock recovery file is invalid. It has been preserved.",
+                             reset }
+            << QStringList { "desktop-dock-recovery.json.invalid", "native-dock-recovery.plist.invalid" };
+        QTest::newRow("the layer of our own") << QByteArray(R"({"backend": "file", "values": {}})")
+                                              << QStringList { restored } << QStringList();
+    }
+    void aRecordOfAnotherDesktopDock()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, filesAfter);
+        QTemporaryDir root;
+        const QString data = root.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        PlistFile::write(data + "/native-dock-recovery.plist", PropertyList::toBinary(entries(false, 0.5)));
+        PlistFile::write(data + "/desktop-dock-recovery.json", record);
+        DesktopDockPreferences preferences(DesktopDock::Kind::none, root.filePath("preferences"),
+                                           QDBusConnection(QString()));
+        QString output;
+        QTextStream out(&output);
+
+        QCOMPARE(restoreDockAndExit(std::nullopt, data, preferences, out), 0);
+        QCOMPARE(output, lines.join('\n') + '\n');
+        QCOMPARE(QDir(data).entryList(QDir::Files), filesAfter);
     }
 
     void theGivenFolderWinsOverTheDataFolder()

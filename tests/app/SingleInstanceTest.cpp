@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/InstanceServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,13 +78,14 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     QString m_spareParent;
+    QString m_state;
     QString m_executable;
     QList<AlertRecord> m_alerts;
     int m_count = 0;
 
     std::unique_ptr<SingleInstance> makeCopy(const QString &build, const std::optional<QString> &folder = {})
     {
-        return std::make_unique<SingleInstance>(folder.value_or(m_folder), m_spareParent, build,
+        return std::make_unique<SingleInstance>(folder.value_or(m_folder), m_spareParent, m_state, build,
                                                 [this](const QString &message, const QString &text) {
                                                     m_alerts.append({ message, text });
                                                 });
@@ -113,6 +116,7 @@ private Q_SLOTS:
         rebuild(m_executable, "first build");
         m_spareParent = m_folder + "-spare";
         QVERIFY(QDir().mkpath(m_spareParent));
+        m_state = m_folder + "-state";
         m_alerts.clear();
     }
 
@@ -188,8 +192,9 @@ private Q_SLOTS:
         QTRY_VERIFY(activating.canReadLine() && quitter.canReadLine());
         QCOMPARE(activating.readLine(), QByteArray("ok\n"));
         QCOMPARE(quitter.readLine(), QByteArray("ok\n"));
-        QCOMPARE(activated.count(), 1);
-        QCOMPARE(quitting.count(), 1);
+        // Answered on the server's thread, the requests reach this one through its event loop.
+        QTRY_COMPARE(activated.count(), 1);
+        QTRY_COMPARE(quitting.count(), 1);
 
         QLocalSocket stranger;
         stranger.connectToServer(socketPath());
@@ -238,8 +243,9 @@ private Q_SLOTS:
             if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
                 ::_exit(2);
             }
-            if (::write(fd, "quit\n", 5) != 5) {
-                ::_exit(2);
+            // Closed before the request went out: refused.
+            if (::send(fd, "quit\n", 5, MSG_NOSIGNAL) != 5) {
+                ::_exit(0);
             }
             char buffer[16];
             ::_exit(::read(fd, buffer, sizeof(buffer)) > 0 ? 1 : 0);
@@ -251,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0700) == 0);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), asOtherUser ? 0 : 1);
+        QTest::qWait(50);
         QCOMPARE(quitting.count(), asOtherUser ? 0 : 1);
     }
 
@@ -263,7 +270,7 @@ private Q_SLOTS:
 
         const auto second = makeCopy("A");
         QVERIFY(!second->resolve(bundle, m_executable, false));
-        QCOMPARE(activated.count(), 1);
+        QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(quitting.count(), 0);
         QVERIFY(m_alerts.isEmpty());
         QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
@@ -280,7 +287,7 @@ private Q_SLOTS:
         const QStringList files { "/home/me/Work Dock.halvornspace", "/tmp/odd\nname ü.halvornspace" };
         const auto second = makeCopy("A");
         QVERIFY(!second->resolve(bundle, m_executable, false, files));
-        QCOMPARE(opened.count(), 2);
+        QTRY_COMPARE(opened.count(), 2);
         QCOMPARE(opened.at(0).at(0).toString(), files.at(0));
         QCOMPARE(opened.at(1).at(0).toString(), files.at(1));
         QCOMPARE(activated.count(), 0);
@@ -317,7 +324,7 @@ private Q_SLOTS:
             QCOMPARE(
                 m_alerts.first().informativeText,
                 QString("A copy of Halvorn from before this one was built is still running and did not quit. "
-                        "Quit it from its menu bar icon, then open this one again."));
+                        "Quit it from its tray icon, then open this one again."));
             QCOMPARE(buildAnsweringAt(socketPath()), QString("A"));
         }
     }
@@ -403,7 +410,7 @@ private Q_SLOTS:
         QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
         const auto second = makeCopy("A", folder);
         QVERIFY(!second->resolve(bundle, m_executable, false));
-        QCOMPARE(activated.count(), 1);
+        QTRY_COMPARE(activated.count(), 1);
         QVERIFY(m_alerts.isEmpty());
 
         QVERIFY(QFileInfo(spareFolder()).isDir());
@@ -416,17 +423,97 @@ private Q_SLOTS:
         }
     }
 
-    void noCopyRunsWithoutAFolderItCanTrust()
+    void aTakenSpareNameLeadsToAnotherPrivateFolder_data()
     {
-        // The spare folder's name is taken by a link, which is never followed.
+        QTest::addColumn<QString>("squatter");
+        QTest::newRow("a link to a private folder") << "link";
+        QTest::newRow("a file") << "file";
+        if (::geteuid() == 0) {
+            QTest::newRow("another user's folder") << "foreign";
+            QTest::newRow("another user's folder open to all") << "foreign, open";
+        }
+    }
+    void aTakenSpareNameLeadsToAnotherPrivateFolder()
+    {
+        QFETCH(QString, squatter);
+        // What someone put where the spare folder goes is never followed, used or changed.
         const QString target = m_folder + "-target";
         QVERIFY(QDir().mkpath(target));
         setMode(target, 0700);
-        QVERIFY(QFile::link(target, spareFolder()));
-        const auto copy = makeCopy("A", QString());
-        QVERIFY(!copy->resolve(bundle, m_executable, false));
+        if (squatter == "link") {
+            QVERIFY(QFile::link(target, spareFolder()));
+        } else if (squatter == "file") {
+            rebuild(spareFolder(), "not a folder");
+        } else {
+            QVERIFY(QDir().mkpath(spareFolder()));
+            setMode(spareFolder(), squatter == "foreign" ? 0700 : 0777);
+            QCOMPARE(::chown(QFile::encodeName(spareFolder()).constData(), 65534, 65534), 0);
+        }
+        const mode_t squattedMode = modeOf(spareFolder());
+
+        // No runtime folder: the spare folder is the only place left.
+        const auto first = makeCopy("A", QString());
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        const auto second = makeCopy("A", QString());
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QTRY_COMPARE(activated.count(), 1);
+        QVERIFY(m_alerts.isEmpty());
+
+        const QStringList others = QDir(m_spareParent)
+                                       .entryList({ "halvorn-" + QString::number(::geteuid()) + "-*" },
+                                                  QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        QCOMPARE(others.size(), 1);
+        const QString other = m_spareParent + '/' + others.first();
+        QCOMPARE(modeOf(other), mode_t(0700));
+        QVERIFY(QFileInfo(other + '/' + bundle + ".socket").exists());
+        QCOMPARE(buildAnsweringAt(other + '/' + bundle + ".socket"), QString("A"));
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  QStringList());
+        QCOMPARE(modeOf(spareFolder()), squattedMode);
+    }
+
+    void copiesFindTheOtherFolderAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("still there") << "";
+        QTest::newRow("cleared away with the temporary files") << "removed";
+        QTest::newRow("its name taken since") << "taken";
+    }
+    void copiesFindTheOtherFolderAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QVERIFY(QFile::link(m_folder, spareFolder()));
+        QString chosen;
+        {
+            const auto earlier = makeCopy("A", QString());
+            QVERIFY(earlier->resolve(bundle, m_executable, false));
+            const QStringList made
+                = QDir(m_spareParent).entryList({ "halvorn-*-*" }, QDir::Dirs | QDir::NoSymLinks);
+            QCOMPARE(made.size(), 1);
+            chosen = m_spareParent + '/' + made.first();
+        }
+        if (meanwhile == "removed") {
+            QVERIFY(QDir(chosen).removeRecursively());
+        } else if (meanwhile == "taken") {
+            QVERIFY(QDir(chosen).removeRecursively());
+            QVERIFY(QFile::link(m_folder, chosen));
+        }
+
+        const auto first = makeCopy("A", QString());
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        const auto second = makeCopy("A", QString());
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QTRY_COMPARE(activated.count(), 1);
+
+        const QStringList folders
+            = QDir(m_spareParent).entryList({ "halvorn-*-*" }, QDir::Dirs | QDir::NoSymLinks);
+        QCOMPARE(folders.size(), 1);
+        const QString now = m_spareParent + '/' + folders.first();
+        QCOMPARE(now == chosen, meanwhile != "taken");
+        QCOMPARE(modeOf(now), mode_t(0700));
+        QCOMPARE(buildAnsweringAt(now + '/' + bundle + ".socket"), QString("A"));
     }
 
     void theLockHolderDecidesEvenWhenItDoesNotAnswer_data()
@@ -469,11 +556,52 @@ private Q_SLOTS:
         QCOMPARE(m_alerts.first().message, QString("Halvorn is already running"));
         QCOMPARE(m_alerts.first().informativeText,
                  QString("Another copy of Halvorn is running and did not answer. "
-                         "Quit it from its menu bar icon, then open this one again."));
+                         "Quit it from its tray icon, then open this one again."));
         // It does not answer in the holder's place either.
         if (holder == "silent") {
             QVERIFY(!QFileInfo::exists(socketPath()));
         }
+    }
+
+    void idleClientsCannotMakeItHoldDescriptors()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        const auto openDescriptors = [] {
+            return QDir("/proc/self/fd")
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                .size();
+        };
+        const qsizetype before = openDescriptors();
+
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        constexpr int clients = 200;
+        std::vector<int> sockets;
+        const auto closeAll = qScopeGuard([&sockets] {
+            for (const int socket : sockets) {
+                ::close(socket);
+            }
+        });
+        for (int i = 0; i < clients; ++i) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(socket >= 0);
+            sockets.push_back(socket);
+            QCOMPARE(::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        }
+        const auto closedByTheCopy = [&sockets] {
+            int closed = 0;
+            for (const int socket : sockets) {
+                char byte = 0;
+                closed += ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+            }
+            return closed;
+        };
+        const int limit = InstanceServer::standardLimits.connections;
+        QTRY_COMPARE(closedByTheCopy(), clients - limit);
+        QVERIFY(openDescriptors() <= before + clients + limit);
     }
 
     void staleness_data()

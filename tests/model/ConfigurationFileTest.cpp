@@ -334,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(empty, DesktopOptions {});
         QCOMPARE(empty.toJson().size(), 31);
         QCOMPARE(empty.commandBarKey, 49u);
-        QCOMPARE(empty.commandBarModifiers, 2048u);
+        QCOMPARE(empty.commandBarModifiers, 6144u);
         QCOMPARE(empty.shortcutModifiers, 6400u);
 
         const DesktopOptions one = DesktopOptions::fromJson(QJsonObject { { "revealShowDelay", 10 } });

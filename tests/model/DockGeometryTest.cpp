@@ -1,5 +1,6 @@
 #include "model/DockGeometry.h"
 
+#include "model/DockMetrics.h"
 #include "model/ScreenSpace.h"
 
 #include <QTest>
@@ -57,6 +58,8 @@ class DockGeometryTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void sizesOfTheDocksContent_data();
+    void sizesOfTheDocksContent();
     void placesTheDock_data();
     void placesTheDock();
     void reservesTheDockAndAGap_data();
@@ -64,6 +67,34 @@ private Q_SLOTS:
     void clipsTheSlideToItsDisplay();
     void convertsBetweenYUpAndQt();
 };
+
+void DockGeometryTest::sizesOfTheDocksContent_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("points");
+
+    // The sizes the view draws with and the geometry reckons with; the derived ones must come
+    // out at the dock's own numbers.
+    QTest::newRow("tile height") << DockMetrics::tileHeight << 64.0;
+    QTest::newRow("row padding") << DockMetrics::rowPadding << 10.0;
+    QTest::newRow("tile inset") << DockMetrics::tileInset << 8.0;
+    QTest::newRow("tile corner") << DockMetrics::tileRadius << 14.0;
+    QTest::newRow("surface corner") << DockMetrics::surfaceRadius << 24.0;
+    QTest::newRow("add button width") << DockMetrics::addButtonWidth << 28.0;
+    QTest::newRow("add button height") << DockMetrics::addButtonHeight << 60.0;
+    QTest::newRow("surface: tile and padding") << DockMetrics::surfaceHeight << 84.0;
+    QTest::newRow("with tabs: strip, gap and surface") << DockMetrics::heightWithTabs << 110.0;
+    QTest::newRow("row chrome: padding and add button") << DockMetrics::rowChrome << 48.0;
+    QTest::newRow("one profile") << DockMetrics::contentHeight(1) << 84.0;
+    QTest::newRow("two profiles") << DockMetrics::contentHeight(2) << 110.0;
+}
+
+void DockGeometryTest::sizesOfTheDocksContent()
+{
+    QFETCH(double, size);
+    QFETCH(double, points);
+    QCOMPARE(size, points);
+}
 
 void DockGeometryTest::placesTheDock_data()
 {

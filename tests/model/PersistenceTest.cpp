@@ -101,7 +101,8 @@ private Q_SLOTS:
             Persistence::save(bad, path);
             QFAIL("a configuration holding a credential was saved");
         } catch (const DomainError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Credentials belong in Keychain, not configuration."));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Credentials belong in the keyring, not configuration."));
         }
         QCOMPARE(readFile(path), before);
     }

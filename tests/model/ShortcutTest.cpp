@@ -1,8 +1,14 @@
-#include "model/HotKeyPlan.h"
-#include "model/KeyTable.h"
 #include "model/Shortcut.h"
 
+#include "model/DockConfiguration.h"
+#include "model/HotKeyPlan.h"
+#include "model/KeyTable.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class ShortcutTest : public QObject
 {
@@ -15,12 +21,18 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<bool>("modifiersOnly");
         QTest::addColumn<QString>("title");
-        QTest::newRow("option space") << 49u << 0x0800u << false << "⌥Space";
-        QTest::newRow("control option command D") << 2u << 0x1900u << false << "⌃⌥⌘D";
-        QTest::newRow("unnamed key") << 122u << 0x0300u << false << "⇧⌘Key 122";
-        QTest::newRow("digits prefix") << 5u << 0x1800u << true << "⌃⌥ + 0–9";
-        QTest::newRow("digit keys are not in code order") << 22u << 0x0100u << false << "⌘6";
+        QTest::newRow("alt space") << 49u << 0x0800u << false << "Alt+Space";
+        QTest::newRow("ctrl alt space") << 49u << 0x1800u << false << "Ctrl+Alt+Space";
+        QTest::newRow("ctrl alt super D") << 2u << 0x1900u << false << "Ctrl+Alt+Super+D";
+        QTest::newRow("super D") << 2u << 0x0100u << false << "Super+D";
+        QTest::newRow("all four in the desktop's order")
+            << 40u << 0x1b00u << false << "Ctrl+Alt+Shift+Super+K";
+        QTest::newRow("unnamed key") << 122u << 0x0300u << false << "Shift+Super+Key 122";
+        QTest::newRow("digits prefix") << 5u << 0x1800u << true << "Ctrl+Alt+0–9";
+        QTest::newRow("digits prefix without modifiers") << 5u << 0u << true << "0–9";
+        QTest::newRow("digit keys are not in code order") << 22u << 0x0100u << false << "Super+6";
         QTest::newRow("no modifiers") << 10u << 0u << false << "Key 10";
+        QTest::newRow("bits that are no modifier") << 2u << 0x10400u << false << "D";
     }
 
     void titles()
@@ -35,7 +47,7 @@ private Q_SLOTS:
     void recorderTexts()
     {
         QCOMPARE(ShortcutText::waiting(), QStringLiteral("Press shortcut…"));
-        QCOMPARE(ShortcutText::refused(), QStringLiteral("Include ⌘, ⌃ or ⌥"));
+        QCOMPARE(ShortcutText::refused(), QStringLiteral("Include Ctrl, Alt or Super"));
     }
 
     void presses_data()
@@ -50,7 +62,7 @@ private Q_SLOTS:
         QTest::newRow("escape with modifiers cancels") << 53u << 0x1100u << cancel << 0u;
         QTest::newRow("shift alone is refused") << 0u << 0x0200u << refuse << 0u;
         QTest::newRow("no modifier is refused") << 0u << 0u << refuse << 0u;
-        QTest::newRow("option space") << 49u << 0x0800u << record << 0x0800u;
+        QTest::newRow("alt space") << 49u << 0x0800u << record << 0x0800u;
         QTest::newRow("other flags dropped") << 2u << (0x1900u | 0x10000u) << record << 0x1900u;
     }
 
@@ -72,11 +84,11 @@ private Q_SLOTS:
     void hotKeyPlan()
     {
         DesktopOptions options;
-        QCOMPARE(HotKeyPlan::signature(options), QStringLiteral("true:true:2:6400:6400:true:49:2048"));
+        QCOMPARE(HotKeyPlan::signature(options), QStringLiteral("true:true:2:6400:6400:true:49:6144"));
         const QList<HotKeyPlan::HotKey> keys = HotKeyPlan::keys(options);
         QCOMPARE(keys.size(), 12);
         QCOMPARE(keys.at(0), (HotKeyPlan::HotKey { 1, { 2, 6400 } }));
-        QCOMPARE(keys.at(1), (HotKeyPlan::HotKey { 2, { 49, 2048 } }));
+        QCOMPARE(keys.at(1), (HotKeyPlan::HotKey { 2, { 49, 6144 } }));
         QCOMPARE(keys.at(2), (HotKeyPlan::HotKey { 10, { 29, 6400 } }));
         QCOMPARE(keys.at(7), (HotKeyPlan::HotKey { 15, { 23, 6400 } }));
         QCOMPARE(HotKeyPlan::profileIndex(11), std::optional<int>(1));
@@ -86,6 +98,44 @@ private Q_SLOTS:
         options.commandBarModifiers = 4096;
         QCOMPARE(HotKeyPlan::signature(options), QStringLiteral("true:false:2:6400:6400:true:49:4096"));
         QCOMPARE(HotKeyPlan::keys(options).size(), 2);
+    }
+
+    // Alt+Space is the window menu key of the common desktops; a configuration that does not
+    // name the command bar's key gets Ctrl+Alt+Space, one that names a key keeps it.
+    void commandBarKeyDefault_data()
+    {
+        QTest::addColumn<QByteArray>("desktop");
+        QTest::addColumn<quint32>("key");
+        QTest::addColumn<quint32>("modifiers");
+        QTest::newRow("no desktop options") << QByteArray() << 49u << 0x1800u;
+        QTest::newRow("desktop options without the key") << R"({"classicMenu": true})"_ba << 49u << 0x1800u;
+        QTest::newRow("stored alt space")
+            << R"({"commandBarKey": 49, "commandBarModifiers": 2048})"_ba << 49u << 0x0800u;
+        QTest::newRow("stored modifiers alone") << R"({"commandBarModifiers": 4096})"_ba << 49u << 0x1000u;
+        QTest::newRow("stored key alone") << R"({"commandBarKey": 40})"_ba << 40u << 0x1800u;
+    }
+
+    void commandBarKeyDefault()
+    {
+        QFETCH(QByteArray, desktop);
+        QFETCH(quint32, key);
+        QFETCH(quint32, modifiers);
+        QJsonObject object = DockConfiguration().toJson();
+        object.remove(u"desktop"_s);
+        if (!desktop.isEmpty()) {
+            object.insert(u"desktop"_s, QJsonDocument::fromJson(desktop).object());
+        }
+        const DockConfiguration read = DockConfiguration::fromJsonObject(object);
+        QCOMPARE(read.desktopOptions().commandBarKey, key);
+        QCOMPARE(read.desktopOptions().commandBarModifiers, modifiers);
+
+        // Written again, a stored key is kept as it was.
+        const QJsonObject written = read.toJson();
+        const QJsonObject stored = QJsonDocument::fromJson(desktop).object();
+        if (stored.contains(u"commandBarModifiers"_s)) {
+            QCOMPARE(written.value(u"desktop"_s).toObject().value(u"commandBarModifiers"_s).toInteger(),
+                     qint64(modifiers));
+        }
     }
 
     void keyTable_data()

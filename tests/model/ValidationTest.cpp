@@ -45,7 +45,7 @@ private Q_SLOTS:
         const QString count = "Unsupported configuration or invalid profile count.";
         const QString profile = "Invalid profile name or too many widgets.";
         const QString minutes = "Invalid numeric value for minutes.";
-        const QString credentials = "Credentials belong in Keychain, not configuration.";
+        const QString credentials = "Credentials belong in the keyring, not configuration.";
         const QString nan = QString::number(std::numeric_limits<double>::quiet_NaN());
 
         QTest::newRow("schema 2") << Change([](DockConfiguration &c) { c.schema = 2; }) << count;

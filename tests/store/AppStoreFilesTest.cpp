@@ -1,12 +1,18 @@
 #include "services/clipboard/ClipboardStore.h"
 #include "platform/FilePicker.h"
+#include "store/FolderCopies.h"
 #include "support/Files.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +62,19 @@ void useWidgets(AppStore &store, const QList<DockWidget> &widgets)
     store.setConfig(configuration);
 }
 
+// Copies into folders run off the main thread; their outcome arrives through its event loop.
+bool copiesEnded(const AppStore &store)
+{
+    return QTest::qWaitFor([&store] { return !store.folderCopies().isBusy(); }, 60'000);
+}
+
+// A file of that many bytes that takes no room until it is copied.
+bool makeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.resize(size);
+}
+
 } // namespace
 
 class AppStoreFilesTest : public QObject
@@ -69,11 +88,17 @@ private Q_SLOTS:
     void routesDrops_data();
     void routesDrops();
     void dropsOnADeletedFolderGoToTheShelf();
+    void dropsOnNearbySharingGoToTheSharingApp_data();
+    void dropsOnNearbySharingGoToTheSharingApp();
     void copiesUnderFreeNames_data();
     void copiesUnderFreeNames();
     void makesUpANameWhenNumbersRunOut();
     void copiesFoldersWithTheirLinks();
     void reportsEachFailedCopy();
+    void copiesWhileTheDockKeepsTurning();
+    void failedCopyLeavesNothing_data();
+    void failedCopyLeavesNothing();
+    void copyStoppedAtQuitLeavesNothing();
     void keepsEachShelfPathOnce();
     void refusesBeyondTheShelfLimit();
     void choosesFiles_data();
@@ -117,13 +142,15 @@ void AppStoreFilesTest::routesDrops_data()
     QTest::addColumn<QStringList>("copied");
     QTest::addColumn<QString>("error");
 
-    // Tiles: a folder [0, 100), AirDrop [107, 183), CPU [190, 260); spacing 7.
+    // Tiles: a folder [0, 100), Nearby Sharing [107, 183), CPU [190, 260); spacing 7.
     const QStringList two { u"a.txt"_s, u"b.txt"_s };
     const QString noError;
-    const QString airDrop = u"AirDrop isn't available on this Mac."_s;
+    const QString noSharingApp = u"No app for sharing with nearby devices is installed. Install Warpinator, "
+                                 "KDE Connect or GSConnect, then try again."_s;
     QTest::newRow("on the folder tile") << 50.0 << two << false << QStringList() << two << noError;
     QTest::newRow("between two tiles") << 103.0 << two << false << two << QStringList() << noError;
-    QTest::newRow("on AirDrop") << 150.0 << two << false << QStringList() << QStringList() << airDrop;
+    QTest::newRow("on Nearby Sharing without its app")
+        << 150.0 << two << false << QStringList() << QStringList() << noSharingApp;
     QTest::newRow("on a tile that takes no files")
         << 200.0 << two << false << two << QStringList() << noError;
     QTest::newRow("beyond the last tile") << 900.0 << two << false << two << QStringList() << noError;
@@ -160,6 +187,7 @@ void AppStoreFilesTest::routesDrops()
     QVERIFY(changes.isValid());
 
     store.routeDroppedFiles(urls, x, std::nullopt);
+    QVERIFY(copiesEnded(store));
 
     QStringList expectedShelf;
     for (const QString &name : shelf) {
@@ -184,6 +212,7 @@ void AppStoreFilesTest::dropsOnADeletedFolderGoToTheShelf()
     QVERIFY(writeFile(file, "a"));
 
     store.routeDroppedFiles(fileUrls({ file }), 10, std::nullopt);
+    QVERIFY(copiesEnded(store));
     QCOMPARE(listing(gone), QStringList { u"a.txt"_s });
     QVERIFY(store.config().shelf.isEmpty());
 
@@ -191,6 +220,49 @@ void AppStoreFilesTest::dropsOnADeletedFolderGoToTheShelf()
     store.routeDroppedFiles(fileUrls({ file }), 10, std::nullopt);
     QCOMPARE(store.config().shelf, QStringList { file });
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp_data()
+{
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the app starts") << true << QString();
+    QTest::newRow("the app fails to start")
+        << false << u"The app for sharing with nearby devices could not be opened."_s;
+}
+
+void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp()
+{
+    QFETCH(bool, starts);
+    QFETCH(QString, error);
+    const QString applications = m_files.filePath(u"data/applications"_s);
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_files.filePath(u"data"_s)));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_files.filePath(u"none"_s)));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+    });
+    const QString entry = QDir(applications).filePath(u"org.kde.kdeconnect.app.desktop"_s);
+    QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Share\nExec=share %U\n"));
+    RecordingOpener opener;
+    opener.succeeds = starts;
+    TestStore test;
+    test.environment.opener = &opener;
+    AppStore &store = test.create();
+    useWidgets(store, { widget(u"cpu"_s), widget(u"airdrop"_s) });
+    const QString a = QDir(sources()).filePath(u"a.txt"_s);
+    const QString b = QDir(sources()).filePath(u"b c.txt"_s);
+    QVERIFY(writeFile(a, "a") && writeFile(b, "b"));
+
+    // The CPU tile spans [0, 70), the sharing tile [77, 153).
+    store.routeDroppedFiles(
+        { QUrl::fromLocalFile(a), QUrl(u"https://example.com/x"_s), QUrl::fromLocalFile(b) }, 100,
+        std::nullopt);
+    QCOMPARE(opener.requests, QStringList { u"launchEntry "_s + entry + u' ' + a + u' ' + b });
+    QVERIFY(store.config().shelf.isEmpty());
+    QCOMPARE(store.error().value_or(QString()), error);
 }
 
 void AppStoreFilesTest::copiesUnderFreeNames_data()
@@ -248,6 +320,7 @@ void AppStoreFilesTest::copiesUnderFreeNames()
 
     AppStore &store = *m_test->store;
     store.copyIntoFolder(fileUrls({ source }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
 
     QVERIFY(!store.error());
     const QString copy = QDir(target()).filePath(created);
@@ -270,6 +343,7 @@ void AppStoreFilesTest::makesUpANameWhenNumbersRunOut()
     QVERIFY(writeFile(source, "new"));
 
     m_test->store->copyIntoFolder(fileUrls({ source }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(*m_test->store));
 
     const QStringList made = QDir(target()).entryList({ u"*-a.txt"_s }, QDir::Files);
     QCOMPARE(made.size(), 1);
@@ -286,6 +360,7 @@ void AppStoreFilesTest::copiesFoldersWithTheirLinks()
     QVERIFY(QFile::link(u".."_s, source + u"/up"_s));
 
     m_test->store->copyIntoFolder(fileUrls({ source }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(*m_test->store));
 
     QVERIFY(!m_test->store->error());
     const QString copy = QDir(target()).filePath(u"Project"_s);
@@ -303,32 +378,135 @@ void AppStoreFilesTest::reportsEachFailedCopy()
 
     // The message names the failed file; the others are still copied.
     store.copyIntoFolder(fileUrls({ missing, good }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
     QCOMPARE(store.error().value_or(QString()),
              u"Couldn't copy \u201cgone.txt\u201d into \u201ctarget\u201d. The file isn't there any more."_s);
     QCOMPARE(listing(target()), QStringList { u"good.txt"_s });
 
     // A folder into itself, or into a folder of its own, would copy its own copy forever.
     store.copyIntoFolder(fileUrls({ target() }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
         u"Couldn't copy \u201ctarget\u201d into \u201ctarget\u201d. A folder can't be copied into itself."_s);
     const QString inner = QDir(sources()).filePath(u"inner"_s);
     QVERIFY(QDir().mkpath(inner));
     store.copyIntoFolder(fileUrls({ sources() }), QUrl::fromLocalFile(inner));
+    QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
         u"Couldn't copy \u201csources\u201d into \u201cinner\u201d. A folder can't be copied into itself."_s);
     QVERIFY(listing(inner).isEmpty());
 
     store.copyIntoFolder(fileUrls({ good }), QUrl::fromLocalFile(m_files.filePath(u"nowhere"_s)));
+    QVERIFY(copiesEnded(store));
     QCOMPARE(
         store.error().value_or(QString()),
         u"Couldn't copy \u201cgood.txt\u201d into \u201cnowhere\u201d. The folder isn't there any more."_s);
 
     // A later success leaves the last message in place.
     store.copyIntoFolder(fileUrls({ good }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
     QVERIFY(store.error()->contains(u"nowhere"_s));
     QCOMPARE(listing(target()), (QStringList { u"good 2.txt"_s, u"good.txt"_s }));
+}
+
+void AppStoreFilesTest::copiesWhileTheDockKeepsTurning()
+{
+    // Large enough that copying it takes a good while on any disk.
+    const QString large = QDir(sources()).filePath(u"disk image.iso"_s);
+    QVERIFY(makeSparseFile(large, qint64(512) << 20));
+    AppStore &store = *m_test->store;
+    FolderCopies &copies = store.folderCopies();
+    QSignalSpy finished(&copies, &FolderCopies::finished);
+    QVERIFY(finished.isValid());
+    int turns = 0;
+    QTimer turning;
+    connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
+    turning.start(1);
+    QList<double> seen;
+    connect(&copies, &FolderCopies::changed, this, [&] {
+        if (const std::optional<double> progress = copies.progress(target())) {
+            seen.append(*progress);
+        }
+    });
+    int turnsWhenDone = -1;
+    connect(&copies, &FolderCopies::finished, this, [&] { turnsWhenDone = turns; });
+
+    store.copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
+
+    // The call returns at once; the copy is under way and shown as such.
+    QVERIFY(copies.isCopyingInto(target()));
+    QVERIFY(copies.isCopyingInto(target() + u'/'));
+    QCOMPARE(copies.progress(target()), std::optional(0.0));
+    QVERIFY(!copies.isCopyingInto(sources()));
+    QVERIFY(finished.wait(120'000));
+    // The main thread kept handling its events while the bytes were written, and saw the
+    // share done grow.
+    QVERIFY(turnsWhenDone > 0);
+    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](double p) { return p > 0 && p < 1; }));
+    QCOMPARE(finished.first().at(0).toString(), target());
+    QCOMPARE(finished.first().at(1).toStringList(), QStringList());
+    QVERIFY(!copies.isBusy());
+    QVERIFY(!copies.progress(target()));
+    QCOMPARE(listing(target()), QStringList { u"disk image.iso"_s });
+    QCOMPARE(QFileInfo(QDir(target()).filePath(u"disk image.iso"_s)).size(), qint64(512) << 20);
+    QVERIFY(!store.error());
+}
+
+void AppStoreFilesTest::failedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("reason");
+
+    // The folder copied holds files before and after something that cannot be copied (a
+    // pipe, which even the administrator cannot copy as a file).
+    const QString special = u"Only files and folders can be copied."_s;
+    QTest::newRow("free name") << QStringList() << special;
+    QTest::newRow("name already taken") << QStringList { u"Project"_s } << special;
+}
+
+void AppStoreFilesTest::failedCopyLeavesNothing()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, reason);
+
+    const QString source = QDir(sources()).filePath(u"Project"_s);
+    QVERIFY(writeFile(source + u"/a plan.txt"_s, "plan"));
+    QVERIFY(writeFile(source + u"/b read-only/notes.txt"_s, "notes"));
+    QVERIFY(QFile::setPermissions(source + u"/b read-only"_s, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(::mkfifo(QFile::encodeName(source + u"/c pipe"_s).constData(), 0600), 0);
+    QVERIFY(writeFile(source + u"/d later.txt"_s, "later"));
+    for (const QString &name : taken) {
+        QVERIFY(writeFile(QDir(target()).filePath(name) + u"/old.txt"_s, "old"));
+    }
+
+    AppStore &store = *m_test->store;
+    store.copyIntoFolder(fileUrls({ source }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
+
+    QCOMPARE(store.error().value_or(QString()),
+             u"Couldn't copy \u201cProject\u201d into \u201ctarget\u201d. "_s + reason);
+    // Nothing half-made under the final name or any other, hidden ones included; what had
+    // the name before is untouched.
+    QCOMPARE(listing(target()), taken);
+    for (const QString &name : taken) {
+        QCOMPARE(listing(QDir(target()).filePath(name)), QStringList { u"old.txt"_s });
+    }
+    QVERIFY(QFile::setPermissions(source + u"/b read-only"_s,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void AppStoreFilesTest::copyStoppedAtQuitLeavesNothing()
+{
+    const QString large = QDir(sources()).filePath(u"disk image.iso"_s);
+    QVERIFY(makeSparseFile(large, qint64(512) << 20));
+    m_test->store->copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
+    QVERIFY(m_test->store->folderCopies().isCopyingInto(target()));
+
+    // Quitting stops the copy at once; what it had written goes with it.
+    m_test.reset();
+    QCOMPARE(listing(target()), QStringList());
 }
 
 void AppStoreFilesTest::keepsEachShelfPathOnce()

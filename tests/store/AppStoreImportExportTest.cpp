@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
         QTest::newRow("validation refuses") << true << "exported.json"
-                                            << "Credentials belong in Keychain, not configuration.";
+                                            << "Credentials belong in the keyring, not configuration.";
         QTest::newRow("folder missing")
             << false << "missing/exported.json"
             << "The configuration could not be exported: No such file or directory.";
@@ -170,7 +170,7 @@ private Q_SLOTS:
         DockWidget withKey = remoteWidget("https://example.org");
         withKey.options.insert("apiKey", "sk-123");
         QTest::newRow("credential key") << QJsonDocument(configurationWith(withKey).toJson()).toJson()
-                                        << "Credentials belong in Keychain, not configuration.";
+                                        << "Credentials belong in the keyring, not configuration.";
         QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << QString();
         QTest::newRow("profiles missing") << QByteArray(R"({"schema": 1})") << QString();
         QTest::newRow("unreadable") << QByteArray()

@@ -156,7 +156,7 @@ private Q_SLOTS:
         t.clock.advance(300ms);
         QCOMPARE(store.error(),
                  QStringLiteral(
-                     "Settings could not be saved: Credentials belong in Keychain, not configuration."));
+                     "Settings could not be saved: Credentials belong in the keyring, not configuration."));
         QVERIFY(!QFile::exists(t.configPath()));
 
         // The next content change waits 10 s from the failed attempt.

@@ -75,8 +75,14 @@ void AppStoreWorkflowsTest::init()
     QVERIFY(writeFile(path(u"tool.sh"_s), "#!/bin/sh\necho hi\n"));
     QVERIFY(
         QFile::setPermissions(path(u"tool.sh"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(writeFile(path(u"Viewer.desktop"_s),
+    // Only entries of the application folders are launched; one that arrived in Downloads is
+    // shown in its folder, whatever it claims to be.
+    qputenv("XDG_DATA_HOME", m_files.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", path(u"system"_s).toUtf8());
+    QVERIFY(writeFile(path(u"applications/Viewer.desktop"_s),
                       "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\n"));
+    QVERIFY(writeFile(path(u"Downloads/invoice.pdf.desktop"_s),
+                      "[Desktop Entry]\nType=Application\nName=invoice.pdf\nExec=sh -c 'touch ran'\n"));
 
     m_test = std::make_unique<TestStore>();
     m_test->environment.opener = &m_opener;
@@ -98,16 +104,20 @@ void AppStoreWorkflowsTest::opensEveryStepInOrder()
     store.runWorkflow({});
     QVERIFY(m_opener.requests.isEmpty());
 
-    // A program is shown in its folder, never run; a desktop entry is launched.
+    // A program is shown in its folder, never run; an installed desktop entry is launched, any
+    // other one only shown.
     QVERIFY(QFile::link(path(u"Projects"_s), path(u"Projects link"_s)));
     store.runWorkflow({ path(u"Notes.txt"_s), path(u"Projects"_s), path(u"tool.sh"_s),
-                        path(u"Viewer.desktop"_s), path(u"Projects link"_s), path(u"Notes.txt"_s) });
+                        path(u"applications/Viewer.desktop"_s), path(u"Projects link"_s),
+                        path(u"Downloads/invoice.pdf.desktop"_s), path(u"Notes.txt"_s) });
 
-    QCOMPARE(
-        m_opener.requests,
-        (QStringList { u"openFile "_s + path(u"Notes.txt"_s), u"openFolder "_s + path(u"Projects"_s),
-                       u"reveal "_s + path(u"tool.sh"_s), u"launchEntry "_s + path(u"Viewer.desktop"_s),
-                       u"openFolder "_s + path(u"Projects link"_s), u"openFile "_s + path(u"Notes.txt"_s) }));
+    QCOMPARE(m_opener.requests,
+             (QStringList { u"openFile "_s + path(u"Notes.txt"_s), u"openFolder "_s + path(u"Projects"_s),
+                            u"reveal "_s + path(u"tool.sh"_s),
+                            u"launchEntry "_s + path(u"applications/Viewer.desktop"_s),
+                            u"openFolder "_s + path(u"Projects link"_s),
+                            u"reveal "_s + path(u"Downloads/invoice.pdf.desktop"_s),
+                            u"openFile "_s + path(u"Notes.txt"_s) }));
     QVERIFY(m_activator.activated.isEmpty());
     QCOMPARE(store.error(), std::optional(u"An earlier message."_s));
 }
@@ -122,7 +132,7 @@ void AppStoreWorkflowsTest::opensNothingWhenStepsAreMissing_data()
         << QStringList { u"@/Notes.txt"_s, u"@/Gone.txt"_s, u"@/Projects"_s }
         << u"\u201cGone.txt\u201d isn't there any more, so this workflow didn't run."_s;
     QTest::newRow("two deleted steps")
-        << QStringList { u"@/A.desktop"_s, u"@/Viewer.desktop"_s, u"@/Old Notes.txt"_s }
+        << QStringList { u"@/A.desktop"_s, u"@/applications/Viewer.desktop"_s, u"@/Old Notes.txt"_s }
         << u"2 of this workflow's steps aren't there any more, so it didn't run: A.desktop, Old Notes.txt"_s;
     QTest::newRow("home folder shorthand")
         << QStringList { u"~/Notes.txt"_s }
@@ -165,13 +175,14 @@ void AppStoreWorkflowsTest::bringsRunningAppsForward_data()
     QTest::addColumn<QStringList>("requests");
 
     // "@" stands for the test's folder.
-    const QString entry = u"@/Viewer.desktop"_s;
-    const QString launch = u"launchEntry @/Viewer.desktop"_s;
+    const QString entry = u"@/applications/Viewer.desktop"_s;
+    const QString launch = u"launchEntry @/applications/Viewer.desktop"_s;
     QTest::newRow("running copy is activated")
         << entry << QList<RunningApp> { app(7, u"@/Other.desktop"_s), app(8, entry) } << true
         << QList<qint32> { 8 } << QStringList();
     QTest::newRow("redundant segments still match")
-        << u"@/./Projects/../Viewer.desktop"_s << QList<RunningApp> { app(8, u"@//Viewer.desktop"_s) } << true
+        << u"@/./Projects/../applications/Viewer.desktop"_s
+        << QList<RunningApp> { app(8, u"@//applications/Viewer.desktop"_s) } << true
         << QList<qint32> { 8 } << QStringList();
     QTest::newRow("first of two copies") << entry << QList<RunningApp> { app(8, entry), app(9, entry) }
                                          << true << QList<qint32> { 8 } << QStringList();
@@ -184,6 +195,11 @@ void AppStoreWorkflowsTest::bringsRunningAppsForward_data()
                                            << true << QList<qint32>() << QStringList { launch };
     QTest::newRow("app without an entry never matches") << entry << QList<RunningApp> { app(7, QString()) }
                                                         << true << QList<qint32>() << QStringList { launch };
+    // A running app can only be matched by an installed entry; a downloaded one is only shown.
+    QTest::newRow("entry from elsewhere: shown")
+        << u"@/Downloads/invoice.pdf.desktop"_s
+        << QList<RunningApp> { app(8, u"@/Downloads/invoice.pdf.desktop"_s) } << false << QList<qint32> { 8 }
+        << QStringList { u"reveal @/Downloads/invoice.pdf.desktop"_s };
 }
 
 void AppStoreWorkflowsTest::bringsRunningAppsForward()

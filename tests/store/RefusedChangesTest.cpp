@@ -28,7 +28,7 @@ private Q_SLOTS:
             << "Invalid numeric value for minutes.";
         QTest::newRow("credential option")
             << Operation([](AppStore &s) { s.set(s.widgets().first().id, "token", "x"); })
-            << "Credentials belong in Keychain, not configuration.";
+            << "Credentials belong in the keyring, not configuration.";
         QTest::newRow("profile name of spaces") << Operation([](AppStore &s) { s.newProfile("   ", false); })
                                                 << "Invalid profile name or too many widgets.";
     }

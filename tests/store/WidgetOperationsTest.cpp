@@ -450,6 +450,90 @@ private Q_SLOTS:
         const QList<QChar> result = Reordering::reordered(letters, from, to);
         QCOMPARE(QString(result.constData(), result.size()), order);
     }
+
+    // Each operation says which widgets it changed, and whether the settings, the rows or the
+    // to-dos changed, so views redraw no more than that.
+    void operationsPublishWhatChanged_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        // Positions among a b c (shown) and d e (the other profile); 5 stands for a new widget.
+        QTest::addColumn<QList<int>>("widgets");
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("todos");
+
+        QTest::newRow("running value") << Operation(
+            [](AppStore &store, const QList<QUuid> &ids) { store.set(ids.at(0), "glasses", "2"); })
+                                       << QList<int> { 0 } << false << false << false;
+        QTest::newRow("same value again")
+            << Operation([](AppStore &store, const QList<QUuid> &ids) { store.set(ids.at(2), "unit", "GB"); })
+            << QList<int>() << false << false << false;
+        QTest::newRow("widget of the other profile")
+            << Operation([](AppStore &store, const QList<QUuid> &ids) {
+                   DockWidget changed = store.config().profiles.at(1).widgets.at(0);
+                   changed.title = "Dee";
+                   store.update(changed);
+                   QCOMPARE(changed.id, ids.at(3));
+               })
+            << QList<int> { 3 } << false << false << false;
+        QTest::newRow("move") << Operation(
+            [](AppStore &store, const QList<QUuid> &ids) { store.move(ids.at(0), 1); })
+                              << QList<int>() << false << true << false;
+        QTest::newRow("remove") << Operation(
+            [](AppStore &store, const QList<QUuid> &ids) { store.remove(ids.at(1)); })
+                                << QList<int> { 1 } << false << true << false;
+        QTest::newRow("add") << Operation([](AppStore &store, const QList<QUuid> &) { store.add("cpu"); })
+                             << QList<int> { 5 } << false << true << false;
+        QTest::newRow("to-do") << Operation(
+            [](AppStore &store, const QList<QUuid> &) { store.addTodo("Milk"); })
+                               << QList<int>() << false << false << true;
+        QTest::newRow("profile") << Operation([](AppStore &store, const QList<QUuid> &) {
+            store.selectProfile(store.config().profiles.at(1).id);
+        }) << QList<int>() << false
+                                 << true << false;
+        QTest::newRow("style") << Operation([](AppStore &store, const QList<QUuid> &) {
+            DockConfiguration changed = store.config();
+            changed.style = "lightGlass";
+            store.setConfig(changed);
+        }) << QList<int>() << true
+                               << true << false;
+    }
+
+    void operationsPublishWhatChanged()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QList<int>, widgets);
+        QFETCH(bool, settings);
+        QFETCH(bool, rows);
+        QFETCH(bool, todos);
+
+        const QList<DockWidget> shown { widget("cpu", "a"), widget("cpu", "b"),
+                                        widget("cpu", "c", { { "unit", "GB" } }) };
+        const QList<DockWidget> other = lettered("de");
+        AppStore &store = makeStore(configuration({ shown, other }));
+        const QList<QUuid> known = ids(shown) + ids(other);
+        QSignalSpy widgetsChanged(&store, &AppStore::widgetsChanged);
+        QSignalSpy settingsChanged(&store, &AppStore::settingsChanged);
+        QSignalSpy rowsChanged(&store, &AppStore::rowsChanged);
+        QSignalSpy todosChanged(&store, &AppStore::todosChanged);
+        QVERIFY(widgetsChanged.isValid() && settingsChanged.isValid() && rowsChanged.isValid()
+                && todosChanged.isValid());
+
+        operation(store, known);
+
+        QCOMPARE(widgetsChanged.count(), widgets.isEmpty() ? 0 : 1);
+        if (!widgets.isEmpty()) {
+            const QSet<QUuid> published = widgetsChanged.at(0).at(0).value<QSet<QUuid>>();
+            QCOMPARE(published.size(), widgets.size());
+            for (const int position : std::as_const(widgets)) {
+                QVERIFY(position == 5 ? !known.contains(*published.cbegin())
+                                      : published.contains(known.at(position)));
+            }
+        }
+        QCOMPARE(settingsChanged.count(), settings ? 1 : 0);
+        QCOMPARE(rowsChanged.count(), rows ? 1 : 0);
+        QCOMPARE(todosChanged.count(), todos ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(WidgetOperationsTest)

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("character outside the alphabet") << "halvorn-widget:eyJ*" << invalidTransfer;
         QTest::newRow("URL-safe alphabet") << "halvorn-widget:-_-_" << invalidTransfer;
         QTest::newRow("credential option") << transfer(widgetJson("codexUsage", R"({"apiKey":"k"})"))
-                                           << "Credentials belong in Keychain, not configuration.";
+                                           << "Credentials belong in the keyring, not configuration.";
         QTest::newRow("kind outside the catalog")
             << transfer(widgetJson("teleporter")) << "Invalid widget identity or type: teleporter";
         QTest::newRow("numeric option that does not parse")

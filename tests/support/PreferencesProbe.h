@@ -4,24 +4,29 @@
 #include "services/handover/PropertyList.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTest>
 
-// Real preferences in a folder, watched: counts restarts, notes whether the recovery file was
-// already on disk at each write, and can make the next synchronizations fail.
+// Real preferences in a folder, watched: counts restarts, notes whether the recovery file and
+// the desktop dock's record beside it were already on disk at each write, and can make the next
+// synchronizations fail.
 class PreferencesProbe : public DockPreferenceAccess
 {
 public:
     PreferencesProbe(const QString &folder, QString recoveryFile)
-        : m_preferences(folder, [this] { ++restarts; })
+        : m_preferences(folder)
         , m_recoveryFile(std::move(recoveryFile))
     {
     }
 
+    QString backend() const override { return m_preferences.backend(); }
     std::optional<QVariant> read(const QString &key) override { return m_preferences.read(key); }
     void write(const QString &key, const std::optional<QVariant> &value) override
     {
         recoveryFileAtWrites.append(QFile::exists(m_recoveryFile));
+        recordAtWrites.append(
+            QFile::exists(QFileInfo(m_recoveryFile).path() + "/desktop-dock-recovery.json"));
         m_preferences.write(key, value);
     }
     bool synchronize() override
@@ -32,11 +37,16 @@ public:
         }
         return m_preferences.synchronize();
     }
-    void restart() override { m_preferences.restart(); }
+    void restart() override
+    {
+        ++restarts;
+        m_preferences.restart();
+    }
 
     int restarts = 0;
     int failingSyncs = 0;
     QList<bool> recoveryFileAtWrites;
+    QList<bool> recordAtWrites;
 
 private:
     DockPreferences m_preferences;

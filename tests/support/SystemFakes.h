@@ -131,15 +131,6 @@ public:
     bool refuse = false;
     bool held = false;
     int grabs = 0;
-    // Told whether the keyboard was still held when the grab went.
-    bool *heldAtTheEnd = nullptr;
-
-    ~FakeGrab() override
-    {
-        if (heldAtTheEnd) {
-            *heldAtTheEnd = held;
-        }
-    }
 
     bool grab() override
     {

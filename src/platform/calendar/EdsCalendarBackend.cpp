@@ -1,6 +1,7 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 
 #include "model/DomainError.h"
+#include "platform/PlatformLog.h"
 
 #include <QHash>
 #include <QPointer>
@@ -70,6 +71,13 @@ public:
     ~ErrorSlot() { g_clear_error(&m_error); }
 
     GError **out() { return &m_error; }
+    // For failures that end in an empty answer rather than an error the user reads.
+    void log(const char *doing) const
+    {
+        if (m_error && !g_error_matches(m_error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            qCWarning(lcCalendar) << doing << m_error->message;
+        }
+    }
     QString message() const
     {
         return m_error ? QString::fromUtf8(m_error->message)
@@ -391,6 +399,7 @@ private:
         ErrorSlot error;
         GRef<ECalClient> client(
             E_CAL_CLIENT(e_cal_client_connect_sync(source, type, skipConnectWait, nullptr, error.out())));
+        error.log("could not open a calendar:");
         return client ? keep(source, type, std::move(client)) : GRef<ECalClient>();
     }
 
@@ -410,6 +419,7 @@ private:
             [self, source](GObject *, GAsyncResult *result) {
                 ErrorSlot error;
                 GRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
+                error.log("could not open a reminders list:");
                 const std::shared_ptr<Service> service = self.lock();
                 return client && service
                     ? service->keep(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, std::move(client))
@@ -436,6 +446,8 @@ private:
                         tasks.append(GRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
                     }
                     g_slist_free(components);
+                } else {
+                    error.log("could not read a reminders list:");
                 }
                 return tasks;
             },
@@ -506,6 +518,7 @@ private:
         ECalClientView *created = nullptr;
         ErrorSlot error;
         if (!e_cal_client_get_view_sync(client, "#t", &created, nullptr, error.out())) {
+            error.log("could not follow a calendar's changes:");
             return;
         }
         GRef<ECalClientView> view(created);
@@ -516,6 +529,7 @@ private:
         }
         ErrorSlot startError;
         e_cal_client_view_start(view.get(), startError.out());
+        startError.log("could not follow a calendar's changes:");
         m_views.append(std::move(view));
     }
 
@@ -555,6 +569,7 @@ QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::conne
             auto answer = std::make_shared<Registry>();
             ErrorSlot error;
             answer->registry = GRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
+            error.log("could not reach the calendar service:");
             return answer;
         },
         [this](GAsyncReadyCallback callback, gpointer data) {

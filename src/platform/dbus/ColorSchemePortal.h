@@ -3,7 +3,8 @@
 #include "platform/ColorSchemePreference.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+
+class PortalSettings;
 
 // The colour scheme the desktop asks for through the XDG desktop portal's settings
 // (org.freedesktop.appearance color-scheme). Light until the portal answers, and for good when
@@ -22,12 +23,9 @@ public:
     // and anything else give light.
     static ColorScheme fromPortalValue(const QVariant &value);
 
-private Q_SLOTS:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
     void apply(ColorScheme scheme);
 
-    QDBusConnection m_bus;
+    PortalSettings *m_settings;
     ColorScheme m_scheme = ColorScheme::light;
 };

@@ -1,5 +1,7 @@
 #include "platform/dbus/LogindSleepMonitor.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDBusInterface>
 #include <QDBusReply>
 
@@ -28,6 +30,9 @@ void LogindSleepMonitor::takeInhibitor()
                      QStringLiteral("Saving settings before sleep"), QStringLiteral("delay"));
     if (reply.isValid()) {
         m_inhibitor = reply.value();
+    } else {
+        // The settings are still saved when sleep is announced, only without time held for it.
+        qCInfo(lcPlatform) << "could not delay sleep for saving:" << reply.error().message();
     }
 }
 

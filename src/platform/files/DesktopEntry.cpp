@@ -1,5 +1,7 @@
 #include "platform/files/DesktopEntry.h"
 
+#include "model/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,29 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Closes a descriptor when the scope ends.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 QString unescape(QByteArrayView raw)
 {

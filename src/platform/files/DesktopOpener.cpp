@@ -15,16 +15,12 @@ DesktopOpener::DesktopOpener(const QDBusConnection &bus)
 
 DesktopOpener::~DesktopOpener() = default;
 
-bool DesktopOpener::openFile(const QString &path)
+bool DesktopOpener::openDocument(const QString &path)
 {
-    // The default application of an executable may well be to run it.
-    if (isProgram(path)) {
-        return reveal(path);
-    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool DesktopOpener::openFolder(const QString &path)
+bool DesktopOpener::openDirectory(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
@@ -35,7 +31,7 @@ bool DesktopOpener::reveal(const QString &path)
     return true;
 }
 
-bool DesktopOpener::launchEntry(const QString &entryPath, const QStringList &files)
+bool DesktopOpener::startEntry(const QString &entryPath, const QStringList &files)
 {
     return DesktopEntryLauncher::launch(entryPath, files);
 }

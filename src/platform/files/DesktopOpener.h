@@ -16,12 +16,14 @@ public:
     explicit DesktopOpener(const QDBusConnection &bus = QDBusConnection::sessionBus());
     ~DesktopOpener() override;
 
-    bool openFile(const QString &path) override;
-    bool openFolder(const QString &path) override;
     // Asks the file manager to show the item selected; where none answers, the folder that
     // holds it is opened instead.
     bool reveal(const QString &path) override;
-    bool launchEntry(const QString &entryPath, const QStringList &files) override;
+
+protected:
+    bool openDocument(const QString &path) override;
+    bool openDirectory(const QString &path) override;
+    bool startEntry(const QString &entryPath, const QStringList &files) override;
 
 private:
     std::unique_ptr<FileManagerReveal> m_fileManager;

@@ -2,6 +2,7 @@
 
 #include "model/DockStrut.h"
 #include "platform/DisplayIdentity.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayIdentity.h"
 #include "platform/x11/X11Support.h"
 
@@ -34,9 +35,8 @@ QList<uint32_t> cardinals(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
 }
 
 // The reservations of every managed window that is not one of ours, in the server's pixels.
-QList<DockStrut> foreignStruts(xcb_connection_t *c, const QRect &desktop)
+QList<DockStrut> foreignStruts(xcb_connection_t *c, xcb_window_t root, const QRect &desktop)
 {
-    const xcb_window_t root = X11Support::rootWindow(c);
     const xcb_atom_t clientList = X11Support::atom(c, "_NET_CLIENT_LIST");
     const xcb_atom_t pidAtom = X11Support::atom(c, "_NET_WM_PID");
     const xcb_atom_t partialAtom = X11Support::atom(c, "_NET_WM_STRUT_PARTIAL");
@@ -84,8 +84,9 @@ QList<DockStrut> foreignStruts(xcb_connection_t *c, const QRect &desktop)
 
 } // namespace
 
-X11DisplayList::X11DisplayList(QObject *parent)
+X11DisplayList::X11DisplayList(X11Connection &x, QObject *parent)
     : DisplayList(parent)
+    , m_x(x)
 {
     const auto *app = qGuiApp;
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
@@ -107,13 +108,14 @@ void X11DisplayList::watch(QScreen *screen)
 
 QList<DisplayInfo> X11DisplayList::displays() const
 {
-    xcb_connection_t *const c = X11Support::qtConnection();
+    // Qt's screens are the server's only when Qt runs on X11 itself.
+    const bool onX11 = X11Support::qtConnection() && m_x.isConnected();
     QRect desktop;
     QList<DockStrut> struts;
-    if (c) {
-        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (onX11) {
+        const xcb_screen_t *root = m_x.screen();
         desktop = QRect(0, 0, root->width_in_pixels, root->height_in_pixels);
-        struts = foreignStruts(c, desktop);
+        struts = foreignStruts(m_x.connection(), m_x.root(), desktop);
     }
 
     QList<DisplayInfo> displays;
@@ -124,7 +126,7 @@ QList<DisplayInfo> X11DisplayList::displays() const
         const QString product = QString(screen->manufacturer() + u' ' + screen->model()).trimmed();
         display.name = product.isEmpty() ? screen->name() : product;
         display.geometry = screen->geometry();
-        display.available = c
+        display.available = onX11
             ? X11Support::toLogical(DockStrut::available(X11Support::nativeGeometry(screen), desktop, struts))
             : screen->availableGeometry();
         display.builtIn = isBuiltIn(X11DisplayIdentity::output(screen).name);

@@ -1,9 +1,10 @@
 #include "platform/x11/X11DockWindowSystem.h"
 
 #include "model/DockStrut.h"
+#include "platform/PlatformLog.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
 #include <QPolygonF>
@@ -17,7 +18,7 @@
 using X11Support::atom;
 using X11Support::qtConnection;
 
-X11DockWindowSystem::X11DockWindowSystem(QObject *parent)
+X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     : DockWindowSystem(parent)
 {
     xcb_connection_t *const c = qtConnection();
@@ -26,50 +27,45 @@ X11DockWindowSystem::X11DockWindowSystem(QObject *parent)
     }
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
     m_shapes = shape && shape->present;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    m_argb = X11Support::hasArgbVisual(screen);
+    m_argb = X11Support::hasArgbVisual(xcb_setup_roots_iterator(xcb_get_setup(c)).data);
+    if (x.isConnected()) {
+        watchCompositor(x);
+    }
+}
 
+void X11DockWindowSystem::watchCompositor(X11Connection &x)
+{
+    xcb_connection_t *const c = x.connection();
     // A compositing manager owns this selection for the screen it composites.
-    m_compositorSelection = atom(c, "_NET_WM_CM_S0");
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (xfixes && xfixes->present) {
-        // Qt has agreed on the extension's version for its connection already.
-        m_xfixesEvent = xfixes->first_event;
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        xcb_xfixes_select_selection_input(c, screen->root, m_compositorSelection,
+    // The version is agreed on before any other XFixes request.
+    const auto version = X11Support::reply(xcb_xfixes_query_version_reply(
+        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (xfixes && xfixes->present && version) {
+        x.subscribe(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY, XCB_NONE, this,
+                    [this, selection](const xcb_generic_event_t *event) {
+                        const auto *notify
+                            = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+                        if (notify->selection != selection) {
+                            return;
+                        }
+                        // A destroyed owner window or a closed owner client leaves the selection
+                        // without one.
+                        setCompositorOwner(notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                                               ? notify->owner
+                                               : XCB_NONE);
+                    });
+        xcb_xfixes_select_selection_input(c, x.root(), selection,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                               | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                               | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    } else {
+        qCInfo(lcX11) << "the X server offers no XFixes: a compositor started later is not noticed";
     }
-    const auto owner = X11Support::reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_compositorSelection), nullptr));
+    const auto owner
+        = X11Support::reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     m_compositing = m_argb && owner && owner->owner != XCB_NONE;
-}
-
-X11DockWindowSystem::~X11DockWindowSystem()
-{
-    if (m_xfixesEvent != 0 && QCoreApplication::instance()) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-}
-
-bool X11DockWindowSystem::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
-{
-    if (eventType != "xcb_generic_event_t") {
-        return false;
-    }
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-        return false;
-    }
-    const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-    if (notify->selection == m_compositorSelection) {
-        // A destroyed owner window or a closed owner client leaves the selection without one.
-        setCompositorOwner(notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner
-                                                                                             : XCB_NONE);
-    }
-    // Qt follows the same selection for its own purposes.
-    return false;
 }
 
 void X11DockWindowSystem::setCompositorOwner(xcb_window_t owner)

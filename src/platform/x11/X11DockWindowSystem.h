@@ -2,20 +2,21 @@
 
 #include "platform/DockWindowSystem.h"
 
-#include <QAbstractNativeEventFilter>
 #include <xcb/xcb.h>
 
+class X11Connection;
+
 // Docks on an EWMH window manager: the dock window type, struts, and the shape extension for the
-// parts of a window that are drawn and take clicks. Works on Qt's own connection; off X11 every
-// call does nothing. Follows the compositor through the owner of its manager selection, which
-// XFixes reports as it changes.
-class X11DockWindowSystem : public DockWindowSystem, private QAbstractNativeEventFilter
+// parts of a window that are drawn and take clicks. These are written on Qt's own connection, in
+// order with Qt's requests that create and map the windows; off X11 every call does nothing.
+// Follows the compositor through the owner of its manager selection, which XFixes reports on the
+// shared X connection as it changes.
+class X11DockWindowSystem : public DockWindowSystem
 {
     Q_OBJECT
 
 public:
-    explicit X11DockWindowSystem(QObject *parent = nullptr);
-    ~X11DockWindowSystem() override;
+    explicit X11DockWindowSystem(X11Connection &x, QObject *parent = nullptr);
 
     bool compositing() const override { return m_compositing; }
     void prepare(QWindow *window) override;
@@ -24,7 +25,7 @@ public:
     void setInputShape(QWindow *window, const std::optional<QRegion> &region) override;
 
 private:
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    void watchCompositor(X11Connection &x);
     // region: in the window's device pixels.
     void setShape(QWindow *window, uint8_t kind, const std::optional<QRegion> &region);
     void setCompositorOwner(xcb_window_t owner);
@@ -32,8 +33,5 @@ private:
     bool m_shapes = false;
     // Windows with an alpha channel need a visual of depth 32.
     bool m_argb = false;
-    xcb_atom_t m_compositorSelection = XCB_ATOM_NONE;
-    // The first event number of XFixes; 0 when the server lacks it.
-    uint8_t m_xfixesEvent = 0;
     bool m_compositing = false;
 };

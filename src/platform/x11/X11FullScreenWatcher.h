@@ -2,35 +2,37 @@
 
 #include "platform/FullScreenWatcher.h"
 
-#include <QString>
-#include <memory>
 #include <xcb/xcb.h>
 
-class QSocketNotifier;
+class X11Connection;
 
 // Follows the active window (_NET_ACTIVE_WINDOW) and its _NET_WM_STATE through property changes
-// on a connection of its own, and reports the window's frame while it is full screen.
+// on the shared X connection, and reports the window's frame while it is full screen.
 class X11FullScreenWatcher : public FullScreenWatcher
 {
     Q_OBJECT
 
 public:
-    // display: the X display to connect to; empty means $DISPLAY.
-    explicit X11FullScreenWatcher(const QString &display = {}, QObject *parent = nullptr);
+    explicit X11FullScreenWatcher(X11Connection &x, QObject *parent = nullptr);
     ~X11FullScreenWatcher() override;
 
     QList<QRect> frames() const override { return m_frames; }
 
 private:
-    struct Connection;
-
     // True when the event may change what frames() gives.
     bool handle(const xcb_generic_event_t *event);
-    void readEvents();
-    void follow(uint32_t window);
+    void follow(xcb_window_t window);
+    xcb_window_t readActive() const;
     QList<QRect> readFrames() const;
+    void update();
 
-    std::unique_ptr<Connection> m_x;
-    QSocketNotifier *m_notifier = nullptr;
+    X11Connection &m_x;
+    xcb_window_t m_active = XCB_NONE;
+    xcb_atom_t m_activeWindow = XCB_NONE;
+    xcb_atom_t m_currentDesktop = XCB_NONE;
+    xcb_atom_t m_state = XCB_NONE;
+    xcb_atom_t m_fullScreen = XCB_NONE;
+    xcb_atom_t m_pid = XCB_NONE;
+    bool m_updatePosted = false;
     QList<QRect> m_frames;
 };

@@ -4,10 +4,11 @@
 
 #include <QList>
 #include <memory>
+#include <xcb/xcb.h>
 
-class QSocketNotifier;
+class X11Connection;
 
-// Hot keys as passive key grabs on the root window, on a connection of their own. Each
+// Hot keys as passive key grabs on the root window of the shared X connection. Each
 // shortcut is grabbed also with Caps Lock and Num Lock on, so those do not disable it; a grab
 // the server refuses because another client holds it fails the whole shortcut.
 class X11HotKeys : public HotKeys
@@ -15,15 +16,14 @@ class X11HotKeys : public HotKeys
     Q_OBJECT
 
 public:
-    // An empty display name means $DISPLAY.
-    explicit X11HotKeys(const QString &display = {}, QObject *parent = nullptr);
+    explicit X11HotKeys(X11Connection &x, QObject *parent = nullptr);
     ~X11HotKeys() override;
 
     bool add(int id, const Shortcut &shortcut) override;
     void clear() override;
 
 private:
-    struct Connection;
+    struct Keyboard;
     struct Grab
     {
         int id;
@@ -31,10 +31,11 @@ private:
         quint16 modifiers;
     };
 
-    void readEvents();
+    void keyPressed(const xcb_key_press_event_t *press);
     QList<quint16> lockVariants() const;
+    bool isUsable() const;
 
-    std::unique_ptr<Connection> m_x;
-    QSocketNotifier *m_notifier = nullptr;
+    X11Connection &m_x;
+    std::unique_ptr<Keyboard> m_keyboard;
     QList<Grab> m_grabs;
 };

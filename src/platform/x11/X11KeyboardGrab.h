@@ -2,18 +2,20 @@
 
 #include "platform/KeyboardGrab.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <xcb/xcb.h>
 
-// Holds the whole keyboard on Qt's own X connection with an active grab of the root window:
-// while held, every key press and release comes to this program and none reaches another.
-class X11KeyboardGrab : public KeyboardGrab, private QAbstractNativeEventFilter
+class X11Connection;
+
+// Holds the whole keyboard with an active grab of the root window: while held, every key press
+// and release comes to the program's X connection, which drops them, and none reaches another
+// program or a window of this one.
+class X11KeyboardGrab : public KeyboardGrab
 {
     Q_OBJECT
 
 public:
-    explicit X11KeyboardGrab(QObject *parent = nullptr);
+    explicit X11KeyboardGrab(X11Connection &x11, QObject *parent = nullptr);
     ~X11KeyboardGrab() override;
 
     bool grab() override;
@@ -21,9 +23,9 @@ public:
     bool isHeld() const override { return m_held; }
 
 private:
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    void keyPressed(const xcb_generic_event_t *event);
 
-    xcb_connection_t *m_connection = nullptr;
+    X11Connection &m_x11;
     QList<xcb_keycode_t> m_escape;
     bool m_held = false;
 };

@@ -2,21 +2,17 @@
 
 #include "platform/PointerMonitor.h"
 
-#include <QString>
-#include <memory>
+class X11Connection;
 
-class QSocketNotifier;
-
-// Sees pointer motion anywhere through XInput 2 raw motion events on the root window, on a
-// connection of its own. While inactive it selects no events, and while the pointer rests the
+// Sees pointer motion anywhere through XInput 2 raw motion events on the root window of the
+// shared X connection. While inactive it selects no events, and while the pointer rests the
 // server sends none, so nothing wakes the process.
 class X11PointerMonitor : public PointerMonitor
 {
     Q_OBJECT
 
 public:
-    // display: the X display to connect to; empty means $DISPLAY.
-    explicit X11PointerMonitor(const QString &display = {}, QObject *parent = nullptr);
+    explicit X11PointerMonitor(X11Connection &x, QObject *parent = nullptr);
     ~X11PointerMonitor() override;
 
     void setActive(bool active) override;
@@ -27,12 +23,12 @@ public:
     bool isAvailable() const;
 
 private:
-    struct Connection;
-
     void select(bool motion);
-    void readEvents();
+    void noteMotion();
 
-    std::unique_ptr<Connection> m_x;
-    QSocketNotifier *m_notifier = nullptr;
+    X11Connection &m_x;
+    uint8_t m_opcode = 0;
+    bool m_xinput = false;
     bool m_active = false;
+    bool m_motionPosted = false;
 };

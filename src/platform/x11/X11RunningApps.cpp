@@ -1,12 +1,13 @@
 #include "platform/x11/X11RunningApps.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/files/DesktopEntry.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -129,25 +130,6 @@ struct WindowFacts
 
 } // namespace
 
-struct X11RunningApps::Connection
-{
-    xcb_connection_t *connection = nullptr;
-    xcb_ewmh_connection_t ewmh {};
-    bool ewmhReady = false;
-    int screen = 0;
-    xcb_window_t root = 0;
-
-    ~Connection()
-    {
-        if (ewmhReady) {
-            xcb_ewmh_connection_wipe(&ewmh);
-        }
-        if (connection) {
-            xcb_disconnect(connection);
-        }
-    }
-};
-
 // The application desktop entries by the two names windows are matched on, rebuilt when an
 // entry folder's listing changes.
 class X11RunningApps::EntryIndex
@@ -251,120 +233,58 @@ private:
     QHash<QString, qsizetype> m_byWmClass;
 };
 
-X11RunningApps::X11RunningApps(QStringList entryFolders, QString procRoot, QString display, QObject *parent)
+X11RunningApps::X11RunningApps(X11Connection &x, QStringList entryFolders, QString procRoot, QObject *parent)
     : RunningAppsSource(parent)
+    , m_x(x)
     , m_procRoot(std::move(procRoot))
     , m_entries(std::make_unique<EntryIndex>(std::move(entryFolders)))
 {
-    auto x = std::make_unique<Connection>();
-    const QByteArray displayName = display.toLocal8Bit();
-    x->connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &x->screen);
-    if (xcb_connection_has_error(x->connection)) {
+    if (!m_x.ewmh()) {
+        qCInfo(lcX11) << "no EWMH on the X server: running apps are not listed";
         return;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x->connection));
-    for (int i = 0; i < x->screen && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem <= 0) {
-        return;
-    }
-    x->root = screens.data->root;
-    // The replies call frees the cookies and, on failure, wipes what it set up.
-    x->ewmhReady
-        = xcb_ewmh_init_atoms_replies(&x->ewmh, xcb_ewmh_init_atoms(x->connection, &x->ewmh), nullptr) != 0;
-    if (!x->ewmhReady) {
-        return;
-    }
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(x->connection, x->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(x->connection);
-
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(x->connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11RunningApps::readEvents);
-    m_x = std::move(x);
+    m_connected = true;
+    m_clientList = m_x.ewmh()->_NET_CLIENT_LIST;
+    m_x.subscribe(XCB_PROPERTY_NOTIFY, m_x.root(), this, [this](const xcb_generic_event_t *event) {
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (m_connected && notify->atom == m_clientList) {
+            Q_EMIT changed();
+        }
+    });
+    // The server went away: every app it listed is gone with it.
+    connect(&m_x, &X11Connection::lost, this, [this] {
+        if (m_connected) {
+            m_connected = false;
+            Q_EMIT changed();
+        }
+    });
+    m_x.selectEvents(m_x.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
 }
 
 X11RunningApps::~X11RunningApps()
 {
-    // Before the connection, whose descriptor it watches, is closed.
-    delete m_notifier;
+    if (m_connected) {
+        m_x.deselectEvents(m_x.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    }
 }
 
 bool X11RunningApps::isConnected() const
 {
-    return m_x != nullptr;
-}
-
-void X11RunningApps::readEvents()
-{
-    if (!m_x) {
-        return;
-    }
-    bool clientsChanged = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_x->connection)) {
-        const XcbReply<xcb_generic_event_t> owned(event);
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
-            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            clientsChanged = clientsChanged
-                || (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_CLIENT_LIST);
-        }
-    }
-    if (xcb_connection_has_error(m_x->connection)) {
-        // The server went away: every app it listed is gone with it.
-        dropConnection();
-        clientsChanged = true;
-    }
-    if (clientsChanged) {
-        Q_EMIT changed();
-    }
-}
-
-void X11RunningApps::drainQueuedEvents()
-{
-    // Waiting for replies may have pulled events off the socket, and the socket notifier
-    // does not fire for those.
-    bool clientsChanged = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->connection)) {
-        const XcbReply<xcb_generic_event_t> owned(event);
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
-            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            clientsChanged = clientsChanged
-                || (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_CLIENT_LIST);
-        }
-    }
-    if (clientsChanged) {
-        // Announced later, so that a caller that lists again on changed() is not re-entered.
-        QMetaObject::invokeMethod(this, &X11RunningApps::changed, Qt::QueuedConnection);
-    }
-}
-
-void X11RunningApps::dropConnection()
-{
-    // Called from the notifier's own signal, so it is only switched off here.
-    m_notifier->setEnabled(false);
-    m_notifier->deleteLater();
-    m_notifier = nullptr;
-    m_x.reset();
+    return m_connected;
 }
 
 QList<RunningApp> X11RunningApps::list()
 {
-    if (!m_x) {
+    if (!m_connected || !m_x.isConnected()) {
         return {};
     }
-    xcb_connection_t *const connection = m_x->connection;
-    xcb_ewmh_connection_t *const ewmh = &m_x->ewmh;
+    xcb_connection_t *const connection = m_x.connection();
+    xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
 
     xcb_ewmh_get_windows_reply_t clients {};
-    if (!xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_x->screen), &clients,
+    if (!xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_x.screenNumber()), &clients,
                                         nullptr)) {
         // No EWMH window manager runs, or the server is gone.
-        if (xcb_connection_has_error(connection)) {
-            dropConnection();
-        } else {
-            drainQueuedEvents();
-        }
         return {};
     }
     const QList<xcb_window_t> windows(clients.windows, clients.windows + clients.windows_len);
@@ -554,11 +474,10 @@ QList<RunningApp> X11RunningApps::list()
         app.icon = image;
     }
 
-    if (xcb_connection_has_error(connection)) {
-        dropConnection();
+    // A server gone meanwhile answered nothing; the connection announces the loss.
+    if (!m_x.isConnected()) {
         return {};
     }
-    drainQueuedEvents();
     return apps;
 }
 

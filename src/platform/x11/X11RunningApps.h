@@ -5,16 +5,17 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
+class X11Connection;
 
 // The running apps of an X11 desktop, read from the window manager's client list (EWMH).
 // Each process with at least one regular window (normal type, shown in the taskbar) is one
 // app, matched to its desktop entry by StartupWMClass or by the entry's file name against
-// WM_CLASS. Uses a connection of its own, so it works whatever platform Qt runs on; without a
-// reachable X server it lists nothing.
+// WM_CLASS. Works on the shared X connection, so it works whatever platform Qt runs on; without
+// a reachable X server it lists nothing.
 class X11RunningApps : public RunningAppsSource
 {
     Q_OBJECT
@@ -22,9 +23,7 @@ class X11RunningApps : public RunningAppsSource
 public:
     // entryFolders: where desktop entries are looked up, most important first.
     // procRoot: the /proc tree the launch dates are read from.
-    // display: the X display to connect to; empty means $DISPLAY.
-    X11RunningApps(QStringList entryFolders, QString procRoot, QString display = {},
-                   QObject *parent = nullptr);
+    X11RunningApps(X11Connection &x, QStringList entryFolders, QString procRoot, QObject *parent = nullptr);
     ~X11RunningApps() override;
 
     QList<RunningApp> list() override;
@@ -35,15 +34,11 @@ public:
     static std::optional<QDateTime> launchDate(const QString &procRoot, qint32 pid);
 
 private:
-    struct Connection;
     class EntryIndex;
 
-    void readEvents();
-    void drainQueuedEvents();
-    void dropConnection();
-
+    X11Connection &m_x;
     QString m_procRoot;
-    std::unique_ptr<Connection> m_x;
     std::unique_ptr<EntryIndex> m_entries;
-    QSocketNotifier *m_notifier = nullptr;
+    uint32_t m_clientList = 0;
+    bool m_connected = false;
 };

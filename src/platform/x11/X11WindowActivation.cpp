@@ -1,52 +1,15 @@
 #include "platform/x11/X11WindowActivation.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QList>
 #include <limits>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
-struct X11WindowActivation::Connection
+X11WindowActivation::X11WindowActivation(X11Connection &x)
+    : m_x(x)
 {
-    xcb_connection_t *connection = nullptr;
-    xcb_ewmh_connection_t ewmh {};
-    bool ewmhReady = false;
-    int screen = 0;
-
-    ~Connection()
-    {
-        if (ewmhReady) {
-            xcb_ewmh_connection_wipe(&ewmh);
-        }
-        if (connection) {
-            xcb_disconnect(connection);
-        }
-    }
-};
-
-X11WindowActivation::X11WindowActivation(QString display)
-    : m_display(std::move(display))
-{
-    connect();
-}
-
-X11WindowActivation::~X11WindowActivation() = default;
-
-bool X11WindowActivation::connect()
-{
-    auto x = std::make_unique<Connection>();
-    const QByteArray displayName = m_display.toLocal8Bit();
-    x->connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &x->screen);
-    if (xcb_connection_has_error(x->connection)) {
-        return false;
-    }
-    // The replies call frees the cookies and, on failure, wipes what it set up.
-    x->ewmhReady
-        = xcb_ewmh_init_atoms_replies(&x->ewmh, xcb_ewmh_init_atoms(x->connection, &x->ewmh), nullptr) != 0;
-    if (!x->ewmhReady || x->screen < 0 || x->screen >= x->ewmh.nb_screens) {
-        return false;
-    }
-    m_x = std::move(x);
-    return true;
 }
 
 bool X11WindowActivation::activate(qint32 pid)
@@ -54,20 +17,17 @@ bool X11WindowActivation::activate(qint32 pid)
     if (pid <= 0) {
         return false;
     }
-    if (m_x && xcb_connection_has_error(m_x->connection)) {
-        m_x.reset();
-    }
-    if (!m_x && !connect()) {
+    xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
+    if (!ewmh) {
         return false;
     }
-    xcb_ewmh_connection_t *const ewmh = &m_x->ewmh;
+    const int screen = m_x.screenNumber();
 
     // Bottom to top; window managers that keep no stacking list still keep the client list.
     xcb_ewmh_get_windows_reply_t clients {};
-    if (!xcb_ewmh_get_client_list_stacking_reply(ewmh, xcb_ewmh_get_client_list_stacking(ewmh, m_x->screen),
+    if (!xcb_ewmh_get_client_list_stacking_reply(ewmh, xcb_ewmh_get_client_list_stacking(ewmh, screen),
                                                  &clients, nullptr)
-        && !xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_x->screen), &clients,
-                                           nullptr)) {
+        && !xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, screen), &clients, nullptr)) {
         return false;
     }
     const QList<xcb_window_t> windows(clients.windows, clients.windows + clients.windows_len);
@@ -91,13 +51,12 @@ bool X11WindowActivation::activate(qint32 pid)
     }
 
     xcb_window_t active = XCB_NONE;
-    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, m_x->screen), &active,
-                                          nullptr)) {
+    if (!xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, screen), &active, nullptr)) {
         active = XCB_NONE;
     }
     for (const xcb_window_t window : std::as_const(owned)) {
-        xcb_ewmh_request_change_active_window(ewmh, m_x->screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+        xcb_ewmh_request_change_active_window(ewmh, screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                               XCB_CURRENT_TIME, active);
     }
-    return xcb_flush(m_x->connection) > 0 && !xcb_connection_has_error(m_x->connection);
+    return xcb_flush(m_x.connection()) > 0 && m_x.isConnected();
 }

@@ -1,8 +1,9 @@
 #include "services/connection/Keychain.h"
 
 #include "model/DomainError.h"
+#include "model/WidgetOption.h"
 #include "platform/CredentialStore.h"
-#include "services/connection/ConnectionLog.h"
+#include "services/ServicesLog.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -11,7 +12,7 @@ namespace {
 
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
-    return DomainError::invalid(QStringLiteral("Keychain access unavailable (")
+    return DomainError::invalid(QStringLiteral("The keyring is not available (")
                                 + QString::number(error.status()) + QStringLiteral(")."));
 }
 
@@ -45,7 +46,7 @@ Keychain::Keychain(CredentialStore &store, QString service)
 
 QString Keychain::account(const DockWidget &widget)
 {
-    const QUrl endpoint(widget.options.value(QStringLiteral("endpoint")), QUrl::StrictMode);
+    const QUrl endpoint(widget.options.value(WidgetOption::endpoint), QUrl::StrictMode);
     const QString host = endpoint.isValid() ? endpoint.host() : QString();
     return widget.id.toString(QUuid::WithoutBraces).toUpper() + u':' + host;
 }
@@ -96,7 +97,7 @@ void Keychain::save(const QString &text, const QString &account)
     try {
         m_store.write(m_service, account, text.toUtf8());
     } catch (const CredentialStoreError &error) {
-        throw DomainError::invalid(QStringLiteral("Keychain could not save the credential (")
+        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential (")
                                    + QString::number(error.status()) + QStringLiteral(")."));
     }
 }

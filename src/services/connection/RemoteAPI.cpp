@@ -2,6 +2,7 @@
 
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
+#include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/ServiceCall.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
 
 QCoro::Task<RemoteValue> metric(DockWidget widget)
 {
-    const QString endpoint = widget.options.value(QStringLiteral("endpoint"));
+    const QString endpoint = widget.options.value(WidgetOption::endpoint);
     if (endpoint.isEmpty() || !QUrl(endpoint, QUrl::StrictMode).isValid()) {
         throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
     }

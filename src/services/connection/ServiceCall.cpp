@@ -2,7 +2,7 @@
 
 #include "model/DomainError.h"
 #include "platform/Clock.h"
-#include "services/connection/ConnectionLog.h"
+#include "services/ServicesLog.h"
 #include "services/connection/RemoteAPI.h"
 
 #include <QNetworkAccessManager>
@@ -71,9 +71,18 @@ void ServiceCall::headersArrived()
 {
     armTimeout();
     const std::optional<int> status = statusOf(*m_reply);
+    if (!status) {
+        return;
+    }
+    if (!isSuccess(status)) {
+        // The body of a failed status is never looked at, so the call ends with its headers:
+        // a service that keeps streaming after one cannot hold it open.
+        finishWith(*status);
+        return;
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     // An announced size over the cap is refused before any of it is read.
-    if (isSuccess(status) && length.isValid() && length.toLongLong() > HTTPContract::largestAnswer) {
+    if (length.isValid() && length.toLongLong() > HTTPContract::largestAnswer) {
         fail(std::make_exception_ptr(DomainError::invalid(QStringLiteral("Response is too large."))));
     }
 }
@@ -82,8 +91,9 @@ void ServiceCall::bytesArrived()
 {
     armTimeout();
     const QByteArray chunk = m_reply->readAll();
-    // The body of a failed status is never looked at, so it is not kept either.
-    if (!isSuccess(statusOf(*m_reply))) {
+    const std::optional<int> status = statusOf(*m_reply);
+    if (status && !isSuccess(status)) {
+        finishWith(*status);
         return;
     }
     m_body += chunk;
@@ -97,16 +107,27 @@ void ServiceCall::replyFinished()
     if (m_finished) {
         return;
     }
-    m_body += m_reply->readAll();
     const std::optional<int> status = statusOf(*m_reply);
+    if (status && !isSuccess(status)) {
+        finishWith(*status);
+        return;
+    }
+    m_body += m_reply->readAll();
+    // Qt reports the failed statuses as errors too; those ended above. What is left is the
+    // transport failing, also after a good status: an answer cut short (its length not
+    // reached, the connection dropped) is not the service's answer.
+    if (m_reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcConnection) << "A service request failed in transport:" << m_reply->error();
+        fail(std::make_exception_ptr(m_reply->error() == QNetworkReply::TimeoutError ? timedOut()
+                                                                                     : unreachable()));
+        return;
+    }
+    finishWith(status);
+}
+
+void ServiceCall::finishWith(std::optional<int> status)
+{
     try {
-        if (!status && m_reply->error() != QNetworkReply::NoError) {
-            if (m_reply->error() == QNetworkReply::TimeoutError) {
-                throw timedOut();
-            }
-            qCDebug(lcConnection) << "A service request failed in transport:" << m_reply->error();
-            throw unreachable();
-        }
         ServiceAnswer answer;
         answer.status = status;
         if (m_reply->hasRawHeader("Retry-After")) {
@@ -116,6 +137,8 @@ void ServiceCall::replyFinished()
         m_result = HTTPContract::response(answer, m_clock.now());
         m_timeout.reset();
         m_finished = true;
+        m_body.clear();
+        m_reply->disconnect(this);
         m_reply->deleteLater();
         m_reply = nullptr;
         Q_EMIT finished();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class Clock;
 class QNetworkAccessManager;
@@ -14,9 +15,10 @@ class QNetworkReply;
 class ScheduledWork;
 
 // One request to a web service in flight: sent through the thread's shared session, no
-// redirect followed, the answer refused as soon as it grows past the contract's cap, and given
-// up when nothing arrives for 20 seconds. Destroying the call aborts the transfer and reports
-// nothing, which is how a superseded or closed request is cancelled.
+// redirect followed, a failed status reported as soon as its headers arrive, the answer
+// refused as soon as it grows past the contract's cap, an answer cut short by the transport
+// refused too, and given up when nothing arrives for 20 seconds. Destroying the call aborts
+// the transfer and reports nothing, which is how a superseded or closed request is cancelled.
 class ServiceCall : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ private:
     void headersArrived();
     void bytesArrived();
     void replyFinished();
+    // Checks the answer of the given status through the contract and reports its outcome.
+    void finishWith(std::optional<int> status);
     void armTimeout();
     void fail(std::exception_ptr failure);
 

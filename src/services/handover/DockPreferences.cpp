@@ -1,7 +1,8 @@
 #include "services/handover/DockPreferences.h"
 
-#include "services/handover/PropertyList.h"
 #include "model/AtomicFile.h"
+#include "services/ServicesLog.h"
+#include "services/handover/PropertyList.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -34,9 +35,8 @@ std::optional<QVariantMap> load(const QString &path)
 
 } // namespace
 
-DockPreferences::DockPreferences(QString folder, RestartHook restartHook)
+DockPreferences::DockPreferences(QString folder)
     : m_folder(std::move(folder))
-    , m_restartHook(std::move(restartHook))
 {
 }
 
@@ -84,18 +84,12 @@ bool DockPreferences::synchronize()
         AtomicFile::makeFolders(m_folder);
         // Durable, because the recovery file is removed once the restored values are written.
         AtomicFile::write(filePath(), bytes, AtomicFile::Sync::durable);
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        qCWarning(lcHandover) << "The desktop dock's settings could not be written:" << failure.what();
         return false;
     }
     m_pending.clear();
     return true;
-}
-
-void DockPreferences::restart()
-{
-    if (m_restartHook) {
-        m_restartHook();
-    }
 }
 
 QString DockPreferences::defaultFolder()

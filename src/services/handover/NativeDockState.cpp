@@ -1,14 +1,16 @@
 #include "services/handover/NativeDockState.h"
 
-#include "services/handover/DockLog.h"
-#include "services/handover/DockPreferences.h"
-#include "services/handover/PropertyList.h"
 #include "model/AtomicFile.h"
 #include "model/DataPaths.h"
 #include "model/DomainError.h"
+#include "model/JsonWriter.h"
+#include "services/ServicesLog.h"
+#include "services/handover/DockPreferences.h"
+#include "services/handover/PropertyList.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -16,9 +18,14 @@
 
 namespace {
 
-const QString autohideKey = QStringLiteral("autohide");
-const QString delayKey = QStringLiteral("autohide-delay");
 const QString absentMarker = QStringLiteral("__absent__");
+const QString backendKey = QStringLiteral("backend");
+const QString valuesKey = QStringLiteral("values");
+
+QString invalidFileSentence()
+{
+    return QStringLiteral("The saved desktop dock recovery file is invalid. It has been preserved.");
+}
 
 bool needsHandOver(DockLayout layout)
 {
@@ -54,7 +61,8 @@ bool isRecoveryDictionary(const QVariant &root)
         return false;
     }
     const QVariantMap map = root.toMap();
-    if (map.size() != 2 || !map.contains(autohideKey) || !map.contains(delayKey)) {
+    if (map.size() != 2 || !map.contains(DockPreferenceAccess::autohideKey)
+        || !map.contains(DockPreferenceAccess::delayKey)) {
         return false;
     }
     for (const QVariant &value : map) {
@@ -70,41 +78,105 @@ QString messageOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Renames the file to the first of name.invalid, name.invalid-2, ... that no file has yet.
+bool setAside(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString suffix
+            = attempt == 1 ? QStringLiteral(".invalid") : QStringLiteral(".invalid-%1").arg(attempt);
+        const QByteArray to = QFile::encodeName(path + suffix);
+        // Never over an earlier file set aside.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The whole of a recovery file, or nothing with the sentence that says why in `error`.
+std::optional<QByteArray> readRecoveryFile(QFile &file, std::optional<QString> &error)
+{
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("The saved desktop dock recovery file could not be read: %1.")
+                    .arg(file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace
 
 NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess &preferences)
     : m_url(directory + QLatin1Char('/') + QLatin1String(DataPaths::dockRecoveryFileName))
+    , m_desktopUrl(directory + QLatin1Char('/') + QLatin1String(DataPaths::dockRecoveryDesktopFileName))
     , m_preferences(preferences)
 {
     if (!QFileInfo::exists(m_url)) {
         return;
     }
     QFile file(m_url);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        m_recoveryError = QStringLiteral("The saved macOS Dock recovery file could not be read: %1.")
-                              .arg(file.errorString());
+    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    if (!bytes) {
         return;
     }
-    const auto root = PropertyList::parse(bytes);
+    const auto root = PropertyList::parse(*bytes);
     if (!root) {
-        m_recoveryError = QStringLiteral("The saved macOS Dock recovery file is not a property list.");
+        m_recoveryError = QStringLiteral("The saved desktop dock recovery file is not a property list.");
         return;
     }
     if (!isRecoveryDictionary(*root)) {
-        m_recoveryError
-            = QStringLiteral("The saved macOS Dock recovery file is invalid. It has been preserved.");
+        m_recoveryError = invalidFileSentence();
+        return;
+    }
+    std::optional<Recorded> recorded = readRecorded();
+    if (!recorded) {
         return;
     }
     m_original = root->toMap();
+    m_recorded = std::move(recorded);
     try {
         restore();
     } catch (const std::exception &error) {
         m_recoveryError = messageOf(error);
     }
+}
+
+std::optional<NativeDockState::Recorded> NativeDockState::readRecorded()
+{
+    QFile file(m_desktopUrl);
+    if (!file.exists()) {
+        // Hand-overs from before the desktop docks were reached kept the two keys in a file of
+        // our own, and nothing beside them.
+        return Recorded { QLatin1String(DockPreferences::backendName), {} };
+    }
+    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    const QJsonObject root = document.object();
+    const QJsonValue backend = root.value(backendKey);
+    const QJsonValue values = root.value(valuesKey);
+    if (!document.isObject() || root.size() != 2 || !backend.isString() || !values.isObject()) {
+        m_recoveryError = invalidFileSentence();
+        return std::nullopt;
+    }
+    // Staged here only to see that the recorded desktop dock takes them; restore() stages them
+    // again.
+    DockPreferenceAccess *target = m_preferences.recorded(backend.toString());
+    if (!target || !target->putBack(values.toObject())) {
+        m_recoveryError = invalidFileSentence();
+        return std::nullopt;
+    }
+    return Recorded { backend.toString(), values.toObject() };
 }
 
 void NativeDockState::apply(DockLayout layout)
@@ -123,17 +195,17 @@ void NativeDockState::apply(DockLayout layout)
     if (!m_original) {
         takeSnapshot();
     }
-    m_preferences.write(autohideKey, QVariant(true));
-    m_preferences.write(delayKey, QVariant(layout == DockLayout::swap ? 0.0 : 1000.0));
+    m_preferences.write(DockPreferenceAccess::autohideKey, QVariant(true));
+    m_preferences.write(DockPreferenceAccess::delayKey, QVariant(layout == DockLayout::swap ? 0.0 : 1000.0));
     if (!m_preferences.synchronize()) {
         try {
             restore();
         } catch (const std::exception &failure) {
             // The hand-over error below says that the recovery data may have been kept.
-            qCWarning(lcDock) << "The Dock preferences could not be put back:" << failure.what();
+            qCWarning(lcHandover) << "The desktop dock preferences could not be put back:" << failure.what();
         }
-        throw DomainError(QStringLiteral(
-            "macOS Dock preferences could not be saved. Recovery data was retained if restoration failed."));
+        throw DomainError(QStringLiteral("The desktop dock preferences could not be saved. Recovery data "
+                                         "was retained if restoration failed."));
     }
     m_current = layout;
     m_preferences.restart();
@@ -142,20 +214,30 @@ void NativeDockState::apply(DockLayout layout)
 void NativeDockState::takeSnapshot()
 {
     QVariantMap snapshot;
-    for (const QString &key : { autohideKey, delayKey }) {
+    for (const QString &key : { DockPreferenceAccess::autohideKey, DockPreferenceAccess::delayKey }) {
         const auto value = m_preferences.read(key);
         if (!value) {
             snapshot.insert(key, absentMarker);
         } else if (isBooleanOrNumber(*value)) {
             snapshot.insert(key, *value);
         } else {
-            // A recovery file with such a value would not be replayed, so leave the Dock alone.
-            throw DomainError(QStringLiteral("The macOS Dock preferences hold a value that Halvorn could not "
-                                             "restore later, so they were left unchanged."));
+            // A recovery file with such a value would not be replayed, so leave the dock alone.
+            throw DomainError(QStringLiteral("The desktop dock preferences hold a value that Halvorn could "
+                                             "not restore later, so they were left unchanged."));
         }
     }
+    const std::optional<QJsonObject> values = m_preferences.nativeValues();
+    if (!values) {
+        throw DomainError(QStringLiteral("The desktop dock preferences could not be read, so they were left "
+                                         "unchanged."));
+    }
+    Recorded recorded { m_preferences.backend(), *values };
+    const QJsonObject record { { backendKey, recorded.backend }, { valuesKey, recorded.values } };
+    // The record goes first: a recovery file always has its record beside it.
+    AtomicFile::write(m_desktopUrl, JsonWriter::write(record), AtomicFile::Sync::durable);
     AtomicFile::write(m_url, PropertyList::toBinary(snapshot), AtomicFile::Sync::durable);
     m_original = snapshot;
+    m_recorded = std::move(recorded);
 }
 
 void NativeDockState::restore()
@@ -166,26 +248,43 @@ void NativeDockState::restore()
         }
         return;
     }
-    for (auto it = m_original->cbegin(); it != m_original->cend(); ++it) {
-        if (isAbsentMarker(it.value())) {
-            m_preferences.write(it.key(), std::nullopt);
-        } else {
-            m_preferences.write(it.key(), it.value());
+    const QString restoreFailed = QStringLiteral("The original desktop dock settings could not be restored. "
+                                                 "The recovery file remains available for the next launch.");
+    DockPreferenceAccess *target = m_preferences.recorded(m_recorded->backend);
+    if (!target) {
+        throw DomainError(restoreFailed);
+    }
+    if (!m_recorded->values.isEmpty()) {
+        // The desktop dock's own values, exactly as they were.
+        if (!target->putBack(m_recorded->values)) {
+            throw DomainError(invalidFileSentence());
+        }
+    } else {
+        for (auto it = m_original->cbegin(); it != m_original->cend(); ++it) {
+            if (isAbsentMarker(it.value())) {
+                target->write(it.key(), std::nullopt);
+            } else {
+                target->write(it.key(), it.value());
+            }
         }
     }
-    if (!m_preferences.synchronize()) {
-        throw DomainError(
-            QStringLiteral("The original macOS Dock settings could not be restored. The recovery "
-                           "file remains available for the next launch."));
+    if (!target->synchronize()) {
+        throw DomainError(restoreFailed);
     }
     QFile file(m_url);
     if (file.exists() && !file.remove()) {
         throw IoError(file.errorString());
     }
+    // Without the recovery file the record is never read again, so one left behind does no harm.
+    QFile record(m_desktopUrl);
+    if (record.exists() && !record.remove()) {
+        qCWarning(lcHandover) << "The desktop dock's record could not be removed:" << record.errorString();
+    }
     m_original.reset();
+    m_recorded.reset();
     m_recoveryError.reset();
     m_current.reset();
-    m_preferences.restart();
+    target->restart();
 }
 
 bool NativeDockState::setAsideInvalidFile()
@@ -193,26 +292,20 @@ bool NativeDockState::setAsideInvalidFile()
     if (m_original || !m_recoveryError) {
         return false;
     }
-    const QByteArray from = QFile::encodeName(m_url);
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const QString suffix
-            = attempt == 1 ? QStringLiteral(".invalid") : QStringLiteral(".invalid-%1").arg(attempt);
-        const QByteArray to = QFile::encodeName(m_url + suffix);
-        // Never over an earlier file set aside.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
-        }
+    if (!setAside(m_url)) {
+        return false;
     }
-    return false;
+    // The record belongs to the file set aside and goes with it.
+    if (QFileInfo::exists(m_desktopUrl) && !setAside(m_desktopUrl)) {
+        qCWarning(lcHandover) << "The desktop dock's record could not be set aside.";
+    }
+    return true;
 }
 
 bool NativeDockState::resetToSystemDefaults(DockPreferenceAccess &preferences)
 {
-    preferences.write(autohideKey, std::nullopt);
-    preferences.write(delayKey, std::nullopt);
+    preferences.write(DockPreferenceAccess::autohideKey, std::nullopt);
+    preferences.write(DockPreferenceAccess::delayKey, std::nullopt);
     const bool synchronized = preferences.synchronize();
     if (synchronized) {
         preferences.restart();

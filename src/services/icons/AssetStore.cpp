@@ -1,5 +1,6 @@
 #include "services/icons/AssetStore.h"
 
+#include "services/ServicesLog.h"
 #include "services/icons/PictureDecoder.h"
 #include "model/AtomicFile.h"
 #include "model/DomainError.h"
@@ -294,7 +295,8 @@ void AssetStore::load()
             throw DecodingError(file.errorString());
         }
         m_entries = decodeIndex(file.readAll());
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        qCWarning(lcIcons) << "The pictures' index could not be read:" << failure.what();
         m_readable = false;
         throw DomainError(QStringLiteral("Your pictures couldn't be read. They have been kept at ")
                           + QFileInfo(path).absoluteFilePath() + u'.');

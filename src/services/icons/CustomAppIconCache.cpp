@@ -1,5 +1,6 @@
 #include "services/icons/CustomAppIconCache.h"
 
+#include "services/ServicesLog.h"
 #include "services/icons/AppIconService.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/AssetStore.h"
@@ -54,7 +55,9 @@ std::optional<QImage> CustomAppIconCache::icon(const QString &identity, const Do
     QImage image;
     try {
         image = QImage::fromData(AppIconService::shape(assets.data(*picture), 2 * qint64(side)), "PNG");
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        // The app keeps its own icon; tried again on every redraw, so not a warning each time.
+        qCDebug(lcIcons) << "A custom app icon could not be drawn:" << failure.what();
         return std::nullopt;
     }
     if (image.isNull()) {

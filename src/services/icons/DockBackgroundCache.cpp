@@ -1,7 +1,7 @@
 #include "services/icons/DockBackgroundCache.h"
 
+#include "services/ServicesLog.h"
 #include "services/icons/DockBackgroundService.h"
-#include "services/handover/DockLog.h"
 #include "services/icons/AssetStore.h"
 
 #include <exception>
@@ -33,7 +33,7 @@ std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, doubl
     try {
         rendered = DockBackgroundService::image(assets.data(pictureId), blur);
     } catch (const std::exception &failure) {
-        qCWarning(lcDock) << "The dock background could not be drawn:" << failure.what();
+        qCWarning(lcIcons) << "The dock background could not be drawn:" << failure.what();
         m_failed.insert(key);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "services/routines/NativeProductivity.h"
 
+#include "model/WidgetFamily.h"
+
 #include <algorithm>
 
 NativeProductivity::NativeProductivity(QObject *parent)
@@ -13,22 +15,22 @@ void NativeProductivity::connectWanted(const QStringList &connections, const QSe
     struct Source
     {
         const char *key;
-        const char *family;
+        QLatin1StringView family;
         // The desktop-entry ids of the apps whose data the reader reads. Neither source has a
         // reader on this system yet, so no running app opens its gate.
         QStringList apps;
         void (NativeProductivity::*connect)();
     };
     const Source sources[] = {
-        { "notes", "nativeNotes", {}, &NativeProductivity::connectNotes },
-        { "mail", "mail", {}, &NativeProductivity::connectMail },
+        { "notes", WidgetFamily::nativeNotes, {}, &NativeProductivity::connectNotes },
+        { "mail", WidgetFamily::mail, {}, &NativeProductivity::connectMail },
     };
     for (const Source &source : sources) {
         const bool appRuns = std::any_of(running.begin(), running.end(), [&source](const RunningApp &app) {
             return source.apps.contains(app.bundleIdentifier);
         });
         if (appRuns && connections.contains(QLatin1String(source.key))
-            && families.contains(QLatin1String(source.family))) {
+            && families.contains(source.family)) {
             (this->*source.connect)();
         }
     }

@@ -1,29 +1,58 @@
 #include "services/spaces/SpaceImportModel.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "model/DomainError.h"
+#include "services/spaces/SpaceFileReader.h"
+
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent>
+
+namespace {
+
+struct Outcome
+{
+    std::optional<QString> name;
+    QString error;
+};
+
+Outcome check(const QString &path)
+{
+    QByteArray bytes;
+    try {
+        bytes = SpaceFileReader::read(path);
+    } catch (const DomainError &failure) {
+        return { std::nullopt, failure.message() };
+    }
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    if (object.value(QStringLiteral("format")) != QJsonValue(1)
+        || !object.value(QStringLiteral("name")).isString()
+        || !object.value(QStringLiteral("appearance")).isObject()
+        || !object.value(QStringLiteral("widgets")).isArray()) {
+        return { std::nullopt, QStringLiteral("This file is not a Space Halvorn can open.") };
+    }
+    return { object.value(QStringLiteral("name")).toString(), QString() };
+}
+
+} // namespace
 
 void SpaceImportModel::read(const QString &path)
 {
     m_file = path;
     m_name.reset();
     m_error.clear();
-    QFile file(path);
-    if (QFileInfo(path).size() > maximumBytes) {
-        m_error = QStringLiteral("This Space is too large to open.");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("This Space could not be read: ") + file.errorString();
-    } else {
-        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-        if (object.value(QStringLiteral("format")) != QJsonValue(1) || !object.value(QStringLiteral("name")).isString()
-            || !object.value(QStringLiteral("appearance")).isObject()
-            || !object.value(QStringLiteral("widgets")).isArray()) {
-            m_error = QStringLiteral("This file is not a Space Halvorn can open.");
-        } else {
-            m_name = object.value(QStringLiteral("name")).toString();
+    const quint64 generation = ++m_generation;
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation) {
+            return;
         }
-    }
+        const Outcome outcome = watcher->result();
+        m_name = outcome.name;
+        m_error = outcome.error;
+        Q_EMIT changed();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return check(path); }));
     Q_EMIT changed();
 }

@@ -5,18 +5,16 @@
 #include <optional>
 
 // What the Spaces window shows of a Space file that was opened: its name, or why it cannot be
-// used.
+// used. Main thread only; the file is read and checked on a worker thread.
 class SpaceImportModel : public QObject
 {
     Q_OBJECT
 
 public:
-    // Files beyond this size are not read.
-    static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
-
     using QObject::QObject;
 
-    // Reads and checks the file; publishes its preview or an error.
+    // Forgets what was shown and starts reading and checking the file; its preview or an error
+    // is published once the read is done. A later read replaces one still running.
     void read(const QString &path);
 
     const std::optional<QString> &name() const { return m_name; }
@@ -30,4 +28,6 @@ private:
     QString m_file;
     std::optional<QString> m_name;
     QString m_error;
+    // Only the newest read publishes.
+    quint64 m_generation = 0;
 };

@@ -2,30 +2,28 @@
 
 #include "platform/Clock.h"
 #include "platform/KeyboardGrab.h"
-#include "platform/x11/X11KeyboardGrab.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-KeyboardCleaner::KeyboardCleaner(Clock &clock, QObject *parent)
-    : KeyboardCleaner(std::make_unique<X11KeyboardGrab>(), clock, parent)
-{
-}
-
-KeyboardCleaner::KeyboardCleaner(std::unique_ptr<KeyboardGrab> grab, Clock &clock, QObject *parent)
+KeyboardCleaner::KeyboardCleaner(KeyboardGrab *grab, Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_grab(std::move(grab))
+    , m_grab(grab)
     , m_clock(clock)
 {
-    connect(m_grab.get(), &KeyboardGrab::escapePressed, this, &KeyboardCleaner::stop);
+    if (m_grab) {
+        connect(m_grab, &KeyboardGrab::escapePressed, this, &KeyboardCleaner::stop);
+    }
 }
 
 KeyboardCleaner::~KeyboardCleaner()
 {
     // The keyboard is never left held.
-    m_grab->release();
+    if (m_grab) {
+        m_grab->release();
+    }
 }
 
 void KeyboardCleaner::start()
@@ -33,7 +31,7 @@ void KeyboardCleaner::start()
     if (m_active) {
         return;
     }
-    if (!m_grab->grab()) {
+    if (!m_grab || !m_grab->grab()) {
         m_error = u"The desktop did not allow keyboard filtering. Keyboard Cleaner needs an X11 session in "
                   "which no other program holds the keyboard."_s;
         Q_EMIT changed();
@@ -62,12 +60,15 @@ void KeyboardCleaner::countDown()
     }
     // Wake when the shown number changes (or the lock ends), not on a fixed beat.
     const qint64 untilNext = left - qint64(seconds - 1) * 1000;
-    m_tick = m_clock.schedule(std::chrono::milliseconds(std::max<qint64>(untilNext, 1)), [this] { countDown(); });
+    m_tick = m_clock.schedule(std::chrono::milliseconds(std::max<qint64>(untilNext, 1)),
+                              [this] { countDown(); });
 }
 
 void KeyboardCleaner::stop()
 {
-    m_grab->release();
+    if (m_grab) {
+        m_grab->release();
+    }
     m_tick.reset();
     if (m_active) {
         m_active = false;

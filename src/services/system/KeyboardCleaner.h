@@ -20,9 +20,9 @@ public:
     // Length of one lock in seconds.
     static constexpr int lockSeconds = 45;
 
-    // Holds the keyboard through the X server. Installs nothing yet.
-    explicit KeyboardCleaner(Clock &clock, QObject *parent = nullptr);
-    KeyboardCleaner(std::unique_ptr<KeyboardGrab> grab, Clock &clock, QObject *parent = nullptr);
+    // Holds the keyboard through `grab`, which outlives the cleaner; without one (no X11 session)
+    // every start fails with the reason. Installs nothing yet.
+    KeyboardCleaner(KeyboardGrab *grab, Clock &clock, QObject *parent = nullptr);
     ~KeyboardCleaner() override;
 
     // A lock is running.
@@ -43,7 +43,7 @@ Q_SIGNALS:
 private:
     void countDown();
 
-    std::unique_ptr<KeyboardGrab> m_grab;
+    KeyboardGrab *m_grab;
     Clock &m_clock;
     std::unique_ptr<ScheduledWork> m_tick;
     QDateTime m_deadline;

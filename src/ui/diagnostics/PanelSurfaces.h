@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/WidgetPanelPlacement.h"
 #include "ui/diagnostics/Chrome.h"
 
 #include <QList>
@@ -8,8 +9,8 @@
 // made for a widget of the check's own store, at the size of the evidence renders.
 namespace PanelSurfaces {
 
-inline constexpr double width = 390;
-inline constexpr double height = 520;
+inline constexpr double width = WidgetPanelPlacement::width;
+inline constexpr double height = WidgetPanelPlacement::renderedHeight;
 
 QList<Chrome::Surface> surfaces();
 

@@ -2,11 +2,13 @@
 
 #include "model/AtomicFile.h"
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/Ink.h"
 #include "model/JsonWriter.h"
 #include "model/LocaleFreeNumber.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
@@ -17,15 +19,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QTextStream>
 #include <QWidget>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcSnapshot, "halvorn.diagnostics")
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -35,7 +34,7 @@ namespace Snapshot {
 namespace {
 
 constexpr double largestDensity = 8;
-constexpr double tileHeight = 64;
+constexpr double tileHeight = DockMetrics::tileHeight;
 constexpr double minimumInk = 0.01;
 constexpr double minimumSurfaceInk = 0.002;
 constexpr double minimumContrast = 0.15;
@@ -177,7 +176,7 @@ void writeReport(const QString &path, const QJsonObject &report)
     try {
         AtomicFile::write(path, JsonWriter::write(report));
     } catch (const std::exception &error) {
-        qCWarning(lcSnapshot) << "could not write the report" << path << error.what();
+        qCWarning(lcDiagnostics) << "could not write the report" << path << error.what();
     }
 }
 
@@ -207,7 +206,7 @@ void write(const QImage &capture, double whiteLevel, const QString &path)
     try {
         AtomicFile::write(path, png);
     } catch (const IoError &error) {
-        qCWarning(lcSnapshot) << "could not write" << path << error.message();
+        qCWarning(lcDiagnostics) << "could not write" << path << error.message();
     }
 }
 

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "model/DockWidget.h"
+#include "platform/AccessibilityPreference.h"
+#include "ui/shell/ShellCommand.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-// What the docks ask of the rest of the application (open a widget, the library, the settings,
-// the editors, an app's window preview), and whether a widget panel, the widget editor or the
-// library is open. The application connects the requests; unconnected, they do nothing.
+// What the docks ask of the rest of the application (open a widget, the editors, an app's window
+// preview, the commands of the dock's menu and of its add button), and what the application
+// tells every dock: whether a widget panel, the widget editor or the library is open, the
+// desktop's accessibility settings and the application menu the dock's menu offers. The
+// application connects the requests; unconnected, they do nothing.
 class DockActions : public QObject
 {
     Q_OBJECT
@@ -25,9 +31,23 @@ public:
         Q_EMIT panelActiveChanged(active);
     }
 
+    const AccessibilitySettings &accessibility() const { return m_accessibility; }
+    void setAccessibility(const AccessibilitySettings &settings)
+    {
+        if (settings == m_accessibility) {
+            return;
+        }
+        m_accessibility = settings;
+        Q_EMIT accessibilityChanged();
+    }
+
+    // Offered as a submenu of the dock's menu; none until the application gives one.
+    QMenu *applicationMenu() const { return m_applicationMenu; }
+    void setApplicationMenu(QMenu *menu) { m_applicationMenu = menu; }
+
 Q_SIGNALS:
-    void addRequested();
-    void settingsRequested();
+    // The add button, or an item of the dock's menu.
+    void commandRequested(ShellCommand command);
     // A click on a tile, or its menu's "Open" item.
     void openRequested(const DockWidget &widget);
     void editRequested(const DockWidget &widget);
@@ -35,7 +55,10 @@ Q_SIGNALS:
     // The pointer entered (inside) or left an app's icon.
     void appPreviewRequested(const QString &path, bool inside);
     void panelActiveChanged(bool active);
+    void accessibilityChanged();
 
 private:
     bool m_panelActive = false;
+    AccessibilitySettings m_accessibility;
+    QPointer<QMenu> m_applicationMenu;
 };

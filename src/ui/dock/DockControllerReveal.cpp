@@ -71,10 +71,10 @@ void DockController::checkEdge()
         if (!state.panel->container()) {
             continue;
         }
-        // A freshly built dock appears or goes at once; later changes slide. The desktop offers
-        // no reduced-motion setting Qt can read, so motion is never reduced here.
+        // A freshly built dock appears or goes at once; later changes slide, or only fade when
+        // the desktop asks for less motion.
         const bool fresh = m_freshPanels.remove(id);
-        state.panel->setRevealed(decision.state.visible, !fresh, false);
+        state.panel->setRevealed(decision.state.visible, !fresh, m_actions->accessibility().reduceMotion);
     }
     if (timerNeeded) {
         startTransitionTimer();

@@ -1,9 +1,7 @@
 #include "ui/dock/DockView.h"
 
-#include "services/diagnostics/Trace.h"
-#include "services/icons/DockBackgroundCache.h"
-#include "services/icons/AppIdentity.h"
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/DomainError.h"
 #include "model/Magnification.h"
 #include "model/ProbeCounters.h"
@@ -11,6 +9,10 @@
 #include "model/ProfileSwipe.h"
 #include "model/WidgetOption.h"
 #include "platform/AppActivator.h"
+#include "services/diagnostics/Trace.h"
+#include "services/icons/AppIdentity.h"
+#include "services/icons/DockBackgroundCache.h"
+#include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/dock/DockActions.h"
@@ -18,10 +20,7 @@
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
-#include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
-#include "ui/tiles/host/WidgetTileContent.h"
-#include "services/windows/AppActivation.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -38,8 +37,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double addButtonWidth = 28;
-constexpr double addButtonHeight = 60;
+constexpr double addButtonWidth = DockMetrics::addButtonWidth;
+constexpr double addButtonHeight = DockMetrics::addButtonHeight;
 constexpr double addSymbolSize = 16;
 constexpr double tabTracking = 0.3;
 constexpr double tabPaddingX = 10;
@@ -68,7 +67,12 @@ QString menuText(const QString &text)
 
 QString widgetName(const DockWidget &widget)
 {
-    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    return widget.title.isEmpty() ? Catalog::find(widget.kind).name : DisplayText::clipped(widget.title);
+}
+
+QString profileName(const DockProfile &profile)
+{
+    return DisplayText::clipped(profile.name);
 }
 
 QColor grey(double level, double alpha)
@@ -76,15 +80,22 @@ QColor grey(double level, double alpha)
     return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
 }
 
-// Scales about a point of the painter's current space.
-void scaleAbout(QPainter &painter, const QPointF &point, double factor)
+// Scales about a point of the space the transform maps from.
+void scaleAbout(QTransform &transform, const QPointF &point, double factor)
 {
     if (factor == 1 || !std::isfinite(factor)) {
         return;
     }
-    painter.translate(point);
-    painter.scale(factor, factor);
-    painter.translate(-point);
+    transform.translate(point.x(), point.y());
+    transform.scale(factor, factor);
+    transform.translate(-point.x(), -point.y());
+}
+
+void scaleAbout(QPainter &painter, const QPointF &point, double factor)
+{
+    QTransform transform;
+    scaleAbout(transform, point, factor);
+    painter.setTransform(transform, true);
 }
 
 } // namespace
@@ -126,19 +137,17 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
     connect(&m_frameTimer, &QTimer::timeout, this, &DockView::frame);
     m_clock.start();
 
-    connect(&store, &AppStore::configChanged, this, &DockView::storeChanged);
+    // The row is laid out again only when what it is made of changed; a widget's own change,
+    // its value or a feed it reads draws that tile alone (each tile says so itself).
+    connect(&store, &AppStore::rowsChanged, this, &DockView::storeChanged);
+    connect(&store, &AppStore::widgetsChanged, this, &DockView::widgetsChanged);
     connect(&store, &AppStore::runningAppsChanged, this, &DockView::runningAppsChanged);
-    connect(&store, &AppStore::remoteChanged, this, &DockView::updateTile);
-    for (const auto signal : { &AppStore::errorChanged, &AppStore::eventsChanged, &AppStore::remindersChanged,
-                               &AppStore::recordingChanged, &AppStore::photoChanged }) {
-        connect(&store, signal, this, qOverload<>(&QWidget::update));
-    }
-    TileClock &clock = TileClock::of(store);
-    // The tiles take the new instant in the same turn; they are looked at after it.
-    connect(&clock, &TileClock::ticked, this,
-            [this] { QTimer::singleShot(0, this, [this] { checkTicks(false); }); });
-    connect(&clock, &TileClock::reset, this,
-            [this] { QTimer::singleShot(0, this, [this] { checkTicks(true); }); });
+    const auto accessibility = [this] {
+        const AccessibilitySettings &settings = m_actions->accessibility();
+        setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);
+    };
+    connect(m_actions, &DockActions::accessibilityChanged, this, accessibility);
+    accessibility();
 
     storeChanged();
 }
@@ -286,6 +295,34 @@ QRectF DockView::tileFrame(const QUuid &widget) const
     return index < 0 ? QRectF() : m_row.tiles.at(index).translated(rowOrigin());
 }
 
+QRectF DockView::drawnTileFrame(const QUuid &widget) const
+{
+    const int index = indexOf(widget);
+    if (index < 0) {
+        return {};
+    }
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    return tilePlacement(widget, frame, true).mapRect(frame);
+}
+
+QTransform DockView::tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const
+{
+    QTransform placement;
+    const auto found = m_cells.constFind(widget);
+    if (found == m_cells.cend()) {
+        return placement;
+    }
+    const Cell &cell = *found;
+    placement.translate(cell.shift.value(), 0);
+    scaleAbout(placement, frame.center(), m_drag && m_drag->id == widget ? draggedScale : 1);
+    if (withPress) {
+        scaleAbout(placement, frame.center(), cell.press.value());
+    }
+    // Grown upwards and sideways from the dock's baseline.
+    scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), cell.drawn);
+    return placement;
+}
+
 QRectF DockView::appFrame(int index) const
 {
     return index >= 0 && index < m_row.apps.size() ? m_row.apps.at(index).translated(rowOrigin()) : QRectF();
@@ -373,6 +410,34 @@ void DockView::storeChanged()
     update();
 }
 
+void DockView::widgetsChanged(const QSet<QUuid> &widgets)
+{
+    bool shown = false;
+    for (const QUuid &id : widgets) {
+        shown = shown || m_cells.contains(id);
+    }
+    if (!shown) {
+        return;
+    }
+    // The same widgets in the same order (a change of those is a change of the row): each tile
+    // shown takes its new record.
+    const QList<DockWidget> displayed = m_store.displayedWidgets(m_display);
+    if (displayed.size() != m_row.widgets.size()) {
+        return;
+    }
+    for (qsizetype i = 0; i < displayed.size(); ++i) {
+        const DockWidget &widget = displayed.at(i);
+        if (!widgets.contains(widget.id) || widget.id != m_row.widgets.at(i).id) {
+            continue;
+        }
+        m_row.widgets[i] = widget;
+        if (WidgetTile *shownTile = tile(widget.id)) {
+            shownTile->setWidget(widget);
+        }
+        updateTile(widget.id);
+    }
+}
+
 void DockView::runningAppsChanged()
 {
     syncApps();
@@ -400,6 +465,8 @@ void DockView::syncTiles()
             cell.tile = new WidgetTile(widget, m_store, this);
             cell.tile->hide();
             cell.tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const QUuid id = widget.id;
+            connect(cell.tile, &WidgetTile::changed, this, [this, id] { updateTile(id); });
         } else {
             cell.tile->setWidget(widget);
         }
@@ -417,9 +484,6 @@ void DockView::syncTiles()
         delete gone.tile;
     }
     m_cells = std::move(cells);
-    for (auto it = m_drawnInstants.begin(); it != m_drawnInstants.end();) {
-        it = m_cells.contains(it.key()) ? std::next(it) : m_drawnInstants.erase(it);
-    }
     if (m_drag && !m_cells.contains(m_drag->id)) {
         m_drag.reset();
     }
@@ -522,7 +586,7 @@ void DockView::layoutTabs()
     QList<double> widths;
     double total = 0;
     for (const DockProfile &profile : m_store.config().profiles) {
-        const double width = std::ceil(metrics.horizontalAdvance(profile.name)) + 2 * tabPaddingX;
+        const double width = std::ceil(metrics.horizontalAdvance(profileName(profile))) + 2 * tabPaddingX;
         widths.append(width);
         total += width;
     }
@@ -558,11 +622,22 @@ DockView::Target DockView::targetAt(const QPointF &point) const
         return {};
     }
     const QPointF origin = rowOrigin();
-    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+    // A tile takes the pointer where it is drawn, the lifted one above the others; a tile held
+    // down keeps its place for the pointer while it shrinks.
+    const int lifted = m_drag ? indexOf(m_drag->id) : -1;
+    const auto hits = [&](int index) {
+        const QRectF frame = m_row.tiles.at(index).translated(origin);
+        bool invertible = false;
+        const QTransform back = tilePlacement(m_row.widgets.at(index).id, frame, false).inverted(&invertible);
         QPainterPath shape;
-        shape.addRoundedRect(m_row.tiles.at(i).translated(origin + QPointF(shift(int(i)), 0)), tileRadius,
-                             tileRadius);
-        if (shape.contains(point)) {
+        shape.addRoundedRect(frame, tileRadius, tileRadius);
+        return invertible && shape.contains(back.map(point));
+    };
+    if (lifted >= 0 && hits(lifted)) {
+        return { Target::Kind::tile, lifted };
+    }
+    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
+        if (int(i) != lifted && hits(int(i))) {
             return { Target::Kind::tile, int(i) };
         }
     }
@@ -648,7 +723,44 @@ void DockView::updateMagnification()
             cell.magnification.aim(target, m_reduceMotion ? reducedResponse : quickResponse, animated);
         }
     }
+    fitMagnification();
     animate();
+}
+
+void DockView::fitMagnification()
+{
+    // Tiles grow into the room beside them; running apps and the add button never grow.
+    struct Item
+    {
+        Magnification::Span span;
+        int tile = -1;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(m_row.tiles.size() + m_row.apps.size() + 1));
+    for (qsizetype i = 0; i < m_row.tiles.size() && i < m_row.widgets.size(); ++i) {
+        const QRectF &tile = m_row.tiles.at(i);
+        const auto found = m_cells.constFind(m_row.widgets.at(i).id);
+        const double factor = found == m_cells.cend() ? 1 : found->magnification.value();
+        items.push_back({ { tile.left(), tile.width(), factor }, int(i) });
+    }
+    for (const QRectF &app : std::as_const(m_row.apps)) {
+        items.push_back({ { app.left(), app.width(), 1 }, -1 });
+    }
+    items.push_back({ { m_row.add.left(), m_row.add.width(), 1 }, -1 });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.span.left < b.span.left; });
+
+    QList<Magnification::Span> row;
+    row.reserve(qsizetype(items.size()));
+    for (const Item &item : items) {
+        row.append(item.span);
+    }
+    const QList<double> fitted = Magnification::fitted(row);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].tile >= 0) {
+            m_cells[m_row.widgets.at(items[i].tile).id].drawn = fitted.at(qsizetype(i));
+        }
+    }
 }
 
 void DockView::mousePressEvent(QMouseEvent *event)
@@ -662,6 +774,11 @@ void DockView::mousePressEvent(QMouseEvent *event)
     // A floating dock is moved by its background.
     if (target.kind == Target::Kind::none && m_store.config().layout == DockLayout::floating) {
         event->ignore();
+        return;
+    }
+    // A control inside the tile acts on the press, and the press goes no further.
+    if (target.kind == Target::Kind::tile && pressControl(target.index, point)) {
+        event->accept();
         return;
     }
     m_pressPoint = point;
@@ -774,6 +891,23 @@ void DockView::endTileDrag()
     update();
 }
 
+bool DockView::pressControl(int index, const QPointF &point)
+{
+    if (index < 0 || index >= m_row.widgets.size()) {
+        return false;
+    }
+    const QUuid &id = m_row.widgets.at(index).id;
+    WidgetTile *shown = tile(id);
+    if (!shown) {
+        return false;
+    }
+    // Back through the scale and magnification the tile is drawn with, into its own points.
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    bool invertible = false;
+    const QTransform back = tilePlacement(id, frame, true).inverted(&invertible);
+    return invertible && shown->press(back.map(point) - frame.topLeft());
+}
+
 void DockView::click(const Target &target)
 {
     switch (target.kind) {
@@ -786,7 +920,7 @@ void DockView::click(const Target &target)
         activateApp(target.index);
         break;
     case Target::Kind::add:
-        Q_EMIT m_actions->addRequested();
+        Q_EMIT m_actions->commandRequested(ShellCommand::library);
         break;
     case Target::Kind::tab:
         if (tabsVisible() && target.index < m_store.config().profiles.size()) {
@@ -904,7 +1038,7 @@ void DockView::showTooltip(const QPointF &point, const QPoint &global)
         return;
     }
     // Marked up only so that the name itself is never read as markup.
-    QToolTip::showText(global, u"<span>"_s + text.toHtmlEscaped() + u"</span>"_s, this);
+    QToolTip::showText(global, u"<span>"_s + DisplayText::clipped(text).toHtmlEscaped() + u"</span>"_s, this);
 }
 
 // -- Menus ------------------------------------------------------------------------------------
@@ -941,15 +1075,21 @@ std::unique_ptr<QMenu> DockView::tileMenu(const DockWidget &widget)
 std::unique_ptr<QMenu> DockView::dockMenu()
 {
     auto menu = std::make_unique<QMenu>();
-    connect(menu->addAction(u"Add Widgets…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->addRequested(); });
-    connect(menu->addAction(u"Settings…"_s), &QAction::triggered, this,
-            [this] { Q_EMIT m_actions->settingsRequested(); });
+    const auto addCommand = [this, &menu](const QString &title, ShellCommand command) {
+        connect(menu->addAction(title), &QAction::triggered, this,
+                [this, command] { Q_EMIT m_actions->commandRequested(command); });
+    };
+    addCommand(u"Add Widgets…"_s, ShellCommand::library);
+    addCommand(u"Settings…"_s, ShellCommand::settings);
     menu->addSeparator();
     for (const DockProfile &profile : m_store.config().profiles) {
         const QUuid id = profile.id;
-        connect(menu->addAction(menuText(profile.name)), &QAction::triggered, this,
+        connect(menu->addAction(menuText(profileName(profile))), &QAction::triggered, this,
                 [this, id] { m_store.selectProfile(id); });
+    }
+    if (QMenu *application = m_actions->applicationMenu()) {
+        menu->addSeparator();
+        menu->addMenu(application);
     }
     return menu;
 }
@@ -1041,30 +1181,19 @@ void DockView::animate()
     }
 }
 
-QRectF DockView::drawnFrame(const QUuid &widget) const
+QRectF DockView::dirtyFrame(const QUuid &widget) const
 {
-    return drawnFrameAt(indexOf(widget));
+    return dirtyFrameAt(indexOf(widget));
 }
 
-QRectF DockView::drawnFrameAt(int index) const
+QRectF DockView::dirtyFrameAt(int index) const
 {
     if (index < 0 || index >= m_row.tiles.size()) {
         return {};
     }
     const QUuid &widget = m_row.widgets.at(index).id;
-    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
-    const auto found = m_cells.constFind(widget);
-    if (found == m_cells.cend()) {
-        return frame;
-    }
-    const Cell &cell = *found;
-    const bool dragged = m_drag && m_drag->id == widget;
-    const double factor = std::max(cell.magnification.value(), 1.0) * (dragged ? draggedScale : 1);
-    const double grow = factor - 1;
-    QRectF drawn = frame.translated(cell.shift.value(), 0)
-                       .adjusted(-grow * frame.width(), -grow * frame.height(), grow * frame.width(),
-                                 grow * frame.height());
-    if (dragged) {
+    QRectF drawn = drawnTileFrame(widget);
+    if (m_drag && m_drag->id == widget) {
         drawn.adjust(-14, -14, 14, 22);
     }
     return drawn.adjusted(-2, -2, 2, 2);
@@ -1072,7 +1201,7 @@ QRectF DockView::drawnFrameAt(int index) const
 
 void DockView::updateTile(const QUuid &widget)
 {
-    const QRectF drawn = drawnFrame(widget);
+    const QRectF drawn = dirtyFrame(widget);
     if (!drawn.isEmpty()) {
         update(QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect());
     }
@@ -1102,19 +1231,33 @@ void DockView::frame()
             everything = true;
         }
     }
-    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        Cell &cell = it.value();
-        if (!cell.magnification.isMoving() && !cell.shift.isMoving() && !cell.press.isMoving()) {
-            continue;
-        }
-        const QRectF before = drawnFrame(it.key());
-        moving = cell.magnification.step(dt) || moving;
-        moving = cell.shift.step(dt) || moving;
-        moving = cell.press.step(dt) || moving;
+    bool tilesMoving = false;
+    for (const Cell &cell : std::as_const(m_cells)) {
+        tilesMoving
+            = tilesMoving || cell.magnification.isMoving() || cell.shift.isMoving() || cell.press.isMoving();
+    }
+    if (tilesMoving) {
+        // Fitting ties each tile's size to its neighbours', so a tile may change while still.
+        QHash<QUuid, QRectF> before;
         if (!everything) {
-            const QRectF after = drawnFrame(it.key());
-            const QRectF both = before | after;
-            update(QRectF(toWidget(both.topLeft()), toWidget(both.bottomRight())).toAlignedRect());
+            for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+                before.insert(it.key(), dirtyFrame(it.key()));
+            }
+        }
+        for (Cell &cell : m_cells) {
+            if (cell.magnification.isMoving() || cell.shift.isMoving() || cell.press.isMoving()) {
+                moving = cell.magnification.step(dt) || moving;
+                moving = cell.shift.step(dt) || moving;
+                moving = cell.press.step(dt) || moving;
+            }
+        }
+        fitMagnification();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QRectF after = dirtyFrame(it.key());
+            if (after != it.value()) {
+                const QRectF both = it.value() | after;
+                update(QRectF(toWidget(both.topLeft()), toWidget(both.bottomRight())).toAlignedRect());
+            }
         }
     }
     if (everything) {
@@ -1123,26 +1266,6 @@ void DockView::frame()
     if (!moving) {
         m_frameTimer.stop();
     }
-}
-
-void DockView::checkTicks(bool always)
-{
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        if (always || it->tile->content().date() != m_drawnInstants.value(it.key())) {
-            updateTile(it.key());
-        }
-    }
-}
-
-void DockView::watchView(Cell &cell)
-{
-    const TileView *view = &cell.tile->content().view();
-    if (view == cell.watched) {
-        return;
-    }
-    cell.watched = view;
-    const QUuid id = cell.tile->widget().id;
-    connect(view, &TileView::changed, this, [this, id] { updateTile(id); });
 }
 
 // -- Drawing ----------------------------------------------------------------------------------
@@ -1216,7 +1339,8 @@ void DockView::paintTabs(QPainter &painter)
                                     : grey(0, light ? 0.16 : 0.3));
         painter.drawRoundedRect(tab, tab.height() / 2, tab.height() / 2);
         painter.setPen(ink);
-        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine, configuration.profiles.at(i).name);
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine,
+                         profileName(configuration.profiles.at(i)));
     }
     painter.restore();
 }
@@ -1242,16 +1366,19 @@ void DockView::paintRow(QPainter &painter, const Row &row, double x, double opac
     }
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    // Only tiles whose drawing meets the region asked for are drawn again.
-    const QRectF asked = QRectF(dirty.boundingRect()).adjusted(-1, -1, 1, 1);
-    const QRectF area(asked.topLeft() / m_scale, asked.bottomRight() / m_scale);
+    // Only tiles whose drawing meets the region asked for are drawn again; the region itself,
+    // not its bounds, so two tiles changing far apart leave those between them alone.
     int dragged = -1;
     for (qsizetype i = 0; i < row.widgets.size(); ++i) {
         if (m_drag && row.widgets.at(i).id == m_drag->id) {
             dragged = int(i);
             continue;
         }
-        if (drawnFrameAt(int(i)).translated(x, 0).intersects(area)) {
+        const QRectF drawn = dirtyFrameAt(int(i)).translated(x, 0);
+        const QRect pixels = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight()))
+                                 .toAlignedRect()
+                                 .adjusted(-1, -1, 1, 1);
+        if (dirty.intersects(pixels)) {
             paintTile(painter, row, int(i), x);
         }
     }
@@ -1276,10 +1403,7 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
     const QRectF frame = row.tiles.at(index).translated(rowOrigin() + QPointF(x, 0));
 
     painter.save();
-    painter.translate(cell.shift.value(), 0);
-    scaleAbout(painter, frame.center(), dragged ? draggedScale : 1);
-    scaleAbout(painter, frame.center(), cell.press.value());
-    scaleAbout(painter, QPointF(frame.center().x(), frame.bottom()), cell.magnification.value());
+    painter.setTransform(tilePlacement(widget.id, frame, true), true);
 
     if (dragged) {
         // A soft shadow below the lifted tile.
@@ -1303,8 +1427,6 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
     painter.translate(frame.topLeft());
     cell.tile->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.restore();
-    m_drawnInstants.insert(widget.id, cell.tile->content().date());
-    watchView(cell);
 
     const QColor border = tileBorderColor();
     if (border.alpha() > 0) {

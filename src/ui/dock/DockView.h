@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DockMetrics.h"
 #include "model/DockRow.h"
 #include "model/DockWidget.h"
 #include "model/RevealSpring.h"
@@ -11,8 +12,10 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QTransform>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -23,7 +26,6 @@ class AppStore;
 class DockActions;
 class QMenu;
 class StyledAppIcon;
-class TileView;
 class WidgetTile;
 
 // The content of one dock window: the profile tabs (with two or more profiles) above the dock's
@@ -33,23 +35,25 @@ class WidgetTile;
 // it. Everything is laid out in points at the dock's unscaled size and drawn at its scale.
 //
 // Each tile is the tile host's WidgetTile, kept hidden and drawn by this view through the
-// dock's scale and the tile's magnification, so the tile keeps its own content and beat.
+// dock's scale and the tile's magnification, so the tile keeps its own content and beat. A press
+// on a control inside a tile (a meeting's "Join") is handed back to the tile through the same
+// scale and magnification; a press anywhere else on it opens the widget.
 class DockView : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr double tileHeight = 64;
-    static constexpr double surfaceHeight = 84;
-    static constexpr double tabStripHeight = 22;
-    static constexpr double tabSpacing = 4;
+    static constexpr double tileHeight = DockMetrics::tileHeight;
+    static constexpr double surfaceHeight = DockMetrics::surfaceHeight;
+    static constexpr double tabStripHeight = DockMetrics::tabStripHeight;
+    static constexpr double tabSpacing = DockMetrics::tabSpacing;
     // Around the row inside the surface; also where the row's first item starts.
-    static constexpr double rowPadding = 10;
-    static constexpr double cornerRadius = 24;
-    static constexpr double tileRadius = 14;
-    static constexpr double appIconSide = 45;
-    static constexpr double appSpacing = 6;
-    static constexpr double appPadding = 4;
+    static constexpr double rowPadding = DockMetrics::rowPadding;
+    static constexpr double cornerRadius = DockMetrics::surfaceRadius;
+    static constexpr double tileRadius = DockMetrics::tileRadius;
+    static constexpr double appIconSide = DockMetrics::appIconSide;
+    static constexpr double appSpacing = DockMetrics::appSpacing;
+    static constexpr double appPadding = DockMetrics::appPadding;
     static constexpr double pressedScale = 0.97;
     static constexpr double draggedScale = 1.05;
     // Pointer travel before a press on a tile becomes a drag, and before one becomes a swipe.
@@ -66,7 +70,7 @@ public:
     double scale() const { return m_scale; }
     DockActions &actions() const { return *m_actions; }
 
-    // The desktop's accessibility settings; none is read from the desktop yet.
+    // The desktop's accessibility settings; the view follows those of its DockActions.
     void setAccessibility(bool reduceMotion, bool reduceTransparency, bool increaseContrast);
     bool reduceMotion() const { return m_reduceMotion; }
 
@@ -90,7 +94,8 @@ public:
     double centre(const QUuid &widget) const;
     std::optional<QUuid> firstApp() const;
     std::optional<QUuid> lastApp() const;
-    // The magnification a tile is heading for.
+    // The magnification the pointer asks of a tile. The tile is drawn no larger than its
+    // neighbours leave room for (see drawnTileFrame).
     double magnification(const QUuid &widget) const;
     // A tile's fill and border, by the configuration and the treatment.
     QColor tileColor() const;
@@ -104,6 +109,10 @@ public:
     QRectF surfaceFrame() const;
     // A tile at rest; empty for a widget the dock does not show.
     QRectF tileFrame(const QUuid &widget) const;
+    // Where a tile is drawn now: moved aside or lifted by a drag, pressed, and magnified about
+    // the middle of its bottom edge into the room its neighbours leave; empty for a widget the
+    // dock does not show.
+    QRectF drawnTileFrame(const QUuid &widget) const;
     QRectF appFrame(int index) const;
     QRectF addButtonFrame() const;
     // Empty without a tab strip.
@@ -160,11 +169,11 @@ private:
     struct Cell
     {
         WidgetTile *tile = nullptr;
+        // The pointer's magnification, animated; drawn as `drawn`, which is fitted to the row.
         Motion magnification { 1 };
+        double drawn = 1;
         Motion shift { 0 };
         Motion press { 1 };
-        // The family view last drawn, whose changes draw the tile again.
-        const TileView *watched = nullptr;
     };
 
     struct AppCell
@@ -206,6 +215,7 @@ private:
 
     int indexOf(const QUuid &widget) const;
     void storeChanged();
+    void widgetsChanged(const QSet<QUuid> &widgets);
     void runningAppsChanged();
     void syncTiles();
     void syncApps();
@@ -222,8 +232,11 @@ private:
     void hoverAt(const QPointF &point);
     void setHoverTarget(const Target &target);
     void updateMagnification();
+    void fitMagnification();
     void dragTile(int index, double translation);
     void endTileDrag();
+    // A press on a control inside a tile, which the tile's view then acts on.
+    bool pressControl(int index, const QPointF &point);
     void click(const Target &target);
     void activateApp(int index);
     void setPressed(const Target &target, bool pressed);
@@ -233,10 +246,12 @@ private:
     void animate();
     void frame();
     void updateTile(const QUuid &widget);
-    QRectF drawnFrame(const QUuid &widget) const;
-    QRectF drawnFrameAt(int index) const;
-    void watchView(Cell &cell);
-    void checkTicks(bool always);
+    // From a tile's resting frame (points of the view) to where it is drawn; without the press,
+    // the place the tile keeps for the pointer while it is held down.
+    QTransform tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const;
+    // What drawing a tile may touch, its shadow included.
+    QRectF dirtyFrame(const QUuid &widget) const;
+    QRectF dirtyFrameAt(int index) const;
 
     void paintTabs(QPainter &painter);
     void paintSurface(QPainter &painter, const QRectF &surface);
@@ -280,6 +295,4 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
     qint64 m_lastFrame = 0;
-    // Tile instants last drawn, so a tick draws only the tiles whose instant moved.
-    QHash<QUuid, QDateTime> m_drawnInstants;
 };

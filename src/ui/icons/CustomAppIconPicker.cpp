@@ -1,5 +1,6 @@
 #include "ui/icons/CustomAppIconPicker.h"
 
+#include "model/DisplayText.h"
 #include "store/AppStore.h"
 #include "ui/theme/Theme.h"
 
@@ -16,7 +17,7 @@ CustomAppIconPicker::CustomAppIconPicker(AppStore &store, const QString &identit
 {
     auto *icon = new QLabel(this);
     icon->setPixmap(currentIcon.pixmap(96, 96));
-    auto *name = new QLabel(appName, this);
+    auto *name = new QLabel(DisplayText::clipped(appName), this);
     name->setTextFormat(Qt::PlainText);
     name->setFont(Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
     auto *reset = new QPushButton(QStringLiteral("Use the App's Own Icon"), this);

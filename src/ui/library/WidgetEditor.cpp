@@ -1,6 +1,7 @@
 #include "ui/library/WidgetEditor.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "store/AppStore.h"
 #include "ui/theme/Theme.h"
 
@@ -15,7 +16,7 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, QWidget 
     : QWidget(parent)
     , m_store(store)
     , m_original(original)
-    , m_title(new QLineEdit(original.title, this))
+    , m_title(new QLineEdit(DisplayText::clipped(original.title), this))
     , m_error(new QLabel(this))
 {
     auto *kind = new QLabel(Catalog::find(original.kind).name, this);
@@ -46,7 +47,10 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, QWidget 
 void WidgetEditor::save()
 {
     DockWidget widget = m_original;
-    widget.title = m_title->text();
+    // The field holds only a display length of a long title: an untouched field keeps it whole.
+    if (m_title->isModified()) {
+        widget.title = m_title->text();
+    }
     m_store.setError(std::nullopt);
     m_store.update(widget);
     if (m_store.error()) {

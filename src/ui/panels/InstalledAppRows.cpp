@@ -1,5 +1,6 @@
 #include "ui/panels/InstalledAppRows.h"
 
+#include "model/DisplayText.h"
 #include "services/icons/NativeIconCache.h"
 #include "store/InstalledApps.h"
 
@@ -59,7 +60,8 @@ void InstalledAppRows::paintEvent(QPaintEvent *event)
         const QRect iconRect(rowInset, top + rowInset, iconSize, iconSize);
         NativeIconCache::shared().iconForFile(app.path).paint(&painter, iconRect);
         const QRect textRect(textLeft, top + rowInset, std::max(0, width() - textLeft - rowInset), iconSize);
-        const QString text = painter.fontMetrics().elidedText(app.name, Qt::ElideRight, textRect.width());
+        const QString text = painter.fontMetrics().elidedText(DisplayText::clipped(app.name), Qt::ElideRight,
+                                                              textRect.width());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 }
@@ -101,7 +103,7 @@ void InstalledAppRows::appsChanged()
     const QFontMetrics metrics = fontMetrics();
     m_widestName = 0;
     for (const InstalledApp &app : m_apps.apps()) {
-        m_widestName = std::max(m_widestName, metrics.horizontalAdvance(app.name));
+        m_widestName = std::max(m_widestName, metrics.horizontalAdvance(DisplayText::clipped(app.name)));
     }
     updateGeometry();
     update();

@@ -7,19 +7,20 @@ class QWidget;
 class WidgetPanel;
 struct DockWidget;
 
-// Which section a widget's panel shows: the row of the widget's catalog family. Families are
-// compared by exact text; "nativeNotes", "mail" and "contacts" share one row, and a family
-// without a row shows the settings hint.
+// Which section a widget's panel shows, from the family registry: families are compared by exact
+// text; "nativeNotes", "mail" and "contacts" share one section, and a family without a section
+// shows the settings hint.
 namespace PanelDispatch {
 
-// The row a family reaches under the name its section is made by, or "other".
+// The name of the section a family reaches: the family, the family whose section it shares, or
+// "other".
 QString row(const QString &family);
 QString row(const DockWidget &widget);
 
-// The family keys that have a row, in the table's order.
+// The families that have a section of their own or a shared one, in the registry's order.
 const QStringList &families();
 
-// A new section of the row for the panel.
+// A new section of that name for the panel.
 QWidget *make(const QString &row, WidgetPanel &panel, QWidget *parent);
 
 } // namespace PanelDispatch

@@ -1,6 +1,7 @@
 #include "ui/panels/WidgetPanel.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/ProbeCounters.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelDispatch.h"
@@ -94,7 +95,11 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
 
     // Whatever the store publishes may change what a section shows.
     connect(&m_store, &AppStore::configChanged, this, &WidgetPanel::evaluate);
-    connect(&m_store, &AppStore::remoteChanged, this, &WidgetPanel::evaluate);
+    connect(&m_store, &AppStore::remoteChanged, this, [this](const QUuid &widget) {
+        if (widget == m_id) {
+            evaluate();
+        }
+    });
     connect(&m_store, &AppStore::runningAppsChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::eventsChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::remindersChanged, this, &WidgetPanel::evaluate);
@@ -127,7 +132,7 @@ void WidgetPanel::evaluate()
     const DockWidget shown = widget();
     const WidgetDefinition definition = Catalog::find(shown.kind);
     static_cast<KindIcon *>(m_icon)->setDefinition(definition);
-    m_title->setText(shown.title.isEmpty() ? definition.name : shown.title);
+    m_title->setText(shown.title.isEmpty() ? definition.name : DisplayText::clipped(shown.title));
 
     // A section is made once for its row and keeps its entry fields while the row stays.
     const QString section = PanelDispatch::row(shown);

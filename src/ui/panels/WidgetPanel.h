@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DockWidget.h"
+#include "model/WidgetPanelPlacement.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,10 +21,10 @@ class WidgetPanel : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr double panelWidth = 390;
-    static constexpr double margin = 22;
-    static constexpr double minimumHeight = 180;
-    static constexpr double maximumHeight = 580;
+    static constexpr double panelWidth = WidgetPanelPlacement::width;
+    static constexpr double margin = WidgetPanelPlacement::contentMargin;
+    static constexpr double minimumHeight = WidgetPanelPlacement::contentMinimumHeight;
+    static constexpr double maximumHeight = WidgetPanelPlacement::contentMaximumHeight;
 
     // fallback: shown while the store holds no widget with the id.
     WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,

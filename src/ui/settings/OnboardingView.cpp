@@ -1,5 +1,6 @@
 #include "ui/settings/OnboardingView.h"
 
+#include "model/Shortcut.h"
 #include "store/AppStore.h"
 #include "ui/theme/Theme.h"
 
@@ -19,7 +20,7 @@ struct Step
 constexpr Step stepTexts[OnboardingView::steps] = {
     { "Welcome to Halvorn", "A second dock for your desktop: live widgets, your apps and everyday tools." },
     { "Choose a layout", "Pick where the dock sits. You can change it any time from the status icon." },
-    { "You're all set", "Add widgets from the library, and open the command bar with ⌥Space." },
+    { "You're all set", "Add widgets from the library, and open the command bar with %1." },
 };
 
 } // namespace
@@ -58,7 +59,12 @@ void OnboardingView::show(int step)
 {
     m_step = std::clamp(step, 0, steps - 1);
     m_title->setText(QString::fromUtf8(stepTexts[m_step].title));
-    m_text->setText(QString::fromUtf8(stepTexts[m_step].text));
+    // The command bar's key as the settings hold it.
+    const DesktopOptions options = m_store.config().desktopOptions();
+    m_text->setText(
+        QString::fromUtf8(stepTexts[m_step].text)
+            .replace(QStringLiteral("%1"),
+                     ShortcutText::title({ options.commandBarKey, options.commandBarModifiers }, false)));
     m_back->setVisible(m_step > 0);
     m_continue->setText(m_step == steps - 1 ? QStringLiteral("Start Using Halvorn") : QStringLiteral("Continue"));
 }

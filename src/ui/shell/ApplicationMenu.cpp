@@ -1,89 +1,76 @@
 #include "ui/shell/ApplicationMenu.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTextEdit>
 #include <QWidget>
-
-namespace {
-
-// Sends an editing command to the focused text field, as the field's own keys would.
-void edit(const char *slot)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus)) {
-        QMetaObject::invokeMethod(focus, slot);
-    }
-}
-
-} // namespace
 
 ApplicationMenu::ApplicationMenu(QObject *parent)
     : QObject(parent)
+    , m_close(new QAction(QStringLiteral("Close"), this))
 {
-    auto *application = new QMenu;
     struct Item
     {
         const char *title;
-        Command command;
+        ShellCommand command;
         QKeySequence key;
     };
     const Item items[] = {
-        { "Command Bar", Command::commandBar, {} },
-        { "Open a Space…", Command::spaces, {} },
-        { "Save This Dock as a Space…", Command::exportSpace, {} },
-        { "Settings…", Command::settings, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
-        { "Add Widgets…", Command::library, QKeySequence(Qt::CTRL | Qt::Key_N) },
-        { "Check for Updates…", Command::updates, {} },
+        { "Command Bar", ShellCommand::commandBar, {} },
+        { "Open a Space…", ShellCommand::spaces, {} },
+        { "Save This Dock as a Space…", ShellCommand::exportSpace, {} },
+        { "Settings…", ShellCommand::settings, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
+        { "Add Widgets…", ShellCommand::library, QKeySequence(Qt::CTRL | Qt::Key_N) },
+        { "Check for Updates…", ShellCommand::updates, {} },
+        { nullptr, ShellCommand::quit, {} },
+        { "Quit Halvorn", ShellCommand::quit, QKeySequence(Qt::CTRL | Qt::Key_Q) },
     };
     for (const Item &item : items) {
-        QAction *action = application->addAction(QString::fromUtf8(item.title));
-        action->setShortcut(item.key);
-        const Command command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
-    }
-    application->addSeparator();
-    QAction *quit = application->addAction(QStringLiteral("Quit Halvorn"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, [this] { Q_EMIT command(Command::quit); });
-
-    // The fields handle these keys themselves; the items are there to be found in the menu.
-    auto *editing = new QMenu(QStringLiteral("Edit"));
-    const std::pair<const char *, const char *> edits[] = {
-        { "Undo", "undo" }, { "Cut", "cut" }, { "Copy", "copy" }, { "Paste", "paste" }, { "Select All", "selectAll" },
-    };
-    for (const auto &entry : edits) {
-        QAction *action = editing->addAction(QString::fromUtf8(entry.first));
-        const char *slot = entry.second;
-        connect(action, &QAction::triggered, this, [slot] { edit(slot); });
-    }
-
-    auto *window = new QMenu(QStringLiteral("Window"));
-    QAction *close = window->addAction(QStringLiteral("Close"));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(close, &QAction::triggered, this, [] {
-        if (QWidget *active = QApplication::activeWindow()) {
-            active->close();
+        auto *action = new QAction(this);
+        if (!item.title) {
+            action->setSeparator(true);
+            m_items.append(action);
+            continue;
         }
-    });
-    m_menus = { application, editing, window };
+        action->setText(QString::fromUtf8(item.title));
+        action->setShortcut(item.key);
+        const ShellCommand command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
+        m_items.append(action);
+    }
+
+    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(m_close, &QAction::triggered, this, &ApplicationMenu::closeActiveWindow);
 }
 
-ApplicationMenu::~ApplicationMenu()
+ApplicationMenu::~ApplicationMenu() = default;
+
+QMenu *ApplicationMenu::submenu(QWidget *parent) const
 {
-    qDeleteAll(m_menus);
+    auto *menu = new QMenu(QStringLiteral("Halvorn"), parent);
+    menu->addActions(m_items);
+    return menu;
 }
 
 QList<QAction *> ApplicationMenu::keyedActions() const
 {
     QList<QAction *> keyed;
-    for (QMenu *menu : m_menus) {
-        for (QAction *action : menu->actions()) {
-            if (!action->shortcut().isEmpty()) {
-                keyed.append(action);
-            }
+    for (QAction *action : m_items) {
+        if (!action->shortcut().isEmpty()) {
+            keyed.append(action);
         }
     }
+    keyed.append(m_close);
     return keyed;
+}
+
+void ApplicationMenu::closeActiveWindow()
+{
+    QWidget *window = QApplication::activePopupWidget();
+    if (!window) {
+        window = QApplication::activeWindow();
+    }
+    if (window) {
+        window->close();
+    }
 }

@@ -1,43 +1,43 @@
 #pragma once
 
+#include "ui/shell/ShellCommand.h"
+
 #include <QList>
 #include <QObject>
-#include <memory>
 
 class QAction;
 class QMenu;
 
-// The program's main actions with their keys: the application's own items, the editing keys
-// and Close. The desktop shows no menu bar for a program without a main window, so the keys
-// work through the actions given to each of the program's windows.
+// The program's main actions with their keys: Command Bar, Spaces, Settings, the widget library,
+// updates and Quit, and Close for the active window. The desktop shows no menu bar for a program
+// without a main window, so the items are offered as a "Halvorn" submenu of the program's own
+// menus (the status item's and the dock's), all made from the same actions, and the keys work
+// through the actions given to each of the program's windows.
 class ApplicationMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Command
-    {
-        commandBar,
-        spaces,
-        exportSpace,
-        settings,
-        library,
-        updates,
-        quit,
-    };
-    Q_ENUM(Command)
-
     explicit ApplicationMenu(QObject *parent = nullptr);
     ~ApplicationMenu() override;
 
-    // The application's items, then "Edit" and "Window".
-    const QList<QMenu *> &menus() const { return m_menus; }
-    // Every action that has a key.
+    // The application's items in menu order, the separator before Quit included.
+    const QList<QAction *> &items() const { return m_items; }
+    // A submenu titled "Halvorn" of these items for one of the program's menus, owned by
+    // `parent` (or by the caller without one).
+    QMenu *submenu(QWidget *parent = nullptr) const;
+    // Every action with a key, Close included: Ctrl+, (Settings), Ctrl+N (Add Widgets), Ctrl+Q
+    // (Quit) and Ctrl+W (Close).
     QList<QAction *> keyedActions() const;
 
+    // Closes the window that has the keyboard: a pop-up (the command bar, the status panel) when
+    // one is open, else the active window. Its own close handling decides what closing means.
+    static void closeActiveWindow();
+
 Q_SIGNALS:
-    void command(ApplicationMenu::Command command);
+    void command(ShellCommand command);
 
 private:
-    QList<QMenu *> m_menus;
+    QList<QAction *> m_items;
+    QAction *m_close;
 };

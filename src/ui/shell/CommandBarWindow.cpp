@@ -1,9 +1,9 @@
 #include "ui/shell/CommandBarWindow.h"
 
-#include "services/commandbar/CommandBarModel.h"
 #include "model/CommandBarKeys.h"
 #include "model/KeyTable.h"
 #include "model/ShellPlacement.h"
+#include "services/commandbar/CommandBarModel.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
@@ -80,6 +80,10 @@ void CommandBarWindow::create()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     window->resize(CommandBarView::barWidth, CommandBarView::fieldHeight);
+    window->addActions(m_actions);
+    // However the window goes (Escape, the hot key, Ctrl+W, a click outside the pop-up), the
+    // next showing starts blank.
+    window->installEventFilter(this);
     auto *filter = new KeyFilter(*this, window);
     m_view->field().installEventFilter(filter);
     window->installEventFilter(filter);
@@ -121,10 +125,26 @@ void CommandBarWindow::hide()
     if (m_window) {
         m_window->hide();
     }
-    if (m_model) {
+}
+
+bool CommandBarWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Hide && m_model) {
         m_model->stopFileSearch();
         m_model->clear();
     }
+    return QObject::eventFilter(watched, event);
+}
+
+void CommandBarWindow::setActions(const QList<QAction *> &actions)
+{
+    if (m_window) {
+        for (QAction *action : std::as_const(m_actions)) {
+            m_window->removeAction(action);
+        }
+        m_window->addActions(actions);
+    }
+    m_actions = actions;
 }
 
 void CommandBarWindow::toggle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -8,6 +9,7 @@ class AppStore;
 class CommandBarModel;
 class CommandBarView;
 class Opener;
+class QAction;
 class QWidget;
 
 // The command bar's window: a frameless pop-up that floats a third of the way down the screen
@@ -31,10 +33,15 @@ public:
     // A key pressed in the bar before the field sees it: the classic key code and modifier bits;
     // true when it was used here.
     bool handleKey(quint32 key, quint32 modifiers);
+    // The application's keys, given to the bar's window so they work while it has the keyboard.
+    void setActions(const QList<QAction *> &actions);
 
     // Once shown.
     QWidget *window() const { return m_window; }
     CommandBarModel *model() const { return m_model.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void create();
@@ -44,4 +51,5 @@ private:
     std::unique_ptr<CommandBarModel> m_model;
     QPointer<QWidget> m_window;
     CommandBarView *m_view = nullptr;
+    QList<QAction *> m_actions;
 };

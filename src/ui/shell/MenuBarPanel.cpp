@@ -84,6 +84,7 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     if (!m_window) {
         auto *window = new StatusPanelWindow;
         window->onHide = [this] { closed(); };
+        window->addActions(m_actions);
         m_window = window;
     }
     // A new view each time, so the panel shows the store as it is now.
@@ -95,11 +96,15 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     auto *presentation = new PanelPresentation(view, m_window);
     const QSize size = view->sizeHint();
     // The view's height follows the store while the panel is open.
-    connect(&store, &AppStore::configChanged, presentation, [this, view] {
-        if (m_window) {
-            m_window->resize(view->sizeHint());
-        }
-    });
+    for (const auto signal : { &AppStore::configChanged, &AppStore::errorChanged }) {
+        connect(&store, signal, presentation, [this, view, presentation] {
+            const QSize fitted = view->sizeHint();
+            presentation->resize(fitted);
+            if (m_window) {
+                m_window->resize(fitted);
+            }
+        });
+    }
 
     const QRect anchor = item.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : item;
     QScreen *screen = screenAt(anchor.center());
@@ -115,7 +120,27 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     m_window->activateWindow();
     // Grows from the middle of its top edge, or its bottom edge when it opened above the item.
     const bool above = origin.y() < anchor.top();
-    presentation->present(QPointF(anchor.center().x() - origin.x(), above ? size.height() : 0), false);
+    presentation->present(QPointF(anchor.center().x() - origin.x(), above ? size.height() : 0),
+                          m_reduceMotion);
+}
+
+MenuBarPanelView *MenuBarPanel::view() const
+{
+    const auto *presentation = m_window
+        ? m_window->findChild<PanelPresentation *>(QString(), Qt::FindDirectChildrenOnly)
+        : nullptr;
+    return presentation ? qobject_cast<MenuBarPanelView *>(presentation->content()) : nullptr;
+}
+
+void MenuBarPanel::setActions(const QList<QAction *> &actions)
+{
+    if (m_window) {
+        for (QAction *action : std::as_const(m_actions)) {
+            m_window->removeAction(action);
+        }
+        m_window->addActions(actions);
+    }
+    m_actions = actions;
 }
 
 void MenuBarPanel::hide()

@@ -8,6 +8,7 @@
 #include <QRect>
 
 class AppStore;
+class QAction;
 class QWidget;
 
 // Owns the panel that drops down from the status item: builds it afresh on every showing,
@@ -32,14 +33,23 @@ public:
 
     // The window, once it was shown.
     QWidget *window() const { return m_window; }
+    // The view of the current showing, none before the first.
+    MenuBarPanelView *view() const;
+
+    // The desktop asks for less motion: the panel then only fades in.
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+    // The application's keys, given to the panel's window so they work while it has the keyboard.
+    void setActions(const QList<QAction *> &actions);
 
 Q_SIGNALS:
-    void perform(MenuBarPanelView::Action action);
+    void perform(ShellCommand command);
 
 private:
     void closed();
 
     QPointer<QWidget> m_window;
+    QList<QAction *> m_actions;
     bool m_showing = false;
+    bool m_reduceMotion = false;
     QElapsedTimer m_closedAt;
 };

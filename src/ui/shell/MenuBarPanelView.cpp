@@ -1,7 +1,9 @@
 #include "ui/shell/MenuBarPanelView.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/MenuBarSummary.h"
+#include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -31,20 +33,21 @@ const TextStyle detailStyle { TextSize::micro, TextWeight::regular, TextFace::st
 const TextStyle pillStyle { TextSize::caption, TextWeight::semibold, TextFace::standard };
 const TextStyle nameStyle { TextSize::caption, TextWeight::medium, TextFace::standard };
 const TextStyle rowStyle { TextSize::body, TextWeight::regular, TextFace::standard };
+const TextStyle messageStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
 
 struct ActionRow
 {
     const char *title;
     const char *symbol;
-    MenuBarPanelView::Action action;
+    ShellCommand command;
 };
 
 constexpr ActionRow actionRows[] = {
-    { "Add Widgets…", "plus.square.on.square", MenuBarPanelView::Action::library },
-    { "Folder Icons…", "folder.badge.gearshape", MenuBarPanelView::Action::folderIcons },
-    { "Check for Updates…", "arrow.triangle.2.circlepath", MenuBarPanelView::Action::updates },
-    { "Restore the macOS Dock", "arrow.uturn.backward", MenuBarPanelView::Action::restoreDock },
-    { "Quit Halvorn", "power", MenuBarPanelView::Action::quit },
+    { "Add Widgets…", "plus.square.on.square", ShellCommand::library },
+    { "Folder Icons…", "folder.badge.gearshape", ShellCommand::folderIcons },
+    { "Check for Updates…", "arrow.triangle.2.circlepath", ShellCommand::updates },
+    { "Restore the Desktop Dock", "arrow.uturn.backward", ShellCommand::restoreDock },
+    { "Quit Halvorn", "power", ShellCommand::quit },
 };
 
 // A colour of the text's ink at an opacity: white on the dark panel, black on the light one.
@@ -59,7 +62,7 @@ QColor inkAt(ColorScheme scheme, double alpha)
 QString widgetName(const DockWidget &widget)
 {
     if (!widget.title.isEmpty()) {
-        return widget.title;
+        return DisplayText::clipped(widget.title);
     }
     return Catalog::find(widget.kind).name;
 }
@@ -72,7 +75,8 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged }) {
+    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged,
+                         &AppStore::errorChanged }) {
         connect(&m_store, signal, this, [this] {
             updateGeometry();
             update();
@@ -82,6 +86,11 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
         updateGeometry();
         update();
     });
+}
+
+QString MenuBarPanelView::message() const
+{
+    return m_store.error().value_or(QString());
 }
 
 ColorScheme MenuBarPanelView::scheme() const
@@ -122,6 +131,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     const QList<DockWidget> displayed = m_store.displayedWidgets();
 
     m_targets.clear();
+    m_messageFrame = QRectF();
     int rowIndex = 0;
     double y = padding;
     const double left = padding;
@@ -157,7 +167,8 @@ double MenuBarPanelView::compose(QPainter *painter)
             titleStyle.drawLine(*painter, QRectF(textLeft, top, textWidth, titleHeight),
                                 QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
             const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
-                                                         m_store.profile().name, configuration.profiles.size());
+                                                         DisplayText::clipped(m_store.profile().name),
+                                                         configuration.profiles.size());
             summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
                                   summary, muted, Qt::AlignLeft);
             painter->setPen(Qt::NoPen);
@@ -166,6 +177,39 @@ double MenuBarPanelView::compose(QPainter *painter)
             symbols.draw(*painter, gear, QStringLiteral("gearshape"), primary);
         }
         y += rowHeight + sectionSpacing;
+    }
+
+    // The store's message: what came of an action started from here, or a hot key another
+    // program holds. It stays until the next message, or until its close button is pressed.
+    if (const QString text = message(); !text.isEmpty()) {
+        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(colors);
+        const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
+        constexpr double inset = 8;
+        constexpr double closeSide = 18;
+        const double textLeft = left + inset + symbolSide + 6;
+        const double textWidth = left + contentWidth - inset - closeSide - 6 - textLeft;
+        const QRectF textBox = QFontMetricsF(messageStyle.font())
+                                   .boundingRect(QRectF(textLeft, 0, textWidth, 1e6), Qt::TextWordWrap, text);
+        const double boxHeight = std::max(textBox.height(), closeSide) + 2 * inset;
+        const QRectF box(left, y, contentWidth, boxHeight);
+        const QRectF close(box.right() - inset - closeSide, box.top() + inset, closeSide, closeSide);
+        m_targets.append({ Target::Kind::dismissMessage, close });
+        m_messageFrame = box;
+        if (painter) {
+            QColor fill = orange;
+            fill.setAlphaF(0.14f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box, 8, 8);
+            symbols.draw(*painter, QRectF(left + inset, y + inset + 1, symbolSide, symbolSide),
+                         QStringLiteral("exclamationmark.triangle.fill"), orange);
+            painter->setFont(messageStyle.font());
+            painter->setPen(primary);
+            painter->drawText(QRectF(textLeft, y + inset, textWidth, textBox.height()), Qt::TextWordWrap,
+                              text);
+            symbols.draw(*painter, close.adjusted(3, 3, -3, -3), QStringLiteral("xmark"), muted);
+        }
+        y += boxHeight + sectionSpacing;
     }
     separator();
 
@@ -191,7 +235,11 @@ double MenuBarPanelView::compose(QPainter *painter)
             x += 44;
         }
         y += 34 + 6;
-        const QString text = detail(configuration.layout);
+        QString text = detail(configuration.layout);
+        const bool desktopDock = DesktopDock::session() != DesktopDock::Kind::none;
+        if (const std::optional<QString> note = handOverNote(configuration.layout, desktopDock)) {
+            text += QLatin1Char('\n') + *note;
+        }
         const QFontMetricsF metrics(detailStyle.font());
         const QRectF box = metrics.boundingRect(QRectF(left, y, contentWidth, 1000), Qt::TextWordWrap, text);
         if (painter) {
@@ -245,25 +293,28 @@ double MenuBarPanelView::compose(QPainter *painter)
         const double rowHeight = nameStyle.lineHeight();
         for (qsizetype i = 0; i < std::min(failing.size(), MenuBarSummary::attentionRows); ++i) {
             if (painter) {
-                const QString reason = failing.at(i).second.subtitle.isEmpty() ? QStringLiteral("Update failed")
-                                                                               : failing.at(i).second.subtitle;
+                const QString reason = failing.at(i).second.subtitle.isEmpty()
+                    ? QStringLiteral("Update failed")
+                    : failing.at(i).second.subtitle;
                 const double reasonWidth = std::min(detailStyle.width(reason), contentWidth / 2);
                 const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::micro));
                 symbols.draw(*painter, QRectF(left, y + (rowHeight - symbolSide) / 2, symbolSide, symbolSide),
                              QStringLiteral("exclamationmark.triangle.fill"), orange);
                 const double nameLeft = left + symbolSide + 6;
-                nameStyle.drawLine(*painter,
-                                   QRectF(nameLeft, y, contentWidth - (nameLeft - left) - reasonWidth - 6, rowHeight),
-                                   widgetName(failing.at(i).first), primary, Qt::AlignLeft);
-                detailStyle.drawLine(*painter, QRectF(left + contentWidth - reasonWidth, y, reasonWidth, rowHeight),
+                nameStyle.drawLine(
+                    *painter,
+                    QRectF(nameLeft, y, contentWidth - (nameLeft - left) - reasonWidth - 6, rowHeight),
+                    widgetName(failing.at(i).first), primary, Qt::AlignLeft);
+                detailStyle.drawLine(*painter,
+                                     QRectF(left + contentWidth - reasonWidth, y, reasonWidth, rowHeight),
                                      reason, muted, Qt::AlignRight);
             }
             y += rowHeight + 4;
         }
         if (const std::optional<QString> more = MenuBarSummary::moreLine(failing.size())) {
             if (painter) {
-                detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more, muted,
-                                     Qt::AlignLeft);
+                detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more,
+                                     muted, Qt::AlignLeft);
             }
             y += detailStyle.lineHeight() + 4;
         }
@@ -274,7 +325,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     separator();
     const double rowHeight = rowStyle.lineHeight() + 12;
     for (const ActionRow &action : actionRows) {
-        if (action.action == Action::quit) {
+        if (action.command == ShellCommand::quit) {
             y += 2;
             if (painter) {
                 painter->fillRect(QRectF(left, y, contentWidth, 1), inkAt(colors, 0.14));
@@ -283,7 +334,7 @@ double MenuBarPanelView::compose(QPainter *painter)
         }
         const QRectF row(left, y, contentWidth, rowHeight);
         Target target { Target::Kind::row, row };
-        target.action = action.action;
+        target.command = action.command;
         m_targets.append(target);
         if (painter) {
             const bool hovered = rowIndex == m_hoveredRow;
@@ -296,13 +347,25 @@ double MenuBarPanelView::compose(QPainter *painter)
             const double side = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
             symbols.draw(*painter, QRectF(row.left() + 6, row.center().y() - side / 2, 16, side),
                          QString::fromLatin1(action.symbol), ink);
-            rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title), ink,
-                              Qt::AlignLeft);
+            rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title),
+                              ink, Qt::AlignLeft);
         }
         y += rowHeight + 2;
         ++rowIndex;
     }
     return y - 2 + padding;
+}
+
+QRectF MenuBarPanelView::commandFrame(ShellCommand command) const
+{
+    for (const Target &target : m_targets) {
+        const bool row = target.kind == Target::Kind::row && target.command == command;
+        const bool gear = target.kind == Target::Kind::gear && command == ShellCommand::settings;
+        if (row || gear) {
+            return target.rect;
+        }
+    }
+    return {};
 }
 
 const MenuBarPanelView::Target *MenuBarPanelView::targetAt(const QPointF &point) const
@@ -355,7 +418,7 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
     const Target hit = *target;
     switch (hit.kind) {
     case Target::Kind::gear:
-        Q_EMIT perform(Action::settings);
+        Q_EMIT perform(ShellCommand::settings);
         break;
     case Target::Kind::layout: {
         DockConfiguration configuration = m_store.config();
@@ -368,7 +431,10 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
         break;
     case Target::Kind::row:
         Q_EMIT dismiss();
-        Q_EMIT perform(hit.action);
+        Q_EMIT perform(hit.command);
+        break;
+    case Target::Kind::dismissMessage:
+        m_store.setError(std::nullopt);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/DockLayout.h"
 #include "platform/ColorSchemePreference.h"
+#include "ui/shell/ShellCommand.h"
 
 #include <QList>
 #include <QRectF>
@@ -11,36 +12,33 @@
 class AppStore;
 
 // What drops down under the status item: a header with the summary and the settings button,
-// the layout buttons, the profiles, the widgets that failed to load and the action rows. The
-// layout and profile buttons change the store themselves; everything else is asked of the
-// owner through perform(). Redraws whenever the store changes.
+// the store's message when there is one, the layout buttons, the profiles, the widgets that
+// failed to load and the action rows. The layout and profile buttons and the message's close
+// button change the store themselves; everything else is asked of the owner through perform().
+// Redraws whenever the store changes.
 class MenuBarPanelView : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Action
-    {
-        settings,
-        library,
-        folderIcons,
-        updates,
-        restoreDock,
-        onboarding,
-        quit,
-    };
-    Q_ENUM(Action)
-
     static constexpr double panelWidth = 312;
 
     explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // The message the panel shows under its header (the store's error), empty for none.
+    QString message() const;
+    // Where the message's box was laid out, its close button in the top right corner; empty
+    // without a message.
+    QRectF messageFrame() const { return m_messageFrame; }
+    // Where the control that asks for the command was laid out (the gear for the settings, else
+    // its row); empty when the panel offers no such control.
+    QRectF commandFrame(ShellCommand command) const;
 
 Q_SIGNALS:
     // An action row was pressed: the owner hides the panel.
     void dismiss();
-    void perform(MenuBarPanelView::Action action);
+    void perform(ShellCommand command);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,12 +56,13 @@ private:
             layout,
             profile,
             row,
+            dismissMessage,
         };
         Kind kind;
         QRectF rect;
         DockLayout layout = DockLayout::fixed;
         QUuid profile;
-        Action action = Action::settings;
+        ShellCommand command = ShellCommand::settings;
     };
 
     // Lays the panel out from the store; with a painter, also draws it. Returns the height.
@@ -73,6 +72,7 @@ private:
 
     AppStore &m_store;
     QList<Target> m_targets;
+    QRectF m_messageFrame;
     // The action row under the pointer, -1 for none.
     int m_hoveredRow = -1;
 };

@@ -45,7 +45,7 @@ public:
 
     // Counts the window as one of the program's own: while it is on screen (shown and not
     // minimised) the program has an active panel. The windows made here count already; the
-    // application adds the widget panel, the command bar and the status item's panel.
+    // widget panel, the command bar and the status item's panel are added as they open.
     void watch(QWidget *window);
     // One of the program's windows is on screen.
     bool hasActivePanel() const;

@@ -2,41 +2,30 @@
 
 #include "model/MenuBarSummary.h"
 #include "store/AppStore.h"
-#include "ui/shell/ShellLog.h"
-#include "ui/theme/SymbolCatalog.h"
-#include "ui/theme/Theme.h"
+#include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/MenuSymbolIcon.h"
+#include "ui/UiLog.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
-namespace {
-
-QIcon symbolIcon(const QString &name)
-{
-    const QColor ink = QApplication::palette().color(QPalette::Text);
-    const QImage image = SymbolCatalog::shared().render(name, 32, ink);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-} // namespace
-
-StatusItem::StatusItem(AppStore &store, QObject *parent)
+StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_menu(std::make_unique<QMenu>())
     , m_icon(new QSystemTrayIcon(this))
 {
     QMenu &menu = *m_menu;
-    m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), Command::setup, QStringLiteral("sparkles"));
-    addCommand(menu, QStringLiteral("Settings…"), Command::settings, QStringLiteral("gearshape"),
+    m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), ShellCommand::onboarding,
+                         QStringLiteral("sparkles"));
+    addCommand(menu, QStringLiteral("Settings…"), ShellCommand::settings, QStringLiteral("gearshape"),
                QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu.addSeparator();
 
     QMenu *layoutMenu
-        = menu.addMenu(symbolIcon(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
+        = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("rectangle.3.group")), QStringLiteral("Layout"));
     // Plain check marks, set from the configuration: choosing the current layout again leaves
     // its mark, which a toggling item would take away.
     for (const DockLayout layout : allDockLayouts()) {
@@ -55,35 +44,37 @@ StatusItem::StatusItem(AppStore &store, QObject *parent)
         m_layouts.append(action);
     }
     layoutMenu->addSeparator();
-    addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), Command::toggleDock);
-    addCommand(*layoutMenu, QStringLiteral("Restore the macOS Dock"), Command::restoreDock);
+    addCommand(*layoutMenu, QStringLiteral("Show / Hide Dock"), ShellCommand::toggleDock);
+    addCommand(*layoutMenu, QStringLiteral("Restore the Desktop Dock"), ShellCommand::restoreDock);
 
-    QMenu *help = menu.addMenu(symbolIcon(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
-    addCommand(*help, QStringLiteral("Add Widgets…"), Command::library, {},
+    QMenu *help
+        = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
+    addCommand(*help, QStringLiteral("Add Widgets…"), ShellCommand::library, {},
                QKeySequence(Qt::CTRL | Qt::Key_N));
-    addCommand(*help, QStringLiteral("Folder Icons…"), Command::folderIcons);
-    addCommand(*help, QStringLiteral("Check for Updates…"), Command::updates);
-    addCommand(*help, QStringLiteral("About Halvorn"), Command::about);
+    addCommand(*help, QStringLiteral("Folder Icons…"), ShellCommand::folderIcons);
+    addCommand(*help, QStringLiteral("Check for Updates…"), ShellCommand::updates);
+    addCommand(*help, QStringLiteral("About Halvorn"), ShellCommand::about);
+    // The application menu, which the desktop has no menu bar for.
+    QMenu *applicationMenu = application.submenu(&menu);
+    menu.addMenu(applicationMenu);
     menu.addSeparator();
-    addCommand(menu, QStringLiteral("Quit Halvorn"), Command::quit, QStringLiteral("power"),
+    addCommand(menu, QStringLiteral("Quit Halvorn"), ShellCommand::quit, QStringLiteral("power"),
                QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     connect(&menu, &QMenu::aboutToShow, this, [this] {
         Q_EMIT menuOpening();
         updateMenu();
     });
+    // A menu that has not been on screen misses changes of the colour scheme: each takes the
+    // current palette as it opens, so that it matches its icons.
+    for (QMenu *each : { &menu, layoutMenu, help, applicationMenu }) {
+        connect(each, &QMenu::aboutToShow, each, [each] { each->setPalette(QPalette()); });
+    }
     // Desktops that draw the menu themselves read it ahead of time: keep it current.
     connect(&m_store, &AppStore::configChanged, this, &StatusItem::updateMenu);
     updateMenu();
 
-    QIcon image = QIcon::fromTheme(QStringLiteral("halvorn"));
-    if (image.isNull()) {
-        image = symbolIcon(QStringLiteral("dock.rectangle"));
-    }
-    if (image.isNull()) {
-        image = Theme::appIcon();
-    }
-    m_icon->setIcon(image);
+    m_icon->setIcon(MenuSymbolIcon::statusItem());
     m_icon->setToolTip(QStringLiteral("Halvorn"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -103,12 +94,12 @@ StatusItem::~StatusItem()
     m_icon->setContextMenu(nullptr);
 }
 
-QAction *StatusItem::addCommand(QMenu &menu, const QString &title, Command command, const QString &symbol,
-                                const QKeySequence &key)
+QAction *StatusItem::addCommand(QMenu &menu, const QString &title, ShellCommand command,
+                                const QString &symbol, const QKeySequence &key)
 {
     QAction *action = menu.addAction(title);
     if (!symbol.isEmpty()) {
-        action->setIcon(symbolIcon(symbol));
+        action->setIcon(MenuSymbolIcon::of(symbol));
     }
     if (!key.isEmpty()) {
         action->setShortcut(key);

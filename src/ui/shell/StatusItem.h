@@ -1,38 +1,28 @@
 #pragma once
 
+#include "ui/shell/ShellCommand.h"
+
 #include <QObject>
 #include <QRect>
 #include <memory>
 
 class AppStore;
+class ApplicationMenu;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 // The program's handle in the desktop's status area: a left click asks for the status panel, a
 // right click (or any click when the classic menu is chosen) opens the classic menu. The
-// classic menu's layout items switch the layout themselves; its other items are commands for
-// the owner.
+// classic menu's layout items switch the layout themselves; its other items ask for commands,
+// and its "Halvorn" submenu is the application menu. Its icons take the menu's text
+// colour.
 class StatusItem : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Command
-    {
-        setup,
-        settings,
-        toggleDock,
-        restoreDock,
-        library,
-        folderIcons,
-        updates,
-        about,
-        quit,
-    };
-    Q_ENUM(Command)
-
-    explicit StatusItem(AppStore &store, QObject *parent = nullptr);
+    StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent = nullptr);
     ~StatusItem() override;
 
     QMenu &menu() const { return *m_menu; }
@@ -43,7 +33,7 @@ public:
     void updateMenu();
 
 Q_SIGNALS:
-    void command(StatusItem::Command command);
+    void command(ShellCommand command);
     // A plain click asks for the status panel; `area` is the item's place on the screen, empty
     // when the desktop does not tell.
     void panelRequested(const QRect &area);
@@ -51,7 +41,7 @@ Q_SIGNALS:
     void menuOpening();
 
 private:
-    QAction *addCommand(QMenu &menu, const QString &title, Command command, const QString &symbol = {},
+    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {},
                         const QKeySequence &key = {});
 
     AppStore &m_store;

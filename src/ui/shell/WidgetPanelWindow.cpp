@@ -1,6 +1,7 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include "model/Catalog.h"
+#include "model/DisplayText.h"
 #include "model/ScreenSpace.h"
 #include "model/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
@@ -45,7 +46,8 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     , m_presentation(new PanelPresentation(m_host, this))
 {
     // The window shows no title; the desktop's window lists name it after the widget.
-    setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title);
+    setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name
+                                          : DisplayText::clipped(widget.title));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_host->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_host);
@@ -86,7 +88,7 @@ double WidgetPanelWindow::fittingHeight() const
     return m_host->sizeHint().height();
 }
 
-void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
+void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
     m_topDock = topDock;
     if (QScreen *screen = screenAt(pointer)) {
@@ -100,7 +102,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock)
     show();
     raise();
     activateWindow();
-    m_presentation->present(QPointF(mapFromGlobal(pointer)), false);
+    m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 
 void WidgetPanelWindow::scheduleFit()

@@ -26,7 +26,8 @@ public:
     // Places the window at the pointer (Qt's global coordinates) on the screen it is on, brings
     // it forward and lets it grow out of the pointer. topDock: the dock stands at the top edge,
     // so the panel hangs from the top of the screen rather than standing above the pointer.
-    void present(const QPoint &pointer, bool topDock);
+    // reduceMotion: the desktop asks for less motion, so the panel only fades in.
+    void present(const QPoint &pointer, bool topDock, bool reduceMotion = false);
     // Fits the height to the content now; a change of half a point or less is left alone. The
     // edge nearest the dock stays where it is.
     void fit();

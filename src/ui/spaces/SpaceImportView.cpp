@@ -1,5 +1,6 @@
 #include "ui/spaces/SpaceImportView.h"
 
+#include "model/DisplayText.h"
 #include "services/spaces/SpaceImportModel.h"
 #include "ui/theme/Theme.h"
 
@@ -14,9 +15,11 @@ SpaceImportView::SpaceImportView(SpaceImportModel &model, QWidget *parent)
     , m_message(new QLabel(this))
 {
     auto *title = new QLabel(QStringLiteral("Spaces"), this);
-    title->setFont(Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
+    title->setFont(
+        Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(Theme::textFont(Theme::TextSize::heading, Theme::TextWeight::semibold, Theme::TextFace::standard));
+    m_name->setFont(
+        Theme::textFont(Theme::TextSize::heading, Theme::TextWeight::semibold, Theme::TextFace::standard));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
@@ -35,7 +38,8 @@ void SpaceImportView::modelChanged()
         m_name->clear();
         m_message->setText(QStringLiteral("Open a Space file to see the dock it carries."));
     } else if (m_model.name()) {
-        m_name->setText(m_model.name()->isEmpty() ? QFileInfo(m_model.file()).completeBaseName() : *m_model.name());
+        m_name->setText(m_model.name()->isEmpty() ? QFileInfo(m_model.file()).completeBaseName()
+                                                  : DisplayText::clipped(*m_model.name()));
         m_message->setText(QFileInfo(m_model.file()).fileName());
     } else {
         m_name->setText(QFileInfo(m_model.file()).fileName());

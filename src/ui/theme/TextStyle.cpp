@@ -1,5 +1,7 @@
 #include "ui/theme/TextStyle.h"
 
+#include "model/DisplayText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,7 +12,7 @@ double TextStyle::lineHeight() const
 
 double TextStyle::width(const QString &text) const
 {
-    return QFontMetricsF(font()).horizontalAdvance(text);
+    return QFontMetricsF(font()).horizontalAdvance(DisplayText::clipped(text));
 }
 
 void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
@@ -22,7 +24,7 @@ void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &t
     const QFont styleFont = font();
     const QFontMetricsF metrics(styleFont);
     // Line breaks in outside text would otherwise start a second line.
-    QString line = text;
+    QString line = DisplayText::clipped(text);
     line.replace(u'\n', u' ').replace(u'\r', u' ');
     const QString shown = metrics.elidedText(line, Qt::ElideRight, rect.width(), Qt::TextSingleLine);
     painter.save();

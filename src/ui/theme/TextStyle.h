@@ -10,7 +10,8 @@
 class QPainter;
 
 // One text style of the type scale: a size step, a weight and a face, set with the letter
-// spacing of its size. Text is always drawn as plain text, never interpreted as markup.
+// spacing of its size. Text is always drawn as plain text, never interpreted as markup, and
+// only a display length of it is ever laid out (DisplayText).
 struct TextStyle
 {
     Theme::TextSize size = Theme::TextSize::body;

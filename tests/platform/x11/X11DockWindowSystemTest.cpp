@@ -1,5 +1,6 @@
 #include "platform/x11/X11DockWindowSystem.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"
 
 #include <QGuiApplication>
@@ -104,7 +105,8 @@ private Q_SLOTS:
     void followsTheCompositorsManagerSelection()
     {
         QFETCH(QString, leaving);
-        X11DockWindowSystem windows;
+        X11Connection connection;
+        X11DockWindowSystem windows(connection);
         QVERIFY(!windows.compositing());
         QSignalSpy changed(&windows, &DockWindowSystem::compositingChanged);
         QVERIFY(changed.isValid());
@@ -130,13 +132,15 @@ private Q_SLOTS:
     {
         Compositor compositor;
         QVERIFY(compositor.isConnected());
-        X11DockWindowSystem windows;
+        X11Connection connection;
+        X11DockWindowSystem windows(connection);
         QVERIFY(windows.compositing());
     }
 
     void cutsTheWindowToItsOutline()
     {
-        X11DockWindowSystem windows;
+        X11Connection connection;
+        X11DockWindowSystem windows(connection);
         QWindow window;
         window.setFlag(Qt::FramelessWindowHint);
         window.setGeometry(100, 100, 200, 100);

@@ -1,5 +1,7 @@
 #include "platform/x11/X11RunningApps.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include "support/Files.h"
 #include "support/XServer.h"
 
@@ -72,6 +74,7 @@ private:
     QTemporaryDir m_proc;
     std::unique_ptr<XServer> m_x;
     QString m_display;
+    std::unique_ptr<X11Connection> m_connection;
     std::unique_ptr<X11RunningApps> m_apps;
     std::unique_ptr<QSignalSpy> m_changed;
     QList<QProcess *> m_launched;
@@ -95,7 +98,8 @@ void X11RunningAppsTest::initTestCase()
                       "cpu  1 2 3 4\ncpu0 1 2 3 4\nintr 1 2\nctxt 5\nbtime " + QByteArray::number(bootTime)
                           + "\nprocesses 9\n"));
 
-    m_apps = std::make_unique<X11RunningApps>(QStringList { m_entries.path() }, procRoot(), m_display);
+    m_connection = std::make_unique<X11Connection>(m_display);
+    m_apps = std::make_unique<X11RunningApps>(*m_connection, QStringList { m_entries.path() }, procRoot());
     QVERIFY(m_apps->isConnected());
     m_changed = std::make_unique<QSignalSpy>(m_apps.get(), &RunningAppsSource::changed);
     QVERIFY(m_changed->isValid());
@@ -167,7 +171,8 @@ void X11RunningAppsTest::readsLaunchDates()
 
 void X11RunningAppsTest::listsNothingWithoutServer()
 {
-    X11RunningApps apps({ m_entries.path() }, u"/proc"_s, u":64999"_s);
+    X11Connection nowhere(u":64999"_s);
+    X11RunningApps apps(nowhere, { m_entries.path() }, u"/proc"_s);
     QVERIFY(!apps.isConnected());
     QVERIFY(apps.list().isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowActivation.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include "support/XServer.h"
 
 #include <QProcess>
@@ -139,7 +141,8 @@ void X11WindowActivationTest::activatesTheAppsWindows()
 
     // Whether the window manager focuses a new window on its own depends on its load; start
     // from the viewer being active by asking for it.
-    X11WindowActivation activation(m_display);
+    X11Connection connection(m_display);
+    X11WindowActivation activation(connection);
     QVERIFY(activation.activate(qint32(viewer->processId())));
     QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), viewer->processId(), 20000);
 
@@ -152,7 +155,8 @@ void X11WindowActivationTest::activatesTheAppsWindows()
 
 void X11WindowActivationTest::refusesProcessesWithoutWindows()
 {
-    X11WindowActivation activation(m_display);
+    X11Connection connection(m_display);
+    X11WindowActivation activation(connection);
     QVERIFY(!activation.activate(qint32(QCoreApplication::applicationPid())));
     QVERIFY(!activation.activate(0));
     QVERIFY(!activation.activate(-1));
@@ -160,7 +164,8 @@ void X11WindowActivationTest::refusesProcessesWithoutWindows()
 
 void X11WindowActivationTest::activatesNothingWithoutServer()
 {
-    X11WindowActivation activation(u":64999"_s);
+    X11Connection nowhere(u":64999"_s);
+    X11WindowActivation activation(nowhere);
     QVERIFY(!activation.activate(qint32(QCoreApplication::applicationPid())));
 }
 

@@ -201,16 +201,16 @@ private Q_SLOTS:
         const QString account = upper(kept) + ":api.github.com";
 
         QTest::newRow("read") << Operation::Read << -25308 << Call([=](Keychain &k) { k.read(account); })
-                              << "Keychain access unavailable (-25308).";
+                              << "The keyring is not available (-25308).";
         QTest::newRow("accounts") << Operation::List << 2 << Call([](Keychain &k) { k.accounts(); })
-                                  << "Keychain access unavailable (2).";
+                                  << "The keyring is not available (2).";
         QTest::newRow("save") << Operation::Write << -61 << Call([=](Keychain &k) { k.save("new", account); })
-                              << "Keychain could not save the credential (-61).";
+                              << "The keyring could not save the credential (-61).";
         QTest::newRow("remove orphans")
             << Operation::List << -25293 << Call([](Keychain &k) { k.removeOrphans({}); })
-            << "Keychain access unavailable (-25293).";
+            << "The keyring is not available (-25293).";
         QTest::newRow("delete all") << Operation::List << -1 << Call([](Keychain &k) { k.deleteAll(orphan); })
-                                    << "Keychain access unavailable (-1).";
+                                    << "The keyring is not available (-1).";
     }
     void storeFailures()
     {

@@ -9,9 +9,12 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QSslSocket>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
@@ -117,6 +120,89 @@ private Q_SLOTS:
         QSignalSpy finished(&call, &ServiceCall::finished);
         QVERIFY(finished.wait(10'000));
         QCOMPARE(failureOf(call), "Response is too large.");
+    }
+
+    void failedStatusEndsTheCallAtItsHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unavailable") << "HTTP/1.1 503 Unavailable\r\n"_ba
+                                     << "The service is temporarily unavailable (HTTP 503). Try again later.";
+        QTest::newRow("not found, with a length it never reaches")
+            << "HTTP/1.1 404 Not Found\r\nContent-Length: 900000000\r\n"_ba
+            << "The requested account or resource was not found. Check the connection fields.";
+        QTest::newRow("rate limited") << "HTTP/1.1 429 Too Many\r\n"_ba
+                                      << "The service rate limit was reached. Try again later.";
+        QTest::newRow("redirect") << "HTTP/1.1 307 Elsewhere\r\nLocation: https://127.0.0.1/\r\n"_ba
+                                  << "The service redirected this request. Update the connection address; "
+                                     "credentials were not forwarded.";
+    }
+
+    void failedStatusEndsTheCallAtItsHeaders()
+    {
+        // The answer never ends: after its headers, a chunk keeps coming every few
+        // milliseconds, each one resetting any silence timer (bounded, so a failing run stops).
+        QFETCH(QByteArray, head);
+        QFETCH(QString, message);
+        QPointer<QSslSocket> streaming;
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write(head + "Content-Type: text/html\r\n\r\n");
+            streaming = &socket;
+        });
+        QTimer feed;
+        int chunks = 0;
+        connect(&feed, &QTimer::timeout, this, [&] {
+            if (streaming && streaming->state() == QAbstractSocket::ConnectedState && ++chunks < 4000) {
+                streaming->write(QByteArray(16 * 1024, 'x'));
+            }
+        });
+        feed.start(5);
+        ManualClock clock;
+        ServiceCall call(plainRequest(m_server.url("/endless")), clock);
+        QSignalSpy finished(&call, &ServiceCall::finished);
+        QVERIFY(finished.wait(10'000));
+        QCOMPARE(failureOf(call), message);
+        // The transfer was dropped, not read to its end.
+        QTRY_VERIFY(!streaming || streaming->state() != QAbstractSocket::ConnectedState);
+        QVERIFY(chunks < 4000);
+        m_server.setHandler({});
+    }
+
+    void answerCutShortFails_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+
+        const QString unreachable = "The service could not be reached. Check your connection and service address.";
+        // A complete object arrives, but not all of what was announced.
+        QTest::newRow("length not reached")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n{\"ok\":\"partial\"}"_ba << unreachable;
+        QTest::newRow("chunked answer without its last chunk")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n{\"ok\":\"partial\"}\r\n"_ba
+            << unreachable;
+        // Without a length, the end of the connection is the end of the answer.
+        QTest::newRow("no length: read to the close")
+            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"ok\":\"whole\"}"_ba << QString();
+    }
+
+    void answerCutShortFails()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write(answer);
+            socket.disconnectFromHost();
+        });
+        ManualClock clock;
+        ServiceCall call(plainRequest(m_server.url("/cut")), clock);
+        QSignalSpy finished(&call, &ServiceCall::finished);
+        QVERIFY(finished.wait(10'000));
+        QCOMPARE(failureOf(call), message);
+        if (message.isEmpty()) {
+            QCOMPARE(call.result().toObject().value("ok").toString(), "whole");
+        }
+        m_server.setHandler({});
     }
 
     void givesUpOnSilence()

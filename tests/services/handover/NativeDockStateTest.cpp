@@ -6,18 +6,19 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const QString invalidSentence = "The saved macOS Dock recovery file is invalid. It has been preserved.";
-const QString notAPlistSentence = "The saved macOS Dock recovery file is not a property list.";
-const QString restoreSentence = "The original macOS Dock settings could not be restored. The recovery file "
-                                "remains available for the next "
-                                "launch.";
+const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
+const QString notAPlistSentence = "The saved desktop dock recovery file is not a property list.";
+const QString restoreSentence = "The original desktop dock settings could not be restored. The recovery file "
+                                "remains available for the next launch.";
 const QString handOverSentence
-    = "macOS Dock preferences could not be saved. Recovery data was retained if restoration failed.";
+    = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
 
 // A data folder and a preferences folder side by side in a fresh temporary folder.
 struct Folders
@@ -26,6 +27,7 @@ struct Folders
     QString data() const { return root.filePath("data"); }
     QString preferences() const { return root.filePath("preferences"); }
     QString recoveryFile() const { return data() + "/native-dock-recovery.plist"; }
+    QString recordFile() const { return data() + "/desktop-dock-recovery.json"; }
     QString preferencesFile() const { return preferences() + "/com.apple.dock.plist"; }
 
     void setPreferences(const QVariantMap &values) const
@@ -117,6 +119,10 @@ private Q_SLOTS:
         state.apply(layout);
 
         QCOMPARE(preferences.recoveryFileAtWrites, QList<bool>({ true, true }));
+        QCOMPARE(preferences.recordAtWrites, QList<bool>({ true, true }));
+        // The layer of our own has nothing beyond the two keys to record.
+        QCOMPARE(QJsonDocument::fromJson(PlistFile::bytes(folders.recordFile())).object(),
+                 QJsonObject({ { "backend", "file" }, { "values", QJsonObject() } }));
         const QByteArray file = PlistFile::bytes(folders.recoveryFile());
         QVERIFY(file.startsWith("bplist00"));
         QCOMPARE(PlistFile::typed(PlistFile::read(folders.recoveryFile())), PlistFile::typed(recorded));
@@ -286,6 +292,42 @@ private Q_SLOTS:
         QCOMPARE(preferences.restarts, 0);
     }
 
+    void anUnusableRecordBlocksTheHandOver_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("values our own layer never records")
+            << QByteArray(R"({"backend": "file", "values": {"autohide": true}})");
+        QTest::newRow("a desktop dock these preferences cannot reach")
+            << QByteArray(R"({"backend": "gnome", "values": {}})");
+        QTest::newRow("no values") << QByteArray(R"({"backend": "file"})");
+        QTest::newRow("a backend that is no name") << QByteArray(R"({"backend": 1, "values": {}})");
+        QTest::newRow("an array") << QByteArray("[]");
+        QTest::newRow("cut short") << QByteArray("{\"backend\": \"file\", \"val");
+    }
+    void anUnusableRecordBlocksTheHandOver()
+    {
+        QFETCH(QByteArray, record);
+        Folders folders;
+        folders.setPreferences(entries(true, 1000.0));
+        const QByteArray preferencesBefore = PlistFile::bytes(folders.preferencesFile());
+        folders.setRecoveryFile(PropertyList::toBinary(entries(false, 0.5)));
+        PlistFile::write(folders.recordFile(), record);
+        PreferencesProbe preferences(folders.preferences(), folders.recoveryFile());
+
+        NativeDockState state(folders.data(), preferences);
+        QCOMPARE(state.recoveryError(), std::optional(invalidSentence));
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), invalidSentence);
+        QCOMPARE(PlistFile::bytes(folders.preferencesFile()), preferencesBefore);
+        QCOMPARE(preferences.restarts, 0);
+
+        // Set aside, the file and its record no longer block later launches.
+        QVERIFY(state.setAsideInvalidFile());
+        QCOMPARE(PlistFile::bytes(folders.recordFile() + ".invalid"), record);
+        QVERIFY(QFile::exists(folders.recoveryFile() + ".invalid"));
+        NativeDockState next(folders.data(), preferences);
+        QCOMPARE(next.recoveryError(), std::nullopt);
+    }
+
     void anUnreadableRecoveryFileBlocksTheHandOver()
     {
         Folders folders;
@@ -294,8 +336,9 @@ private Q_SLOTS:
         PreferencesProbe preferences(folders.preferences(), folders.recoveryFile());
         NativeDockState state(folders.data(), preferences);
         QVERIFY(state.recoveryError());
-        QVERIFY2(state.recoveryError()->startsWith("The saved macOS Dock recovery file could not be read: "),
-                 qPrintable(*state.recoveryError()));
+        QVERIFY2(
+            state.recoveryError()->startsWith("The saved desktop dock recovery file could not be read: "),
+            qPrintable(*state.recoveryError()));
         QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), *state.recoveryError());
         QVERIFY(QFileInfo(folders.recoveryFile()).isDir());
         QVERIFY(!QFile::exists(folders.preferencesFile()));
@@ -382,7 +425,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("blockDataFolder");
         QTest::addColumn<QString>("error");
         const QString unrestorable
-            = "The macOS Dock preferences hold a value that Halvorn could not restore later, "
+            = "The desktop dock preferences hold a value that Halvorn could not restore later, "
               "so they were left unchanged.";
         QTest::newRow("data folder blocked by a file") << entries(false, 0.5) << true << "Not a directory";
         QTest::newRow("string in the preferences") << entries("yes", 0.5) << false << unrestorable;

@@ -13,8 +13,8 @@ namespace {
 struct Rig
 {
     ManualClock clock;
-    FakeGrab *grab = new FakeGrab;
-    KeyboardCleaner cleaner { std::unique_ptr<KeyboardGrab>(grab), clock };
+    FakeGrab grab;
+    KeyboardCleaner cleaner { &grab, clock };
 };
 
 } // namespace
@@ -48,7 +48,7 @@ private Q_SLOTS:
         rig.clock.advance(std::chrono::milliseconds(elapsedMs));
         QCOMPARE(rig.cleaner.remaining(), remaining);
         QCOMPARE(rig.cleaner.isActive(), active);
-        QCOMPARE(rig.grab->held, active);
+        QCOMPARE(rig.grab.held, active);
         // The countdown wakes once a second at most, and not at all once the lock is over.
         QVERIFY(rig.clock.pendingCount() <= 1);
         QCOMPARE(rig.clock.pendingCount(), active ? 1 : 0);
@@ -69,9 +69,9 @@ private Q_SLOTS:
         QSignalSpy changed(&rig.cleaner, &KeyboardCleaner::changed);
         rig.cleaner.start();
         rig.clock.advance(10'400ms);
-        rig.grab->pressEscape();
+        rig.grab.pressEscape();
         QVERIFY(!rig.cleaner.isActive());
-        QVERIFY(!rig.grab->held);
+        QVERIFY(!rig.grab.held);
         QCOMPARE(rig.cleaner.remaining(), 35);
         QCOMPARE(rig.clock.pendingCount(), 0);
         // A new start begins at 45 again.
@@ -85,7 +85,7 @@ private Q_SLOTS:
         rig.cleaner.start();
         rig.clock.advance(5s);
         rig.cleaner.start();
-        QCOMPARE(rig.grab->grabs, 1);
+        QCOMPARE(rig.grab.grabs, 1);
         QCOMPARE(rig.cleaner.remaining(), 40);
         // The deadline is not moved.
         rig.clock.advance(40s);
@@ -105,12 +105,12 @@ private Q_SLOTS:
     void aRefusedKeyboardSaysWhyAndASuccessClearsIt()
     {
         Rig rig;
-        rig.grab->refuse = true;
+        rig.grab.refuse = true;
         rig.cleaner.start();
         QVERIFY(!rig.cleaner.isActive());
         QVERIFY(rig.cleaner.error().startsWith(u"The desktop did not allow keyboard filtering."_s));
         QCOMPARE(rig.clock.pendingCount(), 0);
-        rig.grab->refuse = false;
+        rig.grab.refuse = false;
         rig.cleaner.start();
         QVERIFY(rig.cleaner.isActive());
         QVERIFY(rig.cleaner.error().isEmpty());
@@ -119,15 +119,13 @@ private Q_SLOTS:
     void theKeyboardIsNeverLeftHeld()
     {
         ManualClock clock;
-        auto *grab = new FakeGrab;
-        bool heldAtTheEnd = true;
-        grab->heldAtTheEnd = &heldAtTheEnd;
+        FakeGrab grab;
         {
-            KeyboardCleaner cleaner(std::unique_ptr<KeyboardGrab>(grab), clock);
+            KeyboardCleaner cleaner(&grab, clock);
             cleaner.start();
-            QVERIFY(grab->held);
+            QVERIFY(grab.held);
         }
-        QVERIFY(!heldAtTheEnd);
+        QVERIFY(!grab.held);
     }
 };
 

@@ -2,6 +2,7 @@
 // symbol against the colour right behind it.
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "store/AppStore.h"
 #include "support/PaintRecorder.h"
 #include "ui/diagnostics/Chrome.h"
@@ -222,7 +223,7 @@ void LightInkTest::everyLightTile()
     for (const WidgetDefinition &definition : Catalog::items()) {
         scene.withWidget(definition.id, [&](const DockWidget &widget) {
             WidgetTileContent content(widget, scene.store(), scene.instant());
-            const QSize size(int(std::ceil(Catalog::find(widget.kind).width)), 64);
+            const QSize size(int(std::ceil(Catalog::find(widget.kind).width)), int(DockMetrics::tileHeight));
             for (const QString &finding :
                  illegible(content, size, Snapshot::tileBackground(ColorScheme::light), false)) {
                 found.append(definition.id + QStringLiteral(": ") + finding);

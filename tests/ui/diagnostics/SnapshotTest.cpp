@@ -1,6 +1,7 @@
 #include "ui/diagnostics/Snapshot.h"
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/JsonWriter.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
@@ -323,6 +324,13 @@ void SnapshotTest::wholeRun()
                 QCOMPARE(entry.value("appearance").toString(), QString(appearance));
                 QCOMPARE(entry.value("density").toDouble(), density);
                 QVERIFY(!entry.contains("bottomEdge"));
+                // Each tile as the dock holds it: its catalog width by the tiles' height.
+                const QImage picture(QDir(images).filePath(Snapshot::imageName(
+                    definition.id, appearance == QByteArray("dark") ? ColorScheme::dark : ColorScheme::light,
+                    density)));
+                QCOMPARE(picture.size(),
+                         QSize(int(std::ceil(definition.width * density)),
+                               int(std::ceil(DockMetrics::tileHeight * density))));
             }
         }
     }

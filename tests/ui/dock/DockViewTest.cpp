@@ -1,17 +1,25 @@
 #include "ui/dock/DockView.h"
 
+#include "model/DockMetrics.h"
+#include "model/ProbeCounters.h"
 #include "model/WidgetOption.h"
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockSurface.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/calendar/FixtureCalendar.h"
+#include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,12 +37,16 @@ DockWidget widget(const QString &kind, const QString &title = {}, QMap<QString, 
 struct Dock
 {
     TestStore test;
+    // Made-up events around the store's clock, with a meeting that has a link.
+    FixtureCalendar calendar { test.clock.now() };
     std::unique_ptr<DockView> view;
 
     explicit Dock(const QList<DockWidget> &widgets,
                   const std::function<void(DockConfiguration &)> &change = {})
     {
+        test.environment.calendar = &calendar;
         AppStore &store = test.create();
+        store.loadCalendar();
         DockConfiguration configuration = store.config();
         configuration.profiles[configuration.activeIndex()].widgets = widgets;
         if (change) {
@@ -43,7 +55,7 @@ struct Dock
         store.setConfig(configuration);
         store.setActiveDisplay(u"A"_s);
         view = std::make_unique<DockView>(store, u"A"_s, 1);
-        view->resize(960, configuration.profiles.size() > 1 ? 110 : 84);
+        view->resize(960, int(DockMetrics::contentHeight(configuration.profiles.size())));
         view->show();
     }
 
@@ -69,6 +81,63 @@ struct Dock
     }
 };
 
+// The view as it looks on a display of density 2.
+QImage picture(DockView &view)
+{
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Where a colour is drawn fully inside an area of the view, in points; empty when it is not.
+QRectF drawnIn(const QImage &image, const QRectF &area, const QColor &colour)
+{
+    QRect found;
+    const QRect pixels = QRectF(area.topLeft() * 2, area.bottomRight() * 2).toAlignedRect() & image.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue())
+                < 12) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found.isEmpty() ? QRectF() : QRectF(QPointF(found.topLeft()) / 2, QSizeF(found.size()) / 2);
+}
+
+// Lets the tiles' springs come to rest.
+void settle(DockView &view, const QList<DockWidget> &widgets)
+{
+    QList<QRectF> last;
+    for (int round = 0; round < 100; ++round) {
+        QTest::qWait(40);
+        QList<QRectF> frames;
+        for (const DockWidget &shown : widgets) {
+            frames.append(view.drawnTileFrame(shown.id));
+        }
+        if (frames == last) {
+            return;
+        }
+        last = frames;
+    }
+}
+
+// Records the links handed to the desktop instead of opening them.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 QStringList texts(const QMenu &menu)
 {
     QStringList result;
@@ -78,8 +147,27 @@ QStringList texts(const QMenu &menu)
     return result;
 }
 
+// Counts the paint events each watched object receives: the dock itself, and each tile's
+// content while the dock draws the tile.
+class PaintCounter : public QObject
+{
+public:
+    QHash<const QObject *, int> counts;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++counts[watched];
+        }
+        return false;
+    }
+};
+
+using StoreChange = std::function<void(AppStore &, const QHash<QString, DockWidget> &)>;
+
 } // namespace
 
+Q_DECLARE_METATYPE(StoreChange)
 Q_DECLARE_METATYPE(DockSurface::Layer)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -89,6 +177,10 @@ class DockViewTest : public QObject
 
 private Q_SLOTS:
     void magnifiesUnderThePointer();
+    void magnifiedTilesKeepApart();
+    void magnifiedTilesLeaveTheGapClear();
+    void controlsInsideATileTakeTheirPresses_data();
+    void controlsInsideATileTakeTheirPresses();
     void clickOpensAndDragReorders();
     void dragKeepsHiddenWidgetsInTheirSlots();
     void swipeSwitchesProfiles_data();
@@ -105,6 +197,8 @@ private Q_SLOTS:
     void surfaceStyles();
     void drawsEveryStyle_data();
     void drawsEveryStyle();
+    void redrawsOnlyWhatChanged_data();
+    void redrawsOnlyWhatChanged();
 };
 
 void DockViewTest::magnifiesUnderThePointer()
@@ -132,6 +226,149 @@ void DockViewTest::magnifiesUnderThePointer()
     view.setAccessibility(true, false, false);
     QTest::mouseMove(&view, dock.centreOf(clock));
     QCOMPARE(view.magnification(clock.id), 1.0);
+}
+
+// The pointer travels the row from end to end: wherever it is, and while the tiles glide after
+// it, no two tiles come closer than half the spacing; the tile under the pointer still grows.
+void DockViewTest::magnifiedTilesKeepApart()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s),
+                                      widget(u"calendarMeetingDetail"_s), widget(u"nowPlayingTimeline"_s),
+                                      widget(u"weatherCurrent"_s) };
+    Dock dock(widgets);
+    DockView &view = *dock.view;
+    const double spacing = dock.store().config().spacing;
+
+    const double from = view.tileFrame(widgets.first().id).left() - 20;
+    const double to = view.addButtonFrame().right() + 20;
+    const double y = view.tileFrame(widgets.first().id).center().y();
+    for (double x = from; x <= to; x += 3) {
+        QTest::mouseMove(&view, dock.at(QPointF(x, y)));
+        QTest::qWait(4);
+        for (qsizetype i = 0; i + 1 < widgets.size(); ++i) {
+            const QRectF left = view.drawnTileFrame(widgets.at(i).id);
+            const QRectF right = view.drawnTileFrame(widgets.at(i + 1).id);
+            QVERIFY2(right.left() - left.right() >= spacing / 2 - 0.001,
+                     qPrintable(u"pointer at %1: %2 and %3 are %4 apart"_s.arg(x)
+                                    .arg(widgets.at(i).kind, widgets.at(i + 1).kind)
+                                    .arg(right.left() - left.right())));
+        }
+    }
+
+    // Resting on the launcher grid, which has room beside it, the bump is drawn in full.
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(1)));
+    settle(view, widgets);
+    const QRectF grid = view.drawnTileFrame(widgets.at(1).id);
+    QVERIFY2(std::abs(grid.width() / view.tileFrame(widgets.at(1).id).width() - 1.08) < 0.001,
+             qPrintable(QString::number(grid.width())));
+    QCOMPARE(grid.bottom(), view.tileFrame(widgets.at(1).id).bottom());
+    // On the wide clock it grows as far as its neighbour leaves room for.
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
+    settle(view, widgets);
+    const QRectF clock = view.drawnTileFrame(widgets.at(0).id);
+    QVERIFY(clock.width() > view.tileFrame(widgets.at(0).id).width() + 1);
+    QCOMPARE(view.drawnTileFrame(widgets.at(1).id).left() - clock.right(), spacing / 2);
+}
+
+// What is drawn: with the pointer on the wide clock, the half of the gap next to the launcher
+// grid beside it still shows the surface, as it does at rest.
+void DockViewTest::magnifiedTilesLeaveTheGapClear()
+{
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s) };
+    Dock dock(widgets, [](DockConfiguration &configuration) { configuration.style = u"black"_s; });
+    DockView &view = *dock.view;
+    const QRectF clock = view.tileFrame(widgets.at(0).id);
+    const double grid = view.tileFrame(widgets.at(1).id).left();
+    // Clear of the edges' antialiasing and strokes.
+    const double from = (clock.right() + grid) / 2 + 0.75;
+    const auto gap = [&](const QImage &image) {
+        QList<QRgb> band;
+        for (double y = clock.top() - 6; y < clock.bottom(); y += 0.5) {
+            for (double x = from; x < grid - 0.75; x += 0.5) {
+                band.append(image.pixel(QPointF(x * 2, y * 2).toPoint()));
+            }
+        }
+        return band;
+    };
+    const QList<QRgb> atRest = gap(picture(view));
+
+    QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
+    settle(view, widgets);
+    QVERIFY(view.drawnTileFrame(widgets.at(0).id).width() > clock.width());
+    QCOMPARE(gap(picture(view)), atRest);
+}
+
+void DockViewTest::controlsInsideATileTakeTheirPresses_data()
+{
+    QTest::addColumn<bool>("meeting");
+    QTest::addColumn<bool>("magnified");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("joined");
+
+    QTest::newRow("Join") << true << false << u"join"_s << true;
+    // Grown under the pointer, Join is pressed where it is drawn, beyond where it stands at rest.
+    QTest::newRow("Join, magnified, at its outer edge") << true << true << u"join edge"_s << true;
+    QTest::newRow("the meeting's title") << true << false << u"title"_s << false;
+    QTest::newRow("beside Join") << true << true << u"beside join"_s << false;
+    QTest::newRow("no meeting, no Join") << false << false << u"join"_s << false;
+}
+
+// A press on "Join" joins the meeting and goes no further: no panel opens, nothing is dragged.
+// A press elsewhere on the tile opens its panel.
+void DockViewTest::controlsInsideATileTakeTheirPresses()
+{
+    QFETCH(bool, meeting);
+    QFETCH(bool, magnified);
+    QFETCH(QString, where);
+    QFETCH(bool, joined);
+
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler(u"https"_s, &links, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"https"_s); });
+    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"calendarMeetingDetail"_s),
+                                      widget(u"weatherCurrent"_s) };
+    Dock dock(widgets);
+    DockView &view = *dock.view;
+    if (!meeting) {
+        // Long after the calendar's last event.
+        dock.store().setFrozenDate(dock.test.clock.now().addYears(5));
+        dock.store().loadCalendar();
+    }
+    const QUuid tile = widgets.at(1).id;
+    QSignalSpy opened(&view.actions(), &DockActions::openRequested);
+    const QColor electric = ThemeColor::electric().resolve(ColorScheme::dark);
+
+    // Join is found where it is drawn: the electric capsule on the meeting tile.
+    const QRectF resting = drawnIn(picture(view), view.tileFrame(tile), electric);
+    QCOMPARE(resting.isEmpty(), !meeting);
+    QPointF point = meeting ? resting.center() : view.tileFrame(tile).bottomRight() - QPointF(30, 20);
+    if (magnified) {
+        QTest::mouseMove(&view, dock.at(point));
+        settle(view, widgets);
+        QVERIFY(view.drawnTileFrame(tile).width() > view.tileFrame(tile).width());
+    }
+    const QRectF join = magnified ? drawnIn(picture(view), view.drawnTileFrame(tile), electric) : resting;
+    if (where == u"join edge"_s) {
+        point = QPointF(join.right() - 0.5, join.center().y());
+        QVERIFY(!resting.contains(point));
+    } else if (where == u"beside join"_s) {
+        point = QPointF(join.left() - 3, join.center().y());
+    } else if (where == u"title"_s) {
+        point = view.tileFrame(tile).topLeft() + QPointF(20, 16);
+    }
+
+    // Held and moved well past the drag distance: a press on Join starts no drag.
+    QTest::mousePress(&view, Qt::LeftButton, {}, dock.at(point));
+    if (joined) {
+        QTest::mouseMove(&view, dock.at(point + QPointF(40, 0)));
+        QVERIFY(!view.drag());
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, dock.at(point + QPointF(40, 0)));
+    } else {
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, dock.at(point));
+    }
+    QCOMPARE(links.opened, joined ? QList<QUrl> { QUrl(u"https://zoom.us/j/5550100"_s) } : QList<QUrl>());
+    QCOMPARE(opened.count(), joined ? 0 : 1);
+    QCOMPARE(dock.order(), (QList<QUuid> { widgets.at(0).id, tile, widgets.at(2).id }));
 }
 
 void DockViewTest::clickOpensAndDragReorders()
@@ -181,9 +418,10 @@ void DockViewTest::clickOpensAndDragReorders()
     QCOMPARE(dock.order(), (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }));
 
     QTRY_VERIFY(!view.isCarrying());
-    QSignalSpy added(&view.actions(), &DockActions::addRequested);
+    QSignalSpy added(&view.actions(), &DockActions::commandRequested);
     QTest::mouseClick(&view, Qt::LeftButton, {}, dock.at(view.addButtonFrame().center()));
     QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).value<ShellCommand>(), ShellCommand::library);
 }
 
 void DockViewTest::dragKeepsHiddenWidgetsInTheirSlots()
@@ -306,9 +544,10 @@ void DockViewTest::dockMenuSelectsProfiles()
     const std::unique_ptr<QMenu> menu = dock.view->dockMenu();
     QCOMPARE(texts(*menu),
              (QStringList { u"Add Widgets…"_s, u"Settings…"_s, u"-"_s, u"Everyday"_s, u"R&&D"_s }));
-    QSignalSpy settings(&dock.view->actions(), &DockActions::settingsRequested);
+    QSignalSpy settings(&dock.view->actions(), &DockActions::commandRequested);
     menu->actions().at(1)->trigger();
     QCOMPARE(settings.count(), 1);
+    QCOMPARE(settings.at(0).at(0).value<ShellCommand>(), ShellCommand::settings);
     menu->actions().last()->trigger();
     QCOMPARE(dock.store().config().activeIndex(), 1);
 }
@@ -381,7 +620,13 @@ void DockViewTest::drops()
     delete mime;
 
     const DockConfiguration &configuration = dock.store().config();
-    QCOMPARE(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), result == u"copied"_s);
+    // Copies run off the main thread: a copy is waited for, its absence is not.
+    const QString copy = QDir(folder).filePath(u"Report.txt"_s);
+    if (result == u"copied"_s) {
+        QTRY_VERIFY(QFile::exists(copy));
+    } else {
+        QVERIFY(!QFile::exists(copy));
+    }
     QCOMPARE(configuration.shelf, result == u"shelf"_s ? QStringList { file } : QStringList());
     QCOMPARE(dock.order().size(), widgetsBefore + (result == u"added"_s ? 1 : 0));
     if (result == u"added"_s) {
@@ -560,6 +805,113 @@ void DockViewTest::drawsEveryStyle()
         QVERIFY2(bare.lightnessF() > 0.85, qPrintable(QString::number(bare.lightnessF())));
     } else {
         QVERIFY2(bare.lightnessF() < 0.3, qPrintable(QString::number(bare.lightnessF())));
+    }
+}
+
+void DockViewTest::redrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<StoreChange>("change");
+    // The tiles drawn again ("*" for every tile).
+    QTest::addColumn<QStringList>("painted");
+    // How often the dock laid its row out again.
+    QTest::addColumn<int>("relayouts");
+
+    QTest::newRow("a running value") << StoreChange([](AppStore &store, const auto &shown) {
+        store.set(shown[u"water"_s].id, WidgetOption::glasses, u"3"_s);
+    }) << QStringList { u"water"_s } << 0;
+    QTest::newRow("a title") << StoreChange([](AppStore &store, const auto &shown) {
+        DockWidget note = shown[u"note"_s];
+        note.title = u"Groceries"_s;
+        store.update(note);
+    }) << QStringList { u"note"_s }
+                             << 0;
+    QTest::newRow("a remote value") << StoreChange(
+        [](AppStore &store, const auto &shown) { store.refresh(shown[u"weather"_s]); })
+                                    << QStringList { u"weather"_s } << 0;
+    QTest::newRow("a to-do") << StoreChange([](AppStore &store, const auto &) { store.addTodo(u"Milk"_s); })
+                             << QStringList { u"todos"_s, u"calendar"_s } << 0;
+    QTest::newRow("a widget of a profile not shown") << StoreChange([](AppStore &store, const auto &shown) {
+        store.set(shown[u"elsewhere"_s].id, WidgetOption::glasses, u"2"_s);
+    }) << QStringList() << 0;
+    QTest::newRow("monochrome") << StoreChange([](AppStore &store, const auto &) {
+        DockConfiguration configuration = store.config();
+        configuration.monochrome = true;
+        store.setConfig(configuration);
+    }) << QStringList { u"*"_s } << 1;
+    QTest::newRow("order") << StoreChange(
+        [](AppStore &store, const auto &shown) { store.move(shown[u"water"_s].id, 1); })
+                           << QStringList { u"*"_s } << 1;
+    QTest::newRow("a widget added") << StoreChange([](AppStore &store, const auto &) {
+        store.add(u"drinkWater"_s);
+    }) << QStringList { u"*"_s } << 1;
+}
+
+void DockViewTest::redrawsOnlyWhatChanged()
+{
+    QFETCH(StoreChange, change);
+    QFETCH(QStringList, painted);
+    QFETCH(int, relayouts);
+
+    TestStore test;
+    test.environment.loaders.weather = [](QString city, bool) -> QCoro::Task<RemoteValue> {
+        RemoteValue value;
+        value.value = u"21°"_s;
+        value.subtitle = city;
+        co_return value;
+    };
+    AppStore &store = test.create();
+    const QHash<QString, DockWidget> shown {
+        { u"clock"_s, widget(u"digitalClock"_s) },
+        { u"water"_s, widget(u"drinkWater"_s) },
+        { u"note"_s, widget(u"scratchNote"_s) },
+        { u"weather"_s, widget(u"weatherCurrent"_s, {}, { { u"city"_s, u"Oslo"_s } }) },
+        { u"todos"_s, widget(u"quickTodo"_s) },
+        { u"calendar"_s, widget(u"calendar"_s) },
+        { u"elsewhere"_s, widget(u"drinkWater"_s) },
+    };
+    const QStringList row { u"clock"_s, u"water"_s, u"note"_s, u"weather"_s, u"todos"_s, u"calendar"_s };
+    DockConfiguration configuration = store.config();
+    DockProfile &active = configuration.profiles[configuration.activeIndex()];
+    active.widgets.clear();
+    for (const QString &name : row) {
+        active.widgets.append(shown[name]);
+    }
+    configuration.profiles.append(DockProfile { QUuid::createUuid(), u"Away"_s, { shown[u"elsewhere"_s] } });
+    store.setConfig(configuration);
+
+    DockView view(store, u"A"_s, 1);
+    view.resize(1400, 110);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    for (const QString &name : row) {
+        view.tile(shown[name].id)->content().installEventFilter(&counter);
+    }
+    // Asks for the add button to be drawn and waits for that paint: whatever else waited to be
+    // drawn is drawn by then too.
+    const auto settle = [&] {
+        const int before = counter.counts.value(&view);
+        const QRectF add = view.addButtonFrame();
+        view.update(QRectF(view.toWidget(add.topLeft()), view.toWidget(add.bottomRight())).toAlignedRect());
+        return QTest::qWaitFor([&] { return counter.counts.value(&view) > before; });
+    };
+    QVERIFY(settle());
+    counter.counts.clear();
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+
+    change(store, shown);
+    QVERIFY(settle());
+
+    QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::dockBody)), relayouts);
+    for (const QString &name : row) {
+        const WidgetTile *tile = view.tile(shown[name].id);
+        QVERIFY(tile);
+        const bool drawn = counter.counts.value(&tile->content()) > 0;
+        const bool expected = painted == QStringList { u"*"_s } || painted.contains(name);
+        QVERIFY2(drawn == expected, qPrintable(name + (drawn ? u" was drawn"_s : u" was not drawn"_s)));
     }
 }
 

@@ -1,5 +1,7 @@
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -24,6 +26,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// An empty dock at the left of the 1600 × 1200 screen, 8 points from the left and bottom edges.
+const QRect emptyDockAtLeft(8, 1200 - 8 - int(DockMetrics::surfaceHeight), int(DockMetrics::narrowestDock),
+                            int(DockMetrics::surfaceHeight));
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -144,10 +150,11 @@ struct Docks
     TestStore test;
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
-    X11DisplayList displays;
-    X11DockWindowSystem windows;
-    X11PointerMonitor pointer;
-    X11FullScreenWatcher fullScreen;
+    X11Connection x11;
+    X11DisplayList displays { x11 };
+    X11DockWindowSystem windows { x11 };
+    X11PointerMonitor pointer { x11 };
+    X11FullScreenWatcher fullScreen { x11 };
     std::unique_ptr<DockController> controller;
 
     explicit Docks(const std::function<void(DockConfiguration &)> &change)
@@ -223,7 +230,8 @@ private Q_SLOTS:
     {
         QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
         ProbeCounters::setEnabled(true);
-        QVERIFY(X11PointerMonitor().isAvailable());
+        X11Connection x11;
+        QVERIFY(X11PointerMonitor(x11).isAvailable());
     }
 
     void cleanup() { setMonitors({}); }
@@ -237,7 +245,7 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
         const DockPanel &panel = *docks.panel();
-        QTRY_COMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        QTRY_COMPARE(info(panel).geometry, emptyDockAtLeft);
         QVERIFY(xprop(panel, u"_NET_WM_WINDOW_TYPE"_s).endsWith(u"_NET_WM_WINDOW_TYPE_DOCK"_s));
         // Windows keep 8 clear of the dock.
         QCOMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s),
@@ -254,7 +262,7 @@ private Q_SLOTS:
         const qint64 passes = ProbeCounters::shared().snapshot().value(u"layoutPanels"_s);
         docks.controller->refresh();
         QTRY_VERIFY(ProbeCounters::shared().snapshot().value(u"layoutPanels"_s) > passes);
-        QCOMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        QCOMPARE(info(panel).geometry, emptyDockAtLeft);
     }
 
     void theStrutFollowsReserveDockSpace()
@@ -262,7 +270,7 @@ private Q_SLOTS:
         Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
         QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
         const DockPanel &panel = *docks.panel();
-        QTRY_COMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        QTRY_COMPARE(info(panel).geometry, emptyDockAtLeft);
         const QString none = u"_NET_WM_STRUT_PARTIAL:  not found."_s;
         QCOMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s), none);
         QVERIFY(workArea().endsWith(u"0, 0, 1600, 1200"_s));
@@ -282,7 +290,7 @@ private Q_SLOTS:
         QTRY_COMPARE(xprop(panel, u"_NET_WM_STRUT_PARTIAL"_s), none);
         QCOMPARE(xprop(panel, u"_NET_WM_STRUT"_s), u"_NET_WM_STRUT:  not found."_s);
         QTRY_VERIFY(workArea().endsWith(u"0, 0, 1600, 1200"_s));
-        QCOMPARE(info(panel).geometry, QRect(8, 1108, 110, 84));
+        QCOMPARE(info(panel).geometry, emptyDockAtLeft);
     }
 
     // Also run at twice the density (QT_SCALE_FACTOR=2): the dock is laid out in points, the
@@ -366,17 +374,20 @@ private Q_SLOTS:
         QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
         QPointer<DockPanel> opaque = docks.panel();
         QVERIFY(!opaque->isTranslucent());
-        QTRY_COMPARE(info(*opaque).geometry, QRect(8, 1108, 110, 84));
+        QTRY_COMPARE(info(*opaque).geometry, emptyDockAtLeft);
         // The corners show the desktop, the middle the dock.
-        const QList<QPoint> corners { { 0, 0 }, { 109, 0 }, { 0, 83 }, { 109, 83 } };
+        const QRect local(QPoint(), emptyDockAtLeft.size());
+        const QList<QPoint> corners { local.topLeft(), local.topRight(), local.bottomLeft(),
+                                      local.bottomRight() };
+        const QPoint middle(local.width() / 2, local.height() / 2);
         const QRegion drawn = boundingShape(*opaque);
         for (const QPoint &corner : corners) {
             QVERIFY2(!drawn.contains(corner), qPrintable(u"%1,%2"_s.arg(corner.x()).arg(corner.y())));
-            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), desktop);
+            QTRY_COMPARE(pixel(emptyDockAtLeft.topLeft() + corner), desktop);
         }
-        QVERIFY(drawn.contains(QPoint(55, 42)));
-        QVERIFY(drawn.contains(QPoint(55, 0)));
-        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != desktop);
+        QVERIFY(drawn.contains(middle));
+        QVERIFY(drawn.contains(QPoint(middle.x(), 0)));
+        QTRY_VERIFY(pixel(emptyDockAtLeft.topLeft() + middle) != desktop);
 
         // A compositor starts: the dock gets a window with an alpha channel, whose corners are
         // see-through rather than cut.
@@ -391,9 +402,9 @@ private Q_SLOTS:
         // The compositor draws the desktop in a colour of its own.
         const auto composited = [] { return pixel(QPoint(800, 600)); };
         for (const QPoint &corner : corners) {
-            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), composited());
+            QTRY_COMPARE(pixel(emptyDockAtLeft.topLeft() + corner), composited());
         }
-        QTRY_VERIFY(pixel(QPoint(8 + 55, 1108 + 42)) != composited());
+        QTRY_VERIFY(pixel(emptyDockAtLeft.topLeft() + middle) != composited());
 
         // It stops: cut again.
         compositor.terminate();
@@ -401,9 +412,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!translucent, 10000);
         QTRY_VERIFY(docks.panel() && !docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QVERIFY(!boundingShape(*docks.panel()).contains(QPoint(0, 0)));
-        QVERIFY(boundingShape(*docks.panel()).contains(QPoint(55, 42)));
+        QVERIFY(boundingShape(*docks.panel()).contains(middle));
         for (const QPoint &corner : corners) {
-            QTRY_COMPARE(pixel(QPoint(8, 1108) + corner), desktop);
+            QTRY_COMPARE(pixel(emptyDockAtLeft.topLeft() + corner), desktop);
         }
     }
 

@@ -2,7 +2,7 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
-#include "ui/panels/sections/AirDropSection.h"
+#include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/ScreenshotSection.h"
 #include "ui/panels/sections/VoiceLibraryView.h"
@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -69,12 +71,64 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
     }
 
-    void airDropSaysItIsUnavailable()
+    void nearbySharingOpensTheDesktopsSharingApp_data()
     {
-        Opened opened(u"airdrop"_s);
-        QTest::mouseClick(opened.section<AirDropSection>().openButton(), Qt::LeftButton);
-        QCOMPARE(opened.store->error(), u"AirDrop isn't available on this Mac."_s);
-        QVERIFY(opened.opener.requests.isEmpty());
+        // Entries as "<home or system>/<desktop entry id>", " hidden" appended for a deleted one.
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList { u"system/org.kde.kdeconnect.app"_s }
+                             << u"system/org.kde.kdeconnect.app"_s;
+        QTest::newRow("the preferred of two")
+            << QStringList { u"system/org.gnome.Shell.Extensions.GSConnect"_s, u"home/org.x.Warpinator"_s }
+            << u"home/org.x.Warpinator"_s;
+        QTest::newRow("another app only") << QStringList { u"system/org.gnome.Nautilus"_s } << QString();
+        QTest::newRow("hidden by the user")
+            << QStringList { u"home/org.x.Warpinator hidden"_s, u"system/org.x.Warpinator"_s,
+                             u"system/org.kde.kdeconnect.app"_s }
+            << u"system/org.kde.kdeconnect.app"_s;
+        QTest::newRow("only hidden") << QStringList { u"home/warpinator hidden"_s, u"system/warpinator"_s }
+                                     << QString();
+    }
+
+    void nearbySharingOpensTheDesktopsSharingApp()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, opened);
+        // The session's application folders are the temporary ones alone.
+        QTemporaryDir data;
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(u"home"_s)));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.filePath(u"system"_s)));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", home);
+            qputenv("XDG_DATA_DIRS", dirs);
+        });
+        const auto entryPath = [&data](const QString &where) {
+            return data.filePath(where.section(u'/', 0, 0) + u"/applications/"_s + where.section(u'/', 1)
+                                 + u".desktop"_s);
+        };
+        for (const QString &app : installed) {
+            const bool hidden = app.endsWith(u" hidden"_s);
+            QVERIFY(writeFile(entryPath(app.section(u' ', 0, 0)),
+                              "[Desktop Entry]\nType=Application\nName=Share\nExec=share %F\n"
+                                  + QByteArray(hidden ? "Hidden=true\n" : "")));
+        }
+
+        Opened panel(u"airdrop"_s);
+        QCOMPARE(panel.section<NearbySharingSection>().openButton()->text(), u"Open Nearby Sharing"_s);
+        QTest::mouseClick(panel.section<NearbySharingSection>().openButton(), Qt::LeftButton);
+        if (opened.isEmpty()) {
+            QCOMPARE(
+                panel.store->error().value_or(QString()),
+                u"No app for sharing with nearby devices is installed. Install Warpinator, KDE Connect or "
+                "GSConnect, then try again."_s);
+            QVERIFY(panel.opener.requests.isEmpty());
+        } else {
+            QCOMPARE(panel.opener.requests, QStringList { u"launchEntry "_s + entryPath(opened) });
+            QVERIFY(!panel.store->error());
+        }
     }
 
     void photoShowsButtonAndNoteUntilLoaded()

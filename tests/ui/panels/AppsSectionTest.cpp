@@ -110,7 +110,8 @@ private Q_SLOTS:
     void rowsOpenThroughTheOpenerAndClose()
     {
         QTemporaryDir folder;
-        const QString entry = folder.filePath("editor.desktop");
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+        const QString entry = folder.filePath("applications/editor.desktop");
         QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n"));
         const QString program = folder.filePath("tool");
         QVERIFY(writeFile(program, "#!/bin/sh\n"));
@@ -132,9 +133,12 @@ private Q_SLOTS:
 
     void runningRowsBringAppsForward()
     {
+        QTemporaryDir folder;
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+        const QString entry = folder.filePath("applications/viewer.desktop");
+        QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n"));
         Opened opened(u"openWindows"_s);
-        opened.store->apply(
-            { app(41, u"Viewer"_s, u"/usr/share/applications/viewer.desktop"_s), app(42, u"Bare"_s) });
+        opened.store->apply({ app(41, u"Viewer"_s, entry), app(42, u"Bare"_s) });
         QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
         auto &section = opened.section<AppsSection>();
         QVERIFY(!section.chooseButton());
@@ -149,8 +153,7 @@ private Q_SLOTS:
         opened.activator.answer = false;
         QTest::mouseClick(section.runningRows().at(0), Qt::LeftButton);
         QTest::mouseClick(section.runningRows().at(1), Qt::LeftButton);
-        QCOMPARE(opened.opener.requests,
-                 QStringList { u"launchEntry /usr/share/applications/viewer.desktop"_s });
+        QCOMPARE(opened.opener.requests, QStringList { u"launchEntry "_s + entry });
         QCOMPARE(closed.count(), 3);
 
         // An app that has quit since its row was made only closes the panel.

@@ -1,4 +1,6 @@
 #include "platform/x11/X11WindowActivation.h"
+
+#include "platform/x11/X11Connection.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "support/XServer.h"
@@ -63,7 +65,8 @@ private Q_SLOTS:
 
     void rowActivatesRunningApp()
     {
-        X11WindowActivation activation(m_x->display());
+        X11Connection connection(m_x->display());
+        X11WindowActivation activation(connection);
         // A window mapped while openbox is still settling in can stay unmanaged for good: the
         // first app is launched again once when its window is not managed soon.
         QProcess *editor = launch(u"editor"_s);

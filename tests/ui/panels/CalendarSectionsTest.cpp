@@ -1,4 +1,4 @@
-#include "platform/calendar/IcsCalendarBackend.h"
+#include "support/IcsCalendarBackend.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/CalendarSection.h"

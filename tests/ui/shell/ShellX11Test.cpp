@@ -1,19 +1,24 @@
-#include "services/commandbar/CommandBarModel.h"
-#include "services/handover/DockPreferences.h"
 #include "platform/Clock.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "services/commandbar/CommandBarModel.h"
+#include "services/handover/DockPreferences.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
+#include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/GlobalHotKeys.h"
+#include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/shell/WidgetPanelWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,10 +104,11 @@ struct Docks
 {
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
-    X11DisplayList displays;
-    X11DockWindowSystem windows;
-    X11PointerMonitor pointer;
-    X11FullScreenWatcher fullScreen;
+    X11Connection x11;
+    X11DisplayList displays { x11 };
+    X11DockWindowSystem windows { x11 };
+    X11PointerMonitor pointer { x11 };
+    X11FullScreenWatcher fullScreen { x11 };
     std::unique_ptr<DockController> controller;
 
     explicit Docks(AppStore &store)
@@ -141,8 +147,7 @@ private:
     QProcess m_process;
 };
 
-// openbox, like many window managers, keeps ⌥Space (its window menu) for itself: the command bar
-// gets ⌃⌥⌘Space here.
+// A command bar key of the tests' own, so that a test may hold the default in another client.
 void useCommandBarKey(AppStore &store, const Shortcut &shortcut)
 {
     DockConfiguration configuration = store.config();
@@ -154,6 +159,9 @@ void useCommandBarKey(AppStore &store, const Shortcut &shortcut)
 }
 
 const Shortcut commandBarKey { 49, 0x1900 };
+
+const QString conflict
+    = u"A Halvorn shortcut is already used by another app. Choose a different shortcut in Settings."_s;
 
 } // namespace
 
@@ -187,14 +195,15 @@ private Q_SLOTS:
         store.setConfig(configuration);
         useCommandBarKey(store, commandBarKey);
         Docks docks(store);
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys keys(store, grabs);
         connect(&keys, &GlobalHotKeys::docksToggled, docks.controller.get(), &DockController::toggle);
         keys.setup();
         QVERIFY(!store.error());
         QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
 
-        // ⌃⌥⌘D by default.
+        // Ctrl+Alt+Super+D by default.
         press(u"ctrl+alt+super+d"_s);
         QTRY_VERIFY(!docks.panel()->isVisible());
         QVERIFY(docks.controller->isManuallyHidden());
@@ -216,7 +225,8 @@ private Q_SLOTS:
         configuration.profiles.append(second);
         store.setConfig(configuration);
         useCommandBarKey(store, commandBarKey);
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         GlobalHotKeys keys(store, grabs);
         keys.setup();
         QVERIFY(!store.error());
@@ -237,10 +247,12 @@ private Q_SLOTS:
         AppStore &store = test.create();
         useCommandBarKey(store, commandBarKey);
         // Another program holds the command bar's key.
-        auto other = std::make_unique<X11HotKeys>();
+        X11Connection otherProgram;
+        auto other = std::make_unique<X11HotKeys>(otherProgram);
         QVERIFY(other->add(1, commandBarKey));
 
-        X11HotKeys grabs;
+        X11Connection x11;
+        X11HotKeys grabs(x11);
         CountingHotKeys counting(grabs);
         GlobalHotKeys keys(store, counting);
         QSignalSpy commandBar(&keys, &GlobalHotKeys::commandBarToggled);
@@ -287,8 +299,171 @@ private Q_SLOTS:
         QCOMPARE(counting.adds, adds);
         QCOMPARE(counting.clears, clears);
         // The digits were given back: another program can take them now.
-        X11HotKeys later;
+        X11Connection laterProgram;
+        X11HotKeys later(laterProgram);
         QVERIFY(later.add(1, { 29, 6400 }));
+    }
+
+    // Alt+Space, the command bar's key where the design comes from, is the window manager's
+    // window menu here as in GNOME and Plasma; the default is one they leave free.
+    void theDefaultCommandBarKeyIsFree_data()
+    {
+        QTest::addColumn<Shortcut>("shortcut");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("free");
+        const DesktopOptions defaults;
+        QTest::newRow("the default") << Shortcut { defaults.commandBarKey, defaults.commandBarModifiers }
+                                     << u"ctrl+alt+space"_s << true;
+        QTest::newRow("alt space") << Shortcut { 49, 0x0800 } << u"alt+space"_s << false;
+    }
+
+    void theDefaultCommandBarKeyIsFree()
+    {
+        QFETCH(Shortcut, shortcut);
+        QFETCH(QString, keys);
+        QFETCH(bool, free);
+        TestStore test;
+        AppStore &store = test.create();
+        if (shortcut != Shortcut { DesktopOptions().commandBarKey, DesktopOptions().commandBarModifiers }) {
+            useCommandBarKey(store, shortcut);
+        }
+        X11Connection x11;
+        X11HotKeys grabs(x11);
+        GlobalHotKeys hotKeys(store, grabs);
+        QSignalSpy commandBar(&hotKeys, &GlobalHotKeys::commandBarToggled);
+        hotKeys.setup();
+        QCOMPARE(store.error(), free ? std::nullopt : std::optional(conflict));
+        if (free) {
+            press(keys);
+            QTRY_COMPARE(commandBar.size(), 1);
+        }
+    }
+
+    // The key is held by another client first: the status panel says so until the key is free
+    // and the settings change.
+    void aRefusedKeyIsShownInTheStatusPanel()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        const DesktopOptions defaults;
+        X11Connection otherProgram;
+        auto other = std::make_unique<X11HotKeys>(otherProgram);
+        QVERIFY(other->add(1, { defaults.commandBarKey, defaults.commandBarModifiers }));
+
+        X11Connection x11;
+        X11HotKeys grabs(x11);
+        GlobalHotKeys hotKeys(store, grabs);
+        hotKeys.setup();
+        QCOMPARE(store.error(), std::optional(conflict));
+
+        MenuBarPanel panel;
+        panel.show(QRect(600, 0, 24, 24), store);
+        QVERIFY(panel.view());
+        QTRY_VERIFY(panel.window()->isVisible());
+        QCOMPARE(panel.view()->message(), conflict);
+        const int withMessage = placeOf(*panel.window()).height();
+        QCOMPARE(withMessage, panel.view()->sizeHint().height());
+        QVERIFY(!panel.view()->messageFrame().isEmpty());
+
+        // Once the other client lets go and the settings change, the key is taken and the panel,
+        // still open, drops the sentence.
+        other.reset();
+        DockConfiguration configuration = store.config();
+        DesktopOptions options = configuration.desktopOptions();
+        options.profileShortcutEnabled = false;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+        hotKeys.setup();
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(panel.view()->message(), QString());
+        QTRY_VERIFY(placeOf(*panel.window()).height() < withMessage);
+        panel.hide();
+    }
+
+    // The application menu's keys work in every window of the program, pop-ups included.
+    void theApplicationKeysWorkInEveryWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keys");
+        // The command asked for, or none when the window is to close.
+        QTest::addColumn<std::optional<ShellCommand>>("command");
+        using Command = ShellCommand;
+        const std::optional<Command> closes;
+        QTest::newRow("settings, Ctrl+W") << u"settings"_s << u"ctrl+w"_s << closes;
+        QTest::newRow("widget panel, Ctrl+W") << u"widget panel"_s << u"ctrl+w"_s << closes;
+        QTest::newRow("command bar, Ctrl+W") << u"command bar"_s << u"ctrl+w"_s << closes;
+        QTest::newRow("status panel, Ctrl+W") << u"status panel"_s << u"ctrl+w"_s << closes;
+        QTest::newRow("widget panel, Ctrl+,")
+            << u"widget panel"_s << u"ctrl+comma"_s << std::optional(Command::settings);
+        QTest::newRow("command bar, Ctrl+N")
+            << u"command bar"_s << u"ctrl+n"_s << std::optional(Command::library);
+        QTest::newRow("status panel, Ctrl+Q")
+            << u"status panel"_s << u"ctrl+q"_s << std::optional(Command::quit);
+        QTest::newRow("settings, Ctrl+,")
+            << u"settings"_s << u"ctrl+comma"_s << std::optional(Command::settings);
+    }
+
+    void theApplicationKeysWorkInEveryWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, keys);
+        QFETCH(std::optional<ShellCommand>, command);
+
+        TestStore test;
+        AppStore &store = test.create();
+        ApplicationMenu menu;
+        QSignalSpy commands(&menu, &ApplicationMenu::command);
+        const QList<QAction *> keyed = menu.keyedActions();
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        windows.setActions(keyed);
+        RecordingOpener opener;
+        CommandBarWindow bar(store, opener);
+        bar.setActions(keyed);
+        MenuBarPanel statusPanel;
+        statusPanel.setActions(keyed);
+        std::unique_ptr<WidgetPanelWindow> widgetPanel;
+
+        QPointer<QWidget> shown;
+        if (window == u"settings") {
+            windows.showSettings();
+            shown = windows.settingsWindow();
+            QTRY_VERIFY(shown->isActiveWindow());
+        } else if (window == u"widget panel") {
+            widgetPanel = std::make_unique<WidgetPanelWindow>(store, store.widgets().value(0));
+            widgetPanel->addActions(keyed);
+            widgetPanel->present(QPoint(600, 600), false);
+            shown = widgetPanel.get();
+            QTRY_VERIFY(shown->isActiveWindow());
+        } else if (window == u"command bar") {
+            bar.show();
+            shown = bar.window();
+            QTRY_COMPARE(QApplication::activePopupWidget(), shown.data());
+            run(u"xdotool"_s, { u"type"_s, u"al"_s });
+            QTRY_COMPARE(bar.model()->query(), u"al"_s);
+        } else {
+            statusPanel.show(QRect(600, 0, 24, 24), store);
+            shown = statusPanel.window();
+            QTRY_COMPARE(QApplication::activePopupWidget(), shown.data());
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QTest::qWait(200);
+
+        press(keys);
+        if (command) {
+            QTRY_COMPARE(commands.size(), 1);
+            QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), *command);
+            return;
+        }
+        QTRY_VERIFY(!shown->isVisible());
+        QCOMPARE(commands.size(), 0);
+        if (window == u"command bar") {
+            // Closed like any other way: the next opening starts blank.
+            QVERIFY(bar.model()->query().isEmpty());
+        }
+        if (window == u"status panel") {
+            QVERIFY(!statusPanel.isShowing());
+        }
     }
 
     void theCommandBarTakesTheKeyboardAndGivesItBack()

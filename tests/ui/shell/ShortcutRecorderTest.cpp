@@ -24,7 +24,7 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         recorder->setShortcut({ 49, 0x0800 });
-        QCOMPARE(recorder->text(), u"⌥Space"_s);
+        QCOMPARE(recorder->text(), u"Alt+Space"_s);
         QSignalSpy recorded(recorder, &ShortcutRecorder::recorded);
 
         // Escape gives back the title shown before the click, whatever modifiers are held.
@@ -32,11 +32,11 @@ private Q_SLOTS:
         QCOMPARE(recorder->text(), u"Press shortcut…"_s);
         QTest::keyClick(recorder, Qt::Key_Escape, Qt::ControlModifier);
         QVERIFY(!recorder->isRecording());
-        QCOMPARE(recorder->text(), u"⌥Space"_s);
+        QCOMPARE(recorder->text(), u"Alt+Space"_s);
 
         QTest::mouseClick(recorder, Qt::LeftButton);
         QTest::keyClick(recorder, Qt::Key_A, Qt::ShiftModifier);
-        QCOMPARE(recorder->text(), u"Include ⌘, ⌃ or ⌥"_s);
+        QCOMPARE(recorder->text(), u"Include Ctrl, Alt or Super"_s);
         QVERIFY(recorder->isRecording());
         // A shortcut of the window's is recorded, not run.
         QTest::keyClick(recorder, Qt::Key_Comma, Qt::ControlModifier);
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::keyClick(recorder, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         QCOMPARE(recorded.size(), 2);
         QCOMPARE(recorded.at(1).at(0).value<Shortcut>(), (Shortcut { 2, 0x1900 }));
-        QCOMPARE(recorder->text(), u"⌃⌥⌘D"_s);
+        QCOMPARE(recorder->text(), u"Ctrl+Alt+Super+D"_s);
     }
 
     void theProfilePrefixShowsTheDigits()
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QTest::keyClick(&recorder, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(recorded.size(), 1);
         QCOMPARE(recorded.at(0).at(0).value<Shortcut>(), (Shortcut { 23, 0x1800 }));
-        QCOMPARE(recorder.text(), u"⌃⌥ + 0–9"_s);
+        QCOMPARE(recorder.text(), u"Ctrl+Alt+0–9"_s);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "support/TestStore.h"
+#include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/StatusItem.h"
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
         m_thread.start();
 
         m_store = &m_test.create();
-        m_item = std::make_unique<StatusItem>(*m_store);
+        m_item = std::make_unique<StatusItem>(*m_store, m_application);
         connect(m_item.get(), &StatusItem::panelRequested, &m_panel,
                 [this](const QRect &area) { m_panel.toggle(area, *m_store); });
         connect(m_item.get(), &StatusItem::menuOpening, &m_panel, &MenuBarPanel::hide);
@@ -212,6 +213,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tickedLayouts(), QStringList { title }, 10000);
     }
 
+    // The desktop shows no menu bar: the item's menu offers the application menu, and its items
+    // work from there.
+    void theExportedMenuOffersTheApplicationMenu()
+    {
+        std::optional<MenuNode> menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && find(*menu, u"Halvorn"_s), 10000);
+        const MenuNode *application = find(*menu, u"Halvorn"_s);
+        QStringList titles;
+        for (const MenuNode &entry : application->children) {
+            titles.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s
+                                                                                       : entry.label());
+        }
+        QCOMPARE(titles,
+                 (QStringList { u"Command Bar"_s, u"Open a Space…"_s, u"Save This Dock as a Space…"_s,
+                                u"Settings…"_s, u"Add Widgets…"_s, u"Check for Updates…"_s, u"-"_s,
+                                u"Quit Halvorn"_s }));
+
+        QSignalSpy commands(&m_application, &ApplicationMenu::command);
+        const MenuNode *commandBar = find(*application, u"Command Bar"_s);
+        QDBusMessage click = QDBusMessage::createMethodCall(itemService(), u"/MenuBar"_s,
+                                                            u"com.canonical.dbusmenu"_s, u"Event"_s);
+        click << commandBar->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+        m_bus->asyncCall(click);
+        QTRY_COMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), ShellCommand::commandBar);
+    }
+
 private:
     QString itemService() const { return m_watcher->items().value(0); }
 
@@ -263,6 +291,7 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     TestStore m_test;
     AppStore *m_store = nullptr;
+    ApplicationMenu m_application;
     std::unique_ptr<StatusItem> m_item;
     MenuBarPanel m_panel;
 };

@@ -1,3 +1,4 @@
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "services/system/KeyboardCleaner.h"
 #include "support/ManualClock.h"
@@ -22,8 +23,9 @@ void run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     QVERIFY2(process.waitForFinished(10000), qPrintable(program));
-    QVERIFY2(process.exitCode() == 0, qPrintable(program + u' ' + arguments.join(u' ') + u": "_s
-                                                 + QString::fromUtf8(process.readAllStandardError())));
+    QVERIFY2(process.exitCode() == 0,
+             qPrintable(program + u' ' + arguments.join(u' ') + u": "_s
+                        + QString::fromUtf8(process.readAllStandardError())));
 }
 
 // Splits the X screen into two monitors side by side, or puts the one monitor back.
@@ -83,7 +85,9 @@ private Q_SLOTS:
     void theLockSwallowsTypingUntilEscape()
     {
         ManualClock clock;
-        KeyboardCleaner cleaner(std::make_unique<X11KeyboardGrab>(), clock);
+        X11Connection x11;
+        X11KeyboardGrab grab(x11);
+        KeyboardCleaner cleaner(&grab, clock);
         KeyboardCleaningOverlays overlays(cleaner);
         TypingWindow window;
         QTRY_VERIFY_WITH_TIMEOUT(window.focused(), 10000);
@@ -123,7 +127,9 @@ private Q_SLOTS:
     void theFinishButtonAndTheDeadlineEndTheLock()
     {
         ManualClock clock;
-        KeyboardCleaner cleaner(std::make_unique<X11KeyboardGrab>(), clock);
+        X11Connection x11;
+        X11KeyboardGrab grab(x11);
+        KeyboardCleaner cleaner(&grab, clock);
         KeyboardCleaningOverlays overlays(cleaner);
         cleaner.start();
         QVERIFY(cleaner.isActive());
@@ -132,7 +138,8 @@ private Q_SLOTS:
         QTRY_VERIFY(finish->isVisible());
         const QPoint centre = finish->mapToGlobal(finish->rect().center());
         // The pointer is not held: the button takes a real click.
-        run(u"xdotool"_s, { u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()), u"click"_s, u"1"_s });
+        run(u"xdotool"_s,
+            { u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()), u"click"_s, u"1"_s });
         QTRY_VERIFY(!cleaner.isActive());
 
         cleaner.start();
@@ -161,12 +168,14 @@ private Q_SLOTS:
         QCOMPARE(labels.size(), 2);
         for (qsizetype index = 0; index < labels.size(); ++index) {
             QTRY_VERIFY(labels.at(index)->isVisible());
-            QCOMPARE(labels.at(index)->geometry().center(), QGuiApplication::screens().at(index)->geometry().center());
+            QCOMPARE(labels.at(index)->geometry().center(),
+                     QGuiApplication::screens().at(index)->geometry().center());
             QCOMPARE(labels.at(index)->size(), QSize(220, 130));
         }
         QTest::qWait(200);
         run(u"xdotool"_s,
-            { u"mousemove"_s, QString::number(left.center().x()), QString::number(left.center().y()), u"click"_s, u"1"_s });
+            { u"mousemove"_s, QString::number(left.center().x()), QString::number(left.center().y()),
+              u"click"_s, u"1"_s });
         QTRY_COMPARE(clicked.count(), 1);
 
         clock.advance(2999ms);

@@ -1,5 +1,7 @@
 #include "ui/panels/sections/AppsSection.h"
 
+#include "model/DisplayText.h"
+#include "model/WidgetOption.h"
 #include "services/icons/NativeIconCache.h"
 #include "platform/AppActivator.h"
 #include "platform/Opener.h"
@@ -23,8 +25,8 @@ AppRow::AppRow(const QIcon &icon, const QString &name, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
 {
-    setText(name);
-    setAccessibleName(name);
+    setText(DisplayText::clipped(name));
+    setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -33,7 +35,7 @@ QString AppRow::nameForPath(const QString &path)
     if (Opener::isDesktopEntry(path)) {
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
             entry && !entry->name().isEmpty()) {
-            return entry->name();
+            return DisplayText::clipped(entry->name());
         }
     }
     const QString file = QFileInfo(path).fileName();
@@ -136,7 +138,8 @@ void AppsSection::evaluate()
 {
     QWidget *content = m_heading->parentWidget();
     if (m_kind == "appFolder"_L1) {
-        const QStringList paths = m_panel.widget().options.value(u"paths"_s).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList paths
+            = m_panel.widget().options.value(WidgetOption::paths).split(u'\n', Qt::SkipEmptyParts);
         if (paths != m_shownPaths) {
             clearRows(m_chosen);
             int at = m_column->indexOf(m_choose) + 1;

@@ -1,6 +1,8 @@
 #include "ui/panels/sections/BookmarksSection.h"
 
 #include "model/BookmarkList.h"
+#include "model/DisplayText.h"
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString urlsKey = u"urls"_s;
+const QString urlsKey = WidgetOption::urls;
 
 } // namespace
 
@@ -101,8 +103,9 @@ void BookmarksSection::evaluate()
         auto *link = new QPushButton(row);
         const QFontMetrics metrics(link->font());
         // "&" would mark a shortcut letter on a button.
-        link->setText(metrics.elidedText(address, Qt::ElideRight, 280).replace(u'&', u"&&"_s));
-        link->setToolTip(address);
+        const QString shown = DisplayText::clipped(address);
+        link->setText(metrics.elidedText(shown, Qt::ElideRight, 280).replace(u'&', u"&&"_s));
+        link->setToolTip(shown);
         line->addWidget(link);
         line->addStretch(1);
         auto *remove = new SymbolButton(u"xmark"_s, ThemeColor::primary(), side, row);

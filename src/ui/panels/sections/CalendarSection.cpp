@@ -1,5 +1,6 @@
 #include "ui/panels/sections/CalendarSection.h"
 
+#include "model/DisplayText.h"
 #include "model/MeetingLink.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
@@ -60,7 +61,7 @@ QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
                                   Theme::TextFace::standard, row);
         // One line: what does not fit ends in an ellipsis.
         const QFontMetrics metrics(place->font());
-        const QString flat = QString(event.location).replace(u'\n', u' ');
+        const QString flat = DisplayText::clipped(event.location).replace(u'\n', u' ');
         place->setText(metrics.elidedText(flat, Qt::ElideRight, 330));
         place->setToolTip(flat);
         lines->addWidget(place);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DockMetrics.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -34,7 +36,7 @@ class ProgressSection : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int tileHeight = 64;
+    static constexpr int tileHeight = int(DockMetrics::tileHeight);
 
     explicit ProgressSection(WidgetPanel &panel, QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/ColorSection.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString hexKey = u"hex"_s;
+const QString hexKey = WidgetOption::hex;
 const QString defaultHex = u"#00A8FF"_s;
 
 // The picker's button: a swatch of the current colour beside its title.

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/EmojiSection.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -62,5 +63,5 @@ const QStringList &EmojiSection::emoji()
 void EmojiSection::choose(const QString &emoji)
 {
     SectionKit::copy(emoji);
-    m_panel.store().set(m_panel.id(), u"emoji"_s, emoji);
+    m_panel.store().set(m_panel.id(), WidgetOption::emoji, emoji);
 }

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/FileListing.h"
 
+#include "model/WidgetOption.h"
 #include "ui/panels/sections/PanelWork.h"
 
 FileListing::FileListing(FileGallery::UserFolders folders, QObject *parent)
@@ -16,7 +17,7 @@ FileListing::~FileListing()
 void FileListing::load(const DockWidget &widget, const QStringList &shelf, const QString &screenshotFolder,
                        int refresh)
 {
-    FileLoadKey key { widget.options.value(QStringLiteral("path")), shelf, screenshotFolder, refresh };
+    FileLoadKey key { widget.options.value(WidgetOption::path), shelf, screenshotFolder, refresh };
     if (m_key == key) {
         return;
     }

@@ -115,8 +115,8 @@ FileRow::FileRow(const QUrl &url, bool removable, QWidget *parent)
     layout->addWidget(open, 1);
     const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
     m_reveal = new SymbolButton(u"arrow.up.forward.square"_s, ThemeColor::primary(), side, this);
-    m_reveal->setToolTip(u"Reveal in Finder"_s);
-    m_reveal->setAccessibleName(u"Reveal in Finder"_s);
+    m_reveal->setToolTip(u"Show in Folder"_s);
+    m_reveal->setAccessibleName(u"Show in Folder"_s);
     layout->addWidget(m_reveal);
     if (removable) {
         m_remove = new SymbolButton(u"xmark"_s, ThemeColor::primary(), side, this);

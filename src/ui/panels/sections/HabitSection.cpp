@@ -1,6 +1,8 @@
 #include "ui/panels/sections/HabitSection.h"
 
+#include "model/DisplayText.h"
 #include "model/HabitMath.h"
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/HabitHistory.h"
@@ -45,7 +47,7 @@ void HabitSection::evaluate()
     const DockWidget widget = m_panel.widget();
     const QDateTime now = m_panel.now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    m_title->setText(widget.options.value(u"habit"_s, u"Daily habit"_s));
+    m_title->setText(DisplayText::clipped(widget.options.value(WidgetOption::habit, u"Daily habit"_s)));
     m_streak->setText(QString::number(HabitMath::streak(widget, now, zone)) + u" day streak"_s);
     m_history->set(widget, now);
     const bool done = HabitMath::completed(widget).contains(HabitMath::key(now, zone));

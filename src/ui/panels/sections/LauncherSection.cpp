@@ -1,5 +1,6 @@
 #include "ui/panels/sections/LauncherSection.h"
 
+#include "model/WidgetOption.h"
 #include "platform/Opener.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -30,7 +31,7 @@ LauncherSection::LauncherSection(WidgetPanel &panel, QWidget *parent)
 
 void LauncherSection::open()
 {
-    const QString path = m_panel.widget().options.value(u"path"_s);
+    const QString path = m_panel.widget().options.value(WidgetOption::path);
     if (path.isEmpty()) {
         return;
     }
@@ -43,7 +44,7 @@ void LauncherSection::open()
 
 void LauncherSection::evaluate()
 {
-    const QString path = m_panel.widget().options.value(u"path"_s);
+    const QString path = m_panel.widget().options.value(WidgetOption::path);
     m_open->setVisible(!path.isEmpty());
     if (!path.isEmpty()) {
         m_open->setText(u"Open "_s + AppRow::nameForPath(path));

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/NotesSection.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString textKey = u"text"_s;
+const QString textKey = WidgetOption::text;
 constexpr double cornerRadius = 8;
 
 } // namespace
@@ -40,7 +41,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     m_editor->setPalette(clear);
     layout->addWidget(m_editor);
 
-    QLabel *caption = mutedLabel(u"Saved automatically on this Mac."_s, this);
+    QLabel *caption = mutedLabel(u"Saved automatically on this computer."_s, this);
     caption->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(caption);

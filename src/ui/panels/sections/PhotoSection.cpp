@@ -22,7 +22,7 @@ PhotoSection::PhotoSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_picture);
     m_show = new QPushButton(u"Show latest photo…"_s, this);
     layout->addWidget(m_show, 0, Qt::AlignLeft);
-    QLabel *note = mutedLabel(u"Requires access to your Photos library."_s, this);
+    QLabel *note = mutedLabel(u"Shows the newest picture in your Pictures folder."_s, this);
     note->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(note);

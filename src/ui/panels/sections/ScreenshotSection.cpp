@@ -15,7 +15,7 @@ ScreenshotSection::ScreenshotSection(WidgetPanel &panel, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    QLabel *notice = mutedLabel(u"Select an area or window. The image stays on this Mac."_s, this);
+    QLabel *notice = mutedLabel(u"Select an area or window. The image stays on this computer."_s, this);
     notice->setWordWrap(true);
     layout->addWidget(notice);
     m_capture = new ProminentButton(u"Capture Screenshot…"_s, this);

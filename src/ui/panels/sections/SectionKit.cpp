@@ -1,5 +1,6 @@
 #include "ui/panels/sections/SectionKit.h"
 
+#include "model/DisplayText.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QClipboard>
@@ -61,7 +62,7 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(DisplayText::clipped(text));
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setFont(
         Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
@@ -73,7 +74,7 @@ QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight w
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(DisplayText::clipped(text));
     label->setFont(Theme::textFont(size, weight, face));
     return label;
 }

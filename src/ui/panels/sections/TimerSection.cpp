@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString minutesKey = u"minutes"_s;
+const QString minutesKey = WidgetOption::minutes;
 
 bool isRoutine(const QString &kind)
 {

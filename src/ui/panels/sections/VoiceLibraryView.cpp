@@ -46,8 +46,8 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
     layout->addLayout(text, 1);
 
     m_reveal = new SymbolButton(u"arrow.up.forward.square"_s, ThemeColor::primary(), side, this);
-    m_reveal->setToolTip(u"Reveal in Finder"_s);
-    m_reveal->setAccessibleName(u"Reveal in Finder"_s);
+    m_reveal->setToolTip(u"Show in Folder"_s);
+    m_reveal->setAccessibleName(u"Show in Folder"_s);
     layout->addWidget(m_reveal);
 
     setPlaying(false);

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/WaterSection.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -67,7 +68,7 @@ void WaterSection::evaluate()
 {
     const DockWidget widget = m_panel.widget();
     const qint64 count = m_panel.store().waterCount(widget);
-    const double goal = widget.number(u"goal"_s, defaultGoal);
+    const double goal = widget.number(WidgetOption::goal, defaultGoal);
     m_count->setText(countLine(count, goal));
     m_bar->setValue(fill(count, goal));
 }
@@ -75,6 +76,6 @@ void WaterSection::evaluate()
 void WaterSection::resetToday()
 {
     AppStore &store = m_panel.store();
-    store.set(m_panel.id(), u"day"_s, store.dayKey());
-    store.set(m_panel.id(), u"glasses"_s, u"0"_s);
+    store.set(m_panel.id(), WidgetOption::day, store.dayKey());
+    store.set(m_panel.id(), WidgetOption::glasses, u"0"_s);
 }

@@ -1,6 +1,7 @@
 #include "ui/tiles/clock/ClockTile.h"
 
 #include "model/TimeMath.h"
+#include "model/WidgetOption.h"
 #include "model/WorldClock.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
@@ -56,7 +57,7 @@ std::optional<QString> ClockTile::option(const QString &key) const
 
 QString ClockTile::format(const QString &pattern) const
 {
-    return FaceText::format(m_context.date, pattern, option(u"timezone"_s));
+    return FaceText::format(m_context.date, pattern, option(WidgetOption::timezone));
 }
 
 ClockTile::WeatherLine ClockTile::weatherLine() const
@@ -66,7 +67,7 @@ ClockTile::WeatherLine ClockTile::weatherLine() const
     if (found != remote.constEnd() && found->value) {
         return { *found->value + u" · "_s + found->subtitle, found->symbol, true };
     }
-    const bool noCity = m_context.value(u"city"_s, QString()).isEmpty();
+    const bool noCity = m_context.value(WidgetOption::city, QString()).isEmpty();
     return { noCity ? u"Choose weather city"_s : u"Weather unavailable"_s, QString(), false };
 }
 
@@ -102,7 +103,7 @@ void ClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
         const QString &kind = m_context.widget.kind;
         const AnalogClock clock(m_context.date, ClockFaces::analogIsDark(kind),
                                 ClockFaces::analogIsMinimal(kind),
-                                ClockFaces::faceZone(option(u"timezone"_s)));
+                                ClockFaces::faceZone(option(WidgetOption::timezone)));
         clock.paint(painter, centredSquare(frame, analogSide), scheme);
         return;
     }
@@ -117,14 +118,15 @@ void ClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
         paintDayNumber(painter, frame, scheme);
         return;
     case ClockFace::overlap:
-        OverlapTime(m_context.date, FaceText::zoneOption(option(u"timezone"_s)))
+        OverlapTime(m_context.date, FaceText::zoneOption(option(WidgetOption::timezone)))
             .paint(painter, frame, scheme);
         return;
     case ClockFace::today:
         paintToday(painter, frame, scheme);
         return;
     case ClockFace::worldList:
-        WorldClockTile(m_context.date, m_context.value(u"zones"_s, QString(WorldClock::defaultZones)))
+        WorldClockTile(m_context.date,
+                       m_context.value(WidgetOption::zones, QString(WorldClock::defaultZones)))
             .paint(painter, frame, scheme);
         return;
     case ClockFace::pixel:

@@ -1,6 +1,7 @@
 #include "ui/tiles/clock/DigitalClock.h"
 
 #include "model/ClockFace.h"
+#include "model/WidgetOption.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"
@@ -32,14 +33,14 @@ DigitalClock::DigitalClock(WidgetContext context)
 QStringList DigitalClock::lines() const
 {
     const QString &kind = m_context.widget.kind;
-    const std::optional<QString> zone = option(m_context, u"timezone"_s);
+    const std::optional<QString> zone = option(m_context, WidgetOption::timezone);
     QStringList result { FaceText::format(m_context.date, ClockFaces::digitalPattern(kind), zone) };
     if (kind == "digitalClock"_L1) {
         result.append(FaceText::format(m_context.date, u"EEE, MMM d"_s, zone));
     } else if (kind == "worldClockCity"_L1) {
         const QString fallback
             = ClockFaces::defaultZoneLabel(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
-        result.append(m_context.value(u"zoneLabel"_s, fallback));
+        result.append(m_context.value(WidgetOption::zoneLabel, fallback));
     }
     return result;
 }

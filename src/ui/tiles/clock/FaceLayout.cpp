@@ -1,5 +1,6 @@
 #include "ui/tiles/clock/FaceLayout.h"
 
+#include "model/DisplayText.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QFontMetricsF>
@@ -11,10 +12,11 @@ namespace FaceLayout {
 
 namespace {
 
-QString oneLine(QString text)
+QString oneLine(const QString &text)
 {
-    // Line breaks in outside text would otherwise start a second line.
-    return text.replace(u'\n', u' ').replace(u'\r', u' ');
+    // Line breaks in outside text would otherwise start a second line; of a long text only a
+    // display length is laid out.
+    return DisplayText::clipped(text).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/tiles/host/TickCadence.h"
 
 #include "model/DockWidget.h"
+#include "model/WidgetFamily.h"
+#include "model/WidgetOption.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,20 +21,21 @@ QString toString(TickCadence cadence)
 
 TickCadence TickCadence::widget(const QString &family, const QString &kind, bool running)
 {
-    if (family == "clock"_L1) {
+    if (family == WidgetFamily::clock) {
         if (kind == "timeSeconds"_L1 || kind.startsWith("analog"_L1)) {
             return TickCadence::second;
         }
         return TickCadence::minute;
     }
-    if (family == "timer"_L1) {
+    if (family == WidgetFamily::timer) {
         return running ? TickCadence::second : TickCadence::still;
     }
-    if (family == "music"_L1) {
+    if (family == WidgetFamily::music) {
         return TickCadence::second;
     }
-    if (family == "calendar"_L1 || family == "reminders"_L1 || family == "progress"_L1 || family == "water"_L1
-        || family == "habit"_L1 || family == "todos"_L1) {
+    if (family == WidgetFamily::calendar || family == WidgetFamily::reminders
+        || family == WidgetFamily::progress || family == WidgetFamily::water || family == WidgetFamily::habit
+        || family == WidgetFamily::todos) {
         return TickCadence::minute;
     }
     return TickCadence::still;
@@ -40,6 +43,7 @@ TickCadence TickCadence::widget(const QString &family, const QString &kind, bool
 
 bool TickCadence::timerIsRunning(const DockWidget &widget)
 {
-    const QString key = widget.kind == "stopwatch"_L1 ? u"started"_s : u"deadline"_s;
+    const QLatin1StringView key
+        = widget.kind == "stopwatch"_L1 ? WidgetOption::started : WidgetOption::deadline;
     return !widget.options.value(key).isEmpty();
 }

@@ -5,8 +5,8 @@
 class TileView;
 struct WidgetContext;
 
-// Picks the view of a widget's catalog family. Families are compared whole and with their
-// letter case; the first row that matches wins, and a family no row names gets a basic tile.
+// Picks the view of a widget's catalog family from the family registry; a family no row names
+// gets the stand-in tile.
 namespace TileDispatch {
 
 std::unique_ptr<TileView> view(const WidgetContext &context);

@@ -1,5 +1,6 @@
 #include "ui/tiles/host/WidgetContext.h"
 
+#include "model/DisplayText.h"
 #include "store/AppStore.h"
 
 QString WidgetContext::value(const QString &key, const QString &fallback) const
@@ -15,5 +16,5 @@ Theme::Surface WidgetContext::surface() const
 
 QString WidgetContext::titleOrName() const
 {
-    return widget.title.isEmpty() ? definition.name : widget.title;
+    return widget.title.isEmpty() ? definition.name : DisplayText::clipped(widget.title);
 }

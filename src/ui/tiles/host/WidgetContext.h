@@ -22,6 +22,7 @@ struct WidgetContext
     QString value(const QString &key, const QString &fallback) const;
     // The brightness of the dock surface, from the store's current dock style.
     Theme::Surface surface() const;
-    // The widget's title, or the kind's catalog name when the title is empty.
+    // The widget's title as far as a view shows it, or the kind's catalog name when the title
+    // is empty.
     QString titleOrName() const;
 };

@@ -12,15 +12,12 @@ WidgetTile::WidgetTile(DockWidget widget, AppStore &store, QWidget *parent)
     , m_store(store)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // A still tile draws the instant of the store's latest change.
-    connect(&m_store, &AppStore::configChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::errorChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::remoteChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::runningAppsChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::eventsChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::remindersChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::recordingChanged, this, &WidgetTile::evaluate);
-    connect(&m_store, &AppStore::photoChanged, this, &WidgetTile::evaluate);
+    // A still tile draws the instant of its widget's latest change.
+    connect(&m_store, &AppStore::widgetsChanged, this, [this](const QSet<QUuid> &widgets) {
+        if (widgets.contains(m_widget.id)) {
+            evaluate();
+        }
+    });
     evaluate();
 }
 
@@ -38,6 +35,15 @@ void WidgetTile::setWidget(const DockWidget &widget)
 TickCadence WidgetTile::cadence() const
 {
     return m_ticking->cadence();
+}
+
+bool WidgetTile::press(const QPointF &point)
+{
+    // A hidden tile hears of its new size only when it is drawn; a press may come first.
+    if (m_content->geometry() != rect()) {
+        m_content->setGeometry(rect());
+    }
+    return m_content->press(point);
 }
 
 void WidgetTile::resizeEvent(QResizeEvent *event)
@@ -67,4 +73,6 @@ void WidgetTile::evaluate()
     m_content->setGeometry(rect());
     m_content->show();
     connect(m_ticking.get(), &Ticking::advanced, m_content, &WidgetTileContent::setDate);
+    connect(m_content, &WidgetTileContent::changed, this, &WidgetTile::changed);
+    Q_EMIT changed();
 }

@@ -12,7 +12,8 @@ class WidgetTileContent;
 
 // The one view that shows a widget as a tile: it picks how often the tile draws again from the
 // widget's catalog family, kind and timer, and hands each instant of that beat to its content.
-// Callers give it its frame (on the dock, the kind's catalog width by 64 points).
+// Callers give it its frame (on the dock, the kind's catalog width by 64 points) and hand it its
+// widget's new record when it changes.
 class WidgetTile : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,13 @@ public:
 
     TickCadence cadence() const;
     WidgetTileContent &content() const { return *m_content; }
+    // A press at a point of the tile, for callers that draw the tile themselves: true when a
+    // control of the tile's view took it; otherwise the press is the caller's.
+    bool press(const QPointF &point);
+
+Q_SIGNALS:
+    // What the tile draws changed; whoever draws it elsewhere (the dock) draws it again.
+    void changed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

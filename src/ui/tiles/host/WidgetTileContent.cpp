@@ -2,9 +2,14 @@
 
 #include "model/Catalog.h"
 #include "model/ProbeCounters.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "store/AppStore.h"
+#include "store/CalendarFeed.h"
+#include "store/Captures.h"
+#include "store/RemoteRefresh.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/TileDispatch.h"
+#include "ui/tiles/host/TileFeeds.h"
 #include "ui/tiles/host/WidgetContext.h"
 
 #include <QMouseEvent>
@@ -19,15 +24,8 @@ WidgetTileContent::WidgetTileContent(DockWidget widget, AppStore &store, QDateTi
     , m_date(std::move(date))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    const auto changed = [this] { invalidate(); };
-    connect(&m_store, &AppStore::configChanged, this, changed);
-    connect(&m_store, &AppStore::errorChanged, this, changed);
-    connect(&m_store, &AppStore::remoteChanged, this, changed);
-    connect(&m_store, &AppStore::runningAppsChanged, this, changed);
-    connect(&m_store, &AppStore::eventsChanged, this, changed);
-    connect(&m_store, &AppStore::remindersChanged, this, changed);
-    connect(&m_store, &AppStore::recordingChanged, this, changed);
-    connect(&m_store, &AppStore::photoChanged, this, changed);
+    connect(&m_store, &AppStore::settingsChanged, this, &WidgetTileContent::invalidate);
+    follow();
 }
 
 WidgetTileContent::~WidgetTileContent() = default;
@@ -38,6 +36,9 @@ void WidgetTileContent::setWidget(const DockWidget &widget)
         return;
     }
     m_widget = widget;
+    if (Catalog::find(m_widget.kind).family != m_family) {
+        follow();
+    }
     invalidate();
 }
 
@@ -60,10 +61,41 @@ std::unique_ptr<TileView> WidgetTileContent::content(const WidgetContext &contex
     return TileDispatch::view(context);
 }
 
+void WidgetTileContent::follow()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_feeds)) {
+        disconnect(connection);
+    }
+    m_feeds.clear();
+    m_family = Catalog::find(m_widget.kind).family;
+    const TileFeeds feeds = TileFeeds::of(m_family);
+    const auto listen = [this](bool reads, const auto *feed, auto signal) {
+        if (reads) {
+            m_feeds.append(connect(feed, signal, this, &WidgetTileContent::invalidate));
+        }
+    };
+    if (feeds.remote) {
+        m_feeds.append(connect(&m_store.remoteValues(), &RemoteRefresh::remoteChanged, this,
+                               [this](const QUuid &widget) {
+                                   if (widget == m_widget.id) {
+                                       invalidate();
+                                   }
+                               }));
+    }
+    listen(feeds.events, &m_store.calendarFeed(), &CalendarFeed::eventsChanged);
+    listen(feeds.reminders, &m_store.calendarFeed(), &CalendarFeed::remindersChanged);
+    listen(feeds.recording, &m_store.captures(), &Captures::recordingChanged);
+    listen(feeds.photo, &m_store.captures(), &Captures::photoChanged);
+    listen(feeds.runningApps, &m_store, &AppStore::runningAppsChanged);
+    listen(feeds.todos, &m_store, &AppStore::todosChanged);
+    listen(feeds.clipboard, &m_store.clipboard(), &ClipboardStore::changed);
+}
+
 void WidgetTileContent::invalidate()
 {
     m_stale = true;
     update();
+    Q_EMIT changed();
 }
 
 void WidgetTileContent::evaluate()
@@ -71,7 +103,10 @@ void WidgetTileContent::evaluate()
     ProbeCounters::bump(Probe::widgetBody);
     const WidgetContext context { m_widget, &m_store, m_date, Catalog::find(m_widget.kind) };
     m_view = content(context);
-    connect(m_view.get(), &TileView::changed, this, qOverload<>(&QWidget::update));
+    connect(m_view.get(), &TileView::changed, this, [this] {
+        update();
+        Q_EMIT changed();
+    });
     m_stale = false;
     ++m_evaluations;
 }
@@ -81,10 +116,15 @@ QRectF WidgetTileContent::frame() const
     return QRectF(rect()).adjusted(inset, 0, -inset, 0);
 }
 
-void WidgetTileContent::mousePressEvent(QMouseEvent *event)
+bool WidgetTileContent::press(const QPointF &point)
 {
     view();
-    if (event->button() == Qt::LeftButton && m_view->press(event->position(), frame())) {
+    return m_view->press(point, frame());
+}
+
+void WidgetTileContent::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && press(event->position())) {
         event->accept();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DockMetrics.h"
 #include "model/DockWidget.h"
 #include "ui/tiles/host/TileView.h"
 
@@ -12,15 +13,16 @@ struct WidgetContext;
 
 // A widget's tile at one instant: it picks the view of the widget's catalog family and gives
 // every tile the same treatment: the view fills the tile with 8 points clear on the left and
-// right, turns grey on a monochrome dock, and is clipped to the tile. It draws again whenever
-// the store publishes a change, and is evaluated afresh before the next paint. It has no
-// pointer handling of its own; clicks belong to whoever shows the tile.
+// right, turns grey on a monochrome dock, and is clipped to the tile. It draws again when its
+// widget, its instant, a setting or a feed its family reads changed (see TileFeeds), and is
+// evaluated afresh before the next paint. It has no pointer handling of its own; clicks belong
+// to whoever shows the tile.
 class WidgetTileContent : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr double inset = 8;
+    static constexpr double inset = DockMetrics::tileInset;
 
     WidgetTileContent(DockWidget widget, AppStore &store, QDateTime date, QWidget *parent = nullptr);
     ~WidgetTileContent() override;
@@ -32,11 +34,17 @@ public:
 
     // The family view of the latest evaluation, evaluating first when something changed.
     const TileView &view();
+    // A press at a point of the content: true when a control of the view took it.
+    bool press(const QPointF &point);
     // How many times the content was evaluated.
     int evaluations() const { return m_evaluations; }
 
     // The family view for a context: exactly one of the dispatch's alternatives.
     static std::unique_ptr<TileView> content(const WidgetContext &context);
+
+Q_SIGNALS:
+    // What the content draws changed; whoever draws it elsewhere draws it again.
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +52,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Follows the feeds the widget's family reads, and those alone.
+    void follow();
     void invalidate();
     void evaluate();
     QRectF frame() const;
@@ -52,6 +62,8 @@ private:
     AppStore &m_store;
     QDateTime m_date;
     std::unique_ptr<TileView> m_view;
+    QString m_family;
+    QList<QMetaObject::Connection> m_feeds;
     bool m_stale = true;
     int m_evaluations = 0;
 };

@@ -1,5 +1,7 @@
 #include "ui/tiles/integration/FittedText.h"
 
+#include "model/DisplayText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -21,7 +23,7 @@ QStringList broken(const QString &text, const QFont &font, double width, int lin
     if (text.isEmpty() || width <= 0 || lines <= 0) {
         return result;
     }
-    const QString shown = oneLine(text);
+    const QString shown = oneLine(DisplayText::clipped(text));
     QTextLayout layout(shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

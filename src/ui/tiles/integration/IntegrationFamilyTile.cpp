@@ -1,5 +1,6 @@
 #include "ui/tiles/integration/IntegrationFamilyTile.h"
 
+#include "model/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/integration/IntegrationTile.h"
@@ -12,7 +13,8 @@ namespace {
 std::unique_ptr<TileView> chooseView(const WidgetContext &context)
 {
     // An endpoint of blanks still counts as set: the widget is connected to a service.
-    if (context.widget.kind == "zoomMeeting"_L1 && context.value(u"endpoint"_s, QString()).isEmpty()) {
+    if (context.widget.kind == "zoomMeeting"_L1
+        && context.value(WidgetOption::endpoint, QString()).isEmpty()) {
         return std::make_unique<ZoomMeetingTile>(context.store->zoom());
     }
     const auto &remote = context.store->remote();

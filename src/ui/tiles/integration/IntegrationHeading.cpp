@@ -1,5 +1,6 @@
 #include "ui/tiles/integration/IntegrationHeading.h"
 
+#include "model/WidgetOption.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
@@ -28,7 +29,7 @@ IntegrationHeading::IntegrationHeading(const DockWidget &widget, WidgetDefinitio
 QString IntegrationHeading::title(const DockWidget &widget, const WidgetDefinition &definition)
 {
     if (widget.kind.startsWith("stock"_L1)) {
-        return widget.options.value(u"symbol"_s, u"AAPL"_s);
+        return widget.options.value(WidgetOption::symbol, u"AAPL"_s);
     }
     return definition.name;
 }

@@ -7,7 +7,7 @@
 
 struct WidgetContext;
 
-// The tile of the wallpaper and AirDrop widgets: the kind's icon over the widget's name. The
+// The tile of the wallpaper and nearby-sharing widgets: the kind's icon over the widget's name. The
 // work happens in the panel and in drops on the tile.
 class ActionTile : public TileView
 {

@@ -1,5 +1,6 @@
 #include "ui/tiles/simple/ColorTile.h"
 
+#include "model/WidgetOption.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"
 
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 ColorTile::ColorTile(const WidgetContext &context, QObject *parent)
     : TileView(parent)
-    , m_color(ThemeColor::fromHex(context.value(u"hex"_s, u"#00A8FF"_s)))
+    , m_color(ThemeColor::fromHex(context.value(WidgetOption::hex, u"#00A8FF"_s)))
 {
 }
 

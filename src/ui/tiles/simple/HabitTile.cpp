@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 4;
+constexpr double nameGap = 4;
 const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::title));
 const TextStyle nameStyle { Theme::TextSize::caption, Theme::TextWeight::semibold,
                             Theme::TextFace::standard };
@@ -28,10 +28,10 @@ HabitTile::HabitTile(const WidgetContext &context, QObject *parent)
 void HabitTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const double nameHeight = nameStyle.lineHeight();
-    const double top = frame.center().y() - (symbolSide + spacing + nameHeight) / 2;
+    const double top = frame.center().y() - (symbolSide + nameGap + nameHeight) / 2;
     const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_done ? u"checkmark.circle.fill"_s : u"circle.dashed"_s,
                                  ThemeColor::hue(ThemeColor::Hue::green).resolve(scheme));
-    nameStyle.drawLine(painter, QRectF(frame.left(), symbolBox.bottom() + spacing, frame.width(), nameHeight),
+    nameStyle.drawLine(painter, QRectF(frame.left(), symbolBox.bottom() + nameGap, frame.width(), nameHeight),
                        m_name, ThemeColor::primary().resolve(scheme));
 }

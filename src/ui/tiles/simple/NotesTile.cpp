@@ -1,5 +1,6 @@
 #include "ui/tiles/simple/NotesTile.h"
 
+#include "model/WidgetOption.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"
@@ -20,7 +21,7 @@ const TextStyle textStyle { Theme::TextSize::caption, Theme::TextWeight::regular
 
 NotesTile::NotesTile(const WidgetContext &context, QObject *parent)
     : TileView(parent)
-    , m_text(context.value(u"text"_s, u"Capture a thought…"_s))
+    , m_text(context.value(WidgetOption::text, u"Capture a thought…"_s))
 {
 }
 

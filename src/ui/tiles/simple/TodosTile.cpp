@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double spacing = 4;
+constexpr double lineGap = 4;
 const TextStyle headerStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::standard };
 const TextStyle countStyle { Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::numeric };
 const TextStyle bodyStyle { Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard };
@@ -30,7 +30,7 @@ void TodosTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const QString count = QString::number(m_open);
     const double rowHeight = std::max(headerStyle.lineHeight(), countStyle.lineHeight());
     const WrappedText body(bodyStyle, m_headline, frame.width(), 2);
-    const double top = frame.center().y() - (rowHeight + spacing + body.height()) / 2;
+    const double top = frame.center().y() - (rowHeight + lineGap + body.height()) / 2;
 
     const double countWidth = std::min(countStyle.width(count) + 1, frame.width());
     countStyle.drawLine(painter, QRectF(frame.right() - countWidth, top, countWidth, rowHeight), count, ink,
@@ -38,5 +38,5 @@ void TodosTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     headerStyle.drawLine(painter, QRectF(frame.left(), top, frame.width() - countWidth, rowHeight),
                          QStringLiteral("TODOS"), ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme),
                          Qt::AlignLeft);
-    body.draw(painter, QPointF(frame.left(), top + rowHeight + spacing), ink);
+    body.draw(painter, QPointF(frame.left(), top + rowHeight + lineGap), ink);
 }

@@ -1,6 +1,7 @@
 #include "ui/tiles/simple/WorkflowTile.h"
 
 #include "model/TileCaptions.h"
+#include "model/WidgetOption.h"
 #include "model/Workflow.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
@@ -22,7 +23,8 @@ WorkflowTile::WorkflowTile(const WidgetContext &context, QObject *parent)
     : TileView(parent)
     , m_symbol(context.definition.symbol)
     , m_title(context.titleOrName())
-    , m_stepLine(TileCaptions::stepLine(Workflow::steps(context.value(u"steps"_s, QString())).size()))
+    , m_stepLine(
+          TileCaptions::stepLine(Workflow::steps(context.value(WidgetOption::steps, QString())).size()))
     , m_accent(BasicTile::accent(*context.store))
 {
 }

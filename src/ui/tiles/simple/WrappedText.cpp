@@ -1,5 +1,7 @@
 #include "ui/tiles/simple/WrappedText.h"
 
+#include "model/DisplayText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +15,7 @@ WrappedText::WrappedText(const TextStyle &style, const QString &text, double wid
     if (text.isEmpty() || !(width > 0)) {
         return;
     }
-    QString prepared = text;
+    QString prepared = DisplayText::clipped(text);
     prepared.replace(u"\r\n"_s, QString(QChar::LineSeparator));
     prepared.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
 

@@ -1,17 +1,15 @@
 #include "ui/tiles/studio/StudioPanel.h"
 
+#include "ui/UiLog.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QUrl>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcStudio, "halvorn.ui")
 
 using namespace Qt::StringLiterals;
 
@@ -95,12 +93,12 @@ bool StudioPanel::open(const QString &url)
 {
     // The scheme is checked on the text itself, before QUrl normalises anything.
     if (!url.startsWith("https://"_L1)) {
-        qCWarning(lcStudio) << "refused to open a studio page that is not https";
+        qCWarning(lcTiles) << "refused to open a studio page that is not https";
         return false;
     }
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty()) {
-        qCWarning(lcStudio) << "refused to open a studio page with an invalid address";
+        qCWarning(lcTiles) << "refused to open a studio page with an invalid address";
         return false;
     }
     return QDesktopServices::openUrl(address);

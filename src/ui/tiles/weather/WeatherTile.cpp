@@ -28,7 +28,7 @@ WeatherTile::WeatherTile(const WidgetContext &context, QObject *parent)
         return;
     }
     const bool located
-        = WeatherFaces::hasLocation(context.value(u"city"_s, QString()),
+        = WeatherFaces::hasLocation(context.value(WidgetOption::city, QString()),
                                     context.value(QString(WidgetOption::weatherLocation), QString()));
     m_placeholder
         = WeatherFaces::placeholder(hasEntry, hasEntry && entry->loading, hasEntry && entry->failed, located);

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DateFormatterCache.h"
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
@@ -27,11 +28,13 @@ WidgetContext context(AppStore &store, const QString &kind, const Options &optio
 
 QImage draw(const TileView &view, double width, ColorScheme scheme = ColorScheme::dark)
 {
-    QImage image(int(width), 64, QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(width), int(DockMetrics::tileHeight), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    view.paint(painter, QRectF(8, 0, width - 16, 64), scheme);
+    view.paint(painter,
+               QRectF(DockMetrics::tileInset, 0, width - 2 * DockMetrics::tileInset, DockMetrics::tileHeight),
+               scheme);
     return image;
 }
 
@@ -189,7 +192,7 @@ void ClockTileTest::formattersAreReusedAcrossMinutes()
     ProbeCounters::setEnabled(true);
     const auto drawAt = [&](const QDateTime &date) {
         WidgetTileContent content(widget, store, date);
-        content.resize(int(Catalog::find(kind).width), 64);
+        content.resize(int(Catalog::find(kind).width), int(DockMetrics::tileHeight));
         QImage image(content.size(), QImage::Format_ARGB32_Premultiplied);
         content.render(&image);
     };

@@ -1,5 +1,10 @@
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "store/CalendarFeed.h"
+#include "store/Captures.h"
+#include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/routines/ReminderPreview.h"
@@ -7,13 +12,25 @@
 #include "ui/system/ProcessUsageView.h"
 #include "ui/system/TemperatureTile.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/host/EmojiText.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
+#include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 #include "ui/tiles/simple/BasicTile.h"
 
+#include <QDesktopServices>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// Makes a store or one of its feeds publish, as the widget's tile sees it.
+using Publish = std::function<void(AppStore &, const DockWidget &)>;
+Q_DECLARE_METATYPE(Publish)
 
 using namespace std::chrono_literals;
 
@@ -31,7 +48,8 @@ WidgetContext context(AppStore &store, const DockWidget &widget)
 
 QImage render(WidgetTileContent &content, double width, ColorScheme scheme)
 {
-    return captureOffscreen(content, width, 64, 1, scheme, 0ms, false).convertToFormat(QImage::Format_ARGB32);
+    return captureOffscreen(content, width, DockMetrics::tileHeight, 1, scheme, 0ms, false)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The columns that hold any drawn pixel.
@@ -49,6 +67,18 @@ QPair<int, int> inkedColumns(const QImage &image)
     }
     return { first, last };
 }
+
+// Records the links handed to the desktop instead of opening them.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 } // namespace
 
@@ -72,6 +102,9 @@ private Q_SLOTS:
     void monochromeTileIsGrey();
     void tileKeepsItsInsetAndOneLine();
     void evaluationCountsAProbe();
+    void followsTheFeedsItShows_data();
+    void followsTheFeedsItShows();
+    void onlyControlsTakePresses();
 };
 
 void TileHostTest::dispatch_data()
@@ -317,10 +350,130 @@ void TileHostTest::evaluationCountsAProbe()
     tile.view();
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // No tile shows the store's error: the tile stays as it was.
     m_store->setError(QString("changed"));
+    tile.view();
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
+    // Every tile reads the dock's settings.
+    DockConfiguration configuration = m_store->config();
+    configuration.monochrome = !configuration.monochrome;
+    m_store->setConfig(configuration);
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 2);
     QCOMPARE(tile.evaluations(), 2);
+}
+
+void TileHostTest::followsTheFeedsItShows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Publish>("publish");
+    QTest::addColumn<bool>("drawn");
+
+    const Publish ownRemote = [](AppStore &store, const DockWidget &shown) {
+        Q_EMIT store.remoteValues().remoteChanged(shown.id);
+    };
+    const Publish otherRemote = [](AppStore &store, const DockWidget &) {
+        Q_EMIT store.remoteValues().remoteChanged(QUuid::createUuid());
+    };
+    const Publish events
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.calendarFeed().eventsChanged(); };
+    const Publish reminders
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.calendarFeed().remindersChanged(); };
+    const Publish recording
+        = [](AppStore &store, const DockWidget &) { Q_EMIT store.captures().recordingChanged(); };
+    const Publish photo = [](AppStore &store, const DockWidget &) { Q_EMIT store.captures().photoChanged(); };
+    const Publish apps = [](AppStore &store, const DockWidget &) { Q_EMIT store.runningAppsChanged(); };
+    const Publish todo = [](AppStore &store, const DockWidget &) { store.addTodo(u"Milk"_s); };
+    const Publish clipboard = [](AppStore &store, const DockWidget &) { Q_EMIT store.clipboard().changed(); };
+    const Publish error = [](AppStore &store, const DockWidget &) { store.setError(u"Refused"_s); };
+
+    QTest::newRow("weather, its value") << u"weatherCurrent"_s << ownRemote << true;
+    QTest::newRow("weather, another's value") << u"weatherCurrent"_s << otherRemote << false;
+    QTest::newRow("clock, its weather line") << u"digitalClock"_s << ownRemote << true;
+    QTest::newRow("calendar, events") << u"calendar"_s << events << true;
+    QTest::newRow("calendar, to-dos") << u"calendar"_s << todo << true;
+    QTest::newRow("calendar, reminders") << u"calendar"_s << reminders << false;
+    QTest::newRow("reminders, reminders") << u"remindersNext"_s << reminders << true;
+    QTest::newRow("reminders, events") << u"remindersNext"_s << events << false;
+    QTest::newRow("to-dos, to-dos") << u"quickTodo"_s << todo << true;
+    QTest::newRow("water, to-dos") << u"drinkWater"_s << todo << false;
+    QTest::newRow("voice, recording") << u"voiceMemo"_s << recording << true;
+    QTest::newRow("bookmarks, recording") << u"bookmarks"_s << recording << false;
+    QTest::newRow("photos, photo") << u"photosRecent"_s << photo << true;
+    QTest::newRow("photos, remote value") << u"photosRecent"_s << ownRemote << false;
+    QTest::newRow("apps, running apps") << u"applications"_s << apps << true;
+    QTest::newRow("launcher, running apps") << u"appLauncher"_s << apps << false;
+    QTest::newRow("clipboard, history") << u"clipboard"_s << clipboard << true;
+    QTest::newRow("notes, history") << u"scratchNote"_s << clipboard << false;
+    QTest::newRow("weather, an error") << u"weatherCurrent"_s << error << false;
+}
+
+void TileHostTest::followsTheFeedsItShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(Publish, publish);
+    QFETCH(bool, drawn);
+
+    const DockWidget shown = widget(kind);
+    WidgetTileContent tile(shown, *m_store, m_store->now());
+    tile.view();
+    QSignalSpy changed(&tile, &WidgetTileContent::changed);
+    QVERIFY(changed.isValid());
+    publish(*m_store, shown);
+    QCOMPARE(changed.count(), drawn ? 1 : 0);
+    tile.view();
+    QCOMPARE(tile.evaluations(), drawn ? 2 : 1);
+
+    // A widget that becomes another kind follows the new kind's feeds.
+    if (drawn) {
+        DockWidget other = shown;
+        other.kind = u"bookmarks"_s;
+        tile.setWidget(other);
+        changed.clear();
+        publish(*m_store, other);
+        QCOMPARE(changed.count(), 0);
+    }
+}
+
+// Pressed all over, the tile of every kind leaves the press to whoever shows it, except on a
+// control of its own: the meeting centre's "Join", which opens the meeting.
+void TileHostTest::onlyControlsTakePresses()
+{
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler("https", &links, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("https"); });
+    TestStore test;
+    FixtureCalendar calendar(test.clock.now());
+    test.environment.calendar = &calendar;
+    AppStore &store = test.create();
+    store.loadCalendar();
+
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        WidgetTile tile(widget(definition.id), store);
+        tile.resize(int(std::ceil(definition.width)), int(DockMetrics::tileHeight));
+        QRectF taken;
+        for (double y = 1; y < DockMetrics::tileHeight; y += 2) {
+            for (double x = 1; x < definition.width; x += 2) {
+                if (tile.press(QPointF(x, y))) {
+                    taken |= QRectF(x, y, 1, 1);
+                }
+            }
+        }
+        if (definition.id != "calendarMeetingDetail") {
+            QVERIFY2(taken.isEmpty(), qPrintable(definition.id));
+            continue;
+        }
+        // Join: a small button at the end of the meeting's second line.
+        QVERIFY(!taken.isEmpty());
+        QVERIFY2(
+            taken.width() < 40 && taken.height() < 20 && taken.left() > definition.width / 2,
+            qPrintable(
+                QString("%1,%2 %3x%4").arg(taken.x()).arg(taken.y()).arg(taken.width()).arg(taken.height())));
+        QVERIFY(!links.opened.isEmpty());
+        for (const QUrl &url : std::as_const(links.opened)) {
+            QCOMPARE(url, QUrl("https://zoom.us/j/5550100"));
+        }
+    }
 }
 
 QTEST_MAIN(TileHostTest)

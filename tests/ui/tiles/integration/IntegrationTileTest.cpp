@@ -1,6 +1,7 @@
 #include "ui/tiles/integration/IntegrationTile.h"
 
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
 #include "support/TestStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"
@@ -83,12 +84,15 @@ std::optional<RemoteValue> value(const QString &name)
 
 QImage draw(const TileView &view, double width, ColorScheme scheme)
 {
-    QImage image(int(width * density), int(64 * density), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(width * density), int(DockMetrics::tileHeight * density),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    view.paint(painter, QRectF(8, 0, width - 16, 64), scheme);
+    view.paint(painter,
+               QRectF(DockMetrics::tileInset, 0, width - 2 * DockMetrics::tileInset, DockMetrics::tileHeight),
+               scheme);
     return image;
 }
 

@@ -1,5 +1,6 @@
-#include "services/clipboard/ClipboardStore.h"
 #include "model/Catalog.h"
+#include "model/DockMetrics.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "support/MemoryPasteboard.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
@@ -27,6 +28,7 @@
 #include "ui/tiles/simple/WorkflowTile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,7 +102,8 @@ QString shown(const TileView &view)
 QImage render(AppStore &store, const DockWidget &widget, ColorScheme scheme)
 {
     WidgetTileContent content(widget, store, store.now());
-    return captureOffscreen(content, Catalog::find(widget.kind).width, 64, 1, scheme, 0ms, false)
+    return captureOffscreen(content, Catalog::find(widget.kind).width, DockMetrics::tileHeight, 1, scheme,
+                            0ms, false)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -126,6 +129,7 @@ private Q_SLOTS:
     void appGridShowsFirstFourApps();
     void photoCoversTheTile();
     void stopwatchRedrawsOnlyWhileLive();
+    void folderTileMarksACopyUnderWay();
 };
 
 void SimpleTilesTest::initTestCase()
@@ -440,6 +444,39 @@ void SimpleTilesTest::stopwatchRedrawsOnlyWhileLive()
     QVERIFY(!qobject_cast<const TimerTile *>(view.get())->isLive());
     QVERIFY(!TileClock::of(diagnostic).pendingBoundary());
     QCOMPARE(qobject_cast<const TimerTile *>(view.get())->instant(), diagnostic.now());
+}
+
+void SimpleTilesTest::folderTileMarksACopyUnderWay()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    const QString folder = t.folder.filePath("Inbox");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(t.folder.filePath("Elsewhere")));
+    const QString file = t.folder.filePath("report.txt");
+    QFile source(file);
+    QVERIFY(source.open(QIODevice::WriteOnly) && source.write("report") == 6);
+    source.close();
+    const DockWidget inbox = widget("folderLauncher", {}, Options { { "path", folder } });
+    const QImage idle = render(store, inbox, ColorScheme::dark);
+
+    // The copy is under way from the moment it is asked for until its outcome arrives through
+    // the event loop.
+    store.copyIntoFolder({ QUrl::fromLocalFile(file) }, QUrl::fromLocalFile(folder));
+    const auto view = viewOf(store, inbox);
+    const auto *tile = qobject_cast<const FilesTile *>(view.get());
+    QCOMPARE(tile->copyProgress(), std::optional(0.0));
+    const auto elsewhere
+        = viewOf(store, widget("folderLauncher", {}, Options { { "path", t.folder.filePath("Elsewhere") } }));
+    QVERIFY(!qobject_cast<const FilesTile *>(elsewhere.get())->copyProgress());
+    const QImage copying = render(store, inbox, ColorScheme::dark);
+    QVERIFY(copying != idle);
+
+    QSignalSpy redraw(view.get(), &TileView::changed);
+    QTRY_VERIFY(!tile->copyProgress());
+    QVERIFY(redraw.count() > 0);
+    QCOMPARE(render(store, inbox, ColorScheme::dark), idle);
+    QVERIFY(QFile::exists(folder + "/report.txt"));
 }
 
 QTEST_MAIN(SimpleTilesTest)

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DateFormatterCache.h"
+#include "model/DockMetrics.h"
 #include "model/DomainError.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
@@ -188,14 +189,18 @@ void WeatherTileTest::facesStayInTheTile()
             continue;
         }
         for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light }) {
-            QImage image(int(definition.width), 64, QImage::Format_ARGB32_Premultiplied);
+            QImage image(int(definition.width), int(DockMetrics::tileHeight),
+                         QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             {
                 QPainter painter(&image);
                 painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
                 const DockWidget widget { QUuid::createUuid(), definition.id, {}, {} };
                 WeatherMini(widget, fixture())
-                    .paint(painter, QRectF(8, 0, definition.width - 16, 64), scheme);
+                    .paint(painter,
+                           QRectF(DockMetrics::tileInset, 0, definition.width - 2 * DockMetrics::tileInset,
+                                  DockMetrics::tileHeight),
+                           scheme);
             }
             QRect inked;
             for (int y = 0; y < image.height(); ++y) {

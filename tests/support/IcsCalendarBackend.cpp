@@ -1,4 +1,4 @@
-#include "platform/calendar/IcsCalendarBackend.h"
+#include "support/IcsCalendarBackend.h"
 
 #include "model/AtomicFile.h"
 #include "model/DomainError.h"

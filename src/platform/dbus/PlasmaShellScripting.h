@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <optional>
+
+// Plasma's desktop scripting, reached on the session bus through plasmashell's evaluateScript:
+// a script runs inside the shell and what it print()s comes back. The script is code the shell
+// runs, so callers build it only from their own text and JSON-encoded values.
+class PlasmaShellScripting
+{
+public:
+    explicit PlasmaShellScripting(const QDBusConnection &bus = QDBusConnection::sessionBus());
+
+    // What the script printed; nothing when the shell is not running, refused the script
+    // (locked widgets, a policy) or the script failed.
+    std::optional<QString> evaluate(const QString &script) const;
+
+    static const QString service;
+
+private:
+    QDBusConnection m_bus;
+};

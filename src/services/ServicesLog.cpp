@@ -1,0 +1,5 @@
+#include "services/ServicesLog.h"
+
+Q_LOGGING_CATEGORY(lcHandover, "halvorn.services.handover")
+Q_LOGGING_CATEGORY(lcConnection, "halvorn.services.connection")
+Q_LOGGING_CATEGORY(lcIcons, "halvorn.services.icons")

@@ -1,0 +1,141 @@
+#include "services/handover/DesktopDock.h"
+
+#include "platform/dbus/PlasmaShellScripting.h"
+#include "platform/dbus/XfconfChannel.h"
+#include "platform/gsettings/GSettingsKeys.h"
+#include "services/handover/GnomeDockPreferences.h"
+#include "services/handover/PlasmaDockPreferences.h"
+#include "services/handover/XfceDockPreferences.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
+namespace DesktopDock {
+
+namespace {
+
+bool owned(const QDBusConnection &bus, const QString &name)
+{
+    if (!bus.isConnected() || !bus.interface()) {
+        return false;
+    }
+    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(name);
+    return reply.isValid() && reply.value();
+}
+
+} // namespace
+
+Kind choose(const Signs &signs)
+{
+    for (const QString &name : signs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (name.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0) {
+            if (signs.gnomeDockInstalled) {
+                return Kind::gnome;
+            }
+        } else if (name.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0) {
+            return Kind::plasma;
+        } else if (name.compare(QLatin1String("XFCE"), Qt::CaseInsensitive) == 0) {
+            return Kind::xfce;
+        }
+    }
+    if (signs.plasmaShellRunning) {
+        return Kind::plasma;
+    }
+    if (signs.xfcePanelRunning) {
+        return Kind::xfce;
+    }
+    if (signs.gnomeShellRunning && signs.gnomeDockInstalled) {
+        return Kind::gnome;
+    }
+    return Kind::none;
+}
+
+Signs signsOf(const QDBusConnection &bus)
+{
+    Signs signs;
+    signs.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    signs.gnomeDockInstalled
+        = GSettingsKeys::isInstalled(QLatin1String(GnomeDockPreferences::dashToDockSchema));
+    // The bus is asked only when the desktop does not say who it is.
+    if (choose(signs) == Kind::none) {
+        signs.gnomeShellRunning = owned(bus, QStringLiteral("org.gnome.Shell"));
+        signs.plasmaShellRunning = owned(bus, PlasmaShellScripting::service);
+        signs.xfcePanelRunning = owned(bus, QStringLiteral("org.xfce.Panel"));
+    }
+    return signs;
+}
+
+Kind session()
+{
+    static const Kind kind = choose(signsOf(QDBusConnection::sessionBus()));
+    return kind;
+}
+
+QString backendName(Kind kind)
+{
+    switch (kind) {
+    case Kind::none:
+        return QLatin1String(DockPreferences::backendName);
+    case Kind::gnome:
+        return QLatin1String(GnomeDockPreferences::backendName);
+    case Kind::plasma:
+        return QLatin1String(PlasmaDockPreferences::backendName);
+    case Kind::xfce:
+        return QLatin1String(XfceDockPreferences::backendName);
+    }
+    return {};
+}
+
+std::optional<Kind> kindOf(const QString &backend)
+{
+    for (const Kind kind : { Kind::none, Kind::gnome, Kind::plasma, Kind::xfce }) {
+        if (backendName(kind) == backend) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace DesktopDock
+
+DesktopDockPreferences::DesktopDockPreferences(DesktopDock::Kind kind, const QString &ownFolder,
+                                               const QDBusConnection &bus)
+    : m_kind(kind)
+    , m_ownFolder(ownFolder)
+    , m_bus(bus)
+    , m_current(make(kind))
+{
+}
+
+DesktopDockPreferences::~DesktopDockPreferences() = default;
+
+std::unique_ptr<DockPreferenceAccess> DesktopDockPreferences::make(DesktopDock::Kind kind) const
+{
+    switch (kind) {
+    case DesktopDock::Kind::none:
+        break;
+    case DesktopDock::Kind::gnome:
+        return std::make_unique<GnomeDockPreferences>();
+    case DesktopDock::Kind::plasma:
+        return std::make_unique<PlasmaDockPreferences>(PlasmaShellScripting(m_bus));
+    case DesktopDock::Kind::xfce:
+        return std::make_unique<XfceDockPreferences>(m_bus);
+    }
+    return std::make_unique<DockPreferences>(m_ownFolder);
+}
+
+DockPreferenceAccess *DesktopDockPreferences::recorded(const QString &backend)
+{
+    const std::optional<DesktopDock::Kind> kind = DesktopDock::kindOf(backend);
+    if (!kind) {
+        return nullptr;
+    }
+    if (*kind == m_kind) {
+        return this;
+    }
+    std::unique_ptr<DockPreferenceAccess> &other = m_others[*kind];
+    if (!other) {
+        other = make(*kind);
+    }
+    return other.get();
+}

@@ -1,3 +1,0 @@
-#include "ui/shell/ShellLog.h"
-
-Q_LOGGING_CATEGORY(lcShell, "halvorn.shell")

@@ -1,0 +1,77 @@
+#include "model/DisplayText.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype limit = DisplayText::maximumLength;
+
+QString letters(qsizetype count)
+{
+    return QString(count, u'a');
+}
+
+const QString ellipsis = u"\u2026"_s;
+
+} // namespace
+
+class DisplayTextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clipsOnGraphemeBoundaries_data();
+    void clipsOnGraphemeBoundaries();
+    void clipsMegabytes();
+};
+
+void DisplayTextTest::clipsOnGraphemeBoundaries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("short") << u"Inbox"_s << u"Inbox"_s;
+    QTest::newRow("exactly the limit") << letters(limit) << letters(limit);
+    QTest::newRow("one over") << letters(limit + 1) << letters(limit) + ellipsis;
+    // An accent written after its letter stays with it.
+    QTest::newRow("combining accent across the limit")
+        << letters(limit - 1) + u"e\u0301tude"_s << letters(limit - 1) + ellipsis;
+    QTest::newRow("combining accent just inside")
+        << letters(limit - 2) + u"e\u0301tude"_s << letters(limit - 2) + u"e\u0301"_s + ellipsis;
+    // A character outside the basic plane is never split into half a pair.
+    QTest::newRow("surrogate pair across the limit")
+        << letters(limit - 1) + u"\U0001F600 more"_s << letters(limit - 1) + ellipsis;
+    // A flag is two regional indicators, each a surrogate pair; it stays whole or goes.
+    QTest::newRow("flag across the limit")
+        << letters(limit - 3) + u"\U0001F1E9\U0001F1EA flag"_s << letters(limit - 3) + ellipsis;
+    QTest::newRow("emoji sequence joined across the limit")
+        << letters(limit - 4) + u"\U0001F469\u200D\U0001F4BB!"_s << letters(limit - 4) + ellipsis;
+    QTest::newRow("line breaks count like any character")
+        << QString(limit + 10, u'\n') << QString(limit, u'\n') + ellipsis;
+    // One cluster longer than the limit has no boundary to cut at: it is cut at the limit.
+    QTest::newRow("one endless cluster") << u"a"_s + QString(limit * 2, QChar(0x0301))
+                                         << u"a"_s + QString(limit - 1, QChar(0x0301)) + ellipsis;
+}
+
+void DisplayTextTest::clipsOnGraphemeBoundaries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(DisplayText::clipped(text), shown);
+}
+
+void DisplayTextTest::clipsMegabytes()
+{
+    // A title as long as a valid configuration allows comes back a display length long.
+    const QString huge = QString(20 * 1024 * 1024, u'x') + u"\U0001F600"_s;
+    const QString shown = DisplayText::clipped(huge);
+    QCOMPARE(shown.size(), limit + 1);
+    QVERIFY(shown.startsWith(u"xxx"_s));
+    QVERIFY(shown.endsWith(ellipsis));
+}
+
+QTEST_GUILESS_MAIN(DisplayTextTest)
+#include "DisplayTextTest.moc"

@@ -1,0 +1,245 @@
+#include "GnomeDockSchema.h"
+#include "HandOverChild.h"
+#include "platform/gsettings/GSettingsKeys.h"
+#include "services/handover/GnomeDockPreferences.h"
+#include "support/PreferencesProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace GnomeDockSchema;
+
+namespace {
+
+const QString handOverSentence
+    = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
+const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
+
+// The user values after a hand-over from `before`: the dock unfixed, auto-hiding without
+// intellihide, with the given show delay; its position as it was.
+QStringList handedOver(const QStringList &before, const QString &delay)
+{
+    QString position = "dock-position=default";
+    for (const QString &entry : before) {
+        if (entry.startsWith("dock-position=")) {
+            position = entry;
+        }
+    }
+    return { "autohide=true", "dock-fixed=false", position, "intellihide=false", "show-delay=" + delay };
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// GNOME's dock through GSettings on dconf, with a schema of Dash to Dock's settings compiled for
+// the test, on the private session bus the test runs in.
+class GnomeDockHandOverTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_schemas;
+    QProcess m_dconf;
+
+    void startDconf()
+    {
+        HandOverChild::startService(m_dconf, "/usr/libexec/dconf-service", "ca.desrt.dconf");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("HALVORN_PRIVATE_BUS"), "run under with-session-bus.sh");
+        GnomeDockSchema::install(m_schemas.path());
+        startDconf();
+        QVERIFY(GSettingsKeys::isInstalled(dashToDock));
+    }
+
+    void cleanupTestCase() { HandOverChild::stopService(m_dconf, "ca.desrt.dconf"); }
+
+    void layouts_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("delay");
+        QTest::newRow("swap over the defaults") << DockLayout::swap << QStringList() << "0.0";
+        QTest::newRow("replace over a fixed dock")
+            << DockLayout::replace
+            << QStringList { "dock-fixed=true", "intellihide=true", "show-delay=0.5", "dock-position='LEFT'" }
+            << "1000.0";
+        QTest::newRow("replaceAutoHide over an auto-hiding dock")
+            << DockLayout::replaceAutoHide << QStringList { "autohide=true", "dock-fixed=false" } << "1000.0";
+    }
+
+    void handsOverAndBack_data() { layouts_data(); }
+    void handsOverAndBack()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QStringList, before);
+        QFETCH(QString, delay);
+        setUserValues(before);
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+
+        state.apply(layout);
+        QCOMPARE(userValues(), handedOver(before, delay));
+        QVERIFY(QFile::exists(state.url()));
+        QVERIFY(QFile::exists(state.desktopUrl()));
+        // Nothing of our own is written on a desktop with a dock.
+        QVERIFY(!QFile::exists(data.filePath("own")));
+
+        state.apply(DockLayout::fixed);
+        QCOMPARE(userValues(), original);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+    }
+
+    void aCrashIsRecoveredAtTheNextStart_data() { layouts_data(); }
+    void aCrashIsRecoveredAtTheNextStart()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QStringList, before);
+        QFETCH(QString, delay);
+        setUserValues(before);
+        const QStringList original = userValues();
+        QTemporaryDir data;
+
+        HandOverChild::handOverAndDie(DesktopDock::Kind::gnome, layout, data.path());
+        QCOMPARE(userValues(), handedOver(before, delay));
+
+        // The next start is on a desktop without a dock: the record still leads to GNOME's.
+        DesktopDockPreferences preferences(DesktopDock::Kind::none, data.filePath("own"));
+        NativeDockState next(data.path(), preferences);
+        QCOMPARE(next.recoveryError(), std::nullopt);
+        QCOMPARE(userValues(), original);
+        QVERIFY(!QFile::exists(next.url()));
+        QVERIFY(!QFile::exists(next.desktopUrl()));
+    }
+
+    void theRestoreModeGoesThroughTheRecordedDock()
+    {
+        setUserValues({ "dock-fixed=true", "show-delay=0.75" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        {
+            DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+            NativeDockState state(data.path(), preferences);
+            state.apply(DockLayout::replace);
+        }
+        QCOMPARE(userValues(), handedOver({}, "1000.0"));
+
+        QProcess halvorn;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORM" }) {
+            environment.remove(name);
+        }
+        halvorn.setProcessEnvironment(environment);
+        halvorn.start(HALVORN_EXECUTABLE, { "--restore-dock", "--restore-dock-directory", data.path() });
+        QVERIFY(halvorn.waitForFinished(20000));
+        QCOMPARE(halvorn.exitCode(), 0);
+        QCOMPARE(halvorn.readAllStandardOutput(),
+                 QByteArray("Restored the desktop dock settings saved before Halvorn changed them.\n"));
+        QCOMPARE(userValues(), original);
+        QCOMPARE(QDir(data.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void theLargestShowDelayTheSchemaAllows()
+    {
+        setUserValues({}, rangedDock);
+        QTemporaryDir data;
+        GnomeDockPreferences preferences(rangedDock);
+        NativeDockState state(data.path(), preferences);
+        state.apply(DockLayout::replace);
+        QVERIFY(userValues(rangedDock).contains("show-delay=2.0"));
+        state.apply(DockLayout::swap);
+        QVERIFY(userValues(rangedDock).contains("show-delay=0.0"));
+        state.restore();
+        QCOMPARE(userValues(rangedDock),
+                 QStringList({ "autohide=default", "dock-fixed=default", "dock-position=default",
+                               "intellihide=default", "show-delay=default" }));
+    }
+
+    // dconf-service gone: GSettings takes the change and drops it, so nothing reads back. The
+    // dock never lost its values, so putting them back succeeds and leaves no recovery file to
+    // block the next start.
+    void aChangeThatDoesNotReadBackIsAFailedHandOver()
+    {
+        setUserValues({ "dock-fixed=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+
+        HandOverChild::stopService(m_dconf, "ca.desrt.dconf");
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), handOverSentence);
+        startDconf();
+        QVERIFY(!state.current());
+        QCOMPARE(userValues(), original);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+        // The next hand-over, with the store back, goes through.
+        state.apply(DockLayout::replace);
+        QCOMPARE(userValues(), handedOver({}, "1000.0"));
+        state.restore();
+        QCOMPARE(userValues(), original);
+    }
+
+    void aRecordTheDockCannotTakeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("text for a number") << QByteArray(
+            R"({"backend": "gnome", "values": {"schema": "org.gnome.shell.extensions.dash-to-dock",)"
+            R"( "keys": {"show-delay": "'soon'"}}})");
+        QTest::newRow("a setting the hand-over never changes") << QByteArray(
+            R"({"backend": "gnome", "values": {"schema": "org.gnome.shell.extensions.dash-to-dock",)"
+            R"( "keys": {"dock-position": "'LEFT'"}}})");
+        QTest::newRow("another schema")
+            << QByteArray(R"({"backend": "gnome", "values": {"schema": "org.gnome.desktop.interface",)"
+                          R"( "keys": {}}})");
+        QTest::newRow("a desktop dock of no known kind")
+            << QByteArray(R"({"backend": "cinnamon", "values": {}})");
+        QTest::newRow("a third member") << QByteArray(R"({"backend": "gnome", "values": {}, "version": 2})");
+        QTest::newRow("not JSON") << QByteArray("backend=gnome");
+    }
+    void aRecordTheDockCannotTakeIsRefused()
+    {
+        QFETCH(QByteArray, record);
+        setUserValues({ "dock-fixed=false", "autohide=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        PlistFile::write(
+            data.filePath("native-dock-recovery.plist"),
+            PropertyList::toBinary(QVariantMap { { "autohide", false }, { "autohide-delay", 0.5 } }));
+        writeFile(data.filePath("desktop-dock-recovery.json"), record);
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+
+        NativeDockState state(data.path(), preferences);
+        QCOMPARE(state.recoveryError(), std::optional(invalidSentence));
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), invalidSentence);
+        QCOMPARE(userValues(), original);
+        QVERIFY(state.setAsideInvalidFile());
+        QVERIFY(QFile::exists(data.filePath("native-dock-recovery.plist.invalid")));
+        QVERIFY(QFile::exists(data.filePath("desktop-dock-recovery.json.invalid")));
+    }
+};
+
+HANDOVER_TEST_MAIN(GnomeDockHandOverTest)
+#include "GnomeDockHandOverTest.moc"

@@ -1,0 +1,283 @@
+#include "HandOverChild.h"
+#include "platform/dbus/XfconfChannel.h"
+#include "services/handover/XfceDockPreferences.h"
+#include "support/PreferencesProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString handOverSentence
+    = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
+const QString unreadSentence = "The desktop dock preferences could not be read, so they were left unchanged.";
+
+// Four listed panels: one along the top, one in the middle of the bottom edge, a vertical one in
+// the bottom-left corner (which stands on the left side), one along the whole bottom; and a
+// fifth at the bottom that the panel list no longer names. The two bottom panels' behaviours
+// come from the test row.
+QByteArray channel(const QString &middle, const QString &whole)
+{
+    const auto behaviour = [](const QString &typed) -> QString {
+        if (typed.isEmpty()) {
+            return {};
+        }
+        const QStringList parts = typed.split(':');
+        return QString("      <property name=\"autohide-behavior\" type=\"%1\" value=\"%2\"/>\n")
+            .arg(parts[0], parts[1]);
+    };
+    return QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <value type="int" value="2"/>
+    <value type="int" value="3"/>
+    <value type="int" value="4"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="autohide-behavior" type="uint" value="0"/>
+    </property>
+    <property name="panel-2" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+%1    </property>
+    <property name="panel-3" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="mode" type="uint" value="1"/>
+    </property>
+    <property name="panel-4" type="empty">
+      <property name="position" type="string" value="p=12;x=0;y=0"/>
+%2    </property>
+    <property name="panel-5" type="empty">
+      <property name="position" type="string" value="p=12;x=0;y=0"/>
+    </property>
+  </property>
+</channel>
+)")
+        .arg(behaviour(middle), behaviour(whole))
+        .toUtf8();
+}
+
+// Every property of the panels as "path=type:value", the D-Bus type included, sorted.
+QStringList panelProperties()
+{
+    const std::optional<QVariantMap> properties = XfconfChannel("xfce4-panel").properties("/panels");
+    if (!properties) {
+        return { "unreachable" };
+    }
+    QStringList lines;
+    for (auto it = properties->cbegin(); it != properties->cend(); ++it) {
+        QString value = it.value().toString();
+        if (it.value().metaType().id() == QMetaType::QVariantList) {
+            QStringList items;
+            for (const QVariant &item : it.value().toList()) {
+                items.append(QString(item.metaType().name()) + ':' + item.toString());
+            }
+            value = items.join(',');
+        }
+        lines.append(it.key() + '=' + it.value().metaType().name() + ':' + value);
+    }
+    // In the order handedOver() gives its lines.
+    lines.sort();
+    return lines;
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+// The Xfce panels through a real xfconfd on the private session bus the test runs in, started
+// for each test on a channel file of the test's.
+class XfceDockHandOverTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> m_config;
+    QProcess m_xfconfd;
+
+    // Starts xfconfd on the given panel channel; `lockedBySystem` adds an administrator's copy
+    // that locks the channel for this user (xfconf locks for the users it names).
+    void startXfconf(const QByteArray &panelChannel, bool lockedBySystem = false)
+    {
+        m_config.emplace();
+        const QString user = m_config->filePath("user/xfce4/xfconf/xfce-perchannel-xml");
+        const QString system = m_config->filePath("system/xfce4/xfconf/xfce-perchannel-xml");
+        QVERIFY(QDir().mkpath(user));
+        QVERIFY(QDir().mkpath(system));
+        QFile file(user + "/xfce4-panel.xml");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(panelChannel);
+        file.close();
+        if (lockedBySystem) {
+            QFile locked(system + "/xfce4-panel.xml");
+            QVERIFY(locked.open(QIODevice::WriteOnly));
+            const passwd *account = ::getpwuid(::getuid());
+            QVERIFY(account);
+            const QByteArray lockedFor = "version=\"1.0\" locked=\"" + QByteArray(account->pw_name) + "\">";
+            locked.write(QByteArray(panelChannel).replace("version=\"1.0\">", lockedFor));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", m_config->filePath("user"));
+        environment.insert("XDG_CONFIG_DIRS", m_config->filePath("system"));
+        HandOverChild::startService(m_xfconfd, XFCONFD, "org.xfce.Xfconf", environment);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("HALVORN_PRIVATE_BUS"), "run under with-session-bus.sh");
+    }
+
+    void cleanup()
+    {
+        if (m_xfconfd.state() != QProcess::NotRunning) {
+            HandOverChild::stopService(m_xfconfd, "org.xfce.Xfconf");
+        }
+    }
+
+    void bottomPanelsAreTheOnesAlongTheBottomEdge()
+    {
+        QVariantMap properties {
+            { "/panels", QVariantList { 1, 2, 3, 4, 6, 7 } },
+            { "/panels/panel-1/position", "p=6;x=0;y=0" },
+            { "/panels/panel-2/position", "p=10;x=0;y=0" },
+            { "/panels/panel-3/position", "p=8;x=0;y=0" },
+            { "/panels/panel-3/mode", 1u },
+            { "/panels/panel-4/position", "p=4;x=10;y=20" },
+            { "/panels/panel-5/position", "p=12;x=0;y=0" },
+            { "/panels/panel-6/position", "x=0;y=0;p=12" },
+            { "/panels/panel-7/position", "p=0;x=100;y=900" },
+        };
+        QCOMPARE(XfceDockPreferences::bottomPanels(properties),
+                 QStringList({ "/panels/panel-2/autohide-behavior", "/panels/panel-4/autohide-behavior",
+                               "/panels/panel-6/autohide-behavior" }));
+        properties.remove("/panels");
+        QCOMPARE(XfceDockPreferences::bottomPanels(properties).size(), 4);
+    }
+
+    void layouts_data()
+    {
+        // The bottom panels' behaviours as "type:value", empty for unset.
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("swap over intelligent hiding") << DockLayout::swap << "uint:1" << QString();
+        QTest::newRow("replace over panels that never hide, one typed int") << DockLayout::replace << "uint:0"
+                                                                            << "int:0";
+        QTest::newRow("replaceAutoHide over an always hidden panel")
+            << DockLayout::replaceAutoHide << "uint:2" << QString();
+    }
+
+    // The bottom panels always hide; nothing else changed.
+    static QStringList handedOver(QStringList properties)
+    {
+        properties.removeIf([](const QString &line) {
+            return line.contains("panel-2/autohide") || line.contains("panel-4/autohide");
+        });
+        properties.append("/panels/panel-2/autohide-behavior=uint:2");
+        properties.append("/panels/panel-4/autohide-behavior=uint:2");
+        properties.sort();
+        return properties;
+    }
+
+    void handsOverAndBack_data() { layouts_data(); }
+    void handsOverAndBack()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, middle);
+        QFETCH(QString, whole);
+        startXfconf(channel(middle, whole));
+        const QStringList before = panelProperties();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+
+        state.apply(layout);
+        QCOMPARE(panelProperties(), handedOver(before));
+        QVERIFY(QFile::exists(state.desktopUrl()));
+
+        state.apply(DockLayout::revealBottom);
+        QCOMPARE(panelProperties(), before);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+    }
+
+    void aCrashIsRecoveredAtTheNextStart_data() { layouts_data(); }
+    void aCrashIsRecoveredAtTheNextStart()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QString, middle);
+        QFETCH(QString, whole);
+        startXfconf(channel(middle, whole));
+        const QStringList before = panelProperties();
+        QTemporaryDir data;
+
+        HandOverChild::handOverAndDie(DesktopDock::Kind::xfce, layout, data.path());
+        QCOMPARE(panelProperties(), handedOver(before));
+
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState next(data.path(), preferences);
+        QCOMPARE(next.recoveryError(), std::nullopt);
+        QCOMPARE(panelProperties(), before);
+        QVERIFY(!QFile::exists(next.url()));
+    }
+
+    // The administrator's lock refuses the change. The panels never lost their values, so
+    // putting them back succeeds and no recovery file is left to block the next start.
+    void aLockedChannelFailsTheHandOver()
+    {
+        startXfconf(channel("uint:1", QString()), true);
+        const QStringList before = panelProperties();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), handOverSentence);
+        QVERIFY(!state.current());
+        QCOMPARE(panelProperties(), before);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+    }
+
+    void noPanelDaemonNoHandOver()
+    {
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), unreadSentence);
+        QVERIFY(!QFile::exists(state.url()));
+        QVERIFY(!QFile::exists(state.desktopUrl()));
+    }
+
+    // A record may only name the panels' auto-hide behaviours.
+    void aRecordOfOtherPropertiesIsRefused()
+    {
+        startXfconf(channel("uint:1", QString()));
+        const QStringList before = panelProperties();
+        QTemporaryDir data;
+        PlistFile::write(data.filePath("native-dock-recovery.plist"),
+                         PropertyList::toBinary(
+                             QVariantMap { { "autohide", false }, { "autohide-delay", "__absent__" } }));
+        PlistFile::write(data.filePath("desktop-dock-recovery.json"),
+                         R"({"backend": "xfce", "values": {"channel": "xfce4-panel", "properties": {)"
+                         R"("/panels/panel-2/position": {"type": "s", "value": "p=6;x=0;y=0"}}}})");
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+        QCOMPARE(state.recoveryError(),
+                 std::optional<QString>(
+                     "The saved desktop dock recovery file is invalid. It has been preserved."));
+        QCOMPARE(panelProperties(), before);
+    }
+};
+
+HANDOVER_TEST_MAIN(XfceDockHandOverTest)
+#include "XfceDockHandOverTest.moc"

@@ -1,0 +1,150 @@
+#include "model/Catalog.h"
+#include "model/DisplayText.h"
+#include "model/DockConfiguration.h"
+#include "model/DockMetrics.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockView.h"
+#include "ui/library/WidgetEditor.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/tiles/host/TileDispatch.h"
+#include "ui/tiles/host/TileView.h"
+#include "ui/tiles/host/WidgetContext.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// As long as a valid configuration allows: far more than any view could lay out in time.
+const QString huge = u"Quarterly "_s + QString(40 * 1024 * 1024, u'x');
+const QString shown = DisplayText::clipped(huge);
+
+QStringList labelTexts(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+// A title or profile name of megabytes in the configuration: the dock, its tiles, menus and
+// panels draw a display length of it, and the file keeps it whole.
+class OutsideTextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void drawsHugeTitles_data();
+    void drawsHugeTitles();
+    void editorKeepsAnUntouchedHugeTitle();
+};
+
+void OutsideTextTest::drawsHugeTitles_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    // One kind of each face that writes its widget's title.
+    for (const char *kind :
+         { "downloads", "workflow", "timer", "calendarDayProgress", "bookmarks", "pinnedWindow", "cpu",
+           "nowPlayingMini", "remindersNext", "screenshotCapture", "codexUsage" }) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+void OutsideTextTest::drawsHugeTitles()
+{
+    QFETCH(QString, kind);
+    QCOMPARE(shown.size(), DisplayText::maximumLength + 1);
+
+    TestStore test;
+    AppStore &store = test.create();
+    DockConfiguration configuration = store.config();
+    DockProfile &profile = configuration.profiles[configuration.activeIndex()];
+    const DockWidget widget { QUuid::createUuid(), kind, huge, {} };
+    profile.widgets = { widget };
+    // A second profile brings the dock's profile tabs, which write the names.
+    DockProfile named = profile;
+    named.id = QUuid::createUuid();
+    named.name = huge;
+    named.widgets.clear();
+    configuration.profiles.append(named);
+    store.setConfig(configuration);
+    store.setActiveDisplay(u"A"_s);
+
+    DockView dock(store, u"A"_s, 1);
+    dock.resize(960, int(DockMetrics::heightWithTabs));
+    dock.show();
+    const QImage drawn = dock.grab().toImage();
+    QVERIFY(!drawn.isNull());
+
+    const WidgetContext context { widget, &store, store.now(), Catalog::find(kind) };
+    QCOMPARE(context.titleOrName(), shown);
+    QVERIFY(TileDispatch::view(context));
+    const std::unique_ptr<QMenu> menu = dock.tileMenu(widget);
+    QCOMPARE(menu->actions().first()->text(), u"Open "_s + shown);
+    QStringList profiles;
+    const std::unique_ptr<QMenu> dockMenu = dock.dockMenu();
+    for (const QAction *action : dockMenu->actions()) {
+        profiles.append(action->text());
+    }
+    QVERIFY(profiles.contains(shown));
+
+    WidgetPanel panel(widget.id, store, widget);
+    panel.resize(360, 480);
+    QVERIFY(!panel.grab().isNull());
+    QVERIFY(labelTexts(panel).contains(shown));
+
+    // What was drawn short is kept whole, once for all kinds.
+    if (QTest::currentDataTag() == "downloads"_L1) {
+        store.save();
+        QFile saved(test.configPath());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const DockConfiguration read = DockConfiguration::fromJson(saved.readAll());
+        QCOMPARE(read.profiles.first().widgets.first().title, huge);
+        QCOMPARE(read.profiles.last().name, huge);
+    }
+}
+
+void OutsideTextTest::editorKeepsAnUntouchedHugeTitle()
+{
+    TestStore test;
+    AppStore &store = test.create();
+    store.add(u"downloads"_s);
+    DockWidget widget = store.widgets().constLast();
+    widget.title = huge;
+    store.update(widget);
+
+    const auto saveEditor = [&store](const std::function<void(QLineEdit &)> &edit) {
+        WidgetEditor editor(store, store.widgets().constLast());
+        QLineEdit *field = editor.findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), shown);
+        edit(*field);
+        for (QPushButton *button : editor.findChildren<QPushButton *>()) {
+            if (button->text() == "Save"_L1) {
+                button->click();
+            }
+        }
+    };
+    // Saved untouched, the title stays whole; typed over, it is what was typed.
+    saveEditor([](QLineEdit &) {});
+    QCOMPARE(store.widgets().constLast().title, huge);
+    saveEditor([](QLineEdit &field) {
+        field.selectAll();
+        QTest::keyClicks(&field, u"Reports"_s);
+    });
+    QCOMPARE(store.widgets().constLast().title, u"Reports"_s);
+}
+
+QTEST_MAIN(OutsideTextTest)
+#include "OutsideTextTest.moc"

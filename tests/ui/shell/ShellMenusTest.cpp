@@ -1,0 +1,510 @@
+#include "support/TestStore.h"
+#include "ui/dock/DockActions.h"
+#include "ui/dock/DockView.h"
+#include "ui/dock/PanelPresentation.h"
+#include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/MenuBarPanelView.h"
+#include "ui/shell/StatusItem.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The picture laid over a plain background, as a panel shows it.
+QImage over(const QPixmap &picture, const QColor &background)
+{
+    QImage image(picture.size(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, picture);
+    return image;
+}
+
+// The part of the picture that stands out from the background by at least 3:1.
+double visibleShare(const QImage &image, const QColor &background)
+{
+    int visible = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            visible += contrast(image.pixelColor(x, y), background) >= 3 ? 1 : 0;
+        }
+    }
+    return double(visible) / (image.width() * image.height());
+}
+
+// The colour of the most opaque pixel: the ink of a symbol.
+QColor inkOf(const QImage &picture)
+{
+    QColor ink;
+    int alpha = 0;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > alpha) {
+                alpha = pixel.alpha();
+                ink = pixel;
+            }
+        }
+    }
+    return ink;
+}
+
+QColor mostCommon(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return QColor::fromRgba(common);
+}
+
+QAction *find(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == title) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void useScheme(ColorScheme scheme)
+{
+    QApplication::setPalette(Theme::palette(scheme));
+}
+
+const char *nameOf(ShellCommand command)
+{
+    switch (command) {
+    case ShellCommand::onboarding:
+        return "onboarding";
+    case ShellCommand::settings:
+        return "settings";
+    case ShellCommand::about:
+        return "about";
+    case ShellCommand::toggleDock:
+        return "toggleDock";
+    case ShellCommand::restoreDock:
+        return "restoreDock";
+    case ShellCommand::library:
+        return "library";
+    case ShellCommand::folderIcons:
+        return "folderIcons";
+    case ShellCommand::updates:
+        return "updates";
+    case ShellCommand::commandBar:
+        return "commandBar";
+    case ShellCommand::spaces:
+        return "spaces";
+    case ShellCommand::exportSpace:
+        return "exportSpace";
+    case ShellCommand::quit:
+        return "quit";
+    }
+    return "?";
+}
+
+constexpr ShellCommand allCommands[] = {
+    ShellCommand::onboarding,  ShellCommand::settings, ShellCommand::about,       ShellCommand::toggleDock,
+    ShellCommand::restoreDock, ShellCommand::library,  ShellCommand::folderIcons, ShellCommand::updates,
+    ShellCommand::commandBar,  ShellCommand::spaces,   ShellCommand::exportSpace, ShellCommand::quit,
+};
+
+// Triggers every item of the menu and its submenus, and lists those that asked for a command
+// (added to `asked`) as "path: command", in menu order. Items that change the store themselves
+// ask for none.
+QStringList offered(const QMenu &menu, const QList<ShellCommand> &asked, const QString &path = {})
+{
+    QStringList items;
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString title = path + action->text();
+        if (action->menu()) {
+            items.append(offered(*action->menu(), asked, title + u'/'));
+            continue;
+        }
+        const qsizetype before = asked.size();
+        action->trigger();
+        if (asked.size() > before) {
+            items.append(title + u": "_s + QLatin1String(nameOf(asked.last())));
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+// The application menu, the status item's menu and icon, and the status panel, drawn offscreen.
+class ShellMenusTest : public QObject
+{
+    Q_OBJECT
+
+    TestStore m_test;
+    AppStore *m_store = nullptr;
+    ApplicationMenu m_application;
+    std::unique_ptr<StatusItem> m_item;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_store = &m_test.create();
+        m_item = std::make_unique<StatusItem>(*m_store, m_application);
+    }
+
+    void cleanup() { useScheme(ColorScheme::light); }
+
+    void theApplicationItems_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<ShellCommand>("command");
+        using Command = ShellCommand;
+        QTest::newRow("command bar") << u"Command Bar"_s << QKeySequence() << Command::commandBar;
+        QTest::newRow("spaces") << u"Open a Space…"_s << QKeySequence() << Command::spaces;
+        QTest::newRow("save a space")
+            << u"Save This Dock as a Space…"_s << QKeySequence() << Command::exportSpace;
+        QTest::newRow("settings") << u"Settings…"_s << QKeySequence(u"Ctrl+,"_s) << Command::settings;
+        QTest::newRow("library") << u"Add Widgets…"_s << QKeySequence(u"Ctrl+N"_s) << Command::library;
+        QTest::newRow("updates") << u"Check for Updates…"_s << QKeySequence() << Command::updates;
+        QTest::newRow("quit") << u"Quit Halvorn"_s << QKeySequence(u"Ctrl+Q"_s) << Command::quit;
+    }
+
+    // Each item is in the status item's "Halvorn" submenu, as the same action, with its key,
+    // and asks for its command.
+    void theApplicationItems()
+    {
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, key);
+        QFETCH(ShellCommand, command);
+
+        QAction *submenu = find(m_item->menu(), u"Halvorn"_s);
+        QVERIFY(submenu && submenu->menu());
+        QCOMPARE(submenu->menu()->actions(), m_application.items());
+        QAction *item = find(*submenu->menu(), title);
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), key);
+        QCOMPARE(m_application.keyedActions().contains(item), !key.isEmpty());
+
+        QSignalSpy commands(&m_application, &ApplicationMenu::command);
+        item->trigger();
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), command);
+    }
+
+    // Each of the program's menus asks for the commands it offers, and the tray's and the dock's
+    // menus offer the application menu as a submenu.
+    void eachMenuOffersItsCommands_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("items");
+        const QStringList application {
+            u"Halvorn/Command Bar: commandBar"_s,
+            u"Halvorn/Open a Space…: spaces"_s,
+            u"Halvorn/Save This Dock as a Space…: exportSpace"_s,
+            u"Halvorn/Settings…: settings"_s,
+            u"Halvorn/Add Widgets…: library"_s,
+            u"Halvorn/Check for Updates…: updates"_s,
+            u"Halvorn/Quit Halvorn: quit"_s,
+        };
+        QTest::newRow("status item") << u"status item"_s
+                                     << QStringList { u"Continue Setup…: onboarding"_s,
+                                                      u"Settings…: settings"_s,
+                                                      u"Layout/Show / Hide Dock: toggleDock"_s,
+                                                      u"Layout/Restore the Desktop Dock: restoreDock"_s,
+                                                      u"Help/Add Widgets…: library"_s,
+                                                      u"Help/Folder Icons…: folderIcons"_s,
+                                                      u"Help/Check for Updates…: updates"_s,
+                                                      u"Help/About Halvorn: about"_s }
+                + application + QStringList { u"Quit Halvorn: quit"_s };
+        QTest::newRow("dock") << u"dock"_s
+                              << QStringList { u"Add Widgets…: library"_s, u"Settings…: settings"_s }
+                + application;
+    }
+
+    void eachMenuOffersItsCommands()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, items);
+
+        QList<ShellCommand> asked;
+        QObject context;
+        const auto record = [&asked](ShellCommand command) { asked.append(command); };
+        connect(&m_application, &ApplicationMenu::command, &context, record);
+        connect(m_item.get(), &StatusItem::command, &context, record);
+        const DockConfiguration before = m_store->config();
+
+        TestStore dockStore;
+        DockActions actions;
+        connect(&actions, &DockActions::commandRequested, &context, record);
+        const std::unique_ptr<QMenu> dockApplication(m_application.submenu());
+        actions.setApplicationMenu(dockApplication.get());
+        std::unique_ptr<DockView> dock;
+        std::unique_ptr<QMenu> dockMenu;
+        const QMenu *shown = &m_item->menu();
+        if (menu == u"dock") {
+            dock = std::make_unique<DockView>(dockStore.create(), u"A"_s, 1, &actions);
+            dockMenu = dock->dockMenu();
+            shown = dockMenu.get();
+        }
+
+        QCOMPARE(offered(*shown, asked), items);
+        // The layout items chose layouts on the way.
+        m_store->setConfig(before);
+    }
+
+    // The panel's gear and rows ask for their commands, top to bottom; a row also closes it.
+    void theStatusPanelOffersItsCommands()
+    {
+        MenuBarPanelView view(*m_store);
+        view.resize(view.sizeHint());
+        QList<std::pair<double, ShellCommand>> placed;
+        for (const ShellCommand command : allCommands) {
+            const QRectF frame = view.commandFrame(command);
+            if (!frame.isEmpty()) {
+                placed.append({ frame.top(), command });
+            }
+        }
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto &[top, command] : std::as_const(placed)) {
+            names.append(QLatin1String(nameOf(command)));
+        }
+        QCOMPARE(names,
+                 (QStringList { u"settings"_s, u"library"_s, u"folderIcons"_s, u"updates"_s, u"restoreDock"_s,
+                                u"quit"_s }));
+
+        for (const auto &[top, command] : std::as_const(placed)) {
+            QSignalSpy performed(&view, &MenuBarPanelView::perform);
+            QSignalSpy dismissed(&view, &MenuBarPanelView::dismiss);
+            QTest::mouseClick(&view, Qt::LeftButton, {}, view.commandFrame(command).center().toPoint());
+            QCOMPARE(performed.size(), 1);
+            QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), command);
+            QCOMPARE(dismissed.size(), command == ShellCommand::settings ? 0 : 1);
+        }
+    }
+
+    void theApplicationMenusOrderAndKeys()
+    {
+        QStringList titles;
+        for (const QAction *action : m_application.items()) {
+            titles.append(action->isSeparator() ? u"-"_s : action->text());
+        }
+        QCOMPARE(titles,
+                 (QStringList { u"Command Bar"_s, u"Open a Space…"_s, u"Save This Dock as a Space…"_s,
+                                u"Settings…"_s, u"Add Widgets…"_s, u"Check for Updates…"_s, u"-"_s,
+                                u"Quit Halvorn"_s }));
+        QStringList keys;
+        for (const QAction *action : m_application.keyedActions()) {
+            keys.append(action->shortcut().toString());
+        }
+        QCOMPARE(keys, (QStringList { u"Ctrl+,"_s, u"Ctrl+N"_s, u"Ctrl+Q"_s, u"Ctrl+W"_s }));
+        // Every menu that offers the items has its own submenu of the same actions.
+        const std::unique_ptr<QMenu> other(m_application.submenu());
+        QCOMPARE(other->title(), u"Halvorn"_s);
+        QCOMPARE(other->actions(), m_application.items());
+        QVERIFY(other.get() != find(m_item->menu(), u"Halvorn"_s)->menu());
+    }
+
+    void closeClosesTheActiveWindow()
+    {
+        QWidget window;
+        window.addActions(m_application.keyedActions());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    void menuIconsTakeTheMenusTextColour_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<QIcon::Mode>("mode");
+        QTest::addColumn<QPalette::ColorGroup>("group");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            const QByteArray name = toString(scheme).toUtf8();
+            QTest::newRow(QByteArray(name + " item").constData())
+                << scheme << QIcon::Normal << QPalette::Active << QPalette::Text;
+            QTest::newRow(QByteArray(name + " item under the pointer").constData())
+                << scheme << QIcon::Active << QPalette::Active << QPalette::HighlightedText;
+            QTest::newRow(QByteArray(name + " disabled item").constData())
+                << scheme << QIcon::Disabled << QPalette::Disabled << QPalette::Text;
+        }
+    }
+
+    // The menu's icons were made before the scheme changed: they follow it all the same.
+    void menuIconsTakeTheMenusTextColour()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QIcon::Mode, mode);
+        QFETCH(QPalette::ColorGroup, group);
+        QFETCH(QPalette::ColorRole, role);
+        useScheme(scheme);
+        const QColor expected = QApplication::palette("QMenu").color(group, role);
+        for (const QString &title : { u"Settings…"_s, u"Layout"_s, u"Help"_s, u"Quit Halvorn"_s }) {
+            const QAction *action = find(m_item->menu(), title);
+            QVERIFY2(action && !action->icon().isNull(), qPrintable(title));
+            const QColor ink = inkOf(action->icon().pixmap(QSize(16, 16), 2.0, mode).toImage());
+            // Within rounding: a colour of the palette may be translucent.
+            QVERIFY2(std::abs(ink.red() - expected.red()) <= 3
+                         && std::abs(ink.green() - expected.green()) <= 3
+                         && std::abs(ink.blue() - expected.blue()) <= 3,
+                     qPrintable(title + u": "_s + ink.name() + u" for "_s + expected.name()));
+        }
+    }
+
+    // Drawn by the menu itself, the icon stands out from the menu's background in both schemes.
+    // Dark first: the menu was made under the light scheme and has never been shown.
+    void theDrawnMenuShowsItsIcons_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("dark") << ColorScheme::dark;
+        QTest::newRow("light") << ColorScheme::light;
+    }
+
+    void theDrawnMenuShowsItsIcons()
+    {
+        QFETCH(ColorScheme, scheme);
+        useScheme(scheme);
+        QMenu &menu = m_item->menu();
+        menu.popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage image = menu.grab().toImage();
+        menu.hide();
+        QAction *settings = find(menu, u"Settings…"_s);
+        const QRect row = menu.actionGeometry(settings);
+        const QColor background = mostCommon(image.copy(row));
+        const QImage icon = image.copy(QRect(row.left(), row.top(), row.height() + 8, row.height()));
+        QVERIFY2(visibleShare(icon, background) > 0.05,
+                 qPrintable(u"icon hardly visible on %1"_s.arg(background.name())));
+    }
+
+    // The status item's icon shows on light and dark panels alike, at the sizes panels use.
+    void theStatusItemIconShowsOnEveryPanel_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QColor>("panel");
+        // White, KDE's light and dark panels, GNOME's black bar.
+        for (const int size : { 16, 22, 24, 32 }) {
+            const QByteArray side = QByteArray::number(size);
+            QTest::newRow(QByteArray(side + " on white").constData()) << size << QColor(Qt::white);
+            QTest::newRow(QByteArray(side + " on a light panel").constData())
+                << size << QColor(0xef, 0xf0, 0xf1);
+            QTest::newRow(QByteArray(side + " on a dark panel").constData())
+                << size << QColor(0x31, 0x36, 0x3b);
+            QTest::newRow(QByteArray(side + " on black").constData()) << size << QColor(Qt::black);
+        }
+    }
+
+    void theStatusItemIconShowsOnEveryPanel()
+    {
+        QFETCH(int, size);
+        QFETCH(QColor, panel);
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            useScheme(scheme);
+            const QPixmap picture = m_item->icon().icon().pixmap(QSize(size, size));
+            QCOMPARE(picture.size(), QSize(size, size));
+            const QImage shown = over(picture, panel);
+            QVERIFY2(visibleShare(shown, panel) > 0.3, qPrintable(toString(scheme)));
+            // The symbol stands out from the badge it sits on.
+            const QColor badge = shown.pixelColor(size / 2, 2);
+            QVERIFY2(visibleShare(shown, badge) > 0.1, qPrintable(badge.name()));
+        }
+    }
+
+    void theStatusPanelShowsTheStoresMessage()
+    {
+        MenuBarPanelView view(*m_store);
+        view.resize(view.sizeHint());
+        const int plain = view.sizeHint().height();
+        QCOMPARE(view.message(), QString());
+        QVERIFY(view.messageFrame().isEmpty());
+
+        const QString sentence
+            = u"A Halvorn shortcut is already used by another app. Choose a different shortcut in Settings."_s;
+        m_store->setError(sentence);
+        QCOMPARE(view.message(), sentence);
+        // The sentence wraps onto lines of its own under the header.
+        QTRY_VERIFY(view.sizeHint().height() > plain + 2 * QFontMetrics(view.font()).height());
+        view.resize(view.sizeHint());
+        const QRectF box = view.messageFrame();
+        QVERIFY(!box.isEmpty());
+        const QImage image = view.grab().toImage();
+        QVERIFY(image.pixelColor(box.center().toPoint()) != image.pixelColor(QPoint(view.width() / 2, 4)));
+
+        // Its close button clears the message; the panel stays open and shrinks back.
+        QSignalSpy dismissed(&view, &MenuBarPanelView::dismiss);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, (box.topRight() + QPointF(-17, 17)).toPoint());
+        QCOMPARE(m_store->error(), std::nullopt);
+        QCOMPARE(dismissed.size(), 0);
+        QCOMPARE(view.sizeHint().height(), plain);
+        QVERIFY(view.messageFrame().isEmpty());
+    }
+
+    void theStatusPanelOnlyFadesInUnderReducedMotion_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void theStatusPanelOnlyFadesInUnderReducedMotion()
+    {
+        QFETCH(bool, reduceMotion);
+        MenuBarPanel panel;
+        panel.setReduceMotion(reduceMotion);
+        panel.show(QRect(600, 0, 24, 24), *m_store);
+        QVERIFY(panel.window());
+        auto *presentation = panel.window()->findChild<PanelPresentation *>();
+        QVERIFY(presentation);
+        QCOMPARE(presentation->progress(), 0.0);
+        QCOMPARE(presentation->transform().isIdentity(), reduceMotion);
+        panel.hide();
+    }
+};
+
+QTEST_MAIN(ShellMenusTest)
+#include "ShellMenusTest.moc"
