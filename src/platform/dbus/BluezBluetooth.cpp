@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString service = u"org.bluez"_s;
+const QString bluezService = u"org.bluez"_s;
 const QString adapterInterface = u"org.bluez.Adapter1"_s;
-const QString deviceInterface = u"org.bluez.Device1"_s;
+const QString bluezDeviceInterface = u"org.bluez.Device1"_s;
 
 using Interfaces = QMap<QString, QVariantMap>;
 using Objects = QMap<QDBusObjectPath, Interfaces>;
@@ -35,7 +35,7 @@ BluetoothRadio::State adapterState(const QVariantMap &adapter)
         return BluetoothRadio::State::resetting;
     }
     return DBusCalls::plain(adapter.value(u"Powered"_s)).toBool() ? BluetoothRadio::State::poweredOn
-                                                                   : BluetoothRadio::State::poweredOff;
+                                                                  : BluetoothRadio::State::poweredOff;
 }
 
 } // namespace
@@ -54,16 +54,15 @@ void BluezBluetooth::start()
     m_started = true;
     // Any change under BlueZ (power, a device connecting, an adapter coming or going) reads
     // everything again; changes arrive seldom and a reading is one call.
-    m_bus.connect(service, QString(), u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s, this,
+    m_bus.connect(bluezService, QString(), u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s, this,
                   SLOT(somethingChanged()));
-    m_bus.connect(service, u"/"_s, u"org.freedesktop.DBus.ObjectManager"_s, u"InterfacesAdded"_s, this,
+    m_bus.connect(bluezService, u"/"_s, u"org.freedesktop.DBus.ObjectManager"_s, u"InterfacesAdded"_s, this,
                   SLOT(somethingChanged()));
-    m_bus.connect(service, u"/"_s, u"org.freedesktop.DBus.ObjectManager"_s, u"InterfacesRemoved"_s, this,
+    m_bus.connect(bluezService, u"/"_s, u"org.freedesktop.DBus.ObjectManager"_s, u"InterfacesRemoved"_s, this,
                   SLOT(somethingChanged()));
-    m_watcher = new QDBusServiceWatcher(service, m_bus,
-                                        QDBusServiceWatcher::WatchForRegistration
-                                            | QDBusServiceWatcher::WatchForUnregistration,
-                                        this);
+    m_watcher = new QDBusServiceWatcher(
+        bluezService, m_bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &BluezBluetooth::somethingChanged);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BluezBluetooth::somethingChanged);
     reload();
@@ -90,7 +89,7 @@ QCoro::Task<> BluezBluetooth::reload()
     const QString root = u"/"_s;
     const QString objectManager = u"org.freedesktop.DBus.ObjectManager"_s;
     const QString method = u"GetManagedObjects"_s;
-    const QDBusMessage answer = co_await DBusCalls::call(m_bus, service, root, objectManager, method);
+    const QDBusMessage answer = co_await DBusCalls::call(m_bus, bluezService, root, objectManager, method);
     if (!self || generation != m_generation) {
         co_return;
     }
@@ -112,10 +111,10 @@ QCoro::Task<> BluezBluetooth::reload()
             }
         }
         for (auto it = objects.cbegin(); it != objects.cend() && !adapter.isEmpty(); ++it) {
-            if (!it.value().contains(deviceInterface)) {
+            if (!it.value().contains(bluezDeviceInterface)) {
                 continue;
             }
-            const QVariantMap device = it.value().value(deviceInterface);
+            const QVariantMap device = it.value().value(bluezDeviceInterface);
             if (DBusCalls::plain(device.value(u"Adapter"_s)).toString() != adapter
                 || !DBusCalls::plain(device.value(u"Paired"_s)).toBool()
                 || !DBusCalls::plain(device.value(u"Connected"_s)).toBool()) {
@@ -140,7 +139,7 @@ void BluezBluetooth::setPower(bool on)
     [](QDBusConnection bus, QString adapter, bool power) -> QCoro::Task<> {
         const QString powered = u"Powered"_s;
         const QDBusMessage answer
-            = co_await DBusCalls::setProperty(bus, service, adapter, adapterInterface, powered, power);
+            = co_await DBusCalls::setProperty(bus, bluezService, adapter, adapterInterface, powered, power);
         if (answer.type() == QDBusMessage::ErrorMessage) {
             qCInfo(lcPlatform) << "Bluetooth power change refused:" << answer.errorMessage();
         }

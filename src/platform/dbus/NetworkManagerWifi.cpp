@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString service = u"org.freedesktop.NetworkManager"_s;
+const QString networkManagerService = u"org.freedesktop.NetworkManager"_s;
 const QString managerPath = u"/org/freedesktop/NetworkManager"_s;
 const QString managerInterface = u"org.freedesktop.NetworkManager"_s;
-const QString deviceInterface = u"org.freedesktop.NetworkManager.Device"_s;
+const QString networkDeviceInterface = u"org.freedesktop.NetworkManager.Device"_s;
 const QString wirelessInterface = u"org.freedesktop.NetworkManager.Device.Wireless"_s;
 const QString accessPointInterface = u"org.freedesktop.NetworkManager.AccessPoint"_s;
 
@@ -28,13 +28,15 @@ QCoro::Task<QString> wifiDevice(QDBusConnection bus)
     // Literals stay out of co_await expressions, which GCC 12 miscompiles.
     const QString getDevices = u"GetDevices"_s;
     const QString deviceType = u"DeviceType"_s;
-    const QDBusMessage answer = co_await DBusCalls::call(bus, service, managerPath, managerInterface, getDevices);
+    const QDBusMessage answer
+        = co_await DBusCalls::call(bus, networkManagerService, managerPath, managerInterface, getDevices);
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
         co_return QString();
     }
     const QStringList devices = DBusCalls::plain(answer.arguments().constFirst()).toStringList();
     for (const QString &device : devices) {
-        const QVariant type = co_await DBusCalls::property(bus, service, device, deviceInterface, deviceType);
+        const QVariant type = co_await DBusCalls::property(bus, networkManagerService, device,
+                                                           networkDeviceInterface, deviceType);
         if (type.toUInt() == wifiDeviceType) {
             co_return device;
         }
@@ -61,18 +63,18 @@ QCoro::Task<WifiRadio::Reading> NetworkManagerWifi::read()
         co_return Reading {};
     }
     Reading reading;
-    const QVariant enabled
-        = co_await DBusCalls::property(bus, service, managerPath, managerInterface, enabledName);
+    const QVariant enabled = co_await DBusCalls::property(bus, networkManagerService, managerPath,
+                                                          managerInterface, enabledName);
     if (!enabled.isValid()) {
         co_return Reading {};
     }
     reading.power = enabled.toBool();
     const QString accessPoint
-        = (co_await DBusCalls::property(bus, service, device, wirelessInterface, activeName))
+        = (co_await DBusCalls::property(bus, networkManagerService, device, wirelessInterface, activeName))
               .toString();
     if (!accessPoint.isEmpty() && accessPoint != "/"_L1) {
-        const QVariant ssid
-            = co_await DBusCalls::property(bus, service, accessPoint, accessPointInterface, ssidName);
+        const QVariant ssid = co_await DBusCalls::property(bus, networkManagerService, accessPoint,
+                                                           accessPointInterface, ssidName);
         reading.network = QString::fromUtf8(ssid.toByteArray());
     }
     co_return reading;
@@ -86,12 +88,13 @@ QCoro::Task<> NetworkManagerWifi::setPower(bool on)
     if (device.isEmpty()) {
         throw DomainError(u"No Wi-Fi interface is available."_s);
     }
-    const QDBusMessage answer = co_await DBusCalls::setProperty(bus, service, managerPath, managerInterface,
-                                                                enabledName, on, powerTimeout);
+    const QDBusMessage answer = co_await DBusCalls::setProperty(
+        bus, networkManagerService, managerPath, managerInterface, enabledName, on, powerTimeout);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         if (answer.errorName() == QDBusError::errorString(QDBusError::NoReply)) {
             throw DomainError(u"NetworkManager did not answer."_s);
         }
-        throw DomainError(endSentence(answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage()));
+        throw DomainError(
+            endSentence(answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage()));
     }
 }

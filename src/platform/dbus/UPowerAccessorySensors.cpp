@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString service = u"org.freedesktop.UPower"_s;
+const QString upowerService = u"org.freedesktop.UPower"_s;
 
 } // namespace
 
@@ -38,7 +38,7 @@ QCoro::Task<QList<AccessoryBattery>> UPowerAccessorySensors::batteries()
     const QString interface = u"org.freedesktop.UPower"_s;
     const QString method = u"EnumerateDevices"_s;
     const QString deviceInterface = u"org.freedesktop.UPower.Device"_s;
-    const QDBusMessage answer = co_await DBusCalls::call(bus, service, path, interface, method);
+    const QDBusMessage answer = co_await DBusCalls::call(bus, upowerService, path, interface, method);
     QList<AccessoryBattery> readings;
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
         co_return readings;
@@ -47,7 +47,7 @@ QCoro::Task<QList<AccessoryBattery>> UPowerAccessorySensors::batteries()
     // Ask for every device at once and collect the answers in the service's order.
     std::vector<QCoro::Task<QVariantMap>> asked;
     for (const QString &device : devices) {
-        asked.push_back(DBusCalls::properties(bus, service, device, deviceInterface));
+        asked.push_back(DBusCalls::properties(bus, upowerService, device, deviceInterface));
     }
     for (size_t index = 0; index < asked.size(); ++index) {
         const QVariantMap properties = co_await asked[index];

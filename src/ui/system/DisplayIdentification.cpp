@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr double cornerRadius = 20;
+constexpr double labelCornerRadius = 20;
 constexpr double numberPoints = 60;
 constexpr double namePoints = 13;
 
@@ -28,8 +28,9 @@ class DisplayLabel : public QWidget
 public:
     DisplayLabel(int number, const QString &name, QScreen *screen)
         : QWidget(nullptr,
-                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-                      | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                      | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
+                      | Qt::WindowTransparentForInput)
         , m_number(QString::number(number))
         , m_name(name)
     {
@@ -50,13 +51,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = Theme::scheme(QGuiApplication::palette());
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        card.addRoundedRect(QRectF(rect()), labelCornerRadius, labelCornerRadius);
         QColor surface = ThemeColor::canvas().resolve(scheme);
         surface.setAlphaF(0.88);
         painter.fillPath(card, surface);
 
         const QColor ink = ThemeColor::primary().resolve(scheme);
-        QFont number = Theme::font(Theme::TextSize::giant, Theme::TextWeight::semibold, Theme::TextFace::numeric);
+        QFont number
+            = Theme::font(Theme::TextSize::giant, Theme::TextWeight::semibold, Theme::TextFace::numeric);
         number.setPointSizeF(numberPoints);
         number.setLetterSpacing(QFont::AbsoluteSpacing, -1.2);
         QFont name = Theme::font(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard);
@@ -72,8 +74,9 @@ protected:
         painter.setFont(name);
         const double inset = 12;
         const QString line = nameMetrics.elidedText(m_name, Qt::ElideRight, width() - 2 * inset);
-        painter.drawText(QRectF(inset, top + numberMetrics.height() + gap, width() - 2 * inset, nameMetrics.height()),
-                         Qt::AlignCenter | Qt::TextSingleLine, line);
+        painter.drawText(
+            QRectF(inset, top + numberMetrics.height() + gap, width() - 2 * inset, nameMetrics.height()),
+            Qt::AlignCenter | Qt::TextSingleLine, line);
     }
 
 private:

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int statusLines = 2;
 
-QFont captionFont()
+QFont togglesCaptionFont()
 {
     return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
 }
@@ -49,7 +49,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio,
 
     m_network = mutedLabel(QString(), this);
     m_network->setTextFormat(Qt::PlainText);
-    m_network->setFont(captionFont());
+    m_network->setFont(togglesCaptionFont());
     layout->addWidget(m_network);
 
     auto *bluetoothRow = new QHBoxLayout;
@@ -63,10 +63,10 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio,
 
     m_status = mutedLabel(QString(), this);
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(captionFont());
+    m_status->setFont(togglesCaptionFont());
     m_status->setWordWrap(true);
     // Long lists of devices are cut after two lines.
-    m_status->setMaximumHeight(QFontMetrics(captionFont()).lineSpacing() * statusLines);
+    m_status->setMaximumHeight(QFontMetrics(togglesCaptionFont()).lineSpacing() * statusLines);
     layout->addWidget(m_status);
 
     auto *links = new QHBoxLayout;
@@ -78,7 +78,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio,
     layout->addLayout(links);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(captionFont());
+    m_error->setFont(togglesCaptionFont());
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

@@ -29,9 +29,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double cornerRadius = 10;
+constexpr double pictureCornerRadius = 10;
 
-QFont captionFont()
+QFont wallpaperCaptionFont()
 {
     return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
 }
@@ -85,7 +85,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         QPainterPath frame;
-        frame.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        frame.addRoundedRect(QRectF(rect()), pictureCornerRadius, pictureCornerRadius);
         painter.setClipPath(frame);
         const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         QRectF target(QPointF(), scaled);
@@ -142,7 +142,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addLayout(interval);
 
     m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_error->setFont(captionFont());
+    m_error->setFont(wallpaperCaptionFont());
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 
@@ -152,9 +152,11 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     AppStore &store = m_panel.store();
     connect(m_choose, &QPushButton::clicked, this, &WallpaperPanel::choose);
     connect(m_display, &QComboBox::activated, this, [this](int index) {
-        m_panel.store().set(m_panel.id(), WidgetOption::wallpaperDisplay, m_display->itemData(index).toString());
+        m_panel.store().set(m_panel.id(), WidgetOption::wallpaperDisplay,
+                            m_display->itemData(index).toString());
     });
-    connect(m_next, &QPushButton::clicked, this, [this] { m_panel.store().wallpaper().apply(m_panel.widget()); });
+    connect(m_next, &QPushButton::clicked, this,
+            [this] { m_panel.store().wallpaper().apply(m_panel.widget()); });
     connect(m_cycle, &QCheckBox::clicked, this, [this](bool on) {
         AppStore &target = m_panel.store();
         target.set(m_panel.id(), WidgetOption::cycleWallpaper, on ? u"true"_s : u"false"_s);
@@ -164,7 +166,8 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     connect(m_minutes, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
     });
-    connect(site, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(u"https://unsplash.com"_s)); });
+    connect(site, &LinkButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(u"https://unsplash.com"_s)); });
     connect(&m_panel, &WidgetPanel::changed, this, &WallpaperPanel::evaluate);
     connect(&store.wallpaper(), &WallpaperService::changed, this, &WallpaperPanel::evaluate);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &WallpaperPanel::evaluate);
