@@ -1,9 +1,10 @@
 #pragma once
 
+#include "services/system/DisplayControls.h"
+
 #include <QWidget>
 #include <memory>
 
-class DisplayControls;
 class LinkButton;
 class QLabel;
 class QPushButton;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/AccessoryBattery.h"
+#include "platform/AccessorySensors.h"
 
 #include <QList>
 #include <QWidget>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class AccessorySensors;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
