@@ -1,11 +1,12 @@
 #pragma once
 
+#include "services/system/DisplayControls.h"
+
 #include <QWidget>
 #include <memory>
 
 class AudioDevices;
 class AudioDevicesPanel;
-class DisplayControls;
 class DisplayControlsView;
 class QLabel;
 class QPushButton;
