@@ -7,6 +7,8 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+using namespace Qt::StringLiterals;
+
 // Accessory batteries: the rules that make a reading out of a power device's properties, the
 // order of names, and the reader against python-dbusmock's UPower on a private bus standing
 // in for the system bus.

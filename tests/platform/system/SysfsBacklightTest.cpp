@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The built-in panel's backlight over fixture trees, changed through python-dbusmock's logind
 // on the private bus that stands in for the system bus.
 class SysfsBacklightTest : public QObject

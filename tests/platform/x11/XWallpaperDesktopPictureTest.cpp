@@ -9,6 +9,8 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+using namespace Qt::StringLiterals;
+
 // The X11 desktop picture set with xwallpaper on a virtual X server, read back from what the
 // root window shows.
 class XWallpaperDesktopPictureTest : public QObject

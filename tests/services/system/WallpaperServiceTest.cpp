@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The desktop picture rotation: choosing the next picture, the period, when a widget is due,
 // and applying a picture through a recording setter, with images in a temporary folder and a
 // frozen clock.
