@@ -37,9 +37,9 @@ public:
     QList<AudioEndpoint> endpoints(bool input) const override
     {
         if (input) {
-            return { AudioEndpoint { 2, u"mic"_s, u"Built-in Microphone"_s, true } };
+            return { AudioEndpoint { .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
         }
-        return { AudioEndpoint { 1, u"speakers"_s, u"Speakers"_s, false } };
+        return { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
     }
     quint32 defaultDevice(bool input) const override { return input ? 2 : 1; }
 };
