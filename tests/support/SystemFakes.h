@@ -11,6 +11,7 @@
 #include "platform/WifiRadio.h"
 
 #include <QTimer>
+#include <memory>
 #include <qcoro/qcorotimer.h>
 
 // In-memory stand-ins for the facilities of the system controls: each records what it is asked
@@ -27,17 +28,26 @@ public:
 
     QCoro::Task<Reading> read() override
     {
+        // The radio may go while the answer is on its way, as a real one can.
+        const std::weak_ptr<int> alive = m_alive;
         QTimer pause;
         pause.start(1);
         co_await pause;
+        if (alive.expired()) {
+            co_return Reading {};
+        }
         co_return Reading { power, network };
     }
     QCoro::Task<> setPower(bool on) override
     {
         ++changes;
+        const std::weak_ptr<int> alive = m_alive;
         QTimer pause;
         pause.start(1);
         co_await pause;
+        if (alive.expired()) {
+            co_return;
+        }
         if (!power) {
             throw DomainError(QStringLiteral("No Wi-Fi interface is available."));
         }
@@ -46,6 +56,10 @@ public:
         }
         power = on;
     }
+
+private:
+    // Gone with the radio; an answer still on its way then touches nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 class FakeBluetooth : public BluetoothRadio
