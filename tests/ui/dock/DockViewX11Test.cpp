@@ -4,6 +4,7 @@
 #include "model/Persistence.h"
 #include "model/WidgetPanelPlacement.h"
 #include "support/Files.h"
+#include "support/XTools.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QDBusConnection>
@@ -26,33 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The first window whose name matches, with its place on the screen; empty when none is shown.
-QRect windowNamed(const QString &name)
-{
-    const QString id = run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, name })
-                           .split(u'\n', Qt::SkipEmptyParts)
-                           .value(0);
-    if (id.isEmpty()) {
-        return {};
-    }
-    const QString out = run(u"xwininfo"_s, { u"-id"_s, id });
-    const auto number = [&](const QString &label) {
-        return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s), number(u"Width"_s),
-                 number(u"Height"_s));
-}
+using XTools::run;
+using XTools::windowNamed;
 
 void xdotool(const QStringList &arguments)
 {

@@ -10,6 +10,7 @@
 #include "services/handover/DockPreferences.h"
 #include "support/TestStore.h"
 #include "support/XServer.h"
+#include "support/XTools.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
@@ -27,19 +28,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using XTools::run;
+
 // An empty dock at the left of the 1600 × 1200 screen, 8 points from the left and bottom edges.
 const QRect emptyDockAtLeft(8, 1200 - 8 - int(DockMetrics::surfaceHeight), int(DockMetrics::narrowestDock),
                             int(DockMetrics::surfaceHeight));
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
-        qWarning() << program << arguments << "failed:" << process.readAllStandardError();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString id(const QWidget &window)
 {
