@@ -129,10 +129,10 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_notifications = std::make_unique<Notifications>(m_environment.notifier);
     m_folderCopies = std::make_unique<FolderCopies>();
 
-    m_system = std::make_unique<SystemMetrics>();
+    m_system = std::make_unique<SystemMetrics>(m_clock);
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), m_clock);
     m_windows = std::make_unique<WindowService>();
-    m_processes = std::make_unique<ProcessMonitor>();
+    m_processes = std::make_unique<ProcessMonitor>(m_clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
     m_media = std::make_unique<MediaService>();

@@ -33,9 +33,12 @@
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/routines/ReminderPreview.h"
 #include "ui/system/MetricTile.h"
+#include "ui/system/ProcessUsagePanel.h"
 #include "ui/system/ProcessUsageView.h"
 #include "ui/system/QuickTogglesPanel.h"
 #include "ui/system/SensorPanel.h"
+#include "ui/system/SystemMetricDetails.h"
+#include "ui/system/TemperaturePanel.h"
 #include "ui/system/TemperatureTile.h"
 #include "ui/system/WallpaperPanel.h"
 #include "ui/tiles/calendar/CalendarTile.h"
@@ -115,7 +118,7 @@ std::unique_ptr<TileView> temperatureTile(const WidgetContext &context)
 
 std::unique_ptr<TileView> processesTile(const WidgetContext &context)
 {
-    return std::make_unique<ProcessUsageView>(context.store->processes(), true);
+    return std::make_unique<ProcessUsageView>(context.store->processes());
 }
 
 std::unique_ptr<TileView> windowsTile(const WidgetContext &context)
@@ -214,7 +217,7 @@ constexpr std::array table {
     Row { F::contacts, productivityTile, section<KindSection>, F::nativeNotes },
     Row { F::water, tile<WaterTile>, section<WaterSection> },
     Row { F::habit, tile<HabitTile>, section<HabitSection> },
-    Row { F::metric, metricTile, section<KindSection> },
+    Row { F::metric, metricTile, section<SystemMetricDetails> },
     Row { F::windows, windowsTile, section<KindSection> },
     Row { F::apps, tile<AppGridTile>, section<AppsSection> },
     Row { F::launcher, tile<LauncherTile>, section<LauncherSection> },
@@ -232,7 +235,7 @@ constexpr std::array table {
     Row { F::sounds, soundsTile, section<KindSection> },
     Row { F::keyboardCleaner, standIn, section<KeyboardCleanerSection> },
     Row { F::accessoryBattery, standIn, sensorSection },
-    Row { F::temperature, temperatureTile, section<KindSection> },
+    Row { F::temperature, temperatureTile, section<TemperaturePanel> },
     Row { F::audio, audioTile, section<KindSection> },
     Row { F::music, musicTile, section<KindSection> },
     Row { F::photos, tile<PhotoTile>, section<PhotoSection> },
@@ -245,7 +248,7 @@ constexpr std::array table {
     Row { F::separator, plainTile<SeparatorTile> },
     Row { F::space, plainTile<ClearTile> },
     Row { F::studio, studioTile, studioSection },
-    Row { F::processes, processesTile, section<KindSection> },
+    Row { F::processes, processesTile, section<ProcessUsagePanel> },
     Row { F::appVolume, standIn, section<KindSection> },
 };
 
