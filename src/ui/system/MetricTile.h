@@ -27,6 +27,9 @@ public:
     MetricTile(const DockWidget &widget, const ThemeColor &accent, SystemMetrics &system,
                QObject *parent = nullptr);
 
+    // The colour of the gauges, charts and symbols the dispatcher chose.
+    const ThemeColor &accent() const { return m_accent; }
+
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
 
     // How a kind draws: network kinds as rates, charts as histories, the rest as gauges.

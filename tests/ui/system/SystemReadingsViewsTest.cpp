@@ -1,3 +1,4 @@
+#include "model/Catalog.h"
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
@@ -53,6 +54,13 @@ Drawn draw(const TileView &view, const QSizeF &size, ColorScheme scheme = ColorS
         }
     }
     return drawn;
+}
+
+// The same colour, but for the rounding of a symbol drawn with smooth edges.
+bool near(const QColor &drawn, const QColor &expected)
+{
+    return std::abs(drawn.red() - expected.red()) <= 2 && std::abs(drawn.green() - expected.green()) <= 2
+        && std::abs(drawn.blue() - expected.blue()) <= 2;
 }
 
 // A metrics holder with a reading set from outside, as the previews set theirs.
@@ -192,7 +200,7 @@ private Q_SLOTS:
             QCOMPARE(drawn.texts, QStringList { figure });
             QCOMPARE(drawn.symbols.size(), 1);
             const ThemeColor expected = orange ? ThemeColor::hue(ThemeColor::Hue::orange) : cyan;
-            QCOMPARE(drawn.symbols.first().rgb(), expected.resolve(scheme).rgb());
+            QVERIFY(near(drawn.symbols.first(), expected.resolve(scheme)));
         }
     }
 
@@ -208,7 +216,8 @@ private Q_SLOTS:
         QTest::newRow("halves below round down")
             << u"cpuChart"_s << QString() << 42.49 << QStringList { u"42%"_s, u"CPU CHART"_s };
         QTest::newRow("the system chart shows the CPU")
-            << u"systemChart"_s << QString() << 7.0 << QStringList { u"7%"_s, u"SYSTEM CHART"_s };
+            << u"systemChart"_s << QString() << 7.0
+            << QStringList { u"7%"_s, Catalog::find(u"systemChart"_s).name.toUpper() };
         QTest::newRow("a title wins")
             << u"ramChart"_s << u"Mem load"_s << 7.0 << QStringList { u"30%"_s, u"MEM LOAD"_s };
     }
@@ -250,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(drawn.texts, texts);
         // The header's symbol in the accent.
         QCOMPARE(drawn.symbols.size(), 1);
-        QCOMPARE(drawn.symbols.first().rgb(), cyan.resolve(ColorScheme::dark).rgb());
+        QVERIFY(near(drawn.symbols.first(), cyan.resolve(ColorScheme::dark)));
     }
 
     void tileDrawsAgainWhenMetricsPublish()
@@ -447,7 +456,7 @@ private Q_SLOTS:
 
         QTest::newRow("none") << std::optional<double>() << u"—"_s;
         QTest::newRow("rounded") << std::optional(48.4) << u"48°C"_s;
-        QTest::newRow("half up") << std::optional(48.5) << u"48°C"_s;
+        QTest::newRow("half up") << std::optional(48.5) << u"49°C"_s;
         QTest::newRow("below zero") << std::optional(-3.0) << u"-3°C"_s;
     }
     void temperatureTexts()

@@ -265,6 +265,9 @@ void TileHostTest::accentFollowsMonochrome()
 {
     const auto accentOf = [this](const QString &kind) {
         const auto chosen = WidgetTileContent::content(context(*m_store, widget(kind)));
+        if (const auto *metric = qobject_cast<const MetricTile *>(chosen.get())) {
+            return metric->accent();
+        }
         return qobject_cast<const BasicTile *>(chosen.get())->accent();
     };
     const ThemeColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan);
