@@ -45,8 +45,40 @@ MetricTile::MetricTile(const DockWidget &widget, const ThemeColor &accent, Syste
     , m_widget(widget)
     , m_accent(accent)
     , m_system(system)
+    , m_face(face())
 {
-    connect(&system, &SystemMetrics::changed, this, &TileView::changed);
+    connect(&system, &SystemMetrics::changed, this, [this] {
+        QString next = face();
+        if (next != m_face) {
+            m_face = std::move(next);
+            Q_EMIT changed();
+        }
+    });
+}
+
+QString MetricTile::face() const
+{
+    const MetricsSnapshot &snapshot = m_system.snapshot();
+    switch (layout(m_widget.kind)) {
+    case Layout::gauge: {
+        const std::optional<double> shown = value(m_widget.kind, snapshot);
+        // The arc is drawn in sixteenths of a degree.
+        return ChartMath::gaugeLabel(shown) + u' '
+            + QString::number(qRound(ChartMath::gaugeFraction(shown) * 360 * 16));
+    }
+    case Layout::chart: {
+        QString text = ChartMath::gaugeLabel(value(m_widget.kind, snapshot).value_or(snapshot.cpu));
+        const QList<double> &history
+            = m_widget.kind.startsWith(u"ram"_s) ? m_system.ramHistory() : m_system.cpuHistory();
+        for (const double point : history) {
+            text += u' ' + QString::number(point, 'g', 17);
+        }
+        return text;
+    }
+    case Layout::network:
+        return rateText(snapshot.download) + u' ' + rateText(snapshot.upload);
+    }
+    return {};
 }
 
 MetricTile::Layout MetricTile::layout(const QString &kind)

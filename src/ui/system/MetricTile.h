@@ -11,7 +11,7 @@ class SystemMetrics;
 
 // The tile of a system reading: CPU, memory, storage and battery as gauges, the CPU and memory
 // histories as charts, and the network rates as text. It reads the metrics each time it draws
-// and draws again whenever they publish.
+// and draws again when a reading they publish changes what it shows.
 class MetricTile : public TileView
 {
     Q_OBJECT
@@ -42,10 +42,14 @@ public:
     static QString rateText(double bytesPerSecond);
 
 private:
+    // What the tile shows, as text: it draws again only when this changes, so a reading that
+    // moves no figure, arc or line costs the dock nothing.
+    QString face() const;
     void paintChart(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
     void paintNetwork(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
 
     DockWidget m_widget;
     ThemeColor m_accent;
     SystemMetrics &m_system;
+    QString m_face;
 };

@@ -262,13 +262,55 @@ private Q_SLOTS:
         QVERIFY(near(drawn.symbols.first(), cyan.resolve(ColorScheme::dark)));
     }
 
-    void tileDrawsAgainWhenMetricsPublish()
+    // A reading that moves nothing the tile shows costs the dock no redraw.
+    void tileDrawsAgainOnlyWhenItsFaceChanges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<MetricsSnapshot>("next");
+        QTest::addColumn<bool>("draws");
+
+        MetricsSnapshot start;
+        start.cpu = 42.2;
+        start.download = 1000;
+        MetricsSnapshot same = start;
+        same.cpu = 42.21;
+        same.download = 1000.4;
+        same.memory = 80;
+        MetricsSnapshot busier = start;
+        busier.cpu = 43;
+        MetricsSnapshot faster = start;
+        faster.download = 5000;
+        QTest::newRow("gauge, same figure and arc") << u"cpu"_s << same << false;
+        QTest::newRow("gauge, another figure") << u"cpu"_s << busier << true;
+        QTest::newRow("download, same rate") << u"networkDownload"_s << same << false;
+        QTest::newRow("download, another rate") << u"networkDownload"_s << faster << true;
+        QTest::newRow("download, another CPU share") << u"networkDownload"_s << busier << false;
+    }
+    void tileDrawsAgainOnlyWhenItsFaceChanges()
+    {
+        QFETCH(QString, kind);
+        QFETCH(MetricsSnapshot, next);
+        QFETCH(bool, draws);
+
+        MetricsSnapshot start;
+        start.cpu = 42.2;
+        start.download = 1000;
+        Readings readings(start);
+        const MetricTile view(DockWidget { QUuid::createUuid(), kind, {}, {} }, cyan, readings.metrics);
+        QSignalSpy changed(&view, &TileView::changed);
+        readings.metrics.setSnapshot(next);
+        QCOMPARE(changed.count(), draws ? 1 : 0);
+    }
+
+    void chartDrawsAgainWithEverySample()
     {
         Readings readings;
-        const MetricTile view(DockWidget { QUuid::createUuid(), u"cpu"_s, {}, {} }, cyan, readings.metrics);
+        const MetricTile view(DockWidget { QUuid::createUuid(), u"cpuChart"_s, {}, {} }, cyan,
+                              readings.metrics);
         QSignalSpy changed(&view, &TileView::changed);
         readings.metrics.sample();
-        QCOMPARE(changed.count(), 1);
+        readings.metrics.sample();
+        QCOMPARE(changed.count(), 2);
     }
 
     // Every kind in both schemes, drawn for real: each leaves ink inside its frame and none
