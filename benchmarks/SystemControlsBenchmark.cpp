@@ -1,7 +1,8 @@
 // Times what a brightness change and an accessory battery read cost the main thread while the
 // services answer over the bus: logind and UPower from python-dbusmock on a private bus standing
-// in for the system bus, a backlight fixture in a scratch folder. The CPU column is the main
-// thread's own time; the bus traffic runs on Qt's D-Bus thread and the services' processes.
+// in for the system bus, a backlight fixture in a scratch folder. The Time column is the wait
+// for the answer; the CPU column is the main thread's own time, as the bus traffic runs on Qt's
+// D-Bus thread and in the services' processes while the main thread sleeps in its event loop.
 // Run: tests/support/with-system-bus.sh build/benchmarks/system_controls_benchmark
 
 #include "platform/dbus/LogindPower.h"
@@ -44,25 +45,29 @@ void brightnessChange(benchmark::State &state)
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("class/backlight/intel_backlight"));
     QDir().mkpath(folder);
-    for (const auto &[name, text] : { std::pair { "type", "raw" }, { "max_brightness", "19200" },
-                                      { "brightness", "9600" } }) {
+    for (const auto &[name, text] :
+         { std::pair { "type", "raw" }, { "max_brightness", "19200" }, { "brightness", "9600" } }) {
         QFile file(folder + u'/' + QLatin1String(name));
         file.open(QIODevice::WriteOnly);
         file.write(text);
     }
-    auto backlight = std::make_unique<SysfsBacklight>(root.path(), QDBusConnection::systemBus());
-    Backlight *answers = backlight.get();
-    DisplayControls controls(std::move(backlight), std::make_unique<LogindPower>(QDBusConnection::systemBus()));
+    SysfsBacklight backlight(root.path(), QDBusConnection::systemBus());
+    LogindPower power(QDBusConnection::systemBus());
+    DisplayControls controls(&backlight, &power);
     controls.refresh();
-    QSignalSpy written(answers, &Backlight::written);
+    // The controls publish once the answer is handled and the level read again.
+    QSignalSpy answered(&controls, &DisplayControls::changed);
     float value = 0.2f;
     for (auto _ : state) {
         value = value > 0.8f ? 0.2f : value + 0.01f;
+        answered.clear();
         controls.set(value);
-        while (written.isEmpty()) {
-            written.wait(50);
+        while (answered.isEmpty()) {
+            answered.wait(50);
         }
-        written.clear();
+    }
+    if (!controls.error().isEmpty()) {
+        state.SkipWithError(qPrintable(controls.error()));
     }
 }
 

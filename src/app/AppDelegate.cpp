@@ -10,12 +10,15 @@
 #include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
+#include "platform/dbus/LogindPower.h"
 #include "platform/dbus/LogindSleepMonitor.h"
 #include "platform/dbus/ScreenshotPortal.h"
+#include "platform/dbus/UPowerAccessorySensors.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11DisplayList.h"
@@ -63,6 +66,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
+    , m_backlight(std::make_unique<SysfsBacklight>())
+    , m_power(std::make_unique<LogindPower>())
+    , m_accessories(std::make_unique<UPowerAccessorySensors>())
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
     , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
@@ -94,6 +100,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.loginItem = m_loginItem.get();
     environment.screenshots = m_screenshots.get();
     environment.keyboardGrab = m_keyboardGrab.get();
+    environment.backlight = m_backlight.get();
+    environment.power = m_power.get();
+    environment.accessories = m_accessories.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
 

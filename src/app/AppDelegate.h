@@ -7,9 +7,11 @@
 
 class AccessibilityPreference;
 class AppActivator;
+class AccessorySensors;
 class Appearance;
 class ApplicationMenu;
 class AppStore;
+class Backlight;
 class CalendarBackend;
 class ColorSchemePreference;
 class CredentialStore;
@@ -37,6 +39,7 @@ class SignalGuard;
 class SingleInstance;
 class SleepMonitor;
 class StatusItem;
+class SystemPower;
 class UpdateController;
 class WidgetOpener;
 class X11Connection;
@@ -89,6 +92,9 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
     std::unique_ptr<KeyboardGrab> m_keyboardGrab;
+    std::unique_ptr<Backlight> m_backlight;
+    std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<AccessorySensors> m_accessories;
     std::unique_ptr<ColorSchemePreference> m_colorScheme;
     std::unique_ptr<AccessibilityPreference> m_accessibility;
     std::unique_ptr<Appearance> m_appearance;

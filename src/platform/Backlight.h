@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // The built-in panel's backlight. Reading is quick (a kernel file); a change goes through the
-// session manager and is answered later, so the caller never waits on it.
-class Backlight : public QObject
+// session manager and is answered later, so the caller never waits on it. One backlight serves
+// every view that shows it.
+class Backlight
 {
-    Q_OBJECT
-
 public:
     struct Level
     {
@@ -19,15 +18,11 @@ public:
         double brightness = 0;
     };
 
-    using QObject::QObject;
+    virtual ~Backlight() = default;
 
     // The built-in panel's level; none when this computer has no built-in panel's backlight or
     // it cannot be read.
     virtual std::optional<Level> read() const = 0;
-    // Asks the device to take the level (0 to 1). Answers once with written().
-    virtual void write(const QString &device, double brightness) = 0;
-
-Q_SIGNALS:
-    // The outcome of the last write().
-    void written(bool accepted);
+    // Asks the device to take the level (0 to 1); whether it was accepted.
+    virtual QCoro::Task<bool> write(QString device, double brightness) = 0;
 };

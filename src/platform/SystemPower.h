@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 // Putting this computer to sleep.
-class SystemPower : public QObject
+class SystemPower
 {
-    Q_OBJECT
-
 public:
-    using QObject::QObject;
+    virtual ~SystemPower() = default;
 
-    // Asks for sleep at once and returns without waiting for it.
-    virtual void suspend() = 0;
-
-Q_SIGNALS:
-    // The request was refused; the sentence says why.
-    void suspendFailed(const QString &message);
+    // Asks for sleep at once; the refusal's sentence, empty once the request was taken.
+    virtual QCoro::Task<QString> suspend() = 0;
 };

@@ -10,8 +10,10 @@
 #include "platform/SystemSettings.h"
 #include "platform/WifiRadio.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <memory>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 // In-memory stand-ins for the facilities of the system controls: each records what it is asked
@@ -96,30 +98,47 @@ public:
     }
 };
 
-// A backlight whose answers the test gives when it likes.
-class FakeBacklight : public Backlight
+// A backlight whose answers the test gives when it likes: each write waits for answer().
+class FakeBacklight : public QObject, public Backlight
 {
+    Q_OBJECT
+
 public:
     std::optional<Level> level = Level { QStringLiteral("intel_backlight"), 0.5 };
     QList<double> writes;
 
     std::optional<Level> read() const override { return level; }
-    void write(const QString &, double brightness) override { writes.append(brightness); }
+    QCoro::Task<bool> write(QString, double brightness) override
+    {
+        writes.append(brightness);
+        const bool accepted = co_await qCoro(this, &FakeBacklight::answered);
+        co_return accepted;
+    }
+    // Answers the write under way and lets its caller go on.
     void answer(bool accepted)
     {
         if (accepted && level) {
             level->brightness = writes.last();
         }
-        Q_EMIT written(accepted);
+        Q_EMIT answered(accepted);
+        QCoreApplication::sendPostedEvents();
     }
+
+Q_SIGNALS:
+    void answered(bool accepted);
 };
 
 class FakePower : public SystemPower
 {
 public:
     int suspends = 0;
-    void suspend() override { ++suspends; }
-    void refuse(const QString &message) { Q_EMIT suspendFailed(message); }
+    // What the next request is told; empty takes it.
+    QString refusal;
+    QCoro::Task<QString> suspend() override
+    {
+        ++suspends;
+        co_return refusal;
+    }
 };
 
 // Readings handed out as the test sets them.
@@ -179,7 +198,8 @@ public:
     QCoro::Task<> set(QString path, QString output) override
     {
         if (!eachDisplay && !output.isEmpty()) {
-            throw DomainError(QStringLiteral("This desktop shows one picture on every display. Choose All displays."));
+            throw DomainError(
+                QStringLiteral("This desktop shows one picture on every display. Choose All displays."));
         }
         if (!refusal.isEmpty()) {
             throw DomainError(refusal);

@@ -7,12 +7,10 @@
 // Sleep through logind, which lets the user of the active session suspend without privileges.
 class LogindPower : public SystemPower
 {
-    Q_OBJECT
-
 public:
-    explicit LogindPower(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+    explicit LogindPower(QDBusConnection bus = QDBusConnection::systemBus());
 
-    void suspend() override;
+    QCoro::Task<QString> suspend() override;
 
 private:
     QDBusConnection m_bus;

@@ -69,9 +69,13 @@ QCoro::Task<WifiRadio::Reading> NetworkManagerWifi::read()
         co_return Reading {};
     }
     reading.power = enabled.toBool();
-    const QString accessPoint
-        = (co_await DBusCalls::property(bus, networkManagerService, device, wirelessInterface, activeName))
-              .toString();
+    // With the radio off no network is joined, whatever access point the device still names.
+    if (!*reading.power) {
+        co_return reading;
+    }
+    const QVariant active
+        = co_await DBusCalls::property(bus, networkManagerService, device, wirelessInterface, activeName);
+    const QString accessPoint = active.toString();
     if (!accessPoint.isEmpty() && accessPoint != "/"_L1) {
         const QVariant ssid = co_await DBusCalls::property(bus, networkManagerService, accessPoint,
                                                            accessPointInterface, ssidName);

@@ -1,10 +1,9 @@
 #include "platform/system/SysfsBacklight.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/dbus/DBusCalls.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDir>
 #include <QFile>
 #include <QtMath>
@@ -50,9 +49,8 @@ int typeRank(const QByteArray &type)
 
 } // namespace
 
-SysfsBacklight::SysfsBacklight(QString root, QDBusConnection bus, QObject *parent)
-    : Backlight(parent)
-    , m_root(std::move(root))
+SysfsBacklight::SysfsBacklight(QString root, QDBusConnection bus)
+    : m_root(std::move(root))
     , m_bus(std::move(bus))
 {
 }
@@ -80,28 +78,29 @@ std::optional<Backlight::Level> SysfsBacklight::read() const
     return std::nullopt;
 }
 
-void SysfsBacklight::write(const QString &device, double brightness)
+QCoro::Task<bool> SysfsBacklight::write(QString device, double brightness)
 {
-    const std::optional<qint64> maximum
-        = device.contains(u'/') || device.startsWith(u'.')
+    const std::optional<qint64> maximum = device.contains(u'/') || device.startsWith(u'.')
         ? std::nullopt
         : readNumber(m_root + u"/class/backlight/"_s + device + u"/max_brightness"_s);
-    if (!maximum || *maximum <= 0 || *maximum > std::numeric_limits<quint32>::max() || !std::isfinite(brightness)) {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT written(false); }, Qt::QueuedConnection);
-        return;
+    if (!maximum || *maximum <= 0 || *maximum > std::numeric_limits<quint32>::max()
+        || !std::isfinite(brightness)) {
+        co_return false;
     }
     const auto raw = quint32(std::llround(std::clamp(brightness, 0.0, 1.0) * double(*maximum)));
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s,
-                                                       u"/org/freedesktop/login1/session/auto"_s,
-                                                       u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s);
-    call << u"backlight"_s << device << raw;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, answerTimeout), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<> reply = *finished;
-        if (reply.isError()) {
-            qCInfo(lcPlatform) << "brightness change refused:" << reply.error().message();
-        }
-        Q_EMIT written(!reply.isError());
-    });
+    // Nothing of this object is touched once the answer is awaited. Literals stay out of
+    // co_await expressions, which GCC 12 miscompiles.
+    const QDBusConnection bus = m_bus;
+    const QString service = u"org.freedesktop.login1"_s;
+    const QString path = u"/org/freedesktop/login1/session/auto"_s;
+    const QString interface = u"org.freedesktop.login1.Session"_s;
+    const QString method = u"SetBrightness"_s;
+    const QVariantList arguments { u"backlight"_s, device, raw };
+    const QDBusMessage answer
+        = co_await DBusCalls::call(bus, service, path, interface, method, arguments, answerTimeout);
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        qCInfo(lcPlatform) << "brightness change refused:" << answer.errorMessage();
+        co_return false;
+    }
+    co_return true;
 }

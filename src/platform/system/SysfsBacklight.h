@@ -9,14 +9,12 @@
 // reached over their cable (ddcci) are not the built-in panel and are left out.
 class SysfsBacklight : public Backlight
 {
-    Q_OBJECT
-
 public:
     explicit SysfsBacklight(QString root = QStringLiteral("/sys"),
-                            QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+                            QDBusConnection bus = QDBusConnection::systemBus());
 
     std::optional<Level> read() const override;
-    void write(const QString &device, double brightness) override;
+    QCoro::Task<bool> write(QString device, double brightness) override;
 
 private:
     QString m_root;

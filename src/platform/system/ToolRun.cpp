@@ -27,7 +27,11 @@ QCoro::Task<> runTool(QString program, QStringList arguments, QString failure)
     process->setStandardInputFile(QProcess::nullDevice());
     process->start();
     const bool started = co_await qCoro(*process).waitForStarted(toolTimeout);
-    const bool finished = started && co_await qCoro(*process).waitForFinished(toolTimeout);
+    // A tool that is done already has nothing left to wait for.
+    bool finished = started && process->state() == QProcess::NotRunning;
+    if (started && !finished) {
+        finished = co_await qCoro(*process).waitForFinished(toolTimeout);
+    }
     if (!finished) {
         process->kill();
         process->waitForFinished(1000);

@@ -2,37 +2,25 @@
 
 #include "platform/Backlight.h"
 #include "platform/SystemPower.h"
-#include "platform/dbus/LogindPower.h"
-#include "platform/system/SysfsBacklight.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-DisplayControls::DisplayControls(QObject *parent)
-    : DisplayControls(std::make_unique<SysfsBacklight>(), std::make_unique<LogindPower>(), parent)
-{
-}
-
-DisplayControls::DisplayControls(std::unique_ptr<Backlight> backlight, std::unique_ptr<SystemPower> power,
-                                 QObject *parent)
+DisplayControls::DisplayControls(Backlight *backlight, SystemPower *power, QObject *parent)
     : QObject(parent)
-    , m_backlight(std::move(backlight))
-    , m_power(std::move(power))
+    , m_backlight(backlight)
+    , m_power(power)
 {
-    connect(m_backlight.get(), &Backlight::written, this, &DisplayControls::written);
-    connect(m_power.get(), &SystemPower::suspendFailed, this, [this](const QString &message) {
-        m_error = message;
-        Q_EMIT changed();
-    });
 }
 
 DisplayControls::~DisplayControls() = default;
 
 void DisplayControls::refresh()
 {
-    const std::optional<Backlight::Level> level = m_backlight->read();
+    const std::optional<Backlight::Level> level = m_backlight ? m_backlight->read() : std::nullopt;
     m_device = level ? level->device : QString();
     if (level && std::isfinite(level->brightness)) {
         m_brightness = float(std::clamp(level->brightness, 0.0, 1.0));
@@ -44,7 +32,8 @@ void DisplayControls::refresh()
 
 void DisplayControls::set(float value)
 {
-    const std::optional<Backlight::Level> level = std::isfinite(value) ? m_backlight->read() : std::nullopt;
+    const std::optional<Backlight::Level> level
+        = m_backlight && std::isfinite(value) ? m_backlight->read() : std::nullopt;
     if (!level || m_device.isEmpty() || level->device != m_device) {
         // The refresh takes in the panel that is there now, so the next change goes to it.
         refresh();
@@ -60,35 +49,54 @@ void DisplayControls::set(float value)
     send(clamped);
 }
 
-void DisplayControls::send(double value)
+QCoro::Task<> DisplayControls::send(double value)
 {
+    const QPointer<DisplayControls> self(this);
     m_writing = true;
-    m_backlight->write(m_device, value);
-}
-
-void DisplayControls::written(bool accepted)
-{
+    bool accepted = co_await m_backlight->write(m_device, value);
+    // The view may close while the panel answers.
+    if (!self) {
+        co_return;
+    }
+    // A value that came meanwhile goes out now; only the last answer refreshes the reading.
+    while (m_pending) {
+        const double next = *m_pending;
+        m_pending.reset();
+        m_error = accepted ? QString() : u"The display rejected the brightness change."_s;
+        Q_EMIT changed();
+        accepted = co_await m_backlight->write(m_device, next);
+        if (!self) {
+            co_return;
+        }
+    }
     m_writing = false;
     if (accepted) {
+        refresh();
         m_error.clear();
     } else {
         m_error = u"The display rejected the brightness change."_s;
     }
-    if (m_pending) {
-        const double next = *m_pending;
-        m_pending.reset();
-        send(next);
-        Q_EMIT changed();
-        return;
-    }
-    if (accepted) {
-        refresh();
-    } else {
-        Q_EMIT changed();
-    }
+    Q_EMIT changed();
 }
 
 void DisplayControls::sleep()
 {
-    m_power->suspend();
+    askSleep();
+}
+
+QCoro::Task<> DisplayControls::askSleep()
+{
+    if (!m_power) {
+        m_error = u"This computer cannot be put to sleep from here."_s;
+        Q_EMIT changed();
+        co_return;
+    }
+    const QPointer<DisplayControls> self(this);
+    const QString refusal = co_await m_power->suspend();
+    // A sleep that starts leaves an earlier message as it was.
+    if (!self || refusal.isEmpty()) {
+        co_return;
+    }
+    m_error = refusal;
+    Q_EMIT changed();
 }

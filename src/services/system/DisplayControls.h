@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class Backlight;
 class SystemPower;
@@ -17,10 +17,9 @@ class DisplayControls : public QObject
     Q_OBJECT
 
 public:
-    // The kernel's backlight and logind. Reads nothing yet.
-    explicit DisplayControls(QObject *parent = nullptr);
-    DisplayControls(std::unique_ptr<Backlight> backlight, std::unique_ptr<SystemPower> power,
-                    QObject *parent = nullptr);
+    // The backlight and the power of this computer, which outlive the controls; a missing one is
+    // a control this computer does not offer. Reads nothing yet.
+    DisplayControls(Backlight *backlight, SystemPower *power, QObject *parent = nullptr);
     ~DisplayControls() override;
 
     // 0 to 1; none when the built-in panel's brightness cannot be read (no built-in panel).
@@ -39,11 +38,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void send(double value);
-    void written(bool accepted);
+    QCoro::Task<> send(double value);
+    QCoro::Task<> askSleep();
 
-    std::unique_ptr<Backlight> m_backlight;
-    std::unique_ptr<SystemPower> m_power;
+    Backlight *m_backlight;
+    SystemPower *m_power;
     std::optional<float> m_brightness;
     QString m_error;
     // The backlight the level belongs to, as of the last refresh.

@@ -188,12 +188,14 @@ QWidget *studioSection(WidgetPanel &panel, QWidget *parent)
 // The panels of the system controls are made from the store's services.
 QWidget *quickTogglesSection(WidgetPanel &panel, QWidget *parent)
 {
-    return new QuickTogglesPanel(panel.store().radio(), panel.store().audioDevices(), {}, nullptr, parent);
+    const AppStoreEnvironment &environment = panel.store().environment();
+    return new QuickTogglesPanel(panel.store().radio(), panel.store().audioDevices(), environment.backlight,
+                                 environment.power, nullptr, parent);
 }
 
-QWidget *sensorSection(WidgetPanel &, QWidget *parent)
+QWidget *sensorSection(WidgetPanel &panel, QWidget *parent)
 {
-    return new SensorPanel({}, parent);
+    return new SensorPanel(panel.store().environment().accessories, parent);
 }
 
 QWidget *wallpaperSection(WidgetPanel &panel, QWidget *parent)

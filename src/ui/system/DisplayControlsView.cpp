@@ -17,10 +17,10 @@
 
 using namespace Qt::StringLiterals;
 
-DisplayControlsView::DisplayControlsView(std::unique_ptr<DisplayControls> controls, SystemSettings *settings,
+DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *power, SystemSettings *settings,
                                          QWidget *parent)
     : QWidget(parent)
-    , m_controls(controls ? std::move(controls) : std::make_unique<DisplayControls>())
+    , m_controls(new DisplayControls(backlight, power, this))
     , m_settings(settings ? *settings : SystemSettings::system())
 {
     auto *layout = new QVBoxLayout(this);
@@ -54,7 +54,7 @@ DisplayControlsView::DisplayControlsView(std::unique_ptr<DisplayControls> contro
     connect(m_settingsLink, &LinkButton::clicked, this,
             [this] { m_settings.open(SystemSettings::Page::displays); });
     connect(m_sleep, &QPushButton::clicked, this, [this] { m_controls->sleep(); });
-    connect(m_controls.get(), &DisplayControls::changed, this, &DisplayControlsView::evaluate);
+    connect(m_controls, &DisplayControls::changed, this, &DisplayControlsView::evaluate);
     evaluate();
 }
 

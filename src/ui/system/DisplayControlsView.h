@@ -3,17 +3,19 @@
 #include "services/system/DisplayControls.h"
 
 #include <QWidget>
-#include <memory>
 
+class Backlight;
 class LinkButton;
 class QLabel;
 class QPushButton;
 class QSlider;
+class SystemPower;
 class SystemSettings;
 
 // The display section of the quick toggles: the built-in panel's brightness slider (or a link
 // to the display settings where there is none), the sleep button and the last failure. It
-// owns its controls and reads them again each time it is shown.
+// makes its own controls over the shared backlight and power, and reads them again each time it
+// is shown.
 class DisplayControlsView : public QWidget
 {
     Q_OBJECT
@@ -22,8 +24,8 @@ public:
     static constexpr int sliderSteps = 1000;
     static constexpr int sliderWidth = 170;
 
-    explicit DisplayControlsView(std::unique_ptr<DisplayControls> controls = {},
-                                 SystemSettings *settings = nullptr, QWidget *parent = nullptr);
+    DisplayControlsView(Backlight *backlight, SystemPower *power, SystemSettings *settings = nullptr,
+                        QWidget *parent = nullptr);
     ~DisplayControlsView() override;
 
     DisplayControls &controls() const { return *m_controls; }
@@ -38,7 +40,7 @@ protected:
 private:
     void evaluate();
 
-    std::unique_ptr<DisplayControls> m_controls;
+    DisplayControls *m_controls;
     SystemSettings &m_settings;
     QSlider *m_slider;
     LinkButton *m_settingsLink;

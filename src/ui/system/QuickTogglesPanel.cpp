@@ -1,7 +1,6 @@
 #include "ui/system/QuickTogglesPanel.h"
 
 #include "platform/SystemSettings.h"
-#include "services/system/DisplayControls.h"
 #include "services/system/RadioService.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/AudioDevicesPanel.h"
@@ -27,9 +26,8 @@ QFont togglesCaptionFont()
 
 } // namespace
 
-QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio,
-                                     std::unique_ptr<DisplayControls> display, SystemSettings *settings,
-                                     QWidget *parent)
+QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, Backlight *backlight,
+                                     SystemPower *power, SystemSettings *settings, QWidget *parent)
     : QWidget(parent)
     , m_radio(radio)
     , m_settings(settings ? *settings : SystemSettings::system())
@@ -83,7 +81,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio,
     layout->addWidget(m_error);
 
     layout->addWidget(new Divider(this));
-    m_display = new DisplayControlsView(std::move(display), &m_settings, this);
+    m_display = new DisplayControlsView(backlight, power, &m_settings, this);
     layout->addWidget(m_display);
     layout->addWidget(new Divider(this));
     layout->addWidget(new AudioDevicesPanel(audio, false, &m_settings, this));

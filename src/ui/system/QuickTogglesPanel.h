@@ -1,16 +1,15 @@
 #pragma once
 
-#include "services/system/DisplayControls.h"
-
 #include <QWidget>
-#include <memory>
 
 class AudioDevices;
 class AudioDevicesPanel;
+class Backlight;
 class DisplayControlsView;
 class QLabel;
 class QPushButton;
 class RadioService;
+class SystemPower;
 class SystemSettings;
 class ToggleSwitch;
 
@@ -22,7 +21,9 @@ class QuickTogglesPanel : public QWidget
     Q_OBJECT
 
 public:
-    QuickTogglesPanel(RadioService &radio, AudioDevices &audio, std::unique_ptr<DisplayControls> display = {},
+    // The display section works the backlight and power, which outlive the panel; either may be
+    // missing where this computer does not offer it.
+    QuickTogglesPanel(RadioService &radio, AudioDevices &audio, Backlight *backlight, SystemPower *power,
                       SystemSettings *settings = nullptr, QWidget *parent = nullptr);
 
     ToggleSwitch *wifiSwitch() const { return m_wifiSwitch; }

@@ -1,7 +1,6 @@
 #include "ui/system/SensorPanel.h"
 
 #include "platform/AccessorySensors.h"
-#include "platform/dbus/UPowerAccessorySensors.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 
@@ -37,9 +36,9 @@ protected:
 
 } // namespace
 
-SensorPanel::SensorPanel(std::unique_ptr<AccessorySensors> sensors, QWidget *parent)
+SensorPanel::SensorPanel(AccessorySensors *sensors, QWidget *parent)
     : QWidget(parent)
-    , m_sensors(sensors ? std::move(sensors) : std::make_unique<UPowerAccessorySensors>())
+    , m_sensors(sensors)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +80,10 @@ QCoro::Task<> SensorPanel::read()
 {
     const QPointer<SensorPanel> self(this);
     const quint64 generation = ++m_generation;
-    QList<AccessoryBattery> batteries = co_await m_sensors->batteries();
+    QList<AccessoryBattery> batteries;
+    if (m_sensors) {
+        batteries = co_await m_sensors->batteries();
+    }
     // A panel closed meanwhile, or a newer reading asked for, drops this one.
     if (!self || generation != m_generation) {
         co_return;

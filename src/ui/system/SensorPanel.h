@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -20,8 +19,9 @@ class SensorPanel : public QWidget
     Q_OBJECT
 
 public:
-    // Reads through UPower unless sensors are given.
-    explicit SensorPanel(std::unique_ptr<AccessorySensors> sensors = {}, QWidget *parent = nullptr);
+    // Reads through the sensors, which outlive the panel; without them (no power service on this
+    // computer) the list stays empty.
+    explicit SensorPanel(AccessorySensors *sensors, QWidget *parent = nullptr);
     ~SensorPanel() override;
 
     const QList<AccessoryBattery> &batteries() const { return m_batteries; }
@@ -45,7 +45,7 @@ private:
     QCoro::Task<> read();
     void rebuild();
 
-    std::unique_ptr<AccessorySensors> m_sensors;
+    AccessorySensors *m_sensors;
     QList<AccessoryBattery> m_batteries;
     quint64 m_generation = 0;
     QVBoxLayout *m_rows;

@@ -1,5 +1,6 @@
 #include "ui/system/WallpaperPanel.h"
 
+#include "model/LocaleFreeNumber.h"
 #include "model/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/FilePicker.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -136,6 +139,9 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     m_minutes = new QLineEdit(this);
     m_minutes->setPlaceholderText(u"Minutes"_s);
     m_minutes->setFixedWidth(minutesWidth);
+    // The stored interval must be a number: the field takes digits and one decimal point only.
+    m_minutes->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,6}([.][0-9]{0,3})?"_s), m_minutes));
     interval->addWidget(m_minutes);
     interval->addWidget(new QLabel(u"Minutes"_s, this));
     interval->addStretch(1);
@@ -164,7 +170,11 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
         target.set(m_panel.id(), WidgetOption::lastWallpaperChange, WallpaperCycle::stamp(target.now()));
     });
     connect(m_minutes, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
+        // A field emptied on the way to a new number stores nothing yet; rotation reads a stored
+        // 0 as one minute.
+        if (parseLocaleFreeNumber(text)) {
+            m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
+        }
     });
     connect(site, &LinkButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(u"https://unsplash.com"_s)); });

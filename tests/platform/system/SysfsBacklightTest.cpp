@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,15 +54,15 @@ private Q_SLOTS:
                                { "thinkpad_screen", "platform", "15", "3" },
                                { "acpi_video0", "firmware", "100", "40" } }
             << u"acpi_video0"_s << 0.4;
-        QTest::newRow("a raw panel alone") << QList<Device> { { "amdgpu_bl0", "raw", "255", "255" } }
-                                           << u"amdgpu_bl0"_s << 1.0;
+        QTest::newRow("a raw panel alone")
+            << QList<Device> { { "amdgpu_bl0", "raw", "255", "255" } } << u"amdgpu_bl0"_s << 1.0;
         QTest::newRow("a monitor on its cable is not the built-in panel")
             << QList<Device> { { "ddcci5", "raw", "100", "70" } } << QString() << 0.0;
         QTest::newRow("a maximum of 0 is no backlight")
             << QList<Device> { { "broken", "firmware", "0", "0" }, { "intel_backlight", "raw", "100", "10" } }
             << u"intel_backlight"_s << 0.1;
-        QTest::newRow("unreadable level") << QList<Device> { { "acpi_video0", "firmware", "100", "n/a" } }
-                                          << QString() << 0.0;
+        QTest::newRow("unreadable level")
+            << QList<Device> { { "acpi_video0", "firmware", "100", "n/a" } } << QString() << 0.0;
         QTest::newRow("no backlight at all") << QList<Device> {} << QString() << 0.0;
     }
 
@@ -89,40 +88,33 @@ private Q_SLOTS:
         QVERIFY(logind.isReady());
         logind.mock(u"/org/freedesktop/login1"_s, u"AddSession"_s,
                     { u"auto"_s, u"seat0"_s, 1000u, u"user"_s, true });
-        const QDBusMessage added
-            = logind.mock(sessionPath, u"AddMethod"_s,
-                          { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(), QString() });
+        const QDBusMessage added = logind.mock(
+            sessionPath, u"AddMethod"_s,
+            { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(), QString() });
         QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
 
         QTemporaryDir root;
         lay(root.path(), { { "intel_backlight", "raw", "1200", "600" } });
         SysfsBacklight backlight(root.path(), QDBusConnection::systemBus());
-        QSignalSpy written(&backlight, &Backlight::written);
-        backlight.write(u"intel_backlight"_s, 0.25);
-        QVERIFY(written.wait());
-        QCOMPARE(written.takeFirst().at(0).toBool(), true);
+        QVERIFY(QCoro::waitFor(backlight.write(u"intel_backlight"_s, 0.25)));
         const QList<QVariantList> calls = logind.calls(sessionPath, u"SetBrightness"_s);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first(), (QVariantList { u"backlight"_s, u"intel_backlight"_s, 300u }));
 
         // Outside 0 to 1 is held at the ends.
-        backlight.write(u"intel_backlight"_s, 1.7);
-        QVERIFY(written.wait());
+        QVERIFY(QCoro::waitFor(backlight.write(u"intel_backlight"_s, 1.7)));
         QCOMPARE(logind.calls(sessionPath, u"SetBrightness"_s).last().at(2).toUInt(), 1200u);
 
         // A refusal is reported, not taken for a change.
-        logind.mock(sessionPath, u"AddMethod"_s,
-                    { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(),
-                      u"raise dbus.exceptions.DBusException('Not allowed', name='org.freedesktop.login1.NotAllowed')"_s });
-        backlight.write(u"intel_backlight"_s, 0.5);
-        QVERIFY(written.wait());
-        QCOMPARE(written.takeLast().at(0).toBool(), false);
+        logind.mock(
+            sessionPath, u"AddMethod"_s,
+            { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(),
+              u"raise dbus.exceptions.DBusException('Not allowed', name='org.freedesktop.login1.NotAllowed')"_s });
+        QVERIFY(!QCoro::waitFor(backlight.write(u"intel_backlight"_s, 0.5)));
 
         // A device that is not a plain name never reaches the bus.
         const qsizetype before = logind.calls(sessionPath, u"SetBrightness"_s).size();
-        backlight.write(u"../intel_backlight"_s, 0.5);
-        QVERIFY(written.wait());
-        QCOMPARE(written.takeLast().at(0).toBool(), false);
+        QVERIFY(!QCoro::waitFor(backlight.write(u"../intel_backlight"_s, 0.5)));
         QCOMPARE(logind.calls(sessionPath, u"SetBrightness"_s).size(), before);
     }
 };

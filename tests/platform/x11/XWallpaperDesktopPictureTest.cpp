@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -37,14 +38,21 @@ class XWallpaperDesktopPictureTest : public QObject
             .pixelColor(0, 0);
     }
 
-    static QString failure(XWallpaperDesktopPicture &setter, const QString &path, const QString &output)
+    // The refusal's sentence, empty when the picture was set. The exception is caught inside a
+    // coroutine: one that leaves a task waited for would never end the wait.
+    static QCoro::Task<QString> attempt(XWallpaperDesktopPicture &setter, QString path, QString output)
     {
         try {
-            QCoro::waitFor(setter.set(path, output));
+            co_await setter.set(path, output);
         } catch (const DomainError &error) {
-            return error.message();
+            co_return error.message();
         }
-        return QString();
+        co_return QString();
+    }
+
+    static QString failure(XWallpaperDesktopPicture &setter, const QString &path, const QString &output)
+    {
+        return QCoro::waitFor(attempt(setter, path, output));
     }
 
 private Q_SLOTS:

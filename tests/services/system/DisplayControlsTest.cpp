@@ -11,9 +11,11 @@ namespace {
 
 struct Rig
 {
-    FakeBacklight *backlight = new FakeBacklight;
-    FakePower *power = new FakePower;
-    DisplayControls controls { std::unique_ptr<Backlight>(backlight), std::unique_ptr<SystemPower>(power) };
+    FakeBacklight backlightFake;
+    FakePower powerFake;
+    FakeBacklight *backlight = &backlightFake;
+    FakePower *power = &powerFake;
+    DisplayControls controls { backlight, power };
 };
 
 const QString unavailable = u"Brightness control is unavailable for this display."_s;
@@ -126,8 +128,37 @@ private Q_SLOTS:
         QCOMPARE(rig.power->suspends, 1);
         // A sleep that starts leaves an earlier message as it was.
         QCOMPARE(rig.controls.error(), rejected);
-        rig.power->refuse(u"Operation not permitted."_s);
+        rig.power->refusal = u"Operation not permitted."_s;
+        rig.controls.sleep();
         QCOMPARE(rig.controls.error(), u"Operation not permitted."_s);
+    }
+
+    // Two views over one backlight: each hears only the answer to its own change.
+    void controlsSharingABacklightKeepTheirOwnAnswers()
+    {
+        FakeBacklight backlight;
+        FakePower power;
+        DisplayControls first(&backlight, &power);
+        DisplayControls second(&backlight, &power);
+        first.refresh();
+        second.refresh();
+        first.set(0.9f);
+        backlight.answer(false);
+        QCOMPARE(first.error(), rejected);
+        QVERIFY(second.error().isEmpty());
+    }
+
+    // Where this computer offers neither, the section says so instead of failing silently.
+    void withoutBacklightOrPower()
+    {
+        DisplayControls controls(nullptr, nullptr);
+        controls.refresh();
+        QVERIFY(!controls.brightness());
+        controls.set(0.5f);
+        QCOMPARE(controls.error(), unavailable);
+        controls.sleep();
+        QVERIFY(!controls.error().isEmpty());
+        QVERIFY(controls.error() != unavailable);
     }
 };
 

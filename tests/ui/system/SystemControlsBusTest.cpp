@@ -43,7 +43,6 @@ public:
     quint32 defaultDevice(bool) const override { return 0; }
 };
 
-
 } // namespace
 
 // The system controls' panels on the real Linux services, each played by python-dbusmock on a
@@ -56,6 +55,9 @@ class SystemControlsBusTest : public QObject
 
     NoAudio m_access;
     RecordingSettings m_settings;
+    // A computer without a built-in panel; logind on the private bus for sleep.
+    SysfsBacklight m_noBacklight { u"/nonexistent"_s, QDBusConnection::systemBus() };
+    LogindPower m_power { QDBusConnection::systemBus() };
 
     struct Toggles
     {
@@ -64,21 +66,14 @@ class SystemControlsBusTest : public QObject
         AudioDevices audio;
         QuickTogglesPanel panel;
 
-        Toggles(AudioDeviceAccess &access, SystemSettings &settings, std::unique_ptr<DisplayControls> display)
+        Toggles(AudioDeviceAccess &access, SystemSettings &settings, Backlight &backlight, SystemPower &power)
             : radio(std::make_unique<NetworkManagerWifi>(QDBusConnection::systemBus()),
                     std::make_unique<BluezBluetooth>(QDBusConnection::systemBus()), clock)
             , audio(access)
-            , panel(radio, audio, std::move(display), &settings)
+            , panel(radio, audio, &backlight, &power, &settings)
         {
         }
     };
-
-    std::unique_ptr<DisplayControls> noBacklight()
-    {
-        return std::make_unique<DisplayControls>(
-            std::make_unique<SysfsBacklight>(u"/nonexistent"_s, QDBusConnection::systemBus()),
-            std::make_unique<LogindPower>(QDBusConnection::systemBus()));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -97,19 +92,18 @@ private Q_SLOTS:
         QVERIFY(!device.isEmpty());
         const QString accessPoint = manager
                                         .mock(nm, u"AddAccessPoint"_s,
-                                              { device, u"home"_s, u"Wohnung 5G"_s, u"00:11:22:33:44:55"_s, 3u,
-                                                2437u, 5400u, uchar(82), 0u })
+                                              { device, u"home"_s, u"Wohnung 5G"_s, u"00:11:22:33:44:55"_s,
+                                                3u, 2437u, 5400u, uchar(82), 0u })
                                         .arguments()
                                         .value(0)
                                         .toString();
-        const QDBusMessage joined = manager.mock(device, u"AddProperty"_s,
-                                                 { u"org.freedesktop.NetworkManager.Device.Wireless"_s,
-                                                   u"ActiveAccessPoint"_s,
-                                                   QVariant::fromValue(QDBusVariant(QVariant::fromValue(
-                                                       QDBusObjectPath(accessPoint)))) });
+        const QDBusMessage joined = manager.mock(
+            device, u"AddProperty"_s,
+            { u"org.freedesktop.NetworkManager.Device.Wireless"_s, u"ActiveAccessPoint"_s,
+              QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(accessPoint)))) });
         QVERIFY2(joined.type() == QDBusMessage::ReplyMessage, qPrintable(joined.errorMessage()));
 
-        Toggles t(m_access, m_settings, noBacklight());
+        Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
         QTRY_VERIFY(t.panel.wifiSwitch()->isVisible());
         QVERIFY(t.panel.wifiSwitch()->isChecked());
@@ -121,7 +115,9 @@ private Q_SLOTS:
         QVERIFY(!t.panel.wifiSwitch()->isEnabled());
         QTRY_VERIFY(t.panel.wifiSwitch()->isEnabled());
         QTRY_VERIFY(!t.panel.wifiSwitch()->isChecked());
-        QCOMPARE(manager.call(nm, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, { nmInterface, u"WirelessEnabled"_s })
+        QCOMPARE(manager
+                     .call(nm, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                           { nmInterface, u"WirelessEnabled"_s })
                      .arguments()
                      .value(0)
                      .value<QDBusVariant>()
@@ -132,11 +128,11 @@ private Q_SLOTS:
         QVERIFY(!t.panel.errorLabel()->isVisible());
 
         // NetworkManager refusing the change: its message, and the switch back in the user's hand.
-        const QDBusMessage refusing = manager.mock(
-            nm, u"AddMethod"_s,
-            { u"org.freedesktop.DBus.Properties"_s, u"Set"_s, u"ssv"_s, QString(),
-              u"raise dbus.exceptions.DBusException('Not authorized to control networking.', "
-              "name='org.freedesktop.NetworkManager.PermissionDenied')"_s });
+        const QDBusMessage refusing
+            = manager.mock(nm, u"AddMethod"_s,
+                           { u"org.freedesktop.DBus.Properties"_s, u"Set"_s, u"ssv"_s, QString(),
+                             u"raise dbus.exceptions.DBusException('Not authorized to control networking.', "
+                             "name='org.freedesktop.NetworkManager.PermissionDenied')"_s });
         QVERIFY2(refusing.type() == QDBusMessage::ReplyMessage, qPrintable(refusing.errorMessage()));
         t.panel.wifiSwitch()->click();
         QTRY_VERIFY(t.panel.errorLabel()->isVisible());
@@ -149,7 +145,7 @@ private Q_SLOTS:
     {
         DBusMock manager(u"networkmanager"_s, nmInterface);
         QVERIFY(manager.isReady());
-        Toggles t(m_access, m_settings, noBacklight());
+        Toggles t(m_access, m_settings, m_noBacklight, m_power);
         QSignalSpy changed(&t.radio, &RadioService::changed);
         t.panel.show();
         QVERIFY(changed.wait());
@@ -162,22 +158,27 @@ private Q_SLOTS:
     {
         DBusMock bluez(u"bluez5"_s, u"org.bluez"_s);
         QVERIFY(bluez.isReady());
-        const QDBusMessage adapter = bluez.call(u"/"_s, u"org.bluez.Mock"_s, u"AddAdapter"_s, { u"hci0"_s, u"laptop"_s });
+        const QDBusMessage adapter
+            = bluez.call(u"/"_s, u"org.bluez.Mock"_s, u"AddAdapter"_s, { u"hci0"_s, u"laptop"_s });
         QVERIFY2(adapter.type() == QDBusMessage::ReplyMessage, qPrintable(adapter.errorMessage()));
         const auto device = [&bluez](const QString &address, const QVariantMap &extra) {
             QVariantMap properties { { "Address", address },
-                                     { "Adapter", QVariant::fromValue(QDBusObjectPath(u"/org/bluez/hci0"_s)) } };
+                                     { "Adapter",
+                                       QVariant::fromValue(QDBusObjectPath(u"/org/bluez/hci0"_s)) } };
             properties.insert(extra);
-            const QDBusMessage added = bluez.addObject(u"/"_s, u"/org/bluez/hci0/dev_"_s + QString(address).replace(':', '_'),
-                                                       u"org.bluez.Device1"_s, properties);
+            const QDBusMessage added
+                = bluez.addObject(u"/"_s, u"/org/bluez/hci0/dev_"_s + QString(address).replace(':', '_'),
+                                  u"org.bluez.Device1"_s, properties);
             QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
         };
         device(u"AA:00:00:00:00:01"_s, { { "Name", "A" }, { "Paired", true }, { "Connected", true } });
         device(u"AA:00:00:00:00:02"_s, { { "Paired", true }, { "Connected", true } });
-        device(u"AA:00:00:00:00:03"_s, { { "Name", "Paired, away" }, { "Paired", true }, { "Connected", false } });
-        device(u"AA:00:00:00:00:04"_s, { { "Name", "Stranger" }, { "Paired", false }, { "Connected", true } });
+        device(u"AA:00:00:00:00:03"_s,
+               { { "Name", "Paired, away" }, { "Paired", true }, { "Connected", false } });
+        device(u"AA:00:00:00:00:04"_s,
+               { { "Name", "Stranger" }, { "Paired", false }, { "Connected", true } });
 
-        Toggles t(m_access, m_settings, noBacklight());
+        Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
         // Nothing is followed until the user asks.
         QCOMPARE(t.panel.statusLabel()->text(), u"Not connected"_s);
@@ -201,21 +202,22 @@ private Q_SLOTS:
     {
         DBusMock logind(u"logind"_s, u"org.freedesktop.login1"_s);
         QVERIFY(logind.isReady());
-        logind.mock(u"/org/freedesktop/login1"_s, u"AddSession"_s, { u"auto"_s, u"seat0"_s, 1000u, u"user"_s, true });
-        logind.mock(session, u"AddMethod"_s,
-                    { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(), QString() });
+        logind.mock(u"/org/freedesktop/login1"_s, u"AddSession"_s,
+                    { u"auto"_s, u"seat0"_s, 1000u, u"user"_s, true });
+        logind.mock(
+            session, u"AddMethod"_s,
+            { u"org.freedesktop.login1.Session"_s, u"SetBrightness"_s, u"ssu"_s, QString(), QString() });
         QTemporaryDir root;
         const QString folder = root.filePath(u"class/backlight/intel_backlight"_s);
         QVERIFY(QDir().mkpath(folder));
-        for (const auto &[name, text] : { std::pair { "type", "raw" }, { "max_brightness", "800" }, { "brightness", "200" } }) {
+        for (const auto &[name, text] :
+             { std::pair { "type", "raw" }, { "max_brightness", "800" }, { "brightness", "200" } }) {
             QFile file(folder + u'/' + QLatin1String(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(text);
         }
-        DisplayControlsView view(std::make_unique<DisplayControls>(
-                                     std::make_unique<SysfsBacklight>(root.path(), QDBusConnection::systemBus()),
-                                     std::make_unique<LogindPower>(QDBusConnection::systemBus())),
-                                 &m_settings);
+        SysfsBacklight backlight(root.path(), QDBusConnection::systemBus());
+        DisplayControlsView view(&backlight, &m_power, &m_settings);
         view.show();
         QVERIFY(view.slider()->isVisible());
         QVERIFY(!view.settingsLink()->isVisible());
@@ -234,7 +236,7 @@ private Q_SLOTS:
 
     void withoutABacklightTheSettingsLinkShows()
     {
-        DisplayControlsView view(noBacklight(), &m_settings);
+        DisplayControlsView view(&m_noBacklight, &m_power, &m_settings);
         view.show();
         QVERIFY(!view.slider()->isVisible());
         QVERIFY(view.settingsLink()->isVisible());
@@ -252,7 +254,8 @@ private Q_SLOTS:
     {
         DBusMock upower(u"upower"_s, u"org.freedesktop.UPower"_s);
         QVERIFY(upower.isReady());
-        SensorPanel panel(std::make_unique<UPowerAccessorySensors>(QDBusConnection::systemBus()));
+        UPowerAccessorySensors sensors(QDBusConnection::systemBus());
+        SensorPanel panel(&sensors);
         QSignalSpy refreshed(&panel, &SensorPanel::refreshed);
         panel.show();
         QVERIFY(refreshed.wait());
@@ -261,9 +264,12 @@ private Q_SLOTS:
 
         for (const auto &[name, percent] : { std::pair { "Mouse 10", 80.0 }, { "Mouse 2", 5.0 } }) {
             upower.addObject(u"/org/freedesktop/UPower"_s,
-                             u"/org/freedesktop/UPower/devices/"_s + QString::fromLatin1(name).replace(' ', '_'),
+                             u"/org/freedesktop/UPower/devices/"_s
+                                 + QString::fromLatin1(name).replace(' ', '_'),
                              u"org.freedesktop.UPower.Device"_s,
-                             { { "Model", QString::fromLatin1(name) }, { "Percentage", percent }, { "PowerSupply", false } });
+                             { { "Model", QString::fromLatin1(name) },
+                               { "Percentage", percent },
+                               { "PowerSupply", false } });
         }
         panel.refreshButton()->click();
         QVERIFY(refreshed.wait());

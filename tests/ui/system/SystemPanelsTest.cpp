@@ -10,8 +10,11 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/KeyboardCleanerSection.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/system/AudioDevicesPanel.h"
 #include "ui/system/DisplayControlsView.h"
+#include "ui/system/DisplayIdentification.h"
+#include "ui/system/LinkButton.h"
 #include "ui/system/QuickTogglesPanel.h"
 #include "ui/system/SensorPanel.h"
 #include "ui/system/ToggleSwitch.h"
@@ -19,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +41,8 @@ public:
     QList<AudioEndpoint> endpoints(bool input) const override
     {
         if (input) {
-            return { AudioEndpoint { .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
+            return { AudioEndpoint {
+                .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
         }
         return { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
     }
@@ -49,15 +54,15 @@ struct Toggles
     ManualClock clock;
     FakeWifi *wifi = new FakeWifi;
     FakeBluetooth *bluetooth = new FakeBluetooth;
-    FakeBacklight *backlight = new FakeBacklight;
+    FakeBacklight backlightFake;
+    FakeBacklight *backlight = &backlightFake;
+    FakePower power;
     RecordingSettings settings;
     TwoDevices access;
-    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth), clock };
+    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth),
+                         clock };
     AudioDevices audio { access };
-    QuickTogglesPanel panel { radio, audio,
-                              std::make_unique<DisplayControls>(std::unique_ptr<Backlight>(backlight),
-                                                                std::make_unique<FakePower>()),
-                              &settings };
+    QuickTogglesPanel panel { radio, audio, backlight, &power, &settings };
 };
 
 // A widget of a kind in a store of its own, with its panel open.
@@ -149,7 +154,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("devices");
         QTest::addColumn<QString>("line");
         QTest::newRow("no devices") << "On" << QStringList {} << "On";
-        QTest::newRow("devices") << "On" << QStringList { "A", "Bluetooth device" } << "On · A, Bluetooth device";
+        QTest::newRow("devices") << "On" << QStringList { "A", "Bluetooth device" }
+                                 << "On · A, Bluetooth device";
     }
 
     void statusLines()
@@ -208,8 +214,9 @@ private Q_SLOTS:
 
     void batteriesEmptyThenListed()
     {
-        auto *sensors = new FakeSensors;
-        SensorPanel panel { std::unique_ptr<AccessorySensors>(sensors) };
+        FakeSensors fake;
+        FakeSensors *sensors = &fake;
+        SensorPanel panel { sensors };
         QSignalSpy refreshed(&panel, &SensorPanel::refreshed);
         panel.show();
         QTRY_COMPARE(refreshed.count(), 1);
@@ -294,17 +301,91 @@ private Q_SLOTS:
         // Turning rotation off stamps the time as well.
         QCOMPARE(o.option(WidgetOption::lastWallpaperChange), WallpaperCycle::stamp(o.store->now()));
 
-        // The minutes are stored as typed, and shown back.
-        panel.minutesField()->clear();
+        // The minutes are stored as typed, and shown back; what is not a number cannot be typed
+        // (the store would refuse it), and an emptied field stores nothing until a number comes.
+        panel.minutesField()->selectAll();
+        QTest::keyClick(panel.minutesField(), Qt::Key_Backspace);
+        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
         QTest::keyClicks(panel.minutesField(), u"abc"_s);
-        QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"abc"_s);
-        QCOMPARE(panel.minutesField()->text(), u"abc"_s);
+        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
+        QTest::keyClicks(panel.minutesField(), u"2.5"_s);
+        QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"2.5"_s);
+        QCOMPARE(panel.minutesField()->text(), u"2.5"_s);
+        QVERIFY(!o.store->error());
 
         const int last = panel.displayPicker()->count() - 1;
         panel.displayPicker()->setCurrentIndex(last);
         Q_EMIT panel.displayPicker()->activated(last);
         QCOMPARE(o.option(WidgetOption::wallpaperDisplay), panel.displayPicker()->itemData(last).toString());
         QVERIFY(!panel.chooseButton()->isEnabled());
+    }
+
+    // The dock's panels reach this computer through the facilities the store was given, never
+    // through readers of their own.
+    void panelsWorkTheStoresFacilities()
+    {
+        FakeBacklight backlight;
+        FakePower power;
+        FakeSensors sensors;
+        sensors.readings = { { 7, u"Keyboard"_s, 60 } };
+        TestStore t;
+        t.environment.backlight = &backlight;
+        t.environment.power = &power;
+        t.environment.accessories = &sensors;
+        AppStore &store = t.create();
+        const auto open = [&store](const QString &kind) {
+            store.add(kind);
+            const DockWidget widget = store.widgets().constLast();
+            auto panel = std::make_unique<WidgetPanel>(widget.id, store, widget);
+            panel->show();
+            return panel;
+        };
+
+        const std::unique_ptr<WidgetPanel> toggles = open(u"systemQuickToggles"_s);
+        DisplayControlsView *display
+            = qobject_cast<QuickTogglesPanel *>(toggles->content())->displayControls();
+        QVERIFY(display->slider()->isVisible());
+        display->slider()->setValue(800);
+        QCOMPARE(backlight.writes, QList<double> { double(0.8f) });
+        display->sleepButton()->click();
+        QCOMPARE(power.suspends, 1);
+
+        const std::unique_ptr<WidgetPanel> batteries = open(u"externalBattery"_s);
+        auto *sensorPanel = qobject_cast<SensorPanel *>(batteries->content());
+        QTRY_COMPARE(sensorPanel->nameLabels().size(), 1);
+        QCOMPARE(sensorPanel->nameLabels().constFirst()->text(), u"Keyboard"_s);
+        QCOMPARE(sensors.reads, 1);
+    }
+
+    // Without them (a desktop that offers neither) the panels say what is missing.
+    void panelsWithoutFacilities()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.add(u"systemQuickToggles"_s);
+        const DockWidget widget = store.widgets().constLast();
+        WidgetPanel panel(widget.id, store, widget);
+        panel.show();
+        DisplayControlsView *display = qobject_cast<QuickTogglesPanel *>(panel.content())->displayControls();
+        QVERIFY(!display->slider()->isVisible());
+        QVERIFY(display->settingsLink()->isVisible());
+    }
+
+    // The settings' Screens page is where the user asks which display is which.
+    void identifyDisplaysFromTheSettings()
+    {
+        TestStore t;
+        SettingsView settings(t.create(), u"Screens"_s);
+        QPushButton *identify = nullptr;
+        for (QPushButton *button : settings.findChildren<QPushButton *>()) {
+            if (button->text() == u"Identify Displays"_s) {
+                identify = button;
+            }
+        }
+        QVERIFY(identify);
+        identify->click();
+        QCOMPARE(DisplayIdentification::labels().size(), QGuiApplication::screens().size());
+        QTRY_VERIFY_WITH_TIMEOUT(DisplayIdentification::labels().isEmpty(), 5000);
     }
 
     void keyboardCleanerSaysWhyItCannotStart()
