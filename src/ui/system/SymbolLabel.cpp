@@ -11,6 +11,12 @@ namespace {
 
 constexpr double gap = 6;
 
+// The theme's fonts are sized in pixels, so the symbol follows the text size the label shows.
+double symbolSide()
+{
+    return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+}
+
 } // namespace
 
 SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, QWidget *parent)
@@ -25,7 +31,7 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, QWidget *pa
 QSize SymbolLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const double side = SymbolCatalog::side(font().pointSizeF());
+    const double side = symbolSide();
     return { int(std::ceil(side + gap + metrics.horizontalAdvance(m_text))) + 1,
              int(std::ceil(std::max<double>(side, metrics.height()))) };
 }
@@ -35,7 +41,7 @@ void SymbolLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = ThemeColor::primary().resolve(SectionKit::scheme(*this));
-    const double side = SymbolCatalog::side(font().pointSizeF());
+    const double side = symbolSide();
     const QRectF box(0, (height() - side) / 2, side, side);
     SymbolCatalog::shared().draw(painter, box, m_symbol, color);
     painter.setPen(color);

@@ -50,6 +50,8 @@ public:
         : QWidget(parent)
     {
         setFixedHeight(previewHeight);
+        // Nothing until a picture is read: a widget without one leaves no empty frame.
+        hide();
     }
 
     void setPath(const QString &path)
@@ -76,8 +78,6 @@ public:
         setVisible(!m_image.isNull());
         update();
     }
-
-    bool hasImage() const { return !m_image.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -192,7 +192,7 @@ QString WallpaperPanel::countLine(const QString &wallpapers)
 
 bool WallpaperPanel::hasPreview() const
 {
-    return m_preview->hasImage();
+    return !m_preview->isHidden();
 }
 
 void WallpaperPanel::evaluate()

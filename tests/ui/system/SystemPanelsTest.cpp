@@ -17,6 +17,9 @@
 #include "ui/system/LinkButton.h"
 #include "ui/system/QuickTogglesPanel.h"
 #include "ui/system/SensorPanel.h"
+#include "ui/system/SymbolLabel.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 #include "ui/system/ToggleSwitch.h"
 #include "ui/system/WallpaperPanel.h"
 
@@ -369,6 +372,16 @@ private Q_SLOTS:
         DisplayControlsView *display = qobject_cast<QuickTogglesPanel *>(panel.content())->displayControls();
         QVERIFY(!display->slider()->isVisible());
         QVERIFY(display->settingsLink()->isVisible());
+    }
+
+    // A row's symbol takes its room before the text, whatever unit the theme sizes fonts in.
+    void symbolLabelsLeaveRoomForTheirSymbol()
+    {
+        SymbolLabel label(u"wifi"_s, u"Wi-Fi"_s);
+        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+        QVERIFY(side > 0);
+        QVERIFY(label.sizeHint().width() > side + QFontMetrics(label.font()).horizontalAdvance(u"Wi-Fi"_s));
+        QVERIFY(label.sizeHint().height() >= int(side));
     }
 
     // The settings' Screens page is where the user asks which display is which.
