@@ -63,8 +63,14 @@ inline constexpr QLatin1StringView hex { "hex" };
 inline constexpr QLatin1StringView emoji { "emoji" };
 inline constexpr QLatin1StringView urls { "urls" };
 inline constexpr QLatin1StringView symbol { "symbol" };
-// Wallpaper rotation.
+// Wallpaper: the pictures one a line, the display ("all" or a display's identifier), the
+// picture last set and when (seconds since 1970), rotation on ("true") and its minutes.
+inline constexpr QLatin1StringView wallpapers { "wallpapers" };
+inline constexpr QLatin1StringView wallpaperDisplay { "wallpaperDisplay" };
+inline constexpr QLatin1StringView currentWallpaper { "currentWallpaper" };
 inline constexpr QLatin1StringView lastWallpaperChange { "lastWallpaperChange" };
+inline constexpr QLatin1StringView cycleWallpaper { "cycleWallpaper" };
+inline constexpr QLatin1StringView wallpaperInterval { "wallpaperInterval" };
 
 } // namespace WidgetOption
 
