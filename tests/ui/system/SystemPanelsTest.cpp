@@ -7,6 +7,7 @@
 #include "services/system/WallpaperCycle.h"
 #include "support/ManualClock.h"
 #include "support/SystemFakes.h"
+#include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/KeyboardCleanerSection.h"
@@ -68,33 +69,7 @@ struct Toggles
     QuickTogglesPanel panel { radio, audio, backlight, &power, &settings };
 };
 
-// A widget of a kind in a store of its own, with its panel open.
-struct Opened
-{
-    TestStore t;
-    AppStore *store = nullptr;
-    std::unique_ptr<WidgetPanel> panel;
-    QUuid id;
-
-    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
-    {
-        store = &t.create();
-        store->add(kind);
-        DockWidget widget = store->widgets().constLast();
-        widget.options.insert(options);
-        store->update(widget);
-        id = widget.id;
-        panel = std::make_unique<WidgetPanel>(id, *store, widget);
-        panel->show();
-    }
-
-    template<typename Section>
-    Section &section() const
-    {
-        return *qobject_cast<Section *>(panel->content());
-    }
-    QString option(const QString &key) const { return panel->widget().options.value(key); }
-};
+using Opened = OpenedPanel;
 
 } // namespace
 
