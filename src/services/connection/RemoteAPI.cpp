@@ -51,8 +51,9 @@ QNetworkAccessManager &session()
 }
 
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
-                             bool bearer, QMap<QString, QString> headers)
+                             bool bearer, QMap<QString, QString> headers, Cancellation cancellation)
 {
+    cancellation.check();
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
     const auto call = std::make_unique<ServiceCall>(request, Clock::system());
@@ -60,6 +61,8 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
         auto finished = qCoro(call.get(), &ServiceCall::finished);
         co_await finished;
     }
+    // Given-up work drops whatever came back, its failure included.
+    cancellation.check();
     co_return call->result();
 }
 
@@ -82,7 +85,7 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     }
     case MetricRoute::connectedService: {
         QCoro::Task<RemoteValue> reading
-            = ConnectedService::match(widget.kind)->fetch(widget, context.keychain, context.hosts);
+            = ConnectedService::match(widget.kind)->fetch(widget, std::move(context));
         co_return co_await reading;
     }
     case MetricRoute::genericEndpoint: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DockWidget.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/MetricRoute.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceHosts.h"
@@ -12,7 +13,7 @@ class GeocodeCache;
 class Keychain;
 
 // What the readings of remote widgets use besides the widget: its credentials, the services'
-// addresses and the geocoding cache.
+// addresses, the geocoding cache and whether the work was given up.
 struct ServiceContext
 {
     // No keychain reads no credential.
@@ -20,6 +21,8 @@ struct ServiceContext
     ServiceHosts hosts;
     // The program's shared cache when none is given.
     GeocodeCache *geocodeCache = nullptr;
+    // The refresh job's; readers stop with ServiceCancelled once it is cancelled.
+    Cancellation cancellation;
     // When set, reads every route but the generic endpoint in place of the program's readers
     // (previews and tests).
     std::function<QCoro::Task<RemoteValue>(MetricRoute, DockWidget)> reader;
