@@ -78,6 +78,7 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     case MetricRoute::directProvider: {
         DirectContext direct;
         direct.keychain = context.keychain;
+        direct.cancellation = context.cancellation;
         QCoro::Task<RemoteValue> reading = DirectProvider::match(widget.kind)->fetch(widget, direct);
         co_return co_await reading;
     }

@@ -12,7 +12,8 @@ DirectCall::DirectCall(const ServiceRequest &request, Clock &clock, Cancellation
 {
     connect(m_call.get(), &ServiceCall::finished, this, &DirectCall::settled);
     if (cancellation) {
-        connect(cancellation, &Cancellation::cancelled, this, &DirectCall::abandon);
+        // Queued: whoever cancels is never re-entered by the reader it stops.
+        connect(cancellation, &Cancellation::cancelled, this, &DirectCall::abandon, Qt::QueuedConnection);
     }
 }
 
