@@ -227,6 +227,62 @@ private Q_SLOTS:
         QCOMPARE(sent().size(), requests);
     }
 
+    // A follow-up answer that cannot be used fails the whole widget, and nothing further is asked.
+    void failsOnAnUnusableAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FetchOptions>("options");
+        QTest::addColumn<FetchAnswers>("answers");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("requests");
+        const QByteArray overview
+            = R"({"status":"success","data":[{"visitors":7,"pageviews":8,"sessions":9}]})";
+        QTest::newRow("ledger without items")
+            << "revenueDodoPayments" << FetchOptions {}
+            << FetchAnswers { { "/balances/ledger", { R"({"items":{}})" } } }
+            << u"Dodo did not return ledger entries."_s << 1;
+        QTest::newRow("datafast series not a list")
+            << "analyticsDataFastChart" << FetchOptions {}
+            << FetchAnswers { { "/api/v1/analytics/overview", { overview } },
+                              { "/api/v1/analytics/timeseries", { R"({"data":{"visitors":3}})" } } }
+            << u"DataFast did not return its time series."_s << 2;
+        QTest::newRow("datafast point of true")
+            << "analyticsDataFastChart" << FetchOptions {}
+            << FetchAnswers { { "/api/v1/analytics/overview", { overview } },
+                              { "/api/v1/analytics/timeseries", { R"({"data":[{"visitors":true}]})" } } }
+            << u"A boolean cannot be used as a metric count."_s << 2;
+        QTest::newRow("folder without entries")
+            << "dropbox" << FetchOptions {}
+            << FetchAnswers { { "/2/files/list_folder", { R"({"has_more":false})" } } }
+            << u"Dropbox did not return file metadata."_s << 1;
+        QTest::newRow("chart without history")
+            << "stockChart" << FetchOptions {}
+            << FetchAnswers { { "/quote", { fetchQuote(u"AAPL"_s, 1) } },
+                              { "/time_series", { R"({"status":"ok"})" } } }
+            << u"The provider did not return stock price history."_s << 2;
+        QTest::newRow("third quote of five")
+            << "stockWatchlist" << FetchOptions { { "symbols", "A,B,C,D,E" } }
+            << FetchAnswers { { "/quote",
+                                { fetchQuote(u"A"_s, 1), fetchQuote(u"B"_s, 2), R"({"close":"n/a"})" } } }
+            << u"The provider did not return a numeric close value."_s << 3;
+        QTest::newRow("inbox that does not decode")
+            << "gmailLatest" << FetchOptions {}
+            << FetchAnswers { { "/gmail/v1/users/me/labels/INBOX", { R"({"messagesUnread":-1})" } } }
+            << u"The provider returned an invalid count."_s << 1;
+    }
+    void failsOnAnUnusableAnswer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(FetchOptions, options);
+        QFETCH(FetchAnswers, answers);
+        QFETCH(QString, failure);
+        QFETCH(int, requests);
+        m_answers = answers;
+        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(kind, options, u"k"_s)));
+        QCOMPARE(outcome.failure, failure);
+        QCOMPARE(sent().size(), requests);
+    }
+
     void showsHomeAssistantStateEndToEnd()
     {
         m_answers.insert(
