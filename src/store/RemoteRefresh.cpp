@@ -4,6 +4,7 @@
 #include "model/WidgetFamily.h"
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/connection/ServiceThread.h"
@@ -11,16 +12,23 @@
 #include "services/usage/PerplexityUsage.h"
 
 #include <QPointer>
-#include <atomic>
 #include <chrono>
 
 using namespace std::chrono_literals;
 
-// A refresh job's handle: cancelling only marks it; the job checks the mark when its loader
-// answers and then drops the answer. A reading on the service thread reads the mark there too.
+// A refresh job's handle: cancelling marks it, and the job checks the mark when its loader
+// answers and then drops the answer; a reader that takes the cancellation stops sending requests,
+// also on the service thread.
 struct RemoteRefresh::Job
 {
-    std::atomic<bool> cancelled = false;
+    bool cancelled = false;
+    std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
+
+    void cancel()
+    {
+        cancelled = true;
+        cancellation->cancel();
+    }
 };
 
 namespace {
@@ -83,7 +91,7 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
         return;
     }
     if (const auto job = m_jobs.value(id)) {
-        job->cancelled = true;
+        job->cancel();
     }
     const QUuid generation = QUuid::createUuid();
     m_generations.insert(id, generation);
@@ -137,7 +145,7 @@ void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit
 void RemoteRefresh::reset(const QUuid &widget)
 {
     if (const auto job = m_jobs.value(widget)) {
-        job->cancelled = true;
+        job->cancel();
     }
     m_generations.remove(widget);
     m_retryAt.remove(widget);
@@ -164,7 +172,7 @@ void RemoteRefresh::clear()
 void RemoteRefresh::cancelAll()
 {
     for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
-        job->cancelled = true;
+        job->cancel();
     }
 }
 
@@ -282,7 +290,7 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
     ServiceContext services;
     services.keychain = m_keychain;
     // A paged reading stops at its next page once this job is cancelled or superseded.
-    services.cancellation = Cancellation([job] { return job->cancelled.load(); });
+    services.cancellation = job->cancellation;
     QCoro::Task<RemoteValue> metric = loaders.metric
         ? loaders.metric(widget)
         : serviceThread().run([widget, services] { return RemoteAPI::metric(widget, services); });

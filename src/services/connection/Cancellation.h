@@ -1,38 +1,36 @@
 #pragma once
 
+#include <QObject>
+#include <atomic>
 #include <exception>
-#include <functional>
-#include <utility>
 
-// Raised by a reading whose work was given up (a superseded or cancelled refresh): its result
-// is dropped and nothing is shown, so it carries no sentence for the user.
-class ServiceCancelled : public std::exception
+// The error of a task that stopped because it was cancelled. It carries no sentence of its own:
+// whoever cancelled the task drops its outcome.
+class TaskCancelled : public std::exception
 {
 public:
-    const char *what() const noexcept override { return "The reading was cancelled."; }
+    const char *what() const noexcept override { return "The task was cancelled."; }
 };
 
-// Whether the work a reading belongs to was given up. Readers test it before each request and
-// when each answer arrives, so a cancelled paged reading stops at the next page. A default one
-// is never cancelled.
-class Cancellation
+// The cancellation of one running task, shared between the one who may cancel it and the task,
+// which checks it before each further request and aborts a request in flight. Cancelled on the
+// thread it lives on; the task may check it from any thread (a reading on the service thread).
+class Cancellation : public QObject
 {
-public:
-    Cancellation() = default;
-    explicit Cancellation(std::function<bool()> test)
-        : m_test(std::move(test))
-    {
-    }
+    Q_OBJECT
 
-    bool isCancelled() const { return m_test && m_test(); }
-    // Throws ServiceCancelled once the work was given up.
-    void check() const
-    {
-        if (isCancelled()) {
-            throw ServiceCancelled();
-        }
-    }
+public:
+    using QObject::QObject;
+
+    bool isCancelled() const { return m_cancelled; }
+    // Marks the task cancelled and tells whoever waits; later calls change nothing.
+    void cancel();
+    // Throws TaskCancelled once the task has been cancelled.
+    void check() const;
+
+Q_SIGNALS:
+    void cancelled();
 
 private:
-    std::function<bool()> m_test;
+    std::atomic<bool> m_cancelled = false;
 };

@@ -115,7 +115,7 @@ QCoro::Task<RemoteValue> notifications(DockWidget widget, std::optional<QString>
     QJsonArray collected;
     qsizetype lastPageCount = 0;
     for (int page = 1;; ++page) {
-        context.cancellation.check();
+        RemoteAPI::stopIfCancelled(context.cancellation);
         const QUrl address = ProviderData::url(endpoint,
                                                { { QStringLiteral("all"), QStringLiteral("false") },
                                                  { QStringLiteral("page"), QString::number(page) },

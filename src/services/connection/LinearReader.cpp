@@ -60,7 +60,7 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext con
     std::optional<QString> cursor;
     bool partial = false;
     for (int pages = 0;;) {
-        context.cancellation.check();
+        RemoteAPI::stopIfCancelled(context.cancellation);
         const QUrl address = ProviderData::url(endpoint, {});
         QCoro::Task<QJsonValue> call
             = RemoteAPI::json(address, key, query(cursor), false, {}, context.cancellation);

@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GenericEndpoint.h"
 #include "services/connection/GeocodeCache.h"
@@ -51,9 +52,10 @@ QNetworkAccessManager &session()
 }
 
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
-                             bool bearer, QMap<QString, QString> headers, Cancellation cancellation)
+                             bool bearer, QMap<QString, QString> headers,
+                             std::shared_ptr<Cancellation> cancellation)
 {
-    cancellation.check();
+    stopIfCancelled(cancellation);
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
     const auto call = std::make_unique<ServiceCall>(request, Clock::system());
@@ -62,8 +64,15 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
         co_await finished;
     }
     // Given-up work drops whatever came back, its failure included.
-    cancellation.check();
+    stopIfCancelled(cancellation);
     co_return call->result();
+}
+
+void stopIfCancelled(const std::shared_ptr<Cancellation> &cancellation)
+{
+    if (cancellation) {
+        cancellation->check();
+    }
 }
 
 QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
@@ -79,8 +88,10 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::directProvider: {
-        QCoro::Task<RemoteValue> reading
-            = DirectProvider::match(widget.kind)->fetch(widget, context.keychain);
+        DirectContext direct;
+        direct.keychain = context.keychain;
+        direct.cancellation = context.cancellation;
+        QCoro::Task<RemoteValue> reading = DirectProvider::match(widget.kind)->fetch(widget, direct);
         co_return co_await reading;
     }
     case MetricRoute::connectedService: {

@@ -24,7 +24,7 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext con
     std::optional<QString> cursor;
     bool partial = false;
     for (int pages = 0;;) {
-        context.cancellation.check();
+        RemoteAPI::stopIfCancelled(context.cancellation);
         QMap<QString, QString> query { { QStringLiteral("limit"), QStringLiteral("100") } };
         if (cursor) {
             query.insert(QStringLiteral("after"), *cursor);

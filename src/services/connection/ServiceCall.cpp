@@ -121,7 +121,7 @@ void ServiceCall::replyFinished()
         qCDebug(lcConnection) << "A service request failed in transport:" << m_reply->error();
         switch (m_reply->error()) {
         case QNetworkReply::OperationCanceledError:
-            fail(std::make_exception_ptr(ServiceCancelled()));
+            fail(std::make_exception_ptr(TaskCancelled()));
             break;
         case QNetworkReply::TimeoutError:
             fail(std::make_exception_ptr(timedOut()));

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "model/DockWidget.h"
-#include "services/connection/Cancellation.h"
 #include "services/connection/MetricRoute.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceHosts.h"
 
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
+class Cancellation;
 class GeocodeCache;
 class Keychain;
 
@@ -21,8 +22,8 @@ struct ServiceContext
     ServiceHosts hosts;
     // The program's shared cache when none is given.
     GeocodeCache *geocodeCache = nullptr;
-    // The refresh job's; readers stop with ServiceCancelled once it is cancelled.
-    Cancellation cancellation;
+    // Where a reader that sends several requests learns that its job was cancelled; none: never.
+    std::shared_ptr<Cancellation> cancellation;
     // When set, reads every route but the generic endpoint in place of the program's readers
     // (previews and tests).
     std::function<QCoro::Task<RemoteValue>(MetricRoute, DockWidget)> reader;

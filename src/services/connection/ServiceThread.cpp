@@ -2,19 +2,30 @@
 
 #include <QPromise>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorofuture.h>
+#include <utility>
 
 namespace {
 
 // Runs on the service thread and hands the outcome to the waiting thread through the promise.
+// The reading, and all it holds of the waiting thread's objects, is gone before the outcome is
+// handed over, so those objects are last released on their own thread.
 QCoro::Task<> settleReading(std::function<QCoro::Task<RemoteValue>()> reading,
                             std::shared_ptr<QPromise<RemoteValue>> promise)
 {
+    std::optional<RemoteValue> value;
+    std::exception_ptr failure;
     try {
-        QCoro::Task<RemoteValue> task = reading();
-        promise->addResult(co_await task);
+        QCoro::Task<RemoteValue> task = std::exchange(reading, nullptr)();
+        value = co_await task;
     } catch (...) {
-        promise->setException(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (value) {
+        promise->addResult(std::move(*value));
+    } else {
+        promise->setException(failure);
     }
     promise->finish();
 }

@@ -1,4 +1,5 @@
 #include "model/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/SentMailSummary.h"
@@ -131,7 +132,7 @@ QCoro::Task<ReaderOutcome> readerOutcome(QCoro::Task<RemoteValue> reading)
         outcome.value = value;
     } catch (const DomainError &error) {
         outcome.failure = error.message();
-    } catch (const ServiceCancelled &) {
+    } catch (const TaskCancelled &) {
         outcome.cancelled = true;
     }
     co_return outcome;
@@ -160,7 +161,7 @@ private Q_SLOTS:
         m_store = std::make_unique<MemoryCredentialStore>();
         m_keychain = std::make_unique<Keychain>(*m_store);
         m_cancelAt = 0;
-        m_cancelled = false;
+        m_cancellation = std::make_shared<Cancellation>();
         respondWith([](int, const HttpsTestServer::Request &) { return "{}"_ba; });
     }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
@@ -773,7 +774,7 @@ private:
         m_server.setHandler([this, pages](QSslSocket &socket, const HttpsTestServer::Request &request) {
             const int number = int(m_server.requests().size() - m_before);
             if (number == m_cancelAt) {
-                m_cancelled = true;
+                m_cancellation->cancel();
             }
             socket.write(HttpsTestServer::answer(200, pages(number, request)));
         });
@@ -790,14 +791,13 @@ private:
                &context.hosts.stripeAPI, &context.hosts.coinGeckoAPI }) {
             *service = host;
         }
-        context.cancellation = Cancellation([this] { return m_cancelled; });
+        context.cancellation = m_cancellation;
         options.insert(u"connectionMode"_s, u"native"_s);
         const DockWidget widget { QUuid::createUuid(), kind, u"Reader"_s, options };
         const ConnectedService service = *ConnectedService::match(kind);
         if (credential) {
             m_keychain->save(*credential, Keychain::account(service.configured(widget, context.hosts)));
         }
-        m_cancelled = false;
         return QCoro::waitFor(readerOutcome(service.fetch(widget, context)));
     }
 
@@ -813,7 +813,7 @@ private:
     std::unique_ptr<Keychain> m_keychain;
     qsizetype m_before = 0;
     int m_cancelAt = 0;
-    bool m_cancelled = false;
+    std::shared_ptr<Cancellation> m_cancellation;
 };
 
 QTEST_GUILESS_MAIN(ConnectedReadersTest)
