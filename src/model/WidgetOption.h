@@ -14,6 +14,9 @@ inline constexpr QLatin1StringView steps { "steps" };
 // Where a connected widget's value comes from.
 inline constexpr QLatin1StringView connectionMode { "connectionMode" };
 inline constexpr QLatin1StringView endpoint { "endpoint" };
+// The service's own web dashboard, and the local Codex tool a Codex widget starts.
+inline constexpr QLatin1StringView dashboard { "dashboard" };
+inline constexpr QLatin1StringView codexExecutable { "codexExecutable" };
 inline constexpr QLatin1StringView city { "city" };
 inline constexpr QLatin1StringView weatherLocation { "weatherLocation" };
 // Timers and routines: instants and durations in seconds.
