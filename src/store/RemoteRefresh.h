@@ -48,13 +48,16 @@ public:
     WeatherLocation &weatherLocation();
     PerplexityUsage &perplexity();
 
+    // Shows a value at once, without a job: refreshes end here, and the library's previews put
+    // their sample readings in place with it.
+    void publish(const QUuid &widget, RemoteValue value);
+
 Q_SIGNALS:
     void remoteChanged(const QUuid &widget);
 
 private:
     struct Job;
 
-    void publish(const QUuid &widget, RemoteValue value);
     QCoro::Task<> run(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
     QCoro::Task<RemoteValue> load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
 
