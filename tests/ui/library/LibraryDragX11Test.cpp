@@ -126,7 +126,9 @@ private Q_SLOTS:
 
         pointAt(card);
         xdotool({ u"mousedown"_s, u"1"_s });
-        // Out of the card in small steps, as a hand would, then onto the dock.
+        QTest::qWait(300);
+        // Out of the card in small steps, as a hand would, then onto the dock and a little
+        // about on it, so that the dock has answered before the button goes up.
         for (int step = 1; step <= 10; ++step) {
             pointAt(card + QPoint(step * 3, step * 3));
             QTest::qWait(30);
@@ -134,9 +136,13 @@ private Q_SLOTS:
         const QPoint target(dock.center().x(), dock.center().y());
         for (int step = 1; step <= 10; ++step) {
             pointAt(card + (target - card) * step / 10);
-            QTest::qWait(50);
+            QTest::qWait(150);
         }
-        QTest::qWait(300);
+        for (int step = 1; step <= 5; ++step) {
+            pointAt(target + QPoint(step * 2, 0));
+            QTest::qWait(150);
+        }
+        QTest::qWait(1000);
         xdotool({ u"mouseup"_s, u"1"_s });
 
         QTRY_VERIFY_WITH_TIMEOUT(savedKinds().contains(u"cpu"_s), 10000);
