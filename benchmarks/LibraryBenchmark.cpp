@@ -34,6 +34,15 @@ protected:
     }
 };
 
+// Letters typed into the search field, each giving another set of cards than the one before.
+const QStringList keystrokes { QStringLiteral("c"),
+                               QStringLiteral("cl"),
+                               QStringLiteral("clo"),
+                               QString(),
+                               QStringLiteral("s"),
+                               QStringLiteral("st"),
+                               QString() };
+
 struct Fixture
 {
     QTemporaryDir folder;
@@ -90,18 +99,27 @@ void BM_SearchKeystrokeToRepaintedGrid(benchmark::State &state)
     QElapsedTimer start;
     start.start();
     fixture.untilPainted(start);
-    // Typing "clock" letter by letter, then clearing it, over and over.
-    const QString word = QStringLiteral("clock");
     int step = 0;
     for (auto _ : state) {
-        const int length = int(++step % (word.size() + 1));
         QElapsedTimer timer;
         timer.start();
-        view.setSearch(word.left(length));
+        view.setSearch(keystrokes.at(step++ % keystrokes.size()));
         state.SetIterationTime(fixture.untilPainted(timer));
     }
 }
 BENCHMARK(BM_SearchKeystrokeToRepaintedGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+// The part of a keystroke that reads the desktop: the entries of "All Widgets" for a search,
+// with the apps and folders looked up afresh.
+void BM_EntriesOfAllWidgets(benchmark::State &state)
+{
+    Fixture fixture;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            WidgetLibraryView::entries(QStringLiteral("All Widgets"), QStringLiteral("c")));
+    }
+}
+BENCHMARK(BM_EntriesOfAllWidgets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
