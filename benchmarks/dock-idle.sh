@@ -1,100 +1,269 @@
 #!/usr/bin/env bash
-# Counts how often an idle Halvorn wakes while the pointer rests, and what its main thread spends:
-# the context switches of the process (all threads, and its main thread alone) and the main
-# thread's CPU time over a stretch of seconds, once with a fixed dock (no pointer watch) and once
-# with a dock that reveals at the bottom edge (pointer watch on). The dock shows the fixture's
-# widgets plus a clock with a seconds hand, so one tile draws every second.
-# The two should match: a resting pointer wakes neither the pointer watch nor the frame timer.
-# Runs in a scratch home on an Xvfb with openbox of its own.
-# Usage: benchmarks/dock-idle.sh [path/to/halvorn] [seconds]
+# What an idle Halvorn costs next to a plain dock (Plank), each on the same Xvfb with openbox and
+# a private session bus of its own, measured from /proc after a settling time:
+#   cpu%       CPU time of all threads, in % of one core (schedstat, nanoseconds)
+#   wake/s     times a thread went to sleep a second (voluntary switches, each ends in a wake-up),
+#              all threads; "preempt/s" are involuntary switches, which grow with the machine's load
+#   rss        resident memory in MB, anonymous and file-backed
+#   thr        threads at the end
+#   libs       shared libraries mapped, and their size on disk in MB
+#   helpers    processes started for it (its children and what its bus started), with their RSS
+# The rows:
+#   plank                     the plain dock
+#   default                   Halvorn's default dock (seven widgets, an analog clock with seconds)
+#   default, reveal at edge   the same dock hidden until the pointer reaches the bottom edge
+#   calendar + voice panel    the default dock with a calendar tile and a voice memo tile, whose
+#                             panel is open
+#   after they close          the panel closed and the profile without them selected
+# Below each row, the threads that woke more than once a minute.
+# Plank is installed when it is missing (as root, through apt-get).
+# Usage: benchmarks/dock-idle.sh [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
-halvorn=${1:-build/src/halvorn}
-seconds=${2:-30}
-halvorn=$(realpath "$halvorn")
+halvorn=$(realpath "${1:-build/src/halvorn}")
+seconds=${2:-60}
+settle=${3:-10}
 script=$(realpath "$0")
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
+    if ! command -v plank >/dev/null; then
+        if [ "$(id -u)" = 0 ]; then
+            if ! apt-get install -y --no-install-recommends plank >/dev/null; then
+                apt-get update >/dev/null
+                apt-get install -y --no-install-recommends plank >/dev/null
+            fi
+        else
+            echo "plank is not installed; run as root to install it, or install the package plank" >&2
+            exit 1
+        fi
+    fi
     export HALVORN_IDLE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$script" "$halvorn" "$seconds"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$script" "$halvorn" "$seconds" "$settle"
 fi
 
-wm_home=$(mktemp -d)
-HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/config" openbox --sm-disable >/dev/null 2>&1 &
+scratch=$(mktemp -d)
+bus=
+program=
+home=
+address=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+HOME="$scratch/wm" XDG_CONFIG_HOME="$scratch/wm/config" openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null || true; rm -rf "$wm_home"' EXIT
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     sleep 0.05
 done
+hz=$(getconf CLK_TCK)
 
-# Voluntary plus involuntary context switches of each thread: "tid count" lines.
-switches() {
+# A fresh home and session bus for the next program. Only the program and the bus get the
+# session's environment (see in_session), so what carries it was started for the program.
+new_session() {
+    home=$scratch/$1
+    mkdir -p "$home/run" "$home/data/Halvorn" && chmod 700 "$home/run"
+    address=
+    { read -r address; read -r bus; } < <(in_session dbus-daemon --session --fork --print-address=1 --print-pid=1)
+}
+
+# Runs a command with the session's environment in place of this subshell, so that a command
+# started in the background has the pid in $!.
+in_session() {
+    exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} "$@"
+}
+
+end_session() {
+    [ -n "$program" ] && { kill -TERM "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+    program=
+    local helper
+    for helper in $(helpers); do
+        kill "$helper" 2>/dev/null || true
+    done
+    kill "$bus" 2>/dev/null || true
+    bus=
+}
+
+# Every process below $1, not $1 itself.
+descendants() {
+    ps -e -o pid=,ppid= | awk -v root="$1" '
+        { parent[$1] = $2 }
+        END {
+            for (p in parent) {
+                for (q = parent[p]; q > 1; q = parent[q]) {
+                    if (q == root) { print p; break }
+                    if (!(q in parent)) { break }
+                }
+            }
+        }'
+}
+
+# One line per thread: tid, voluntary and involuntary switches, nanoseconds on a CPU, name.
+threads() {
     local task
     for task in /proc/"$1"/task/*; do
-        awk -v t="${task##*/}" '/ctxt_switches/ { n += $2 } END { print t, n + 0 }' "$task/status" 2>/dev/null
+        awk -v t="${task##*/}" -v run="$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)" '
+            /^Name:/ { name = $2 }
+            /^voluntary_ctxt_switches/ { v = $2 }
+            /^nonvoluntary_ctxt_switches/ { n = $2 }
+            END { print t, v + 0, n + 0, run + 0, name }' "$task/status" 2>/dev/null || true
     done
 }
 
-# The times the main thread went to sleep so far (its voluntary switches): each one ends in a
-# wake-up. Involuntary switches count too in the columns above, and grow on a busy machine.
-main_sleeps() {
-    awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"
+# Processes started for the program: its own children and what its bus started. Services the
+# bus starts may leave it for init, so they are found by the session's runtime folder, which
+# only this session's processes have in their environment.
+helpers() {
+    local file pid
+    {
+        descendants "$program"
+        descendants "$bus"
+        for file in $(grep -l -s -z -x "XDG_RUNTIME_DIR=$home/run" /proc/[0-9]*/environ); do
+            pid=${file#/proc/}
+            echo "${pid%/environ}"
+        done
+    } | sort -un | grep -v -x -e "$program" -e "$bus" -e "$$" || true
 }
 
-# The CPU time of the main thread so far, in clock ticks.
-main_ticks() {
-    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/task/$1/stat"
+report() {
+    local label=$1 before=$2 after=$3 rss_anon rss_file libs children
+    rss_anon=$(awk '/^RssAnon:/ { print $2 }' "/proc/$program/status")
+    rss_file=$(awk '/^RssFile:/ { f = $2 } /^RssShmem:/ { s = $2 } END { print f + s }' "/proc/$program/status")
+    libs=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$program/maps" | sort -u)
+    children=$(helpers)
+    local library_count library_mb helper_text="none" names="" rss=0 pid
+    library_count=$(echo "$libs" | grep -c . || true)
+    library_mb=$(echo "$libs" | xargs -r stat -L -c %s 2>/dev/null | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
+    if [ -n "$children" ]; then
+        for pid in $children; do
+            names="$names$(cat /proc/"$pid"/comm 2>/dev/null || echo gone),"
+            rss=$((rss + $(awk '/^VmRSS:/ { print $2 }' /proc/"$pid"/status 2>/dev/null || echo 0)))
+        done
+        helper_text="$(echo "$children" | wc -l) (${names%,}; $((rss / 1024)) MB)"
+    fi
+    awk -v label="$label" -v s="$seconds" -v anon="$rss_anon" -v file="$rss_file" \
+        -v thr="$(ls /proc/"$program"/task | wc -l)" -v libs="$library_count" -v libmb="$library_mb" \
+        -v helpers="$helper_text" '
+        NR == FNR { v[$1] = $2; n[$1] = $3; run[$1] = $4; next }
+        {
+            dv = $2 - v[$1]; dn = $3 - n[$1]; dr = $4 - run[$1]
+            wake += dv; preempt += dn; cpu += dr
+            if (dv / s > 1 / 60) { per = per sprintf("    %-18s %6.2f wake/s\n", $5 " (" $1 ")", dv / s) }
+        }
+        END {
+            printf "%-26s %7.3f %7.2f %9.2f %6.1f %6.1f %4d %5d %7s  %s\n", label, 100 * cpu / 1e9 / s,
+                wake / s, preempt / s, anon / 1024, file / 1024, thr, libs, libmb, helpers
+            printf "%s", per
+        }' "$before" "$after"
 }
 
-# The switches between two readings, summed over the threads; a thread that started in between
-# counts from zero, one that ended is left out.
-difference() {
-    awk 'NR == FNR { before[$1] = $2; next } { n += $2 - before[$1] } END { print n + 0 }' "$1" "$2"
-}
-
+# Measures the running $program for $seconds after $settle seconds.
 measure() {
-    local layout=$1 home pid all main ticks sleeps
-    home=$(mktemp -d)
-    mkdir -p "$home/run" && chmod 700 "$home/run"
-    export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+    local label=$1
+    sleep "$settle"
+    threads "$program" >"$scratch/before"
+    sleep "$seconds"
+    threads "$program" >"$scratch/after"
+    report "$label" "$scratch/before" "$scratch/after"
+}
+
+wait_for_window() {
+    local tries=0
+    until xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ]; then
+            echo "no window named $1 appeared" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# Writes Halvorn's default configuration (onboarding done), changed by the Python lines in $2.
+configure() {
     "$halvorn" --write-fixture-config "$home/data/Halvorn/config.json" >/dev/null 2>&1
-    python3 - "$home/data/Halvorn/config.json" "$layout" <<'PY'
-import json, sys, uuid
-path, layout = sys.argv[1], sys.argv[2]
+    python3 - "$home/data/Halvorn/config.json" "$1" <<'PY'
+import copy, json, sys, uuid
+path, change = sys.argv[1], sys.argv[2]
 with open(path) as f:
     config = json.load(f)
-config["layout"] = layout
-shown = next(p for p in config["profiles"] if p["id"] == config["activeProfileID"])
-shown["widgets"].append({"id": str(uuid.uuid4()).upper(), "kind": "timeSeconds", "options": {}, "title": ""})
+def widget(kind):
+    return {"id": str(uuid.uuid4()).upper(), "kind": kind, "options": {}, "title": ""}
+exec(change)
 with open(path, "w") as f:
     json.dump(config, f, indent=2, sort_keys=True)
 PY
-    xdotool mousemove 960 540
-    "$halvorn" >/dev/null 2>&1 &
-    pid=$!
-    until [ -S "$home/run/com.brackenfold.Halvorn.socket" ]; do
-        sleep 0.05
-    done
-    # Let start-up work and the first refreshes settle.
-    sleep 5
-    switches "$pid" >"$home/before"
-    ticks=$(main_ticks "$pid")
-    sleeps=$(main_sleeps "$pid")
-    sleep "$seconds"
-    ticks=$(($(main_ticks "$pid") - ticks))
-    sleeps=$(($(main_sleeps "$pid") - sleeps))
-    switches "$pid" >"$home/after"
-    kill -TERM "$pid"
-    wait "$pid" || true
-    all=$(difference "$home/before" "$home/after")
-    main=$(difference <(grep "^$pid " "$home/before") <(grep "^$pid " "$home/after"))
-    rm -rf "$home"
-    awk -v l="$layout" -v a="$all" -v m="$main" -v s="$seconds" -v w="$sleeps" -v t="$ticks" \
-        -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%-13s %8d %8d %12.2f %13.2f %11.2f\n", l, a, m, m / s, w / s, 100 * t / hz / s }'
 }
 
-echo "idle for ${seconds} s, pointer still, a seconds clock shown"
-echo "layout        all-thr  main-thr  main-per-sec  main-wakes/s  main-cpu-%"
-measure fixed
-measure revealBottom
+start_halvorn() {
+    xdotool mousemove 960 540
+    in_session "$halvorn" >/dev/null 2>&1 &
+    program=$!
+    # Ready once its main loop has opened the single-instance socket (a hidden dock shows nothing).
+    local tries=0
+    until [ -S "$home/run/com.brackenfold.Halvorn.socket" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ]; then
+            echo "halvorn did not start" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+echo "idle for ${seconds} s after ${settle} s, pointer still; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+echo "program                      cpu%  wake/s preempt/s  anon   file  thr  libs lib-MB  helpers"
+
+new_session plank
+in_session plank >/dev/null 2>&1 &
+program=$!
+wait_for_window '^plank$' || true
+measure "plank"
+end_session
+
+new_session default
+configure 'pass'
+start_halvorn
+measure "default"
+end_session
+
+new_session reveal
+configure 'config["layout"] = "revealBottom"'
+start_halvorn
+measure "default, reveal at edge"
+end_session
+
+# Two profiles: the first adds a voice memo tile (first in the row) and a calendar tile, the second
+# is the default; a profile's hot key (Ctrl+Alt+Super and its digit) selects it.
+new_session extra
+configure '
+shown = next(p for p in config["profiles"] if p["id"] == config["activeProfileID"])
+plain = copy.deepcopy(shown)
+plain["id"] = str(uuid.uuid4()).upper()
+plain["name"] = "Plain"
+for w in plain["widgets"]:
+    w["id"] = str(uuid.uuid4()).upper()
+shown["widgets"][:0] = [widget("voiceMemo"), widget("calendarNextEvent")]
+config["profiles"].append(plain)
+'
+start_halvorn
+wait_for_window '^Halvorn Dock$'
+read -r x y width height < <(xdotool search --onlyvisible --name '^Halvorn Dock$' getwindowgeometry --shell |
+    awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 } END { print x, y, w, h }')
+xdotool mousemove $((x + 40)) $((y + height / 2)) click 1
+wait_for_window '^Voice Memo$'
+xdotool mousemove 960 300
+measure "calendar + voice panel"
+wmctrl -c 'Voice Memo'
+xdotool key ctrl+alt+super+1
+measure "after they close"
+end_session
+
+cat <<EOF
+goals for the default dock: at most 2 wake-ups/s and 0.05 % of a core, at most 50 MB resident,
+at most 8 threads, no helper process
+EOF

@@ -5,7 +5,7 @@
 #include "services/handover/DesktopDock.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
-#include "platform/calendar/EdsCalendarBackend.h"
+#include "platform/calendar/DesktopCalendar.h"
 #include "platform/clipboard/SystemPasteboard.h"
 #include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
@@ -49,7 +49,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
     , m_runningApps(
           std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
-    , m_calendar(std::make_unique<EdsCalendarBackend>())
+    , m_calendar(std::make_unique<DesktopCalendar>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())

@@ -53,6 +53,7 @@ struct CalendarReminder
 
 // The desktop's calendar store: events and reminders of every calendar and list, with access
 // that may be refused. Backends report changes of the user's data with `changed()`.
+// A backend that holds a connection to a service holds it only while it is needed.
 class CalendarBackend : public QObject
 {
     Q_OBJECT
@@ -71,6 +72,11 @@ public:
     };
 
     using QObject::QObject;
+
+    // Whether a view shows events or reminders now. A backend that connects to a service
+    // starts when needed and lets go when no longer needed (announced by `changed()`); one that
+    // holds nothing open keeps answering either way.
+    virtual void setNeeded(bool /*needed*/) { }
 
     virtual Access access(Kind kind) const = 0;
     // Asks for access; throws a DomainError when the request itself fails.

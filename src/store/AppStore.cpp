@@ -290,6 +290,7 @@ void AppStore::refreshActiveWidgetIndex()
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
     m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
+    m_calendar->setShownFamilies(m_activeFamilies);
 }
 
 template<typename Operation>
@@ -651,7 +652,12 @@ void AppStore::removeOrphanedCredentials()
 void AppStore::scheduleHeartbeat()
 {
     const QPointer<AppStore> guard(this);
-    m_heartbeat = m_clock.schedule(heartbeatInterval, [guard] {
+    // On the whole second, where a shown seconds hand redraws too, so both share one wake-up; at
+    // least half an interval on, so a timer that fires a little early never beats twice.
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    const qint64 interval = std::chrono::milliseconds(heartbeatInterval).count();
+    const qint64 next = (now + interval / 2) / interval * interval + interval;
+    m_heartbeat = m_clock.schedule(std::chrono::milliseconds(next - now), [guard] {
         if (!guard) {
             return;
         }

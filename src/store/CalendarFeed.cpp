@@ -1,5 +1,6 @@
 #include "store/CalendarFeed.h"
 
+#include "model/WidgetFamily.h"
 #include "store/StoreLog.h"
 
 #include <algorithm>
@@ -40,12 +41,38 @@ CalendarFeed::CalendarFeed(CalendarBackend *backend, QObject *parent)
 {
 }
 
+void CalendarFeed::setShownFamilies(const QSet<QString> &families)
+{
+    if (m_backend) {
+        m_backend->setNeeded(families.contains(WidgetFamily::calendar)
+                             || families.contains(WidgetFamily::reminders));
+    }
+}
+
+void CalendarFeed::publishEvents(QList<CalendarEvent> events, const QString &message)
+{
+    if (events == m_events && message == m_calendarMessage) {
+        return;
+    }
+    m_events = std::move(events);
+    m_calendarMessage = message;
+    Q_EMIT eventsChanged();
+}
+
+void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, const QString &message)
+{
+    if (reminders == m_reminders && message == m_reminderMessage) {
+        return;
+    }
+    m_reminders = std::move(reminders);
+    m_reminderMessage = message;
+    Q_EMIT remindersChanged();
+}
+
 void CalendarFeed::loadCalendar(const QDateTime &now)
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::events)) {
-        m_events.clear();
-        m_calendarMessage = calendarAccessHint;
-        Q_EMIT eventsChanged();
+        publishEvents({}, calendarAccessHint);
         return;
     }
 
@@ -58,17 +85,13 @@ void CalendarFeed::loadCalendar(const QDateTime &now)
         return left.startDate < right.startDate;
     });
 
-    m_events = std::move(events);
-    m_calendarMessage = noUpcomingEvents;
-    Q_EMIT eventsChanged();
+    publishEvents(std::move(events), noUpcomingEvents);
 }
 
 void CalendarFeed::loadReminders()
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        m_reminders.clear();
-        m_reminderMessage = reminderAccessHint;
-        Q_EMIT remindersChanged();
+        publishReminders({}, reminderAccessHint);
         return;
     }
     // The lists keep their values until the fetch completes.
@@ -94,17 +117,14 @@ QCoro::Task<> CalendarFeed::fetchReminders()
     }
     // Access may have been withdrawn while the fetch ran: then nothing fetched is shown.
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        m_reminders.clear();
-        Q_EMIT remindersChanged();
+        publishReminders({}, m_reminderMessage);
         co_return;
     }
     std::stable_sort(fetched.begin(), fetched.end(),
                      [](const CalendarReminder &left, const CalendarReminder &right) {
                          return dueKey(left) < dueKey(right);
                      });
-    m_reminders = std::move(fetched);
-    m_reminderMessage = noIncompleteReminders;
-    Q_EMIT remindersChanged();
+    publishReminders(std::move(fetched), noIncompleteReminders);
 }
 
 void CalendarFeed::requestAccess(CalendarBackend::Kind kind)
@@ -147,11 +167,15 @@ void CalendarFeed::completeReminder(const CalendarReminder &reminder)
         return;
     }
     // Shown done until the reload, which drops it, completes.
+    bool marked = false;
     for (CalendarReminder &listed : m_reminders) {
-        if (listed.identifier == completed.identifier) {
+        if (listed.identifier == completed.identifier && !listed.completed) {
             listed.completed = true;
+            marked = true;
         }
     }
-    Q_EMIT remindersChanged();
+    if (marked) {
+        Q_EMIT remindersChanged();
+    }
     loadReminders();
 }

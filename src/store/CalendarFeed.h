@@ -6,10 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 // The events of the coming week and the incomplete reminders the calendar widgets show, with
-// the line to show when there are none. Main thread only.
+// the line to show when there are none. Changes are announced only when what is shown changed,
+// so the reloads of every minute cost the views nothing. Main thread only.
 class CalendarFeed : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,10 @@ public:
     const QList<CalendarReminder> &reminders() const { return m_reminders; }
     const QString &calendarMessage() const { return m_calendarMessage; }
     const QString &reminderMessage() const { return m_reminderMessage; }
+
+    // Starts the desktop's calendar store while a calendar or reminders widget is shown among
+    // these families, and lets it go when the last one goes.
+    void setShownFamilies(const QSet<QString> &families);
 
     // Events from local midnight of `now`'s day to the same clock time a week on, the ones
     // over at `now` left out, soonest first; without full access none and the hint.
@@ -43,6 +49,8 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
+    void publishEvents(QList<CalendarEvent> events, const QString &message);
+    void publishReminders(QList<CalendarReminder> reminders, const QString &message);
     QCoro::Task<> ask(CalendarBackend::Kind kind);
     QCoro::Task<> fetchReminders();
 

@@ -3,10 +3,12 @@
 #include "services/handover/DockPreferences.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -99,6 +101,32 @@ class ApplicationTest : public QObject
     static void waitUntil(const std::function<bool()> &condition)
     {
         QTRY_VERIFY_WITH_TIMEOUT(condition(), 20000);
+    }
+
+    // The libraries of the running program among `names`, each given as the start of a file name.
+    static QStringList mappedLibraries(qint64 pid, const QStringList &names)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        if (!maps.open(QIODevice::ReadOnly)) {
+            return { "(maps unreadable)" };
+        }
+        QStringList found;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QString file = QFileInfo(QString::fromUtf8(line.mid(line.indexOf('/')))).fileName();
+            for (const QString &name : names) {
+                if (file.startsWith(name) && !found.contains(file)) {
+                    found.append(file);
+                }
+            }
+        }
+        return found;
+    }
+
+    // Names the calendar service holds on the session bus.
+    static QStringList calendarServiceNames()
+    {
+        return QDBusConnection::sessionBus().interface()->registeredServiceNames().value().filter(
+            "org.gnome.evolution.dataserver");
     }
 
 private Q_SLOTS:
@@ -315,6 +343,48 @@ private Q_SLOTS:
         ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));
         QCOMPARE(halvorn.exitCode(), 0);
+    }
+
+    // The large libraries (calendar service client, media framework and encoder, HEIC decoder)
+    // are loaded only for the views that need them, and the calendar service is not started for
+    // a dock that shows no calendar.
+    void loadsTheCalendarOnlyForACalendarWidget()
+    {
+        const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
+                                  "libswresample",  "libQt6Multimedia", "libecal",     "libebook",
+                                  "libedataserver", "libcamel",         "libheif" };
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        QVERIFY(calendarServiceNames().isEmpty());
+
+        QProcess idle;
+        startHalvorn(idle);
+        waitUntil([&] {
+            return !tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" }).isEmpty();
+        });
+        // Start-up work (the first refreshes, the first paints) has had its chance to load things.
+        QTest::qWait(2000);
+        QCOMPARE(mappedLibraries(idle.processId(), heavy), QStringList());
+        QCOMPARE(calendarServiceNames(), QStringList());
+        ::kill(static_cast<pid_t>(idle.processId()), SIGTERM);
+        QVERIFY(idle.waitForFinished(20000));
+
+        configuration.profiles.first().widgets.append(
+            DockWidget { QUuid::createUuid(), "calendarNextEvent", {}, {} });
+        Persistence::save(configuration, configPath());
+        QProcess showing;
+        startHalvorn(showing);
+        waitUntil([&] {
+            return mappedLibraries(showing.processId(), { "libhalvorn_calendar", "libecal" }).size() == 2;
+        });
+        waitUntil([&] { return !calendarServiceNames().isEmpty(); });
+        // Only what the calendar needs.
+        QCOMPARE(mappedLibraries(showing.processId(), { "libavcodec", "libQt6Multimedia", "libheif" }),
+                 QStringList());
+        ::kill(static_cast<pid_t>(showing.processId()), SIGTERM);
+        QVERIFY(showing.waitForFinished(20000));
+        QCOMPARE(showing.exitCode(), 0);
     }
 
     void crashWhileHoldingTheSystemDockIsRecoveredAtNextStart()

@@ -2,6 +2,7 @@
 
 #include "model/CatalogBaseList.h"
 #include "model/ProbeCounters.h"
+#include "support/WidgetDefinitionText.h"
 
 #include <QSet>
 #include <QTest>
@@ -10,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WidgetDefinition)
-
-char *toString(const WidgetDefinition &definition)
-{
-    const QString text = u"{%1, %2, %3, %4, %5, %6, %7}"_s.arg(
-        definition.id, definition.name, definition.category, definition.symbol, definition.family,
-        definition.asset, QString::number(definition.width));
-    return QTest::toString(text);
-}
 
 class CatalogTest : public QObject
 {

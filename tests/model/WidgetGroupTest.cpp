@@ -1,19 +1,12 @@
 #include "model/WidgetGroup.h"
 
 #include "model/Catalog.h"
+#include "support/WidgetDefinitionText.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-char *toString(const WidgetDefinition &definition)
-{
-    const QString text = u"{%1, %2, %3, %4, %5, %6, %7}"_s.arg(
-        definition.id, definition.name, definition.category, definition.symbol, definition.family,
-        definition.asset, QString::number(definition.width));
-    return QTest::toString(text);
-}
 
 class WidgetGroupTest : public QObject
 {

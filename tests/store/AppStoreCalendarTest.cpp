@@ -1,3 +1,4 @@
+#include "store/CalendarFeed.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/TestStore.h"
 
@@ -173,8 +174,60 @@ private Q_SLOTS:
 
         QCOMPARE(store.calendarMessage(), calendarHint);
         QCOMPARE(store.reminderMessage(), reminderHint);
-        QCOMPARE(reminders.count(), 1);
+        // The hints were shown from the start: nothing changed, so nothing is announced.
+        QCOMPARE(reminders.count(), 0);
         QVERIFY(!store.error());
+    }
+
+    // The store reloads every minute; views hear of it only when what they show changed.
+    void reloadAnnouncesOnlyChanges_data()
+    {
+        QTest::addColumn<bool>("events");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("events unchanged") << true << false;
+        QTest::newRow("events edited") << true << true;
+        QTest::newRow("reminders unchanged") << false << false;
+        QTest::newRow("reminders edited") << false << true;
+    }
+
+    void reloadAnnouncesOnlyChanges()
+    {
+        QFETCH(bool, events);
+        QFETCH(bool, edited);
+        CalendarSetup setup({ "week.ics", "reminders.ics" });
+        setup.store->loadCalendar();
+        setup.fetchReminders();
+        QVERIFY(!setup.store->events().isEmpty());
+        QVERIFY(!setup.store->reminders().isEmpty());
+
+        const QString file = setup.path(events ? "week.ics" : "reminders.ics");
+        if (edited) {
+            QFile calendar(file);
+            QVERIFY(calendar.open(QIODevice::ReadOnly));
+            const QByteArray text = calendar.readAll();
+            calendar.close();
+            QVERIFY(calendar.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            // One title changes; everything else stays as it was.
+            const QByteArray renamed = QByteArray(text).replace(
+                events ? "SUMMARY:Holiday" : "SUMMARY:Pay rent", "SUMMARY:Renamed");
+            QVERIFY(renamed != text);
+            calendar.write(renamed);
+        }
+        QSignalSpy published(setup.store, events ? &AppStore::eventsChanged : &AppStore::remindersChanged);
+        QSignalSpy other(setup.store, events ? &AppStore::remindersChanged : &AppStore::eventsChanged);
+
+        if (events) {
+            setup.store->loadCalendar();
+        } else {
+            setup.store->loadReminders();
+            // The fetch answers from another thread: wait for it, or long enough for it to come.
+            published.wait(edited ? 5000 : 500);
+        }
+
+        QCOMPARE(published.count(), edited ? 1 : 0);
+        QCOMPARE(other.count(), 0);
+        const QStringList shown = events ? titles(setup.store->events()) : titles(setup.store->reminders());
+        QCOMPARE(shown.contains("Renamed"), edited);
     }
 
     void remindersByDueDate()
@@ -282,10 +335,18 @@ private Q_SLOTS:
         setup.backend.setAccess(kind, CalendarBackend::Access::notDetermined);
         setup.backend.setRequestAnswer(kind, granted);
         QSignalSpy published(setup.store, events ? &AppStore::eventsChanged : &AppStore::remindersChanged);
+        QSignalSpy answered(&setup.store->calendarFeed(), &CalendarFeed::accessAnswered);
 
         events ? setup.store->enableCalendar() : setup.store->enableReminders();
 
-        QVERIFY(published.wait());
+        QVERIFY(answered.wait());
+        // A grant lists the fixtures; a refusal leaves the hint that was shown, so nothing is
+        // announced.
+        if (granted) {
+            QTRY_COMPARE(published.count(), 1);
+        } else {
+            QCOMPARE(published.count(), 0);
+        }
         QCOMPARE(events ? setup.store->calendarMessage() : setup.store->reminderMessage(), message);
         const qsizetype listed = events ? setup.store->events().size() : setup.store->reminders().size();
         QCOMPARE(listed > 0, granted);

@@ -158,6 +158,37 @@ private Q_SLOTS:
         QCOMPARE(plainRefreshes, 0);
     }
 
+    // The heartbeat keeps to whole seconds, where a seconds hand redraws, so both share one
+    // wake-up; a start just before a whole second waits for the next one rather than beating twice.
+    void heartbeatFallsOnWholeSeconds_data()
+    {
+        QTest::addColumn<int>("startedAfterSecond");
+        QTest::addColumn<int>("firstBeatIn");
+        QTest::newRow("on the second") << 0 << 1000;
+        QTest::newRow("within the second") << 300 << 700;
+        QTest::newRow("just before the next") << 999 << 1001;
+    }
+
+    void heartbeatFallsOnWholeSeconds()
+    {
+        QFETCH(int, startedAfterSecond);
+        QFETCH(int, firstBeatIn);
+        TestStore t;
+        t.clock.advance(std::chrono::milliseconds(startedAfterSecond));
+        AppStore &store = t.create();
+        store.start();
+
+        t.clock.advance(std::chrono::milliseconds(firstBeatIn - 1));
+        QCOMPARE(store.tick(), 0);
+        t.clock.advance(1ms);
+        QCOMPARE(store.tick(), 1);
+        QCOMPARE(t.clock.now().time().msec(), 0);
+        t.clock.advance(999ms);
+        QCOMPARE(store.tick(), 1);
+        t.clock.advance(1ms);
+        QCOMPARE(store.tick(), 2);
+    }
+
     void clipboardCapture()
     {
         TestStore t;

@@ -33,6 +33,8 @@ private:
     std::function<void(const QStringList &)> m_chosen;
 };
 
+namespace {
+
 // Holds every loader answer until the test opens it.
 class Gate : public QObject
 {
@@ -41,8 +43,6 @@ class Gate : public QObject
 Q_SIGNALS:
     void opened();
 };
-
-namespace {
 
 DockWidget remoteWidget(const QString &endpoint)
 {

@@ -9,6 +9,8 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
 // Holds every loader call until the test opens it.
 class Gate : public QObject
 {
@@ -17,8 +19,6 @@ class Gate : public QObject
 Q_SIGNALS:
     void opened();
 };
-
-namespace {
 
 RemoteValue valueWithText(const QString &text)
 {

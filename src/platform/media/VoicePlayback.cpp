@@ -1,27 +1,10 @@
 #include "platform/media/VoicePlayback.h"
 
-#include "platform/PlatformLog.h"
-
-#include <QAudioOutput>
-#include <QFile>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "platform/media/VoiceMedia.h"
 
 namespace {
 
-const QString decodeFailure = QStringLiteral("The recording could not be decoded.");
-const QString startFailure = QStringLiteral("This recording could not be played.");
-const QString endFailure = QStringLiteral("Playback ended unexpectedly.");
-
-// Gone after the current event: a player may be the one whose signal is being delivered.
-template<typename T>
-void dispose(std::unique_ptr<T> &object)
-{
-    if (object) {
-        object->disconnect();
-        object.release()->deleteLater();
-    }
-}
+const std::optional<QString> nothingPlaying;
 
 } // namespace
 
@@ -30,41 +13,32 @@ VoicePlayback::VoicePlayback(QObject *parent)
 {
 }
 
-VoicePlayback::~VoicePlayback()
+VoicePlayback::~VoicePlayback() = default;
+
+const std::optional<QString> &VoicePlayback::playing() const
 {
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-    }
+    return m_player ? m_player->playing() : nothingPlaying;
+}
+
+const QString &VoicePlayback::error() const
+{
+    return m_player ? m_player->error() : m_error;
 }
 
 void VoicePlayback::toggle(const QString &path)
 {
-    if (m_playing == path) {
-        stop();
-        return;
+    if (!m_player) {
+        VoiceMedia *media = VoiceMedia::load();
+        if (!media) {
+            m_error = QStringLiteral("Voice memos can't be played: voice playback is not installed on "
+                                     "this computer.");
+            Q_EMIT changed();
+            return;
+        }
+        m_player = media->player();
+        connect(m_player.get(), &VoicePlayer::changed, this, &VoicePlayback::changed);
     }
-    stop();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(file.errorString());
-        return;
-    }
-    file.close();
-
-    m_output = std::make_unique<QAudioOutput>();
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
-    QMediaPlayer *player = m_player.get();
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player] { statusChanged(player); });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player] { failed(player); });
-    m_loaded = false;
-    m_started = false;
-    m_playing = path;
-    m_error.clear();
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
-    Q_EMIT changed();
+    m_player->toggle(path);
 }
 
 void VoicePlayback::stop()
@@ -72,64 +46,4 @@ void VoicePlayback::stop()
     if (m_player) {
         m_player->stop();
     }
-    dispose(m_player);
-    dispose(m_output);
-    m_loaded = false;
-    m_started = false;
-    if (m_playing) {
-        m_playing.reset();
-        Q_EMIT changed();
-    }
-}
-
-void VoicePlayback::statusChanged(QMediaPlayer *player)
-{
-    if (player != m_player.get()) {
-        return;
-    }
-    switch (player->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-        m_loaded = true;
-        m_started = m_started || player->playbackState() == QMediaPlayer::PlayingState;
-        break;
-    case QMediaPlayer::EndOfMedia:
-        stop();
-        break;
-    case QMediaPlayer::InvalidMedia:
-        stop();
-        setError(decodeFailure);
-        break;
-    default:
-        break;
-    }
-}
-
-void VoicePlayback::failed(QMediaPlayer *player)
-{
-    if (player != m_player.get()) {
-        return;
-    }
-    const QMediaPlayer::Error error = player->error();
-    qCInfo(lcPlatform) << "A voice memo stopped with a player error:" << error << player->errorString();
-    const bool loaded = m_loaded;
-    const bool started = m_started;
-    stop();
-    // The file was readable when it started, so media that never loaded is media that could not
-    // be decoded.
-    if (error == QMediaPlayer::FormatError || !loaded) {
-        setError(decodeFailure);
-    } else {
-        setError(started ? endFailure : startFailure);
-    }
-}
-
-void VoicePlayback::setError(const QString &message)
-{
-    if (m_error == message) {
-        return;
-    }
-    m_error = message;
-    Q_EMIT changed();
 }

@@ -5,12 +5,11 @@
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
+class VoicePlayer;
 
 // Plays voice memos, one at a time, on the default audio output. Which memo plays and the last
-// playback message are published through changed(). Reports of a player that has since been
-// replaced change nothing. Main thread only.
+// playback message are published through changed(). The voice module is loaded when the first
+// memo plays. Main thread only.
 class VoicePlayback : public QObject
 {
     Q_OBJECT
@@ -20,9 +19,9 @@ public:
     ~VoicePlayback() override;
 
     // The path of the memo playing now.
-    const std::optional<QString> &playing() const { return m_playing; }
+    const std::optional<QString> &playing() const;
     // The last playback message; only a successful start clears it.
-    const QString &error() const { return m_error; }
+    const QString &error() const;
 
     // Starts the memo at `path`, or stops it when it is the one playing; any other memo stops
     // first. A file that cannot be opened gives the system's reason.
@@ -34,15 +33,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void statusChanged(QMediaPlayer *player);
-    void failed(QMediaPlayer *player);
-    void setError(const QString &message);
-
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
-    std::optional<QString> m_playing;
+    std::unique_ptr<VoicePlayer> m_player;
     QString m_error;
-    // The current player has read its media, and has begun to play it.
-    bool m_loaded = false;
-    bool m_started = false;
 };

@@ -1,301 +1,38 @@
 #include "platform/media/VoiceRecorder.h"
 
 #include "model/DomainError.h"
-#include "platform/PlatformLog.h"
-
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QFile>
-#include <QMediaDevices>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-}
-
-#include <chrono>
-#include <cstring>
-#include <vector>
-
-using namespace std::chrono_literals;
-
-namespace {
-
-// Qt 6.4's PulseAudio input neither signals readyRead nor feeds a device in pull mode, so the
-// input is read on a short timer.
-constexpr auto pollInterval = 40ms;
-
-QString avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-void check(int code, const char *step)
-{
-    if (code < 0) {
-        throw DomainError(
-            QStringLiteral("The voice memo could not be %1: %2.").arg(QLatin1String(step), avError(code)));
-    }
-}
-
-struct FormatDeleter
-{
-    void operator()(AVFormatContext *format) const
-    {
-        if (format->pb) {
-            avio_closep(&format->pb);
-        }
-        avformat_free_context(format);
-    }
-};
-
-struct CodecDeleter
-{
-    void operator()(AVCodecContext *codec) const { avcodec_free_context(&codec); }
-};
-
-struct FrameDeleter
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-
-struct PacketDeleter
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-
-} // namespace
-
-// The AAC encoder and the MPEG-4 writer: mono float samples in, a finished file out.
-struct VoiceRecorder::Encoder
-{
-    std::unique_ptr<AVFormatContext, FormatDeleter> format;
-    std::unique_ptr<AVCodecContext, CodecDeleter> codec;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
-    AVStream *stream = nullptr;
-    std::vector<float> pending;
-    int64_t nextSample = 0;
-    bool finished = false;
-
-    explicit Encoder(const QString &path)
-    {
-        // The encoder reports its statistics at the end of every memo; only trouble is of use.
-        av_log_set_level(AV_LOG_WARNING);
-        const AVCodec *aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        if (!aac) {
-            throw DomainError(
-                QStringLiteral("The voice memo could not be prepared: this system has no AAC encoder."));
-        }
-        AVFormatContext *output = nullptr;
-        // The "file:" prefix keeps a colon in the path from being read as a protocol.
-        const QByteArray url = "file:" + QFile::encodeName(path);
-        check(avformat_alloc_output_context2(&output, nullptr, "ipod", url.constData()), "prepared");
-        format.reset(output);
-
-        codec.reset(avcodec_alloc_context3(aac));
-        frame.reset(av_frame_alloc());
-        packet.reset(av_packet_alloc());
-        if (!codec || !frame || !packet) {
-            check(AVERROR(ENOMEM), "prepared");
-        }
-        codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        codec->sample_rate = sampleRate;
-        av_channel_layout_default(&codec->ch_layout, channelCount);
-        codec->bit_rate = bitRate;
-        codec->time_base = AVRational { 1, sampleRate };
-        if (format->oformat->flags & AVFMT_GLOBALHEADER) {
-            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        }
-        check(avcodec_open2(codec.get(), aac, nullptr), "prepared");
-
-        stream = avformat_new_stream(format.get(), nullptr);
-        if (!stream) {
-            check(AVERROR(ENOMEM), "prepared");
-        }
-        stream->time_base = codec->time_base;
-        check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "prepared");
-
-        check(avio_open(&format->pb, url.constData(), AVIO_FLAG_WRITE), "created");
-        check(avformat_write_header(format.get(), nullptr), "written");
-    }
-
-    void append(const float *samples, qsizetype count)
-    {
-        pending.insert(pending.end(), samples, samples + count);
-        const auto frameSize = static_cast<size_t>(codec->frame_size);
-        size_t used = 0;
-        while (pending.size() - used >= frameSize) {
-            encode(pending.data() + used, static_cast<int>(frameSize));
-            used += frameSize;
-        }
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
-    }
-
-    void finish()
-    {
-        if (finished) {
-            return;
-        }
-        finished = true;
-        if (!pending.empty()) {
-            // The encoder takes a shorter last frame only when it says so; else it is padded
-            // with silence.
-            if (!(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-                pending.resize(static_cast<size_t>(codec->frame_size), 0.0f);
-            }
-            encode(pending.data(), static_cast<int>(pending.size()));
-            pending.clear();
-        }
-        send(nullptr);
-        check(av_write_trailer(format.get()), "finished");
-        check(avio_closep(&format->pb), "finished");
-    }
-
-private:
-    void encode(const float *samples, int count)
-    {
-        av_frame_unref(frame.get());
-        frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = sampleRate;
-        frame->nb_samples = count;
-        check(av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout), "written");
-        check(av_frame_get_buffer(frame.get(), 0), "written");
-        std::copy(samples, samples + count, reinterpret_cast<float *>(frame->data[0]));
-        frame->pts = nextSample;
-        nextSample += count;
-        send(frame.get());
-    }
-
-    // Hands a frame to the encoder (none: the end) and writes every packet it has ready.
-    void send(const AVFrame *input)
-    {
-        check(avcodec_send_frame(codec.get(), input), "encoded");
-        while (true) {
-            const int received = avcodec_receive_packet(codec.get(), packet.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-                return;
-            }
-            check(received, "encoded");
-            packet->stream_index = stream->index;
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-            check(av_interleaved_write_frame(format.get(), packet.get()), "written");
-        }
-    }
-};
+#include "platform/media/VoiceMedia.h"
 
 bool VoiceRecorder::hasMicrophone()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    const VoiceMedia *media = VoiceMedia::load();
+    return media && media->hasMicrophone();
 }
 
-VoiceRecorder::VoiceRecorder(const QString &path, QObject *parent)
-    : QObject(parent)
-    , m_path(path)
-    , m_encoder(std::make_unique<Encoder>(path))
+VoiceRecorder::VoiceRecorder(const QString &path)
+    : m_path(path)
 {
-    m_poll.setInterval(pollInterval);
-    connect(&m_poll, &QTimer::timeout, this, &VoiceRecorder::takeInput);
+    VoiceMedia *media = VoiceMedia::load();
+    if (!media) {
+        throw DomainError(QStringLiteral("The voice memo could not be prepared: voice recording is not "
+                                         "installed on this computer."));
+    }
+    m_recording = media->recording(path);
 }
 
-VoiceRecorder::~VoiceRecorder()
+VoiceRecorder::~VoiceRecorder() = default;
+
+bool VoiceRecorder::isRecording() const
 {
-    stop();
+    return m_recording->isRecording();
 }
 
 bool VoiceRecorder::record()
 {
-    if (m_recording || !m_encoder || m_encoder->finished) {
-        return false;
-    }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(channelCount);
-    format.setSampleFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(format)) {
-        format.setSampleFormat(QAudioFormat::Int16);
-    }
-    m_floatSamples = format.sampleFormat() == QAudioFormat::Float;
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        abandon();
-        return false;
-    }
-    m_source = std::make_unique<QAudioSource>(device, format);
-    m_input = m_source->start();
-    if (!m_input || m_source->error() != QAudio::NoError) {
-        abandon();
-        return false;
-    }
-    m_recording = true;
-    m_poll.start();
-    return true;
+    return m_recording->record();
 }
 
 void VoiceRecorder::stop()
 {
-    if (!m_recording) {
-        return;
-    }
-    takeInput();
-    m_poll.stop();
-    if (m_source) {
-        m_source->stop();
-    }
-    m_input = nullptr;
-    m_recording = false;
-    try {
-        m_encoder->finish();
-    } catch (const DomainError &failure) {
-        qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
-    }
-}
-
-void VoiceRecorder::takeInput()
-{
-    if (!m_input) {
-        return;
-    }
-    m_unread += m_input->readAll();
-    const qsizetype sampleSize = m_floatSamples ? qsizetype(sizeof(float)) : qsizetype(sizeof(qint16));
-    const qsizetype count = m_unread.size() / sampleSize;
-    std::vector<float> samples(static_cast<size_t>(count));
-    if (m_floatSamples) {
-        std::memcpy(samples.data(), m_unread.constData(), samples.size() * sizeof(float));
-    } else {
-        for (qsizetype i = 0; i < count; ++i) {
-            qint16 value;
-            std::memcpy(&value, m_unread.constData() + i * sampleSize, sizeof value);
-            samples[static_cast<size_t>(i)] = static_cast<float>(value) / 32768.0f;
-        }
-    }
-    m_unread.remove(0, count * sampleSize);
-    try {
-        m_encoder->append(samples.data(), count);
-    } catch (const DomainError &failure) {
-        // A full disk or a vanished folder ends the recording; what can still be finished is.
-        qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
-        m_poll.stop();
-        m_source->stop();
-        m_input = nullptr;
-        m_recording = false;
-        try {
-            m_encoder->finish();
-        } catch (const DomainError &unfinished) {
-            // Nothing more of the file can be saved.
-            qCWarning(lcPlatform) << "The recording could not be finished:" << unfinished.what();
-        }
-    }
-}
-
-void VoiceRecorder::abandon()
-{
-    m_source.reset();
-    m_input = nullptr;
-    m_encoder.reset();
-    QFile::remove(m_path);
+    m_recording->stop();
 }

@@ -1,11 +1,25 @@
-#include "platform/calendar/EdsCalendarBackend.h"
-
 #include "model/DomainError.h"
+#include "platform/calendar/DesktopCalendar.h"
 #include "support/TestStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
+
+namespace {
+
+// Whether this process has a library whose file name starts with `name` mapped.
+bool mapsLibrary(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return maps.readAll().contains(QByteArray("/").append(name));
+}
+
+} // namespace
 
 // Runs with a session bus address that leads nowhere (set by the build): a desktop without the
 // calendar service, which must read as denied access, never as a failure or a hang.
@@ -14,9 +28,46 @@ class EdsCalendarBackendTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, before anything else here loads the calendar module: the store reaches the calendar
+    // service only while a calendar or reminders widget is on the active profile.
+    void startsWithTheFirstCalendarWidget()
+    {
+        DesktopCalendar backend;
+        TestStore t;
+        t.environment.calendar = &backend;
+        AppStore &store = t.create();
+        QVERIFY(!backend.isStarted());
+        for (const char *library : { "libhalvorn_calendar", "libecal-", "libedataserver-" }) {
+            QVERIFY2(!mapsLibrary(library), library);
+        }
+
+        for (const QString &kind :
+             { QStringLiteral("calendarNextEvent"), QStringLiteral("remindersToday") }) {
+            store.add(kind);
+            QVERIFY2(backend.isStarted(), qPrintable(kind));
+            store.add(kind);
+            QList<QUuid> added;
+            for (const DockWidget &widget : store.widgets()) {
+                if (widget.kind == kind) {
+                    added.append(widget.id);
+                }
+            }
+            QCOMPARE(added.size(), 2);
+            // Started until the last of them goes.
+            store.remove(added.at(0));
+            QVERIFY(backend.isStarted());
+            store.remove(added.at(1));
+            QVERIFY(!backend.isStarted());
+        }
+        for (const char *library : { "libhalvorn_calendar", "libecal-", "libedataserver-" }) {
+            QVERIFY2(mapsLibrary(library), library);
+        }
+    }
+
     void withoutServiceAccessIsDenied()
     {
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         QSignalSpy changed(&backend, &CalendarBackend::changed);
         // The registry is reached off the main thread; until it answers nothing is decided.
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
@@ -35,17 +86,20 @@ private Q_SLOTS:
 
     void storeShowsTheAccessHints()
     {
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
         TestStore t;
         t.environment.calendar = &backend;
         AppStore &store = t.create();
+        // As when a calendar widget is shown.
+        backend.setNeeded(true);
         QSignalSpy changed(&backend, &CalendarBackend::changed);
         QVERIFY(changed.wait());
 
         store.enableCalendar();
         store.enableReminders();
+        // Refused access leaves the hints as they were, so nothing is published.
         QSignalSpy reminders(&store, &AppStore::remindersChanged);
-        QVERIFY(reminders.wait());
+        QVERIFY(!reminders.wait(500));
 
         QVERIFY(store.events().isEmpty());
         QCOMPARE(store.calendarMessage(), "Enable Calendar access to see your events.");
@@ -56,7 +110,8 @@ private Q_SLOTS:
     void goingAwayWhileConnectingIsSafe()
     {
         // Destroyed before the worker's answer arrives: the answer is dropped.
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
     }
 };

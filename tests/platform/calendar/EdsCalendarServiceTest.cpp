@@ -1,4 +1,4 @@
-#include "platform/calendar/EdsCalendarBackend.h"
+#include "platform/calendar/DesktopCalendar.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -79,7 +79,8 @@ private Q_SLOTS:
 
     void readsExpandsAndSaves()
     {
-        EdsCalendarBackend backend;
+        DesktopCalendar backend;
+        backend.setNeeded(true);
         QSignalSpy changed(&backend, &CalendarBackend::changed);
         QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
                                   CalendarBackend::Access::fullAccess, 60000);

@@ -2,6 +2,7 @@
 
 #include "services/handover/DesktopDock.h"
 #include "services/handover/NativeDockState.h"
+#include "support/TestCases.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,7 +52,7 @@ inline void handOverAndDie(DesktopDock::Kind kind, DockLayout layout, const QStr
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--hand-over"), DesktopDock::backendName(kind), toString(layout), folder });
+                { QString::fromLatin1(TestCases::current()), QStringLiteral("--hand-over"), DesktopDock::backendName(kind), toString(layout), folder });
     QVERIFY(child.waitForStarted());
     QByteArray said;
     while (!said.contains('\n') && child.waitForReadyRead(20000)) {
@@ -83,9 +84,9 @@ inline void stopService(QProcess &process, const QString &busName)
 
 } // namespace HandOverChild
 
-// The test program's main: the child's run when asked for it, else the tests.
+// The test's run: the child's when asked for it, else the tests.
 #define HANDOVER_TEST_MAIN(TestObject)                                                                       \
-    int main(int argc, char *argv[])                                                                         \
+    static int runTestCase##TestObject(int argc, char *argv[])                                               \
     {                                                                                                        \
         QCoreApplication application(argc, argv);                                                            \
         if (const std::optional<int> status = HandOverChild::runIfAsked()) {                                 \
@@ -94,4 +95,5 @@ inline void stopService(QProcess &process, const QString &busName)
         TestObject test;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&test, argc, argv);                                                              \
-    }
+    }                                                                                                        \
+    static const TestCases::Registration testCase##TestObject(#TestObject, &runTestCase##TestObject);

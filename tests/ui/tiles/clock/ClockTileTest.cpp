@@ -6,6 +6,7 @@
 #include "model/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
+#include "ui/tiles/clock/AnalogClock.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/host/WidgetTileContent.h"
@@ -13,6 +14,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -36,6 +38,37 @@ QImage draw(const TileView &view, double width, ColorScheme scheme = ColorScheme
                QRectF(DockMetrics::tileInset, 0, width - 2 * DockMetrics::tileInset, DockMetrics::tileHeight),
                scheme);
     return image;
+}
+
+// An analog clock of `side` points at whole points in a transparent picture of `scale` pixels a
+// point. On the interface thread its face comes from the pixmap cache; elsewhere it is drawn.
+QImage dial(const AnalogClock &clock, double side, double scale, ColorScheme scheme)
+{
+    QImage image((QSizeF(side + 8, side + 8) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing);
+    clock.paint(painter, QRectF(4, 4, side, side), scheme);
+    return image;
+}
+
+// The pixels of two pictures of one size whose channels differ by more than antialiasing does
+// from one place to another.
+int differingPixels(const QImage &left, const QImage &right)
+{
+    int count = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb a = left.pixel(x, y);
+            const QRgb b = right.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8
+                || std::abs(qBlue(a) - qBlue(b)) > 8 || std::abs(qAlpha(a) - qAlpha(b)) > 8) {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 // The columns and rows that hold any drawn pixel.
@@ -68,6 +101,8 @@ private Q_SLOTS:
     void texts();
     void todayClockShowsTheReading();
     void facesDrawInTheirFrames();
+    void keptFaceDrawsAsTheDrawnOne_data();
+    void keptFaceDrawsAsTheDrawnOne();
     void formattersAreReusedAcrossMinutes_data();
     void formattersAreReusedAcrossMinutes();
 };
@@ -161,6 +196,46 @@ void ClockTileTest::facesDrawInTheirFrames()
         QVERIFY2(!box.isEmpty(), qPrintable(kind));
         QVERIFY2(box.left() >= 8 && box.right() < Catalog::find(kind).width - 8, qPrintable(kind));
     }
+}
+
+// The face is kept per size, pixel scale, scheme and style: each row must get its own, never
+// the one an earlier row left in the cache.
+void ClockTileTest::keptFaceDrawsAsTheDrawnOne_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("minimal");
+    QTest::addColumn<double>("side");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << false << false << 52.0 << 1.0 << ColorScheme::light;
+    QTest::newRow("dark, same size") << true << false << 52.0 << 1.0 << ColorScheme::light;
+    QTest::newRow("dark without minute marks") << true << true << 52.0 << 1.0 << ColorScheme::light;
+    QTest::newRow("larger") << true << true << 60.0 << 1.0 << ColorScheme::light;
+    QTest::newRow("twice the pixels") << true << true << 60.0 << 2.0 << ColorScheme::light;
+    QTest::newRow("dark scheme") << true << true << 60.0 << 2.0 << ColorScheme::dark;
+    QTest::newRow("light again") << false << false << 52.0 << 1.0 << ColorScheme::light;
+}
+
+void ClockTileTest::keptFaceDrawsAsTheDrawnOne()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, minimal);
+    QFETCH(double, side);
+    QFETCH(double, scale);
+    QFETCH(ColorScheme, scheme);
+    const AnalogClock clock(evening, dark, minimal, QTimeZone("Europe/London"));
+    // Twice: once filling the cache, once taking from it.
+    const QImage first = dial(clock, side, scale, scheme);
+    const QImage kept = dial(clock, side, scale, scheme);
+
+    QImage drawn;
+    std::unique_ptr<QThread> elsewhere(QThread::create([&] { drawn = dial(clock, side, scale, scheme); }));
+    elsewhere->start();
+    QVERIFY(elsewhere->wait(20000));
+
+    QCOMPARE(kept.size(), drawn.size());
+    QCOMPARE(differingPixels(first, drawn), 0);
+    QCOMPARE(differingPixels(kept, drawn), 0);
 }
 
 void ClockTileTest::formattersAreReusedAcrossMinutes_data()

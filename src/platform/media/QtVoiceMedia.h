@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/media/VoiceMedia.h"
+
+// The voice module: Qt Multimedia for sound in and out, FFmpeg's libraries for the encoder.
+class QtVoiceMedia : public QObject, public VoiceMedia
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID VoiceMedia_iid)
+    Q_INTERFACES(VoiceMedia)
+
+public:
+    bool hasMicrophone() const override;
+    std::unique_ptr<VoiceRecording> recording(const QString &path) override;
+    std::unique_ptr<VoicePlayer> player() override;
+};

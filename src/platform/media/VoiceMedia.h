@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtPlugin>
+#include <memory>
+#include <optional>
+
+// One memo being recorded into its file.
+class VoiceRecording
+{
+public:
+    virtual ~VoiceRecording() = default;
+
+    virtual bool isRecording() const = 0;
+    // Starts taking sound from the default input; false when it does not start, and the
+    // unfinished file is then removed.
+    virtual bool record() = 0;
+    // Ends the recording and finishes the file before returning; nothing when not recording.
+    virtual void stop() = 0;
+};
+
+// Plays memos one at a time; see VoicePlayback for what each call does.
+class VoicePlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual const std::optional<QString> &playing() const = 0;
+    virtual const QString &error() const = 0;
+    virtual void toggle(const QString &path) = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// What the voice module offers: recording and playback through the media framework and the
+// encoder, whose libraries only that module links.
+class VoiceMedia
+{
+public:
+    virtual ~VoiceMedia() = default;
+
+    virtual bool hasMicrophone() const = 0;
+    // Prepares the encoder and writes the file's header at `path`, replacing a file there;
+    // throws DomainError with the reason when the encoder or the file cannot be set up.
+    virtual std::unique_ptr<VoiceRecording> recording(const QString &path) = 0;
+    virtual std::unique_ptr<VoicePlayer> player() = 0;
+
+    // The loaded module, or null (logged) when it cannot be loaded.
+    static VoiceMedia *load();
+};
+
+#define VoiceMedia_iid "com.brackenfold.Halvorn.VoiceMedia/1"
+Q_DECLARE_INTERFACE(VoiceMedia, VoiceMedia_iid)
