@@ -32,7 +32,7 @@ public:
     }
 };
 
-QStringList ids(const QList<LibraryEntry> &entries)
+QStringList entryIds(const QList<LibraryEntry> &entries)
 {
     QStringList result;
     for (const LibraryEntry &entry : entries) {
@@ -146,13 +146,13 @@ private Q_SLOTS:
             u"appleHome"_s
         };
         const QList<LibraryEntry> more = WidgetLibraryView::entries(u"More Widgets"_s, QString());
-        QCOMPARE(ids(more), extra);
+        QCOMPARE(entryIds(more), extra);
         for (const LibraryEntry &entry : more) {
             QCOMPARE(entry.widget->kind, entry.id);
             QVERIFY(entry.widget->title.isEmpty() && entry.widget->options.isEmpty());
         }
         // No other category lists them.
-        const QStringList all = ids(WidgetLibraryView::entries(u"All Widgets"_s, QString()));
+        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()));
         for (const QString &kind : extra) {
             QVERIFY2(!all.contains(kind), qPrintable(kind));
         }
