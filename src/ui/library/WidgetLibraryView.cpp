@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
@@ -336,6 +337,7 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     categoryScroll->setWidgetResizable(true);
     categoryScroll->viewport()->setAutoFillBackground(false);
     categoryScroll->setWidget(categories);
+    m_categoryScroll = categoryScroll;
     // The scroll area would paint the window's colour behind the rows.
     categories->setAutoFillBackground(false);
     sideColumn->addWidget(categoryScroll, 1);
@@ -404,6 +406,7 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &WidgetLibraryView::closeRequested);
 
+    styleSearchField();
     showEntries();
 }
 
@@ -500,6 +503,7 @@ void WidgetLibraryView::setCategory(const QString &category)
         row->setChecked(row->text() == category);
     }
     m_scroll->verticalScrollBar()->setValue(0);
+    revealChosenCategory();
     showEntries();
 }
 
@@ -614,6 +618,39 @@ void WidgetLibraryView::paintEvent(QPaintEvent *)
     painter.setPen(QPen(ThemeColor::primary().withAlpha(0.10).resolve(scheme), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+void WidgetLibraryView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        styleSearchField();
+    }
+}
+
+void WidgetLibraryView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Once the rows have their places.
+    QTimer::singleShot(0, this, &WidgetLibraryView::revealChosenCategory);
+}
+
+void WidgetLibraryView::revealChosenCategory()
+{
+    for (QAbstractButton *row : std::as_const(m_categoryRows)) {
+        if (row->isChecked()) {
+            m_categoryScroll->ensureWidgetVisible(row, 0, 0);
+        }
+    }
+}
+
+void WidgetLibraryView::styleSearchField()
+{
+    // The sidebar's shade darkens the field: the hint needs deeper ink than the usual muted grey
+    // to stay readable on it.
+    QPalette field = palette();
+    field.setColor(QPalette::PlaceholderText, ThemeColor::primary().withAlpha(0.62).resolve(schemeOf(this)));
+    m_searchField->setPalette(field);
 }
 
 void WidgetLibraryView::mousePressEvent(QMouseEvent *event)

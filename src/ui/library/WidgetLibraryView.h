@@ -66,9 +66,13 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showEntries();
+    void styleSearchField();
+    void revealChosenCategory();
     void setAdded(const QString &title);
     LibraryCard *card(const LibraryEntry &entry);
 
@@ -82,6 +86,7 @@ private:
     QLineEdit *m_searchField = nullptr;
     QAbstractButton *m_clear = nullptr;
     QList<QAbstractButton *> m_categoryRows;
+    QScrollArea *m_categoryScroll = nullptr;
     QWidget *m_titleLine = nullptr;
     QWidget *m_badgeLine = nullptr;
     QWidget *m_noticeLine = nullptr;
