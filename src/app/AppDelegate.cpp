@@ -10,13 +10,18 @@
 #include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
+#include "platform/dbus/LogindPower.h"
 #include "platform/dbus/LogindSleepMonitor.h"
+#include "platform/dbus/MprisBus.h"
 #include "platform/dbus/ScreenshotPortal.h"
+#include "platform/dbus/UPowerAccessorySensors.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
@@ -36,6 +41,7 @@
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
 #include "ui/shell/WidgetOpener.h"
+#include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/theme/Appearance.h"
 
 #include <QApplication>
@@ -60,6 +66,11 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_loginItem(
           std::make_unique<LoginItem>(LoginItem::defaultFolder(), QCoreApplication::applicationFilePath()))
     , m_screenshots(std::make_unique<ScreenshotPortal>())
+    , m_mediaPlayers(std::make_unique<MprisBus>())
+    , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
+    , m_backlight(std::make_unique<SysfsBacklight>())
+    , m_power(std::make_unique<LogindPower>())
+    , m_accessories(std::make_unique<UPowerAccessorySensors>())
     , m_colorScheme(std::make_unique<ColorSchemePortal>())
     , m_accessibility(std::make_unique<AccessibilityPortal>())
     , m_appearance(std::make_unique<Appearance>(*m_colorScheme))
@@ -90,12 +101,18 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.activator = m_activator.get();
     environment.loginItem = m_loginItem.get();
     environment.screenshots = m_screenshots.get();
+    environment.mediaPlayers = m_mediaPlayers.get();
+    environment.keyboardGrab = m_keyboardGrab.get();
+    environment.backlight = m_backlight.get();
+    environment.power = m_power.get();
+    environment.accessories = m_accessories.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
 
     m_dock = std::make_unique<DockController>(
         *m_store, *m_dockPreferences,
         DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
+    m_cleaningOverlays = std::make_unique<KeyboardCleaningOverlays>(m_store->cleaner());
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());

@@ -7,9 +7,11 @@
 
 class AccessibilityPreference;
 class AppActivator;
+class AccessorySensors;
 class Appearance;
 class ApplicationMenu;
 class AppStore;
+class Backlight;
 class CalendarBackend;
 class ColorSchemePreference;
 class CredentialStore;
@@ -21,7 +23,10 @@ class FilePicker;
 class FullScreenWatcher;
 class GlobalHotKeys;
 class HotKeys;
+class KeyboardGrab;
+class KeyboardCleaningOverlays;
 class LoginItem;
+class MediaPlayerBus;
 class Notifier;
 class Opener;
 class Pasteboard;
@@ -35,6 +40,7 @@ class SignalGuard;
 class SingleInstance;
 class SleepMonitor;
 class StatusItem;
+class SystemPower;
 class UpdateController;
 class WidgetOpener;
 class X11Connection;
@@ -86,6 +92,11 @@ private:
     std::unique_ptr<AppActivator> m_activator;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<ScreenshotPortal> m_screenshots;
+    std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
+    std::unique_ptr<KeyboardGrab> m_keyboardGrab;
+    std::unique_ptr<Backlight> m_backlight;
+    std::unique_ptr<SystemPower> m_power;
+    std::unique_ptr<AccessorySensors> m_accessories;
     std::unique_ptr<ColorSchemePreference> m_colorScheme;
     std::unique_ptr<AccessibilityPreference> m_accessibility;
     std::unique_ptr<Appearance> m_appearance;
@@ -97,6 +108,7 @@ private:
     std::unique_ptr<FullScreenWatcher> m_fullScreen;
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdateController> m_updates;
+    std::unique_ptr<KeyboardCleaningOverlays> m_cleaningOverlays;
     std::unique_ptr<ShellWindows> m_windows;
     std::unique_ptr<ApplicationMenu> m_applicationMenu;
     // The application menu as the docks' menus offer it.

@@ -14,10 +14,24 @@ inline constexpr QLatin1StringView steps { "steps" };
 // Where a connected widget's value comes from.
 inline constexpr QLatin1StringView connectionMode { "connectionMode" };
 inline constexpr QLatin1StringView endpoint { "endpoint" };
-// The service's own web dashboard, and the local Codex tool a Codex widget starts.
-inline constexpr QLatin1StringView dashboard { "dashboard" };
-inline constexpr QLatin1StringView codexExecutable { "codexExecutable" };
 inline constexpr QLatin1StringView city { "city" };
+// A generic endpoint's figure: the dotted path into the answer, the text around it, the subtitle.
+inline constexpr QLatin1StringView field { "field" };
+inline constexpr QLatin1StringView prefix { "prefix" };
+inline constexpr QLatin1StringView suffix { "suffix" };
+inline constexpr QLatin1StringView metricLabel { "metricLabel" };
+// The options of the connected services and their web page.
+inline constexpr QLatin1StringView dashboard { "dashboard" };
+inline constexpr QLatin1StringView username { "username" };
+inline constexpr QLatin1StringView repository { "repository" };
+inline constexpr QLatin1StringView projectRef { "projectRef" };
+inline constexpr QLatin1StringView site { "site" };
+inline constexpr QLatin1StringView currency { "currency" };
+inline constexpr QLatin1StringView coin { "coin" };
+inline constexpr QLatin1StringView region { "region" };
+// The local usage readers: the activity folder and the command-line program.
+inline constexpr QLatin1StringView historyDirectory { "historyDirectory" };
+inline constexpr QLatin1StringView codexExecutable { "codexExecutable" };
 inline constexpr QLatin1StringView weatherLocation { "weatherLocation" };
 // Timers and routines: instants and durations in seconds.
 inline constexpr QLatin1StringView started { "started" };
@@ -49,8 +63,14 @@ inline constexpr QLatin1StringView hex { "hex" };
 inline constexpr QLatin1StringView emoji { "emoji" };
 inline constexpr QLatin1StringView urls { "urls" };
 inline constexpr QLatin1StringView symbol { "symbol" };
-// Wallpaper rotation.
+// Wallpaper: the pictures one a line, the display ("all" or a display's identifier), the
+// picture last set and when (seconds since 1970), rotation on ("true") and its minutes.
+inline constexpr QLatin1StringView wallpapers { "wallpapers" };
+inline constexpr QLatin1StringView wallpaperDisplay { "wallpaperDisplay" };
+inline constexpr QLatin1StringView currentWallpaper { "currentWallpaper" };
 inline constexpr QLatin1StringView lastWallpaperChange { "lastWallpaperChange" };
+inline constexpr QLatin1StringView cycleWallpaper { "cycleWallpaper" };
+inline constexpr QLatin1StringView wallpaperInterval { "wallpaperInterval" };
 
 } // namespace WidgetOption
 

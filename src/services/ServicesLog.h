@@ -11,3 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcHandover)
 Q_DECLARE_LOGGING_CATEGORY(lcConnection)
 // Pictures: app icons, dock backgrounds and the asset store.
 Q_DECLARE_LOGGING_CATEGORY(lcIcons)
+// Now playing: the players, their scripts and the artwork.
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)

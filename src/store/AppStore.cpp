@@ -129,20 +129,20 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_notifications = std::make_unique<Notifications>(m_environment.notifier);
     m_folderCopies = std::make_unique<FolderCopies>();
 
-    m_system = std::make_unique<SystemMetrics>();
+    m_system = std::make_unique<SystemMetrics>(m_clock);
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), m_clock);
     m_windows = std::make_unique<WindowService>();
-    m_processes = std::make_unique<ProcessMonitor>();
+    m_processes = std::make_unique<ProcessMonitor>(m_clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
-    m_media = std::make_unique<MediaService>();
+    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
-    m_radio = std::make_unique<RadioService>();
+    m_radio = std::make_unique<RadioService>(m_clock);
     m_sounds = std::make_unique<BackgroundSounds>();
-    m_wallpaper = std::make_unique<WallpaperService>();
-    m_cleaner = std::make_unique<KeyboardCleaner>();
+    m_wallpaper = std::make_unique<WallpaperService>(m_clock);
+    m_cleaner = std::make_unique<KeyboardCleaner>(m_environment.keyboardGrab, m_clock);
     m_assets
         = std::make_unique<AssetStore>(paths.dataFolder, assetItemLimit, assetTotalLimit, assetArchivedLimit);
     m_appearance = std::make_unique<AppearanceAssets>(*m_assets, m_environment.primary);
@@ -150,6 +150,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_keychain = m_environment.credentialService.isEmpty()
         ? std::make_unique<Keychain>(*m_environment.credentials)
         : std::make_unique<Keychain>(*m_environment.credentials, m_environment.credentialService);
+    m_refresh->setKeychain(m_keychain.get());
     m_ownReadings = std::make_unique<ServiceReadings>(*this);
     m_readings = m_environment.readings ? m_environment.readings : m_ownReadings.get();
     connectServices();
@@ -197,6 +198,11 @@ void AppStore::connectServices()
             loadReminders();
         }
     });
+    connect(m_wallpaper.get(), &WallpaperService::applied, this,
+            [this](const QUuid &widget, const QString &path, const QString &changedAt) {
+                set(widget, WidgetOption::currentWallpaper, path);
+                set(widget, WidgetOption::lastWallpaperChange, changedAt);
+            });
     connect(m_captures.get(), &Captures::recordingChanged, this, &AppStore::recordingChanged);
     connect(m_captures.get(), &Captures::photoChanged, this, &AppStore::photoChanged);
     connect(m_captures.get(), &Captures::failed, this, [this](const QString &message) { setError(message); });
@@ -290,6 +296,7 @@ void AppStore::refreshActiveWidgetIndex()
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
     m_system->setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
+    m_media->setNeeded(m_activeFamilies.contains(WidgetFamily::music));
     m_calendar->setShownFamilies(m_activeFamilies);
 }
 
@@ -590,9 +597,7 @@ void AppStore::reconnectRememberedMedia()
         return;
     }
     if (const auto source = mediaSourceFromString(*m_config.rememberedMediaSource)) {
-        m_media->disconnectSource(false);
         m_media->connectTo(*source);
-        m_media->refresh();
     }
 }
 
@@ -768,10 +773,7 @@ void AppStore::heartbeat()
     if (runs(Duty::minuteWork)) {
         m_productivity->connectWanted(m_config.nativeConnections.value_or(QStringList {}), m_activeFamilies,
                                       m_runningApps->apps());
-        const QList<DockWidget> rotated = m_wallpaper->tick(widgets(), current);
-        if (!rotated.isEmpty()) {
-            setConfig(RoutineStep { rotated, {}, {} }.applied(m_config));
-        }
+        m_wallpaper->tick(widgets(), current);
         loadCalendar();
         loadReminders();
     }

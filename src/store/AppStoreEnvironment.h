@@ -5,19 +5,24 @@
 
 #include <QString>
 
+class AccessorySensors;
 class AppActivator;
+class Backlight;
 class CalendarBackend;
 class Clock;
 class CredentialStore;
 class FilePicker;
+class KeyboardGrab;
 class LoginItem;
 class MachineReadings;
+class MediaPlayerBus;
 class Notifier;
 class Opener;
 class Pasteboard;
 class RunningAppsSource;
 class ScreenshotPortal;
 class SleepMonitor;
+class SystemPower;
 
 // Everything a store is given from outside: its folders, its clock, its credential store and
 // its readers. Every store, also a test's or a preview's, works only in the folders it is given.
@@ -53,6 +58,15 @@ struct AppStoreEnvironment
     // The autostart entry and interactive screenshots.
     LoginItem *loginItem = nullptr;
     ScreenshotPortal *screenshots = nullptr;
+    // The desktop's media players, which now playing follows.
+    MediaPlayerBus *mediaPlayers = nullptr;
+    // The whole keyboard, held while it is being cleaned.
+    KeyboardGrab *keyboardGrab = nullptr;
+    // The built-in panel's backlight, sleep and the accessory batteries, for the panels that
+    // show them.
+    Backlight *backlight = nullptr;
+    SystemPower *power = nullptr;
+    AccessorySensors *accessories = nullptr;
     // What the heartbeat polls; empty means the store's own services.
     MachineReadings *readings = nullptr;
     // The user's Pictures and Desktop folders; empty means the XDG folders.

@@ -2,9 +2,6 @@
 
 #include "platform/files/DesktopEntry.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace NearbySharing {
 
 QStringList knownApps()
@@ -21,21 +18,7 @@ QStringList knownApps()
 
 QString entry(const QStringList &applicationFolders)
 {
-    for (const QString &app : knownApps()) {
-        for (const QString &folder : applicationFolders) {
-            const QString path = QDir(folder).filePath(app + QStringLiteral(".desktop"));
-            const std::optional<DesktopEntry> found = DesktopEntry::read(path);
-            if (!found) {
-                continue;
-            }
-            // The first folder that holds the id decides: a user's hidden copy uninstalls it.
-            if (found->isApplication() && !found->isHidden()) {
-                return QFileInfo(path).absoluteFilePath();
-            }
-            break;
-        }
-    }
-    return {};
+    return DesktopEntry::firstInstalled(knownApps(), applicationFolders);
 }
 
 QString unavailableMessage()

@@ -251,6 +251,9 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
         co_return co_await weather;
     }
 
-    QCoro::Task<RemoteValue> metric = loaders.metric ? loaders.metric(widget) : RemoteAPI::metric(widget);
+    ServiceContext services;
+    services.keychain = m_keychain;
+    QCoro::Task<RemoteValue> metric
+        = loaders.metric ? loaders.metric(widget) : RemoteAPI::metric(widget, std::move(services));
     co_return co_await metric;
 }

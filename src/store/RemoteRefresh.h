@@ -12,6 +12,7 @@
 #include <optional>
 
 class Clock;
+class Keychain;
 class PerplexityUsage;
 class WeatherLocation;
 
@@ -44,6 +45,9 @@ public:
     // Marks every job cancelled; each drops its answer when its loader returns.
     void cancelAll();
 
+    // Where the connected widgets' credentials are read; none reads without credentials.
+    void setKeychain(const Keychain *keychain) { m_keychain = keychain; }
+
     // Created on first use.
     WeatherLocation &weatherLocation();
     PerplexityUsage &perplexity();
@@ -63,6 +67,7 @@ private:
 
     Clock &m_clock;
     RemoteLoaders m_loaders;
+    const Keychain *m_keychain = nullptr;
     QHash<QUuid, RemoteValue> m_values;
     QHash<QUuid, std::shared_ptr<Job>> m_jobs;
     QHash<QUuid, QUuid> m_generations;

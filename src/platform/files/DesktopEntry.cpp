@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -154,6 +155,25 @@ std::optional<DesktopEntry> DesktopEntry::parse(QByteArrayView text)
         return std::nullopt;
     }
     return entry;
+}
+
+QString DesktopEntry::firstInstalled(const QStringList &ids, const QStringList &applicationFolders)
+{
+    for (const QString &id : ids) {
+        for (const QString &folder : applicationFolders) {
+            const QString path = QDir(folder).filePath(id + u".desktop"_s);
+            const std::optional<DesktopEntry> found = read(path);
+            if (!found) {
+                continue;
+            }
+            // The first folder that holds the id decides: a user's hidden copy uninstalls it.
+            if (found->isApplication() && !found->isHidden()) {
+                return QFileInfo(path).absoluteFilePath();
+            }
+            break;
+        }
+    }
+    return {};
 }
 
 QStringList DesktopEntry::applicationFolders()

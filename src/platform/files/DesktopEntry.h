@@ -26,6 +26,10 @@ public:
     static QStringList applicationFolders();
     // The entry's id: its file name without ".desktop" ("org.example.Viewer").
     static QString idForPath(const QString &path);
+    // The path of the first of the ids installed in the folders, empty when none is. For each
+    // id the first folder holding its entry decides, as for any desktop entry: an entry hidden
+    // there, or one that is no application, counts as not installed.
+    static QString firstInstalled(const QStringList &ids, const QStringList &applicationFolders);
 
     // The value as written, escapes resolved; empty when the key is missing.
     QString value(const QString &key) const { return m_values.value(key); }

@@ -2,9 +2,15 @@
 
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
-#include "model/WidgetOption.h"
 #include "platform/Clock.h"
+#include "services/connection/ConnectedService.h"
+#include "services/connection/GenericEndpoint.h"
+#include "services/connection/GeocodeCache.h"
+#include "services/connection/ProviderData.h"
 #include "services/connection/ServiceCall.h"
+#include "services/connection/WeatherReport.h"
+#include "services/direct/DirectProvider.h"
+#include "services/usage/AIProvider.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -16,31 +22,10 @@
 
 namespace {
 
-// This build has no service readers yet: a reading that passes the checks ends here, with a
-// sentence the widget can show instead of a figure.
-RemoteValue withoutReader()
+// The local usage readers come with their own work; a widget set to one says so meanwhile.
+RemoteValue withoutLocalReader()
 {
-    throw DomainError::invalid(QStringLiteral("Service readers are not available in this build."));
-}
-
-// Spaces of every kind and tabs, but not line breaks: a name that is only a line break is
-// still a name.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedCity(const QString &city)
-{
-    qsizetype begin = 0;
-    qsizetype end = city.size();
-    while (begin < end && isBlank(city[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(city[end - 1])) {
-        --end;
-    }
-    return city.mid(begin, end - begin);
+    throw DomainError::invalid(QStringLiteral("Reading this service is not available in this build yet."));
 }
 
 } // namespace
@@ -78,31 +63,76 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
     co_return call->result();
 }
 
-QCoro::Task<RemoteValue> metric(DockWidget widget)
+QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
 {
-    const QString endpoint = widget.options.value(WidgetOption::endpoint);
-    if (endpoint.isEmpty() || !QUrl(endpoint, QUrl::StrictMode).isValid()) {
-        throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
+    const MetricRoute route = metricRoute(widget);
+    if (route != MetricRoute::genericEndpoint && context.reader) {
+        QCoro::Task<RemoteValue> reading = context.reader(route, widget);
+        co_return co_await reading;
     }
-    co_return withoutReader();
+    switch (route) {
+    case MetricRoute::aiUsage: {
+        QCoro::Task<RemoteValue> reading = AIProvider::match(widget.kind)->fetch(widget, context.keychain);
+        co_return co_await reading;
+    }
+    case MetricRoute::directProvider: {
+        QCoro::Task<RemoteValue> reading
+            = DirectProvider::match(widget.kind)->fetch(widget, context.keychain);
+        co_return co_await reading;
+    }
+    case MetricRoute::connectedService: {
+        QCoro::Task<RemoteValue> reading
+            = ConnectedService::match(widget.kind)->fetch(widget, context.keychain, context.hosts);
+        co_return co_await reading;
+    }
+    case MetricRoute::genericEndpoint: {
+        QCoro::Task<RemoteValue> reading = GenericEndpoint::read(widget, context.keychain);
+        co_return co_await reading;
+    }
+    case MetricRoute::claudeActivity:
+    case MetricRoute::geminiHistory:
+    case MetricRoute::codexLocal:
+        break;
+    }
+    co_return withoutLocalReader();
 }
 
-QCoro::Task<RemoteValue> weather(QString city, bool)
+QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit, ServiceContext context)
 {
-    if (trimmedCity(city).isEmpty()) {
+    const QString name = ProviderData::trimmedBlanks(city);
+    if (name.isEmpty()) {
         throw DomainError::invalid(QStringLiteral("Choose a city."));
     }
-    co_return withoutReader();
+    GeocodeCache &cache = context.geocodeCache ? *context.geocodeCache : GeocodeCache::shared();
+    std::optional<GeocodeCache::Place> place = cache.place(name);
+    if (!place) {
+        QUrl url(context.hosts.geocoding);
+        url.setPath(QStringLiteral("/v1/search"));
+        url.setQuery(WeatherReport::geocodingQuery(name), QUrl::StrictMode);
+        QCoro::Task<QJsonValue> call = json(url, std::nullopt, std::nullopt, true, {});
+        const QJsonValue answer = co_await call;
+        place = WeatherReport::place(answer, name);
+        cache.store(name, *place);
+    }
+    QCoro::Task<RemoteValue> reading
+        = forecast(place->latitude, place->longitude, place->name, fahrenheit, std::move(context));
+    co_return co_await reading;
 }
 
-QCoro::Task<RemoteValue> forecast(double latitude, double longitude, QString, bool)
+QCoro::Task<RemoteValue> forecast(double latitude, double longitude, QString city, bool fahrenheit,
+                                  ServiceContext context)
 {
     const bool valid = std::isfinite(latitude) && std::abs(latitude) <= 90 && std::isfinite(longitude)
         && std::abs(longitude) <= 180;
     if (!valid) {
         throw DomainError::invalid(QStringLiteral("Invalid weather location."));
     }
-    co_return withoutReader();
+    QUrl url(context.hosts.forecast);
+    url.setPath(QStringLiteral("/v1/forecast"));
+    url.setQuery(WeatherReport::forecastQuery(latitude, longitude, fahrenheit), QUrl::StrictMode);
+    QCoro::Task<QJsonValue> call = json(url, std::nullopt, std::nullopt, true, {});
+    const QJsonValue answer = co_await call;
+    co_return WeatherReport::value(answer, city, Clock::system().now());
 }
 
 } // namespace RemoteAPI

@@ -2,6 +2,7 @@
 
 #include "model/DockWidget.h"
 #include "services/connection/RemoteValue.h"
+#include "services/connection/ServiceContext.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -30,14 +31,16 @@ QNetworkAccessManager &session();
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
                              bool bearer, QMap<QString, QString> headers);
 
-// The value of a connected widget; a widget without a readable "endpoint" address has to be
-// connected in its settings first.
-QCoro::Task<RemoteValue> metric(DockWidget widget);
+// The value of a connected widget from the reader that serves it (metricRoute): the value and
+// the error of that reader unchanged.
+QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context = {});
 
-// The forecast of a named place; `fahrenheit` asks for Fahrenheit temperatures.
-QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit);
+// The forecast of a named place, geocoded once per run; `fahrenheit` asks for Fahrenheit
+// temperatures.
+QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit, ServiceContext context = {});
 
-// The forecast at a coordinate in degrees, shown under the name `city`.
-QCoro::Task<RemoteValue> forecast(double latitude, double longitude, QString city, bool fahrenheit);
+// The five-day forecast at a coordinate in degrees, shown under the name `city`.
+QCoro::Task<RemoteValue> forecast(double latitude, double longitude, QString city, bool fahrenheit,
+                                  ServiceContext context = {});
 
 } // namespace RemoteAPI

@@ -3,6 +3,7 @@
 #include "services/ServicesLog.h"
 #include "services/icons/PictureDecoder.h"
 #include "model/AtomicFile.h"
+#include "model/ByteCount.h"
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
@@ -97,41 +98,6 @@ QString signatureType(const QByteArray &bytes)
     }
     if (isHeic(bytes)) {
         return heicType;
-    }
-    return {};
-}
-
-// A byte count the way file sizes are shown: decimal units, no decimals for KB, one for MB, two
-// above; trailing zeros dropped. Written in the C locale.
-QString byteCountText(qint64 bytes)
-{
-    if (bytes < 1000) {
-        return bytes == 1 ? QStringLiteral("1 byte") : QString::number(bytes) + QStringLiteral(" bytes");
-    }
-    struct Unit
-    {
-        const char *name;
-        int decimals;
-    };
-    static constexpr Unit units[]
-        = { { "KB", 0 }, { "MB", 1 }, { "GB", 2 }, { "TB", 2 }, { "PB", 2 }, { "EB", 2 } };
-    double value = static_cast<double>(bytes);
-    for (std::size_t index = 0; index < std::size(units); ++index) {
-        value /= 1000;
-        const bool last = index + 1 == std::size(units);
-        // Moves to the next unit once the rounded value would read 1000 or more.
-        QString text = QString::number(value, 'f', units[index].decimals);
-        if (text.toDouble() < 1000 || last) {
-            if (text.contains(u'.')) {
-                while (text.endsWith(u'0')) {
-                    text.chop(1);
-                }
-                if (text.endsWith(u'.')) {
-                    text.chop(1);
-                }
-            }
-            return text + u' ' + QLatin1String(units[index].name);
-        }
     }
     return {};
 }
@@ -329,9 +295,10 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
     const std::lock_guard lock(m_lock);
     const QString type = imageType(bytes);
     if (bytes.size() > m_itemLimit) {
-        throw DomainError(u'“' + filename + QStringLiteral("” is ") + byteCountText(bytes.size())
+        throw DomainError(u'“' + filename + QStringLiteral("” is ")
+                          + ByteCount::text(qint64(bytes.size()), ByteCount::Base::decimal)
                           + QStringLiteral(". The largest picture this keeps is ")
-                          + byteCountText(m_itemLimit) + u'.');
+                          + ByteCount::text(m_itemLimit, ByteCount::Base::decimal) + u'.');
     }
     const QString id = identifier(bytes);
     qint64 total = bytes.size();
@@ -344,8 +311,9 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
                                                                          : total + entry.bytes;
     }
     if (total > m_totalLimit) {
-        throw DomainError(QStringLiteral("Your pictures would come to ") + byteCountText(total)
-                          + QStringLiteral(", over the ") + byteCountText(m_totalLimit)
+        throw DomainError(QStringLiteral("Your pictures would come to ")
+                          + ByteCount::text(total, ByteCount::Base::decimal) + QStringLiteral(", over the ")
+                          + ByteCount::text(m_totalLimit, ByteCount::Base::decimal)
                           + QStringLiteral(" limit. Remove one first."));
     }
 

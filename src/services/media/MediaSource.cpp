@@ -1,37 +1,84 @@
 #include "services/media/MediaSource.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-struct SourceName
+struct SourceEntry
 {
     MediaSource source;
     const char *name;
+    QStringView title;
+    const char *bundleIdentifier;
+    bool browser;
 };
 
-constexpr SourceName sourceNames[] = {
-    { MediaSource::system, "system" }, { MediaSource::music, "music" },   { MediaSource::spotify, "spotify" },
-    { MediaSource::safari, "safari" }, { MediaSource::chrome, "chrome" }, { MediaSource::brave, "brave" },
-    { MediaSource::arc, "arc" },       { MediaSource::dia, "dia" },
+// The separator in the browsers' names is a space, a middle dot and a space.
+constexpr SourceEntry sources[] = {
+    { MediaSource::system, "system", u"System Now Playing", "", false },
+    { MediaSource::music, "music", u"Apple Music", "com.apple.Music", false },
+    { MediaSource::spotify, "spotify", u"Spotify", "com.spotify.client", false },
+    { MediaSource::safari, "safari", u"Safari \u00b7 YouTube", "com.apple.Safari", true },
+    { MediaSource::chrome, "chrome", u"Chrome \u00b7 YouTube", "com.google.Chrome", true },
+    { MediaSource::brave, "brave", u"Brave \u00b7 YouTube", "com.brave.Browser", true },
+    { MediaSource::arc, "arc", u"Arc \u00b7 YouTube", "company.thebrowser.Browser", true },
+    { MediaSource::dia, "dia", u"Dia \u00b7 YouTube", "company.thebrowser.dia", true },
 };
+
+const SourceEntry &entry(MediaSource source)
+{
+    for (const SourceEntry &candidate : sources) {
+        if (candidate.source == source) {
+            return candidate;
+        }
+    }
+    return sources[0];
+}
 
 } // namespace
 
+const QList<MediaSource> &allMediaSources()
+{
+    static const QList<MediaSource> list = [] {
+        QList<MediaSource> result;
+        for (const SourceEntry &candidate : sources) {
+            result.append(candidate.source);
+        }
+        return result;
+    }();
+    return list;
+}
+
 QString toString(MediaSource source)
 {
-    for (const auto &entry : sourceNames) {
-        if (entry.source == source) {
-            return QString::fromLatin1(entry.name);
-        }
-    }
-    return {};
+    return QString::fromLatin1(entry(source).name);
 }
 
 std::optional<MediaSource> mediaSourceFromString(const QString &raw)
 {
-    for (const auto &entry : sourceNames) {
-        if (raw == QLatin1String(entry.name)) {
-            return entry.source;
+    for (const SourceEntry &candidate : sources) {
+        if (raw == QLatin1StringView(candidate.name)) {
+            return candidate.source;
         }
     }
     return std::nullopt;
 }
+
+namespace MediaSources {
+
+QString title(MediaSource source)
+{
+    return entry(source).title.toString();
+}
+
+QString bundleIdentifier(MediaSource source)
+{
+    return QString::fromLatin1(entry(source).bundleIdentifier);
+}
+
+bool isBrowser(MediaSource source)
+{
+    return entry(source).browser;
+}
+
+} // namespace MediaSources

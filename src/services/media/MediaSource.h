@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
 // The one place the now-playing widgets follow: the desktop's own now-playing information, a
-// music player, or a video tab in a browser. Stored by name.
+// music player, or a YouTube tab in a browser. Stored by name.
 enum class MediaSource
 {
     system,
@@ -17,6 +18,22 @@ enum class MediaSource
     dia,
 };
 
+// Every source, in the order the source picker lists them.
+const QList<MediaSource> &allMediaSources();
+
+// The stored name: "system", "music", "spotify", ...
 QString toString(MediaSource source);
 // Exact, case-sensitive and untrimmed; any other text is no source.
 std::optional<MediaSource> mediaSourceFromString(const QString &raw);
+
+namespace MediaSources {
+
+// The name shown for the source: "System Now Playing", "Spotify", "Chrome · YouTube", ...
+QString title(MediaSource source);
+// The application the source's scripts are addressed to ("com.spotify.client"); empty for the
+// system source.
+QString bundleIdentifier(MediaSource source);
+// True for the five browsers, whose source is a YouTube tab.
+bool isBrowser(MediaSource source);
+
+} // namespace MediaSources

@@ -1,9 +1,82 @@
 #include "services/system/ProcessMonitor.h"
 
-ProcessMonitor::ProcessMonitor(QObject *parent)
+#include "platform/Clock.h"
+#include "services/system/ProcessTable.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+ProcessMonitor::ProcessMonitor(Clock &clock, Reader reader, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
+    , m_reader(reader ? std::move(reader) : Reader([] { return ProcessTable::read(); }))
     , m_message(QStringLiteral("Sampling processes…"))
 {
 }
 
-void ProcessMonitor::refresh() { }
+void ProcessMonitor::refresh()
+{
+    if (m_loading) {
+        return;
+    }
+    m_loading = true;
+    // A few hundred small files: never on the main thread. The watcher reports through the
+    // event loop, so the rows change after refresh() returns, never inside it; it goes with the
+    // monitor, and a reading that ends after that is dropped.
+    auto *watcher = new QFutureWatcher<QList<ProcessReading>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        apply(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_reader));
+}
+
+void ProcessMonitor::apply(const QList<ProcessReading> &readings)
+{
+    // Taken once the readings are in, as they describe the table at about this moment.
+    const QDateTime now = m_clock.now();
+    const double elapsed = m_time ? double(m_time->msecsTo(now)) / 1000.0 : 0;
+    const bool usable = elapsed > 0 && std::isfinite(elapsed);
+
+    QList<ProcessUsage> rows;
+    rows.reserve(readings.size());
+    QHash<qint32, ProcessReading> previous;
+    previous.reserve(readings.size());
+    for (const ProcessReading &reading : readings) {
+        ProcessUsage row { reading, std::nullopt };
+        const auto old = m_previous.constFind(reading.pid);
+        // The same pid with another start time is a new process that reused the pid.
+        if (old != m_previous.constEnd() && old->start == reading.start && usable
+            && reading.cpuNanoseconds >= old->cpuNanoseconds) {
+            row.cpu = double(reading.cpuNanoseconds - old->cpuNanoseconds) / 1e9 / elapsed * 100.0;
+        }
+        rows.append(std::move(row));
+        previous.insert(reading.pid, reading);
+    }
+    m_rows = std::move(rows);
+    m_previous = std::move(previous);
+    m_time = now;
+    m_loading = false;
+    m_message = m_rows.isEmpty()
+        ? QStringLiteral("Process figures are unavailable on this computer.")
+        : QStringLiteral("CPU uses one core as 100%. RAM is each process’s resident memory.");
+    Q_EMIT changed();
+}
+
+QList<ProcessUsage> ProcessMonitor::sorted(bool memory) const
+{
+    QList<ProcessUsage> order = m_rows;
+    if (memory) {
+        std::stable_sort(order.begin(), order.end(), [](const ProcessUsage &a, const ProcessUsage &b) {
+            return a.reading.memory > b.reading.memory;
+        });
+    } else {
+        // A process without a share counts as -1, after every measured one, 0 included.
+        std::stable_sort(order.begin(), order.end(), [](const ProcessUsage &a, const ProcessUsage &b) {
+            return a.cpu.value_or(-1) > b.cpu.value_or(-1);
+        });
+    }
+    return order;
+}

@@ -2,32 +2,54 @@
 
 #include "services/system/ProcessUsage.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
-// Samples the machine's processes for the process list: the latest rows, unsorted, and a status
-// message. Main thread only.
+class Clock;
+
+// Samples the machine's processes for the process list: each process's CPU share between two
+// samples and its memory, published as unsorted rows with a status message. The table is read
+// off the main thread; everything else happens on it.
 class ProcessMonitor : public QObject
 {
     Q_OBJECT
 
 public:
-    // Takes no sample.
-    explicit ProcessMonitor(QObject *parent = nullptr);
+    // Reads the process table; called on a worker thread, so it must touch nothing shared.
+    using Reader = std::function<QList<ProcessReading>()>;
+
+    // Takes no sample. Reads this computer's "/proc" unless a reader is given.
+    explicit ProcessMonitor(Clock &clock, Reader reader = {}, QObject *parent = nullptr);
 
     // The latest sample in the order of the process table.
     const QList<ProcessUsage> &rows() const { return m_rows; }
     const QString &message() const { return m_message; }
+    // A sample is being taken and not yet applied.
+    bool isLoading() const { return m_loading; }
 
-    // Returns at once. The process table is not read yet, so no sample is taken and the rows
-    // and message stay as they are.
+    // Starts one sample unless one is under way; a call meanwhile is dropped, not queued.
     void refresh();
+
+    // The rows by memory, largest first, or by CPU share, largest first with the processes
+    // without a share last; equal rows keep their order. The rows themselves stay as they are.
+    QList<ProcessUsage> sorted(bool memory) const;
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void apply(const QList<ProcessReading> &readings);
+
+    Clock &m_clock;
+    Reader m_reader;
     QList<ProcessUsage> m_rows;
     QString m_message;
+    QHash<qint32, ProcessReading> m_previous;
+    std::optional<QDateTime> m_time;
+    bool m_loading = false;
 };

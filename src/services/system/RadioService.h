@@ -3,17 +3,29 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
-// Wi-Fi and Bluetooth state for the quick toggles panel. Nothing polls it; the panel asks.
-// Main thread only.
+class BluetoothRadio;
+class Clock;
+class ScheduledWork;
+class WifiRadio;
+
+// Wi-Fi and Bluetooth state for the quick toggles panel. Nothing polls it: readings are taken
+// when the panel asks, when Bluetooth reports a change once it is followed, and after each
+// power change. Main thread only; the radios answer later, so nothing here waits on the bus.
 class RadioService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Reads no radio state and starts no Bluetooth manager.
-    explicit RadioService(QObject *parent = nullptr);
+    // NetworkManager and BlueZ on the system bus. Reads nothing yet.
+    explicit RadioService(Clock &clock, QObject *parent = nullptr);
+    RadioService(std::unique_ptr<WifiRadio> wifi, std::unique_ptr<BluetoothRadio> bluetooth, Clock &clock,
+                 QObject *parent = nullptr);
+    ~RadioService() override;
 
     // Wi-Fi power; none when the machine has no Wi-Fi interface.
     const std::optional<bool> &wifi() const { return m_wifi; }
@@ -28,11 +40,30 @@ public:
     const QString &error() const { return m_error; }
     // A Wi-Fi power change is under way.
     bool isChanging() const { return m_changing; }
+    // Bluetooth is followed, its state is on or off, and its adapter's power can be switched.
+    bool canSetBluetooth() const;
+
+    // Reads Wi-Fi again, and Bluetooth once it is followed.
+    void refresh();
+    // Starts following Bluetooth the first time; refreshes after that.
+    void enableBluetoothAccess();
+    // Switches Wi-Fi power; does nothing while a change runs. The outcome shows in error().
+    void setWiFi(bool on);
+    // Switches Bluetooth power and checks a second later that the adapter followed.
+    void setBluetooth(bool on);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> readWifi();
+    QCoro::Task<> changeWifi(bool on);
+    QCoro::Task<> checkBluetooth(bool on);
+    void bluetoothChanged();
+
+    std::unique_ptr<WifiRadio> m_wifiRadio;
+    std::unique_ptr<BluetoothRadio> m_bluetoothRadio;
+    Clock &m_clock;
     std::optional<bool> m_wifi;
     QString m_network;
     QString m_bluetooth;
@@ -40,4 +71,8 @@ private:
     QStringList m_devices;
     QString m_error;
     bool m_changing = false;
+    // Only the latest Wi-Fi reading is published.
+    quint64 m_wifiGeneration = 0;
+    quint64 m_checkCount = 0;
+    std::map<quint64, std::unique_ptr<ScheduledWork>> m_checks;
 };

@@ -1,9 +1,17 @@
 #include "services/system/SystemMetrics.h"
 
-SystemMetrics::SystemMetrics(QObject *parent)
+#include "platform/Clock.h"
+#include "platform/system/ProcMachineLoad.h"
+
+SystemMetrics::SystemMetrics(Clock &clock, std::unique_ptr<MachineLoad> load, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
+    , m_load(load ? std::move(load) : std::make_unique<ProcMachineLoad>())
+    , m_sampler(clock.now())
 {
 }
+
+SystemMetrics::~SystemMetrics() = default;
 
 void SystemMetrics::setSnapshot(const MetricsSnapshot &snapshot)
 {
@@ -35,9 +43,11 @@ void SystemMetrics::sample()
     const bool slow = m_samplesUntilSlowRefresh <= 0;
     m_samplesUntilSlowRefresh = slow ? slowRefreshInterval : m_samplesUntilSlowRefresh - 1;
 
+    m_snapshot = m_sampler.sample(slow, *m_load, m_clock.now());
     append(m_cpuHistory, m_snapshot.cpu);
     append(m_ramHistory, m_snapshot.memory);
     append(m_networkHistory, m_snapshot.download);
+    // One change for the whole reading, so each view draws once per sample.
     Q_EMIT changed();
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "services/system/MetricsSnapshot.h"
+#include "services/system/SystemSampler.h"
 
 #include <QList>
 #include <QObject>
+#include <memory>
+
+class Clock;
+class MachineLoad;
 
 // The observable holder of the machine readings: the latest snapshot and short histories of
-// CPU, memory and download values for the charts. The store drives the cadence. Main thread only.
+// CPU, memory and download values for the charts. It decides which samples take the slow
+// readings (disk, battery); the store drives the cadence. Main thread only.
 class SystemMetrics : public QObject
 {
     Q_OBJECT
@@ -17,8 +23,10 @@ public:
     // Ordinary samples between two samples that also take the slow readings (disk, battery).
     static constexpr int slowRefreshInterval = 15;
 
-    // Reads nothing; the histories start empty.
-    explicit SystemMetrics(QObject *parent = nullptr);
+    // Reads nothing yet; the histories start empty. Reads the kernel's counters of this
+    // computer unless a load is given.
+    explicit SystemMetrics(Clock &clock, std::unique_ptr<MachineLoad> load = {}, QObject *parent = nullptr);
+    ~SystemMetrics() override;
 
     const MetricsSnapshot &snapshot() const { return m_snapshot; }
     // Previews publish sample values directly.
@@ -36,9 +44,8 @@ public:
     bool isNeeded() const { return m_needed; }
     void setNeeded(bool needed) { m_needed = needed; }
 
-    // Takes one sample: decides whether it includes the slow readings (the first one does, then
-    // every 16th) and appends the snapshot's CPU, memory and download values to the histories.
-    // The machine itself is not read yet, so the snapshot stays as last published.
+    // Takes one reading and publishes it: the first sample takes the slow readings, then every
+    // 16th; the snapshot's CPU share, memory percentage and download rate join the histories.
     void sample();
 
     // Ordinary samples left before the next slow one; 0 means the next sample is slow.
@@ -50,6 +57,9 @@ Q_SIGNALS:
 private:
     static void append(QList<double> &history, double value);
 
+    Clock &m_clock;
+    std::unique_ptr<MachineLoad> m_load;
+    SystemSampler m_sampler;
     MetricsSnapshot m_snapshot;
     QList<double> m_cpuHistory;
     QList<double> m_ramHistory;

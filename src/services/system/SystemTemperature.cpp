@@ -1,8 +1,62 @@
 #include "services/system/SystemTemperature.h"
 
-SystemTemperature::SystemTemperature(QObject *parent)
+#include "platform/native/Temperatures.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <array>
+
+SystemTemperature::SystemTemperature(QString sysRoot, QObject *parent)
     : QObject(parent)
+    , m_root(std::move(sysRoot))
 {
 }
 
-void SystemTemperature::refresh() { }
+QList<double> SystemTemperature::read(const QString &sysRoot)
+{
+    std::array<double, capacity> values {};
+    const uint32_t count = hv_smc_temperatures_at(sysRoot.toLocal8Bit().constData(), values.data(), capacity);
+    return QList<double>(values.begin(), values.begin() + std::min<uint32_t>(count, capacity));
+}
+
+ThermalState SystemTemperature::thermalState() const
+{
+    return ThermalZones::state(m_root);
+}
+
+void SystemTemperature::refresh()
+{
+    if (m_busy) {
+        return;
+    }
+    m_busy = true;
+    // The watcher reports through the event loop, so the reading is published after refresh()
+    // returns, never inside it; it goes with this object, and a reading that ends after that is
+    // dropped.
+    auto *watcher = new QFutureWatcher<QList<double>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        publish(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&SystemTemperature::read, m_root));
+}
+
+void SystemTemperature::publish(const QList<double> &values)
+{
+    m_sensorCount = int(values.size());
+    if (values.isEmpty()) {
+        m_celsius.reset();
+    } else {
+        double sum = 0;
+        for (const double value : values) {
+            sum += value;
+        }
+        m_celsius = sum / double(values.size());
+        m_history.append(*m_celsius);
+        if (m_history.size() > depth) {
+            m_history.remove(0, m_history.size() - depth);
+        }
+    }
+    m_busy = false;
+    Q_EMIT changed();
+}

@@ -1,33 +1,57 @@
 #pragma once
 
+#include "platform/system/ThermalZones.h"
+
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <functional>
 #include <optional>
 
 // The CPU temperature the temperature widgets show: the mean of the sensors that answered, how
-// many answered, and a short history of means. Main thread only.
+// many answered, and a short history of means. The sensors are read off the main thread;
+// everything else happens on it.
 class SystemTemperature : public QObject
 {
     Q_OBJECT
 
 public:
-    // Reads no sensor.
-    explicit SystemTemperature(QObject *parent = nullptr);
+    // Most means the history keeps.
+    static constexpr int depth = 40;
+    // Most sensor values one reading takes.
+    static constexpr int capacity = 12;
+
+    // Reads no sensor yet. Reads the hardware monitors and thermal zones under the folder
+    // ("/sys" on a running system).
+    explicit SystemTemperature(QString sysRoot = QStringLiteral("/sys"), QObject *parent = nullptr);
 
     // Degrees Celsius; none when the last reading found no sensor.
     const std::optional<double> &celsius() const { return m_celsius; }
     int sensorCount() const { return m_sensorCount; }
-    // Past means, oldest first, at most 40.
+    // Past means, oldest first, at most `depth`.
     const QList<double> &history() const { return m_history; }
+    // A reading is under way.
+    bool isBusy() const { return m_busy; }
 
-    // Returns at once. The sensors are not read yet, so nothing new is published.
+    // Starts one reading and publishes it when it is in; a call while one is under way is
+    // dropped, not queued. A reading that finds no sensor leaves the history as it was.
     void refresh();
+
+    // The raw sensor values of one reading in degrees Celsius, in the order the reader gives
+    // them, at most `capacity`. May block briefly on the kernel's files.
+    static QList<double> read(const QString &sysRoot);
+    // How hot the machine runs as its thermal zones tell, read now.
+    ThermalState thermalState() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void publish(const QList<double> &values);
+
+    QString m_root;
     std::optional<double> m_celsius;
     int m_sensorCount = 0;
     QList<double> m_history;
+    bool m_busy = false;
 };

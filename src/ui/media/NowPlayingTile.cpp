@@ -1,12 +1,287 @@
 #include "ui/media/NowPlayingTile.h"
 
+#include "model/TimeMath.h"
 #include "services/media/MediaService.h"
-#include "model/Catalog.h"
+#include "ui/media/MediaArtwork.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using Theme::TextFace;
+using Theme::TextSize;
+using Theme::TextWeight;
+
+namespace {
+
+const TextStyle miniSymbolStyle { TextSize::title, TextWeight::regular, TextFace::standard };
+const TextStyle playSymbolStyle { TextSize::body, TextWeight::regular, TextFace::standard };
+const TextStyle titleStyle { TextSize::caption, TextWeight::semibold, TextFace::standard };
+const TextStyle timelineSymbolStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
+const TextStyle videoLabelStyle { TextSize::micro, TextWeight::semibold, TextFace::standard };
+const TextStyle subtitleStyle { TextSize::micro, TextWeight::regular, TextFace::standard };
+const TextStyle timeStyle { TextSize::micro, TextWeight::regular, TextFace::numeric };
+
+constexpr double miniArtwork = 52;
+constexpr double standardArtwork = 46;
+constexpr double timelineArtwork = 29;
+constexpr double videoHeight = 56;
+constexpr double barHeight = 3;
+
+double symbolSide(const TextStyle &style)
+{
+    return SymbolCatalog::side(Theme::pointSize(style.size));
+}
+
+// A symbol of the style's size, vertically centred on `centreY`, its left edge at `left`.
+void drawSymbol(QPainter &painter, double left, double centreY, const QString &name, const TextStyle &style,
+                const QColor &color)
+{
+    const double side = symbolSide(style);
+    SymbolCatalog::shared().draw(painter, QRectF(left, centreY - side / 2, side, side), name, color);
+}
+
+QRectF centredSquare(const QPointF &centre, double side)
+{
+    QRectF square(0, 0, side, side);
+    square.moveCenter(centre);
+    return square;
+}
+
+} // namespace
 
 NowPlayingTile::NowPlayingTile(const DockWidget &widget, QDateTime now, MediaService &media, QObject *parent)
-    : BasicTile(widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title,
-                Catalog::find(widget.kind).symbol, ThemeColor::hue(ThemeColor::Hue::cyan), parent)
+    : TileView(parent)
+    , m_media(media)
+    , m_arrangement(arrangement(widget.kind))
     , m_now(std::move(now))
 {
-    connect(&media, &MediaService::changed, this, &TileView::changed);
+    connect(&media, &MediaService::readingChanged, this, &TileView::changed);
+    if (m_arrangement == Arrangement::video) {
+        connect(&media.video(), &BrowserVideoPreview::changed, this, &TileView::changed);
+    }
+}
+
+NowPlayingTile::Arrangement NowPlayingTile::arrangement(const QString &kind)
+{
+    if (kind == "nowPlayingMini"_L1) {
+        return Arrangement::mini;
+    }
+    if (kind == "nowPlayingYouTubeVideo"_L1) {
+        return Arrangement::video;
+    }
+    if (kind == "nowPlayingTimeline"_L1) {
+        return Arrangement::timeline;
+    }
+    return Arrangement::standard;
+}
+
+QString NowPlayingTile::titleLine() const
+{
+    if (m_media.isConnected()) {
+        return m_media.snapshot().title;
+    }
+    return m_arrangement == Arrangement::video ? u"YouTube"_s : u"Connect a player"_s;
+}
+
+QString NowPlayingTile::secondLine() const
+{
+    if (m_arrangement == Arrangement::standard && !m_media.isConnected()) {
+        return u"Music \u00b7 Spotify \u00b7 YouTube"_s;
+    }
+    return m_media.snapshot().artist;
+}
+
+QString NowPlayingTile::playSymbol() const
+{
+    return m_media.snapshot().playing ? u"pause.fill"_s : u"play.fill"_s;
+}
+
+QString NowPlayingTile::elapsedText() const
+{
+    return TimeMath::display(m_media.snapshot().position(m_now));
+}
+
+QString NowPlayingTile::totalText() const
+{
+    return TimeMath::display(m_media.snapshot().duration);
+}
+
+double NowPlayingTile::fillWidth(double width) const
+{
+    const PlaybackSnapshot &snapshot = m_media.snapshot();
+    if (!(std::isfinite(snapshot.duration) && snapshot.duration > 0)) {
+        return 0;
+    }
+    return snapshot.position(m_now) * width / snapshot.duration;
+}
+
+void NowPlayingTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (m_arrangement) {
+    case Arrangement::mini:
+        paintMini(painter, frame, scheme);
+        break;
+    case Arrangement::video:
+        paintVideo(painter, frame, scheme);
+        break;
+    case Arrangement::timeline:
+        paintTimeline(painter, frame, scheme);
+        break;
+    case Arrangement::standard:
+        paintStandard(painter, frame, scheme);
+        break;
+    }
+    painter.restore();
+}
+
+void NowPlayingTile::paintMini(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    // The cover in a circle, darkened, with the play state over it; no text, whatever the
+    // connection.
+    const QRectF circle = centredSquare(frame.center(), miniArtwork);
+    QPainterPath round;
+    round.addEllipse(circle);
+    const double side = symbolSide(miniSymbolStyle);
+    if (MediaArtwork::image(m_media.snapshot().artwork).isNull()) {
+        // Without a cover the play state takes the place of the placeholder's note, in its pink:
+        // the two would overlap, and white on the pale tint does not read in the light scheme.
+        const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
+        painter.fillPath(round, pink.withAlpha(0.13).resolve(scheme));
+        SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(),
+                                     pink.resolve(scheme));
+        return;
+    }
+    painter.save();
+    painter.setClipPath(round, Qt::IntersectClip);
+    MediaArtwork::paint(painter, circle, m_media.snapshot(), scheme);
+    painter.restore();
+    painter.fillPath(round, QColor(0, 0, 0, 51));
+    SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(), Qt::white);
+}
+
+void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const double height = std::min(videoHeight, frame.height());
+    const QRectF area(frame.left(), frame.bottom() - height, frame.width(), height);
+    QPainterPath backdrop;
+    backdrop.addRoundedRect(area, 8, 8);
+    painter.fillPath(backdrop, QColor(0, 0, 0, 89));
+
+    const QImage &picture = m_media.video().image();
+    if (!picture.isNull()) {
+        QRectF target(QPointF(), QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio));
+        target.moveCenter(area.center());
+        QPainterPath clip;
+        clip.addRoundedRect(target, 7, 7);
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+        painter.restore();
+    } else {
+        // In the label's ink: the backdrop is too grey in the light scheme for a red sign to read.
+        const double side = SymbolCatalog::side(26);
+        SymbolCatalog::shared().draw(painter, centredSquare(area.center(), side), u"play.rectangle.fill"_s,
+                                     ThemeColor::primary().resolve(scheme));
+    }
+
+    constexpr double padding = 5;
+    const double lineHeight = videoLabelStyle.lineHeight();
+    videoLabelStyle.drawLine(painter,
+                             QRectF(area.left() + padding, area.bottom() - padding - lineHeight,
+                                    area.width() - 2 * padding, lineHeight),
+                             titleLine(), ThemeColor::primary().resolve(scheme), Qt::AlignLeft);
+}
+
+void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const QColor primary = ThemeColor::primary().resolve(scheme);
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    constexpr double rowSpacing = 5;
+    const double timeHeight = timeStyle.lineHeight();
+    const double top = frame.center().y() - (timelineArtwork + rowSpacing + timeHeight) / 2;
+
+    // The first row: cover, title over artist, then the play state and the next symbol.
+    const double rowCentre = top + timelineArtwork / 2;
+    MediaArtwork::paint(painter, QRectF(frame.left(), top, timelineArtwork, timelineArtwork),
+                        m_media.snapshot(), scheme);
+    const double symbol = symbolSide(timelineSymbolStyle);
+    const double symbolsLeft = frame.right() - 2 * symbol - 8;
+    drawSymbol(painter, symbolsLeft, rowCentre, playSymbol(), timelineSymbolStyle, primary);
+    drawSymbol(painter, symbolsLeft + symbol + 8, rowCentre, u"forward.end.fill"_s, timelineSymbolStyle,
+               primary);
+    const double textLeft = frame.left() + timelineArtwork + 8;
+    const double textWidth = std::max(0.0, symbolsLeft - 8 - textLeft);
+    const double titleHeight = titleStyle.lineHeight();
+    const double subtitleHeight = subtitleStyle.lineHeight();
+    const double textTop = rowCentre - (titleHeight + 3 + subtitleHeight) / 2;
+    titleStyle.drawLine(painter, QRectF(textLeft, textTop, textWidth, titleHeight), titleLine(), primary,
+                        Qt::AlignLeft);
+    subtitleStyle.drawLine(painter, QRectF(textLeft, textTop + titleHeight + 3, textWidth, subtitleHeight),
+                           secondLine(), muted, Qt::AlignLeft);
+
+    // The second row: elapsed time, the bar, the total time.
+    const double timesTop = top + timelineArtwork + rowSpacing;
+    const QString elapsed = elapsedText();
+    const QString total = totalText();
+    const double elapsedWidth = timeStyle.width(elapsed) + 1;
+    const double totalWidth = timeStyle.width(total) + 1;
+    timeStyle.drawLine(painter, QRectF(frame.left(), timesTop, elapsedWidth, timeHeight), elapsed, muted,
+                       Qt::AlignLeft);
+    timeStyle.drawLine(painter, QRectF(frame.right() - totalWidth, timesTop, totalWidth, timeHeight), total,
+                       muted, Qt::AlignRight);
+    const double barLeft = frame.left() + elapsedWidth + 6;
+    const double barWidth = std::max(0.0, frame.right() - totalWidth - 6 - barLeft);
+    const QRectF bar(barLeft, timesTop + (timeHeight - barHeight) / 2, barWidth, barHeight);
+    QColor track = muted;
+    track.setAlphaF(muted.alphaF() * 0.12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(track);
+    painter.drawRoundedRect(bar, barHeight / 2, barHeight / 2);
+    const double fill = std::clamp(fillWidth(barWidth), 0.0, barWidth);
+    if (fill > 0) {
+        QColor filled = muted;
+        filled.setAlphaF(muted.alphaF() * 0.6);
+        painter.setBrush(filled);
+        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), fill, barHeight), barHeight / 2, barHeight / 2);
+    }
+}
+
+void NowPlayingTile::paintStandard(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const QColor primary = ThemeColor::primary().resolve(scheme);
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    constexpr double spacing = 9;
+    const double centre = frame.center().y();
+    MediaArtwork::paint(painter,
+                        QRectF(frame.left(), centre - standardArtwork / 2, standardArtwork, standardArtwork),
+                        m_media.snapshot(), scheme);
+
+    // Right to left: next, play state, previous.
+    const double small = symbolSide(subtitleStyle);
+    const double large = symbolSide(playSymbolStyle);
+    const double nextLeft = frame.right() - small;
+    const double playLeft = nextLeft - spacing - large;
+    const double previousLeft = playLeft - spacing - small;
+    drawSymbol(painter, previousLeft, centre, u"backward.end.fill"_s, subtitleStyle, primary);
+    drawSymbol(painter, playLeft, centre, playSymbol(), playSymbolStyle, primary);
+    drawSymbol(painter, nextLeft, centre, u"forward.end.fill"_s, subtitleStyle, primary);
+
+    const double textLeft = frame.left() + standardArtwork + spacing;
+    const double textWidth = std::max(0.0, previousLeft - spacing - textLeft);
+    const double titleHeight = titleStyle.lineHeight();
+    const double subtitleHeight = subtitleStyle.lineHeight();
+    const double textTop = centre - (titleHeight + 4 + subtitleHeight) / 2;
+    titleStyle.drawLine(painter, QRectF(textLeft, textTop, textWidth, titleHeight), titleLine(), primary,
+                        Qt::AlignLeft);
+    subtitleStyle.drawLine(painter, QRectF(textLeft, textTop + titleHeight + 4, textWidth, subtitleHeight),
+                           secondLine(), muted, Qt::AlignLeft);
 }

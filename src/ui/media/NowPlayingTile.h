@@ -1,24 +1,61 @@
 #pragma once
 
 #include "model/DockWidget.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
 #include <QDateTime>
+#include <QString>
 
 class MediaService;
 
-// What the connected player plays, with playback controls, in the mini, timeline or video form
-// of the widget's kind; it draws again whenever the media service publishes. Until those are
-// drawn, it shows the kind's symbol over the widget's title or name.
-class NowPlayingTile : public BasicTile
+// What the media service reports, in the arrangement of the widget's kind: a round cover with
+// the play state (mini), the browser's video with its title (video), the cover, title, artist
+// and a timeline (timeline), or the cover, title and artist with the transport symbols
+// (standard, every other kind). A pure display: the play state is shown, not a control. It
+// reads the service when it draws, so it draws again whenever what it shows changes and on
+// every tick of its beat.
+class NowPlayingTile : public TileView
 {
     Q_OBJECT
 
 public:
+    enum class Arrangement
+    {
+        mini,
+        video,
+        timeline,
+        standard,
+    };
+
     NowPlayingTile(const DockWidget &widget, QDateTime now, MediaService &media, QObject *parent = nullptr);
 
+    static Arrangement arrangement(const QString &kind);
+    Arrangement arrangement() const { return m_arrangement; }
     const QDateTime &now() const { return m_now; }
 
+    // The first line: the reading's title while connected, else "Connect a player" (the video
+    // arrangement: else "YouTube").
+    QString titleLine() const;
+    // The second line: the standard arrangement's artist while connected, else
+    // "Music · Spotify · YouTube"; the timeline's artist whether connected or not.
+    QString secondLine() const;
+    // "pause.fill" while the reading plays, else "play.fill".
+    QString playSymbol() const;
+    // The timeline's times: the position at `now` and the duration.
+    QString elapsedText() const;
+    QString totalText() const;
+    // The width of the timeline's fill in a bar `width` wide: none without a positive duration.
+    double fillWidth(double width) const;
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
 private:
+    void paintMini(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintVideo(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintTimeline(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+    void paintStandard(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
+
+    MediaService &m_media;
+    Arrangement m_arrangement;
     QDateTime m_now;
 };

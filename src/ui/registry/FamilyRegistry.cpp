@@ -17,10 +17,12 @@
 #include "ui/panels/sections/FilesSection.h"
 #include "ui/panels/sections/HabitSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
+#include "ui/panels/sections/KeyboardCleanerSection.h"
 #include "ui/panels/sections/KindSection.h"
 #include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/NotesSection.h"
+#include "ui/panels/sections/NowPlayingSection.h"
 #include "ui/panels/sections/PhotoSection.h"
 #include "ui/panels/sections/RemindersSection.h"
 #include "ui/panels/sections/ScreenshotSection.h"
@@ -32,8 +34,14 @@
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/routines/ReminderPreview.h"
 #include "ui/system/MetricTile.h"
+#include "ui/system/ProcessUsagePanel.h"
 #include "ui/system/ProcessUsageView.h"
+#include "ui/system/QuickTogglesPanel.h"
+#include "ui/system/SensorPanel.h"
+#include "ui/system/SystemMetricDetails.h"
+#include "ui/system/TemperaturePanel.h"
 #include "ui/system/TemperatureTile.h"
+#include "ui/system/WallpaperPanel.h"
 #include "ui/tiles/calendar/CalendarTile.h"
 #include "ui/tiles/clock/ClockTile.h"
 #include "ui/tiles/host/ClearTile.h"
@@ -111,7 +119,7 @@ std::unique_ptr<TileView> temperatureTile(const WidgetContext &context)
 
 std::unique_ptr<TileView> processesTile(const WidgetContext &context)
 {
-    return std::make_unique<ProcessUsageView>(context.store->processes(), true);
+    return std::make_unique<ProcessUsageView>(context.store->processes());
 }
 
 std::unique_ptr<TileView> windowsTile(const WidgetContext &context)
@@ -178,6 +186,24 @@ QWidget *studioSection(WidgetPanel &panel, QWidget *parent)
     return new StudioPanel(panel.widget(), parent);
 }
 
+// The panels of the system controls are made from the store's services.
+QWidget *quickTogglesSection(WidgetPanel &panel, QWidget *parent)
+{
+    const AppStoreEnvironment &environment = panel.store().environment();
+    return new QuickTogglesPanel(panel.store().radio(), panel.store().audioDevices(), environment.backlight,
+                                 environment.power, nullptr, parent);
+}
+
+QWidget *sensorSection(WidgetPanel &panel, QWidget *parent)
+{
+    return new SensorPanel(panel.store().environment().accessories, parent);
+}
+
+QWidget *wallpaperSection(WidgetPanel &panel, QWidget *parent)
+{
+    return new WallpaperPanel(panel, panel.store().environment().filePicker, parent);
+}
+
 namespace F = WidgetFamily;
 
 // Sections of later work show the widget's kind (KindSection); a family without a view of its
@@ -194,7 +220,7 @@ constexpr std::array table {
     Row { F::contacts, productivityTile, section<KindSection>, F::nativeNotes },
     Row { F::water, tile<WaterTile>, section<WaterSection> },
     Row { F::habit, tile<HabitTile>, section<HabitSection> },
-    Row { F::metric, metricTile, section<KindSection> },
+    Row { F::metric, metricTile, section<SystemMetricDetails> },
     Row { F::windows, windowsTile, section<KindSection> },
     Row { F::apps, tile<AppGridTile>, section<AppsSection> },
     Row { F::launcher, tile<LauncherTile>, section<LauncherSection> },
@@ -208,15 +234,15 @@ constexpr std::array table {
     Row { F::emoji, emojiTile, section<EmojiSection> },
     Row { F::screenshot, standIn, section<ScreenshotSection> },
     Row { F::voice, voiceTile, section<VoiceSection> },
-    Row { F::toggles, tile<TogglesTile>, section<KindSection> },
+    Row { F::toggles, tile<TogglesTile>, quickTogglesSection },
     Row { F::sounds, soundsTile, section<KindSection> },
-    Row { F::keyboardCleaner, standIn, section<KindSection> },
-    Row { F::accessoryBattery, standIn, section<KindSection> },
-    Row { F::temperature, temperatureTile, section<KindSection> },
+    Row { F::keyboardCleaner, standIn, section<KeyboardCleanerSection> },
+    Row { F::accessoryBattery, standIn, sensorSection },
+    Row { F::temperature, temperatureTile, section<TemperaturePanel> },
     Row { F::audio, audioTile, section<KindSection> },
-    Row { F::music, musicTile, section<KindSection> },
+    Row { F::music, musicTile, section<NowPlayingSection> },
     Row { F::photos, tile<PhotoTile>, section<PhotoSection> },
-    Row { F::wallpaper, tile<ActionTile>, section<KindSection> },
+    Row { F::wallpaper, tile<ActionTile>, wallpaperSection },
     Row { F::airdrop, tile<ActionTile>, section<NearbySharingSection> },
     Row { F::workflow, tile<WorkflowTile>, section<KindSection> },
     Row { F::weather, tile<WeatherTile>, section<KindSection> },
@@ -225,7 +251,7 @@ constexpr std::array table {
     Row { F::separator, plainTile<SeparatorTile> },
     Row { F::space, plainTile<ClearTile> },
     Row { F::studio, studioTile, studioSection },
-    Row { F::processes, processesTile, section<KindSection> },
+    Row { F::processes, processesTile, section<ProcessUsagePanel> },
     Row { F::appVolume, standIn, section<KindSection> },
 };
 

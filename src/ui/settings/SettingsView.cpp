@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "ui/shell/ShortcutRecorder.h"
+#include "ui/system/DisplayIdentification.h"
 #include "ui/theme/Theme.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +52,12 @@ SettingsView::SettingsView(AppStore &store, const QString &section, QWidget *par
         auto *page = new QWidget;
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(heading(name));
+        if (name == QLatin1String("Screens")) {
+            // Tells which physical screen is which before the docks' screens are chosen.
+            auto *identify = new QPushButton(QStringLiteral("Identify Displays"), page);
+            connect(identify, &QPushButton::clicked, this, [] { DisplayIdentification::show(); });
+            layout->addWidget(identify, 0, Qt::AlignLeft);
+        }
         layout->addStretch();
         m_pages->addWidget(page);
     }

@@ -1,21 +1,31 @@
 #pragma once
 
-#include "ui/tiles/simple/BasicTile.h"
+#include "services/system/ProcessUsage.h"
+#include "ui/tiles/host/TileView.h"
+
+#include <QString>
 
 class ProcessMonitor;
 
-// The list of the busiest processes with their CPU share or memory; `compact` leaves out the
-// sort picker. It draws again whenever the monitor publishes. Until the list is drawn, it
-// shows a processor symbol.
-class ProcessUsageView : public BasicTile
+// The tile of the busiest processes: the three with the highest CPU share, or the monitor's
+// message while there are none. It never asks for a sample itself (the heartbeat does) and
+// draws again whenever the monitor publishes.
+class ProcessUsageView : public TileView
 {
     Q_OBJECT
 
 public:
-    ProcessUsageView(ProcessMonitor &monitor, bool compact, QObject *parent = nullptr);
+    // Rows the tile shows.
+    static constexpr int compactRows = 3;
 
-    bool isCompact() const { return m_compact; }
+    explicit ProcessUsageView(ProcessMonitor &monitor, QObject *parent = nullptr);
+
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+
+    // A row's value: its memory as a byte count, or its CPU share with one decimal ("12.3%"),
+    // "—" when it has none.
+    static QString valueText(const ProcessUsage &row, bool memory);
 
 private:
-    bool m_compact;
+    ProcessMonitor &m_monitor;
 };

@@ -7,9 +7,9 @@
 #include "support/ManualClock.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSslSocket>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -174,7 +174,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
 
-        const QString unreachable = "The service could not be reached. Check your connection and service address.";
+        const QString unreachable
+            = "The service could not be reached. Check your connection and service address.";
         // A complete object arrives, but not all of what was announced.
         QTest::newRow("length not reached")
             << "HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n{\"ok\":\"partial\"}"_ba << unreachable;

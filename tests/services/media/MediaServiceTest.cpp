@@ -1,7 +1,37 @@
 #include "services/media/MediaService.h"
 
+#include "services/media/MediaWorker.h"
+#include "support/ManualClock.h"
+#include "support/MemoryPlayerBus.h"
+
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString spotifyBus = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+const QString vlcBus = QStringLiteral("org.mpris.MediaPlayer2.vlc");
+
+QVariantMap playerProperties(const QString &status, const QString &title)
+{
+    const QVariantMap metadata {
+        { QStringLiteral("mpris:trackid"), QStringLiteral("/track/1") },
+        { QStringLiteral("xesam:title"), title },
+        { QStringLiteral("xesam:artist"), QStringList { QStringLiteral("Artist") } },
+        { QStringLiteral("xesam:album"), QStringLiteral("Album") },
+        { QStringLiteral("mpris:length"), QVariant::fromValue<qint64>(215'000'000) },
+    };
+    return {
+        { QStringLiteral("PlaybackStatus"), status },
+        { QStringLiteral("Position"), QVariant::fromValue<qint64>(10'000'000) },
+        { QStringLiteral("Rate"), 1.0 },
+        { QStringLiteral("Metadata"), metadata },
+    };
+}
+
+} // namespace
 
 class MediaServiceTest : public QObject
 {
@@ -13,6 +43,12 @@ private Q_SLOTS:
     void startsDisconnected();
     void disconnectResetsState_data();
     void disconnectResetsState();
+    void readsThePlayingPlayer();
+    void commandsReachThePlayer();
+    void noBusLeavesNothingPlaying();
+    void silentSystemGivesUpAndDropsTheLateAnswer();
+    void reconnectDropsTheEarlierAnswer();
+    void workerThreadEndsWhileParked();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -47,7 +83,9 @@ void MediaServiceTest::sourceNames()
 
 void MediaServiceTest::startsDisconnected()
 {
-    MediaService service;
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
     QVERIFY(!service.isConnected());
     QVERIFY(!service.isLoading());
     QCOMPARE(toString(service.source()), QStringLiteral("system"));
@@ -68,7 +106,9 @@ void MediaServiceTest::disconnectResetsState()
 {
     QFETCH(bool, remember);
 
-    MediaService service;
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
     QSignalSpy remembered(&service, &MediaService::rememberedSourceChanged);
     QVERIFY(remembered.isValid());
     service.setSource(MediaSource::spotify);
@@ -97,6 +137,133 @@ void MediaServiceTest::disconnectResetsState()
     } else {
         QCOMPARE(remembered.count(), 0);
     }
+}
+
+// A paused player comes second to one that plays, whatever their order on the bus.
+void MediaServiceTest::readsThePlayingPlayer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Paused"), QStringLiteral("Paused song")));
+    players.setPlayer(vlcBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Playing song")));
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+
+    QTRY_VERIFY(!service.isLoading());
+    QCOMPARE(service.snapshot().title, QStringLiteral("Playing song"));
+    QCOMPARE(service.snapshot().artist, QStringLiteral("Artist"));
+    QCOMPARE(service.snapshot().album, QStringLiteral("Album"));
+    QCOMPARE(service.snapshot().duration, 215.0);
+    QVERIFY(service.snapshot().playing);
+    QVERIFY(service.error().isEmpty());
+}
+
+void MediaServiceTest::commandsReachThePlayer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Song")));
+    MediaService service(clock, &players);
+    service.connectTo(MediaSource::system);
+    QTRY_VERIFY(!service.isLoading());
+
+    // The command goes to the player that plays, and the reading that follows shows its effect.
+    service.control(MediaAction::toggle());
+    QTRY_VERIFY(players.calls().contains(QStringLiteral("PlayPause ") + spotifyBus));
+    QTRY_VERIFY(!service.snapshot().playing);
+    QTRY_VERIFY(!service.isLoading());
+    service.control(MediaAction::next());
+    QTRY_VERIFY(players.calls().contains(QStringLiteral("Next ") + spotifyBus));
+    QCOMPARE(players.calls().first(), QStringLiteral("PlayPause ") + spotifyBus);
+}
+
+void MediaServiceTest::noBusLeavesNothingPlaying()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Song")));
+    players.setConnected(false);
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+
+    // Nothing could be asked: the request ends at once and says so.
+    QVERIFY(!service.isLoading());
+    QCOMPARE(service.error(),
+             QStringLiteral("System media is unavailable on this computer. Connect a player directly."));
+    QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QVERIFY(!service.snapshot().playing);
+}
+
+void MediaServiceTest::silentSystemGivesUpAndDropsTheLateAnswer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Late song")));
+    players.hold();
+    MediaService service(clock, &players);
+
+    service.connectTo(MediaSource::system);
+    QTRY_COMPARE(players.waiting(), 1);
+    clock.advance(MediaService::systemAnswerLimit - 1ms);
+    QVERIFY(service.isLoading());
+    QVERIFY(service.error().isEmpty());
+    clock.advance(1ms);
+
+    QVERIFY(!service.isLoading());
+    QVERIFY(service.error().startsWith(QStringLiteral("System media did not respond")));
+    players.release();
+    QTRY_COMPARE(players.waiting(), 0);
+    QTest::qWait(100);
+    QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QVERIFY(service.error().startsWith(QStringLiteral("System media did not respond")));
+}
+
+void MediaServiceTest::reconnectDropsTheEarlierAnswer()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("Old song")));
+    players.hold();
+    MediaService service(clock, &players);
+    service.connectTo(MediaSource::system);
+    QTRY_COMPARE(players.waiting(), 1);
+
+    service.disconnectSource(false);
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Playing"), QStringLiteral("New song")));
+    service.connectTo(MediaSource::system);
+    players.release();
+
+    QTRY_VERIFY(!service.isLoading());
+    QTRY_COMPARE(service.snapshot().title, QStringLiteral("New song"));
+    QTest::qWait(100);
+    QCOMPARE(service.snapshot().title, QStringLiteral("New song"));
+}
+
+// Parked, the thread ends whenever it runs out of work, and work posted as it ends still runs.
+void MediaServiceTest::workerThreadEndsWhileParked()
+{
+    MediaWorker worker;
+    worker.setParked(true);
+    QAtomicInt done = 0;
+    QVERIFY(!worker.isStarted());
+
+    for (int round = 1; round <= 20; ++round) {
+        worker.post([&done] { done.fetchAndAddOrdered(1); });
+        // Posted right behind the end of the previous run, or into a thread about to end.
+        worker.post([&done] { done.fetchAndAddOrdered(1); });
+        QTRY_COMPARE(done.loadAcquire(), 2 * round);
+        QTRY_VERIFY(!worker.isStarted());
+    }
+
+    worker.setParked(false);
+    worker.post([&done] { done.fetchAndAddOrdered(1); });
+    QTRY_COMPARE(done.loadAcquire(), 41);
+    QTest::qWait(50);
+    QVERIFY(worker.isStarted());
+    worker.setParked(true);
+    QTRY_VERIFY(!worker.isStarted());
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)

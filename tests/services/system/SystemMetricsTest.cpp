@@ -1,7 +1,31 @@
 #include "services/system/SystemMetrics.h"
 
+#include "model/ProbeCounters.h"
+#include "support/FakeMachineLoad.h"
+#include "support/ManualClock.h"
+
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A holder over counters the test sets, on a clock that moves two seconds a sample.
+struct Metrics
+{
+    ManualClock clock;
+    FakeMachineLoad *load = new FakeMachineLoad;
+    SystemMetrics metrics { clock, std::unique_ptr<MachineLoad>(load) };
+
+    void sample()
+    {
+        clock.advance(2s);
+        metrics.sample();
+    }
+};
+
+} // namespace
 
 class SystemMetricsTest : public QObject
 {
@@ -11,6 +35,7 @@ private Q_SLOTS:
     void startsEmpty();
     void slowReadingsCountdown_data();
     void slowReadingsCountdown();
+    void slowReadingsOnTheFirstAndEverySixteenthSample();
     void historiesKeepNewestForty();
     void historiesTakeMemoryPercentAndDownload();
     void overlongHistoryIsCutBack();
@@ -18,7 +43,8 @@ private Q_SLOTS:
 
 void SystemMetricsTest::startsEmpty()
 {
-    const SystemMetrics metrics;
+    Metrics t;
+    const SystemMetrics &metrics = t.metrics;
     QCOMPARE(metrics.snapshot().cpu, 0.0);
     QCOMPARE(metrics.snapshot().memoryTotal, 0.0);
     QVERIFY(!metrics.snapshot().battery);
@@ -26,7 +52,8 @@ void SystemMetricsTest::startsEmpty()
     QVERIFY(metrics.ramHistory().isEmpty());
     QVERIFY(metrics.networkHistory().isEmpty());
     QVERIFY(!metrics.isNeeded());
-    // The first sample after creation is a slow one.
+    // Nothing is read until the first sample, which is a slow one.
+    QCOMPARE(t.load->diskReads, 0);
     QCOMPARE(metrics.samplesUntilSlowRefresh(), 0);
 }
 
@@ -49,68 +76,99 @@ void SystemMetricsTest::slowReadingsCountdown()
     QFETCH(int, samples);
     QFETCH(int, countdown);
 
-    SystemMetrics metrics;
+    Metrics t;
     for (int index = 0; index < samples; ++index) {
-        metrics.sample();
+        t.sample();
     }
-    QCOMPARE(metrics.samplesUntilSlowRefresh(), countdown);
+    QCOMPARE(t.metrics.samplesUntilSlowRefresh(), countdown);
+}
+
+void SystemMetricsTest::slowReadingsOnTheFirstAndEverySixteenthSample()
+{
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+    Metrics t;
+    t.load->charge = 80;
+    QList<int> diskSamples;
+    QList<int> batterySamples;
+    qint64 disks = 0;
+    qint64 batteries = 0;
+    for (int sample = 1; sample <= 33; ++sample) {
+        t.sample();
+        const QHash<QString, qint64> counts = ProbeCounters::shared().snapshot();
+        if (counts.value(QStringLiteral("diskCapacityRead")) > disks) {
+            diskSamples.append(sample);
+        }
+        if (counts.value(QStringLiteral("powerSourceRead")) > batteries) {
+            batterySamples.append(sample);
+        }
+        disks = counts.value(QStringLiteral("diskCapacityRead"));
+        batteries = counts.value(QStringLiteral("powerSourceRead"));
+        // Ordinary samples carry the battery of the last slow one.
+        QCOMPARE(t.metrics.snapshot().battery, std::optional(80.0));
+    }
+    QCOMPARE(diskSamples, QList<int>({ 1, 17, 33 }));
+    QCOMPARE(batterySamples, QList<int>({ 1, 17, 33 }));
+    QCOMPARE(t.load->diskReads, 3);
+    QCOMPARE(t.load->batteryReads, 3);
 }
 
 void SystemMetricsTest::historiesKeepNewestForty()
 {
-    SystemMetrics metrics;
-    QSignalSpy changed(&metrics, &SystemMetrics::changed);
+    Metrics t;
+    QSignalSpy changed(&t.metrics, &SystemMetrics::changed);
     QVERIFY(changed.isValid());
 
     for (int index = 1; index <= 41; ++index) {
-        MetricsSnapshot snapshot;
-        snapshot.cpu = index;
-        metrics.setSnapshot(snapshot);
-        metrics.sample();
+        // Each sample reads one more megabyte received: a rate of 500 kB a second.
+        t.load->totals = MachineLoad::ByteTotals { quint64(index) * 1'000'000, 0 };
+        t.sample();
     }
-    QCOMPARE(metrics.cpuHistory().size(), 40);
-    QCOMPARE(metrics.ramHistory().size(), 40);
-    QCOMPARE(metrics.networkHistory().size(), 40);
-    QCOMPARE(metrics.cpuHistory().first(), 2.0);
-    QCOMPARE(metrics.cpuHistory().last(), 41.0);
-    QCOMPARE(changed.count(), 82);
+    QCOMPARE(t.metrics.cpuHistory().size(), 40);
+    QCOMPARE(t.metrics.ramHistory().size(), 40);
+    QCOMPARE(t.metrics.networkHistory().size(), 40);
+    // The first sample's rate (none yet) is gone.
+    QCOMPARE(t.metrics.networkHistory().first(), 500'000.0);
+    QCOMPARE(t.metrics.networkHistory().last(), 500'000.0);
+    // One change per sample, so a view draws once per reading.
+    QCOMPARE(changed.count(), 41);
 }
 
 void SystemMetricsTest::historiesTakeMemoryPercentAndDownload()
 {
-    SystemMetrics metrics;
-    MetricsSnapshot snapshot;
-    snapshot.cpu = 12.5;
-    snapshot.memory = 40;
-    snapshot.memoryUsed = 8e9;
-    snapshot.download = 2048;
-    snapshot.upload = 512;
-    metrics.setSnapshot(snapshot);
-    metrics.sample();
+    Metrics t;
+    t.load->ticks = MachineLoad::CpuTicks {};
+    t.load->totals = MachineLoad::ByteTotals { 0, 0 };
+    t.sample();
+    t.load->ticks = MachineLoad::CpuTicks { { 25, 0, 0, 75 } };
+    t.load->totals = MachineLoad::ByteTotals { 4096, 1024 };
+    t.sample();
 
-    QCOMPARE(metrics.cpuHistory(), QList<double>({ 12.5 }));
-    QCOMPARE(metrics.ramHistory(), QList<double>({ 40 }));
-    QCOMPARE(metrics.networkHistory(), QList<double>({ 2048 }));
+    QCOMPARE(t.metrics.snapshot().cpu, 25.0);
+    QCOMPARE(t.metrics.cpuHistory(), QList<double>({ 0, 25 }));
+    // The percentage, never bytes; the download rate, never the upload rate.
+    QCOMPARE(t.metrics.ramHistory(), QList<double>({ 25, 25 }));
+    QCOMPARE(t.metrics.networkHistory(), QList<double>({ 0, 2048 }));
 }
 
 void SystemMetricsTest::overlongHistoryIsCutBack()
 {
-    SystemMetrics metrics;
+    Metrics t;
     QList<double> preset;
     for (int index = 0; index < 50; ++index) {
         preset.append(index);
     }
-    metrics.setCpuHistory(preset);
-    MetricsSnapshot snapshot;
-    snapshot.cpu = 99;
-    metrics.setSnapshot(snapshot);
-    metrics.sample();
+    t.metrics.setCpuHistory(preset);
+    t.load->ticks = MachineLoad::CpuTicks {};
+    t.sample();
+    t.load->ticks = MachineLoad::CpuTicks { { 99, 0, 0, 1 } };
+    t.sample();
 
-    QCOMPARE(metrics.cpuHistory().size(), 40);
-    // The 39 newest preset values, then the new one.
-    QCOMPARE(metrics.cpuHistory().first(), 11.0);
-    QCOMPARE(metrics.cpuHistory().at(38), 49.0);
-    QCOMPARE(metrics.cpuHistory().last(), 99.0);
+    QCOMPARE(t.metrics.cpuHistory().size(), 40);
+    // The 38 newest preset values, then the two new ones.
+    QCOMPARE(t.metrics.cpuHistory().first(), 12.0);
+    QCOMPARE(t.metrics.cpuHistory().at(37), 49.0);
+    QCOMPARE(t.metrics.cpuHistory().last(), 99.0);
 }
 
 QTEST_GUILESS_MAIN(SystemMetricsTest)

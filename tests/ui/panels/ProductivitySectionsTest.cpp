@@ -1,4 +1,5 @@
 #include "model/HabitMath.h"
+#include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/HabitSection.h"
@@ -25,29 +26,13 @@ const QDateTime today(QDate(2026, 3, 7), QTime(10, 30));
 
 // A store with one widget of the kind, its panel and the panel's section.
 template<typename Section>
-struct Opened
+struct Opened : OpenedPanel
 {
-    TestStore t;
-    AppStore *store = nullptr;
-    std::unique_ptr<WidgetPanel> panel;
-    QUuid id;
-
     explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
+        : OpenedPanel(kind, options, [](AppStore &store) { store.setFrozenDate(today); })
     {
-        store = &t.create();
-        store->setFrozenDate(today);
-        store->add(kind);
-        DockWidget widget = store->widgets().constLast();
-        widget.options.insert(options);
-        store->update(widget);
-        id = widget.id;
-        panel = std::make_unique<WidgetPanel>(id, *store, widget);
-        panel->show();
     }
-
-    Section &section() const { return *qobject_cast<Section *>(panel->content()); }
-    DockWidget widget() const { return panel->widget(); }
-    QString option(const QString &key) const { return widget().options.value(key); }
+    Section &section() const { return OpenedPanel::section<Section>(); }
 };
 
 QPushButton *buttonTitled(QWidget &parent, const QString &text)

@@ -1,3 +1,4 @@
+#include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/BookmarksSection.h"
@@ -22,27 +23,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template<typename Section>
-struct Opened
+struct Opened : OpenedPanel
 {
-    TestStore t;
-    AppStore *store = nullptr;
-    std::unique_ptr<WidgetPanel> panel;
-    QUuid id;
-
-    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
-    {
-        store = &t.create();
-        store->add(kind);
-        DockWidget widget = store->widgets().constLast();
-        widget.options.insert(options);
-        store->update(widget);
-        id = widget.id;
-        panel = std::make_unique<WidgetPanel>(id, *store, widget);
-        panel->show();
-    }
-
-    Section &section() const { return *qobject_cast<Section *>(panel->content()); }
-    QString option(const QString &key) const { return panel->widget().options.value(key); }
+    using OpenedPanel::OpenedPanel;
+    Section &section() const { return OpenedPanel::section<Section>(); }
 };
 
 QString clipboardText()

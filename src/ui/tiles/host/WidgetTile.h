@@ -40,10 +40,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The beat the widget asks for now; notes whether it shows now playing.
+    TickCadence cadenceNow();
     void evaluate();
 
     DockWidget m_widget;
     AppStore &m_store;
     std::unique_ptr<Ticking> m_ticking;
     WidgetTileContent *m_content = nullptr;
+    // A now-playing tile follows the media service's play state.
+    bool m_music = false;
 };

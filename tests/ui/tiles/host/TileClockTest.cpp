@@ -74,8 +74,10 @@ void TileClockTest::cadence_data()
                                    << "timer" << true << TickCadence(TickCadence::second);
     QTest::newRow("timer stopped") << "timer"
                                    << "timer" << false << TickCadence(TickCadence::still);
-    QTest::newRow("music") << "music"
-                           << "nowPlayingMini" << false << TickCadence(TickCadence::second);
+    QTest::newRow("music, time moving") << "music"
+                                        << "nowPlayingMini" << true << TickCadence(TickCadence::second);
+    QTest::newRow("music, time standing") << "music"
+                                          << "nowPlayingTimeline" << false << TickCadence(TickCadence::still);
     for (const char *family : { "calendar", "reminders", "progress", "water", "habit", "todos" }) {
         QTest::addRow("%s", family) << family << "any" << false << TickCadence(TickCadence::minute);
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// The battery level of one connected accessory (keyboard, mouse, trackpad, headset...).
+struct AccessoryBattery
+{
+    // Identifies the reading's source; rows are keyed by it.
+    quint64 id = 0;
+    // Never empty.
+    QString name;
+    // 0 to 100.
+    int percent = 0;
+
+    bool operator==(const AccessoryBattery &) const = default;
+
+    // A reading from a power device's properties as UPower names them: "Model" a non-empty
+    // text, "Percentage" a number whose whole part lies in 0 to 100, and not "PowerSupply"
+    // (this computer's own batteries and mains). None otherwise.
+    static std::optional<AccessoryBattery> from(quint64 id, const QVariantMap &properties);
+    // Ordered by name as people order names: case aside, runs of digits by their value
+    // ("Mouse 2" before "Mouse 10"); equal names keep their order.
+    static void sort(QList<AccessoryBattery> &batteries);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/SystemSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The settings program of GNOME, Plasma or Xfce, picked by the session's desktop, else the first
+// one installed.
+class DesktopSettings : public SystemSettings
+{
+public:
+    bool open(Page page) override;
+
+    // The program and its arguments for a page on the named desktop; empty when it has none.
+    static QStringList command(const QString &desktop, Page page);
+};

@@ -1,0 +1,44 @@
+#include "platform/system/ToolRun.h"
+
+#include "model/DomainError.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <memory>
+#include <qcoro/qcoroprocess.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int toolTimeout = 10'000;
+
+} // namespace
+
+QCoro::Task<> runTool(QString program, QStringList arguments, QString failure)
+{
+    const QString executable = QStandardPaths::findExecutable(program);
+    if (executable.isEmpty()) {
+        throw DomainError(failure + u" "_s + program + u" is not installed."_s);
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(executable);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    const bool started = co_await qCoro(*process).waitForStarted(toolTimeout);
+    // A tool that is done already has nothing left to wait for.
+    bool finished = started && process->state() == QProcess::NotRunning;
+    if (started && !finished) {
+        finished = co_await qCoro(*process).waitForFinished(toolTimeout);
+    }
+    if (!finished) {
+        process->kill();
+        process->waitForFinished(1000);
+        throw DomainError(failure + u" "_s + program + u" did not answer."_s);
+    }
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
+        const QString said = QString::fromUtf8(process->readAllStandardError()).section(u'\n', 0, 0).trimmed();
+        throw DomainError(endSentence(said.isEmpty() ? failure : failure + u" "_s + said));
+    }
+}

@@ -1,0 +1,73 @@
+#include "services/connection/GenericEndpoint.h"
+
+#include "model/Catalog.h"
+#include "model/DomainError.h"
+#include "model/WidgetOption.h"
+#include "platform/Clock.h"
+#include "services/connection/JSONMetric.h"
+#include "services/connection/Keychain.h"
+#include "services/connection/RemoteAPI.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+namespace GenericEndpoint {
+
+namespace {
+
+// An address whose path climbs with "." or ".." pieces reads another path than it shows.
+bool hasDotSegment(const QUrl &url)
+{
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/');
+    return std::any_of(segments.cbegin(), segments.cend(), [](const QString &segment) {
+        return segment == QLatin1String(".") || segment == QLatin1String("..");
+    });
+}
+
+} // namespace
+
+QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain)
+{
+    const QString endpoint = widget.options.value(WidgetOption::endpoint);
+    const QUrl url(endpoint, QUrl::StrictMode);
+    if (endpoint.isEmpty() || !url.isValid() || hasDotSegment(url)) {
+        throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
+    }
+    const std::optional<QString> credential
+        = keychain ? keychain->read(Keychain::account(widget)) : std::optional<QString>();
+    QCoro::Task<QJsonValue> call = RemoteAPI::json(url, credential, std::nullopt, true, {});
+    const QJsonValue answer = co_await call;
+    co_return value(widget, answer, Clock::system().now());
+}
+
+RemoteValue value(const DockWidget &widget, const QJsonValue &answer, const QDateTime &now)
+{
+    const QJsonValue found = JSONMetric::walk(answer, widget.options.value(WidgetOption::field));
+    QString text;
+    switch (found.type()) {
+    case QJsonValue::Double:
+        text = JSONMetric::numberText(found);
+        break;
+    case QJsonValue::Bool:
+        text = found.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case QJsonValue::String:
+        text = found.toString();
+        break;
+    case QJsonValue::Array:
+        text = QString::number(found.toArray().size());
+        break;
+    default:
+        throw DomainError::invalid(QStringLiteral("Select a numeric or text field to display."));
+    }
+    RemoteValue result;
+    result.value
+        = widget.options.value(WidgetOption::prefix) + text + widget.options.value(WidgetOption::suffix);
+    const auto label = widget.options.constFind(WidgetOption::metricLabel);
+    result.subtitle = label != widget.options.constEnd() ? *label : QStringLiteral("Updated just now");
+    result.symbol = Catalog::find(widget.kind).symbol;
+    result.updated = now;
+    return result;
+}
+
+} // namespace GenericEndpoint

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/DockWidget.h"
+#include "services/connection/MetricRoute.h"
+#include "services/connection/RemoteValue.h"
+#include "services/connection/ServiceHosts.h"
+
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class GeocodeCache;
+class Keychain;
+
+// What the readings of remote widgets use besides the widget: its credentials, the services'
+// addresses and the geocoding cache.
+struct ServiceContext
+{
+    // No keychain reads no credential.
+    const Keychain *keychain = nullptr;
+    ServiceHosts hosts;
+    // The program's shared cache when none is given.
+    GeocodeCache *geocodeCache = nullptr;
+    // When set, reads every route but the generic endpoint in place of the program's readers
+    // (previews and tests).
+    std::function<QCoro::Task<RemoteValue>(MetricRoute, DockWidget)> reader;
+};

@@ -1,0 +1,67 @@
+#include "ui/media/MediaArtwork.h"
+
+#include "services/media/PlaybackSnapshot.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double cornerRadius = 4;
+// The placeholder's note in the platform's second title size, smaller in small frames.
+constexpr double noteSize = 17;
+
+} // namespace
+
+namespace MediaArtwork {
+
+QImage image(const std::optional<QByteArray> &artwork)
+{
+    static QByteArray lastBytes;
+    static QImage lastImage;
+    if (!artwork || artwork->isEmpty()) {
+        return {};
+    }
+    if (*artwork != lastBytes) {
+        lastBytes = *artwork;
+        lastImage = QImage::fromData(lastBytes);
+    }
+    return lastImage;
+}
+
+void paint(QPainter &painter, const QRectF &frame, const PlaybackSnapshot &snapshot, ColorScheme scheme)
+{
+    if (frame.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QImage picture = image(snapshot.artwork);
+    if (!picture.isNull()) {
+        const QSizeF size = QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), size);
+        target.moveCenter(frame.center());
+        QPainterPath clip;
+        clip.addRoundedRect(target, cornerRadius, cornerRadius);
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+    } else {
+        const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+        painter.fillPath(shape, pink.withAlpha(0.13).resolve(scheme));
+        const double side = SymbolCatalog::side(std::min(noteSize, frame.height() * 0.5));
+        QRectF box(0, 0, side, side);
+        box.moveCenter(frame.center());
+        SymbolCatalog::shared().draw(painter, box, u"music.note"_s, pink.resolve(scheme));
+    }
+    painter.restore();
+}
+
+} // namespace MediaArtwork

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "services/media/MediaSource.h"
+
+#include <QWidget>
+#include <optional>
+
+class MediaService;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class ToneLabel;
+class TransportButton;
+class WidgetPanel;
+
+// The now-playing panel: the source to follow and its connection, the artwork, title and
+// artist of what plays, seeking, the transport buttons, the media service's error and a word
+// on how the chosen source is read. It keeps no playback state: it draws the service and sends
+// every action there. Its own state is the source in the picker and the position of a seek
+// drag under way. The YouTube video widget's panel lists the browsers only and shows no
+// artwork.
+class NowPlayingSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NowPlayingSection(WidgetPanel &panel, QWidget *parent = nullptr);
+
+    // The source the picker holds.
+    MediaSource selected() const { return m_selected; }
+    void select(MediaSource source);
+
+    // The connect button: refreshes the followed source when the picker holds it, else
+    // connects to the picker's source.
+    void connectOrRefresh();
+
+    QComboBox *picker() const { return m_picker; }
+    QPushButton *connectButton() const { return m_connect; }
+    QPushButton *disconnectButton() const { return m_disconnect; }
+    QProgressBar *busy() const { return m_busy; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *artistLabel() const { return m_artist; }
+    QWidget *seekBlock() const { return m_seekBlock; }
+    QSlider *slider() const { return m_slider; }
+    QLabel *positionLabel() const { return m_position; }
+    QLabel *durationLabel() const { return m_duration; }
+    QWidget *transport() const { return m_transport; }
+    QAbstractButton *previousButton() const;
+    QAbstractButton *playButton() const;
+    QAbstractButton *nextButton() const;
+    ToneLabel *errorLabel() const { return m_error; }
+    QLabel *helpLabel() const { return m_help; }
+
+    // The help text for a source.
+    static QString help(MediaSource source);
+
+protected:
+    // Each time the panel appears, the picker takes the followed source (a browser for the
+    // video widget).
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void evaluate();
+    void sliderChanged(int value);
+    void seekTo(double seconds);
+
+    WidgetPanel &m_panel;
+    MediaService &m_media;
+    bool m_video;
+    MediaSource m_selected = MediaSource::system;
+    // The target of a seek drag under way, in seconds.
+    std::optional<double> m_seeking;
+    // Set while the slider is moved to the service's position, which is no seek.
+    bool m_following = false;
+
+    QComboBox *m_picker;
+    QPushButton *m_connect;
+    QPushButton *m_disconnect;
+    QProgressBar *m_busy;
+    QWidget *m_artwork = nullptr;
+    QLabel *m_title;
+    QLabel *m_artist;
+    QWidget *m_seekBlock;
+    QSlider *m_slider;
+    QLabel *m_position;
+    QLabel *m_duration;
+    QWidget *m_transport;
+    TransportButton *m_previous;
+    TransportButton *m_play;
+    TransportButton *m_next;
+    ToneLabel *m_error;
+    QLabel *m_help;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class Clock;
+
+// Tells which display is which: each shows its number and its name in its middle for three
+// seconds, above other windows, letting every click through. Main thread only.
+namespace DisplayIdentification {
+
+inline constexpr int seconds = 3;
+inline constexpr int labelWidth = 220;
+inline constexpr int labelHeight = 130;
+
+// Shows fresh labels on every display, closing any still up, and closes them three seconds
+// later on the clock.
+void show(Clock &clock);
+void show();
+// The labels now up, one per display in the system's order.
+QList<QWidget *> labels();
+
+} // namespace DisplayIdentification

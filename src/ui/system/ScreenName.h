@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+class QScreen;
+
+// What people call a screen: its maker and model, else the name of its connector.
+QString screenName(const QScreen *screen);

@@ -1,0 +1,139 @@
+#include "ui/system/SensorPanel.h"
+
+#include "platform/AccessorySensors.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The battery symbol beside a level; the same whatever the level.
+class BatterySymbol : public QWidget
+{
+public:
+    explicit BatterySymbol(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+    QSize sizeHint() const override { return { 20, 20 }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        SymbolCatalog::shared().draw(painter, QRectF(rect()), u"battery.100"_s,
+                                     ThemeColor::primary().resolve(SectionKit::scheme(*this)));
+    }
+};
+
+} // namespace
+
+SensorPanel::SensorPanel(AccessorySensors *sensors, QWidget *parent)
+    : QWidget(parent)
+    , m_sensors(sensors)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(14);
+    layout->addLayout(m_rows);
+    m_empty = new QLabel(u"No accessory battery reading is available."_s, this);
+    m_empty->setWordWrap(true);
+    layout->addWidget(m_empty);
+    m_explanation = mutedLabel(
+        u"Supported connected keyboards, mice and trackpads appear when this computer reports their battery level."_s,
+        this);
+    m_explanation->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_explanation->setWordWrap(true);
+    layout->addWidget(m_explanation);
+    m_refresh = new QPushButton(u"Refresh"_s, this);
+    layout->addWidget(m_refresh, 0, Qt::AlignLeft);
+
+    connect(m_refresh, &QPushButton::clicked, this, &SensorPanel::refresh);
+    rebuild();
+}
+
+SensorPanel::~SensorPanel() = default;
+
+void SensorPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void SensorPanel::refresh()
+{
+    read();
+}
+
+QCoro::Task<> SensorPanel::read()
+{
+    const QPointer<SensorPanel> self(this);
+    const quint64 generation = ++m_generation;
+    QList<AccessoryBattery> batteries;
+    if (m_sensors) {
+        batteries = co_await m_sensors->batteries();
+    }
+    // A panel closed meanwhile, or a newer reading asked for, drops this one.
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    m_batteries = std::move(batteries);
+    rebuild();
+    Q_EMIT refreshed();
+}
+
+void SensorPanel::rebuild()
+{
+    SectionKit::clearRows(*m_rows);
+    for (const AccessoryBattery &battery : std::as_const(m_batteries)) {
+        auto *row = new QWidget(this);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        auto *name = new QLabel(battery.name, row);
+        name->setTextFormat(Qt::PlainText);
+        name->setObjectName(u"name"_s);
+        line->addWidget(name, 1);
+        QLabel *level = textLabel(QString::number(battery.percent) + u"%"_s, Theme::TextSize::body,
+                                  Theme::TextWeight::medium, Theme::TextFace::numeric, row);
+        level->setObjectName(u"level"_s);
+        line->addWidget(level);
+        line->addWidget(new BatterySymbol(row));
+        m_rows->addWidget(row);
+    }
+    m_empty->setVisible(m_batteries.isEmpty());
+    m_explanation->setVisible(m_batteries.isEmpty());
+}
+
+QList<QLabel *> SensorPanel::nameLabels() const
+{
+    QList<QLabel *> labels;
+    for (int index = 0; index < m_rows->count(); ++index) {
+        if (QWidget *row = m_rows->itemAt(index)->widget()) {
+            labels.append(row->findChild<QLabel *>(u"name"_s));
+        }
+    }
+    return labels;
+}
+
+QList<QLabel *> SensorPanel::levelLabels() const
+{
+    QList<QLabel *> labels;
+    for (int index = 0; index < m_rows->count(); ++index) {
+        if (QWidget *row = m_rows->itemAt(index)->widget()) {
+            labels.append(row->findChild<QLabel *>(u"level"_s));
+        }
+    }
+    return labels;
+}

@@ -1,0 +1,174 @@
+#include "ui/panels/sections/NowPlayingSection.h"
+
+#include "services/media/MediaService.h"
+#include "support/MemoryPlayerBus.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString spotifyBus = u"org.mpris.MediaPlayer2.spotify"_s;
+
+// Spotify plays a track of 3:35, at 0:10.
+QVariantMap spotifyPlaying()
+{
+    const QVariantMap metadata {
+        { u"mpris:trackid"_s, u"/track/1"_s },
+        { u"xesam:title"_s, u"Song"_s },
+        { u"xesam:artist"_s, QStringList { u"Artist"_s } },
+        { u"mpris:length"_s, QVariant::fromValue<qint64>(215'000'000) },
+    };
+    return {
+        { u"PlaybackStatus"_s, u"Playing"_s },
+        { u"Position"_s, QVariant::fromValue<qint64>(10'000'000) },
+        { u"Rate"_s, 1.0 },
+        { u"Metadata"_s, metadata },
+    };
+}
+
+// A started store that shows one now-playing widget of the kind, and its panel.
+struct Fixture
+{
+    MemoryPlayerBus players;
+    TestStore test;
+    DockWidget widget;
+    std::unique_ptr<WidgetPanel> panel;
+
+    explicit Fixture(const QString &kind = u"nowPlayingExpanded"_s)
+    {
+        players.setPlayer(spotifyBus, spotifyPlaying());
+        test.environment.mediaPlayers = &players;
+        AppStore &store = test.create();
+        store.add(kind);
+        widget = store.widgets().constLast();
+        store.start();
+        panel = std::make_unique<WidgetPanel>(widget.id, store, widget);
+    }
+
+    MediaService &media() const { return test.store->media(); }
+    NowPlayingSection &section() const { return *qobject_cast<NowPlayingSection *>(panel->content()); }
+
+    // Picks the source and presses the connect button, then waits for the reading.
+    void connectTo(MediaSource source)
+    {
+        NowPlayingSection &shown = section();
+        shown.picker()->setCurrentIndex(shown.picker()->findData(toString(source)));
+        shown.connectButton()->click();
+        QTRY_VERIFY(!media().isLoading());
+    }
+
+    QStringList seeks() const { return players.calls().filter(u"SetPosition"_s); }
+};
+
+} // namespace
+
+class NowPlayingSectionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dragSendsOneSeekAtRelease();
+    void connectAndDisconnectRememberTheSource();
+    void videoWidgetOffersTheBrowsers();
+    void systemSourceCannotSeek();
+};
+
+void NowPlayingSectionTest::dragSendsOneSeekAtRelease()
+{
+    Fixture fixture;
+    fixture.connectTo(MediaSource::spotify);
+    NowPlayingSection &section = fixture.section();
+    QVERIFY(section.seekBlock()->isVisibleTo(&section));
+    QVERIFY(section.slider()->isEnabled());
+
+    QSlider *slider = section.slider();
+    slider->setSliderDown(true);
+    for (const int milliseconds : { 10'000, 40'000, 70'000, 95'000 }) {
+        slider->setValue(milliseconds);
+    }
+    QCOMPARE(section.positionLabel()->text(), u"01:35"_s);
+    QTest::qWait(50);
+    QVERIFY2(fixture.seeks().isEmpty(), qPrintable(fixture.seeks().join(u" | ")));
+
+    slider->setSliderDown(false);
+    QTRY_COMPARE(fixture.seeks(), QStringList { u"SetPosition %1 /track/1 95000000"_s.arg(spotifyBus) });
+    QTRY_VERIFY(!fixture.media().isLoading());
+    QTest::qWait(50);
+    QCOMPARE(fixture.seeks().size(), 1);
+}
+
+void NowPlayingSectionTest::connectAndDisconnectRememberTheSource()
+{
+    Fixture fixture;
+    QSignalSpy remembered(&fixture.media(), &MediaService::rememberedSourceChanged);
+    fixture.connectTo(MediaSource::system);
+    remembered.clear();
+
+    // Switching sources reports the new one alone: the disconnect before it is silent.
+    fixture.connectTo(MediaSource::spotify);
+    QCOMPARE(remembered.count(), 1);
+    QCOMPARE(remembered.first().first().value<std::optional<MediaSource>>(),
+             std::optional(MediaSource::spotify));
+    QCOMPARE(fixture.test.store->config().rememberedMediaSource, std::optional(u"spotify"_s));
+    QCOMPARE(fixture.section().connectButton()->text(), u"Refresh"_s);
+
+    fixture.section().disconnectButton()->click();
+    QVERIFY(!fixture.media().isConnected());
+    QCOMPARE(toString(fixture.media().source()), u"spotify"_s);
+    QVERIFY(!fixture.test.store->config().rememberedMediaSource);
+    QVERIFY(!fixture.section().disconnectButton()->isVisibleTo(&fixture.section()));
+    QCOMPARE(fixture.section().connectButton()->text(), u"Connect"_s);
+    QCOMPARE(fixture.section().titleLabel()->text(), u"Nothing playing"_s);
+}
+
+// Opened first while the service follows a player, the video widget's panel lists the browsers
+// alone with Safari chosen, and offers to connect.
+void NowPlayingSectionTest::videoWidgetOffersTheBrowsers()
+{
+    Fixture fixture(u"nowPlayingYouTubeVideo"_s);
+    fixture.media().connectTo(MediaSource::spotify);
+    QTRY_VERIFY(!fixture.media().isLoading());
+    NowPlayingSection &section = fixture.section();
+    section.show();
+
+    QStringList listed;
+    for (int row = 0; row < section.picker()->count(); ++row) {
+        listed.append(section.picker()->itemText(row));
+    }
+    QCOMPARE(listed,
+             (QStringList { u"Safari · YouTube"_s, u"Chrome · YouTube"_s, u"Brave · YouTube"_s,
+                            u"Arc · YouTube"_s, u"Dia · YouTube"_s }));
+    QCOMPARE(toString(section.selected()), u"safari"_s);
+    QCOMPARE(section.connectButton()->text(), u"Connect"_s);
+}
+
+// The system's players are followed but not moved: the slider shows and stays disabled while the
+// transport works.
+void NowPlayingSectionTest::systemSourceCannotSeek()
+{
+    Fixture fixture;
+    fixture.connectTo(MediaSource::system);
+    NowPlayingSection &section = fixture.section();
+
+    QCOMPARE(section.titleLabel()->text(), u"Song"_s);
+    QVERIFY(section.seekBlock()->isVisibleTo(&section));
+    QVERIFY(!section.slider()->isEnabled());
+    QCOMPARE(section.durationLabel()->text(), u"03:35"_s);
+    QVERIFY(section.transport()->isEnabled());
+
+    section.playButton()->click();
+    QTRY_VERIFY(fixture.players.calls().contains(u"PlayPause "_s + spotifyBus));
+    QTRY_COMPARE(section.playButton()->accessibleName(), u"Play"_s);
+}
+
+QTEST_MAIN(NowPlayingSectionTest)
+#include "NowPlayingSectionTest.moc"

@@ -1,0 +1,393 @@
+#include "model/WidgetOption.h"
+#include "services/audio/AudioDeviceAccess.h"
+#include "services/audio/AudioDevices.h"
+#include "services/system/DisplayControls.h"
+#include "services/system/KeyboardCleaner.h"
+#include "services/system/RadioService.h"
+#include "services/system/WallpaperCycle.h"
+#include "support/ManualClock.h"
+#include "support/SystemFakes.h"
+#include "support/OpenedPanel.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/KeyboardCleanerSection.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/system/AudioDevicesPanel.h"
+#include "ui/system/DisplayControlsView.h"
+#include "ui/system/DisplayIdentification.h"
+#include "ui/system/LinkButton.h"
+#include "ui/system/QuickTogglesPanel.h"
+#include "ui/system/SensorPanel.h"
+#include "ui/system/SymbolLabel.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/system/ToggleSwitch.h"
+#include "ui/system/WallpaperPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TwoDevices : public AudioDeviceAccess
+{
+public:
+    QList<AudioEndpoint> endpoints(bool input) const override
+    {
+        if (input) {
+            return { AudioEndpoint {
+                .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
+        }
+        return { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
+    }
+    quint32 defaultDevice(bool input) const override { return input ? 2 : 1; }
+};
+
+struct Toggles
+{
+    ManualClock clock;
+    FakeWifi *wifi = new FakeWifi;
+    FakeBluetooth *bluetooth = new FakeBluetooth;
+    FakeBacklight backlightFake;
+    FakeBacklight *backlight = &backlightFake;
+    FakePower power;
+    RecordingSettings settings;
+    TwoDevices access;
+    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth),
+                         clock };
+    AudioDevices audio { access };
+    QuickTogglesPanel panel { radio, audio, backlight, &power, &settings };
+};
+
+using Opened = OpenedPanel;
+
+} // namespace
+
+// The panels of the system controls drawn offscreen over fake facilities: what each shows for
+// the services' states and what its controls ask of them.
+class SystemPanelsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_pictures;
+
+private Q_SLOTS:
+    void togglesBeforeAnythingIsRead()
+    {
+        Toggles t;
+        t.wifi->power.reset();
+        t.panel.show();
+        QTRY_VERIFY(t.panel.wifiUnavailable()->isVisible());
+        QVERIFY(!t.panel.wifiSwitch()->isVisible());
+        QVERIFY(!t.panel.networkLabel()->isVisible());
+        // Bluetooth is not followed until the user asks.
+        QVERIFY(t.panel.accessButton()->isVisible());
+        QCOMPARE(t.panel.accessButton()->text(), u"Enable Access…"_s);
+        QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
+        QCOMPARE(t.panel.statusLabel()->text(), u"Not connected"_s);
+        // An empty error leaves no line.
+        QVERIFY(!t.panel.errorLabel()->isVisible());
+        QVERIFY(!t.bluetooth->started);
+    }
+
+    void wifiOnWithoutANetworkShowsNoNetworkLine()
+    {
+        Toggles t;
+        t.wifi->network.clear();
+        t.panel.show();
+        QTRY_VERIFY(t.panel.wifiSwitch()->isVisible());
+        QVERIFY(t.panel.wifiSwitch()->isChecked());
+        QVERIFY(!t.panel.networkLabel()->isVisible());
+    }
+
+    void theWifiSwitchWaitsForTheChange()
+    {
+        Toggles t;
+        t.wifi->refusal = u"Not authorized to control networking."_s;
+        t.panel.show();
+        QTRY_VERIFY(t.panel.wifiSwitch()->isVisible());
+        t.panel.wifiSwitch()->click();
+        // Disabled while the change runs, and showing the reading, not the click.
+        QVERIFY(!t.panel.wifiSwitch()->isEnabled());
+        QVERIFY(t.panel.wifiSwitch()->isChecked());
+        QTRY_VERIFY(t.panel.wifiSwitch()->isEnabled());
+        QVERIFY(t.panel.errorLabel()->isVisible());
+        QCOMPARE(t.panel.errorLabel()->text(), u"Not authorized to control networking."_s);
+        QCOMPARE(t.panel.errorLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void statusLines_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no devices") << "On" << QStringList {} << "On";
+        QTest::newRow("devices") << "On" << QStringList { "A", "Bluetooth device" }
+                                 << "On · A, Bluetooth device";
+    }
+
+    void statusLines()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, devices);
+        QFETCH(QString, line);
+        QCOMPARE(QuickTogglesPanel::statusLine(state, devices), line);
+    }
+
+    void bluetoothAfterAccess()
+    {
+        Toggles t;
+        t.bluetooth->devices = { u"Headphones"_s };
+        t.panel.show();
+        t.panel.accessButton()->click();
+        QVERIFY(t.panel.bluetoothSwitch()->isVisible());
+        QVERIFY(t.panel.bluetoothSwitch()->isChecked());
+        QVERIFY(!t.panel.accessButton()->isVisible());
+        QCOMPARE(t.panel.statusLabel()->text(), u"On · Headphones"_s);
+        t.panel.bluetoothSwitch()->click();
+        QCOMPARE(t.bluetooth->requests, QList<bool> { false });
+    }
+
+    void refusedBluetoothAccessKeepsTheButton()
+    {
+        Toggles t;
+        t.bluetooth->current = BluetoothRadio::State::unauthorized;
+        t.panel.show();
+        t.panel.accessButton()->click();
+        QCOMPARE(t.panel.statusLabel()->text(), u"Access not granted"_s);
+        QVERIFY(t.panel.accessButton()->isVisible());
+    }
+
+    void manyDevicesAreCutAfterTwoLines()
+    {
+        Toggles t;
+        for (int index = 0; index < 30; ++index) {
+            t.bluetooth->devices.append(u"Device with a long name %1"_s.arg(index));
+        }
+        t.panel.resize(346, 900);
+        t.panel.show();
+        t.panel.accessButton()->click();
+        QVERIFY(t.panel.statusLabel()->height() <= 2 * t.panel.statusLabel()->fontMetrics().lineSpacing());
+    }
+
+    void theAudioDevicesInUse()
+    {
+        Toggles t;
+        t.panel.show();
+        const auto *audio = t.panel.findChild<AudioDevicesPanel *>();
+        QVERIFY(audio);
+        QCOMPARE(audio->outputLabel()->text(), u"Speakers"_s);
+        QCOMPARE(audio->inputLabel()->text(), u"Built-in Microphone"_s);
+    }
+
+    void batteriesEmptyThenListed()
+    {
+        FakeSensors fake;
+        FakeSensors *sensors = &fake;
+        SensorPanel panel { sensors };
+        QSignalSpy refreshed(&panel, &SensorPanel::refreshed);
+        panel.show();
+        QTRY_COMPARE(refreshed.count(), 1);
+        QVERIFY(panel.emptyLabel()->isVisible());
+        QCOMPARE(panel.emptyLabel()->text(), u"No accessory battery reading is available."_s);
+
+        sensors->readings = { { 1, u"Mouse 10"_s, 100 }, { 2, u"Mouse 2"_s, 5 } };
+        // Nothing changes until Refresh.
+        QTest::qWait(20);
+        QVERIFY(panel.nameLabels().isEmpty());
+        panel.refreshButton()->click();
+        QTRY_COMPARE(refreshed.count(), 2);
+        QCOMPARE(panel.nameLabels().size(), 2);
+        QCOMPARE(panel.nameLabels().at(0)->text(), u"Mouse 2"_s);
+        QCOMPARE(panel.levelLabels().at(0)->text(), u"5%"_s);
+        QCOMPARE(panel.levelLabels().at(1)->text(), u"100%"_s);
+        QVERIFY(!panel.emptyLabel()->isVisible());
+
+        // The last accessory gone: the explanation returns.
+        sensors->readings.clear();
+        panel.refreshButton()->click();
+        QTRY_COMPARE(refreshed.count(), 3);
+        QTRY_VERIFY(panel.nameLabels().isEmpty());
+        QVERIFY(panel.emptyLabel()->isVisible());
+        QCOMPARE(sensors->reads, 3);
+    }
+
+    void wallpaperWithoutOptions()
+    {
+        Opened o(u"wallpaper"_s);
+        auto &panel = o.section<WallpaperPanel>();
+        QVERIFY(!panel.hasPreview());
+        QCOMPARE(panel.countLabel()->text(), u"0 selected wallpapers"_s);
+        QCOMPARE(panel.displayPicker()->currentData().toString(), u"all"_s);
+        QCOMPARE(panel.displayPicker()->currentText(), u"All displays"_s);
+        QCOMPARE(panel.displayPicker()->count(), 1 + int(QGuiApplication::screens().size()));
+        QVERIFY(!panel.cycleToggle()->isChecked());
+        QCOMPARE(panel.minutesField()->text(), u"30"_s);
+        QVERIFY(!panel.errorLabel()->isVisible());
+    }
+
+    void wallpaperCountsListedLinesAndShowsTheCurrentPicture()
+    {
+        const QString current = m_pictures.filePath(u"current.png"_s);
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(current));
+        Opened o(u"wallpaper"_s,
+                 { { WidgetOption::wallpapers, u"/gone/a.png\n\n/gone/b.png\n"_s + current },
+                   { WidgetOption::currentWallpaper, current },
+                   { WidgetOption::wallpaperDisplay, u"a display long unplugged"_s } });
+        auto &panel = o.section<WallpaperPanel>();
+        QVERIFY(panel.hasPreview());
+        QCOMPARE(panel.countLabel()->text(), u"3 selected wallpapers"_s);
+        // An unplugged display is not offered.
+        QCOMPARE(panel.displayPicker()->currentIndex(), -1);
+        panel.nextButton()->click();
+        QTRY_COMPARE(panel.errorLabel()->text(), u"The selected display is not connected."_s);
+        QVERIFY(panel.errorLabel()->isVisible());
+    }
+
+    void nextWithEveryFileGoneSaysSo()
+    {
+        Opened o(u"wallpaper"_s, { { WidgetOption::wallpapers, u"/gone/a.png\n/gone/b.png"_s } });
+        auto &panel = o.section<WallpaperPanel>();
+        panel.nextButton()->click();
+        QCOMPARE(panel.errorLabel()->text(), u"Choose an available image first."_s);
+        QVERIFY(panel.errorLabel()->isVisible());
+        QVERIFY(o.option(WidgetOption::currentWallpaper).isEmpty());
+    }
+
+    void wallpaperControlsWriteTheOptions()
+    {
+        Opened o(u"wallpaper"_s);
+        auto &panel = o.section<WallpaperPanel>();
+        panel.cycleToggle()->click();
+        QCOMPARE(o.option(WidgetOption::cycleWallpaper), u"true"_s);
+        QCOMPARE(o.option(WidgetOption::lastWallpaperChange), WallpaperCycle::stamp(o.store->now()));
+        o.t.clock.advance(90s);
+        panel.cycleToggle()->click();
+        QCOMPARE(o.option(WidgetOption::cycleWallpaper), u"false"_s);
+        // Turning rotation off stamps the time as well.
+        QCOMPARE(o.option(WidgetOption::lastWallpaperChange), WallpaperCycle::stamp(o.store->now()));
+
+        // The minutes are stored as typed, and shown back; what is not a number cannot be typed
+        // (the store would refuse it), and an emptied field stores nothing until a number comes.
+        panel.minutesField()->selectAll();
+        QTest::keyClick(panel.minutesField(), Qt::Key_Backspace);
+        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
+        QTest::keyClicks(panel.minutesField(), u"abc"_s);
+        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
+        QTest::keyClicks(panel.minutesField(), u"2.5"_s);
+        QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"2.5"_s);
+        QCOMPARE(panel.minutesField()->text(), u"2.5"_s);
+        QVERIFY(!o.store->error());
+
+        const int last = panel.displayPicker()->count() - 1;
+        panel.displayPicker()->setCurrentIndex(last);
+        Q_EMIT panel.displayPicker()->activated(last);
+        QCOMPARE(o.option(WidgetOption::wallpaperDisplay), panel.displayPicker()->itemData(last).toString());
+        QVERIFY(!panel.chooseButton()->isEnabled());
+    }
+
+    // The dock's panels reach this computer through the facilities the store was given, never
+    // through readers of their own.
+    void panelsWorkTheStoresFacilities()
+    {
+        FakeBacklight backlight;
+        FakePower power;
+        FakeSensors sensors;
+        sensors.readings = { { 7, u"Keyboard"_s, 60 } };
+        TestStore t;
+        t.environment.backlight = &backlight;
+        t.environment.power = &power;
+        t.environment.accessories = &sensors;
+        AppStore &store = t.create();
+        const auto open = [&store](const QString &kind) {
+            store.add(kind);
+            const DockWidget widget = store.widgets().constLast();
+            auto panel = std::make_unique<WidgetPanel>(widget.id, store, widget);
+            panel->show();
+            return panel;
+        };
+
+        const std::unique_ptr<WidgetPanel> toggles = open(u"systemQuickToggles"_s);
+        DisplayControlsView *display
+            = qobject_cast<QuickTogglesPanel *>(toggles->content())->displayControls();
+        QVERIFY(display->slider()->isVisible());
+        display->slider()->setValue(800);
+        QCOMPARE(backlight.writes, QList<double> { double(0.8f) });
+        display->sleepButton()->click();
+        QCOMPARE(power.suspends, 1);
+
+        const std::unique_ptr<WidgetPanel> batteries = open(u"externalBattery"_s);
+        auto *sensorPanel = qobject_cast<SensorPanel *>(batteries->content());
+        QTRY_COMPARE(sensorPanel->nameLabels().size(), 1);
+        QCOMPARE(sensorPanel->nameLabels().constFirst()->text(), u"Keyboard"_s);
+        QCOMPARE(sensors.reads, 1);
+    }
+
+    // Without them (a desktop that offers neither) the panels say what is missing.
+    void panelsWithoutFacilities()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.add(u"systemQuickToggles"_s);
+        const DockWidget widget = store.widgets().constLast();
+        WidgetPanel panel(widget.id, store, widget);
+        panel.show();
+        DisplayControlsView *display = qobject_cast<QuickTogglesPanel *>(panel.content())->displayControls();
+        QVERIFY(!display->slider()->isVisible());
+        QVERIFY(display->settingsLink()->isVisible());
+    }
+
+    // A row's symbol takes its room before the text, whatever unit the theme sizes fonts in.
+    void symbolLabelsLeaveRoomForTheirSymbol()
+    {
+        SymbolLabel label(u"wifi"_s, u"Wi-Fi"_s);
+        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+        QVERIFY(side > 0);
+        QVERIFY(label.sizeHint().width() > side + QFontMetrics(label.font()).horizontalAdvance(u"Wi-Fi"_s));
+        QVERIFY(label.sizeHint().height() >= int(side));
+    }
+
+    // The settings' Screens page is where the user asks which display is which.
+    void identifyDisplaysFromTheSettings()
+    {
+        TestStore t;
+        SettingsView settings(t.create(), u"Screens"_s);
+        QPushButton *identify = nullptr;
+        for (QPushButton *button : settings.findChildren<QPushButton *>()) {
+            if (button->text() == u"Identify Displays"_s) {
+                identify = button;
+            }
+        }
+        QVERIFY(identify);
+        identify->click();
+        QCOMPARE(DisplayIdentification::labels().size(), QGuiApplication::screens().size());
+        QTRY_VERIFY_WITH_TIMEOUT(DisplayIdentification::labels().isEmpty(), 5000);
+    }
+
+    void keyboardCleanerSaysWhyItCannotStart()
+    {
+        // No X11 session here: the keyboard cannot be held.
+        Opened o(u"keyboardCleaner"_s);
+        auto &section = o.section<KeyboardCleanerSection>();
+        QVERIFY(!section.errorLabel()->isVisible());
+        section.startButton()->click();
+        QVERIFY(section.errorLabel()->isVisible());
+        QCOMPARE(section.errorLabel()->text(), o.store->cleaner().error());
+        QVERIFY(!o.store->cleaner().isActive());
+    }
+};
+
+QTEST_MAIN(SystemPanelsTest)
+#include "SystemPanelsTest.moc"

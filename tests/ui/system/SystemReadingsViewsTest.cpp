@@ -1,0 +1,570 @@
+#include "model/Catalog.h"
+#include "services/system/ProcessMonitor.h"
+#include "services/system/SystemMetrics.h"
+#include "services/system/SystemTemperature.h"
+#include "support/FakeMachineLoad.h"
+#include "support/Files.h"
+#include "support/ManualClock.h"
+#include "support/PaintRecorder.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/system/MetricTile.h"
+#include "ui/system/ProcessUsagePanel.h"
+#include "ui/system/ProcessUsageView.h"
+#include "ui/system/SystemMetricDetails.h"
+#include "ui/system/TemperaturePanel.h"
+#include "ui/system/TemperatureTile.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const ThemeColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan);
+const QSizeF wideTile(160 - 16, 64 - 16);
+
+// What a view drew into a frame of the size: its texts, and its symbols' colours.
+struct Drawn
+{
+    QStringList texts;
+    QList<QColor> symbols;
+};
+
+Drawn draw(const TileView &view, const QSizeF &size, ColorScheme scheme = ColorScheme::dark)
+{
+    PaintRecorder recorder(size.toSize());
+    {
+        QPainter painter(&recorder);
+        view.paint(painter, QRectF(QPointF(0, 0), size), scheme);
+    }
+    Drawn drawn { recorder.texts(), {} };
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        if (mark.kind == PaintRecorder::Mark::Kind::symbol) {
+            drawn.symbols.append(mark.color);
+        }
+    }
+    return drawn;
+}
+
+// The same colour, but for the rounding of a symbol drawn with smooth edges.
+bool near(const QColor &drawn, const QColor &expected)
+{
+    return std::abs(drawn.red() - expected.red()) <= 2 && std::abs(drawn.green() - expected.green()) <= 2
+        && std::abs(drawn.blue() - expected.blue()) <= 2;
+}
+
+// A metrics holder with a reading set from outside, as the previews set theirs.
+struct Readings
+{
+    ManualClock clock;
+    SystemMetrics metrics { clock, std::make_unique<FakeMachineLoad>() };
+
+    explicit Readings(const MetricsSnapshot &snapshot = {}, const QList<double> &cpu = {},
+                      const QList<double> &ram = {})
+    {
+        metrics.setSnapshot(snapshot);
+        metrics.setCpuHistory(cpu);
+        metrics.setRamHistory(ram);
+    }
+    Drawn tile(const QString &kind, const QString &title = {}, ColorScheme scheme = ColorScheme::dark)
+    {
+        const MetricTile view(DockWidget { QUuid::createUuid(), kind, title, {} }, cyan, metrics);
+        return draw(view,
+                    kind.contains(u"Chart"_s) || kind.startsWith(u"network"_s) ? wideTile : QSizeF(60, 48),
+                    scheme);
+    }
+};
+
+// A process monitor whose table the test sets; samples 4 s apart.
+struct Processes
+{
+    ManualClock clock;
+    QList<ProcessReading> table;
+    std::shared_ptr<int> reads = std::make_shared<int>(0);
+    ProcessMonitor monitor { clock, [this, reads = reads] {
+                                ++*reads;
+                                return table;
+                            } };
+
+    void sample(QList<ProcessReading> readings)
+    {
+        table = std::move(readings);
+        clock.advance(4s);
+        QSignalSpy changed(&monitor, &ProcessMonitor::changed);
+        monitor.refresh();
+        QVERIFY(changed.wait(5000));
+    }
+};
+
+ProcessReading process(qint32 pid, const QString &name, quint64 cpuSeconds, quint64 memory = 0)
+{
+    return ProcessReading { pid, 1, name, cpuSeconds * 1'000'000'000, memory };
+}
+
+} // namespace
+
+// The views of the system readings drawn offscreen: the metric tiles of every kind, the metric
+// panel, the process list in both forms, and the temperature tile and panel.
+class SystemReadingsViewsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_applications;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A system monitor installed in the user's application folder only.
+        qputenv("XDG_DATA_HOME", m_applications.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", m_applications.filePath(u"none"_s).toLocal8Bit());
+        QVERIFY(
+            writeFile(m_applications.filePath(u"applications/org.kde.plasma-systemmonitor.desktop"_s),
+                      "[Desktop Entry]\nType=Application\nName=System Monitor\nExec=plasma-systemmonitor\n"));
+    }
+
+    void metricKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<MetricTile::Layout>("layout");
+        QTest::addColumn<std::optional<double>>("value");
+
+        MetricsSnapshot snapshot;
+        using L = MetricTile::Layout;
+        QTest::newRow("cpu") << u"cpu"_s << L::gauge << std::optional(12.0);
+        QTest::newRow("ram") << u"ram"_s << L::gauge << std::optional(34.0);
+        QTest::newRow("storage") << u"storage"_s << L::gauge << std::optional(56.0);
+        QTest::newRow("battery") << u"battery"_s << L::gauge << std::optional(78.0);
+        QTest::newRow("cpuChart") << u"cpuChart"_s << L::chart << std::optional(12.0);
+        QTest::newRow("ramChart") << u"ramChart"_s << L::chart << std::optional(34.0);
+        QTest::newRow("systemChart") << u"systemChart"_s << L::chart << std::optional<double>();
+        QTest::newRow("network") << u"network"_s << L::network << std::optional<double>();
+        QTest::newRow("networkDownload") << u"networkDownload"_s << L::network << std::optional<double>();
+        QTest::newRow("networkUpload") << u"networkUpload"_s << L::network << std::optional<double>();
+        QTest::newRow("networkChart has the rates")
+            << u"networkChart"_s << L::network << std::optional<double>();
+    }
+    void metricKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(MetricTile::Layout, layout);
+        QFETCH(std::optional<double>, value);
+
+        MetricsSnapshot snapshot;
+        snapshot.cpu = 12;
+        snapshot.memory = 34;
+        snapshot.disk = 56;
+        snapshot.battery = 78;
+        QCOMPARE(MetricTile::layout(kind), layout);
+        QCOMPARE(MetricTile::value(kind, snapshot), value);
+    }
+
+    void gaugesShowTheirFigure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<std::optional<double>>("battery");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<bool>("orange");
+
+        QTest::newRow("cpu in the accent") << u"cpu"_s << std::optional(87.4) << u"43"_s << false;
+        QTest::newRow("memory in orange whatever the accent")
+            << u"ram"_s << std::optional(87.4) << u"91"_s << true;
+        QTest::newRow("storage in the accent") << u"storage"_s << std::optional(87.4) << u"75"_s << false;
+        QTest::newRow("battery") << u"battery"_s << std::optional(87.4) << u"87"_s << false;
+        QTest::newRow("no battery is a dash") << u"battery"_s << std::optional<double>() << u"—"_s << false;
+    }
+    void gaugesShowTheirFigure()
+    {
+        QFETCH(QString, kind);
+        QFETCH(std::optional<double>, battery);
+        QFETCH(QString, figure);
+        QFETCH(bool, orange);
+
+        MetricsSnapshot snapshot;
+        snapshot.cpu = 42.5;
+        snapshot.memory = 91;
+        snapshot.disk = 75;
+        snapshot.battery = battery;
+        Readings readings(snapshot);
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            const Drawn drawn = readings.tile(kind, {}, scheme);
+            QCOMPARE(drawn.texts, QStringList { figure });
+            QCOMPARE(drawn.symbols.size(), 1);
+            const ThemeColor expected = orange ? ThemeColor::hue(ThemeColor::Hue::orange) : cyan;
+            QVERIFY(near(drawn.symbols.first(), expected.resolve(scheme)));
+        }
+    }
+
+    void chartsShowTheirLabelAndFigure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("cpu");
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::newRow("catalog name in capitals")
+            << u"cpuChart"_s << QString() << 42.5 << QStringList { u"43%"_s, u"CPU CHART"_s };
+        QTest::newRow("halves below round down")
+            << u"cpuChart"_s << QString() << 42.49 << QStringList { u"42%"_s, u"CPU CHART"_s };
+        QTest::newRow("the system chart shows the CPU")
+            << u"systemChart"_s << QString() << 7.0
+            << QStringList { u"7%"_s, Catalog::find(u"systemChart"_s).name.toUpper() };
+        QTest::newRow("a title wins")
+            << u"ramChart"_s << u"Mem load"_s << 7.0 << QStringList { u"30%"_s, u"MEM LOAD"_s };
+    }
+    void chartsShowTheirLabelAndFigure()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(double, cpu);
+        QFETCH(QStringList, texts);
+
+        MetricsSnapshot snapshot;
+        snapshot.cpu = cpu;
+        snapshot.memory = 30;
+        Readings readings(snapshot, { 1, 2 }, { 3, 4 });
+        QCOMPARE(readings.tile(kind, title).texts, texts);
+    }
+
+    void networkLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("texts");
+
+        const QString down = u"↓ 2 KiB/s"_s;
+        QTest::newRow("network") << u"network"_s << QStringList { u"NETWORK"_s, down, u"↑ 0 bytes/s"_s };
+        QTest::newRow("download only") << u"networkDownload"_s << QStringList { u"NETWORK"_s, down };
+        QTest::newRow("upload") << u"networkUpload"_s << QStringList { u"NETWORK"_s, down, u"↑ 0 bytes/s"_s };
+        QTest::newRow("chart") << u"networkChart"_s << QStringList { u"NETWORK"_s, down, u"↑ 0 bytes/s"_s };
+    }
+    void networkLines()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, texts);
+
+        MetricsSnapshot snapshot;
+        snapshot.download = 1536.7;
+        snapshot.upload = -3;
+        Readings readings(snapshot);
+        const Drawn drawn = readings.tile(kind);
+        QCOMPARE(drawn.texts, texts);
+        // The header's symbol in the accent.
+        QCOMPARE(drawn.symbols.size(), 1);
+        QVERIFY(near(drawn.symbols.first(), cyan.resolve(ColorScheme::dark)));
+    }
+
+    // A reading that moves nothing the tile shows costs the dock no redraw.
+    void tileDrawsAgainOnlyWhenItsFaceChanges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<MetricsSnapshot>("next");
+        QTest::addColumn<bool>("draws");
+
+        MetricsSnapshot start;
+        start.cpu = 42.2;
+        start.download = 1000;
+        MetricsSnapshot same = start;
+        same.cpu = 42.21;
+        same.download = 1000.4;
+        same.memory = 80;
+        MetricsSnapshot busier = start;
+        busier.cpu = 43;
+        MetricsSnapshot faster = start;
+        faster.download = 5000;
+        QTest::newRow("gauge, same figure and arc") << u"cpu"_s << same << false;
+        QTest::newRow("gauge, another figure") << u"cpu"_s << busier << true;
+        QTest::newRow("download, same rate") << u"networkDownload"_s << same << false;
+        QTest::newRow("download, another rate") << u"networkDownload"_s << faster << true;
+        QTest::newRow("download, another CPU share") << u"networkDownload"_s << busier << false;
+    }
+    void tileDrawsAgainOnlyWhenItsFaceChanges()
+    {
+        QFETCH(QString, kind);
+        QFETCH(MetricsSnapshot, next);
+        QFETCH(bool, draws);
+
+        MetricsSnapshot start;
+        start.cpu = 42.2;
+        start.download = 1000;
+        Readings readings(start);
+        const MetricTile view(DockWidget { QUuid::createUuid(), kind, {}, {} }, cyan, readings.metrics);
+        QSignalSpy changed(&view, &TileView::changed);
+        readings.metrics.setSnapshot(next);
+        QCOMPARE(changed.count(), draws ? 1 : 0);
+    }
+
+    void chartDrawsAgainWithEverySample()
+    {
+        Readings readings;
+        const MetricTile view(DockWidget { QUuid::createUuid(), u"cpuChart"_s, {}, {} }, cyan,
+                              readings.metrics);
+        QSignalSpy changed(&view, &TileView::changed);
+        readings.metrics.sample();
+        readings.metrics.sample();
+        QCOMPARE(changed.count(), 2);
+    }
+
+    // Every kind in both schemes, drawn for real: each leaves ink inside its frame and none
+    // outside it.
+    void everyKindDrawsInsideItsFrame()
+    {
+        MetricsSnapshot snapshot;
+        snapshot.cpu = 42;
+        snapshot.memory = 88;
+        snapshot.disk = 60;
+        snapshot.battery = 80;
+        snapshot.download = 2'000'000;
+        snapshot.upload = 30'000;
+        Readings readings(snapshot, { 10, 50, 20, 80, 42 }, { 60, 70, 88 });
+        for (const QString &kind :
+             { u"cpu"_s, u"ram"_s, u"storage"_s, u"battery"_s, u"cpuChart"_s, u"ramChart"_s, u"systemChart"_s,
+               u"network"_s, u"networkDownload"_s, u"networkUpload"_s, u"networkChart"_s }) {
+            for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+                const bool wide = kind.contains(u"Chart"_s) || kind.startsWith(u"network"_s);
+                QImage image(wide ? 160 : 76, 64, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                const QRectF frame = QRectF(image.rect()).adjusted(8, 8, -8, -8);
+                {
+                    QPainter painter(&image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    MetricTile(DockWidget { QUuid::createUuid(), kind, {}, {} }, cyan, readings.metrics)
+                        .paint(painter, frame, scheme);
+                }
+                int inside = 0;
+                int outside = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) > 0) {
+                            ++(frame.adjusted(-2, -2, 2, 2).contains(QPointF(x + 0.5, y + 0.5)) ? inside
+                                                                                                : outside);
+                        }
+                    }
+                }
+                QVERIFY2(inside > 50, qPrintable(kind));
+                QVERIFY2(outside == 0, qPrintable(kind + u' ' + QString::number(outside)));
+            }
+        }
+    }
+
+    void detailsListTheReadings_data()
+    {
+        QTest::addColumn<MetricsSnapshot>("snapshot");
+        QTest::addColumn<QStringList>("values");
+
+        MetricsSnapshot busy;
+        busy.cpu = 12.34;
+        busy.memoryUsed = 8.0 * (1 << 30);
+        busy.memoryTotal = 16.0 * (1 << 30);
+        busy.diskFree = 250.0 * (1 << 30);
+        busy.battery = 80.4;
+        busy.download = 1'000'000;
+        busy.upload = -5;
+        QTest::newRow("readings") << busy << QStringList { u"12.3%"_s, u"8 GiB / 16 GiB"_s, u"250 GiB"_s,
+                                                           u"80%"_s,   u"977 KiB/s"_s,      u"0 bytes/s"_s };
+        QTest::newRow("nothing read yet")
+            << MetricsSnapshot {}
+            << QStringList { u"0.0%"_s,      u"0 bytes / 0 bytes"_s, u"0 bytes"_s, u"No battery reported"_s,
+                             u"0 bytes/s"_s, u"0 bytes/s"_s };
+    }
+    void detailsListTheReadings()
+    {
+        QFETCH(MetricsSnapshot, snapshot);
+        QFETCH(QStringList, values);
+
+        TestStore t;
+        AppStore &store = t.create();
+        WidgetPanel panel(QUuid::createUuid(), store, DockWidget { QUuid::createUuid(), u"cpu"_s, {}, {} });
+        auto *details = qobject_cast<SystemMetricDetails *>(panel.content());
+        QVERIFY(details);
+        // The panel follows the metrics as they publish.
+        store.system().setSnapshot(snapshot);
+        QStringList shown;
+        for (const QLabel *label : details->valueLabels()) {
+            shown.append(label->text());
+        }
+        QCOMPARE(shown, values);
+    }
+
+    void detailsButtonStartsTheSystemMonitorOnce()
+    {
+        RecordingOpener opener;
+        TestStore t;
+        t.environment.opener = &opener;
+        AppStore &store = t.create();
+        WidgetPanel panel(QUuid::createUuid(), store,
+                          DockWidget { QUuid::createUuid(), u"network"_s, {}, {} });
+        panel.show();
+        auto *details = qobject_cast<SystemMetricDetails *>(panel.content());
+        QVERIFY(details);
+        details->monitorButton()->click();
+        QCOMPARE(opener.requests,
+                 QStringList {
+                     u"launchEntry "_s
+                     + m_applications.filePath(u"applications/org.kde.plasma-systemmonitor.desktop"_s) });
+        QCOMPARE(panel.content(), details);
+    }
+
+    void processValues_data()
+    {
+        QTest::addColumn<std::optional<double>>("cpu");
+        QTest::addColumn<quint64>("memory");
+        QTest::addColumn<QString>("cpuText");
+        QTest::addColumn<QString>("memoryText");
+
+        QTest::newRow("rounds to one decimal")
+            << std::optional(99.96) << quint64(0) << u"100.0%"_s << u"0 bytes"_s;
+        QTest::newRow("tiny shares read 0.0")
+            << std::optional(0.04) << quint64(1 << 20) << u"0.0%"_s << u"1 MiB"_s;
+        QTest::newRow("two cores") << std::optional(250.0) << quint64(1536) << u"250.0%"_s << u"2 KiB"_s;
+        QTest::newRow("no share") << std::optional<double>() << quint64(1) << u"—"_s << u"1 byte"_s;
+        QTest::newRow("beyond the largest count")
+            << std::optional(1.0) << std::numeric_limits<quint64>::max() << u"1.0%"_s << u"8 EiB"_s;
+    }
+    void processValues()
+    {
+        QFETCH(std::optional<double>, cpu);
+        QFETCH(quint64, memory);
+        QFETCH(QString, cpuText);
+        QFETCH(QString, memoryText);
+
+        const ProcessUsage row { ProcessReading { 1, 1, u"x"_s, 0, memory }, cpu };
+        QCOMPARE(ProcessUsageView::valueText(row, false), cpuText);
+        QCOMPARE(ProcessUsageView::valueText(row, true), memoryText);
+    }
+
+    void compactListShowsTheTopThree()
+    {
+        Processes p;
+        const ProcessUsageView view(p.monitor);
+        QCOMPARE(draw(view, QSizeF(164, 48)).texts, QStringList { u"Sampling processes…"_s });
+        QCOMPARE(*p.reads, 0);
+
+        p.sample({ process(1, u"init"_s, 0), process(2, u"idle"_s, 0), process(3, u"busy"_s, 0),
+                   process(4, u"spin"_s, 0) });
+        p.sample({ process(1, u"init"_s, 0), process(2, u"idle"_s, 0), process(3, u"busy"_s, 2),
+                   process(4, u"spin"_s, 4), process(5, u"new"_s, 9) });
+        QCOMPARE(draw(view, QSizeF(164, 48)).texts,
+                 QStringList({ u"100.0%"_s, u"spin"_s, u"50.0%"_s, u"busy"_s, u"0.0%"_s, u"init"_s }));
+        // The tile never asks for a sample itself.
+        QCOMPARE(*p.reads, 2);
+    }
+
+    void panelListsTwelveAndSwitchesOrder()
+    {
+        Processes p;
+        ProcessUsagePanel panel(p.monitor);
+        QCOMPARE(*p.reads, 0);
+        panel.show();
+        // Shown, it asks for a sample; a second show while it is taken does not.
+        panel.hide();
+        panel.show();
+        QTRY_COMPARE(panel.footnoteLabel()->text(), u"Process figures are unavailable on this computer."_s);
+        QCOMPARE(*p.reads, 1);
+        QVERIFY(panel.emptyLabel()->isVisible());
+        QCOMPARE(panel.emptyLabel()->text(), panel.footnoteLabel()->text());
+
+        QList<ProcessReading> many;
+        for (int pid = 1; pid <= 15; ++pid) {
+            many.append(process(pid, u"p"_s + QString::number(pid), 0, quint64(pid) * 1000));
+        }
+        p.sample(many);
+        QVERIFY(!panel.emptyLabel()->isVisible());
+        QCOMPARE(panel.shownRows().size(), 12);
+        // No share yet: in the table's order.
+        QCOMPARE(panel.shownRows().first().reading.pid, 1);
+        QVERIFY(panel.cpuButton()->isChecked());
+
+        panel.ramButton()->click();
+        QVERIFY(panel.sortsByMemory());
+        QCOMPARE(panel.shownRows().first().reading.pid, 15);
+        QCOMPARE(panel.shownRows().last().reading.pid, 4);
+        // Sorting again takes no new sample.
+        QCOMPARE(*p.reads, 2);
+    }
+
+    void temperatureTexts_data()
+    {
+        QTest::addColumn<std::optional<double>>("celsius");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("none") << std::optional<double>() << u"—"_s;
+        QTest::newRow("rounded") << std::optional(48.4) << u"48°C"_s;
+        QTest::newRow("half up") << std::optional(48.5) << u"49°C"_s;
+        QTest::newRow("below zero") << std::optional(-3.0) << u"-3°C"_s;
+    }
+    void temperatureTexts()
+    {
+        QFETCH(std::optional<double>, celsius);
+        QFETCH(QString, text);
+        QCOMPARE(TemperatureTile::valueText(celsius), text);
+    }
+
+    void temperatureWithAndWithoutAReading()
+    {
+        QTemporaryDir sys;
+        SystemTemperature sensor(sys.path());
+        const TemperatureTile figure(sensor, false);
+        const TemperatureTile chart(sensor, true);
+        QCOMPARE(draw(figure, QSizeF(60, 80)).texts, QStringList({ u"—"_s, u"Unavailable"_s }));
+        QCOMPARE(draw(chart, wideTile).texts, QStringList({ u"—"_s, u"CPU TEMP"_s }));
+
+        QVERIFY(writeFile(sys.filePath(u"class/thermal/thermal_zone0/temp"_s), "61000\n"));
+        QVERIFY(writeFile(sys.filePath(u"class/thermal/thermal_zone0/type"_s), "iwlwifi\n"));
+        QVERIFY(writeFile(sys.filePath(u"class/thermal/thermal_zone0/trip_point_0_type"_s), "passive\n"));
+        QVERIFY(writeFile(sys.filePath(u"class/thermal/thermal_zone0/trip_point_0_temp"_s), "60000\n"));
+        TemperaturePanel panel(sensor);
+        QSignalSpy changed(&sensor, &SystemTemperature::changed);
+        panel.show();
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(panel.captionLabel()->text(),
+                 u"Numeric CPU temperature is unavailable on this computer. Thermal state: Warm."_s);
+        QVERIFY(sensor.history().isEmpty());
+
+        QVERIFY(writeFile(sys.filePath(u"class/hwmon/hwmon0/name"_s), "k10temp\n"));
+        for (const auto &[input, value] :
+             { std::pair { "temp1", "45000" }, { "temp2", "47000" }, { "temp3", "52000" } }) {
+            QVERIFY(writeFile(sys.filePath(u"class/hwmon/hwmon0/"_s + QLatin1String(input) + u"_input"_s),
+                              QByteArray(value) + '\n'));
+        }
+        // Refresh pressed twice in a row reads once.
+        panel.refreshButton()->click();
+        panel.refreshButton()->click();
+        QVERIFY(changed.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(panel.captionLabel()->text(),
+                 u"Average of 3 CPU temperature sensors. Read-only hardware monitor data."_s);
+        QCOMPARE(draw(figure, QSizeF(60, 80)).texts, QStringList { u"48°C"_s });
+        QCOMPARE(draw(chart, wideTile).texts, QStringList({ u"48°C"_s, u"CPU TEMP"_s }));
+        QCOMPARE(sensor.history(), QList<double>({ 48 }));
+    }
+
+    void thermalWords_data()
+    {
+        QTest::addColumn<ThermalState>("state");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("nominal") << ThermalState::nominal << u"Normal"_s;
+        QTest::newRow("fair") << ThermalState::fair << u"Warm"_s;
+        QTest::newRow("serious") << ThermalState::serious << u"High"_s;
+        QTest::newRow("critical") << ThermalState::critical << u"Critical"_s;
+        QTest::newRow("unknown") << ThermalState::unknown << u"Unknown"_s;
+    }
+    void thermalWords()
+    {
+        QFETCH(ThermalState, state);
+        QFETCH(QString, word);
+        QCOMPARE(TemperaturePanel::thermalWord(state), word);
+    }
+};
+
+QTEST_MAIN(SystemReadingsViewsTest)
+#include "SystemReadingsViewsTest.moc"
