@@ -417,9 +417,9 @@ void AppStore::add(const QString &kind)
     assign([&] { return WidgetOperations::add(m_config, index, kind); });
 }
 
-void AppStore::addWidget(const DockWidget &widget)
+bool AppStore::addWidget(const DockWidget &widget)
 {
-    assign([&] { return WidgetOperations::addCopy(m_config, m_config.activeIndex(), widget); });
+    return assign([&] { return WidgetOperations::addCopy(m_config, m_config.activeIndex(), widget); });
 }
 
 void AppStore::remove(const QUuid &widget)

@@ -54,6 +54,10 @@ public:
     WeatherLocation &weatherLocation();
     PerplexityUsage &perplexity();
 
+    // Shows a value at once, without a job: refreshes end here, and the library's previews put
+    // their sample readings in place with it.
+    void publish(const QUuid &widget, RemoteValue value);
+
 Q_SIGNALS:
     void remoteChanged(const QUuid &widget);
 
@@ -70,7 +74,6 @@ private:
     // Starts the next few waiting jobs and comes back for the rest in a later pass of the event
     // loop, so a refresh of many widgets never holds the main thread for long.
     void startWaiting();
-    void publish(const QUuid &widget, RemoteValue value);
     QCoro::Task<> run(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
     QCoro::Task<RemoteValue> load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
     // The program's own readers run there; started on first use.

@@ -15,6 +15,7 @@
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
+#include "ui/library/LibraryCard.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockSurface.h"
 #include "ui/theme/StyledAppIcon.h"
@@ -1135,7 +1136,10 @@ void DockView::dropEvent(QDropEvent *event)
         return;
     }
     try {
-        m_store.addWidget(WidgetTransfer::decode(text));
+        // A card of the library carries a launcher's app or folder; text from elsewhere does not.
+        const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
+                                                                          : WidgetTransfer::Origin::outside;
+        m_store.addWidget(WidgetTransfer::decode(text, origin));
     } catch (const DomainError &refusal) {
         m_store.setError(refusal.message());
     } catch (const std::exception &) {
