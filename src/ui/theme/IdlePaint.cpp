@@ -1,6 +1,7 @@
 #include "ui/theme/IdlePaint.h"
 
 #include <QCoreApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -40,9 +41,13 @@ void drawInPlace(QPainter &painter, const QRectF &area, const Drawing &drawing)
 
 void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing)
 {
+    // Only the raster engine gains from a copy; other devices (a PDF, a recording) keep the
+    // drawing itself.
     const QCoreApplication *application = QCoreApplication::instance();
+    const QPaintEngine *engine = painter.paintEngine();
     const std::optional<QTransform> transform = plainTransform(painter);
-    if (!application || QThread::currentThread() != application->thread() || !transform) {
+    if (!application || QThread::currentThread() != application->thread() || !transform || !engine
+        || engine->type() != QPaintEngine::Raster) {
         drawInPlace(painter, area, drawing);
         return;
     }
