@@ -68,58 +68,6 @@ QString aiSentence(AIProvider provider)
     return {};
 }
 
-// The direct providers' sentences, as the widget editor shows them under its connection picker.
-QString directSentence(DirectProvider provider)
-{
-    switch (provider.provider()) {
-    case DirectProvider::polar:
-        return u"Net revenue from Polar Metrics for the last 30 days. Requires metrics:read."_s;
-    case DirectProvider::dodoPayments:
-        return u"Net payment ledger credits less refunds, disputes and related fees over 30 days; excludes "
-               "payouts and transfers."_s;
-    case DirectProvider::dub:
-        return u"Clicks, leads and sales over 7 days, or your saved short links. Requires a Dub API key and "
-               u"an "
-               "eligible analytics plan."_s;
-    case DirectProvider::simpleAnalytics:
-        return u"Unique visitors and daily history over 7 days. Public sites work without a key; private "
-               u"sites "
-               "need a Simple Analytics API key."_s;
-    case DirectProvider::dataFast:
-        return u"Unique visitors and daily history over 7 days. Use a website key, or an account token with "
-               "analytics:read and a website ID."_s;
-    case DirectProvider::shopify:
-        return u"Shopify Analytics uses report totals and refund attribution in your store\u2019s time zone. "
-               "Requires read_reports and Shopify's protected customer data approval. Paid-order totals use "
-               "read_orders and attribute later returns to the order date."_s;
-    case DirectProvider::youTube:
-        return u"Channel subscribers, views and videos from the YouTube Data API. Use your Google API key; "
-               "hidden subscriber counts stay unavailable."_s;
-    case DirectProvider::x:
-        return u"Follower, following and post counts from the X API. Requires your X app\u2019s bearer token "
-               u"and "
-               "an eligible API plan."_s;
-    case DirectProvider::tikTok:
-        return u"Your authorized TikTok account\u2019s follower, video and like counts. Requires an access "
-               u"token "
-               "with user.info.stats."_s;
-    case DirectProvider::gmail:
-        return u"Inbox unread count and latest message headers. Use a Gmail OAuth access token with "
-               "gmail.readonly. No messages are sent or marked read."_s;
-    case DirectProvider::dropbox:
-        return u"Browse file metadata in one Dropbox folder. Use an OAuth token with files.metadata.read. No "
-               "files are uploaded or changed."_s;
-    case DirectProvider::homeAssistant:
-        return u"Read the current state of a Home Assistant entity using your server address and long-lived "
-               "access token."_s;
-    case DirectProvider::twelveData:
-        return u"Stock quotes, daily history and watchlists from Twelve Data. Requires your API key; "
-               u"exchange "
-               "availability and delays depend on your plan."_s;
-    }
-    return {};
-}
-
 QString serviceSentence(ConnectedService service)
 {
     switch (service.service()) {
@@ -232,7 +180,7 @@ std::optional<QString> ServiceDetailsSection::explanation(const DockWidget &widg
         return aiSentence(*provider);
     }
     if (const std::optional<DirectProvider> provider = DirectProvider::match(widget.kind)) {
-        return directSentence(*provider);
+        return provider->explanation();
     }
     if (const std::optional<ConnectedService> service = ConnectedService::match(widget.kind)) {
         return serviceSentence(*service);
