@@ -1,8 +1,12 @@
 #include "ui/panels/sections/IntegrationSection.h"
 
 #include "model/WidgetOption.h"
+#include "services/connection/OAuthProvider.h"
+#include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/KindSection.h"
+#include "ui/panels/sections/OAuthConnectView.h"
+#include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/panels/sections/ZoomStandIn.h"
 
 #include <QVBoxLayout>
@@ -27,8 +31,12 @@ bool IntegrationSection::showsZoomControls(const DockWidget &widget)
 
 void IntegrationSection::evaluate()
 {
-    const bool zoom = showsZoomControls(m_panel.widget());
+    const DockWidget widget = m_panel.widget();
+    const bool zoom = showsZoomControls(widget);
     if (m_shown && zoom == m_zoom) {
+        if (m_details) {
+            m_details->setValue(m_panel.store().remote().value(widget.id));
+        }
         return;
     }
     m_zoom = zoom;
@@ -36,10 +44,21 @@ void IntegrationSection::evaluate()
         m_shown->hide();
         m_shown->deleteLater();
     }
+    m_details = nullptr;
     if (zoom) {
         m_shown = new ZoomStandIn(m_panel, this);
     } else {
-        m_shown = new KindSection(m_panel, this);
+        m_shown = new QWidget(this);
+        auto *parts = new QVBoxLayout(m_shown);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(14);
+        parts->addWidget(new KindSection(m_panel, m_shown));
+        if (const std::optional<OAuthProvider> provider = OAuthProviders::match(widget.kind)) {
+            parts->addWidget(new OAuthConnectView(m_panel.store(), widget, *provider, m_shown));
+        }
+        m_details = new ServiceDetailsView(m_shown);
+        m_details->setValue(m_panel.store().remote().value(widget.id));
+        parts->addWidget(m_details);
     }
     layout()->addWidget(m_shown);
 }
