@@ -5,6 +5,7 @@
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/routines/WeatherLocation.h"
+#include "services/connection/OperationCancelled.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/usage/PerplexityUsage.h"
@@ -185,6 +186,9 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
         QCoro::Task<RemoteValue> loading = load(widget, fahrenheit, job);
         value = co_await loading;
     } catch (const JobCancelled &) {
+        co_return;
+    } catch (const OperationCancelled &) {
+        // A token refresh overtaken by a new sign-in: the next refresh reads the new tokens.
         co_return;
     } catch (const ServiceHTTPError &error) {
         failure = error.message();

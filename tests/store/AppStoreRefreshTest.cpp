@@ -1,4 +1,5 @@
 #include "model/DomainError.h"
+#include "services/connection/OperationCancelled.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/TestStore.h"
 
@@ -106,6 +107,21 @@ private Q_SLOTS:
         const RemoteValue shown = store.remote().value(w.id);
         QCOMPARE(shown.value, QStringLiteral("call 2"));
         QVERIFY(!shown.loading && !shown.failed);
+    }
+
+    void anOvertakenTokenRefreshPublishesNoFailure()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        m_answer = [](int) -> RemoteValue { throw OperationCancelled {}; };
+        AppStore &store = t.create();
+        const DockWidget w = widget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue shown = store.remote().value(w.id);
+        QVERIFY(!shown.failed);
+        QCOMPARE(shown.subtitle, QStringLiteral("Updating…"));
     }
 
     void loadingKeepsTheLastLists()
