@@ -1,5 +1,6 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 
+#include "model/WidgetPanelPlacement.h"
 #include "platform/Clock.h"
 #include "services/connection/OAuthSignIn.h"
 #include "store/AppStore.h"
@@ -88,6 +89,9 @@ OAuthConnectView::OAuthConnectView(AppStore &store, const DockWidget &widget, OA
     noteLabel->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     noteLabel->setWordWrap(true);
+    // The whole note stays readable when the panel is short of room; the details list gives way.
+    noteLabel->setMinimumHeight(noteLabel->heightForWidth(
+        int(WidgetPanelPlacement::width - 2 * WidgetPanelPlacement::contentMargin)));
     rows->addWidget(noteLabel);
 
     auto *buttons = new QHBoxLayout;

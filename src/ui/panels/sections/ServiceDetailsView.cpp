@@ -18,8 +18,9 @@ namespace {
 void serviceDetailsTwoLines(QLabel &label)
 {
     label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setMaximumHeight(QFontMetrics(label.font()).lineSpacing() * 2);
-    label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 }
 
 // One list row: title and subtitle on a faint rounded card, opening its link when clicked.
@@ -43,6 +44,8 @@ public:
             Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
         serviceDetailsTwoLines(*subtitle);
         lines->addWidget(subtitle);
+        // A card keeps its lines when the list is short of room: the list scrolls instead.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         if (m_link) {
             setCursor(Qt::PointingHandCursor);
             setToolTip(m_link->toDisplayString());
