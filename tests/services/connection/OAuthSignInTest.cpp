@@ -158,6 +158,30 @@ private Q_SLOTS:
         }
     }
 
+    void connectNeedsTheFieldsAsTyped_data()
+    {
+        QTest::addColumn<OAuthProvider>("provider");
+        QTest::addColumn<QString>("clientID");
+        QTest::addColumn<QString>("clientSecret");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("gmail without secret") << OAuthProvider::gmail << u"id"_s << QString() << true;
+        QTest::newRow("gmail without id") << OAuthProvider::gmail << QString() << u"s"_s << false;
+        QTest::newRow("blank id counts as typed") << OAuthProvider::dropbox << u"  "_s << QString() << true;
+        QTest::newRow("tiktok without secret") << OAuthProvider::tiktok << u"key"_s << QString() << false;
+        QTest::newRow("tiktok with both") << OAuthProvider::tiktok << u"key"_s << u"s"_s << true;
+    }
+    void connectNeedsTheFieldsAsTyped()
+    {
+        QFETCH(OAuthProvider, provider);
+        QFETCH(QString, clientID);
+        QFETCH(QString, clientSecret);
+        QFETCH(bool, enabled);
+        OAuthSignIn signIn(oauthSignInWidgetId, provider, {});
+        signIn.setClientID(clientID);
+        signIn.setClientSecret(clientSecret);
+        QCOMPARE(signIn.canConnect(), enabled);
+    }
+
     void cancelledAttemptWritesNothingLater()
     {
         MemoryCredentialStore credentials;
