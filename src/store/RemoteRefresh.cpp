@@ -5,7 +5,7 @@
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/routines/WeatherLocation.h"
-#include "services/connection/OperationCancelled.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/usage/PerplexityUsage.h"
@@ -16,11 +16,18 @@
 
 using namespace std::chrono_literals;
 
-// A refresh job's handle: cancelling only marks it; the job checks the mark when its loader
-// answers and then drops the answer.
+// A refresh job's handle: cancelling marks it, and the job checks the mark when its loader
+// answers and then drops the answer; a reader that takes the cancellation stops sending requests.
 struct RemoteRefresh::Job
 {
     bool cancelled = false;
+    std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
+
+    void cancel()
+    {
+        cancelled = true;
+        cancellation->cancel();
+    }
 };
 
 namespace {
@@ -77,7 +84,7 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
         return;
     }
     if (const auto job = m_jobs.value(id)) {
-        job->cancelled = true;
+        job->cancel();
     }
     const QUuid generation = QUuid::createUuid();
     m_generations.insert(id, generation);
@@ -115,7 +122,7 @@ void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit
 void RemoteRefresh::reset(const QUuid &widget)
 {
     if (const auto job = m_jobs.value(widget)) {
-        job->cancelled = true;
+        job->cancel();
     }
     m_generations.remove(widget);
     m_retryAt.remove(widget);
@@ -142,7 +149,7 @@ void RemoteRefresh::clear()
 void RemoteRefresh::cancelAll()
 {
     for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
-        job->cancelled = true;
+        job->cancel();
     }
 }
 
@@ -187,7 +194,7 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
         value = co_await loading;
     } catch (const JobCancelled &) {
         co_return;
-    } catch (const OperationCancelled &) {
+    } catch (const TaskCancelled &) {
         // A token refresh overtaken by a new sign-in: the next refresh reads the new tokens.
         co_return;
     } catch (const ServiceHTTPError &error) {
@@ -257,6 +264,7 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
 
     ServiceContext services;
     services.keychain = m_keychain;
+    services.cancellation = job->cancellation;
     QCoro::Task<RemoteValue> metric
         = loaders.metric ? loaders.metric(widget) : RemoteAPI::metric(widget, std::move(services));
     co_return co_await metric;

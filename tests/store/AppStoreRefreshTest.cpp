@@ -1,5 +1,5 @@
 #include "model/DomainError.h"
-#include "services/connection/OperationCancelled.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/TestStore.h"
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         TestStore t;
         Gate gate;
         installLoaders(t, gate);
-        m_answer = [](int) -> RemoteValue { throw OperationCancelled {}; };
+        m_answer = [](int) -> RemoteValue { throw TaskCancelled {}; };
         AppStore &store = t.create();
         const DockWidget w = widget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
         store.refresh(w);

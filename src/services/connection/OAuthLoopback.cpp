@@ -2,8 +2,8 @@
 
 #include "model/DomainError.h"
 #include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/OAuthContract.h"
-#include "services/connection/OperationCancelled.h"
 
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -29,7 +29,7 @@ OAuthLoopback::OAuthLoopback(Clock &clock, QObject *parent)
 
 OAuthLoopback::~OAuthLoopback()
 {
-    stop(std::make_exception_ptr(OperationCancelled {}));
+    stop(std::make_exception_ptr(TaskCancelled {}));
 }
 
 bool OAuthLoopback::isListening() const
@@ -39,7 +39,7 @@ bool OAuthLoopback::isListening() const
 
 QUrl OAuthLoopback::start(quint16 port, const QString &state)
 {
-    stop(std::make_exception_ptr(OperationCancelled {}));
+    stop(std::make_exception_ptr(TaskCancelled {}));
     m_completed = false;
     m_expectedState = state;
     m_server = new QTcpServer(this);
@@ -63,7 +63,7 @@ QCoro::Task<QString> OAuthLoopback::code()
         co_return pending.code;
     }
     if (m_completed || m_waiting) {
-        throw OperationCancelled {};
+        throw TaskCancelled {};
     }
     const auto waiter = std::make_shared<OAuthLoopbackWaiter>();
     m_waiting = waiter;

@@ -41,7 +41,7 @@ public:
     QUrl start(quint16 port, const QString &state);
     // The authorization code of the redirect, once one is accepted; a redirect that came before
     // is returned at once. Throws OAuthDeclined, the time-out's DomainError, the error of a
-    // stop(), or OperationCancelled when the run has already ended or another caller waits.
+    // stop(), or TaskCancelled when the run has already ended or another caller waits.
     QCoro::Task<QString> code();
     // Ends the run: the listener closes and a waiting caller fails with `error`. Harmless at any
     // time.

@@ -1,5 +1,7 @@
 #include "services/connection/OAuthProvider.h"
 
+#include "services/direct/DirectHosts.h"
+
 using namespace Qt::StringLiterals;
 
 OAuthEndpoints OAuthEndpoints::of(OAuthProvider provider)
@@ -7,14 +9,13 @@ OAuthEndpoints OAuthEndpoints::of(OAuthProvider provider)
     switch (provider) {
     case OAuthProvider::gmail:
         return { u"https://accounts.google.com/o/oauth2/v2/auth"_s, u"https://oauth2.googleapis.com/token"_s,
-                 u"https://gmail.googleapis.com/gmail/v1/users/me/labels/INBOX"_s };
+                 DirectHosts {}.gmail };
     case OAuthProvider::dropbox:
         return { u"https://www.dropbox.com/oauth2/authorize"_s, u"https://api.dropboxapi.com/oauth2/token"_s,
-                 u"https://api.dropboxapi.com/2/files/list_folder"_s };
+                 DirectHosts {}.dropbox };
     case OAuthProvider::tiktok:
         return { u"https://www.tiktok.com/v2/auth/authorize/"_s,
-                 u"https://open.tiktokapis.com/v2/oauth/token/"_s,
-                 u"https://open.tiktokapis.com/v2/user/info/"_s };
+                 u"https://open.tiktokapis.com/v2/oauth/token/"_s, DirectHosts {}.tikTok };
     }
     Q_UNREACHABLE();
     return {};

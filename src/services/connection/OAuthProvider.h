@@ -18,7 +18,7 @@ struct OAuthEndpoints
     QString authorization;
     // Where codes and refresh tokens are exchanged.
     QString token;
-    // The address a connected widget reads; its host is the one a stored sign-in is bound to.
+    // The address of the provider's API; a stored sign-in is bound to its host.
     QString api;
 
     static OAuthEndpoints of(OAuthProvider provider);

@@ -1,16 +1,16 @@
 #include "services/connection/OAuthSignIn.h"
 
 #include "model/DomainError.h"
-#include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/OAuthContract.h"
 #include "services/connection/OAuthLoopback.h"
 #include "services/connection/OAuthRecord.h"
 #include "services/connection/OAuthTokens.h"
-#include "services/connection/OperationCancelled.h"
 #include "services/connection/ProviderData.h"
+#include "services/direct/DirectProvider.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +28,7 @@ OAuthSignIn::~OAuthSignIn()
     // The form went away: its sign-in ends and writes nothing.
     m_attempt.reset();
     if (m_loopback) {
-        m_loopback->stop(std::make_exception_ptr(OperationCancelled {}));
+        m_loopback->stop(std::make_exception_ptr(TaskCancelled {}));
     }
 }
 
@@ -87,26 +87,10 @@ void OAuthSignIn::cancel()
 {
     m_attempt.reset();
     if (m_loopback) {
-        m_loopback->stop(std::make_exception_ptr(OperationCancelled {}));
+        m_loopback->stop(std::make_exception_ptr(TaskCancelled {}));
     }
     m_connecting = false;
     setMessage(u"Sign-in cancelled."_s);
-}
-
-DockWidget OAuthSignIn::configured(const DockWidget &widget, const OAuthEndpoints &endpoints,
-                                   OAuthProvider provider)
-{
-    if (provider == OAuthProvider::dropbox) {
-        const QString path = widget.options.value(u"dropboxPath"_s);
-        if (!path.isEmpty() && !path.startsWith(u'/')) {
-            throw DomainError::invalid(u"A Dropbox folder path starts with /, or is empty for root."_s);
-        }
-    }
-    DockWidget made = widget;
-    made.options.insert(WidgetOption::connectionMode, ConnectionMode::native);
-    made.options.insert(WidgetOption::endpoint,
-                        ProviderData::url(endpoints.api, {}).toString(QUrl::FullyEncoded));
-    return made;
 }
 
 QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, QString clientID,
@@ -120,7 +104,7 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
         const QString verifier = OAuthContract::random();
         const QUrl redirect = loopback->start(OAuthProviders::loopbackPort(provider), state);
         if (!isCurrent(guard, attempt)) {
-            throw OperationCancelled {};
+            throw TaskCancelled {};
         }
         const QUrl page = ProviderData::url(
             endpoints.authorization,
@@ -131,7 +115,7 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
         QCoro::Task<QString> waiting = loopback->code();
         const QString code = co_await waiting;
         if (!isCurrent(guard, attempt)) {
-            throw OperationCancelled {};
+            throw TaskCancelled {};
         }
         QCoro::Task<QJsonValue> exchange = OAuthContract::post(
             endpoints.token,
@@ -139,7 +123,7 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
             m_environment.clock);
         const QJsonValue answer = co_await exchange;
         if (!isCurrent(guard, attempt)) {
-            throw OperationCancelled {};
+            throw TaskCancelled {};
         }
         const OAuthRecord record = OAuthContract::record(answer, provider, clientID, clientSecret,
                                                          std::nullopt, m_environment.clock->now());
@@ -147,15 +131,20 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
         // widget deleted meanwhile gets no keyring item.
         const std::optional<DockWidget> stored = m_environment.storedWidget(m_widget);
         if (!stored) {
-            throw OperationCancelled {};
+            throw TaskCancelled {};
         }
-        const DockWidget connected = configured(*stored, endpoints, provider);
+        // Every kind that signs in with OAuth has its direct provider.
+        const std::optional<DirectProvider> direct = DirectProvider::match(stored->kind);
+        if (!direct) {
+            throw DomainError::invalid(u"This widget cannot be connected through the browser."_s);
+        }
+        const DockWidget connected = direct->configured(*stored);
         OAuthTokens::save(*m_environment.keychain, Keychain::account(connected),
                           QString::fromUtf8(record.toJson()));
         m_environment.apply(connected);
         m_clientSecret.clear();
         setMessage(u"Connected. Offline access is saved in the keyring."_s);
-    } catch (const OperationCancelled &) {
+    } catch (const TaskCancelled &) {
         if (isCurrent(guard, attempt)) {
             setMessage(u"Sign-in cancelled."_s);
         }
@@ -171,7 +160,7 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
         }
     }
     if (loopback) {
-        loopback->stop(std::make_exception_ptr(OperationCancelled {}));
+        loopback->stop(std::make_exception_ptr(TaskCancelled {}));
     }
     if (isCurrent(guard, attempt)) {
         m_connecting = false;

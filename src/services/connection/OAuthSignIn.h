@@ -60,11 +60,6 @@ public:
     // Abandons the current sign-in; nothing it would still learn is kept.
     void cancel();
 
-    // The widget switched to the provider: "native" connection and the provider's address.
-    // Throws DomainError for a Dropbox folder path that does not start with "/".
-    static DockWidget configured(const DockWidget &widget, const OAuthEndpoints &endpoints,
-                                 OAuthProvider provider);
-
 Q_SIGNALS:
     void changed();
 

@@ -3,9 +3,9 @@
 #include "model/DomainError.h"
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/OAuthContract.h"
-#include "services/connection/OperationCancelled.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -114,7 +114,7 @@ QCoro::Task<> OAuthTokens::refresh(std::shared_ptr<OAuthRefreshFlight> flight, O
             const QMutexLocker locked(&oauthAccountLock(account));
             const std::optional<QString> current = keychain->read(account);
             if (!current || *current != text) {
-                throw OperationCancelled {};
+                throw TaskCancelled {};
             }
             keychain->save(QString::fromUtf8(renewed.toJson()), account);
         }

@@ -50,7 +50,7 @@ public:
 
     // The widget's credential, or none when the keyring holds nothing for it. Throws the
     // keyring's DomainError, "This saved sign-in belongs to a different provider.", the token
-    // endpoint's and the record's errors, or OperationCancelled when the widget was signed in
+    // endpoint's and the record's errors, or TaskCancelled when the widget was signed in
     // again or removed while its refresh ran.
     QCoro::Task<std::optional<QString>> token(DockWidget widget, Keychain &keychain);
 

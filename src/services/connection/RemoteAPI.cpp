@@ -76,8 +76,10 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::directProvider: {
-        QCoro::Task<RemoteValue> reading
-            = DirectProvider::match(widget.kind)->fetch(widget, context.keychain);
+        DirectContext direct;
+        direct.keychain = context.keychain;
+        direct.cancellation = context.cancellation;
+        QCoro::Task<RemoteValue> reading = DirectProvider::match(widget.kind)->fetch(widget, direct);
         co_return co_await reading;
     }
     case MetricRoute::connectedService: {

@@ -1,7 +1,7 @@
 #include "services/connection/OAuthLoopback.h"
 
 #include "model/DomainError.h"
-#include "services/connection/OperationCancelled.h"
+#include "services/connection/Cancellation.h"
 #include "support/ManualClock.h"
 
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ QCoro::Task<QString> oauthLoopbackOutcome(QCoro::Task<QString> waiting)
         co_return co_await waiting;
     } catch (const DomainError &error) {
         co_return u"!"_s + error.message();
-    } catch (const OperationCancelled &) {
+    } catch (const TaskCancelled &) {
         co_return u"cancelled"_s;
     }
 }
@@ -230,8 +230,8 @@ private Q_SLOTS:
         ManualClock clock;
         OAuthLoopback fresh(clock);
         // Stopping a new object, or twice, harms nothing.
-        fresh.stop(std::make_exception_ptr(OperationCancelled {}));
-        fresh.stop(std::make_exception_ptr(OperationCancelled {}));
+        fresh.stop(std::make_exception_ptr(TaskCancelled {}));
+        fresh.stop(std::make_exception_ptr(TaskCancelled {}));
 
         OAuthLoopback loopback(clock);
         loopback.start(0, u"S"_s);

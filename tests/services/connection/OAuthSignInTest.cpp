@@ -145,7 +145,10 @@ private Q_SLOTS:
         if (success) {
             const DockWidget &connected = applied.first();
             QCOMPARE(connected.options.value(WidgetOption::connectionMode), u"native"_s);
-            QCOMPARE(connected.options.value(WidgetOption::endpoint), OAuthEndpoints::of(provider).api);
+            QCOMPARE(connected.options.value(WidgetOption::endpoint),
+                     provider == OAuthProvider::dropbox
+                         ? u"https://api.dropboxapi.com/2/files/list_folder"_s
+                         : u"https://gmail.googleapis.com/gmail/v1/users/me/labels/INBOX"_s);
             QCOMPARE(connected.options.value(u"dropboxPath"_s), dropboxPath);
             QCOMPARE(connected.title, stored.title);
             const std::optional<OAuthRecord> record

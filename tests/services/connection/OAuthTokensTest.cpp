@@ -2,8 +2,8 @@
 
 #include "model/DomainError.h"
 #include "model/WidgetOption.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
-#include "services/connection/OperationCancelled.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
@@ -61,7 +61,7 @@ QCoro::Task<QString> oauthTokensOutcome(QCoro::Task<std::optional<QString>> aski
     try {
         const std::optional<QString> token = co_await asking;
         co_return token ? *token : u"none"_s;
-    } catch (const OperationCancelled &) {
+    } catch (const TaskCancelled &) {
         co_return u"cancelled"_s;
     } catch (const DomainError &error) {
         co_return u"!"_s + error.message();
