@@ -175,7 +175,11 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_layoutSignature = LayoutSignature(m_config);
 }
 
-AppStore::~AppStore() = default;
+AppStore::~AppStore()
+{
+    // The remote readings run on a thread of their own and read the keychain: stop them first.
+    m_refresh.reset();
+}
 
 void AppStore::connectServices()
 {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
 
@@ -48,8 +49,19 @@ OAuthTokens::~OAuthTokens() = default;
 
 OAuthTokens &OAuthTokens::shared()
 {
-    static OAuthTokens *holder
-        = new OAuthTokens(Clock::system(), &OAuthEndpoints::of, QCoreApplication::instance());
+    // One per thread that reads services, as the shared session is: in practice the service
+    // thread's. Their writes meet under the process-wide lock of each account.
+    thread_local OAuthTokens *holder = nullptr;
+    thread_local std::unique_ptr<OAuthTokens> owned;
+    if (!holder) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread()) {
+            holder = new OAuthTokens(Clock::system(), &OAuthEndpoints::of, application);
+        } else {
+            owned = std::make_unique<OAuthTokens>(Clock::system());
+            holder = owned.get();
+        }
+    }
     return *holder;
 }
 

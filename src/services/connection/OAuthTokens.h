@@ -33,7 +33,7 @@ Q_SIGNALS:
 
 // Hands out a widget's credential: a plain credential as stored, or the access token of a
 // browser sign-in, refreshed first when 60 seconds or less remain. At most one refresh runs per
-// keyring account, however many readers ask. Main thread only.
+// keyring account, however many readers ask. Each holder stays on the thread it was made on.
 class OAuthTokens : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     explicit OAuthTokens(Clock &clock, Endpoints endpoints = &OAuthEndpoints::of, QObject *parent = nullptr);
     ~OAuthTokens() override;
 
-    // The program's one holder, on the system clock and the providers' own addresses.
+    // The holder of the calling thread, on the system clock and the providers' own addresses.
     static OAuthTokens &shared();
 
     // The widget's credential, or none when the keyring holds nothing for it. Throws the
