@@ -1,4 +1,5 @@
 #include "model/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestStore.h"
@@ -107,6 +108,21 @@ private Q_SLOTS:
         const RemoteValue shown = store.remote().value(w.id);
         QCOMPARE(shown.value, QStringLiteral("call 2"));
         QVERIFY(!shown.loading && !shown.failed);
+    }
+
+    void anOvertakenTokenRefreshPublishesNoFailure()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        m_answer = [](int) -> RemoteValue { throw TaskCancelled {}; };
+        AppStore &store = t.create();
+        const DockWidget w = widget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue shown = store.remote().value(w.id);
+        QVERIFY(!shown.failed);
+        QCOMPARE(shown.subtitle, QStringLiteral("Updating…"));
     }
 
     void loadingKeepsTheLastLists()
