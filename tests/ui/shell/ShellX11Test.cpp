@@ -58,7 +58,7 @@ quint64 focusedWindow()
 }
 
 // The window's place and size on the screen, by the X server.
-QRect placeOf(const QWidget &window)
+QRect shellPlaceOf(const QWidget &window)
 {
     const QString out = run(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
     const auto number = [&](const QString &label) {
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(panel.view());
         QTRY_VERIFY(panel.window()->isVisible());
         QCOMPARE(panel.view()->message(), conflict);
-        const int withMessage = placeOf(*panel.window()).height();
+        const int withMessage = shellPlaceOf(*panel.window()).height();
         QCOMPARE(withMessage, panel.view()->sizeHint().height());
         QVERIFY(!panel.view()->messageFrame().isEmpty());
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         hotKeys.setup();
         QCOMPARE(store.error(), std::nullopt);
         QCOMPARE(panel.view()->message(), QString());
-        QTRY_VERIFY(placeOf(*panel.window()).height() < withMessage);
+        QTRY_VERIFY(shellPlaceOf(*panel.window()).height() < withMessage);
         panel.hide();
     }
 
@@ -484,13 +484,13 @@ private Q_SLOTS:
         // 640 × 58, centred, its top a third of the visible height down.
         const QRect visible = QApplication::primaryScreen()->availableGeometry();
         QCOMPARE(visible, QRect(0, 0, 1200, 900));
-        QTRY_COMPARE(placeOf(*bar.window()), QRect(280, 300, 640, 58));
+        QTRY_COMPARE(shellPlaceOf(*bar.window()), QRect(280, 300, 640, 58));
 
         run(u"xdotool"_s, { u"type"_s, u"al"_s });
         QTRY_COMPARE(bar.model()->query(), u"al"_s);
         QTRY_COMPARE(bar.model()->results().size(), 3);
         // The window grew to show them.
-        QTRY_COMPARE(placeOf(*bar.window()).height(), 58 + 3 * 44 + 8);
+        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 3 * 44 + 8);
         QCOMPARE(bar.model()->selectedIndex(), 0);
         press(u"Down"_s);
         QTRY_COMPARE(bar.model()->selectedIndex(), 1);
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
-        QTRY_COMPARE(placeOf(*first).size(), size);
+        QTRY_COMPARE(shellPlaceOf(*first).size(), size);
 
         // Another window comes in front; opening this one again brings it forward.
         OtherWindow other(u"Other"_s);
