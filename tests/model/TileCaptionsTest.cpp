@@ -1,7 +1,6 @@
 #include "model/TileCaptions.h"
 
 #include "model/TimerFace.h"
-#include "support/MetaTypes.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "model/TimeMath.h"
 
-#include "support/MetaTypes.h"
 
 #include <QTest>
 #include <cmath>
