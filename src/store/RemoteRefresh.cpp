@@ -4,27 +4,39 @@
 #include "model/WidgetFamily.h"
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
-#include "services/routines/WeatherLocation.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "services/connection/ServiceThread.h"
+#include "services/routines/WeatherLocation.h"
 #include "services/usage/PerplexityUsage.h"
 
 #include <QPointer>
 #include <chrono>
-#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
-// A refresh job's handle: cancelling only marks it; the job checks the mark when its loader
-// answers and then drops the answer.
+// A refresh job's handle: cancelling marks it, and the job checks the mark when its loader
+// answers and then drops the answer; a reader that takes the cancellation stops sending requests,
+// also on the service thread.
 struct RemoteRefresh::Job
 {
     bool cancelled = false;
+    std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
+
+    void cancel()
+    {
+        cancelled = true;
+        cancellation->cancel();
+    }
 };
 
 namespace {
 
 constexpr auto defaultRetryDelay = 300s;
+// Jobs started in one pass of the event loop: each costs the main thread a little, and a
+// hundred at once would hold it for milliseconds.
+constexpr int startsPerPass = 10;
 
 const QString fallbackSymbol = QStringLiteral("cloud.sun.fill");
 
@@ -55,6 +67,9 @@ RemoteRefresh::RemoteRefresh(Clock &clock, RemoteLoaders loaders, QObject *paren
     , m_clock(clock)
     , m_loaders(std::move(loaders))
 {
+    m_starter.setSingleShot(true);
+    m_starter.setInterval(0);
+    connect(&m_starter, &QTimer::timeout, this, &RemoteRefresh::startWaiting);
 }
 
 RemoteRefresh::~RemoteRefresh()
@@ -76,7 +91,7 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
         return;
     }
     if (const auto job = m_jobs.value(id)) {
-        job->cancelled = true;
+        job->cancel();
     }
     const QUuid generation = QUuid::createUuid();
     m_generations.insert(id, generation);
@@ -99,7 +114,23 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
 
     auto job = std::make_shared<Job>();
     m_jobs.insert(id, job);
-    run(widget, generation, fahrenheit, job);
+    // Started once the current main-thread work (the rest of refreshAll) is done.
+    m_waiting.append({ widget, generation, fahrenheit, job });
+    m_starter.start();
+}
+
+void RemoteRefresh::startWaiting()
+{
+    const QList<Start> starting = m_waiting.mid(0, startsPerPass);
+    m_waiting.remove(0, starting.size());
+    if (!m_waiting.isEmpty()) {
+        m_starter.start();
+    }
+    for (const Start &start : starting) {
+        if (!start.job->cancelled) {
+            run(start.widget, start.generation, start.fahrenheit, start.job);
+        }
+    }
 }
 
 void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit)
@@ -114,7 +145,7 @@ void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit
 void RemoteRefresh::reset(const QUuid &widget)
 {
     if (const auto job = m_jobs.value(widget)) {
-        job->cancelled = true;
+        job->cancel();
     }
     m_generations.remove(widget);
     m_retryAt.remove(widget);
@@ -141,7 +172,7 @@ void RemoteRefresh::clear()
 void RemoteRefresh::cancelAll()
 {
     for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
-        job->cancelled = true;
+        job->cancel();
     }
 }
 
@@ -151,6 +182,14 @@ WeatherLocation &RemoteRefresh::weatherLocation()
         m_weatherLocation = std::make_unique<WeatherLocation>();
     }
     return *m_weatherLocation;
+}
+
+ServiceThread &RemoteRefresh::serviceThread()
+{
+    if (!m_serviceThread) {
+        m_serviceThread = std::make_unique<ServiceThread>();
+    }
+    return *m_serviceThread;
 }
 
 PerplexityUsage &RemoteRefresh::perplexity()
@@ -171,12 +210,6 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
                                  std::shared_ptr<Job> job)
 {
     const QPointer<RemoteRefresh> guard(this);
-    // Start only once the current main-thread work (the rest of refreshAll) is done.
-    co_await QCoro::sleepFor(0ms);
-    if (!guard || job->cancelled) {
-        co_return;
-    }
-
     std::optional<RemoteValue> value;
     QString failure;
     std::optional<QDateTime> retry;
@@ -242,18 +275,24 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
             const QString city = QStringLiteral("Current location");
             QCoro::Task<RemoteValue> forecast = loaders.forecast
                 ? loaders.forecast(here.latitude, here.longitude, city, fahrenheit)
-                : RemoteAPI::forecast(here.latitude, here.longitude, city, fahrenheit);
+                : serviceThread().run([here, city, fahrenheit] {
+                      return RemoteAPI::forecast(here.latitude, here.longitude, city, fahrenheit);
+                  });
             co_return co_await forecast;
         }
         const QString city = option(WidgetOption::city);
-        QCoro::Task<RemoteValue> weather
-            = loaders.weather ? loaders.weather(city, fahrenheit) : RemoteAPI::weather(city, fahrenheit);
+        QCoro::Task<RemoteValue> weather = loaders.weather
+            ? loaders.weather(city, fahrenheit)
+            : serviceThread().run([city, fahrenheit] { return RemoteAPI::weather(city, fahrenheit); });
         co_return co_await weather;
     }
 
     ServiceContext services;
     services.keychain = m_keychain;
-    QCoro::Task<RemoteValue> metric
-        = loaders.metric ? loaders.metric(widget) : RemoteAPI::metric(widget, std::move(services));
+    // A paged reading stops at its next page once this job is cancelled or superseded.
+    services.cancellation = job->cancellation;
+    QCoro::Task<RemoteValue> metric = loaders.metric
+        ? loaders.metric(widget)
+        : serviceThread().run([widget, services] { return RemoteAPI::metric(widget, services); });
     co_return co_await metric;
 }

@@ -6,13 +6,15 @@
 #include "services/connection/ServiceHosts.h"
 
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
+class Cancellation;
 class GeocodeCache;
 class Keychain;
 
 // What the readings of remote widgets use besides the widget: its credentials, the services'
-// addresses and the geocoding cache.
+// addresses, the geocoding cache and whether the work was given up.
 struct ServiceContext
 {
     // No keychain reads no credential.
@@ -20,6 +22,8 @@ struct ServiceContext
     ServiceHosts hosts;
     // The program's shared cache when none is given.
     GeocodeCache *geocodeCache = nullptr;
+    // Where a reader that sends several requests learns that its job was cancelled; none: never.
+    std::shared_ptr<Cancellation> cancellation;
     // When set, reads every route but the generic endpoint in place of the program's readers
     // (previews and tests).
     std::function<QCoro::Task<RemoteValue>(MetricRoute, DockWidget)> reader;
