@@ -283,7 +283,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         DockConfiguration imported;

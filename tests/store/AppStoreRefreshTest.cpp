@@ -327,14 +327,14 @@ private Q_SLOTS:
     void largeRefreshStartsEveryJob()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
         DockConfiguration c = store.config();
         c.profiles[0].widgets.clear();
         for (int i = 0; i < 25; ++i) {
             c.profiles[0].widgets.append(
-                widget("analyticsGitHub", { { "endpoint", "https://example.org" } }));
+                refreshingWidget("analyticsGitHub", { { "endpoint", "https://example.org" } }));
         }
         store.setConfig(c);
         store.refreshAll();
@@ -356,7 +356,8 @@ private Q_SLOTS:
         server.setHandler([](QSslSocket &, const HttpsTestServer::Request &) {});
         auto t = std::make_unique<TestStore>();
         AppStore &store = t->create();
-        const DockWidget w = widget("analyticsGitHub", { { "endpoint", server.url("/stats").toString() } });
+        const DockWidget w
+            = refreshingWidget("analyticsGitHub", { { "endpoint", server.url("/stats").toString() } });
         QSignalSpy changes(&store, &AppStore::remoteChanged);
         store.refresh(w);
         QTRY_COMPARE(server.requests().size(), 1);

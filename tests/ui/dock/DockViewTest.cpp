@@ -1024,9 +1024,9 @@ void DockViewTest::aTickRedrawsTheClockAlone()
 
     TestStore test;
     AppStore &store = test.create();
-    const DockWidget water = widget(u"drinkWater"_s);
-    const DockWidget clock = widget(u"analogClassicLight"_s);
-    const DockWidget note = widget(u"scratchNote"_s);
+    const DockWidget water = viewWidget(u"drinkWater"_s);
+    const DockWidget clock = viewWidget(u"analogClassicLight"_s);
+    const DockWidget note = viewWidget(u"scratchNote"_s);
     DockConfiguration configuration = store.config();
     configuration.profiles[configuration.activeIndex()].widgets = { water, clock, note };
     configuration.style = style;
