@@ -113,11 +113,11 @@ private Q_SLOTS:
     void anOvertakenTokenRefreshPublishesNoFailure()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         m_answer = [](int) -> RemoteValue { throw TaskCancelled {}; };
         AppStore &store = t.create();
-        const DockWidget w = widget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
+        const DockWidget w = refreshingWidget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
         store.refresh(w);
         settle(gate);
         const RemoteValue shown = store.remote().value(w.id);
