@@ -72,6 +72,7 @@ DockWidget received(DockWidget widget, Origin origin)
 {
     QMap<QString, QString> &options = widget.options;
     options.remove(WidgetOption::codexExecutable);
+    options.remove(WidgetOption::historyDirectory);
     options.remove(WidgetOption::steps);
     options.remove(WidgetOption::paths);
     if (origin != Origin::library) {

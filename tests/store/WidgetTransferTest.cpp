@@ -162,6 +162,8 @@ private Q_SLOTS:
         QTest::newRow("Codex executable")
             << "codexUsage" << Options { { "codexExecutable", "/tmp/x" }, { "connectionMode", "codexLocal" } }
             << false << none;
+        QTest::newRow("history folder")
+            << "geminiAPIUsage" << Options { { "historyDirectory", "/home/someone/.gemini" } } << false << none;
         QTest::newRow("workflow steps")
             << "workflow" << Options { { "steps", "/usr/bin/xterm" } } << false << none;
         QTest::newRow("app folder paths")
