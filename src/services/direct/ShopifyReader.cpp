@@ -133,6 +133,10 @@ QCoro::Task<RemoteValue> orders(DockWidget widget, QString token, QUrl url, QTim
                                 QString currency, DirectContext context)
 {
     const qint64 days = periodDays(widget);
+    // The saved widget was checked already; an option changed since must not size the series.
+    if (days != 1 && days != 7 && days != 30) {
+        throw DomainError::invalid(QStringLiteral("Choose a period of 1, 7, or 30 days."));
+    }
     const QDateTime now = storeNow(context);
     const QDate today = now.toTimeZone(zone).date();
     const QDateTime currentStart = today.addDays(1 - days).startOfDay(zone);

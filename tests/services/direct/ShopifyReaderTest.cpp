@@ -286,10 +286,21 @@ private Q_SLOTS:
             u"FROM sales SHOW total_sales TIMESERIES day SINCE 2026-03-10 UNTIL 2026-03-10 ORDER BY day ASC"_s);
     }
 
+    // Only the store query is sent; a huge period never sizes a daily series.
+    void refusesAnUnsupportedPeriodBeforeAsking_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("days");
+        QTest::newRow("analytics, 2 days") << u"analytics"_s << u"2"_s;
+        QTest::newRow("orders, 99999999 days") << u"orders"_s << u"99999999"_s;
+        QTest::newRow("orders, -7 days") << u"orders"_s << u"-7"_s;
+    }
     void refusesAnUnsupportedPeriodBeforeAsking()
     {
+        QFETCH(QString, mode);
+        QFETCH(QString, days);
         const ShopOutcome outcome = QCoro::waitFor(
-            shopOutcome(read({ { "periodDays", "2" }, { "shopifyReportMode", "analytics" } })));
+            shopOutcome(read({ { u"periodDays"_s, days }, { u"shopifyReportMode"_s, mode } })));
         QCOMPARE(outcome.failure, u"Choose a period of 1, 7, or 30 days."_s);
         QCOMPARE(sent().size(), 1);
     }
