@@ -3,30 +3,63 @@
 # a private session bus of its own, measured from /proc after a settling time:
 #   cpu%       CPU time of all threads, in % of one core (schedstat, nanoseconds)
 #   wake/s     times a thread went to sleep a second (voluntary switches, each ends in a wake-up),
-#              all threads; "preempt/s" are involuntary switches, which grow with the machine's load
+#              all threads; "main/s" those of the main thread alone; "preempt/s" are involuntary
+#              switches, which grow with the machine's load
 #   rss        resident memory in MB, anonymous and file-backed
 #   thr        threads at the end
 #   libs       shared libraries mapped, and their size on disk in MB
 #   helpers    processes started for it (its children and what its bus started), with their RSS
-# The rows:
+# The rows, without options:
 #   plank                     the plain dock
 #   default                   Halvorn's default dock (seven widgets, an analog clock with seconds)
 #   default, reveal at edge   the same dock hidden until the pointer reaches the bottom edge
 #   calendar + voice panel    the default dock with a calendar tile and a voice memo tile, whose
 #                             panel is open
 #   after they close          the panel closed and the profile without them selected
+# With --metrics[=kind,...]: a fixed dock of one bookmarks tile (nothing live), and one of the
+# given kinds alone (by default a CPU gauge and a download speed tile). The heartbeat takes the
+# system sample inside its own wake-up, once a second.
+# With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
+# now-playing tile following the desktop's players while one (the fake player, by default the
+# build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.
 # Below each row, the threads that woke more than once a minute.
-# Plank is installed when it is missing (as root, through apt-get).
-# Usage: benchmarks/dock-idle.sh [path/to/halvorn] [seconds] [settle seconds]
+# Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
+# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player]] [path/to/halvorn]
+#        [seconds] [settle seconds]
 set -euo pipefail
 
+script=$(realpath "$0")
+arguments=("$@")
+mode=default
+kinds=cpu,networkDownload
+player=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --metrics) mode=metrics ;;
+    --metrics=*) mode=metrics kinds=${1#--metrics=} ;;
+    --now-playing) mode=now-playing ;;
+    --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
+    -*)
+        echo "unknown option $1" >&2
+        exit 2
+        ;;
+    *) break ;;
+    esac
+    shift
+done
 halvorn=$(realpath "${1:-build/src/halvorn}")
 seconds=${2:-60}
 settle=${3:-10}
-script=$(realpath "$0")
+if ! [[ $kinds =~ ^[A-Za-z0-9]+(,[A-Za-z0-9]+)*$ ]]; then
+    echo "widget kinds are names separated by commas: $kinds" >&2
+    exit 2
+fi
+if [ "$mode" = now-playing ]; then
+    player=$(realpath "${player:-$(dirname "$halvorn")/../tests/support/fake-mpris-player}")
+fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
-    if ! command -v plank >/dev/null; then
+    if [ "$mode" = default ] && ! command -v plank >/dev/null; then
         if [ "$(id -u)" = 0 ]; then
             if ! apt-get install -y --no-install-recommends plank >/dev/null; then
                 apt-get update >/dev/null
@@ -38,7 +71,7 @@ if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
         fi
     fi
     export HALVORN_IDLE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$script" "$halvorn" "$seconds" "$settle"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$script" "${arguments[@]}"
 fi
 
 scratch=$(mktemp -d)
@@ -46,7 +79,9 @@ bus=
 program=
 home=
 address=
+fake=
 cleanup() {
+    [ -n "$fake" ] && kill "$fake" 2>/dev/null || true
     [ -n "$program" ] && kill "$program" 2>/dev/null || true
     [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
@@ -80,6 +115,8 @@ in_session() {
 end_session() {
     [ -n "$program" ] && { kill -TERM "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
     program=
+    [ -n "$fake" ] && { kill "$fake" 2>/dev/null || true; wait "$fake" 2>/dev/null || true; }
+    fake=
     local helper
     for helper in $(helpers); do
         kill "$helper" 2>/dev/null || true
@@ -114,7 +151,8 @@ threads() {
     done
 }
 
-# Processes started for the program: its own children and what its bus started. Services the
+# Processes started for the program: its own children and what its bus started (not the fake
+# player, which stands for one the desktop runs). Services the
 # bus starts may leave it for init, so they are found by the session's runtime folder, which
 # only this session's processes have in their environment.
 helpers() {
@@ -126,7 +164,7 @@ helpers() {
             pid=${file#/proc/}
             echo "${pid%/environ}"
         done
-    } | sort -un | grep -v -x -e "$program" -e "$bus" -e "$$" || true
+    } | sort -un | grep -v -x -e "$program" -e "$bus" -e "$$" -e "${fake:-$$}" || true
 }
 
 report() {
@@ -147,16 +185,17 @@ report() {
     fi
     awk -v label="$label" -v s="$seconds" -v anon="$rss_anon" -v file="$rss_file" \
         -v thr="$(ls /proc/"$program"/task | wc -l)" -v libs="$library_count" -v libmb="$library_mb" \
-        -v helpers="$helper_text" '
+        -v helpers="$helper_text" -v main="$program" '
         NR == FNR { v[$1] = $2; n[$1] = $3; run[$1] = $4; next }
         {
             dv = $2 - v[$1]; dn = $3 - n[$1]; dr = $4 - run[$1]
             wake += dv; preempt += dn; cpu += dr
+            if ($1 == main) { mainwake = dv }
             if (dv / s > 1 / 60) { per = per sprintf("    %-18s %6.2f wake/s\n", $5 " (" $1 ")", dv / s) }
         }
         END {
-            printf "%-26s %7.3f %7.2f %9.2f %6.1f %6.1f %4d %5d %7s  %s\n", label, 100 * cpu / 1e9 / s,
-                wake / s, preempt / s, anon / 1024, file / 1024, thr, libs, libmb, helpers
+            printf "%-26s %7.3f %7.2f %6.2f %9.2f %6.1f %6.1f %4d %5d %7s  %s\n", label, 100 * cpu / 1e9 / s,
+                wake / s, mainwake / s, preempt / s, anon / 1024, file / 1024, thr, libs, libmb, helpers
             printf "%s", per
         }' "$before" "$after"
 }
@@ -216,7 +255,46 @@ start_halvorn() {
 }
 
 echo "idle for ${seconds} s after ${settle} s, pointer still; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
-echo "program                      cpu%  wake/s preempt/s  anon   file  thr  libs lib-MB  helpers"
+echo "program                      cpu%  wake/s main/s preempt/s  anon   file  thr  libs lib-MB  helpers"
+
+if [ "$mode" = metrics ]; then
+    for shown in bookmarks "$kinds"; do
+        new_session "metrics-${shown//,/-}"
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+shown['widgets'] = [widget(kind) for kind in '$shown'.split(',')]
+"
+        start_halvorn
+        measure "$shown"
+        end_session
+    done
+    exit 0
+fi
+
+if [ "$mode" = now-playing ]; then
+    for playing in no yes; do
+        new_session "playing-$playing"
+        in_session "$player" halvornidle Paused </dev/null >/dev/null 2>&1 &
+        fake=$!
+        configure "
+config['layout'] = 'fixed'
+config.pop('rememberedMediaSource', None)
+if '$playing' == 'yes':
+    shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+    shown['widgets'].append(widget('nowPlayingExpanded'))
+    config['rememberedMediaSource'] = 'system'
+"
+        start_halvorn
+        if [ "$playing" = yes ]; then
+            measure "fixture + now playing"
+        else
+            measure "fixture"
+        fi
+        end_session
+    done
+    exit 0
+fi
 
 new_session plank
 in_session plank >/dev/null 2>&1 &

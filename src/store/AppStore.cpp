@@ -175,7 +175,11 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_layoutSignature = LayoutSignature(m_config);
 }
 
-AppStore::~AppStore() = default;
+AppStore::~AppStore()
+{
+    // The remote readings run on a thread of their own and read the keychain: stop them first.
+    m_refresh.reset();
+}
 
 void AppStore::connectServices()
 {
@@ -413,9 +417,9 @@ void AppStore::add(const QString &kind)
     assign([&] { return WidgetOperations::add(m_config, index, kind); });
 }
 
-void AppStore::addWidget(const DockWidget &widget)
+bool AppStore::addWidget(const DockWidget &widget)
 {
-    assign([&] { return WidgetOperations::addCopy(m_config, m_config.activeIndex(), widget); });
+    return assign([&] { return WidgetOperations::addCopy(m_config, m_config.activeIndex(), widget); });
 }
 
 void AppStore::remove(const QUuid &widget)

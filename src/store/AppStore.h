@@ -150,7 +150,9 @@ public:
     void update(const DockWidget &widget);
     void set(const QUuid &widget, const QString &key, const std::optional<QString> &value);
     void add(const QString &kind);
-    void addWidget(const DockWidget &widget);
+    // Appends a copy under a new id; false when nothing was added (a full profile, a widget
+    // validation refuses), with the reason in error().
+    bool addWidget(const DockWidget &widget);
     void remove(const QUuid &widget);
     void move(const QUuid &widget, int offset);
     void moveDisplayed(int from, int to);

@@ -3,6 +3,7 @@
 #include "model/AtomicFile.h"
 #include "model/DomainError.h"
 #include "model/Persistence.h"
+#include "store/WidgetTransfer.h"
 
 #include <QFile>
 
@@ -23,6 +24,12 @@ DockConfiguration read(const QString &path)
     try {
         DockConfiguration imported = DockConfiguration::fromJson(bytes);
         imported.validate();
+        // A file from elsewhere is no more trusted than a dropped widget.
+        for (DockProfile &profile : imported.profiles) {
+            for (DockWidget &widget : profile.widgets) {
+                widget = WidgetTransfer::received(std::move(widget), WidgetTransfer::Origin::outside);
+            }
+        }
         return imported;
     } catch (const DomainError &) {
         throw;

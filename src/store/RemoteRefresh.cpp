@@ -4,20 +4,21 @@
 #include "model/WidgetFamily.h"
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
-#include "services/routines/WeatherLocation.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "services/connection/ServiceThread.h"
+#include "services/routines/WeatherLocation.h"
 #include "services/usage/PerplexityUsage.h"
 
 #include <QPointer>
 #include <chrono>
-#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 
 // A refresh job's handle: cancelling marks it, and the job checks the mark when its loader
-// answers and then drops the answer; a reader that takes the cancellation stops sending requests.
+// answers and then drops the answer; a reader that takes the cancellation stops sending requests,
+// also on the service thread.
 struct RemoteRefresh::Job
 {
     bool cancelled = false;
@@ -33,6 +34,9 @@ struct RemoteRefresh::Job
 namespace {
 
 constexpr auto defaultRetryDelay = 300s;
+// Jobs started in one pass of the event loop: each costs the main thread a little, and a
+// hundred at once would hold it for milliseconds.
+constexpr int startsPerPass = 10;
 
 const QString fallbackSymbol = QStringLiteral("cloud.sun.fill");
 
@@ -63,6 +67,9 @@ RemoteRefresh::RemoteRefresh(Clock &clock, RemoteLoaders loaders, QObject *paren
     , m_clock(clock)
     , m_loaders(std::move(loaders))
 {
+    m_starter.setSingleShot(true);
+    m_starter.setInterval(0);
+    connect(&m_starter, &QTimer::timeout, this, &RemoteRefresh::startWaiting);
 }
 
 RemoteRefresh::~RemoteRefresh()
@@ -107,7 +114,23 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
 
     auto job = std::make_shared<Job>();
     m_jobs.insert(id, job);
-    run(widget, generation, fahrenheit, job);
+    // Started once the current main-thread work (the rest of refreshAll) is done.
+    m_waiting.append({ widget, generation, fahrenheit, job });
+    m_starter.start();
+}
+
+void RemoteRefresh::startWaiting()
+{
+    const QList<Start> starting = m_waiting.mid(0, startsPerPass);
+    m_waiting.remove(0, starting.size());
+    if (!m_waiting.isEmpty()) {
+        m_starter.start();
+    }
+    for (const Start &start : starting) {
+        if (!start.job->cancelled) {
+            run(start.widget, start.generation, start.fahrenheit, start.job);
+        }
+    }
 }
 
 void RemoteRefresh::refreshAll(const QList<DockWidget> &widgets, bool fahrenheit)
@@ -161,6 +184,14 @@ WeatherLocation &RemoteRefresh::weatherLocation()
     return *m_weatherLocation;
 }
 
+ServiceThread &RemoteRefresh::serviceThread()
+{
+    if (!m_serviceThread) {
+        m_serviceThread = std::make_unique<ServiceThread>();
+    }
+    return *m_serviceThread;
+}
+
 PerplexityUsage &RemoteRefresh::perplexity()
 {
     if (!m_perplexity) {
@@ -179,12 +210,6 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
                                  std::shared_ptr<Job> job)
 {
     const QPointer<RemoteRefresh> guard(this);
-    // Start only once the current main-thread work (the rest of refreshAll) is done.
-    co_await QCoro::sleepFor(0ms);
-    if (!guard || job->cancelled) {
-        co_return;
-    }
-
     std::optional<RemoteValue> value;
     QString failure;
     std::optional<QDateTime> retry;
@@ -250,19 +275,24 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
             const QString city = QStringLiteral("Current location");
             QCoro::Task<RemoteValue> forecast = loaders.forecast
                 ? loaders.forecast(here.latitude, here.longitude, city, fahrenheit)
-                : RemoteAPI::forecast(here.latitude, here.longitude, city, fahrenheit);
+                : serviceThread().run([here, city, fahrenheit] {
+                      return RemoteAPI::forecast(here.latitude, here.longitude, city, fahrenheit);
+                  });
             co_return co_await forecast;
         }
         const QString city = option(WidgetOption::city);
-        QCoro::Task<RemoteValue> weather
-            = loaders.weather ? loaders.weather(city, fahrenheit) : RemoteAPI::weather(city, fahrenheit);
+        QCoro::Task<RemoteValue> weather = loaders.weather
+            ? loaders.weather(city, fahrenheit)
+            : serviceThread().run([city, fahrenheit] { return RemoteAPI::weather(city, fahrenheit); });
         co_return co_await weather;
     }
 
     ServiceContext services;
     services.keychain = m_keychain;
+    // A paged reading stops at its next page once this job is cancelled or superseded.
     services.cancellation = job->cancellation;
-    QCoro::Task<RemoteValue> metric
-        = loaders.metric ? loaders.metric(widget) : RemoteAPI::metric(widget, std::move(services));
+    QCoro::Task<RemoteValue> metric = loaders.metric
+        ? loaders.metric(widget)
+        : serviceThread().run([widget, services] { return RemoteAPI::metric(widget, services); });
     co_return co_await metric;
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -14,11 +15,12 @@
 class Clock;
 class Keychain;
 class PerplexityUsage;
+class ServiceThread;
 class WeatherLocation;
 
 // The remote values of connected widgets: one cancellable refresh job per widget, a generation
 // per refresh so that only the newest answer is published, and the retry time a rate limit
-// sets. Main thread only.
+// sets. Main thread only; the program's own readers run on a service thread.
 class RemoteRefresh : public QObject
 {
     Q_OBJECT
@@ -52,15 +54,30 @@ public:
     WeatherLocation &weatherLocation();
     PerplexityUsage &perplexity();
 
+    // Shows a value at once, without a job: refreshes end here, and the library's previews put
+    // their sample readings in place with it.
+    void publish(const QUuid &widget, RemoteValue value);
+
 Q_SIGNALS:
     void remoteChanged(const QUuid &widget);
 
 private:
     struct Job;
+    struct Start
+    {
+        DockWidget widget;
+        QUuid generation;
+        bool fahrenheit = false;
+        std::shared_ptr<Job> job;
+    };
 
-    void publish(const QUuid &widget, RemoteValue value);
+    // Starts the next few waiting jobs and comes back for the rest in a later pass of the event
+    // loop, so a refresh of many widgets never holds the main thread for long.
+    void startWaiting();
     QCoro::Task<> run(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
     QCoro::Task<RemoteValue> load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
+    // The program's own readers run there; started on first use.
+    ServiceThread &serviceThread();
 
     Clock &m_clock;
     RemoteLoaders m_loaders;
@@ -69,6 +86,10 @@ private:
     QHash<QUuid, std::shared_ptr<Job>> m_jobs;
     QHash<QUuid, QUuid> m_generations;
     QHash<QUuid, QDateTime> m_retryAt;
+    QList<Start> m_waiting;
+    QTimer m_starter;
     std::unique_ptr<WeatherLocation> m_weatherLocation;
     std::unique_ptr<PerplexityUsage> m_perplexity;
+    // Last: stopped first, before the keychain its readings use can go.
+    std::unique_ptr<ServiceThread> m_serviceThread;
 };

@@ -3,8 +3,10 @@
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
+#include "model/WidgetOption.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 
 namespace {
 
@@ -16,11 +18,25 @@ DomainError invalidTransfer()
     return DomainError::invalid(QStringLiteral("Invalid widget transfer."));
 }
 
+// The check the editor's save makes of an endpoint; QUrl gives the scheme in lower case.
+bool isHttpsWithoutCredentials(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+        && url.userName().isEmpty() && url.password().isEmpty();
+}
+
+bool isLocalReader(const QString &mode)
+{
+    return mode == ConnectionMode::codexLocal || mode == ConnectionMode::perplexitySession
+        || mode == ConnectionMode::geminiHistory || mode == ConnectionMode::claudeActivity;
+}
+
 } // namespace
 
 namespace WidgetTransfer {
 
-DockWidget decode(const QString &text)
+DockWidget decode(const QString &text, Origin origin)
 {
     if (!text.startsWith(prefix)) {
         throw invalidTransfer();
@@ -43,13 +59,34 @@ DockWidget decode(const QString &text)
 
     const DockWidget widget = DockWidget::fromJson(JsonReader::parseObject(bytes.decoded));
 
-    return DockConfiguration::validateWidget(widget);
+    return received(DockConfiguration::validateWidget(widget), origin);
 }
 
 QString encode(const DockWidget &widget)
 {
     const QByteArray json = QJsonDocument(widget.toJson()).toJson(QJsonDocument::Compact);
     return prefix + QString::fromLatin1(json.toBase64());
+}
+
+DockWidget received(DockWidget widget, Origin origin)
+{
+    QMap<QString, QString> &options = widget.options;
+    options.remove(WidgetOption::codexExecutable);
+    options.remove(WidgetOption::steps);
+    options.remove(WidgetOption::paths);
+    if (origin != Origin::library) {
+        options.remove(WidgetOption::path);
+    }
+    for (const QLatin1StringView key : { WidgetOption::endpoint, WidgetOption::dashboard }) {
+        const auto found = options.constFind(key);
+        if (found != options.cend() && !isHttpsWithoutCredentials(*found)) {
+            options.remove(key);
+        }
+    }
+    if (isLocalReader(options.value(WidgetOption::connectionMode))) {
+        options.remove(WidgetOption::connectionMode);
+    }
+    return widget;
 }
 
 } // namespace WidgetTransfer

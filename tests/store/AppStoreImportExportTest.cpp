@@ -277,6 +277,42 @@ private Q_SLOTS:
         QCOMPARE(store.config(), expected);
     }
 
+    // An imported file may come from anyone: its widgets arrive as dropped ones do, without
+    // steps, executables, local readers, paths or endpoints other than HTTPS ones.
+    void importedWidgetsLoseWhatReachesThisComputer()
+    {
+        TestStore t;
+        FakeFilePicker picker;
+        Gate gate;
+        prepare(t, picker, gate);
+        AppStore &store = t.create();
+        DockConfiguration imported;
+        imported.profiles.first().widgets = {
+            DockWidget { QUuid::createUuid(), "workflow", "Morning", { { "steps", "/usr/bin/xterm" } } },
+            DockWidget { QUuid::createUuid(),
+                         "codexUsage",
+                         {},
+                         { { "codexExecutable", "/tmp/codex" }, { "connectionMode", "codexLocal" } } },
+            DockWidget { QUuid::createUuid(), "appLauncher", "Tool", { { "path", "/tmp/tool.desktop" } } },
+            DockWidget {
+                QUuid::createUuid(), "analyticsPlausible", {}, { { "endpoint", "http://example.org/v" } } },
+            remoteWidget("https://kept.example.org"),
+        };
+        const QString path = t.folder.filePath("shared.json");
+        writeFile(path, Persistence::encode(imported));
+
+        store.importConfiguration();
+        picker.choose(path);
+        QVERIFY(!store.error());
+        const QList<DockWidget> widgets = store.config().profiles.first().widgets;
+        QCOMPARE(widgets.size(), 5);
+        for (qsizetype i = 0; i < 4; ++i) {
+            QVERIFY2(widgets.at(i).options.isEmpty(), qPrintable(widgets.at(i).kind));
+        }
+        QCOMPARE(widgets.at(0).title, "Morning");
+        QCOMPARE(widgets.at(4).options.value("endpoint"), "https://kept.example.org");
+    }
+
     void cancelledPanelsChangeNothing()
     {
         TestStore t;

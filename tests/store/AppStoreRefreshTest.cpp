@@ -1,5 +1,6 @@
 #include "model/DomainError.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "support/HttpsTestServer.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>
@@ -319,6 +320,48 @@ private Q_SLOTS:
         }
         QVERIFY(!store.remote().contains(store.config().profiles[1].widgets[0].id));
         settle(gate);
+    }
+
+    // A refresh of many widgets starts a few jobs per pass of the event loop, and in the end
+    // every one of them.
+    void largeRefreshStartsEveryJob()
+    {
+        TestStore t;
+        Gate gate;
+        installLoaders(t, gate);
+        AppStore &store = t.create();
+        DockConfiguration c = store.config();
+        c.profiles[0].widgets.clear();
+        for (int i = 0; i < 25; ++i) {
+            c.profiles[0].widgets.append(
+                widget("analyticsGitHub", { { "endpoint", "https://example.org" } }));
+        }
+        store.setConfig(c);
+        store.refreshAll();
+        QCOMPARE(m_calls, 0);
+        QTRY_COMPARE(m_calls, 25);
+        settle(gate);
+        for (const DockWidget &w : store.config().profiles[0].widgets) {
+            QVERIFY(!store.remote().value(w.id).loading);
+        }
+    }
+
+    // The store's own reader runs on its service thread: a store closed while a reading there
+    // still waits for its answer stops the thread and publishes nothing.
+    void closingTheStoreStopsAWaitingReading()
+    {
+        HttpsTestServer server;
+        QVERIFY(server.isListening());
+        // Never answers.
+        server.setHandler([](QSslSocket &, const HttpsTestServer::Request &) {});
+        auto t = std::make_unique<TestStore>();
+        AppStore &store = t->create();
+        const DockWidget w = widget("analyticsGitHub", { { "endpoint", server.url("/stats").toString() } });
+        QSignalSpy changes(&store, &AppStore::remoteChanged);
+        store.refresh(w);
+        QTRY_COMPARE(server.requests().size(), 1);
+        t.reset();
+        QCOMPARE(changes.size(), 1);
     }
 };
 

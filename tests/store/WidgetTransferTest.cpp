@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "model/JsonReader.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -145,6 +146,88 @@ private Q_SLOTS:
         const QString largest = transferOfSize(65'535);
         QCOMPARE(largest.toUtf8().size(), 65'535);
         QCOMPARE(WidgetTransfer::decode(largest).kind, "cpu");
+    }
+
+    // What a widget arriving from elsewhere keeps: what the editor would save, without what
+    // reaches into this computer.
+    void arrivalsLoseWhatReachesThisComputer_data()
+    {
+        using Options = QMap<QString, QString>;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<bool>("fromLibrary");
+        QTest::addColumn<Options>("kept");
+
+        const Options none;
+        QTest::newRow("Codex executable")
+            << "codexUsage" << Options { { "codexExecutable", "/tmp/x" }, { "connectionMode", "codexLocal" } }
+            << false << none;
+        QTest::newRow("workflow steps")
+            << "workflow" << Options { { "steps", "/usr/bin/xterm" } } << false << none;
+        QTest::newRow("app folder paths")
+            << "appFolder" << Options { { "paths", "/a.desktop\n/b.desktop" } } << false << none;
+        QTest::newRow("http endpoint")
+            << "analyticsPlausible" << Options { { "endpoint", "http://example.com/v" }, { "field", "a.b" } }
+            << false << Options { { "field", "a.b" } };
+        QTest::newRow("endpoint with credentials")
+            << "analyticsPlausible" << Options { { "endpoint", "https://me:pw@example.com/v" } } << false
+            << none;
+        QTest::newRow("endpoint without host")
+            << "analyticsPlausible" << Options { { "endpoint", "https:///v" } } << false << none;
+        QTest::newRow("https endpoint and dashboard kept")
+            << "analyticsPlausible"
+            << Options { { "endpoint", "https://example.com/v" },
+                         { "dashboard", "https://example.com" },
+                         { "connectionMode", "native" } }
+            << false
+            << Options { { "endpoint", "https://example.com/v" },
+                         { "dashboard", "https://example.com" },
+                         { "connectionMode", "native" } };
+        QTest::newRow("dashboard to a local file")
+            << "analyticsPlausible" << Options { { "dashboard", "file:///home/me/run.desktop" } } << false
+            << none;
+        QTest::newRow("local readers")
+            << "claudePlanUsage" << Options { { "connectionMode", "claudeActivity" } } << false << none;
+        QTest::newRow("launcher from outside")
+            << "appLauncher" << Options { { "path", "/home/me/Downloads/evil.desktop" } } << false << none;
+        QTest::newRow("launcher from the library")
+            << "appLauncher" << Options { { "path", "/usr/share/applications/firefox-esr.desktop" } } << true
+            << Options { { "path", "/usr/share/applications/firefox-esr.desktop" } };
+        QTest::newRow("workflow from the library")
+            << "workflow" << Options { { "steps", "/usr/bin/xterm" } } << true << none;
+    }
+
+    void arrivalsLoseWhatReachesThisComputer()
+    {
+        using Options = QMap<QString, QString>;
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(bool, fromLibrary);
+        QFETCH(Options, kept);
+
+        const DockWidget sent { QUuid::createUuid(), kind, "Mine", options };
+        const DockWidget arrived = WidgetTransfer::decode(WidgetTransfer::encode(sent),
+                                                          fromLibrary ? WidgetTransfer::Origin::library
+                                                                      : WidgetTransfer::Origin::outside);
+        QCOMPARE(arrived.options, kept);
+        QCOMPARE(arrived.id, sent.id);
+        QCOMPARE(arrived.kind, kind);
+        QCOMPARE(arrived.title, "Mine");
+    }
+
+    // The text is the prefix and the padded Base64, on one line in the standard alphabet, of
+    // the compact JSON with the id in capitals.
+    void writesTheTransferFormat()
+    {
+        const DockWidget widget { QUuid(widgetId), "cpu", QString(), {} };
+        const QString text = WidgetTransfer::encode(widget);
+        QVERIFY(text.startsWith("halvorn-widget:"));
+        const QString payload = text.mid(15);
+        QCOMPARE(payload.size() % 4, 0);
+        QVERIFY(QRegularExpression("^[A-Za-z0-9+/]+={0,2}$").match(payload).hasMatch());
+        const QByteArray json = QByteArray::fromBase64(payload.toLatin1());
+        QCOMPARE(json, R"({"id":")" + widgetId.toUtf8() + R"(","kind":"cpu","options":{},"title":""})");
+        QCOMPARE(WidgetTransfer::decode(text), widget);
     }
 
     void roundTrips()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <exception>
 
 // The error of a task that stopped because it was cancelled. It carries no sentence of its own:
@@ -12,7 +13,8 @@ public:
 };
 
 // The cancellation of one running task, shared between the one who may cancel it and the task,
-// which checks it before each further request and aborts a request in flight. Main thread only.
+// which checks it before each further request and aborts a request in flight. Cancelled on the
+// thread it lives on; the task may check it from any thread (a reading on the service thread).
 class Cancellation : public QObject
 {
     Q_OBJECT
@@ -30,5 +32,5 @@ Q_SIGNALS:
     void cancelled();
 
 private:
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled = false;
 };

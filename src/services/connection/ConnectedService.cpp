@@ -2,9 +2,15 @@
 
 #include "model/DomainError.h"
 #include "model/WidgetOption.h"
+#include "services/connection/CoinGeckoReader.h"
+#include "services/connection/GitHubReader.h"
 #include "services/connection/Keychain.h"
+#include "services/connection/LinearReader.h"
 #include "services/connection/PlausibleReader.h"
 #include "services/connection/ProviderData.h"
+#include "services/connection/ResendReader.h"
+#include "services/connection/StripeReader.h"
+#include "services/connection/SupabaseReader.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -142,13 +148,6 @@ void configureCrypto(DockWidget &widget)
     widget.options.insert(WidgetOption::coin, coins.join(u','));
 }
 
-// The readers of these services come with their own work; until then a configured widget
-// with its credential ends here, with a sentence the widget can show.
-RemoteValue withoutServiceReader()
-{
-    throw DomainError::invalid(QStringLiteral("Reading this service is not available in this build yet."));
-}
-
 } // namespace
 
 std::optional<ConnectedService> ConnectedService::match(const QString &kind)
@@ -220,20 +219,48 @@ bool ConnectedService::needsCredential(const DockWidget &widget) const
     }
 }
 
-QCoro::Task<RemoteValue> ConnectedService::fetch(DockWidget widget, const Keychain *keychain,
-                                                 ServiceHosts hosts) const
+QCoro::Task<RemoteValue> ConnectedService::fetch(DockWidget widget, ServiceContext context) const
 {
     // Copied before anything is awaited: the caller's value need not outlive the reading.
     const ConnectedService chosen = *this;
-    const DockWidget ready = chosen.configured(widget, hosts);
+    const DockWidget ready = chosen.configured(widget, context.hosts);
     const std::optional<QString> credential
-        = keychain ? keychain->read(Keychain::account(ready)) : std::optional<QString>();
+        = context.keychain ? context.keychain->read(Keychain::account(ready)) : std::optional<QString>();
     if (chosen.needsCredential(ready) && (!credential || credential->isEmpty())) {
         throw DomainError::invalid(QStringLiteral("Add your service credential in Connection Settings."));
     }
-    if (chosen.m_case == plausible) {
-        QCoro::Task<RemoteValue> reading = PlausibleReader::read(ready, credential.value_or(QString()));
+    const QString token = credential.value_or(QString());
+    // Each reading is held in a variable while it is awaited: GCC 12 may end a temporary
+    // task's life too early.
+    switch (chosen.m_case) {
+    case github: {
+        QCoro::Task<RemoteValue> reading = GitHubReader::read(ready, credential, std::move(context));
         co_return co_await reading;
     }
-    co_return withoutServiceReader();
+    case linear: {
+        QCoro::Task<RemoteValue> reading = LinearReader::read(ready, token, std::move(context));
+        co_return co_await reading;
+    }
+    case supabase: {
+        QCoro::Task<RemoteValue> reading = SupabaseReader::read(ready, token, std::move(context));
+        co_return co_await reading;
+    }
+    case resend: {
+        QCoro::Task<RemoteValue> reading = ResendReader::read(ready, token, std::move(context));
+        co_return co_await reading;
+    }
+    case plausible: {
+        QCoro::Task<RemoteValue> reading = PlausibleReader::read(ready, token);
+        co_return co_await reading;
+    }
+    case stripe: {
+        QCoro::Task<RemoteValue> reading = StripeReader::read(ready, token, std::move(context));
+        co_return co_await reading;
+    }
+    case crypto: {
+        QCoro::Task<RemoteValue> reading = CoinGeckoReader::read(ready, credential, std::move(context));
+        co_return co_await reading;
+    }
+    }
+    Q_UNREACHABLE();
 }

@@ -2,13 +2,12 @@
 
 #include "model/DockWidget.h"
 #include "services/connection/RemoteValue.h"
+#include "services/connection/ServiceContext.h"
 #include "services/connection/ServiceHosts.h"
 
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class Keychain;
 
 // The built-in services a widget reads with a personal token or key. Which service serves a
 // kind, how a widget is put into the service's native connection (its fixed address, its own
@@ -45,10 +44,9 @@ public:
     // Whether reading the configured widget needs a credential.
     bool needsCredential(const DockWidget &widget) const;
 
-    // Configures the widget, reads its credential (none without a keychain), insists on it
-    // where one is needed and reads the service.
-    QCoro::Task<RemoteValue> fetch(DockWidget widget, const Keychain *keychain,
-                                   ServiceHosts hosts = {}) const;
+    // Configures the widget with the context's hosts, reads its credential from the context's
+    // keychain (none without one), insists on it where one is needed and reads the service.
+    QCoro::Task<RemoteValue> fetch(DockWidget widget, ServiceContext context) const;
 
 private:
     Case m_case;

@@ -309,6 +309,21 @@ QString trimmedBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QString capitalised(const QString &text)
+{
+    QString result = text.toLower();
+    bool wordStart = true;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result.at(i).isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            result[i] = result.at(i).toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
 QString currency(double amount, const QString &code)
 {
     const QString upper = code.toUpper();

@@ -64,6 +64,10 @@ double ledgerNet(const QJsonArray &entries, const QString &currency);
 // only a line break is not empty.
 QString trimmedBlanks(const QString &text);
 
+// Each word with its first letter in capitals and the rest in small letters; words part at
+// white space only ("payment_failed" stays one word).
+QString capitalised(const QString &text);
+
 // The amount as a currency text of the ISO 4217 code in the user's locale (symbol, grouping and
 // fraction digits as the locale writes that currency).
 QString currency(double amount, const QString &code);

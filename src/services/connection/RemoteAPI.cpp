@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GenericEndpoint.h"
 #include "services/connection/GeocodeCache.h"
@@ -51,8 +52,10 @@ QNetworkAccessManager &session()
 }
 
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
-                             bool bearer, QMap<QString, QString> headers)
+                             bool bearer, QMap<QString, QString> headers,
+                             std::shared_ptr<Cancellation> cancellation)
 {
+    stopIfCancelled(cancellation);
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
     const auto call = std::make_unique<ServiceCall>(request, Clock::system());
@@ -60,7 +63,16 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
         auto finished = qCoro(call.get(), &ServiceCall::finished);
         co_await finished;
     }
+    // Given-up work drops whatever came back, its failure included.
+    stopIfCancelled(cancellation);
     co_return call->result();
+}
+
+void stopIfCancelled(const std::shared_ptr<Cancellation> &cancellation)
+{
+    if (cancellation) {
+        cancellation->check();
+    }
 }
 
 QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
@@ -84,7 +96,7 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     }
     case MetricRoute::connectedService: {
         QCoro::Task<RemoteValue> reading
-            = ConnectedService::match(widget.kind)->fetch(widget, context.keychain, context.hosts);
+            = ConnectedService::match(widget.kind)->fetch(widget, std::move(context));
         co_return co_await reading;
     }
     case MetricRoute::genericEndpoint: {

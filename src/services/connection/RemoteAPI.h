@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -28,8 +29,13 @@ QNetworkAccessManager &session();
 // HTTPContract::request (its refusals pass through), the answer checked by
 // HTTPContract::response. Transport failures read "The service did not respond within 20
 // seconds." or "The service could not be reached. Check your connection and service address.".
+// Cancelled work sends nothing and ends with TaskCancelled when its answer arrives.
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
-                             bool bearer, QMap<QString, QString> headers);
+                             bool bearer, QMap<QString, QString> headers,
+                             std::shared_ptr<Cancellation> cancellation = {});
+
+// Throws TaskCancelled once the work was given up; without a cancellation, never.
+void stopIfCancelled(const std::shared_ptr<Cancellation> &cancellation);
 
 // The value of a connected widget from the reader that serves it (metricRoute): the value and
 // the error of that reader unchanged.

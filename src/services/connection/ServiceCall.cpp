@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"
 
 #include <QNetworkAccessManager>
@@ -118,8 +119,17 @@ void ServiceCall::replyFinished()
     // reached, the connection dropped) is not the service's answer.
     if (m_reply->error() != QNetworkReply::NoError) {
         qCDebug(lcConnection) << "A service request failed in transport:" << m_reply->error();
-        fail(std::make_exception_ptr(m_reply->error() == QNetworkReply::TimeoutError ? timedOut()
-                                                                                     : unreachable()));
+        switch (m_reply->error()) {
+        case QNetworkReply::OperationCanceledError:
+            fail(std::make_exception_ptr(TaskCancelled()));
+            break;
+        case QNetworkReply::TimeoutError:
+            fail(std::make_exception_ptr(timedOut()));
+            break;
+        default:
+            fail(std::make_exception_ptr(unreachable()));
+            break;
+        }
         return;
     }
     finishWith(status);

@@ -14,7 +14,7 @@ class GeocodeCache;
 class Keychain;
 
 // What the readings of remote widgets use besides the widget: its credentials, the services'
-// addresses and the geocoding cache.
+// addresses, the geocoding cache and whether the work was given up.
 struct ServiceContext
 {
     // No keychain reads no credential.

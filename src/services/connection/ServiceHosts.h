@@ -13,6 +13,7 @@ struct ServiceHosts
     QString supabaseAPI = QStringLiteral("https://api.supabase.com");
     QString supabaseWeb = QStringLiteral("https://supabase.com");
     QString resendAPI = QStringLiteral("https://api.resend.com");
+    QString resendWeb = QStringLiteral("https://resend.com");
     QString plausible = QStringLiteral("https://plausible.io");
     QString stripeAPI = QStringLiteral("https://api.stripe.com");
     QString stripeDashboard = QStringLiteral("https://dashboard.stripe.com");

@@ -1,5 +1,6 @@
 #include "ui/diagnostics/Chrome.h"
 
+#include "model/Catalog.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/PanelSurfaces.h"
 #include "ui/diagnostics/SurfaceHolder.h"
@@ -78,6 +79,18 @@ QList<Surface> surfaces()
                         } });
     }
     result += PanelSurfaces::surfaces();
+    // The library on each of its other categories, named by the category in lower case.
+    for (const QString &category : Catalog::categories()) {
+        if (category == WidgetLibraryView::allWidgets) {
+            continue;
+        }
+        result.append({ u"widget-library-"_s + category.toLower().replace(u' ', u'-'), 820, 620, true,
+                        [category](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {
+                            auto view = std::make_unique<WidgetLibraryView>(store);
+                            view->setCategory(category);
+                            return view;
+                        } });
+    }
     return result;
 }
 

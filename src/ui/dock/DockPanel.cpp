@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 #include <array>
 #include <memory>
 
@@ -89,6 +90,11 @@ void DockPanel::place(const QRect &frame)
 {
     if (geometry() != frame) {
         setGeometry(frame);
+    } else if (windowHandle()->geometry() != frame) {
+        // The window manager's reparenting can leave Qt with the window's place inside its new
+        // frame instead of on the screen, and drops are then looked for there. Setting the place
+        // again has the window system confirm it.
+        windowHandle()->setGeometry(frame);
     }
     if (m_container && m_container->geometry() != rect()) {
         m_container->setGeometry(rect());

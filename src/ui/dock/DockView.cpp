@@ -15,6 +15,7 @@
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
+#include "ui/library/LibraryCard.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockSurface.h"
 #include "ui/theme/StyledAppIcon.h"
@@ -173,10 +174,7 @@ Theme::SurfaceTreatment DockView::treatment() const
 
 Theme::Surface DockView::surface() const
 {
-    // A window that cannot be see-through stands on solid grey (see paintEvent).
-    const bool opaqueWindow
-        = !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
-    return DockSurface::tone(m_store.config().style, treatment().solid || opaqueWindow,
+    return DockSurface::tone(m_store.config().style, treatment().solid || isOpaqueWindow(),
                              Theme::scheme(palette()));
 }
 
@@ -234,6 +232,11 @@ QColor DockView::tileBorderColor() const
         return Qt::transparent;
     }
     return grey(surface() == Theme::Surface::light ? 0 : 1, look.borderOpacity);
+}
+
+QColor DockView::outlineColor() const
+{
+    return grey(surface() == Theme::Surface::light ? 0 : 1, treatment().borderOpacity);
 }
 
 double DockView::tileBorderWidth() const
@@ -1135,7 +1138,10 @@ void DockView::dropEvent(QDropEvent *event)
         return;
     }
     try {
-        m_store.addWidget(WidgetTransfer::decode(text));
+        // A card of the library carries a launcher's app or folder; text from elsewhere does not.
+        const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
+                                                                          : WidgetTransfer::Origin::outside;
+        m_store.addWidget(WidgetTransfer::decode(text, origin));
     } catch (const DomainError &refusal) {
         m_store.setError(refusal.message());
     } catch (const std::exception &) {
@@ -1270,19 +1276,24 @@ void DockView::frame()
 
 // -- Drawing ----------------------------------------------------------------------------------
 
+bool DockView::isOpaqueWindow() const
+{
+    return !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
+}
+
 void DockView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const QRegion dirty = event->region();
+    if (paintRestingTiles(painter, dirty)) {
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_scale, m_scale);
 
     const DockConfiguration &configuration = m_store.config();
-    const Theme::SurfaceTreatment look = treatment();
     const QRectF bounds = surfaceFrame();
-    const bool opaqueWindow
-        = !window()->testAttribute(Qt::WA_TranslucentBackground) && !testAttribute(Qt::WA_DontShowOnScreen);
-    // Without a compositor the window cannot be see-through: everything stands on solid grey.
-    if (opaqueWindow) {
+    if (isOpaqueWindow()) {
         painter.fillRect(QRectF(0, 0, viewWidth(), viewHeight()),
                          DockSurface::solidGrey(configuration.style));
     }
@@ -1295,9 +1306,8 @@ void DockView::paintEvent(QPaintEvent *event)
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     painter.save();
     painter.setClipPath(shape);
-    paintSurface(painter, bounds);
+    paintSurface(painter, bounds, surfacePicture());
 
-    const QRegion dirty = event->region();
     const double progress = std::clamp(m_transition.value(), 0.0, 1.0);
     if (m_leaving && progress < 1) {
         // Forward, the rows travel from the trailing edge to the leading one; back, the other way.
@@ -1314,12 +1324,136 @@ void DockView::paintEvent(QPaintEvent *event)
     }
     painter.restore();
 
-    // The outline over everything, after the clip.
-    const QColor ink
-        = surface() == Theme::Surface::light ? grey(0, look.borderOpacity) : grey(1, look.borderOpacity);
-    painter.setPen(QPen(ink, look.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    paintOutline(painter, shape);
+}
+
+bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
+{
+    if (dirty.isEmpty() || m_leaving || m_transition.isMoving() || m_drag) {
+        return false;
+    }
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m11() != device.m22()) {
+        return false;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    const auto pixelsOf = [this](const QRectF &frame) {
+        return QRectF(toWidget(frame.topLeft()), toWidget(frame.bottomRight())).toAlignedRect();
+    };
+
+    // What else the view draws, which a tile drawn alone must stay clear of: the other tiles, the
+    // running apps and the add button (each across the surface's height) and the tabs.
+    QList<QRect> tiles;
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        tiles.append(pixelsOf(dirtyFrameAt(int(i))));
+    }
+    QRegion others;
+    const QPointF origin = rowOrigin();
+    const QRectF surface = surfaceFrame();
+    const auto across = [&](const QRectF &item) {
+        return QRectF(item.left() - 2, surface.top(), item.width() + 4, surface.height());
+    };
+    for (const QRectF &app : std::as_const(m_row.apps)) {
+        others += pixelsOf(across(app.translated(origin)));
+    }
+    others += pixelsOf(across(m_row.add.translated(origin)));
+    if (tabsVisible()) {
+        others += pixelsOf(QRectF(0, 0, viewWidth(), surface.top()));
+    }
+
+    QList<int> resting;
+    QRegion covered;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const QRect &own = tiles.at(i);
+        if (!dirty.intersects(own)) {
+            continue;
+        }
+        const QUuid &id = m_row.widgets.at(i).id;
+        const QRectF frame = m_row.tiles.at(i).translated(origin);
+        bool alone = m_cells.contains(id) && tilePlacement(id, frame, true).isIdentity()
+            && shape.contains(frame) && !others.intersects(own);
+        for (qsizetype j = 0; alone && j < tiles.size(); ++j) {
+            alone = j == i || !tiles.at(j).intersects(own);
+        }
+        if (!alone) {
+            return false;
+        }
+        resting.append(int(i));
+        covered += own;
+    }
+    if (resting.isEmpty() || !dirty.subtracted(covered).isEmpty()) {
+        return false;
+    }
+
+    const QTransform toDevice = QTransform::fromScale(m_scale, m_scale) * device;
+    const QTransform toWindow = device.inverted();
+    const std::optional<QImage> picture = surfacePicture();
+    for (const int index : std::as_const(resting)) {
+        Cell &cell = m_cells[m_row.widgets.at(index).id];
+        const QRect own = tiles.at(index);
+        const QRectF frame = m_row.tiles.at(index).translated(origin);
+        const TileBackdrop::Look look
+            = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(), toDevice, picture);
+        cell.backdrop.prepare(
+            look,
+            [&](QPainter &layer) {
+                layer.setClipPath(shape);
+                paintSurface(layer, look.surface, picture);
+                paintCard(layer, frame);
+            },
+            [&](QPainter &layer) {
+                layer.save();
+                layer.setClipPath(shape);
+                paintBorder(layer, frame);
+                layer.restore();
+                paintOutline(layer, shape);
+            });
+
+        painter.save();
+        painter.setWorldTransform(toWindow);
+        cell.backdrop.paintUnder(painter);
+        painter.restore();
+
+        // Under a plain rectangle clip, which keeps the content's fills off the thread pool too.
+        painter.save();
+        painter.setClipRect(own);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(m_scale, m_scale);
+        paintContent(painter, cell, frame);
+        painter.restore();
+
+        painter.save();
+        painter.setWorldTransform(toWindow);
+        cell.backdrop.paintOver(painter);
+        painter.restore();
+    }
+    return true;
+}
+
+TileBackdrop::Look DockView::restingLook(int index, const QRect &pixels, const QTransform &toDevice,
+                                         const std::optional<QImage> &picture) const
+{
+    const DockConfiguration &configuration = m_store.config();
+    const Theme::SurfaceTreatment look = treatment();
+    TileBackdrop::Look result;
+    result.pixels = pixels;
+    result.toDevice = toDevice;
+    result.frame = m_row.tiles.at(index).translated(rowOrigin());
+    result.surface = surfaceFrame();
+    result.windowFill
+        = isOpaqueWindow() ? DockSurface::solidGrey(configuration.style) : QColor(Qt::transparent);
+    result.layer = DockSurface::layer(configuration.style, look.solid, picture.has_value());
+    if (picture) {
+        result.picture = picture->cacheKey();
+        result.dim = configuration.desktopOptions().backgroundDim;
+    }
+    result.tileFill = tileColor();
+    result.border = tileBorderColor();
+    result.borderWidth = tileBorderWidth();
+    result.outline = outlineColor();
+    result.outlineWidth = look.borderWidth;
+    return result;
 }
 
 void DockView::paintTabs(QPainter &painter)
@@ -1345,18 +1479,32 @@ void DockView::paintTabs(QPainter &painter)
     painter.restore();
 }
 
-void DockView::paintSurface(QPainter &painter, const QRectF &bounds)
+std::optional<QImage> DockView::surfacePicture() const
+{
+    const DesktopOptions desktop = m_store.config().desktopOptions();
+    if (treatment().solid || desktop.backgroundImage.isEmpty()) {
+        return std::nullopt;
+    }
+    return DockBackgroundCache::shared().image(desktop.backgroundImage, desktop.backgroundBlur,
+                                               m_store.assets());
+}
+
+void DockView::paintSurface(QPainter &painter, const QRectF &bounds, const std::optional<QImage> &picture)
 {
     const DockConfiguration &configuration = m_store.config();
-    const DesktopOptions desktop = configuration.desktopOptions();
-    const bool solid = treatment().solid;
-    std::optional<QImage> picture;
-    if (!solid && !desktop.backgroundImage.isEmpty()) {
-        picture = DockBackgroundCache::shared().image(desktop.backgroundImage, desktop.backgroundBlur,
-                                                      m_store.assets());
-    }
-    DockSurface::paint(painter, bounds, DockSurface::layer(configuration.style, solid, picture.has_value()),
-                       picture, desktop.backgroundDim);
+    DockSurface::paint(painter, bounds,
+                       DockSurface::layer(configuration.style, treatment().solid, picture.has_value()),
+                       picture, configuration.desktopOptions().backgroundDim);
+}
+
+// The outline over everything, outside the surface's clip.
+void DockView::paintOutline(QPainter &painter, const QPainterPath &shape)
+{
+    painter.save();
+    painter.setPen(QPen(outlineColor(), treatment().borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
 }
 
 void DockView::paintRow(QPainter &painter, const Row &row, double x, double opacity, const QRegion &dirty)
@@ -1398,7 +1546,7 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
     if (found == m_cells.end()) {
         return;
     }
-    Cell &cell = found.value();
+    const Cell &cell = found.value();
     const bool dragged = m_drag && m_drag->id == widget.id;
     const QRectF frame = row.tiles.at(index).translated(rowOrigin() + QPointF(x, 0));
 
@@ -1416,25 +1564,42 @@ void DockView::paintTile(QPainter &painter, const Row &row, int index, double x)
         }
     }
 
+    paintCard(painter, frame);
+    paintContent(painter, cell, frame);
+    paintBorder(painter, frame);
+    painter.restore();
+}
+
+void DockView::paintCard(QPainter &painter, const QRectF &frame)
+{
     const QColor fill = tileColor();
     if (fill.alpha() > 0) {
+        painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(frame, tileRadius, tileRadius);
+        painter.restore();
     }
+}
 
+void DockView::paintContent(QPainter &painter, const Cell &cell, const QRectF &frame)
+{
     painter.save();
     painter.translate(frame.topLeft());
     cell.tile->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.restore();
+}
 
+void DockView::paintBorder(QPainter &painter, const QRectF &frame)
+{
     const QColor border = tileBorderColor();
     if (border.alpha() > 0) {
+        painter.save();
         painter.setPen(QPen(border, tileBorderWidth(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame, tileRadius, tileRadius);
+        painter.restore();
     }
-    painter.restore();
 }
 
 void DockView::paintApps(QPainter &painter, const Row &row, double x)

@@ -6,6 +6,7 @@
 #include "model/RevealSpring.h"
 #include "model/TileDrag.h"
 #include "platform/RunningApp.h"
+#include "ui/dock/TileBackdrop.h"
 #include "ui/theme/Theme.h"
 
 #include <QElapsedTimer>
@@ -174,6 +175,8 @@ private:
         double drawn = 1;
         Motion shift { 0 };
         Motion press { 1 };
+        // What lies beneath and over the tile at rest.
+        TileBackdrop backdrop;
     };
 
     struct AppCell
@@ -253,10 +256,26 @@ private:
     QRectF dirtyFrame(const QUuid &widget) const;
     QRectF dirtyFrameAt(int index) const;
 
+    // A window that cannot be see-through: everything stands on solid grey.
+    bool isOpaqueWindow() const;
+    // The line around the dock's surface.
+    QColor outlineColor() const;
+    // The dock's own picture beneath its surface, when it shows one.
+    std::optional<QImage> surfacePicture() const;
+    // Draws the region when it holds nothing but tiles at rest, each alone in its pixels, whose
+    // content changed (a clock's tick): their surroundings come from their backdrops, and only
+    // the content is drawn. False, drawing nothing, otherwise.
+    bool paintRestingTiles(QPainter &painter, const QRegion &dirty);
+    TileBackdrop::Look restingLook(int index, const QRect &pixels, const QTransform &toDevice,
+                                   const std::optional<QImage> &picture) const;
     void paintTabs(QPainter &painter);
-    void paintSurface(QPainter &painter, const QRectF &surface);
+    void paintSurface(QPainter &painter, const QRectF &surface, const std::optional<QImage> &picture);
+    void paintOutline(QPainter &painter, const QPainterPath &shape);
     void paintRow(QPainter &painter, const Row &row, double x, double opacity, const QRegion &dirty);
     void paintTile(QPainter &painter, const Row &row, int index, double x);
+    void paintCard(QPainter &painter, const QRectF &frame);
+    void paintBorder(QPainter &painter, const QRectF &frame);
+    void paintContent(QPainter &painter, const Cell &cell, const QRectF &frame);
     void paintApps(QPainter &painter, const Row &row, double x);
     void paintAdd(QPainter &painter, const Row &row, double x);
 

@@ -5,6 +5,7 @@
 #include "model/ProbeCounters.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelDispatch.h"
+#include "ui/panels/StorePanelOperations.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/Theme.h"
@@ -59,6 +60,8 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     , m_id(id)
     , m_store(store)
     , m_fallback(std::move(fallback))
+    , m_storeOperations(std::make_unique<StorePanelOperations>(store))
+    , m_operations(m_storeOperations.get())
 {
     setAutoFillBackground(true);
     setFixedWidth(int(panelWidth));
@@ -106,6 +109,13 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     connect(&m_store, &AppStore::recordingChanged, this, &WidgetPanel::evaluate);
     connect(&m_store, &AppStore::photoChanged, this, &WidgetPanel::evaluate);
     evaluate();
+}
+
+WidgetPanel::~WidgetPanel() = default;
+
+void WidgetPanel::setOperations(PanelOperations *operations)
+{
+    m_operations = operations ? operations : m_storeOperations.get();
 }
 
 DockWidget WidgetPanel::widget() const

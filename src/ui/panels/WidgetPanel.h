@@ -7,9 +7,11 @@
 #include <QString>
 #include <QUuid>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class AppStore;
+class PanelOperations;
 class QLabel;
 class QVBoxLayout;
 
@@ -29,11 +31,16 @@ public:
     // fallback: shown while the store holds no widget with the id.
     WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,
                 QWidget *parent = nullptr);
+    ~WidgetPanel() override;
 
     // The widget with the id in the active profile, else the fallback, else a notes placeholder.
     DockWidget widget() const;
     const QUuid &id() const { return m_id; }
     AppStore &store() const { return m_store; }
+    // What the sections' controls call: the store's operations unless others were given.
+    PanelOperations &operations() const { return *m_operations; }
+    // Null returns to the store's own; the panel does not own the given ones.
+    void setOperations(PanelOperations *operations);
     // The instant the sections treat as now: the store's frozen date when set, else its clock.
     QDateTime now() const;
 
@@ -58,6 +65,8 @@ private:
     QUuid m_id;
     AppStore &m_store;
     std::optional<DockWidget> m_fallback;
+    std::unique_ptr<PanelOperations> m_storeOperations;
+    PanelOperations *m_operations;
     QUuid m_placeholder = QUuid::createUuid();
     QWidget *m_icon;
     QLabel *m_title;

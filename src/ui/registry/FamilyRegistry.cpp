@@ -31,6 +31,8 @@
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/VoiceSection.h"
 #include "ui/panels/sections/WaterSection.h"
+#include "ui/panels/sections/WeatherSection.h"
+#include "ui/panels/sections/WorkflowSection.h"
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/routines/ReminderPreview.h"
 #include "ui/system/MetricTile.h"
@@ -244,8 +246,8 @@ constexpr std::array table {
     Row { F::photos, tile<PhotoTile>, section<PhotoSection> },
     Row { F::wallpaper, tile<ActionTile>, wallpaperSection },
     Row { F::airdrop, tile<ActionTile>, section<NearbySharingSection> },
-    Row { F::workflow, tile<WorkflowTile>, section<KindSection> },
-    Row { F::weather, tile<WeatherTile>, section<KindSection> },
+    Row { F::workflow, tile<WorkflowTile>, section<WorkflowSection> },
+    Row { F::weather, tile<WeatherTile>, section<WeatherSection> },
     Row { F::integration, tile<IntegrationFamilyTile>, section<IntegrationSection> },
     Row { F::mail, productivityTile, section<KindSection>, F::nativeNotes },
     Row { F::separator, plainTile<SeparatorTile> },

@@ -146,7 +146,7 @@ void ShellWindows::showOnboarding()
 void ShellWindows::showLibrary()
 {
     if (!m_library) {
-        auto *view = new WidgetLibraryView(m_store);
+        auto *view = new WidgetLibraryView(m_store, &m_files);
         // No title bar: the view draws the whole window and can be dragged by its background.
         auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
@@ -159,6 +159,7 @@ void ShellWindows::showLibrary()
         window->setMinimumSize(libraryMinimum);
         window->resize(librarySize);
         centre(window);
+        connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
         m_library = window;
     }
     bringForward(m_library);

@@ -29,6 +29,17 @@ ServiceHosts testHosts()
     return hosts;
 }
 
+// Every service at a loopback port where nothing listens.
+ServiceHosts connectedServiceClosedHosts()
+{
+    ServiceHosts hosts;
+    for (QString *host : { &hosts.githubAPI, &hosts.linearAPI, &hosts.supabaseAPI, &hosts.resendAPI,
+                           &hosts.plausible, &hosts.stripeAPI, &hosts.coinGeckoAPI }) {
+        *host = u"https://127.0.0.1:1"_s;
+    }
+    return hosts;
+}
+
 DockWidget widgetOf(const QString &kind, const Options &options)
 {
     return DockWidget { QUuid::createUuid(), kind, u"Title"_s, options };
@@ -228,7 +239,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("failure");
         const QString add = u"Add your service credential in Connection Settings."_s;
-        const QString reached = u"Reading this service is not available in this build yet."_s;
+        // Past the credential test the reading sends its request, here to a closed port.
+        const QString reached
+            = u"The service could not be reached. Check your connection and service address."_s;
         QTest::newRow("plausible without key")
             << "analyticsPlausible" << Options { { "site", "a.org" } } << "" << add;
         QTest::newRow("linear with an empty key") << "productivityLinear" << Options {} << "\x01" << add;
@@ -256,11 +269,14 @@ private Q_SLOTS:
             // A keychain read would fail with its own sentence.
             store.fail(MemoryCredentialStore::Operation::Read, -1);
         } else if (!stored.isEmpty()) {
-            const QString account = Keychain::account(service.configured(widget));
+            const QString account = Keychain::account(service.configured(widget, connectedServiceClosedHosts()));
             // An item holding the empty text stands for a credential cleared elsewhere.
             store.write(keychain.service(), account, stored == u"\x01" ? QByteArray() : stored.toUtf8());
         }
-        QCOMPARE(QCoro::waitFor(failureOf(service.fetch(widget, &keychain))), failure);
+        ServiceContext context;
+        context.keychain = &keychain;
+        context.hosts = connectedServiceClosedHosts();
+        QCOMPARE(QCoro::waitFor(failureOf(service.fetch(widget, context))), failure);
     }
 
     void routesToTheFirstReaderThatClaims_data()

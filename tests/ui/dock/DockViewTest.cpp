@@ -15,11 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -165,6 +168,81 @@ public:
 
 using StoreChange = std::function<void(AppStore &, const QHash<QString, DockWidget> &)>;
 
+// The work of Qt's pooled threads so far, which the raster engine hands large fills to: each
+// pooled thread's voluntary switches by its id. Every job wakes a thread, and a new one starts one.
+QHash<QString, qint64> dockPooledThreadWork()
+{
+    QHash<QString, qint64> work;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + u"/status"_s));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        if (!lines.contains("Name:\tThread (pooled)")) {
+            continue;
+        }
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                work.insert(task, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
+            }
+        }
+    }
+    return work;
+}
+
+// The pooled threads that worked between two readings; threads that ended in between did not.
+QStringList dockPooledThreadsWoken(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after)
+{
+    QStringList woken;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()) || before.value(it.key()) != it.value()) {
+            woken.append(it.key());
+        }
+    }
+    return woken;
+}
+
+// Records the regions a view was asked to paint, and the paints of the tiles' content.
+class DockPaintRegions : public QObject
+{
+public:
+    QRegion view;
+    int content = 0;
+    const QObject *watchedView = nullptr;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (watched == watchedView) {
+                view += static_cast<QPaintEvent *>(event)->region();
+            } else {
+                ++content;
+            }
+        }
+        return false;
+    }
+};
+
+// The pixels of two pictures of one size inside a rectangle that differ by more than rounding.
+int dockDifferingPixels(const QImage &left, const QImage &right, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area & left.rect() & right.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb a = left.pixel(x, y);
+            const QRgb b = right.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                || std::abs(qBlue(a) - qBlue(b)) > 3) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(StoreChange)
@@ -199,6 +277,8 @@ private Q_SLOTS:
     void drawsEveryStyle();
     void redrawsOnlyWhatChanged_data();
     void redrawsOnlyWhatChanged();
+    void aTickRedrawsTheClockAlone_data();
+    void aTickRedrawsTheClockAlone();
 };
 
 void DockViewTest::magnifiesUnderThePointer()
@@ -912,6 +992,113 @@ void DockViewTest::redrawsOnlyWhatChanged()
         const bool drawn = counter.counts.value(&tile->content()) > 0;
         const bool expected = painted == QStringList { u"*"_s } || painted.contains(name);
         QVERIFY2(drawn == expected, qPrintable(name + (drawn ? u" was drawn"_s : u" was not drawn"_s)));
+    }
+}
+
+void DockViewTest::aTickRedrawsTheClockAlone_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("style");
+    // The style chosen between the first tick and the second.
+    QTest::addColumn<QString>("restyle");
+    QTest::addColumn<bool>("monochrome");
+
+    QTest::newRow("glass, then white") << 1.0 << 960 << u"darkGlass"_s << u"white"_s << false;
+    // The row is centred half a point from a pixel.
+    QTest::newRow("between pixels") << 1.0 << 961 << u"lightGlass"_s << u"black"_s << false;
+    QTest::newRow("twice the pixels") << 2.0 << 1920 << u"black"_s << u"lightGlass"_s << false;
+    QTest::newRow("monochrome, no surface") << 1.0 << 960 << u"transparent"_s << u"darkGlass"_s << true;
+}
+
+// A tick of the seconds hand draws the clock's tile alone: nothing beyond its rectangle, none
+// of the large fills the raster engine hands to its pooled threads (the surface and the tile's
+// card are copied, not filled again), and the dock looks as a full repaint draws it.
+void DockViewTest::aTickRedrawsTheClockAlone()
+{
+    QFETCH(double, scale);
+    QFETCH(int, width);
+    QFETCH(QString, style);
+    QFETCH(QString, restyle);
+    QFETCH(bool, monochrome);
+
+    TestStore test;
+    AppStore &store = test.create();
+    const DockWidget water = widget(u"drinkWater"_s);
+    const DockWidget clock = widget(u"analogClassicLight"_s);
+    const DockWidget note = widget(u"scratchNote"_s);
+    DockConfiguration configuration = store.config();
+    configuration.profiles[configuration.activeIndex()].widgets = { water, clock, note };
+    configuration.style = style;
+    configuration.monochrome = monochrome;
+    store.setConfig(configuration);
+
+    // The pointer far from the dock, which stays at rest.
+    QCursor::setPos(QPoint(-500, -500));
+    DockView view(store, u"A"_s, scale);
+    view.resize(width, int(std::ceil(DockMetrics::contentHeight(1) * scale)));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.isHovered());
+
+    DockPaintRegions paints;
+    paints.watchedView = &view;
+    view.installEventFilter(&paints);
+    view.tile(clock.id)->content().installEventFilter(&paints);
+    // Waits until the add button, asked for last, was drawn: what waited before it was drawn too.
+    const auto settle = [&] {
+        paints.view = QRegion();
+        const QRectF add = view.addButtonFrame();
+        const QRect pixels
+            = QRectF(view.toWidget(add.topLeft()), view.toWidget(add.bottomRight())).toAlignedRect();
+        view.update(pixels);
+        return QTest::qWaitFor([&] { return paints.view.intersects(pixels); });
+    };
+    const QRectF drawn = view.drawnTileFrame(clock.id).adjusted(-2, -2, 2, 2);
+    const QRect tile
+        = QRectF(view.toWidget(drawn.topLeft()), view.toWidget(drawn.bottomRight())).toAlignedRect();
+
+    for (const QString &look : { style, restyle }) {
+        if (look != store.config().style) {
+            DockConfiguration changed = store.config();
+            changed.style = look;
+            store.setConfig(changed);
+        }
+        QVERIFY(settle());
+        const auto tick = [&] {
+            paints.view = QRegion();
+            paints.content = 0;
+            test.clock.advance(std::chrono::milliseconds(1000));
+            return QTest::qWaitFor([&] { return paints.content > 0 && !paints.view.isEmpty(); });
+        };
+        // The first tick after a change of look draws the tile's surroundings afresh; the next
+        // ones copy them.
+        QVERIFY(tick());
+        // Pooled threads that just finished a job go back to sleep first.
+        QHash<QString, qint64> before = dockPooledThreadWork();
+        for (int round = 0; round < 50; ++round) {
+            QTest::qWait(20);
+            const QHash<QString, qint64> now = dockPooledThreadWork();
+            if (now == before) {
+                break;
+            }
+            before = now;
+        }
+        QVERIFY(tick());
+        const QStringList woken = dockPooledThreadsWoken(before, dockPooledThreadWork());
+
+        const QRect beyond = paints.view.subtracted(tile).boundingRect();
+        QVERIFY2(beyond.isEmpty(),
+                 qPrintable(look
+                            + u": drew %1,%2 %3×%4 beyond the clock"_s.arg(beyond.x())
+                                  .arg(beyond.y())
+                                  .arg(beyond.width())
+                                  .arg(beyond.height())));
+        QVERIFY2(woken.isEmpty(), qPrintable(look + u": pooled threads "_s + woken.join(u", "_s)));
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+        const QImage full = view.grab().toImage();
+        QCOMPARE(shown.size(), full.size());
+        QCOMPARE(dockDifferingPixels(shown, full, tile), 0);
     }
 }
 

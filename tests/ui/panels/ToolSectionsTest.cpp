@@ -254,21 +254,22 @@ void ToolSectionsTest::converterConvertsUnits()
     QCOMPARE(section.amountField()->text(), u"1"_s);
     QCOMPARE(section.fromBox()->currentText(), u"m"_s);
     QCOMPARE(section.toBox()->currentText(), u"ft"_s);
-    QCOMPARE(section.resultLabel()->text(), u"3.280839895 ft"_s);
+    QCOMPARE(section.resultText(), u"3.28084 ft"_s);
 
     section.groupBox()->setCurrentText(u"Temperature"_s);
     section.amountField()->setText(u"212"_s);
     section.fromBox()->setCurrentText(u"\u00B0F"_s);
     section.toBox()->setCurrentText(u"\u00B0C"_s);
-    QCOMPARE(section.resultLabel()->text(), u"100 \u00B0C"_s);
-    QCOMPARE(section.message(), QString());
+    QCOMPARE(section.resultText(), u"100 \u00B0C"_s);
+    QVERIFY(!section.showsFailure());
 
+    // A result beyond a double's range is refused with the one failure text.
     section.groupBox()->setCurrentText(u"Area"_s);
     section.fromBox()->setCurrentText(u"km\u00B2"_s);
     section.toBox()->setCurrentText(u"m\u00B2"_s);
     section.amountField()->setText(u"1e306"_s);
-    QCOMPARE(section.resultLabel()->text(), QString());
-    QCOMPARE(section.message(), u"Choose compatible units."_s);
+    QCOMPARE(section.resultText(), u"Enter a number."_s);
+    QVERIFY(section.showsFailure());
     QLocale::setDefault(QLocale::c());
 }
 

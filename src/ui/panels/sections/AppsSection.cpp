@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/panels/InstalledAppRows.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
@@ -79,7 +80,7 @@ AppsSection::AppsSection(WidgetPanel &panel, QWidget *parent)
         m_choose = new QPushButton(u"Choose applications…"_s, content);
         m_column->addWidget(m_choose, 0, Qt::AlignLeft);
         connect(m_choose, &QPushButton::clicked, this,
-                [this] { m_panel.store().chooseFiles(m_panel.widget(), false, true); });
+                [this] { m_panel.operations().chooseFiles(m_panel.widget(), false, true); });
     }
     m_heading = mutedLabel(m_kind == "applications"_L1 ? u"APPLICATIONS"_s : u"RUNNING APPS"_s, content);
     m_heading->setFont(

@@ -4,6 +4,7 @@
 #include "model/DisplayText.h"
 #include "model/WidgetOption.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -70,7 +71,7 @@ void BookmarksSection::addBookmark()
         return;
     }
     const QStringList list = BookmarkList::read(m_panel.widget().options.value(urlsKey));
-    m_panel.store().set(m_panel.id(), urlsKey, BookmarkList::write(BookmarkList::added(list, address)));
+    m_panel.operations().set(m_panel.id(), urlsKey, BookmarkList::write(BookmarkList::added(list, address)));
     m_input->clear();
     m_message->clear();
 }

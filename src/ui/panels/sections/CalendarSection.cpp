@@ -5,6 +5,7 @@
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/ZoomStandIn.h"
@@ -122,7 +123,7 @@ CalendarSection::CalendarSection(WidgetPanel &panel, QWidget *parent)
     list->addWidget(open, 0, Qt::AlignLeft);
     layout->addWidget(m_listed);
 
-    connect(enable, &QPushButton::clicked, this, [this] { m_panel.store().enableCalendar(); });
+    connect(enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableCalendar(); });
     connect(open, &QPushButton::clicked, this, &CalendarSection::openCalendar);
     connect(&m_panel, &WidgetPanel::changed, this, &CalendarSection::evaluate);
     evaluate();

@@ -3,60 +3,87 @@
 #include "model/DomainError.h"
 #include "model/LocaleFreeNumber.h"
 #include "model/UnitConversion.h"
-#include "ui/panels/sections/CalculatorSection.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int fractionDigits = 6;
+
+QComboBox *unitBox(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+} // namespace
 
 ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(14);
 
-    auto *form = new QGridLayout;
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(8);
+    auto *categoryRow = new QFormLayout;
+    categoryRow->setContentsMargins(0, 0, 0, 0);
     m_group = new QComboBox(this);
-    for (const UnitConversion::Group &group : UnitConversion::groups()) {
-        m_group->addItem(group.name);
-    }
-    m_amount = new QLineEdit(u"1"_s, this);
-    m_from = new QComboBox(this);
-    m_to = new QComboBox(this);
-    form->addWidget(mutedLabel(u"Units"_s, this), 0, 0);
-    form->addWidget(m_group, 0, 1, 1, 2);
-    form->addWidget(mutedLabel(u"Amount"_s, this), 1, 0);
-    form->addWidget(m_amount, 1, 1, 1, 2);
-    form->addWidget(mutedLabel(u"From"_s, this), 2, 0);
-    form->addWidget(m_from, 2, 1);
-    form->addWidget(m_to, 2, 2);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(2, 1);
-    layout->addLayout(form);
+    m_group->addItems(categories());
+    m_group->setCurrentText(u"Length"_s);
+    categoryRow->addRow(u"Category"_s, m_group);
+    layout->addLayout(categoryRow);
 
-    m_result = new QLabel(this);
+    m_units = new QWidget(this);
+    auto *units = new QVBoxLayout(m_units);
+    units->setContentsMargins(0, 0, 0, 0);
+    units->setSpacing(14);
+    auto *valueRow = new QFormLayout;
+    m_amount = new QLineEdit(u"1"_s, m_units);
+    valueRow->addRow(u"Value"_s, m_amount);
+    units->addLayout(valueRow);
+    auto *pair = new QHBoxLayout;
+    m_from = unitBox(m_units);
+    m_to = unitBox(m_units);
+    pair->addWidget(new QLabel(u"From"_s, m_units));
+    pair->addWidget(m_from);
+    auto *arrow = new SymbolButton(u"arrow.right"_s, ThemeColor::muted(), 14, m_units);
+    arrow->setEnabled(false);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    pair->addWidget(arrow);
+    pair->addWidget(new QLabel(u"To"_s, m_units));
+    pair->addWidget(m_to);
+    pair->addStretch(1);
+    units->addLayout(pair);
+
+    m_result = new QLabel(m_units);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_result->setFont(
-        Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
-    layout->addWidget(m_result);
-    m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
-    m_message->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-    layout->addWidget(m_message);
-    layout->addWidget(new CurrencyConverterPanel(this));
+    QFont resultFont
+        = Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric);
+    resultFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    m_result->setFont(resultFont);
+    units->addWidget(m_result, 0, Qt::AlignHCenter);
+    m_failure = new ToneLabel(u"Enter a number."_s, ThemeColor::hue(ThemeColor::Hue::orange), m_units);
+    units->addWidget(m_failure, 0, Qt::AlignHCenter);
+    layout->addWidget(m_units);
 
-    m_group->setCurrentText(u"Length"_s);
-    groupChosen();
+    // The panel starts at metres to feet, which is not the pair a switch to Length gives.
+    const QStringList length = UnitConversion::units(u"Length"_s);
+    m_from->addItems(length);
+    m_to->addItems(length);
     m_from->setCurrentText(u"m"_s);
     m_to->setCurrentText(u"ft"_s);
     convert();
@@ -67,39 +94,107 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     connect(m_to, &QComboBox::currentTextChanged, this, &ConverterSection::convert);
 }
 
-QString ConverterSection::message() const
+QStringList ConverterSection::categories()
 {
-    return m_message->text();
+    QStringList names { QString(currency) };
+    for (const UnitConversion::Group &group : UnitConversion::groups()) {
+        names.append(group.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString ConverterSection::format(double value, const QLocale &locale)
+{
+    // Rounded first, so that a value just below a whole number shows as that number.
+    const double scale = std::pow(10.0, fractionDigits);
+    double rounded = std::abs(value) < 1e15 ? std::round(value * scale) / scale : value;
+    if (rounded == 0) {
+        rounded = 0; // no "-0"
+    }
+    QString text = locale.toString(rounded, 'f', fractionDigits);
+    const QString point = locale.decimalPoint();
+    if (const qsizetype at = text.lastIndexOf(point); at >= 0) {
+        const QString zero = locale.zeroDigit();
+        while (text.endsWith(zero) && text.size() > at + point.size()) {
+            text.chop(zero.size());
+        }
+        if (text.endsWith(point)) {
+            text.chop(point.size());
+        }
+    }
+    return text;
+}
+
+std::optional<QString> ConverterSection::result(const QString &amount, const QString &from, const QString &to,
+                                                const QLocale &locale)
+{
+    const std::optional<double> value = parseLocaleFreeNumber(amount);
+    if (!value) {
+        return std::nullopt;
+    }
+    try {
+        return format(UnitConversion::convert(*value, from, to), locale) + u' ' + to;
+    } catch (const DomainError &) {
+        // Only one failure text is shown, whatever the conversion said.
+        return std::nullopt;
+    }
+}
+
+QString ConverterSection::resultText() const
+{
+    return showsFailure() ? m_failure->text() : m_result->text();
+}
+
+bool ConverterSection::showsFailure() const
+{
+    return !m_failure->isHidden();
+}
+
+void ConverterSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) {
+        convert();
+    }
 }
 
 void ConverterSection::groupChosen()
 {
-    const QStringList units = UnitConversion::units(m_group->currentText());
-    const QSignalBlocker quietFrom(m_from);
-    const QSignalBlocker quietTo(m_to);
-    m_from->clear();
-    m_to->clear();
-    m_from->addItems(units);
-    m_to->addItems(units);
-    m_from->setCurrentIndex(0);
-    m_to->setCurrentIndex(units.size() > 1 ? 1 : 0);
+    const QString group = m_group->currentText();
+    const bool isCurrency = group == currency;
+    m_units->setVisible(!isCurrency);
+    if (isCurrency) {
+        // A fresh converter each visit; it needs nothing from this section.
+        m_currency = new CurrencyConverterPanel(this);
+        layout()->addWidget(m_currency);
+        m_currency->show();
+        return;
+    }
+    if (m_currency) {
+        m_currency->hide();
+        m_currency->deleteLater();
+        m_currency = nullptr;
+    }
+    const QStringList units = UnitConversion::units(group);
+    {
+        const QSignalBlocker quietFrom(m_from);
+        const QSignalBlocker quietTo(m_to);
+        m_from->clear();
+        m_to->clear();
+        m_from->addItems(units);
+        m_to->addItems(units);
+        m_from->setCurrentIndex(0);
+        m_to->setCurrentIndex(units.size() > 1 ? 1 : 0);
+    }
     convert();
 }
 
 void ConverterSection::convert()
 {
-    const std::optional<double> amount = parseLocaleFreeNumber(m_amount->text());
-    if (!amount) {
-        m_result->clear();
-        m_message->setText(u"Enter a number."_s);
-        return;
-    }
-    try {
-        const double value = UnitConversion::convert(*amount, m_from->currentText(), m_to->currentText());
-        m_result->setText(CalculatorSection::format(value, QLocale()) + u' ' + m_to->currentText());
-        m_message->clear();
-    } catch (const DomainError &error) {
-        m_result->clear();
-        m_message->setText(error.message());
-    }
+    const std::optional<QString> line
+        = result(m_amount->text(), m_from->currentText(), m_to->currentText(), QLocale());
+    m_result->setVisible(line.has_value());
+    m_failure->setVisible(!line.has_value());
+    m_result->setText(line.value_or(QString()));
 }

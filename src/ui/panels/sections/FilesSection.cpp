@@ -2,6 +2,7 @@
 
 #include "platform/Opener.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileListing.h"
 #include "ui/panels/sections/FileThumbnail.h"
@@ -160,7 +161,7 @@ FilesSection::FilesSection(WidgetPanel &panel, QWidget *parent)
         m_choose = new QPushButton(u"Choose Folder…"_s, this);
         header->addWidget(m_choose);
         connect(m_choose, &QPushButton::clicked, this,
-                [this] { m_panel.store().chooseFiles(m_panel.widget(), true, false); });
+                [this] { m_panel.operations().chooseFiles(m_panel.widget(), true, false); });
     }
     if (!shelf) {
         m_folderIcon = new QPushButton(u"Folder Icon…"_s, this);

@@ -3,7 +3,7 @@
 #include "model/WidgetOption.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/DubShortenerPanel.h"
-#include "ui/panels/sections/KindSection.h"
+#include "ui/panels/sections/ServiceDetailsSection.h"
 #include "ui/panels/sections/ZoomStandIn.h"
 
 #include <QVBoxLayout>
@@ -47,7 +47,7 @@ void IntegrationSection::evaluate()
     if (zoom) {
         m_shown = new ZoomStandIn(m_panel, this);
     } else {
-        m_shown = new KindSection(m_panel, this);
+        m_shown = new ServiceDetailsSection(m_panel, this);
     }
     layout()->addWidget(m_shown);
 }

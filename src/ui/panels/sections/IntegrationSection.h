@@ -7,7 +7,7 @@ class WidgetPanel;
 struct DockWidget;
 
 // A connected widget's panel: the Zoom meeting controls for a Zoom widget without an address of
-// its own, else the service details of the widget. Both are shown by name until they are built.
+// its own, else the service details of the widget.
 class IntegrationSection : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "model/WidgetOption.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
@@ -80,5 +81,5 @@ void NotesSection::edited()
     if (m_panel.widget().options.value(textKey) == text && m_panel.widget().options.contains(textKey)) {
         return;
     }
-    m_panel.store().set(m_panel.id(), textKey, text);
+    m_panel.operations().set(m_panel.id(), textKey, text);
 }

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/RemindersSection.h"
 
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -44,7 +45,7 @@ RemindersSection::RemindersSection(WidgetPanel &panel, QWidget *parent)
     list->addWidget(m_scroll);
     layout->addWidget(m_listed);
 
-    connect(enable, &QPushButton::clicked, this, [this] { m_panel.store().enableReminders(); });
+    connect(enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableReminders(); });
     connect(&m_panel, &WidgetPanel::changed, this, &RemindersSection::evaluate);
     evaluate();
 }
@@ -87,7 +88,7 @@ void RemindersSection::evaluate()
         title->setWordWrap(true);
         line->addWidget(title, 1);
         connect(complete, &QAbstractButton::clicked, this,
-                [this, reminder] { m_panel.store().completeReminder(reminder); });
+                [this, reminder] { m_panel.operations().completeReminder(reminder); });
         m_rows->addWidget(row);
     }
     m_rowsHolder->adjustSize();

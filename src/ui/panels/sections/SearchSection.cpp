@@ -104,7 +104,7 @@ SearchSection::SearchSection(WidgetPanel &panel, QWidget *parent)
         return;
     }
     m_search = new FileSearch(QDir::homePath(), this);
-    m_button = new QPushButton(u"Search Files"_s, this);
+    m_button = new ProminentButton(u"Search Files"_s, this);
     layout->addWidget(m_button, 0, Qt::AlignLeft);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);

@@ -96,16 +96,20 @@ void ProminentButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = ThemeColor::electric().resolve(SectionKit::scheme(*this));
+    const QColor accent = ThemeColor::electric().resolve(SectionKit::scheme(*this));
+    QColor fill = accent;
+    QColor ink = Qt::white;
+    // Disabled: a faint tint with the label in the accent, so it still reads.
     if (!isEnabled()) {
-        fill.setAlphaF(0.4);
+        fill.setAlphaF(0.14);
+        ink = accent;
     } else if (isDown()) {
         fill = fill.darker(120);
     }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius, buttonRadius);
     painter.fillPath(shape, fill);
-    painter.setPen(Qt::white);
+    painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

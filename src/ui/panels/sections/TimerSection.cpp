@@ -7,6 +7,7 @@
 #include "model/TimerDuration.h"
 #include "model/WidgetOption.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/tiles/host/TickCadence.h"
@@ -83,8 +84,10 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
 
     connect(m_minutes, &QLineEdit::returnPressed, this, &TimerSection::changeDuration);
     connect(set, &QPushButton::clicked, this, &TimerSection::changeDuration);
-    connect(m_start, &QPushButton::clicked, this, [this] { m_panel.store().toggleTimer(m_panel.widget()); });
-    connect(reset, &QPushButton::clicked, this, [this] { m_panel.store().resetTimer(m_panel.widget()); });
+    connect(m_start, &QPushButton::clicked, this,
+            [this] { m_panel.operations().toggleTimer(m_panel.widget()); });
+    connect(reset, &QPushButton::clicked, this,
+            [this] { m_panel.operations().resetTimer(m_panel.widget()); });
     connect(m_skip, &QPushButton::clicked, this, &TimerSection::skipPhase);
     connect(&m_panel, &WidgetPanel::changed, this, &TimerSection::evaluate);
     prefill();
@@ -134,13 +137,13 @@ void TimerSection::changeDuration()
 {
     const std::optional<double> minutes = TimerDuration::minutes(m_minutes->text());
     if (!minutes) {
-        m_panel.store().setError(TimerDuration::refusal());
+        m_panel.operations().setError(TimerDuration::refusal());
         return;
     }
     // One change carries both the length and the reset, so no profile keeps a stale length.
     DockWidget changed = m_panel.widget();
     changed.options.insert(minutesKey, formatLocaleFreeNumber(*minutes));
-    m_panel.store().resetTimer(changed);
+    m_panel.operations().resetTimer(changed);
 }
 
 void TimerSection::skipPhase()

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/TodoSection.h"
 
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -177,7 +178,7 @@ void TodoSection::evaluate()
         if (!row) {
             row = new TodoRow(item.id, m_rows->parentWidget());
             connect(row, &TodoRow::toggled, this,
-                    [this](const QUuid &id) { m_panel.store().toggleTodo(id); });
+                    [this](const QUuid &id) { m_panel.operations().toggleTodo(id); });
             connect(row, &TodoRow::edited, this, &TodoSection::edit);
             connect(row, &TodoRow::removed, this, &TodoSection::remove);
         }

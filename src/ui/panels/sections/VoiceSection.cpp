@@ -2,6 +2,7 @@
 
 #include "platform/Opener.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/VoiceLibraryView.h"
@@ -74,7 +75,7 @@ VoiceSection::VoiceSection(WidgetPanel &panel, QWidget *parent)
     m_library = new VoiceLibraryView(store.paths().voiceMemosFolder(), store.isRecording(), this);
     layout->addWidget(m_library);
 
-    connect(m_record, &QPushButton::clicked, this, [this] { m_panel.store().toggleRecording(); });
+    connect(m_record, &QPushButton::clicked, this, [this] { m_panel.operations().toggleRecording(); });
     connect(m_folder, &QPushButton::clicked, this, &VoiceSection::openFolder);
     connect(m_library, &VoiceLibraryView::revealRequested, this, [this](const QString &path) {
         if (Opener *opener = m_panel.store().environment().opener) {

@@ -2,6 +2,7 @@
 
 #include "model/WidgetOption.h"
 #include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
@@ -48,7 +49,7 @@ WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(caption, 0, Qt::AlignHCenter);
 
-    connect(drink, &QPushButton::clicked, this, [this] { m_panel.store().drink(m_panel.widget()); });
+    connect(drink, &QPushButton::clicked, this, [this] { m_panel.operations().drink(m_panel.widget()); });
     connect(reset, &QPushButton::clicked, this, &WaterSection::resetToday);
     connect(&m_panel, &WidgetPanel::changed, this, &WaterSection::evaluate);
     evaluate();

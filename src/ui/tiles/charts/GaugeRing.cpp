@@ -1,10 +1,13 @@
 #include "ui/tiles/charts/GaugeRing.h"
 
 #include "model/ChartMath.h"
+#include "ui/theme/IdlePaint.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 
 #include <QPainter>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,20 +34,26 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const QRectF circle = box.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     const QColor color = m_color.resolve(scheme);
 
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    QPen track(m_color.withAlpha(trackOpacity).resolve(scheme), lineWidth, Qt::SolidLine, Qt::FlatCap,
-               Qt::MiterJoin);
-    painter.setPen(track);
-    painter.drawEllipse(circle);
+    // The translucent track is the same at every reading: kept, with a point of room for its
+    // antialiasing.
+    const QColor trackColor = m_color.withAlpha(trackOpacity).resolve(scheme);
+    const QRectF trackArea = box.adjusted(-1, -1, 1, 1);
+    IdlePaint::kept(painter, trackArea, u"halvorn.gaugeTrack/"_s + trackColor.name(QColor::HexArgb),
+                    [&](QPainter &track) {
+                        track.setBrush(Qt::NoBrush);
+                        track.setPen(QPen(trackColor, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                        track.drawEllipse(circle.translated(-trackArea.topLeft()));
+                    });
 
     const double fraction = ChartMath::gaugeFraction(m_value);
     if (fraction > 0) {
+        painter.save();
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
         painter.drawArc(circle, 90 * 16, -qRound(fraction * 360 * 16));
+        painter.restore();
     }
-    painter.restore();
 
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
     const double labelHeight = labelStyle.lineHeight();

@@ -1,25 +1,16 @@
 #include "ui/tiles/clock/AnalogClock.h"
 
 #include "model/AnalogDial.h"
+#include "ui/theme/IdlePaint.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QCoreApplication>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
-#include <QThread>
-#include <cmath>
 
 namespace {
 
-// The outline's stroke reaches half a point beyond the dial; the cached face keeps a point of
-// room on every side.
+// The outline's stroke reaches half a point beyond the dial; the kept face has a point of room on
+// every side.
 constexpr double faceMargin = 1;
-
-bool isWhole(double value)
-{
-    return std::abs(value - std::round(value)) < 1e-6;
-}
 
 } // namespace
 
@@ -47,49 +38,6 @@ void AnalogClock::paintFace(QPainter &painter, const QSizeF &size, ColorScheme s
     }
 }
 
-bool AnalogClock::paintCachedFace(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread()) {
-        return false;
-    }
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m11() != transform.m22()) {
-        return false;
-    }
-    // The face is drawn at the device's own pixels: its corner and size must fall on them.
-    const double scale = transform.m11();
-    const QRectF area = frame.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin);
-    const QPointF corner = transform.map(area.topLeft());
-    const QSizeF pixels = area.size() * scale;
-    if (!isWhole(corner.x()) || !isWhole(corner.y()) || !isWhole(pixels.width())
-        || !isWhole(pixels.height())) {
-        return false;
-    }
-
-    const QString key = QStringLiteral("halvorn.analogFace/%1x%2@%3/%4%5%6")
-                            .arg(frame.width())
-                            .arg(frame.height())
-                            .arg(scale)
-                            .arg(int(scheme))
-                            .arg(int(m_dark))
-                            .arg(int(m_minimal));
-    QPixmap face;
-    if (!QPixmapCache::find(key, &face)) {
-        face = QPixmap(pixels.toSize());
-        face.setDevicePixelRatio(scale);
-        face.fill(Qt::transparent);
-        QPainter facePainter(&face);
-        facePainter.setRenderHints(painter.renderHints());
-        facePainter.translate(faceMargin, faceMargin);
-        paintFace(facePainter, frame.size(), scheme);
-        facePainter.end();
-        QPixmapCache::insert(key, face);
-    }
-    painter.drawPixmap(area.topLeft(), face);
-    return true;
-}
-
 void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QSizeF size = frame.size();
@@ -97,12 +45,13 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
     const QTime time = m_date.toTimeZone(m_zone).time();
 
-    if (!paintCachedFace(painter, frame, scheme)) {
-        painter.save();
-        painter.translate(frame.topLeft());
-        paintFace(painter, size, scheme);
-        painter.restore();
-    }
+    const QString key
+        = QStringLiteral("halvorn.analogFace/%1%2%3").arg(int(scheme)).arg(int(m_dark)).arg(int(m_minimal));
+    IdlePaint::kept(painter, frame.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin), key,
+                    [&](QPainter &face) {
+                        face.translate(faceMargin, faceMargin);
+                        paintFace(face, size, scheme);
+                    });
 
     painter.save();
     painter.translate(frame.topLeft());

@@ -10,8 +10,8 @@ class QPainter;
 
 // A small dial with hour marks and three hands, dark or light, with or without minute marks,
 // showing the instant in a zone. It takes whatever frame it is given. The dial without its
-// hands is drawn once per size, pixel scale and scheme and kept in the pixmap cache, so a
-// seconds tick draws only the hands.
+// hands is drawn once per size, pixel scale, scheme and place within a pixel and kept in the
+// pixmap cache, so a seconds tick draws only the hands and copies the rest.
 class AnalogClock
 {
 public:
@@ -22,9 +22,6 @@ public:
 private:
     // The disc, its outline and the marks, in a frame at the origin.
     void paintFace(QPainter &painter, const QSizeF &size, ColorScheme scheme) const;
-    // The face from the cache; false when the painter cannot take it pixel for pixel (turned or
-    // sheared, between device pixels, or off the interface thread).
-    bool paintCachedFace(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
 
     QDateTime m_date;
     bool m_dark;

@@ -1,4 +1,6 @@
+#include "model/Catalog.h"
 #include "model/DockMetrics.h"
+#include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/RemoteAPI.h"
@@ -6,9 +8,12 @@
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockView.h"
+#include "ui/tiles/integration/IntegrationTile.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QSslSocket>
 #include <QTest>
@@ -45,6 +50,67 @@ double difference(const QImage &a, const QImage &b)
         }
     }
     return double(differing) / double(left.width() * left.height());
+}
+
+// The answers of the connected services, by the request's path and body.
+QByteArray connectedServiceAnswer(const HttpsTestServer::Request &request)
+{
+    const QByteArray path = request.path.split('?').constFirst();
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    if (path == "/graphql" && request.body.contains("contributionsCollection")) {
+        QString days;
+        for (int offset = -244; offset <= 0; ++offset) {
+            days += u"{\"date\":\"%1\",\"contributionCount\":%2},"_s
+                        .arg(QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s))
+                        .arg((offset * offset) % 7);
+        }
+        days.chop(1);
+        return (u"{\"data\":{\"user\":{\"contributionsCollection\":{\"contributionCalendar\":{"
+                "\"totalContributions\":2214,\"weeks\":[{\"contributionDays\":["_s
+                + days + u"]}]}}}}}"_s)
+            .toUtf8();
+    }
+    if (path == "/graphql" && request.body.contains("assignedIssues")) {
+        return u"{\"data\":{\"viewer\":{\"assignedIssues\":{\"pageInfo\":{\"hasNextPage\":false},\"nodes\":["
+               "{\"id\":\"1\",\"identifier\":\"ENG-12\",\"title\":\"Fix login\",\"dueDate\":\"2020-01-01\","
+               "\"state\":{\"name\":\"In Progress\",\"type\":\"started\"}},"
+               "{\"id\":\"2\",\"identifier\":\"ENG-13\",\"title\":\"Docs\",\"dueDate\":\"%1\","
+               "\"state\":{\"name\":\"Todo\",\"type\":\"unstarted\"}}]}}}}"_s.arg(today)
+                   .toUtf8();
+    }
+    if (path == "/graphql") {
+        return R"({"data":{"viewer":{"pullRequests":{"totalCount":4}}}})";
+    }
+    if (path == "/notifications") {
+        return R"([{"id":"1","unread":true,"subject":{"title":"Review"},"repository":{"full_name":"octo/hello"}},
+                   {"id":"2","unread":true,"subject":{"title":"CI failed"}}])";
+    }
+    if (path == "/v1/balance_transactions") {
+        return R"({"has_more":false,"data":[{"id":"t1","currency":"usd","reporting_category":"charge","net":128450},
+                   {"id":"t2","currency":"usd","reporting_category":"refund","net":-2500}]})";
+    }
+    if (path == "/emails") {
+        const QString sent = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate);
+        return u"{\"has_more\":false,\"data\":[{\"id\":\"a\",\"created_at\":\"%1\",\"last_event\":"
+               u"\"delivered\","
+               "\"subject\":\"Welcome\"},{\"id\":\"b\",\"created_at\":\"%1\",\"last_event\":\"bounced\","
+               "\"subject\":\"Receipt\"}]}"_s.arg(sent)
+                   .toUtf8();
+    }
+    if (path.endsWith("/usage.api-counts")) {
+        return R"({"result":[{"total_rest_requests":18250,"total_auth_requests":312}]})";
+    }
+    if (path.endsWith("/config/disk/util")) {
+        return R"({"metrics":{"fs_used_bytes":510000000,"fs_size_bytes":8590000000}})";
+    }
+    if (path == "/api/v3/simple/price") {
+        return R"({"bitcoin":{"usd":64250.5,"usd_24h_change":1.84},"ethereum":{"usd":3120.25,"usd_24h_change":-0.62},
+                   "solana":{"usd":142.1}})";
+    }
+    if (path.endsWith("/market_chart")) {
+        return R"({"prices":[[7,64250],[1,61000],[3,62500],[2,60500],[5,63800],[4,63000],[6,62900]]})";
+    }
+    return "{}";
 }
 
 } // namespace
@@ -138,6 +204,89 @@ private Q_SLOTS:
         if (!pictures.isEmpty()) {
             live.save(pictures + u"/connected-tiles-live.png"_s);
         }
+    }
+
+    // Every connected service's tile with its reader's value from the loopback server, in light
+    // and dark, written to HALVORN_TEST_PICTURES to be looked at.
+    void readerTilesShowTheServersValues()
+    {
+        m_server.setHandler([](QSslSocket &socket, const HttpsTestServer::Request &request) {
+            socket.write(HttpsTestServer::answer(200, connectedServiceAnswer(request)));
+        });
+        TestStore test;
+        // The store's metric function, with the services' hosts on the loopback server.
+        ServiceContext services;
+        const QString host = m_server.url(QString()).toString();
+        for (QString *service :
+             { &services.hosts.githubAPI, &services.hosts.githubWeb, &services.hosts.linearAPI,
+               &services.hosts.supabaseAPI, &services.hosts.resendAPI, &services.hosts.resendWeb,
+               &services.hosts.stripeAPI, &services.hosts.coinGeckoAPI }) {
+            *service = host;
+        }
+        AppStore *created = nullptr;
+        test.environment.loaders.metric = [&services, &created](DockWidget widget) {
+            ServiceContext context = services;
+            context.keychain = &created->keychain();
+            return RemoteAPI::metric(widget, context);
+        };
+        AppStore &store = test.create();
+        created = &store;
+        const auto native = [](const QString &kind, QMap<QString, QString> options) {
+            options.insert(u"connectionMode"_s, u"native"_s);
+            return DockWidget { QUuid::createUuid(), kind, {}, options };
+        };
+        const QList<std::pair<DockWidget, QString>> tiles {
+            { native(u"analyticsGitHubContributions"_s, { { u"username"_s, u"octocat"_s } }), u"0"_s },
+            { native(u"analyticsGitHubOverview"_s, {}), u"2"_s },
+            { native(u"productivityLinearOverview"_s, {}), u"2"_s },
+            { native(u"revenueStripe"_s, {}), u"$1,259.50"_s },
+            { native(u"analyticsResendOverview"_s, {}), u"2"_s },
+            { native(u"analyticsSupabaseOverview"_s, { { u"projectRef"_s, u"abcdefghijklmnopqrst"_s } }),
+              u"18,250"_s },
+            { native(u"cryptoWatchlist"_s, { { u"coin"_s, u"bitcoin,ethereum,solana"_s } }),
+              u"$64,250.50"_s },
+            { native(u"cryptoChart"_s, { { u"coin"_s, u"bitcoin"_s } }), u"$64,250.50"_s },
+        };
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        for (const auto &[widget, shown] : tiles) {
+            const DockWidget configured
+                = ConnectedService::match(widget.kind)->configured(widget, services.hosts);
+            store.keychain().save(u"loopback-token"_s, Keychain::account(configured));
+            store.refresh(widget);
+        }
+        const QString pictures = qEnvironmentVariable("HALVORN_TEST_PICTURES");
+        for (const auto &[widget, shown] : tiles) {
+            QTRY_VERIFY_WITH_TIMEOUT(isSettled(store, widget.id), 20'000);
+            const RemoteValue value = store.remote().value(widget.id);
+            QVERIFY2(!value.failed, qPrintable(widget.kind + u": "_s + value.subtitle));
+            QCOMPARE(value.value.value_or(QString()), shown);
+            const IntegrationTile tile(widget, value);
+            const double width = Catalog::find(widget.kind).width;
+            PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+            {
+                QPainter painter(&recorder);
+                tile.paint(painter, QRectF(0, 0, width, DockMetrics::tileHeight), ColorScheme::light);
+            }
+            const QString drawn = recorder.texts().join(u" | "_s);
+            QVERIFY2(drawn.contains(shown) || tile.layout() == IntegrationLayout::contributions
+                         || tile.layout() == IntegrationLayout::watchlist
+                         || tile.layout() == IntegrationLayout::chart,
+                     qPrintable(widget.kind + u": "_s + drawn));
+            for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+                QImage image(int(width * 2), int(DockMetrics::tileHeight * 2),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(2);
+                image.fill(scheme == ColorScheme::light ? QColor(236, 236, 240) : QColor(28, 28, 32));
+                QPainter painter(&image);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                tile.paint(painter, QRectF(0, 0, width, DockMetrics::tileHeight), scheme);
+                painter.end();
+                if (!pictures.isEmpty()) {
+                    image.save(QDir(pictures).filePath(widget.kind + u'-' + toString(scheme) + u".png"_s));
+                }
+            }
+        }
+        QLocale::setDefault(QLocale::c());
     }
 
 private:

@@ -1,0 +1,182 @@
+#include "ui/library/LibraryCard.h"
+
+#include "model/Catalog.h"
+#include "model/DockMetrics.h"
+#include "model/ProbeCounters.h"
+#include "store/AppStore.h"
+#include "store/WidgetTransfer.h"
+#include "ui/library/LibraryPreviews.h"
+#include "ui/theme/StyledAppIcon.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/WidgetTile.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double previewRadius = 13;
+constexpr double previewTint = 0.065;
+constexpr double iconSide = 44;
+constexpr double pickerSymbolSize = 26;
+constexpr double titleGap = 6;
+
+} // namespace
+
+LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &previews, QWidget *parent)
+    : QWidget(parent)
+    , m_entry(std::move(entry))
+    , m_store(store)
+{
+    const int side = int(std::ceil(cardWidth(m_entry)));
+    setFixedSize(side, int(cardHeight));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(u"Add "_s + m_entry.title);
+    setAccessibleName(u"Add "_s + m_entry.title);
+    setFocusPolicy(Qt::NoFocus);
+
+    if (m_entry.icon) {
+        const QSize pixels = QSize(int(iconSide), int(iconSide)) * 2;
+        m_iconImage = m_entry.icon->pixmap(pixels).toImage();
+        m_icon = std::make_unique<StyledAppIcon>(m_iconImage, m_store.config().desktopOptions().appIconStyle);
+    } else if (!m_entry.picker && m_entry.widget) {
+        // The dock's own tile, at its own size: what the user gets is what the card shows.
+        const DockWidget shown = previews.widget(*m_entry.widget);
+        m_tile = new WidgetTile(shown, previews.store(), this);
+        m_tile->setGeometry(0, 0, int(std::ceil(Catalog::find(shown.kind).width)),
+                            int(DockMetrics::tileHeight));
+        // The card takes every press: a tile's own controls do nothing in the library.
+        m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (m_icon) {
+        // The icon style is the user's, and follows their settings.
+        connect(&m_store, &AppStore::settingsChanged, this, [this] { update(); });
+    }
+}
+
+LibraryCard::~LibraryCard() = default;
+
+double LibraryCard::cardWidth(const LibraryEntry &entry)
+{
+    if (entry.picker) {
+        return pickerWidth;
+    }
+    if (entry.icon) {
+        return iconCardWidth;
+    }
+    if (entry.widget) {
+        ProbeCounters::bump(Probe::catalogLookup);
+        return Catalog::find(entry.widget->kind).width;
+    }
+    return iconCardWidth;
+}
+
+void LibraryCard::setEntry(LibraryEntry entry)
+{
+    m_entry = std::move(entry);
+}
+
+QSize LibraryCard::sizeHint() const
+{
+    return size();
+}
+
+QRectF LibraryCard::previewFrame() const
+{
+    return QRectF(0, 0, width(), previewHeight);
+}
+
+void LibraryCard::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = Theme::scheme(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = previewFrame();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeColor::primary().withAlpha(previewTint).resolve(scheme));
+    painter.drawRoundedRect(frame, previewRadius, previewRadius);
+
+    if (m_icon) {
+        m_icon->update(m_iconImage, m_store.config().desktopOptions().appIconStyle, scheme);
+        const QRectF box(frame.center().x() - iconSide / 2, frame.center().y() - iconSide / 2, iconSide,
+                         iconSide);
+        m_icon->paint(painter, box);
+    } else if (m_entry.picker) {
+        const QString symbol
+            = *m_entry.picker == LibraryEntry::appsPicker ? u"plus.app"_s : u"folder.badge.plus"_s;
+        const double side = SymbolCatalog::side(pickerSymbolSize);
+        const QRectF box(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+        SymbolCatalog::shared().draw(painter, box, symbol, ThemeColor::primary().resolve(scheme));
+    }
+
+    const QFont font
+        = Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard);
+    painter.setFont(font);
+    painter.setPen(ThemeColor::muted().resolve(scheme));
+    const QFontMetricsF metrics(font);
+    const QRectF line(0, frame.bottom() + titleGap, width(), metrics.height());
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                     metrics.elidedText(m_entry.title, Qt::ElideRight, width()));
+}
+
+void LibraryCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = event->position().toPoint();
+}
+
+void LibraryCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    if ((event->position().toPoint() - *m_pressed).manhattanLength() < QApplication::startDragDistance()) {
+        return;
+    }
+    m_pressed.reset();
+    startDrag();
+}
+
+void LibraryCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool clicked
+        = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed.reset();
+    if (clicked) {
+        Q_EMIT activated();
+    }
+}
+
+void LibraryCard::startDrag()
+{
+    // The picker entries carry nothing, so no dock takes them.
+    if (!m_entry.widget) {
+        return;
+    }
+    auto *mime = new QMimeData;
+    mime->setText(WidgetTransfer::encode(*m_entry.widget));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(QSize(int(std::ceil(width() * ratio)), int(std::ceil(previewHeight * ratio))));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    render(&picture, QPoint(), QRegion(previewFrame().toRect()));
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(int(width() / 2), int(previewHeight / 2)));
+    drag->exec(Qt::CopyAction);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/library/LibraryEntry.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+
+class AppStore;
+class LibraryPreviews;
+class StyledAppIcon;
+class WidgetTile;
+
+// One entry of the library drawn as a card: a live preview of what it adds (the dock tile of
+// the entry's widget against the previews' store, the file icon of an app or folder, or the
+// picker's symbol) with the title below. A click asks for the entry to be added; a drag carries
+// its widget as the transfer text, the only thing the drag offers.
+class LibraryCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double cardHeight = 84;
+    static constexpr double previewHeight = 64;
+    static constexpr double pickerWidth = 80;
+    static constexpr double iconCardWidth = 64;
+
+    // `store` is the user's store, whose app icon style the icons take.
+    LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &previews, QWidget *parent = nullptr);
+    ~LibraryCard() override;
+
+    // The card's width: 80 for a picker, 64 for an icon, else the catalog width of the widget's
+    // kind, else 64.
+    static double cardWidth(const LibraryEntry &entry);
+
+    const LibraryEntry &entry() const { return m_entry; }
+    // The same entry computed afresh (its widget has a new id); the preview stays.
+    void setEntry(LibraryEntry entry);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The card was clicked.
+    void activated();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void startDrag();
+    QRectF previewFrame() const;
+
+    LibraryEntry m_entry;
+    AppStore &m_store;
+    WidgetTile *m_tile = nullptr;
+    std::unique_ptr<StyledAppIcon> m_icon;
+    QImage m_iconImage;
+    std::optional<QPoint> m_pressed;
+};

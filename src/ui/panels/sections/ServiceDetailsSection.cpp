@@ -1,0 +1,354 @@
+#include "ui/panels/sections/ServiceDetailsSection.h"
+
+#include "model/Catalog.h"
+#include "model/WidgetOption.h"
+#include "services/connection/ConnectedService.h"
+#include "services/direct/DirectProvider.h"
+#include "services/usage/AIProvider.h"
+#include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/system/LinkButton.h"
+#include "ui/tiles/charts/Sparkline.h"
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int chartHeight = 65;
+
+// The kinds that connect in a view of their own and need no settings button.
+bool connectsInOwnView(const QString &kind)
+{
+    return kind == "analyticsClaudeCodeStatus"_L1 || kind == "geminiAPIUsage"_L1
+        || kind == "perplexityUsage"_L1;
+}
+
+bool isLocalMode(const QString &mode)
+{
+    return mode == ConnectionMode::codexLocal || mode == ConnectionMode::perplexitySession
+        || mode == ConnectionMode::geminiHistory || mode == ConnectionMode::claudeActivity;
+}
+
+QString aiSentence(AIProvider provider)
+{
+    switch (provider.provider()) {
+    case AIProvider::claude:
+        return u"Read Claude subscription usage windows using a Claude Code OAuth access token. An Anthropic "
+               "API key does not provide subscription usage."_s;
+    case AIProvider::openCode:
+        return u"Read rolling, weekly and monthly OpenCode Go allowances using your Go API key. "
+               u"Pay-as-you-go "
+               "balances are separate."_s;
+    case AIProvider::glm:
+        return u"Read Z.ai Coding Plan quotas using your Coding Plan API key. Choose the region matching "
+               u"your "
+               "account."_s;
+    case AIProvider::copilot:
+        return u"Read the account\u2019s allowance reported by GitHub\u2019s editor usage service. Requires "
+               u"a "
+               "GitHub token with Copilot access. Organization limits and additional usage can apply."_s;
+    case AIProvider::cursorPersonal:
+        return u"Read the current Cursor subscription allowance using your Cursor session token. Reset dates "
+               "follow your billing cycle."_s;
+    case AIProvider::cursorTeam:
+        return u"Read team usage events and charged cost over 30 days with a Cursor Team Admin API key. "
+               "Personal API keys cannot access this endpoint."_s;
+    case AIProvider::grok:
+        return u"Read Grok CLI credit usage using your Grok CLI access token. Only allowances reported by "
+               u"the "
+               "account are shown."_s;
+    }
+    return {};
+}
+
+QString serviceSentence(ConnectedService service)
+{
+    switch (service.service()) {
+    case ConnectedService::github:
+        return u"Unread notifications, your open pull requests, repository metrics and contribution "
+               u"activity. "
+               "Notifications and contributions require your GitHub token."_s;
+    case ConnectedService::linear:
+        return u"Your active assigned issues, overdue count and task list. Requires a Linear personal API key."_s;
+    case ConnectedService::supabase:
+        return u"REST and Auth request counts over 24 hours and current disk use for one project. Requires "
+               "analytics usage and disk configuration read access."_s;
+    case ConnectedService::resend:
+        return u"Sent emails today and this calendar month, with delivery status. Dates use this "
+               u"computer\u2019s "
+               "time zone. Requires account read access."_s;
+    case ConnectedService::plausible:
+        return u"Unique visitors over the last 7 days, with a daily chart. Requires your site domain and "
+               u"Stats "
+               "API key."_s;
+    case ConnectedService::stripe:
+        return u"Net payment revenue over 30 days: charges, refunds, disputes and fees, excluding payouts "
+               u"and "
+               "transfers. Requires balance transaction read access."_s;
+    case ConnectedService::crypto:
+        return u"Quotes, 24-hour changes and 7-day price history from CoinGecko. Uses the public API; an "
+               "optional demo API key can increase your allowance."_s;
+    }
+    return {};
+}
+
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = mutedLabel(text, parent);
+    label->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setWordWrap(true);
+    return label;
+}
+
+// The value's numbers as a green line.
+class ServiceChart : public QWidget
+{
+public:
+    ServiceChart(QList<double> numbers, QWidget *parent)
+        : QWidget(parent)
+        , m_line(std::move(numbers), ThemeColor::hue(ThemeColor::Hue::green))
+    {
+        setFixedHeight(chartHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_line.paint(painter, QRectF(rect()), SectionKit::scheme(*this));
+    }
+
+private:
+    Sparkline m_line;
+};
+
+} // namespace
+
+ServiceDetailsSection::ServiceDetailsSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(14);
+    connect(&m_panel, &WidgetPanel::changed, this, &ServiceDetailsSection::evaluate);
+    evaluate();
+}
+
+bool ServiceDetailsSection::isOAuthKind(const QString &kind)
+{
+    return kind.startsWith("gmail"_L1) || kind == "dropbox"_L1 || kind == "socialTikTok"_L1;
+}
+
+ServiceDetailsSection::ConnectionView ServiceDetailsSection::connectionView(const QString &kind)
+{
+    if (kind == "dubShortener"_L1) {
+        return ConnectionView::dubShortener;
+    }
+    if (kind == "analyticsClaudeCodeStatus"_L1) {
+        return ConnectionView::claudeActivity;
+    }
+    if (kind == "geminiAPIUsage"_L1) {
+        return ConnectionView::geminiHistory;
+    }
+    if (isOAuthKind(kind)) {
+        return ConnectionView::oauth;
+    }
+    if (kind == "perplexityUsage"_L1) {
+        return ConnectionView::perplexity;
+    }
+    return ConnectionView::none;
+}
+
+std::optional<QString> ServiceDetailsSection::explanation(const DockWidget &widget)
+{
+    if (connectsInOwnView(widget.kind) || !widget.options.value(WidgetOption::endpoint).isEmpty()
+        || isOAuthKind(widget.kind)) {
+        return std::nullopt;
+    }
+    if (const std::optional<AIProvider> provider = AIProvider::match(widget.kind)) {
+        return aiSentence(*provider);
+    }
+    if (const std::optional<DirectProvider> provider = DirectProvider::match(widget.kind)) {
+        return provider->explanation();
+    }
+    if (const std::optional<ConnectedService> service = ConnectedService::match(widget.kind)) {
+        return serviceSentence(*service);
+    }
+    if (widget.kind == "codexUsage"_L1 || widget.kind == "codexUsageGauge"_L1) {
+        return u"Connect your installed Codex account to read its usage windows."_s;
+    }
+    return u"This service requires a compatible account connection."_s;
+}
+
+std::optional<QString> ServiceDetailsSection::settingsLabel(const DockWidget &widget)
+{
+    if (connectsInOwnView(widget.kind)) {
+        return std::nullopt;
+    }
+    if (isOAuthKind(widget.kind)) {
+        return u"Advanced Connection Settings…"_s;
+    }
+    if (!widget.options.value(WidgetOption::endpoint).isEmpty()
+        || !widget.options.value(WidgetOption::connectionMode).isEmpty()) {
+        return u"Connection Settings…"_s;
+    }
+    const QString name = widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    return u"Connect "_s + name + u"…"_s;
+}
+
+bool ServiceDetailsSection::offersRefresh(const DockWidget &widget)
+{
+    return !widget.options.value(WidgetOption::endpoint).isEmpty()
+        || isLocalMode(widget.options.value(WidgetOption::connectionMode));
+}
+
+std::optional<QUrl> ServiceDetailsSection::dashboard(const DockWidget &widget)
+{
+    const QString text = widget.options.value(WidgetOption::dashboard);
+    // The scheme as written: QUrl would lower-case "HTTPS:".
+    if (!text.startsWith("https:"_L1)) {
+        return std::nullopt;
+    }
+    const QUrl address(text, QUrl::StrictMode);
+    if (!address.isValid()) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+void ServiceDetailsSection::signInToPerplexity()
+{
+    DockWidget changed = m_panel.widget();
+    changed.options.insert(WidgetOption::connectionMode, ConnectionMode::perplexitySession);
+    changed.options.remove(WidgetOption::endpoint);
+    m_panel.operations().update(changed);
+}
+
+void ServiceDetailsSection::evaluate()
+{
+    // Every item follows from the widget and its value, so the column is laid out afresh.
+    SectionKit::clearRows(*m_column);
+    m_items.clear();
+    m_valueLabel = m_subtitle = m_explanation = m_detail = m_updated = nullptr;
+    m_chart = nullptr;
+    m_settings = m_refresh = m_signIn = nullptr;
+    m_dashboard = nullptr;
+
+    const DockWidget widget = m_panel.widget();
+    switch (connectionView(widget.kind)) {
+    case ConnectionView::none:
+        break;
+    case ConnectionView::dubShortener:
+        m_items.append(u"dubShortener"_s);
+        break;
+    case ConnectionView::claudeActivity:
+        m_items.append(u"claudeActivity"_s);
+        break;
+    case ConnectionView::geminiHistory:
+        m_items.append(u"geminiHistory"_s);
+        break;
+    case ConnectionView::oauth:
+        m_items.append(u"oauth"_s);
+        break;
+    case ConnectionView::perplexity: {
+        m_items.append(u"perplexity"_s);
+        m_signIn = new ProminentButton(u"Sign in to Perplexity…"_s, this);
+        connect(m_signIn, &QPushButton::clicked, this, &ServiceDetailsSection::signInToPerplexity);
+        m_column->addWidget(m_signIn, 0, Qt::AlignLeft);
+        m_column->addWidget(captionLabel(u"Finish sign-in in Halvorn\u2019s private browser, then refresh to "
+                                         "read your remaining allowances."_s,
+                                         this));
+        break;
+    }
+    }
+
+    const QHash<QUuid, RemoteValue> &remote = m_panel.store().remote();
+    if (const auto found = remote.constFind(widget.id); found != remote.cend()) {
+        const RemoteValue &value = *found;
+        m_items.append(u"value"_s);
+        if (value.loading) {
+            auto *progress = new QProgressBar(this);
+            progress->setRange(0, 0);
+            progress->setTextVisible(false);
+            progress->setMaximumSize(120, 6);
+            m_column->addWidget(progress);
+        }
+        QFont valueFont
+            = Theme::font(Theme::TextSize::display, Theme::TextWeight::bold, Theme::TextFace::numeric);
+        valueFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+        m_valueLabel = new QLabel(value.value.value_or(u"No data yet"_s), this);
+        m_valueLabel->setTextFormat(Qt::PlainText);
+        m_valueLabel->setFont(valueFont);
+        m_column->addWidget(m_valueLabel);
+        if (value.failed) {
+            auto *subtitle = new ToneLabel(value.subtitle, ThemeColor::hue(ThemeColor::Hue::orange), this);
+            subtitle->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular,
+                                              Theme::TextFace::standard));
+            subtitle->setWordWrap(true);
+            m_subtitle = subtitle;
+        } else {
+            m_subtitle = captionLabel(value.subtitle, this);
+        }
+        m_column->addWidget(m_subtitle);
+        if (!value.failed) {
+            m_updated = mutedLabel(u"Updated "_s
+                                       + SectionKit::displayLocale().toString(
+                                           value.updated.toLocalTime().time(), QLocale::ShortFormat),
+                                   this);
+            m_updated->setFont(Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular,
+                                               Theme::TextFace::standard));
+            m_column->addWidget(m_updated);
+            if (!value.detail.isEmpty()) {
+                m_detail = new QLabel(value.detail, this);
+                m_detail->setTextFormat(Qt::PlainText);
+                m_detail->setWordWrap(true);
+                m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                m_detail->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular,
+                                                  Theme::TextFace::standard));
+                m_column->addWidget(m_detail);
+            }
+            if (value.numbers.size() >= 2) {
+                m_chart = new ServiceChart(value.numbers, this);
+                m_column->addWidget(m_chart);
+            }
+        }
+    }
+
+    if (const std::optional<QString> label = settingsLabel(widget)) {
+        if (const std::optional<QString> sentence = explanation(widget)) {
+            m_items.append(u"explanation"_s);
+            m_explanation = captionLabel(*sentence, this);
+            m_column->addWidget(m_explanation);
+        }
+        m_items.append(u"settings"_s);
+        m_settings = new ProminentButton(*label, this);
+        connect(m_settings, &QPushButton::clicked, this,
+                [this] { Q_EMIT m_panel.editRequested(m_panel.widget()); });
+        m_column->addWidget(m_settings, 0, Qt::AlignLeft);
+    }
+    if (offersRefresh(widget)) {
+        m_items.append(u"refresh"_s);
+        m_refresh = new QPushButton(u"Refresh"_s, this);
+        connect(m_refresh, &QPushButton::clicked, this,
+                [this] { m_panel.operations().refresh(m_panel.widget()); });
+        m_column->addWidget(m_refresh, 0, Qt::AlignLeft);
+    }
+    if (const std::optional<QUrl> address = dashboard(widget)) {
+        m_items.append(u"dashboard"_s);
+        m_dashboard = new LinkButton(u"Open Dashboard"_s, this);
+        connect(m_dashboard, &QAbstractButton::clicked, this,
+                [url = *address] { QDesktopServices::openUrl(url); });
+        m_column->addWidget(m_dashboard, 0, Qt::AlignLeft);
+    }
+}

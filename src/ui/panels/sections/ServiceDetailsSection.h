@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+class LinkButton;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class WidgetPanel;
+struct DockWidget;
+
+// A connected widget's panel: the sign-in its kind needs, the latest value the store fetched for
+// it with its details, what the service reads and needs, and the ways to its settings, to a new
+// reading and to the service's dashboard. Built afresh from the widget and the store's value on
+// every change; the widget changes only through the store.
+class ServiceDetailsSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The connection view a kind brings with it, shown first.
+    enum class ConnectionView
+    {
+        none,
+        dubShortener,
+        claudeActivity,
+        geminiHistory,
+        oauth,
+        perplexity,
+    };
+
+    explicit ServiceDetailsSection(WidgetPanel &panel, QWidget *parent = nullptr);
+
+    static ConnectionView connectionView(const QString &kind);
+    // Whether the kind signs in through the browser (Gmail, Dropbox, TikTok).
+    static bool isOAuthKind(const QString &kind);
+    // The sentence above the settings button; none once an address is set or the kind signs in
+    // through the browser.
+    static std::optional<QString> explanation(const DockWidget &widget);
+    // The settings button's label; none for the kinds that connect in their own view.
+    static std::optional<QString> settingsLabel(const DockWidget &widget);
+    // Whether the widget has a source to read again.
+    static bool offersRefresh(const DockWidget &widget);
+    // The dashboard to link to: the "dashboard" option as written, only when its scheme is
+    // exactly "https".
+    static std::optional<QUrl> dashboard(const DockWidget &widget);
+
+    // What the section shows now, top to bottom, one word per item: the connection view's
+    // name, "value", "explanation", "settings", "refresh", "dashboard".
+    QStringList items() const { return m_items; }
+    QLabel *valueLabel() const { return m_valueLabel; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    QLabel *explanationLabel() const { return m_explanation; }
+    QPushButton *settingsButton() const { return m_settings; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *signInButton() const { return m_signIn; }
+    LinkButton *dashboardLink() const { return m_dashboard; }
+    // Present only while the value has numbers to chart and has not failed.
+    QWidget *chart() const { return m_chart; }
+    QLabel *detailLabel() const { return m_detail; }
+    QLabel *updatedLabel() const { return m_updated; }
+
+    // Puts the widget into its Perplexity session mode; a refresh then reads the session.
+    void signInToPerplexity();
+
+private:
+    void evaluate();
+
+    WidgetPanel &m_panel;
+    QVBoxLayout *m_column;
+    QStringList m_items;
+    QLabel *m_valueLabel = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_explanation = nullptr;
+    QLabel *m_detail = nullptr;
+    QLabel *m_updated = nullptr;
+    QWidget *m_chart = nullptr;
+    QPushButton *m_settings = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_signIn = nullptr;
+    LinkButton *m_dashboard = nullptr;
+};

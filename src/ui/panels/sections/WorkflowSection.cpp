@@ -1,0 +1,237 @@
+#include "ui/panels/sections/WorkflowSection.h"
+
+#include "model/WidgetOption.h"
+#include "model/Workflow.h"
+#include "platform/FilePicker.h"
+#include "services/icons/NativeIconCache.h"
+#include "store/AppStore.h"
+#include "ui/panels/PanelOperations.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The step's icon, drawn at the row's size.
+class WorkflowStepIcon : public QWidget
+{
+public:
+    WorkflowStepIcon(QString path, QWidget *parent)
+        : QWidget(parent)
+        , m_path(std::move(path))
+    {
+        setFixedSize(WorkflowStepRow::iconSide, WorkflowStepRow::iconSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        NativeIconCache::shared().iconForFile(m_path).paint(&painter, rect());
+    }
+
+private:
+    QString m_path;
+};
+
+// A name elided in the middle, so both its start and its extension stay readable.
+class MiddleElidedLabel : public QLabel
+{
+public:
+    MiddleElidedLabel(QString text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(20);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(m_full);
+        setText(m_full);
+    }
+
+    const QString &fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+QFont trackedFont(double size, QFont::Weight weight, double tracking)
+{
+    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+    font.setPointSizeF(size);
+    font.setWeight(weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+} // namespace
+
+WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *number = new ToneLabel(QString::number(position), ThemeColor::muted(), this);
+    number->setFont(trackedFont(9, QFont::DemiBold, 0.3));
+    number->setAlignment(Qt::AlignCenter);
+    number->setFixedWidth(16);
+    layout->addWidget(number);
+    layout->addWidget(new WorkflowStepIcon(path, this));
+    m_name = new MiddleElidedLabel(QFileInfo(path).fileName(), this);
+    m_name->setFont(trackedFont(11, QFont::Normal, 0.2));
+    layout->addWidget(m_name, 1);
+    if (!QFileInfo::exists(path)) {
+        m_missing = new ToneLabel(u"missing"_s, ThemeColor::hue(ThemeColor::Hue::red), this);
+        m_missing->setFont(trackedFont(9, QFont::Medium, 0.3));
+        layout->addWidget(m_missing);
+    }
+    m_remove = new SymbolButton(u"minus.circle"_s, ThemeColor::muted(), 14, this);
+    m_remove->setToolTip(u"Remove"_s);
+    m_remove->setAccessibleName(u"Remove"_s);
+    layout->addWidget(m_remove);
+    connect(m_remove, &QAbstractButton::clicked, this, &WorkflowStepRow::removeRequested);
+}
+
+QString WorkflowStepRow::name() const
+{
+    return static_cast<MiddleElidedLabel *>(m_name)->fullText();
+}
+
+QAbstractButton *WorkflowStepRow::removeButton() const
+{
+    return m_remove;
+}
+
+WorkflowSection::WorkflowSection(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_hint = mutedLabel(u"Add the apps and files this should open. One click opens all of them, in order."_s,
+                        this);
+    m_hint->setWordWrap(true);
+    layout->addWidget(m_hint);
+
+    auto *content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(6);
+    m_scroll = new BoundedScroll(content, listLimit, this);
+    layout->addWidget(m_scroll);
+
+    auto *buttons = new QHBoxLayout;
+    m_addApps = new QPushButton(u"Add Apps…"_s, this);
+    m_addFiles = new QPushButton(u"Add Files…"_s, this);
+    m_run = new ProminentButton(u"Run Now"_s, this);
+    buttons->addWidget(m_addApps);
+    buttons->addWidget(m_addFiles);
+    buttons->addStretch(1);
+    buttons->addWidget(m_run);
+    layout->addLayout(buttons);
+
+    connect(m_addApps, &QPushButton::clicked, this, [this] { addSteps(true); });
+    connect(m_addFiles, &QPushButton::clicked, this, [this] { addSteps(false); });
+    connect(m_run, &QPushButton::clicked, this, &WorkflowSection::run);
+    connect(&m_panel, &WidgetPanel::changed, this, &WorkflowSection::evaluate);
+    evaluate();
+}
+
+QStringList WorkflowSection::withAdded(const QStringList &steps, const QStringList &chosen)
+{
+    QSet<QString> present;
+    for (const QString &step : steps) {
+        present.insert(step.normalized(QString::NormalizationForm_C));
+    }
+    QStringList result = steps;
+    for (const QString &path : chosen) {
+        if (!present.contains(path.normalized(QString::NormalizationForm_C))) {
+            result.append(path);
+        }
+    }
+    return result;
+}
+
+void WorkflowSection::addSteps(bool apps)
+{
+    FilePicker *picker = m_panel.store().environment().filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.multiple = true;
+    request.applications = apps;
+    // The panel may close while the open panel is up: the choice still reaches the widget, read
+    // afresh from the store, which outlives every panel.
+    AppStore *store = &m_panel.store();
+    const QUuid id = m_panel.id();
+    picker->pick(request, [store, id](const QStringList &chosen) {
+        QTimer::singleShot(0, store, [store, id, chosen] {
+            for (const DockWidget &widget : store->widgets()) {
+                if (widget.id == id) {
+                    const QStringList steps = Workflow::steps(widget.options.value(WidgetOption::steps));
+                    store->set(id, WidgetOption::steps, Workflow::encode(withAdded(steps, chosen)));
+                    return;
+                }
+            }
+        });
+    });
+}
+
+void WorkflowSection::remove(int position)
+{
+    if (position < 0 || position >= m_steps.size()) {
+        return;
+    }
+    QStringList rest = m_steps;
+    rest.removeAt(position);
+    m_panel.operations().set(m_panel.id(), WidgetOption::steps, Workflow::encode(rest));
+}
+
+void WorkflowSection::run()
+{
+    m_panel.operations().runWorkflow(m_steps);
+}
+
+void WorkflowSection::evaluate()
+{
+    const QStringList steps = Workflow::steps(m_panel.widget().options.value(WidgetOption::steps));
+    if (m_evaluated && steps == m_steps) {
+        return;
+    }
+    m_evaluated = true;
+    m_steps = steps;
+    SectionKit::clearRows(*m_list);
+    m_rows.clear();
+    QWidget *content = m_list->parentWidget();
+    for (int i = 0; i < m_steps.size(); ++i) {
+        auto *row = new WorkflowStepRow(i + 1, m_steps.at(i), content);
+        connect(row, &WorkflowStepRow::removeRequested, this, [this, i] { remove(i); });
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+    m_hint->setVisible(m_steps.isEmpty());
+    m_scroll->setVisible(!m_steps.isEmpty());
+    m_run->setVisible(!m_steps.isEmpty());
+    content->adjustSize();
+    m_scroll->updateGeometry();
+}

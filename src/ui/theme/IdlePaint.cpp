@@ -1,0 +1,99 @@
+#include "ui/theme/IdlePaint.h"
+
+#include <QCoreApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace IdlePaint {
+
+namespace {
+
+// A corner this close below a whole pixel counts as on it.
+constexpr double pixelSlack = 1e-6;
+constexpr int largestPicture = 4096;
+
+// The painter's device transform when it only moves and scales alike in both directions.
+std::optional<QTransform> plainTransform(const QPainter &painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || !(transform.m11() > 0)
+        || transform.m11() != transform.m22()) {
+        return std::nullopt;
+    }
+    return transform;
+}
+
+void drawInPlace(QPainter &painter, const QRectF &area, const Drawing &drawing)
+{
+    painter.save();
+    painter.translate(area.topLeft());
+    drawing(painter);
+    painter.restore();
+}
+
+} // namespace
+
+void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing)
+{
+    // Only the raster engine gains from a copy; other devices (a PDF, a recording) keep the
+    // drawing itself.
+    const QCoreApplication *application = QCoreApplication::instance();
+    const QPaintEngine *engine = painter.paintEngine();
+    const std::optional<QTransform> transform = plainTransform(painter);
+    if (!application || QThread::currentThread() != application->thread() || !transform || !engine
+        || engine->type() != QPaintEngine::Raster) {
+        drawInPlace(painter, area, drawing);
+        return;
+    }
+    const double scale = transform->m11();
+    const QPointF corner = transform->map(area.topLeft());
+    if (!std::isfinite(corner.x()) || !std::isfinite(corner.y())) {
+        drawInPlace(painter, area, drawing);
+        return;
+    }
+    const QPointF whole(std::floor(corner.x() + pixelSlack), std::floor(corner.y() + pixelSlack));
+    const QPointF phase(std::max(0.0, corner.x() - whole.x()), std::max(0.0, corner.y() - whole.y()));
+    const QSizeF extent(std::ceil(phase.x() + area.width() * scale - pixelSlack),
+                        std::ceil(phase.y() + area.height() * scale - pixelSlack));
+    if (!(extent.width() >= 1 && extent.height() >= 1 && extent.width() <= largestPicture
+          && extent.height() <= largestPicture)) {
+        drawInPlace(painter, area, drawing);
+        return;
+    }
+
+    const QString cacheKey = QStringLiteral("%1/%2x%3@%4+%5,%6/%7")
+                                 .arg(key)
+                                 .arg(area.width())
+                                 .arg(area.height())
+                                 .arg(scale)
+                                 .arg(phase.x(), 0, 'f', 3)
+                                 .arg(phase.y(), 0, 'f', 3)
+                                 .arg(int(painter.renderHints()));
+    QPixmap picture;
+    if (!QPixmapCache::find(cacheKey, &picture)) {
+        picture = QPixmap(extent.toSize());
+        picture.fill(Qt::transparent);
+        QPainter picturePainter(&picture);
+        picturePainter.setRenderHints(painter.renderHints());
+        picturePainter.translate(phase);
+        picturePainter.scale(scale, scale);
+        drawing(picturePainter);
+        picturePainter.end();
+        QPixmapCache::insert(cacheKey, picture);
+    }
+    // Copied in the device's own pixels and without smoothing, which the raster engine does line
+    // by line; a resampled copy would go through its span filler like any other fill.
+    painter.save();
+    painter.setWorldTransform(transform->inverted() * painter.worldTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(whole, picture);
+    painter.restore();
+}
+
+} // namespace IdlePaint

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+class QPainter;
+
+// Drawing for views that redraw while the program is otherwise idle: a seconds hand, a gauge fed
+// by the heartbeat. Qt's raster engine hands every translucent fill of more than 95 spans (about
+// as many pixel rows of an antialiased shape) to its thread pool and waits for it, which wakes
+// the pool's threads at each redraw. Large translucent shapes that do not change between redraws
+// (a dial, a gauge's track) are drawn once and copied, which the engine does by itself.
+namespace IdlePaint {
+
+using Drawing = std::function<void(QPainter &)>;
+
+// Draws `drawing` (in points, its origin at the area's corner) from a picture kept in the pixmap
+// cache under `key`: made once at the painter's device pixels, at the fraction of a pixel where
+// the area falls, then copied pixel for pixel. The key names everything the drawing depends on
+// but its place and the painter's scale. Drawn in place where the painter cannot take such a
+// copy (turned, sheared or stretched, off the interface thread, or not the raster engine).
+void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing);
+
+} // namespace IdlePaint

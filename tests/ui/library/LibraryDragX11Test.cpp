@@ -1,0 +1,156 @@
+#include "model/Catalog.h"
+#include "model/DockConfiguration.h"
+#include "model/Persistence.h"
+#include "support/Files.h"
+#include "support/XTools.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using XTools::run;
+using XTools::windowNamed;
+
+void xdotool(const QStringList &arguments)
+{
+    run(u"xdotool"_s, arguments);
+}
+
+void pointAt(const QPoint &point)
+{
+    xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()) });
+}
+
+} // namespace
+
+// The whole program on a virtual X server with a window manager: a card of the library dragged
+// with the pointer onto the dock becomes a tile there and is saved.
+class LibraryDragX11Test : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    QString configPath() const { return m_home.filePath(u"data/Halvorn/config.json"_s); }
+
+    QStringList savedKinds() const
+    {
+        const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath())).object();
+        QStringList kinds;
+        for (const QJsonValue &profile : saved.value(u"profiles"_s).toArray()) {
+            for (const QJsonValue &widget : profile.toObject().value(u"widgets"_s).toArray()) {
+                kinds.append(widget.toObject().value(u"kind"_s).toString());
+            }
+        }
+        return kinds;
+    }
+
+private Q_SLOTS:
+    void aCardDroppedOnTheDockBecomesATile()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
+        QVERIFY(QDir(m_home.path()).mkpath(u"run"_s));
+        QFile::setPermissions(m_home.filePath(u"run"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_home.path());
+        env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"run"_s));
+        // The desktop services the bus starts for the program live in the temporary home too.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage update
+            = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                             u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
+        QMap<QString, QString> variables;
+        for (const QString &name : { u"HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                     u"XDG_RUNTIME_DIR"_s }) {
+            variables.insert(name, env.value(name));
+        }
+        update << QVariant::fromValue(variables);
+        QCOMPARE(QDBusConnection::sessionBus().call(update).type(), QDBusMessage::ReplyMessage);
+
+        // An empty dock at the left of the bottom edge, always shown.
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        configuration.alignment = u"left"_s;
+        configuration.edgeGap = 0;
+        configuration.profiles[0].widgets.clear();
+        Persistence::save(configuration, configPath());
+
+        QProcess halvorn;
+        halvorn.setProcessEnvironment(env);
+        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
+        QVERIFY(halvorn.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(halvorn.processId()), SIGTERM);
+            halvorn.waitForFinished(20000);
+        });
+        QRect dock;
+        QTRY_VERIFY_WITH_TIMEOUT(!(dock = windowNamed(u"Halvorn Dock"_s)).isEmpty(), 20000);
+        QTest::qWait(1000);
+        dock = windowNamed(u"Halvorn Dock"_s);
+
+        // Its add button, alone in the row, opens the library.
+        pointAt(QPoint(dock.center().x(), dock.bottom() - 42));
+        xdotool({ u"click"_s, u"1"_s });
+        QRect library;
+        QTRY_VERIFY_WITH_TIMEOUT(!(library = windowNamed(u"Widgets"_s)).isEmpty(), 10000);
+        QTest::qWait(500);
+        library = windowNamed(u"Widgets"_s);
+
+        // "cpu" in the search field leaves the CPU card first in the grid: right of the
+        // 196-point sidebar and its divider, below the header.
+        pointAt(library.topLeft() + QPoint(100, 14 + 14));
+        xdotool({ u"click"_s, u"1"_s });
+        xdotool({ u"type"_s, u"--delay"_s, u"50"_s, u"cpu"_s });
+        QTest::qWait(500);
+        const double cardWidth = Catalog::find(u"cpu"_s).width;
+        const QPoint card = library.topLeft() + QPoint(196 + 1 + 18 + int(cardWidth / 2), 18 + 22 + 16 + 32);
+
+        pointAt(card);
+        xdotool({ u"mousedown"_s, u"1"_s });
+        QTest::qWait(300);
+        // Out of the card in small steps, as a hand would, then onto the dock and a little
+        // about on it, so that the dock has answered before the button goes up.
+        for (int step = 1; step <= 10; ++step) {
+            pointAt(card + QPoint(step * 3, step * 3));
+            QTest::qWait(30);
+        }
+        const QPoint target(dock.center().x(), dock.center().y());
+        for (int step = 1; step <= 10; ++step) {
+            pointAt(card + (target - card) * step / 10);
+            QTest::qWait(150);
+        }
+        for (int step = 1; step <= 5; ++step) {
+            pointAt(target + QPoint(step * 2, 0));
+            QTest::qWait(150);
+        }
+        QTest::qWait(1000);
+        xdotool({ u"mouseup"_s, u"1"_s });
+
+        QTRY_VERIFY_WITH_TIMEOUT(savedKinds().contains(u"cpu"_s), 10000);
+        QCOMPARE(savedKinds(), QStringList { u"cpu"_s });
+        // The dock grew by the new tile.
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Dock"_s).width() > dock.width(), 10000);
+    }
+};
+
+QTEST_MAIN(LibraryDragX11Test)
+#include "LibraryDragX11Test.moc"

@@ -1,0 +1,404 @@
+#include "ui/library/WidgetLibraryView.h"
+
+#include "model/Catalog.h"
+#include "model/WidgetGroup.h"
+#include "platform/FilePicker.h"
+#include "store/AppStore.h"
+#include "support/Files.h"
+#include "support/TestStore.h"
+#include "ui/library/LibraryCard.h"
+#include "ui/shell/ShellWindows.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps each request and its answer for the test to give.
+class ScriptedPicker : public FilePicker
+{
+public:
+    QList<Request> requests;
+    std::function<void(const QStringList &)> answer;
+
+    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
+    {
+        requests.append(request);
+        answer = std::move(chosen);
+    }
+};
+
+QStringList entryIds(const QList<LibraryEntry> &entries)
+{
+    QStringList result;
+    for (const LibraryEntry &entry : entries) {
+        result.append(entry.id);
+    }
+    return result;
+}
+
+QStringList titles(const QList<LibraryEntry> &entries)
+{
+    QStringList result;
+    for (const LibraryEntry &entry : entries) {
+        result.append(entry.title);
+    }
+    return result;
+}
+
+LibraryCard *cardWithId(const WidgetLibraryView &view, const QString &id)
+{
+    for (LibraryCard *card : view.cards()) {
+        if (card->entry().id == id) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+QString count(const WidgetLibraryView &view)
+{
+    return view.findChild<QWidget *>(u"count"_s)->accessibleName();
+}
+
+// A store in its own folder, with a library window over it.
+struct Library
+{
+    TestStore test;
+    ScriptedPicker picker;
+    std::unique_ptr<WidgetLibraryView> view;
+
+    Library()
+    {
+        test.create();
+        view = std::make_unique<WidgetLibraryView>(store(), &picker);
+        view->resize(820, 620);
+        view->show();
+    }
+
+    AppStore &store() const { return *test.store; }
+};
+
+} // namespace
+
+class WidgetLibraryViewTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_home.filePath(u"system"_s)));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
+        qputenv("XDG_RUNTIME_DIR", QByteArray());
+        QVERIFY(writeFile(m_home.filePath(u"system/applications/org.gnome.Calculator.desktop"_s),
+                          "[Desktop Entry]\nType=Application\nName=Calculator\nExec=/bin/true\n"));
+    }
+
+    void categoriesListTheirEntries_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+
+        QTest::newRow("all") << u"All Widgets"_s << 162 << u"trash"_s << u"notesLatest"_s;
+        QTest::newRow("apps") << u"Apps"_s << 11 << u"trash"_s << u"more.apps"_s;
+        QTest::newRow("folders") << u"Folders"_s << 9 << u"folder.Applications"_s << u"more.folders"_s;
+        QTest::newRow("more") << u"More Widgets"_s << 17 << u"calendarMeeting"_s << u"appleHome"_s;
+        QTest::newRow("a group") << u"Clocks"_s << 19 << u"timeOnly"_s << u"pixelClock"_s;
+        QTest::newRow("AI") << u"AI"_s << 14 << u"claudePlanUsage"_s << u"analyticsCursorUsage"_s;
+        QTest::newRow("no such category") << u"Gadgets"_s << 0 << QString() << QString();
+        QTest::newRow("a group's name in other case") << u"clocks"_s << 0 << QString() << QString();
+    }
+
+    void categoriesListTheirEntries()
+    {
+        QFETCH(QString, category);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+
+        const QList<LibraryEntry> entries = WidgetLibraryView::entries(category, QString());
+        QCOMPARE(entries.size(), count);
+        if (count > 0) {
+            QCOMPARE(entries.first().id, first);
+            QCOMPARE(entries.last().id, last);
+        }
+    }
+
+    void moreWidgetsListsTheExtraItemsInOrder()
+    {
+        const QStringList extra {
+            u"calendarMeeting"_s, u"todayOverview"_s,       u"scratchNote"_s,     u"battery"_s,
+            u"topApps"_s,         u"pinnedWindow"_s,        u"appFolder"_s,       u"openWindows"_s,
+            u"downloads"_s,       u"backgroundSound"_s,     u"keyboardCleaner"_s, u"externalBattery"_s,
+            u"workflow"_s,        u"revenueLemonSqueezy"_s, u"socialInstagram"_s, u"homeAssistant"_s,
+            u"appleHome"_s
+        };
+        const QList<LibraryEntry> more = WidgetLibraryView::entries(u"More Widgets"_s, QString());
+        QCOMPARE(entryIds(more), extra);
+        for (const LibraryEntry &entry : more) {
+            QCOMPARE(entry.widget->kind, entry.id);
+            QVERIFY(entry.widget->title.isEmpty() && entry.widget->options.isEmpty());
+        }
+        // No other category lists them.
+        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()));
+        for (const QString &kind : extra) {
+            QVERIFY2(!all.contains(kind), qPrintable(kind));
+        }
+    }
+
+    void searchMatchesTitlesCaselessWithAccents_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("contained");
+        QTest::addColumn<bool>("matches");
+
+        QTest::newRow("small letters") << u"clock"_s << u"clock"_s << true;
+        QTest::newRow("capitals") << u"CLOCK"_s << u"clock"_s << true;
+        QTest::newRow("accented o") << u"clöck"_s << u"clöck"_s << false;
+        QTest::newRow("decomposed accent") << u"clo\u0308ck"_s << u"clöck"_s << false;
+        QTest::newRow("one space") << u" "_s << u" "_s << true;
+        QTest::newRow("nothing matches") << u"zzzz"_s << u"zzzz"_s << false;
+    }
+
+    void searchMatchesTitlesCaselessWithAccents()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, contained);
+        QFETCH(bool, matches);
+
+        const QList<LibraryEntry> all = WidgetLibraryView::entries(u"All Widgets"_s, QString());
+        const QList<LibraryEntry> found = WidgetLibraryView::entries(u"All Widgets"_s, search);
+        QCOMPARE(!found.isEmpty(), matches);
+        // Exactly the titles that hold the text, in the category's order.
+        QStringList expected;
+        for (const QString &title : titles(all)) {
+            if (title.toLower().contains(contained)) {
+                expected.append(title);
+            }
+        }
+        QCOMPARE(titles(found), expected);
+        if (search == u"clock"_s) {
+            QVERIFY(expected.contains(u"World Clock"_s));
+        }
+    }
+
+    void symbols_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("symbol");
+
+        QTest::newRow("all") << u"All Widgets"_s << u"square.grid.2x2"_s;
+        QTest::newRow("apps") << u"Apps"_s << u"app.dashed"_s;
+        QTest::newRow("folders") << u"Folders"_s << u"folder"_s;
+        QTest::newRow("first group") << u"Social"_s << u"person.2"_s;
+        QTest::newRow("AI") << u"AI"_s << u"sparkles"_s;
+        QTest::newRow("last group") << u"Notes"_s << u"note.text"_s;
+        QTest::newRow("more") << u"More Widgets"_s << u"ellipsis.circle"_s;
+        QTest::newRow("anything else") << u"Gadgets"_s << u"ellipsis.circle"_s;
+    }
+
+    void symbols()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, symbol);
+        QCOMPARE(WidgetLibraryView::symbol(category), symbol);
+    }
+
+    void cardWidths_data()
+    {
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("width");
+
+        QTest::newRow("picker") << true << false << QString() << 80.0;
+        QTest::newRow("icon, whatever the widget") << false << true << u"nowPlayingTimeline"_s << 64.0;
+        QTest::newRow("widget at its catalog width") << false << false << u"nowPlayingTimeline"_s << 280.0;
+        QTest::newRow("narrow widget") << false << false << u"cpu"_s << 70.0;
+        QTest::newRow("nothing") << false << false << QString() << 64.0;
+    }
+
+    void cardWidths()
+    {
+        QFETCH(bool, picker);
+        QFETCH(bool, icon);
+        QFETCH(QString, kind);
+        QFETCH(double, width);
+
+        LibraryEntry entry { u"x"_s, u"X"_s, std::nullopt, std::nullopt, std::nullopt };
+        if (picker) {
+            entry.picker = u"apps"_s;
+        }
+        if (icon) {
+            entry.icon = QIcon();
+        }
+        if (!kind.isEmpty()) {
+            entry.widget = DockWidget { QUuid::createUuid(), kind, {}, {} };
+        }
+        QCOMPARE(LibraryCard::cardWidth(entry), width);
+    }
+
+    void windowStartsOnAllWidgets()
+    {
+        Library library;
+        QCOMPARE(library.view->category(), u"All Widgets"_s);
+        QCOMPARE(count(*library.view), u"162"_s);
+        QCOMPARE(library.view->cards().size(), 162);
+        QVERIFY(!library.view->added());
+        QVERIFY(library.view->findChild<QWidget *>(u"notice"_s)->isHidden());
+
+        // Another category keeps the search, which applies at once; the badge follows.
+        library.view->setSearch(u"cpu"_s);
+        QCOMPARE(count(*library.view), u"3"_s);
+        library.view->setCategory(u"Apps"_s);
+        QCOMPARE(library.view->search(), u"cpu"_s);
+        QCOMPARE(count(*library.view), u"0"_s);
+        QVERIFY(library.view->cards().isEmpty());
+        library.view->setSearch(QString());
+        QCOMPARE(count(*library.view), u"11"_s);
+        QCOMPARE(library.view->cards().last()->entry().id, u"more.apps"_s);
+    }
+
+    void clickAddsTheCardsWidget()
+    {
+        Library library;
+        const int before = int(library.store().widgets().size());
+        library.view->setSearch(u"cpu"_s);
+        LibraryCard *card = cardWithId(*library.view, u"cpu"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTest::mouseClick(card, Qt::LeftButton);
+
+        const QList<DockWidget> widgets = library.store().widgets();
+        QCOMPARE(widgets.size(), before + 2);
+        const DockWidget first = widgets.at(before);
+        const DockWidget second = widgets.at(before + 1);
+        QCOMPARE(first.kind, u"cpu"_s);
+        QVERIFY(first.title.isEmpty() && first.options.isEmpty());
+        QVERIFY(first.id != second.id);
+        QCOMPARE(library.view->added(), std::optional(u"CPU"_s));
+        QWidget *notice = library.view->findChild<QWidget *>(u"notice"_s);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->accessibleName(), u"Added CPU to dock"_s);
+    }
+
+    void aFullDockShowsTheStoresMessageAndNoNotice()
+    {
+        Library library;
+        DockConfiguration configuration = library.store().config();
+        QList<DockWidget> &widgets = configuration.profiles[configuration.activeIndex()].widgets;
+        while (widgets.size() < DockConfiguration::maximumWidgets) {
+            widgets.append(DockWidget { QUuid::createUuid(), u"dockSpace"_s, {}, {} });
+        }
+        library.store().setConfig(configuration);
+
+        library.view->setSearch(u"cpu"_s);
+        QTest::mouseClick(cardWithId(*library.view, u"cpu"_s), Qt::LeftButton);
+        QCOMPARE(library.store().widgets().size(), DockConfiguration::maximumWidgets);
+        QCOMPARE(library.store().error(), std::optional(u"This dock already has 150 widgets."_s));
+        QVERIFY(!library.view->added());
+        QVERIFY(library.view->findChild<QWidget *>(u"notice"_s)->isHidden());
+    }
+
+    void pickersAskForAnAppOrAFolderFirst_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("directories");
+        QTest::addColumn<bool>("applications");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("app") << u"more.apps"_s << false << true
+                             << m_home.filePath(u"system/applications/org.gnome.Calculator.desktop"_s)
+                             << u"appLauncher"_s << u"Calculator"_s;
+        QTest::newRow("folder") << u"more.folders"_s << true << false << m_home.filePath(u"Projects.2024"_s)
+                                << u"folderLauncher"_s << u"Projects.2024"_s;
+    }
+
+    void pickersAskForAnAppOrAFolderFirst()
+    {
+        QFETCH(QString, card);
+        QFETCH(bool, directories);
+        QFETCH(bool, applications);
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+
+        Library library;
+        const int before = int(library.store().widgets().size());
+        library.view->setCategory(applications ? u"Apps"_s : u"Folders"_s);
+        LibraryCard *picker = cardWithId(*library.view, card);
+        QVERIFY(picker);
+
+        // A cancelled panel adds nothing and leaves the notice alone.
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QCOMPARE(library.picker.requests.size(), 1);
+        const FilePicker::Request request = library.picker.requests.first();
+        QCOMPARE(request.directories, directories);
+        QCOMPARE(request.applications, applications);
+        QVERIFY(!request.multiple && !request.save);
+        QCOMPARE(library.store().widgets().size(), before);
+        QVERIFY(!library.view->added());
+
+        QTest::mouseClick(picker, Qt::LeftButton);
+        library.picker.answer({ path });
+        const QList<DockWidget> widgets = library.store().widgets();
+        QCOMPARE(widgets.size(), before + 1);
+        QCOMPARE(widgets.last().kind, kind);
+        QCOMPARE(widgets.last().title, title);
+        QCOMPARE(widgets.last().options, (QMap<QString, QString> { { u"path"_s, path } }));
+        // The notice names what was added, not the card.
+        QCOMPARE(library.view->added(), std::optional(title));
+    }
+
+    // The shell keeps one library for the process: shown again, it is the same window with the
+    // same category, search and notice. The close button and Escape close it.
+    void theShellKeepsOneLibrary()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        ScriptedPicker picker;
+        ShellWindows windows(store, picker);
+        windows.showLibrary();
+        QWidget *window = windows.libraryWindow();
+        QVERIFY(window && window->isVisible());
+        auto *view = window->findChild<WidgetLibraryView *>();
+        QVERIFY(view);
+        view->setCategory(u"System"_s);
+        view->setSearch(u"cpu"_s);
+        QTest::mouseClick(cardWithId(*view, u"cpu"_s), Qt::LeftButton);
+
+        auto *close = window->findChild<QAbstractButton *>(u"close"_s);
+        QVERIFY(close);
+        QCOMPARE(close->accessibleName(), u"Close widget library"_s);
+        close->click();
+        QVERIFY(!window->isVisible());
+
+        windows.showLibrary();
+        QCOMPARE(windows.libraryWindow(), window);
+        QCOMPARE(window->findChild<WidgetLibraryView *>(), view);
+        QCOMPARE(view->category(), u"System"_s);
+        QCOMPARE(view->search(), u"cpu"_s);
+        QCOMPARE(view->added(), std::optional(u"CPU"_s));
+
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(WidgetLibraryViewTest)
+#include "WidgetLibraryViewTest.moc"

@@ -1,0 +1,362 @@
+#include "ui/panels/sections/ServiceDetailsSection.h"
+
+#include "model/Catalog.h"
+#include "model/DomainError.h"
+#include "model/WidgetOption.h"
+#include "support/OpenedPanel.h"
+#include "ui/panels/PanelOperations.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/IntegrationSection.h"
+#include "ui/system/LinkButton.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ServiceDetailsOptions = QMap<QString, QString>;
+
+DockWidget serviceDetailsWidget(const QString &kind, const QString &title,
+                                const ServiceDetailsOptions &options)
+{
+    return DockWidget { QUuid::createUuid(), kind, title, options };
+}
+
+// Records the web addresses handed to the desktop instead of opening them.
+class ServiceDetailsLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    ServiceDetailsLinks() { QDesktopServices::setUrlHandler(u"https"_s, this, "record"); }
+    ~ServiceDetailsLinks() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void record(const QUrl &url) { opened.append(url); }
+};
+
+const QString serviceDetailsClaude
+    = u"Read Claude subscription usage windows using a Claude Code OAuth access "
+      "token. An Anthropic API key does not provide subscription usage."_s;
+const QString serviceDetailsUnknown = u"This service requires a compatible account connection."_s;
+
+// A connected widget whose reader answers the test's values one by one, or fails, each once
+// the test lets it go.
+struct ServiceDetailsStore
+{
+    TestStore t;
+    AppStore *store = nullptr;
+    DockWidget widget;
+    std::unique_ptr<WidgetPanel> panel;
+    QList<RemoteValue> answers;
+    QString failure;
+    bool hold = false;
+    std::shared_ptr<QTimer> gate = std::make_shared<QTimer>();
+
+    ServiceDetailsStore()
+    {
+        t.environment.loaders.metric = [this](DockWidget) { return answer(); };
+        store = &t.create();
+        store->add(u"claudePlanUsage"_s);
+        widget = store->widgets().constLast();
+        widget.options.insert(WidgetOption::endpoint, u"https://service.example/metric"_s);
+        store->update(widget);
+        panel = std::make_unique<WidgetPanel>(widget.id, *store, widget);
+        panel->show();
+        gate->setSingleShot(true);
+    }
+
+    QCoro::Task<RemoteValue> answer()
+    {
+        const std::shared_ptr<QTimer> waiting = gate;
+        if (answers.isEmpty() && failure.isEmpty()) {
+            waiting->start(60'000);
+            co_await waiting.get();
+        }
+        if (!failure.isEmpty()) {
+            throw DomainError(failure);
+        }
+        co_return answers.takeFirst();
+    }
+
+    void release() { gate->start(0); }
+
+    // Refreshes the widget and waits until the answer is shown.
+    ServiceDetailsSection &refreshed()
+    {
+        QSignalSpy published(store, &AppStore::remoteChanged);
+        store->refresh(widget);
+        for (int i = 0; i < 50 && store->remote().value(widget.id).loading; ++i) {
+            published.wait(100);
+        }
+        QCoreApplication::processEvents();
+        return *panel->findChild<ServiceDetailsSection *>();
+    }
+};
+
+} // namespace
+
+class ServiceDetailsSectionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The items a widget without a stored value shows, its explanation and its settings label.
+    void itemsFollowTheWidget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<ServiceDetailsOptions>("options");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("settings");
+        const QString endpoint = WidgetOption::endpoint;
+        const QString mode = WidgetOption::connectionMode;
+
+        QTest::newRow("claude, unconnected, titled")
+            << u"claudePlanUsage"_s << u"My plan"_s << ServiceDetailsOptions()
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsClaude
+            << u"Connect My plan…"_s;
+        QTest::newRow("claude, unconnected, untitled")
+            << u"claudePlanUsage"_s << QString() << ServiceDetailsOptions()
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsClaude
+            << u"Connect {name}…"_s;
+        QTest::newRow("claude with an endpoint")
+            << u"claudePlanUsage"_s << QString()
+            << ServiceDetailsOptions { { endpoint, u"https://a.example/u"_s } }
+            << QStringList { u"settings"_s, u"refresh"_s } << QString() << u"Connection Settings…"_s;
+        QTest::newRow("gmail, unconnected")
+            << u"gmailUnreadSummary"_s << QString() << ServiceDetailsOptions()
+            << QStringList { u"oauth"_s, u"settings"_s } << QString() << u"Advanced Connection Settings…"_s;
+        QTest::newRow("gmail, any gmail kind, connected")
+            << u"gmailSomethingNew"_s << QString()
+            << ServiceDetailsOptions { { endpoint, u"https://g.example/"_s } }
+            << QStringList { u"oauth"_s, u"settings"_s, u"refresh"_s } << QString()
+            << u"Advanced Connection Settings…"_s;
+        QTest::newRow("perplexity") << u"perplexityUsage"_s << QString() << ServiceDetailsOptions()
+                                    << QStringList { u"perplexity"_s } << QString() << QString();
+        QTest::newRow("perplexity, signed in")
+            << u"perplexityUsage"_s << QString() << ServiceDetailsOptions { { mode, u"perplexitySession"_s } }
+            << QStringList { u"perplexity"_s, u"refresh"_s } << QString() << QString();
+        QTest::newRow("claude activity, connected")
+            << u"analyticsClaudeCodeStatus"_s << QString()
+            << ServiceDetailsOptions { { mode, u"claudeActivity"_s } }
+            << QStringList { u"claudeActivity"_s, u"refresh"_s } << QString() << QString();
+        QTest::newRow("gemini") << u"geminiAPIUsage"_s << QString() << ServiceDetailsOptions()
+                                << QStringList { u"geminiHistory"_s } << QString() << QString();
+        QTest::newRow("codex, local")
+            << u"codexUsage"_s << QString() << ServiceDetailsOptions { { mode, u"codexLocal"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s, u"refresh"_s }
+            << u"Connect your installed Codex account to read its usage windows."_s
+            << u"Connection Settings…"_s;
+        QTest::newRow("a mode outside the local ones offers no refresh")
+            << u"codexUsageGauge"_s << QString() << ServiceDetailsOptions { { mode, u"native"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s }
+            << u"Connect your installed Codex account to read its usage windows."_s
+            << u"Connection Settings…"_s;
+        QTest::newRow("unknown kind") << u"madeUpService"_s << QString() << ServiceDetailsOptions()
+                                      << QStringList { u"explanation"_s, u"settings"_s }
+                                      << serviceDetailsUnknown << u"Connect madeUpService…"_s;
+        QTest::newRow("connected service") << u"analyticsGitHub"_s << u"Inbox"_s << ServiceDetailsOptions()
+                                           << QStringList { u"explanation"_s, u"settings"_s }
+                                           << u"Unread notifications, your open pull requests, repository "
+                                              "metrics and contribution activity. Notifications and "
+                                              "contributions require your GitHub token."_s
+                                           << u"Connect Inbox…"_s;
+        QTest::newRow("direct provider")
+            << u"homeAssistant"_s << u"Hall"_s << ServiceDetailsOptions()
+            << QStringList { u"explanation"_s, u"settings"_s }
+            << u"Read the current state of a Home Assistant entity using your server address and long-lived "
+               "access token."_s
+            << u"Connect Hall…"_s;
+        QTest::newRow("dub short links")
+            << u"dubShortener"_s << u"Links"_s << ServiceDetailsOptions()
+            << QStringList { u"dubShortener"_s, u"explanation"_s, u"settings"_s }
+            << u"Clicks, leads and sales over 7 days, or your saved short links. "
+               "Requires a Dub API key and an eligible analytics plan."_s
+            << u"Connect Links…"_s;
+        QTest::newRow("https dashboard")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"https://dash.example/x"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s, u"dashboard"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+        QTest::newRow("http dashboard")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"http://dash.example/x"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+        QTest::newRow("upper-case https dashboard")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"HTTPS://dash.example/x"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+        QTest::newRow("dashboard that does not parse")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"https://dash.example/a b"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+        QTest::newRow("dashboard without a scheme")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"dash.example"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+    }
+
+    void itemsFollowTheWidget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(ServiceDetailsOptions, options);
+        QFETCH(QStringList, items);
+        QFETCH(QString, explanation);
+        QFETCH(QString, settings);
+        settings.replace(u"{name}"_s, Catalog::find(kind).name);
+        const DockWidget widget = serviceDetailsWidget(kind, title, options);
+        QCOMPARE(ServiceDetailsSection::explanation(widget).value_or(QString()), explanation);
+        QCOMPARE(ServiceDetailsSection::settingsLabel(widget).value_or(QString()), settings);
+
+        TestStore t;
+        AppStore &store = t.create();
+        WidgetPanel panel(widget.id, store, widget);
+        auto *integration = qobject_cast<IntegrationSection *>(panel.content());
+        QVERIFY(integration);
+        auto *section = integration->findChild<ServiceDetailsSection *>();
+        QVERIFY(section);
+        QCOMPARE(section->items(), items);
+        if (section->settingsButton()) {
+            QCOMPARE(section->settingsButton()->text(), settings);
+        }
+        if (section->explanationLabel()) {
+            QCOMPARE(section->explanationLabel()->text(), explanation);
+        }
+    }
+
+    void buttonsActOnTheWidget()
+    {
+        ServiceDetailsLinks links;
+        OpenedPanel opened(u"claudePlanUsage"_s,
+                           { { WidgetOption::endpoint, u"https://a.example/usage"_s },
+                             { WidgetOption::dashboard, u"https://dash.example/a%20b"_s } });
+        auto *section = opened.panel->findChild<ServiceDetailsSection *>();
+        QVERIFY(section);
+        QSignalSpy edit(opened.panel.get(), &WidgetPanel::editRequested);
+        QTest::mouseClick(section->settingsButton(), Qt::LeftButton);
+        QCOMPARE(edit.count(), 1);
+        QCOMPARE(edit.constFirst().constFirst().value<DockWidget>().id, opened.id);
+
+        QTest::mouseClick(section->dashboardLink(), Qt::LeftButton);
+        QCOMPARE(links.opened.size(), 1);
+        QCOMPARE(links.opened.constFirst().host(), u"dash.example"_s);
+
+        QSignalSpy published(opened.store, &AppStore::remoteChanged);
+        QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
+        QVERIFY(!published.isEmpty() || published.wait());
+        QVERIFY(opened.store->remote().contains(opened.id));
+    }
+
+    void perplexitySignInSwitchesTheMode()
+    {
+        OpenedPanel opened(u"perplexityUsage"_s,
+                           { { WidgetOption::endpoint, u"https://old.example"_s },
+                             { WidgetOption::connectionMode, u"custom"_s } });
+        auto *section = opened.panel->findChild<ServiceDetailsSection *>();
+        QVERIFY(section);
+        // An address offers Refresh; after signing in the session mode does.
+        QVERIFY(section->refreshButton());
+        QCOMPARE(section->signInButton()->text(), u"Sign in to Perplexity…"_s);
+        QTest::mouseClick(section->signInButton(), Qt::LeftButton);
+        QCOMPARE(opened.option(WidgetOption::connectionMode), u"perplexitySession"_s);
+        QVERIFY(!opened.widget().options.contains(WidgetOption::endpoint));
+        QTRY_VERIFY(opened.panel->findChild<ServiceDetailsSection *>()->refreshButton());
+    }
+
+    // What the stored value brings: the value line, its subtitle, and the details.
+    void valueAndDetails_data()
+    {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QList<double>>("numbers");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("reading with a chart")
+            << std::optional<QString>(u"42"_s) << u"a\nb"_s << QList<double> { 1, 2 } << u"42"_s << true;
+        QTest::newRow("one number, no chart")
+            << std::optional<QString>(u"42"_s) << QString() << QList<double> { 1 } << u"42"_s << false;
+        QTest::newRow("no text yet") << std::optional<QString>() << QString() << QList<double>()
+                                     << u"No data yet"_s << false;
+        QTest::newRow("empty text stays empty")
+            << std::optional<QString>(QString()) << QString() << QList<double>() << QString() << false;
+    }
+
+    void valueAndDetails()
+    {
+        QFETCH(std::optional<QString>, value);
+        QFETCH(QString, detail);
+        QFETCH(QList<double>, numbers);
+        QFETCH(QString, shown);
+        QFETCH(bool, chart);
+        RemoteValue remote;
+        remote.value = value;
+        remote.detail = detail;
+        remote.numbers = numbers;
+        remote.subtitle = u"today"_s;
+        remote.updated = QDateTime(QDate(2026, 3, 7), QTime(14, 5));
+        ServiceDetailsStore fixture;
+        fixture.answers.append(remote);
+        ServiceDetailsSection &section = fixture.refreshed();
+        QCOMPARE(section.items().constFirst(), u"value"_s);
+        QCOMPARE(section.valueLabel()->text(), shown);
+        QCOMPARE(section.subtitleLabel()->text(), u"today"_s);
+        QVERIFY(section.updatedLabel());
+        QVERIFY(section.updatedLabel()->text().startsWith(u"Updated "_s));
+        QCOMPARE(section.detailLabel() != nullptr, !detail.isEmpty());
+        QCOMPARE(section.chart() != nullptr, chart);
+    }
+
+    void failedValueHidesTheDetails()
+    {
+        RemoteValue first;
+        first.value = u"7"_s;
+        first.detail = u"seven"_s;
+        first.numbers = { 1, 2, 3 };
+        ServiceDetailsStore fixture;
+        fixture.answers.append(first);
+        fixture.refreshed();
+        fixture.failure = u"The service refused the key."_s;
+        ServiceDetailsSection &section = fixture.refreshed();
+        QCOMPARE(section.valueLabel()->text(), u"7"_s);
+        QCOMPARE(section.subtitleLabel()->text(), u"The service refused the key."_s);
+        QVERIFY(!section.updatedLabel());
+        QVERIFY(!section.detailLabel());
+        QVERIFY(!section.chart());
+    }
+
+    void loadingKeepsTheEarlierValue()
+    {
+        RemoteValue first;
+        first.value = u"7"_s;
+        ServiceDetailsStore fixture;
+        fixture.answers.append(first);
+        fixture.refreshed();
+        fixture.store->refresh(fixture.widget);
+        auto *section = fixture.panel->findChild<ServiceDetailsSection *>();
+        QTRY_VERIFY(section->findChild<QProgressBar *>());
+        QCOMPARE(section->valueLabel()->text(), u"7"_s);
+        fixture.answers.append(first);
+        fixture.release();
+        QTRY_VERIFY(!section->findChild<QProgressBar *>());
+    }
+};
+
+QTEST_MAIN(ServiceDetailsSectionTest)
+#include "ServiceDetailsSectionTest.moc"
