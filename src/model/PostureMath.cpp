@@ -10,7 +10,7 @@ namespace {
 
 // A long-overdue deadline lands within one cycle after the skip; a third step only absorbs
 // rounding.
-constexpr int maximumSteps = 3;
+constexpr int maximumPostureSteps = 3;
 
 } // namespace
 
@@ -40,7 +40,7 @@ DockWidget advance(const DockWidget &widget, const QDateTime &at)
         // A whole cycle holds one phase of each kind, so skipping whole cycles keeps the order.
         const double cycle = seatedLength + standingLength;
         double end = *deadline + std::floor((now - *deadline) / cycle) * cycle;
-        for (int step = 0; step < maximumSteps; ++step) {
+        for (int step = 0; step < maximumPostureSteps; ++step) {
             end += lengthOf(next);
             if (end > now) {
                 break;

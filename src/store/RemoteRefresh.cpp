@@ -219,6 +219,9 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
         value = co_await loading;
     } catch (const JobCancelled &) {
         co_return;
+    } catch (const TaskCancelled &) {
+        // A token refresh overtaken by a new sign-in: the next refresh reads the new tokens.
+        co_return;
     } catch (const ServiceHTTPError &error) {
         failure = error.message();
         rateLimited = error.status() == 429;

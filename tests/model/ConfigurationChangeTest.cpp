@@ -1,10 +1,11 @@
 #include "model/ConfigurationChange.h"
 
+#include "support/MetaTypes.h"
+
 #include <QTest>
 #include <functional>
 
 using Change = std::function<void(DockConfiguration &)>;
-Q_DECLARE_METATYPE(Change)
 
 namespace {
 

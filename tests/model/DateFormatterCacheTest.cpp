@@ -2,6 +2,7 @@
 
 #include "model/ProbeCounters.h"
 #include "support/Files.h"
+#include "support/MetaTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,8 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <unicode/timezone.h>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace Qt::StringLiterals;
 

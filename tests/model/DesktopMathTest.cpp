@@ -1,9 +1,9 @@
 #include "model/DesktopMath.h"
 
+#include "support/MetaTypes.h"
+
 #include <QTest>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace Qt::StringLiterals;
 

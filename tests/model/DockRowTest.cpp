@@ -15,7 +15,7 @@ private Q_SLOTS:
 
 namespace {
 
-DockWidget widget(const QString &kind)
+DockWidget rowWidget(const QString &kind)
 {
     return DockWidget { QUuid::createUuid(), kind, {}, {} };
 }
@@ -71,7 +71,7 @@ void DockRowTest::runningAppsStandInTheirPlace()
 
     QList<DockWidget> widgets;
     for (const QString &kind : kinds) {
-        widgets.append(widget(kind));
+        widgets.append(rowWidget(kind));
     }
     const auto id = [&](int index) { return index < 0 ? std::optional<QUuid>() : widgets.at(index).id; };
 

@@ -11,7 +11,7 @@ namespace {
 
 const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
-void touch(const QString &path, const QDateTime &modified)
+void touchGalleryFile(const QString &path, const QDateTime &modified)
 {
     QVERIFY(writeFile(path, "x"));
     QFile file(path);
@@ -19,7 +19,7 @@ void touch(const QString &path, const QDateTime &modified)
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
-DockWidget widget(const QString &kind, const QString &path = {})
+DockWidget galleryWidget(const QString &kind, const QString &path = {})
 {
     DockWidget w { QUuid::createUuid(), kind, {}, {} };
     if (!path.isNull()) {
@@ -28,7 +28,7 @@ DockWidget widget(const QString &kind, const QString &path = {})
     return w;
 }
 
-QStringList names(const FileGalleryResult &result)
+QStringList galleryNames(const FileGalleryResult &result)
 {
     QStringList list;
     for (const QUrl &url : result.urls) {
@@ -57,53 +57,55 @@ private Q_SLOTS:
     {
         const QString folder = m_folder->filePath("many");
         for (int i = 0; i < 150; ++i) {
-            touch(folder + QString("/old%1.txt").arg(i), base.addSecs(i));
+            touchGalleryFile(folder + QString("/old%1.txt").arg(i), base.addSecs(i));
         }
         // The newest two share their date: file2 before file10 by number, not by text.
-        touch(folder + "/file10", base.addDays(1));
-        touch(folder + "/file2", base.addDays(1));
-        touch(folder + "/.hidden", base.addDays(2));
+        touchGalleryFile(folder + "/file10", base.addDays(1));
+        touchGalleryFile(folder + "/file2", base.addDays(1));
+        touchGalleryFile(folder + "/.hidden", base.addDays(2));
         // Made now, so newer than every file: a folder is an entry like the others.
         QDir().mkpath(folder + "/sub");
 
         const FileGalleryResult result
-            = FileGallery::load(widget("folderLauncher", folder), {}, {}, m_folders);
+            = FileGallery::load(galleryWidget("folderLauncher", folder), {}, {}, m_folders);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.urls.size(), 100);
-        QCOMPARE(names(result).mid(0, 4), (QStringList { "sub", "file2", "file10", "old149.txt" }));
-        QCOMPARE(names(result).constLast(), "old53.txt");
-        QVERIFY(!names(result).contains(".hidden"));
+        QCOMPARE(galleryNames(result).mid(0, 4), (QStringList { "sub", "file2", "file10", "old149.txt" }));
+        QCOMPARE(galleryNames(result).constLast(), "old53.txt");
+        QVERIFY(!galleryNames(result).contains(".hidden"));
     }
 
     void reportsUnreadableFolder()
     {
         const FileGalleryResult missing
-            = FileGallery::load(widget("downloads", m_folder->filePath("nowhere")), {}, {}, m_folders);
+            = FileGallery::load(galleryWidget("downloads", m_folder->filePath("nowhere")), {}, {}, m_folders);
         QCOMPARE(missing.urls, QList<QUrl>());
         QCOMPARE(missing.error, "This folder is unavailable: No such file or directory");
 
-        touch(m_folder->filePath("plain"), base);
-        QVERIFY(FileGallery::load(widget("trash", m_folder->filePath("plain")), {}, {}, m_folders)
+        touchGalleryFile(m_folder->filePath("plain"), base);
+        QVERIFY(FileGallery::load(galleryWidget("trash", m_folder->filePath("plain")), {}, {}, m_folders)
                     .error.startsWith("This folder is unavailable: "));
     }
 
     void choosesFolderByKind()
     {
-        touch(m_folders.downloads + "/report.pdf", base);
-        touch(m_folders.desktop + "/Screenshot 2024-05-01 at 10.00.00.png", base.addSecs(2));
-        touch(m_folders.desktop + "/My Screen Shot.png", base.addSecs(1));
-        touch(m_folders.desktop + "/screen-shot.png", base);
-        touch(m_folders.desktop + "/photo.png", base);
-        touch(m_folders.home + "/.Trash/old.txt", base);
+        touchGalleryFile(m_folders.downloads + "/report.pdf", base);
+        touchGalleryFile(m_folders.desktop + "/Screenshot 2024-05-01 at 10.00.00.png", base.addSecs(2));
+        touchGalleryFile(m_folders.desktop + "/My Screen Shot.png", base.addSecs(1));
+        touchGalleryFile(m_folders.desktop + "/screen-shot.png", base);
+        touchGalleryFile(m_folders.desktop + "/photo.png", base);
+        touchGalleryFile(m_folders.home + "/.Trash/old.txt", base);
 
-        QCOMPARE(names(FileGallery::load(widget("downloads"), {}, {}, m_folders)),
+        QCOMPARE(galleryNames(FileGallery::load(galleryWidget("downloads"), {}, {}, m_folders)),
                  QStringList { "report.pdf" });
-        QCOMPARE(names(FileGallery::load(widget("screenshots"), {}, {}, m_folders)),
+        QCOMPARE(galleryNames(FileGallery::load(galleryWidget("screenshots"), {}, {}, m_folders)),
                  (QStringList { "Screenshot 2024-05-01 at 10.00.00.png", "My Screen Shot.png" }));
-        QCOMPARE(names(FileGallery::load(widget("screenshots"), {}, m_folders.downloads, m_folders)),
-                 QStringList());
-        QCOMPARE(names(FileGallery::load(widget("trash"), {}, {}, m_folders)), QStringList { "old.txt" });
-        const FileGalleryResult unset = FileGallery::load(widget("recentFiles"), {}, {}, m_folders);
+        QCOMPARE(
+            galleryNames(FileGallery::load(galleryWidget("screenshots"), {}, m_folders.downloads, m_folders)),
+            QStringList());
+        QCOMPARE(galleryNames(FileGallery::load(galleryWidget("trash"), {}, {}, m_folders)),
+                 QStringList { "old.txt" });
+        const FileGalleryResult unset = FileGallery::load(galleryWidget("recentFiles"), {}, {}, m_folders);
         QCOMPARE(unset, FileGalleryResult());
     }
 
@@ -114,16 +116,17 @@ private Q_SLOTS:
             shelf.append(QString("/gone/file%1.txt").arg(i));
         }
         const FileGalleryResult result
-            = FileGallery::load(widget("fileShelf", "/ignored"), shelf, {}, m_folders);
+            = FileGallery::load(galleryWidget("fileShelf", "/ignored"), shelf, {}, m_folders);
         QCOMPARE(result.urls.size(), 120);
         QCOMPARE(result.urls.constFirst(), QUrl::fromLocalFile("/gone/file0.txt"));
     }
 
     void stopsWhenCancelled()
     {
-        touch(m_folders.downloads + "/report.pdf", base);
+        touchGalleryFile(m_folders.downloads + "/report.pdf", base);
         const std::atomic<bool> cancelled { true };
-        QCOMPARE(FileGallery::load(widget("downloads"), {}, {}, m_folders, &cancelled), FileGalleryResult());
+        QCOMPARE(FileGallery::load(galleryWidget("downloads"), {}, {}, m_folders, &cancelled),
+                 FileGalleryResult());
     }
 
 private:

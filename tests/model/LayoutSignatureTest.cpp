@@ -1,10 +1,11 @@
 #include "model/LayoutSignature.h"
 
+#include "support/MetaTypes.h"
+
 #include <QTest>
 #include <functional>
 
 using Change = std::function<void(DockConfiguration &)>;
-Q_DECLARE_METATYPE(Change)
 
 class LayoutSignatureTest : public QObject
 {

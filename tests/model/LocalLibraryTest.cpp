@@ -10,7 +10,7 @@ namespace {
 
 const QSet<QString> memoExtensions { "m4a", "wav", "caf" };
 
-void touch(const QString &path, const QDateTime &modified, const QByteArray &content = "memo")
+void touchLibraryFile(const QString &path, const QDateTime &modified, const QByteArray &content = "memo")
 {
     QVERIFY(writeFile(path, content));
     QFile file(path);
@@ -18,7 +18,7 @@ void touch(const QString &path, const QDateTime &modified, const QByteArray &con
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
-QStringList names(const QList<LocalLibraryItem> &items)
+QStringList libraryNames(const QList<LocalLibraryItem> &items)
 {
     QStringList list;
     for (const LocalLibraryItem &item : items) {
@@ -38,16 +38,16 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QDateTime day = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        touch(folder.filePath("a.m4a"), day);
-        touch(folder.filePath("B.M4A"), day, "longer memo");
-        touch(folder.filePath("new.wav"), day.addSecs(60));
-        touch(folder.filePath("c.txt"), day.addSecs(120));
-        touch(folder.filePath(".hidden.m4a"), day.addSecs(120));
-        touch(folder.filePath("d.m4a/inside.m4a"), day.addSecs(120));
+        touchLibraryFile(folder.filePath("a.m4a"), day);
+        touchLibraryFile(folder.filePath("B.M4A"), day, "longer memo");
+        touchLibraryFile(folder.filePath("new.wav"), day.addSecs(60));
+        touchLibraryFile(folder.filePath("c.txt"), day.addSecs(120));
+        touchLibraryFile(folder.filePath(".hidden.m4a"), day.addSecs(120));
+        touchLibraryFile(folder.filePath("d.m4a/inside.m4a"), day.addSecs(120));
 
         const QList<LocalLibraryItem> items = LocalLibrary::list(folder.path(), memoExtensions);
         // Equal dates by code point: upper case first.
-        QCOMPARE(names(items), (QStringList { "new.wav", "B.M4A", "a.m4a" }));
+        QCOMPARE(libraryNames(items), (QStringList { "new.wav", "B.M4A", "a.m4a" }));
         QCOMPARE(items.at(1).bytes, 11);
         QCOMPARE(items.at(1).modified, day);
         QCOMPARE(items.at(0).id(), folder.filePath("new.wav"));
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void givesNothingForUnlistableFolder()
     {
         QTemporaryDir folder;
-        touch(folder.filePath("plain.m4a"), QDateTime::currentDateTimeUtc());
+        touchLibraryFile(folder.filePath("plain.m4a"), QDateTime::currentDateTimeUtc());
         QCOMPARE(LocalLibrary::list(folder.filePath("missing"), memoExtensions), QList<LocalLibraryItem>());
         QCOMPARE(LocalLibrary::list(folder.filePath("plain.m4a"), memoExtensions), QList<LocalLibraryItem>());
         QCOMPARE(LocalLibrary::list(folder.path(), {}), QList<LocalLibraryItem>());

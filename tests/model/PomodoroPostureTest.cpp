@@ -10,7 +10,7 @@ using Options = QMap<QString, QString>;
 namespace {
 
 constexpr qint64 nowSeconds = 1'800'000'000;
-const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSeconds, Qt::UTC);
+const QDateTime postureNow = QDateTime::fromSecsSinceEpoch(nowSeconds, Qt::UTC);
 
 // A deadline some seconds from now (negative: in the past); NaN leaves it out.
 DockWidget routine(const QString &kind, Options options, double deadline)
@@ -26,7 +26,7 @@ const double none = std::nan("");
 
 // The expected options after an advance: the given ones, with the deadline as whole seconds
 // from now (NaN for none).
-Options expected(const DockWidget &before, const Options &changes, double deadline)
+Options expectedPosture(const DockWidget &before, const Options &changes, double deadline)
 {
     Options options = before.options;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
@@ -143,8 +143,8 @@ void PomodoroPostureTest::pomodoroAdvance()
     QFETCH(Options, changes);
     QFETCH(double, newDeadline);
     const DockWidget before = routine("pomodoro", options, deadline);
-    const DockWidget after = PomodoroMath::advance(before, now);
-    QCOMPARE(after.options, expected(before, changes, newDeadline));
+    const DockWidget after = PomodoroMath::advance(before, postureNow);
+    QCOMPARE(after.options, expectedPosture(before, changes, newDeadline));
     QCOMPARE(after.id, before.id);
     QCOMPARE(after.title, before.title);
 }
@@ -188,7 +188,7 @@ void PomodoroPostureTest::postureAdvance()
     QFETCH(Options, changes);
     QFETCH(double, newDeadline);
     const DockWidget before = routine("posture", options, deadline);
-    QCOMPARE(PostureMath::advance(before, now).options, expected(before, changes, newDeadline));
+    QCOMPARE(PostureMath::advance(before, postureNow).options, expectedPosture(before, changes, newDeadline));
 }
 
 void PomodoroPostureTest::notDueIsUnchanged_data()
@@ -211,8 +211,8 @@ void PomodoroPostureTest::notDueIsUnchanged()
     QFETCH(Options, options);
     QFETCH(double, deadline);
     const DockWidget before = routine(kind, options, deadline);
-    QCOMPARE(PomodoroMath::advance(before, now), before);
-    QCOMPARE(PostureMath::advance(before, now), before);
+    QCOMPARE(PomodoroMath::advance(before, postureNow), before);
+    QCOMPARE(PostureMath::advance(before, postureNow), before);
 }
 
 QTEST_GUILESS_MAIN(PomodoroPostureTest)

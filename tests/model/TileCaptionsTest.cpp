@@ -10,15 +10,13 @@ using namespace Qt::StringLiterals;
 
 using Options = QMap<QString, QString>;
 
-Q_DECLARE_METATYPE(CalendarUnit)
-
 namespace {
 
-const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime captionNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-DockWidget widget(const QString &kind, Options options = {})
+DockWidget captionWidget(const QString &kind, Options options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
@@ -114,7 +112,7 @@ void TileCaptionsTest::timerCaption()
     QFETCH(Options, options);
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QCOMPARE(TimerFace::caption(widget(kind, options), name), caption);
+    QCOMPARE(TimerFace::caption(captionWidget(kind, options), name), caption);
 }
 
 void TileCaptionsTest::timerClock_data()
@@ -142,7 +140,7 @@ void TileCaptionsTest::timerClock()
     QFETCH(QString, kind);
     QFETCH(Options, options);
     QFETCH(QString, clock);
-    QCOMPARE(TimerFace::clock(widget(kind, options), now), clock);
+    QCOMPARE(TimerFace::clock(captionWidget(kind, options), captionNow), clock);
 }
 
 void TileCaptionsTest::tenthsStayADigit()
@@ -195,8 +193,8 @@ void TileCaptionsTest::waterAndHabit()
     QFETCH(Options, options);
     QFETCH(qint64, goal);
     QFETCH(bool, done);
-    QCOMPARE(TileCaptions::waterGoal(widget("drinkWater", options)), goal);
-    QCOMPARE(TileCaptions::habitDone(widget("habitTracker", options), QDate(2025, 3, 7)), done);
+    QCOMPARE(TileCaptions::waterGoal(captionWidget("drinkWater", options)), goal);
+    QCOMPARE(TileCaptions::habitDone(captionWidget("habitTracker", options), QDate(2025, 3, 7)), done);
 }
 
 void TileCaptionsTest::todosStepsAndPrompts()
@@ -204,8 +202,8 @@ void TileCaptionsTest::todosStepsAndPrompts()
     QCOMPARE(TileCaptions::waterLine(3, 8), u"3 / 8"_s);
     QCOMPARE(TileCaptions::waterLine(10, 8), u"10 / 8"_s);
 
-    QCOMPARE(TileCaptions::habitName(widget("habitTracker")), u"Daily habit"_s);
-    QCOMPARE(TileCaptions::habitName(widget("habitTracker", { { "habit", "" } })), QString());
+    QCOMPARE(TileCaptions::habitName(captionWidget("habitTracker")), u"Daily habit"_s);
+    QCOMPARE(TileCaptions::habitName(captionWidget("habitTracker", { { "habit", "" } })), QString());
 
     const QList<TodoItem> todos { { QUuid::createUuid(), "Write", true },
                                   { QUuid::createUuid(), "Read", false },

@@ -1,5 +1,6 @@
 #include "model/TimeMath.h"
 
+
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -8,13 +9,11 @@ using namespace Qt::StringLiterals;
 
 using Options = QMap<QString, QString>;
 
-Q_DECLARE_METATYPE(CalendarUnit)
-
 namespace {
 
-const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime timeNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
-DockWidget widget(const QString &kind, Options options)
+DockWidget timeWidget(const QString &kind, Options options)
 {
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
@@ -103,7 +102,7 @@ void TimeMathTest::remaining()
     QFETCH(QString, kind);
     QFETCH(Options, options);
     QFETCH(double, seconds);
-    QCOMPARE(TimeMath::remaining(widget(kind, options), now), seconds);
+    QCOMPARE(TimeMath::remaining(timeWidget(kind, options), timeNow), seconds);
 }
 
 void TimeMathTest::elapsed_data()
@@ -124,7 +123,7 @@ void TimeMathTest::elapsed()
 {
     QFETCH(Options, options);
     QFETCH(double, seconds);
-    QCOMPARE(TimeMath::elapsed(widget("stopwatch", options), now), seconds);
+    QCOMPARE(TimeMath::elapsed(timeWidget("stopwatch", options), timeNow), seconds);
 }
 
 void TimeMathTest::progress_data()

@@ -1,16 +1,16 @@
 #include "model/DockConfiguration.h"
 #include "model/DomainError.h"
+#include "support/MetaTypes.h"
 
 #include <QTest>
 #include <functional>
 #include <limits>
 
 using Change = std::function<void(DockConfiguration &)>;
-Q_DECLARE_METATYPE(Change)
 
 namespace {
 
-DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+DockWidget validatedWidget(const QString &kind, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, {}, std::move(options) };
 }
@@ -73,12 +73,12 @@ private Q_SLOTS:
             << Change([](DockConfiguration &c) { c.profiles[0].name = " Work "; }) << QString();
         QTest::newRow("150 widgets") << Change([](DockConfiguration &c) {
             while (c.profiles[0].widgets.size() < 150) {
-                c.profiles[0].widgets.append(widget("cpu"));
+                c.profiles[0].widgets.append(validatedWidget("cpu"));
             }
         }) << QString();
         QTest::newRow("151 widgets") << Change([](DockConfiguration &c) {
             while (c.profiles[0].widgets.size() < 151) {
-                c.profiles[0].widgets.append(widget("cpu"));
+                c.profiles[0].widgets.append(validatedWidget("cpu"));
             }
         }) << profile;
         QTest::newRow("widget id in two profiles") << Change([](DockConfiguration &c) {
@@ -86,11 +86,11 @@ private Q_SLOTS:
             copy.kind = "ram";
             c.profiles.append(DockProfile { QUuid::createUuid(), "Second", { copy } });
         }) << "Invalid widget identity or type: ram";
-        QTest::newRow("unknown kind")
-            << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("teleporter")); })
-            << "Invalid widget identity or type: teleporter";
+        QTest::newRow("unknown kind") << Change([](DockConfiguration &c) {
+            c.profiles[0].widgets.append(validatedWidget("teleporter"));
+        }) << "Invalid widget identity or type: teleporter";
         QTest::newRow("kind in other case")
-            << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(widget("CPU")); })
+            << Change([](DockConfiguration &c) { c.profiles[0].widgets.append(validatedWidget("CPU")); })
             << "Invalid widget identity or type: CPU";
         QTest::newRow("empty password") << option("password", "") << credentials;
         QTest::newRow("token") << option("token", "abc") << credentials;
@@ -158,8 +158,8 @@ private Q_SLOTS:
         for (int i = 0; i < 501; ++i) {
             c.shelf.append(QString::number(i));
         }
-        c.profiles[0].widgets.append(widget("notesLatest", { { "text", "shopping" } }));
-        c.profiles[0].widgets.append(widget("notesLatest", { { "text", "" } }));
+        c.profiles[0].widgets.append(validatedWidget("notesLatest", { { "text", "shopping" } }));
+        c.profiles[0].widgets.append(validatedWidget("notesLatest", { { "text", "" } }));
         c.validate();
 
         QCOMPARE(c.activeProfileID, firstProfile);

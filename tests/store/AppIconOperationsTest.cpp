@@ -14,8 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
-using Operation = std::function<void(AppStore &, const QByteArray &)>;
-Q_DECLARE_METATYPE(Operation)
+using IconOperation = std::function<void(AppStore &, const QByteArray &)>;
+Q_DECLARE_METATYPE(IconOperation)
 
 namespace {
 
@@ -158,19 +158,19 @@ void AppIconOperationsTest::replacedIconIsArchivedUnlessStillUsed()
 
 void AppIconOperationsTest::refusedPictureChangesNothing_data()
 {
-    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<IconOperation>("operation");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
 
-    const Operation icon
+    const IconOperation icon
         = [](AppStore &store, const QByteArray &bytes) { store.setCustomIcon(bytes, u"pic.png"_s, dolphin); };
-    const Operation background
+    const IconOperation background
         = [](AppStore &store, const QByteArray &bytes) { store.setBackgroundImage(bytes, u"pic.png"_s); };
     const QByteArray truncated = red().left(red().size() / 2);
     const QByteArray large = Pictures::pngOfSize(20'971'521);
     const QString tooLarge = u"“pic.png” is 21 MB. The largest picture this keeps is 21 MB."_s;
 
-    QTest::newRow("icon for no app") << Operation([](AppStore &store, const QByteArray &bytes) {
+    QTest::newRow("icon for no app") << IconOperation([](AppStore &store, const QByteArray &bytes) {
         store.setCustomIcon(bytes, u"pic.png"_s, QString());
     }) << red() << u"That item can't have its icon changed."_s;
     QTest::newRow("icon, no picture") << icon << "text"_ba << u"That file couldn't be read as an image."_s;
@@ -190,7 +190,7 @@ void AppIconOperationsTest::refusedPictureChangesNothing_data()
 
 void AppIconOperationsTest::refusedPictureChangesNothing()
 {
-    QFETCH(Operation, operation);
+    QFETCH(IconOperation, operation);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
 

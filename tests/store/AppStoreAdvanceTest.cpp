@@ -38,12 +38,12 @@ public:
     bool answered = false;
 };
 
-DockWidget widget(const QString &kind, const QString &title, Options options = {})
+DockWidget advancingWidget(const QString &kind, const QString &title, Options options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
 }
 
-DockConfiguration configuration(const QList<QList<DockWidget>> &profiles, bool notifications = true)
+DockConfiguration advancingConfiguration(const QList<QList<DockWidget>> &profiles, bool notifications = true)
 {
     DockConfiguration config;
     config.profiles.clear();
@@ -140,8 +140,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        const DockWidget timer = widget(kind, title, { { "minutes", "1" } });
-        AppStore &store = makeStore(configuration({ { timer } }));
+        const DockWidget timer = advancingWidget(kind, title, { { "minutes", "1" } });
+        AppStore &store = makeStore(advancingConfiguration({ { timer } }));
         store.toggleTimer(timer);
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
@@ -170,8 +170,8 @@ private Q_SLOTS:
 
     void timerThatEndedWhileAsleep()
     {
-        const DockWidget timer = widget("timer", "Bread", { { "minutes", "40" } });
-        AppStore &store = makeStore(configuration({ { timer } }));
+        const DockWidget timer = advancingWidget("timer", "Bread", { { "minutes", "40" } });
+        AppStore &store = makeStore(advancingConfiguration({ { timer } }));
         DockWidget running = timer;
         running.options.insert("deadline", instant(-3600));
         store.update(running);
@@ -183,8 +183,8 @@ private Q_SLOTS:
 
     void announcedTimerIsLeftAloneUntilReset()
     {
-        const DockWidget timer = widget("timer", "Tea", { { "minutes", "1" } });
-        AppStore &store = makeStore(configuration({ { timer } }));
+        const DockWidget timer = advancingWidget("timer", "Tea", { { "minutes", "1" } });
+        AppStore &store = makeStore(advancingConfiguration({ { timer } }));
         store.toggleTimer(timer);
         beatAfter(60s);
         QCOMPARE(m_notifier.posted.size(), 1);
@@ -206,8 +206,9 @@ private Q_SLOTS:
 
     void stopwatchIsNeverFinished()
     {
-        const DockWidget watch = widget("stopwatch", "Run", { { "started", "1.0" }, { "remaining", "0" } });
-        AppStore &store = makeStore(configuration({ { watch } }));
+        const DockWidget watch
+            = advancingWidget("stopwatch", "Run", { { "started", "1.0" }, { "remaining", "0" } });
+        AppStore &store = makeStore(advancingConfiguration({ { watch } }));
         DockWidget odd = watch;
         odd.options.insert("deadline", instant(-10));
         store.update(odd);
@@ -222,10 +223,10 @@ private Q_SLOTS:
 
     void routinesAdvanceOnEveryProfile()
     {
-        const DockWidget shown = widget("cpu", "CPU");
-        const DockWidget timer = widget("timer", "Elsewhere", { { "minutes", "1" } });
-        const DockWidget pomodoro = widget("pomodoro", "Hidden focus");
-        AppStore &store = makeStore(configuration({ { shown }, { timer, pomodoro } }));
+        const DockWidget shown = advancingWidget("cpu", "CPU");
+        const DockWidget timer = advancingWidget("timer", "Elsewhere", { { "minutes", "1" } });
+        const DockWidget pomodoro = advancingWidget("pomodoro", "Hidden focus");
+        AppStore &store = makeStore(advancingConfiguration({ { shown }, { timer, pomodoro } }));
         store.toggleTimer(timer);
         store.toggleTimer(pomodoro);
 
@@ -239,8 +240,8 @@ private Q_SLOTS:
     void pomodoroRunsThroughItsPhases()
     {
         const DockWidget pomodoro
-            = widget("pomodoro", "", { { "autoContinue", "true" }, { "cycleLength", "2" } });
-        AppStore &store = makeStore(configuration({ { pomodoro } }));
+            = advancingWidget("pomodoro", "", { { "autoContinue", "true" }, { "cycleLength", "2" } });
+        AppStore &store = makeStore(advancingConfiguration({ { pomodoro } }));
         const QString start = instant();
         store.toggleTimer(pomodoro);
         const auto phase = [&] {
@@ -275,8 +276,8 @@ private Q_SLOTS:
 
     void pomodoroWaitsWithoutAutoContinue()
     {
-        const DockWidget pomodoro = widget("pomodoro", "Focus");
-        AppStore &store = makeStore(configuration({ { pomodoro } }));
+        const DockWidget pomodoro = advancingWidget("pomodoro", "Focus");
+        AppStore &store = makeStore(advancingConfiguration({ { pomodoro } }));
         store.toggleTimer(pomodoro);
         beatAfter(25min);
         QCOMPARE(stored(pomodoro.id).options,
@@ -293,8 +294,8 @@ private Q_SLOTS:
     void postureRunsThroughItsPhases()
     {
         const DockWidget posture
-            = widget("posture", "Desk", { { "minutes", "20" }, { "standingMinutes", "2" } });
-        AppStore &store = makeStore(configuration({ { posture } }));
+            = advancingWidget("posture", "Desk", { { "minutes", "20" }, { "standingMinutes", "2" } });
+        AppStore &store = makeStore(advancingConfiguration({ { posture } }));
         store.toggleTimer(posture);
 
         beatAfter(20min);
@@ -346,8 +347,8 @@ private Q_SLOTS:
         if (!interval.isEmpty()) {
             options.insert("interval", interval);
         }
-        const DockWidget reminder = widget(kind, "Me", options);
-        makeStore(configuration({ { reminder } }));
+        const DockWidget reminder = advancingWidget(kind, "Me", options);
+        makeStore(advancingConfiguration({ { reminder } }));
 
         // The first pass only stamps the time.
         m_test->store->heartbeat();
@@ -374,8 +375,8 @@ private Q_SLOTS:
     void unreadableReminderStampStartsAfresh()
     {
         const DockWidget water
-            = widget("drinkWater", "Water", { { "remind", "true" }, { "lastReminder", "noon" } });
-        makeStore(configuration({ { water } }));
+            = advancingWidget("drinkWater", "Water", { { "remind", "true" }, { "lastReminder", "noon" } });
+        makeStore(advancingConfiguration({ { water } }));
         m_test->store->heartbeat();
         QCOMPARE(stored(water.id).options.value("lastReminder"), instant());
         QVERIFY(m_notifier.posted.isEmpty());
@@ -385,9 +386,9 @@ private Q_SLOTS:
 
     void postureAnnouncesPhaseThenReminder()
     {
-        const DockWidget posture = widget(
+        const DockWidget posture = advancingWidget(
             "posture", "", { { "remind", "true" }, { "interval", "30" }, { "lastReminder", "0.0" } });
-        AppStore &store = makeStore(configuration({ { posture } }));
+        AppStore &store = makeStore(advancingConfiguration({ { posture } }));
         DockWidget running = posture;
         running.options.insert("deadline", instant(-1));
         store.update(running);
@@ -404,11 +405,11 @@ private Q_SLOTS:
 
     void switchedOffStillAdvances()
     {
-        const DockWidget timer = widget("timer", "Tea", { { "minutes", "1" } });
-        const DockWidget pomodoro = widget("pomodoro", "Focus");
+        const DockWidget timer = advancingWidget("timer", "Tea", { { "minutes", "1" } });
+        const DockWidget pomodoro = advancingWidget("pomodoro", "Focus");
         const DockWidget water
-            = widget("drinkWater", "Water", { { "remind", "true" }, { "lastReminder", "0.0" } });
-        AppStore &store = makeStore(configuration({ { timer, pomodoro, water } }, false));
+            = advancingWidget("drinkWater", "Water", { { "remind", "true" }, { "lastReminder", "0.0" } });
+        AppStore &store = makeStore(advancingConfiguration({ { timer, pomodoro, water } }, false));
         store.toggleTimer(timer);
         store.toggleTimer(pomodoro);
 
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QFETCH(bool, granted);
         QFETCH(std::optional<QString>, failure);
         QFETCH(bool, enabled);
-        AppStore &store = makeStore(configuration({ {} }, !enabled));
+        AppStore &store = makeStore(advancingConfiguration({ {} }, !enabled));
         m_notifier.granted = granted;
         m_notifier.failure = failure;
 
@@ -453,7 +454,7 @@ private Q_SLOTS:
 
     void answerAfterTheStoreIsGone()
     {
-        makeStore(configuration({ {} }, false)).enableNotifications();
+        makeStore(advancingConfiguration({ {} }, false)).enableNotifications();
         m_test->store.reset();
         QTRY_VERIFY(m_notifier.answered);
     }
@@ -461,7 +462,8 @@ private Q_SLOTS:
     void withoutNotificationService()
     {
         AppStore &store = m_test->create();
-        store.setConfig(configuration({ { widget("timer", "Tea", { { "deadline", "1.0" } }) } }));
+        store.setConfig(
+            advancingConfiguration({ { advancingWidget("timer", "Tea", { { "deadline", "1.0" } }) } }));
         store.heartbeat();
         QCOMPARE(store.config().profiles.first().widgets.first().options.value("remaining"), "0");
 

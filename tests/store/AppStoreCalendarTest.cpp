@@ -49,7 +49,7 @@ struct CalendarSetup
     }
 };
 
-QStringList titles(const QList<CalendarEvent> &events)
+QStringList calendarTitles(const QList<CalendarEvent> &events)
 {
     QStringList result;
     for (const CalendarEvent &event : events) {
@@ -58,7 +58,7 @@ QStringList titles(const QList<CalendarEvent> &events)
     return result;
 }
 
-QStringList titles(const QList<CalendarReminder> &reminders)
+QStringList calendarTitles(const QList<CalendarReminder> &reminders)
 {
     QStringList result;
     for (const CalendarReminder &reminder : reminders) {
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
         setup.store->loadCalendar();
 
-        QCOMPARE(titles(setup.store->events()), expected);
+        QCOMPARE(calendarTitles(setup.store->events()), expected);
         QCOMPARE(setup.store->calendarMessage(), "No upcoming events");
         QCOMPARE(published.count(), 1);
     }
@@ -226,7 +226,8 @@ private Q_SLOTS:
 
         QCOMPARE(published.count(), edited ? 1 : 0);
         QCOMPARE(other.count(), 0);
-        const QStringList shown = events ? titles(setup.store->events()) : titles(setup.store->reminders());
+        const QStringList shown
+            = events ? calendarTitles(setup.store->events()) : calendarTitles(setup.store->reminders());
         QCOMPARE(shown.contains("Renamed"), edited);
     }
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(published.wait());
 
         // Completed ones are left out; undated ones come last, in the order they were fetched.
-        QCOMPARE(titles(setup.store->reminders()),
+        QCOMPARE(calendarTitles(setup.store->reminders()),
                  (QStringList { "Overdue", "Call home", "Pay rent", "Undated one", "Undated two" }));
         QCOMPARE(setup.store->reminderMessage(), "No incomplete reminders");
         QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
@@ -275,7 +276,7 @@ private Q_SLOTS:
         setup.store->completeReminder(rent);
         // Shown done at once; the reload then drops it.
         QVERIFY(setup.store->reminders().at(2).completed);
-        QTRY_COMPARE(titles(setup.store->reminders()),
+        QTRY_COMPARE(calendarTitles(setup.store->reminders()),
                      (QStringList { "Overdue", "Call home", "Undated one", "Undated two" }));
         QVERIFY(!setup.store->error());
 

@@ -1,7 +1,8 @@
-#include "services/clipboard/ClipboardStore.h"
 #include "platform/FilePicker.h"
+#include "services/clipboard/ClipboardStore.h"
 #include "store/FolderCopies.h"
 #include "support/Files.h"
+#include "support/MetaTypes.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 
@@ -16,7 +17,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<ClipboardCapture>)
 
 namespace {
@@ -50,7 +50,7 @@ QList<QUrl> fileUrls(const QStringList &paths)
     return urls;
 }
 
-DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+DockWidget filesWidget(const QString &kind, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
@@ -172,9 +172,9 @@ void AppStoreFilesTest::routesDrops()
     QFETCH(QString, error);
 
     AppStore &store = *m_test->store;
-    useWidgets(
-        store,
-        { widget(u"folderLauncher"_s, { { u"path"_s, target() } }), widget(u"airdrop"_s), widget(u"cpu"_s) });
+    useWidgets(store,
+               { filesWidget(u"folderLauncher"_s, { { u"path"_s, target() } }), filesWidget(u"airdrop"_s),
+                 filesWidget(u"cpu"_s) });
     QList<QUrl> urls;
     for (const QString &name : dropped) {
         QVERIFY(writeFile(QDir(sources()).filePath(name), name.toUtf8()));
@@ -207,7 +207,7 @@ void AppStoreFilesTest::dropsOnADeletedFolderGoToTheShelf()
     AppStore &store = *m_test->store;
     const QString gone = m_files.filePath(u"gone"_s);
     QVERIFY(QDir().mkpath(gone));
-    useWidgets(store, { widget(u"folderLauncher"_s, { { u"path"_s, gone } }) });
+    useWidgets(store, { filesWidget(u"folderLauncher"_s, { { u"path"_s, gone } }) });
     const QString file = QDir(sources()).filePath(u"a.txt"_s);
     QVERIFY(writeFile(file, "a"));
 
@@ -251,7 +251,7 @@ void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp()
     TestStore test;
     test.environment.opener = &opener;
     AppStore &store = test.create();
-    useWidgets(store, { widget(u"cpu"_s), widget(u"airdrop"_s) });
+    useWidgets(store, { filesWidget(u"cpu"_s), filesWidget(u"airdrop"_s) });
     const QString a = QDir(sources()).filePath(u"a.txt"_s);
     const QString b = QDir(sources()).filePath(u"b c.txt"_s);
     QVERIFY(writeFile(a, "a") && writeFile(b, "b"));
@@ -587,7 +587,7 @@ void AppStoreFilesTest::choosesFiles()
     QFETCH(std::optional<QString>, paths);
 
     AppStore &store = *m_test->store;
-    const DockWidget tile = widget(kind, { { u"path"_s, u"/old"_s }, { u"label"_s, u"kept"_s } });
+    const DockWidget tile = filesWidget(kind, { { u"path"_s, u"/old"_s }, { u"label"_s, u"kept"_s } });
     useWidgets(store, { tile });
 
     store.chooseFiles(tile, directory, apps);

@@ -36,7 +36,7 @@ private:
 namespace {
 
 // Holds every loader answer until the test opens it.
-class Gate : public QObject
+class ImportGate : public QObject
 {
     Q_OBJECT
 
@@ -65,11 +65,11 @@ class AppStoreImportExportTest : public QObject
 
     // A store with a file panel and a remote loader that waits for the gate; every answer
     // carries the endpoint it was asked for.
-    void prepare(TestStore &t, FakeFilePicker &picker, Gate &gate)
+    void prepare(TestStore &t, FakeFilePicker &picker, ImportGate &gate)
     {
         t.environment.filePicker = &picker;
         t.environment.loaders.metric = [&gate](DockWidget w) -> QCoro::Task<RemoteValue> {
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &ImportGate::opened);
             RemoteValue value;
             value.value = w.options.value("endpoint");
             co_return value;
@@ -77,7 +77,7 @@ class AppStoreImportExportTest : public QObject
     }
 
     // Lets started jobs reach their loaders, then answers them.
-    static void settle(Gate &gate)
+    static void settle(ImportGate &gate)
     {
         QTest::qWait(20);
         Q_EMIT gate.opened();
@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         DockConfiguration configuration = store.config();
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         if (credentialInConfiguration) {
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         const DockWidget shown = remoteWidget("https://kept.example.org");
         writeFile(t.configPath(), Persistence::encode(configurationWith(shown)));
@@ -216,7 +216,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         const DockWidget old = remoteWidget("https://old.example.org");
         writeFile(t.configPath(), Persistence::encode(configurationWith(old)));
@@ -258,7 +258,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         DockConfiguration configuration = store.config();
@@ -283,7 +283,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         DockConfiguration imported;
@@ -317,7 +317,7 @@ private Q_SLOTS:
     {
         TestStore t;
         FakeFilePicker picker;
-        Gate gate;
+        ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
         store.setError(QString("an earlier message"));

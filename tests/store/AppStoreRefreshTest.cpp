@@ -1,4 +1,5 @@
 #include "model/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestStore.h"
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Holds every loader call until the test opens it.
-class Gate : public QObject
+class RefreshGate : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ RemoteValue valueWithText(const QString &text)
     return value;
 }
 
-DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+DockWidget refreshingWidget(const QString &kind, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, {}, std::move(options) };
 }
@@ -45,7 +46,7 @@ class AppStoreRefreshTest : public QObject
     QStringList m_requests;
     std::function<RemoteValue(int call)> m_answer;
 
-    void installLoaders(TestStore &t, Gate &gate)
+    void installLoaders(TestStore &t, RefreshGate &gate)
     {
         m_calls = 0;
         m_requests.clear();
@@ -53,14 +54,14 @@ class AppStoreRefreshTest : public QObject
         t.environment.loaders.metric = [this, &gate](DockWidget w) -> QCoro::Task<RemoteValue> {
             const int call = ++m_calls;
             m_requests.append("metric " + w.kind);
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &RefreshGate::opened);
             co_return m_answer(call);
         };
         t.environment.loaders.weather
             = [this, &gate](QString city, bool fahrenheit) -> QCoro::Task<RemoteValue> {
             const int call = ++m_calls;
             m_requests.append(QString("weather %1 %2").arg(city, fahrenheit ? "F" : "C"));
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &RefreshGate::opened);
             co_return m_answer(call);
         };
         t.environment.loaders.forecast
@@ -71,7 +72,7 @@ class AppStoreRefreshTest : public QObject
         };
         t.environment.loaders.coordinate = [this, &gate]() -> QCoro::Task<Coordinate> {
             m_requests.append("coordinate");
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &RefreshGate::opened);
             co_return Coordinate { 47.5, 8.5 };
         };
         t.environment.loaders.perplexity = [this]() -> QCoro::Task<RemoteValue> {
@@ -81,7 +82,7 @@ class AppStoreRefreshTest : public QObject
     }
 
     // Lets started jobs reach their loaders, then answers them.
-    static void settle(Gate &gate)
+    static void settle(RefreshGate &gate)
     {
         QTest::qWait(20);
         Q_EMIT gate.opened();
@@ -92,10 +93,10 @@ private Q_SLOTS:
     void onlyTheLatestOfTwoRefreshesPublishes()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
-        const DockWidget w = widget("analyticsGitHub", { { "endpoint", "https://example.org" } });
+        const DockWidget w = refreshingWidget("analyticsGitHub", { { "endpoint", "https://example.org" } });
 
         store.refresh(w);
         QVERIFY(store.remote().value(w.id).loading);
@@ -109,10 +110,25 @@ private Q_SLOTS:
         QVERIFY(!shown.loading && !shown.failed);
     }
 
-    void loadingKeepsTheLastLists()
+    void anOvertakenTokenRefreshPublishesNoFailure()
     {
         TestStore t;
         Gate gate;
+        installLoaders(t, gate);
+        m_answer = [](int) -> RemoteValue { throw TaskCancelled {}; };
+        AppStore &store = t.create();
+        const DockWidget w = widget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue shown = store.remote().value(w.id);
+        QVERIFY(!shown.failed);
+        QCOMPARE(shown.subtitle, QStringLiteral("Updating…"));
+    }
+
+    void loadingKeepsTheLastLists()
+    {
+        TestStore t;
+        RefreshGate gate;
         installLoaders(t, gate);
         m_answer = [](int call) {
             RemoteValue value = valueWithText(QString("call %1").arg(call));
@@ -123,7 +139,7 @@ private Q_SLOTS:
             return value;
         };
         AppStore &store = t.create();
-        const DockWidget w = widget("stockWatchlist", { { "endpoint", "https://example.org" } });
+        const DockWidget w = refreshingWidget("stockWatchlist", { { "endpoint", "https://example.org" } });
         store.refresh(w);
         settle(gate);
         const RemoteValue answered = store.remote().value(w.id);
@@ -158,10 +174,10 @@ private Q_SLOTS:
         QFETCH(bool, withRetryAfter);
         QFETCH(int, holdSeconds);
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
-        const DockWidget w = widget("analyticsGitHub", { { "endpoint", "https://example.org" } });
+        const DockWidget w = refreshingWidget("analyticsGitHub", { { "endpoint", "https://example.org" } });
 
         store.refresh(w);
         settle(gate);
@@ -200,12 +216,12 @@ private Q_SLOTS:
     void otherFailuresPublishTheirMessage()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         m_answer
             = [](int) -> RemoteValue { throw DomainError::invalid("Connect this widget in its settings."); };
         AppStore &store = t.create();
-        const DockWidget w = widget("analyticsGitHub");
+        const DockWidget w = refreshingWidget("analyticsGitHub");
         store.refresh(w);
         settle(gate);
         const RemoteValue failed = store.remote().value(w.id);
@@ -218,11 +234,11 @@ private Q_SLOTS:
     void changedSettingsDropTheAnswerInFlight()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
         DockConfiguration c = store.config();
-        DockWidget w = widget("weatherCurrent", { { "city", "Bern" } });
+        DockWidget w = refreshingWidget("weatherCurrent", { { "city", "Bern" } });
         c.profiles[0].widgets.append(w);
         store.setConfig(c);
 
@@ -262,10 +278,10 @@ private Q_SLOTS:
         QFETCH(QVariantMap, options);
         QFETCH(QStringList, requests);
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
-        DockWidget w = widget(kind);
+        DockWidget w = refreshingWidget(kind);
         for (auto it = options.begin(); it != options.end(); ++it) {
             w.options.insert(it.key(), it.value().toString());
         }
@@ -278,11 +294,11 @@ private Q_SLOTS:
     void cancelledLocationRequestsNoForecast()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
         DockConfiguration c = store.config();
-        DockWidget w = widget("weatherCurrent", { { "weatherLocation", "current" } });
+        DockWidget w = refreshingWidget("weatherCurrent", { { "weatherLocation", "current" } });
         c.profiles[0].widgets.append(w);
         store.setConfig(c);
         store.refresh(w);
@@ -296,21 +312,21 @@ private Q_SLOTS:
     void refreshAllPicksConfiguredRemoteWidgets()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
         DockConfiguration c = store.config();
         c.profiles[0].widgets = {
-            widget("weatherCurrent", { { "city", " " } }),
-            widget("weatherWind"),
-            widget("analyticsGitHub"),
-            widget("analyticsGitHub", { { "endpoint", "https://example.org" } }),
-            widget("claudePlanUsage", { { "connectionMode", "claudeActivity" } }),
-            widget("todayClock", { { "weatherLocation", "current" } }),
-            widget("cpu", { { "endpoint", "https://example.org" } }),
+            refreshingWidget("weatherCurrent", { { "city", " " } }),
+            refreshingWidget("weatherWind"),
+            refreshingWidget("analyticsGitHub"),
+            refreshingWidget("analyticsGitHub", { { "endpoint", "https://example.org" } }),
+            refreshingWidget("claudePlanUsage", { { "connectionMode", "claudeActivity" } }),
+            refreshingWidget("todayClock", { { "weatherLocation", "current" } }),
+            refreshingWidget("cpu", { { "endpoint", "https://example.org" } }),
         };
         c.profiles.append(DockProfile {
-            QUuid::createUuid(), "Other", { widget("revenueStripe", { { "endpoint", "x" } }) } });
+            QUuid::createUuid(), "Other", { refreshingWidget("revenueStripe", { { "endpoint", "x" } }) } });
         store.setConfig(c);
         store.refreshAll();
         const QList<DockWidget> &ws = store.config().profiles[0].widgets;
@@ -327,14 +343,14 @@ private Q_SLOTS:
     void largeRefreshStartsEveryJob()
     {
         TestStore t;
-        Gate gate;
+        RefreshGate gate;
         installLoaders(t, gate);
         AppStore &store = t.create();
         DockConfiguration c = store.config();
         c.profiles[0].widgets.clear();
         for (int i = 0; i < 25; ++i) {
             c.profiles[0].widgets.append(
-                widget("analyticsGitHub", { { "endpoint", "https://example.org" } }));
+                refreshingWidget("analyticsGitHub", { { "endpoint", "https://example.org" } }));
         }
         store.setConfig(c);
         store.refreshAll();
@@ -356,7 +372,8 @@ private Q_SLOTS:
         server.setHandler([](QSslSocket &, const HttpsTestServer::Request &) {});
         auto t = std::make_unique<TestStore>();
         AppStore &store = t->create();
-        const DockWidget w = widget("analyticsGitHub", { { "endpoint", server.url("/stats").toString() } });
+        const DockWidget w
+            = refreshingWidget("analyticsGitHub", { { "endpoint", server.url("/stats").toString() } });
         QSignalSpy changes(&store, &AppStore::remoteChanged);
         store.refresh(w);
         QTRY_COMPARE(server.requests().size(), 1);

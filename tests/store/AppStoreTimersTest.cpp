@@ -12,12 +12,12 @@ namespace {
 
 constexpr qint64 startSeconds = 1'800'000'000;
 
-DockWidget widget(const QString &kind, Options options = {})
+DockWidget timerWidget(const QString &kind, Options options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
 
-DockConfiguration configuration(const QList<DockWidget> &widgets)
+DockConfiguration timersConfiguration(const QList<DockWidget> &widgets)
 {
     DockConfiguration config;
     config.profiles = { DockProfile { QUuid::createUuid(), QStringLiteral("Main"), widgets } };
@@ -42,7 +42,7 @@ private:
     AppStore &makeStore(const QList<DockWidget> &widgets)
     {
         AppStore &store = m_test->create();
-        store.setConfig(configuration(widgets));
+        store.setConfig(timersConfiguration(widgets));
         freezeAt(0);
         return store;
     }
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, after);
         const DockWidget water
-            = widget("drinkWater", { { "day", day }, { "glasses", glasses }, { "remind", "true" } });
+            = timerWidget("drinkWater", { { "day", day }, { "glasses", glasses }, { "remind", "true" } });
         AppStore &store = makeStore({ water });
         store.setFrozenDate(QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
         QCOMPARE(store.waterCount(water), count);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(Options, options);
         QFETCH(double, length);
-        const DockWidget timer = widget(kind, options);
+        const DockWidget timer = timerWidget(kind, options);
         AppStore &store = makeStore({ timer });
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
 
     void pauseKeepsTheTimeLeft()
     {
-        const DockWidget timer = widget("timer", { { "minutes", "25" } });
+        const DockWidget timer = timerWidget("timer", { { "minutes", "25" } });
         AppStore &store = makeStore({ timer });
 
         store.toggleTimer(timer);
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void pausingAnUnreadableDeadline()
     {
-        const DockWidget timer = widget("timer", { { "deadline", "soon" }, { "remaining", "30" } });
+        const DockWidget timer = timerWidget("timer", { { "deadline", "soon" }, { "remaining", "30" } });
         AppStore &store = makeStore({ timer });
         store.toggleTimer(timer);
         QCOMPARE(stored(timer.id).options, (Options { { "remaining", "30.0" } }));
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
     void frozenDateDecidesNow()
     {
-        const DockWidget timer = widget("timer", { { "minutes", "1" } });
+        const DockWidget timer = timerWidget("timer", { { "minutes", "1" } });
         AppStore &store = makeStore({ timer });
         store.setFrozenDate(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
         store.toggleTimer(timer);
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
     void stopwatchCountsAcrossPauses()
     {
-        const DockWidget watch = widget("stopwatch");
+        const DockWidget watch = timerWidget("stopwatch");
         AppStore &store = makeStore({ watch });
 
         store.toggleTimer(watch);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(Options, options);
         QFETCH(Options, after);
-        const DockWidget timer = widget(kind, options);
+        const DockWidget timer = timerWidget(kind, options);
         AppStore &store = makeStore({ timer });
         store.resetTimer(timer);
         QCOMPARE(stored(timer.id).options, after);

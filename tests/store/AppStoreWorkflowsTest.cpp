@@ -26,7 +26,7 @@ public:
     bool succeeds = true;
 };
 
-RunningApp app(qint32 pid, const QString &entry, bool terminated = false)
+RunningApp workflowApp(qint32 pid, const QString &entry, bool terminated = false)
 {
     RunningApp running;
     running.pid = pid;
@@ -178,28 +178,31 @@ void AppStoreWorkflowsTest::bringsRunningAppsForward_data()
     const QString entry = u"@/applications/Viewer.desktop"_s;
     const QString launch = u"launchEntry @/applications/Viewer.desktop"_s;
     QTest::newRow("running copy is activated")
-        << entry << QList<RunningApp> { app(7, u"@/Other.desktop"_s), app(8, entry) } << true
+        << entry << QList<RunningApp> { workflowApp(7, u"@/Other.desktop"_s), workflowApp(8, entry) } << true
         << QList<qint32> { 8 } << QStringList();
     QTest::newRow("redundant segments still match")
         << u"@/./Projects/../applications/Viewer.desktop"_s
-        << QList<RunningApp> { app(8, u"@//applications/Viewer.desktop"_s) } << true
+        << QList<RunningApp> { workflowApp(8, u"@//applications/Viewer.desktop"_s) } << true
         << QList<qint32> { 8 } << QStringList();
-    QTest::newRow("first of two copies") << entry << QList<RunningApp> { app(8, entry), app(9, entry) }
-                                         << true << QList<qint32> { 8 } << QStringList();
-    QTest::newRow("activation refused: launched") << entry << QList<RunningApp> { app(8, entry) } << false
-                                                  << QList<qint32> { 8 } << QStringList { launch };
+    QTest::newRow("first of two copies")
+        << entry << QList<RunningApp> { workflowApp(8, entry), workflowApp(9, entry) } << true
+        << QList<qint32> { 8 } << QStringList();
+    QTest::newRow("activation refused: launched") << entry << QList<RunningApp> { workflowApp(8, entry) }
+                                                  << false << QList<qint32> { 8 } << QStringList { launch };
     QTest::newRow("terminated copy: nothing happens")
-        << entry << QList<RunningApp> { app(8, entry, true), app(9, entry) } << true << QList<qint32>()
-        << QStringList();
-    QTest::newRow("not running: launched") << entry << QList<RunningApp> { app(7, u"@/Other.desktop"_s) }
-                                           << true << QList<qint32>() << QStringList { launch };
-    QTest::newRow("app without an entry never matches") << entry << QList<RunningApp> { app(7, QString()) }
-                                                        << true << QList<qint32>() << QStringList { launch };
+        << entry << QList<RunningApp> { workflowApp(8, entry, true), workflowApp(9, entry) } << true
+        << QList<qint32>() << QStringList();
+    QTest::newRow("not running: launched")
+        << entry << QList<RunningApp> { workflowApp(7, u"@/Other.desktop"_s) } << true << QList<qint32>()
+        << QStringList { launch };
+    QTest::newRow("app without an entry never matches")
+        << entry << QList<RunningApp> { workflowApp(7, QString()) } << true << QList<qint32>()
+        << QStringList { launch };
     // A running app can only be matched by an installed entry; a downloaded one is only shown.
     QTest::newRow("entry from elsewhere: shown")
         << u"@/Downloads/invoice.pdf.desktop"_s
-        << QList<RunningApp> { app(8, u"@/Downloads/invoice.pdf.desktop"_s) } << false << QList<qint32> { 8 }
-        << QStringList { u"reveal @/Downloads/invoice.pdf.desktop"_s };
+        << QList<RunningApp> { workflowApp(8, u"@/Downloads/invoice.pdf.desktop"_s) } << false
+        << QList<qint32> { 8 } << QStringList { u"reveal @/Downloads/invoice.pdf.desktop"_s };
 }
 
 void AppStoreWorkflowsTest::bringsRunningAppsForward()

@@ -1,5 +1,6 @@
 #include "model/JsonReader.h"
 #include "store/AppStore.h"
+#include "support/MetaTypes.h"
 #include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
@@ -8,12 +9,9 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<bool>)
-
 namespace {
 
-QString titles(const QList<DockWidget> &widgets)
+QString displayedTitles(const QList<DockWidget> &widgets)
 {
     QString joined;
     for (const DockWidget &w : widgets) {
@@ -22,7 +20,7 @@ QString titles(const QList<DockWidget> &widgets)
     return joined;
 }
 
-RunningApp app(qint32 pid, const QString &path = {})
+RunningApp displaysApp(qint32 pid, const QString &path = {})
 {
     RunningApp running;
     running.pid = pid;
@@ -41,7 +39,7 @@ QList<qint32> pids(const QList<RunningApp> &apps)
 }
 
 // An active profile and a second one, each given as widgets.
-DockConfiguration configuration(const QList<DockWidget> &active, const QList<DockWidget> &other = {})
+DockConfiguration displaysConfiguration(const QList<DockWidget> &active, const QList<DockWidget> &other = {})
 {
     DockConfiguration config;
     config.profiles = { DockProfile { QUuid::createUuid(), QStringLiteral("Active"), active },
@@ -85,8 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         DockConfiguration config
-            = configuration({ widget("cpu", "a"), widget("pinnedWindow", "P"), widget("ram", "b") },
-                            { widget("cpu", "x"), widget("pinnedWindow", "Q"), widget("ram", "y") });
+            = displaysConfiguration({ widget("cpu", "a"), widget("pinnedWindow", "P"), widget("ram", "b") },
+                                    { widget("cpu", "x"), widget("pinnedWindow", "Q"), widget("ram", "y") });
         if (showPinnedWindows) {
             DesktopOptions options;
             options.showPinnedWindows = *showPinnedWindows;
@@ -96,9 +94,9 @@ private Q_SLOTS:
         }
         AppStore &store = makeStore(config);
 
-        QCOMPARE(titles(store.displayedWidgets(display)), shown);
+        QCOMPARE(displayedTitles(store.displayedWidgets(display)), shown);
         if (!display) {
-            QCOMPARE(titles(store.displayedWidgets()), shown);
+            QCOMPARE(displayedTitles(store.displayedWidgets()), shown);
         }
     }
 
@@ -119,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, pinText);
         QFETCH(bool, pinned);
 
-        DockConfiguration config = configuration({});
+        DockConfiguration config = displaysConfiguration({});
         if (pinText == "Other") {
             pin(config, "DP-1", JsonReader::uuidText(config.profiles.at(1).id));
         } else if (pinText == "missing") {
@@ -136,7 +134,7 @@ private Q_SLOTS:
     void pinDisplay()
     {
         const DockWidget weather = widget("weatherCurrent", "w", { { "city", "Oslo" } });
-        DockConfiguration config = configuration({ weather });
+        DockConfiguration config = displaysConfiguration({ weather });
         QVERIFY(!config.desktop);
         AppStore &store = makeStore(config);
         QSignalSpy configChanged(&store, &AppStore::configChanged);
@@ -165,10 +163,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<RunningApp>>("running");
         QTest::addColumn<QList<qint32>>("unpinned");
 
-        const RunningApp a = app(1, "/usr/share/applications/a.desktop");
-        const RunningApp b = app(2, "/usr/share/applications/b.desktop");
-        const RunningApp c = app(3, "/usr/share/applications/c.desktop");
-        const RunningApp bare = app(4);
+        const RunningApp a = displaysApp(1, "/usr/share/applications/a.desktop");
+        const RunningApp b = displaysApp(2, "/usr/share/applications/b.desktop");
+        const RunningApp c = displaysApp(3, "/usr/share/applications/c.desktop");
+        const RunningApp bare = displaysApp(4);
 
         QTest::newRow("path") << QList<DockWidget> { widget("app", "A", { { "path", a.bundlePath } }) }
                               << QList<DockWidget>() << QList<RunningApp> { a, b, c }
@@ -206,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QList<RunningApp>, running);
         QFETCH(QList<qint32>, unpinned);
 
-        DockConfiguration config = configuration(active, other);
+        DockConfiguration config = displaysConfiguration(active, other);
         pin(config, "DP-1", JsonReader::uuidText(config.profiles.at(1).id));
         AppStore &store = makeStore(config);
         // The asking dock shows the pinned profile; the active one still decides.
@@ -223,7 +221,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("published");
         QTest::addColumn<int>("layoutChanges");
 
-        const QList<RunningApp> current { app(10), app(20), app(30) };
+        const QList<RunningApp> current { displaysApp(10), displaysApp(20), displaysApp(30) };
         QList<RunningApp> renamed = current;
         renamed[1].name = QStringLiteral("Renamed");
         renamed[1].bundlePath = QStringLiteral("/usr/share/applications/r.desktop");
@@ -231,13 +229,15 @@ private Q_SLOTS:
         QTest::newRow("same processes, same order") << current << true << false << 0;
         QTest::newRow("same processes, other details") << renamed << true << false << 0;
         QTest::newRow("same processes, other order")
-            << QList<RunningApp> { app(20), app(10), app(30) } << true << true << 1;
-        QTest::newRow("one more") << QList<RunningApp> { app(10), app(20), app(30), app(40) } << true << true
+            << QList<RunningApp> { displaysApp(20), displaysApp(10), displaysApp(30) } << true << true << 1;
+        QTest::newRow("one more") << QList<RunningApp> { displaysApp(10), displaysApp(20), displaysApp(30),
+                                                         displaysApp(40) }
+                                  << true << true << 1;
+        QTest::newRow("one less") << QList<RunningApp> { displaysApp(10), displaysApp(30) } << true << true
                                   << 1;
-        QTest::newRow("one less") << QList<RunningApp> { app(10), app(30) } << true << true << 1;
         QTest::newRow("none") << QList<RunningApp>() << true << true << 1;
         QTest::newRow("changed, live apps off")
-            << QList<RunningApp> { app(20), app(10), app(30) } << false << true << 0;
+            << QList<RunningApp> { displaysApp(20), displaysApp(10), displaysApp(30) } << false << true << 0;
     }
 
     void applyPublishesChangedProcessLists()
@@ -247,10 +247,10 @@ private Q_SLOTS:
         QFETCH(bool, published);
         QFETCH(int, layoutChanges);
 
-        DockConfiguration config = configuration({});
+        DockConfiguration config = displaysConfiguration({});
         config.liveApps = liveApps;
         AppStore &store = makeStore(config);
-        const QList<RunningApp> current { app(10), app(20), app(30) };
+        const QList<RunningApp> current { displaysApp(10), displaysApp(20), displaysApp(30) };
         store.apply(current);
         int calls = 0;
         QObject::connect(&store, &AppStore::layoutChanged, [&calls] { ++calls; });
@@ -265,18 +265,18 @@ private Q_SLOTS:
 
     void holdKeepsOnlyTheLastListWaiting()
     {
-        DockConfiguration config = configuration({});
+        DockConfiguration config = displaysConfiguration({});
         config.liveApps = true;
         AppStore &store = makeStore(config);
-        store.apply({ app(1) });
+        store.apply({ displaysApp(1) });
         int calls = 0;
         QObject::connect(&store, &AppStore::layoutChanged, [&calls] { ++calls; });
         QSignalSpy runningAppsChanged(&store, &AppStore::runningAppsChanged);
 
         store.holdRunningApps();
-        store.apply({ app(1), app(2) });
-        store.apply({ app(1), app(3) });
-        store.apply({ app(3), app(1) });
+        store.apply({ displaysApp(1), displaysApp(2) });
+        store.apply({ displaysApp(1), displaysApp(3) });
+        store.apply({ displaysApp(3), displaysApp(1) });
         QVERIFY(runningAppsChanged.isEmpty());
         QCOMPARE(pids(store.runningApps()), QList<qint32> { 1 });
 
@@ -288,36 +288,36 @@ private Q_SLOTS:
 
         // Nothing waits any more, and the hold is over.
         store.releaseRunningApps();
-        store.apply({ app(5) });
+        store.apply({ displaysApp(5) });
         QCOMPARE(runningAppsChanged.count(), 2);
     }
 
     void holdLastsOneAndAHalfSecondsFromTheLastCall()
     {
-        AppStore &store = makeStore(configuration({}));
+        AppStore &store = makeStore(displaysConfiguration({}));
         store.holdRunningApps();
         testStore().clock.advance(1000ms);
         store.holdRunningApps();
         testStore().clock.advance(1000ms);
 
-        store.apply({ app(7) });
+        store.apply({ displaysApp(7) });
         QVERIFY(store.runningApps().isEmpty());
 
         // 1.5 s after the last hold the waiting list goes out, by the heartbeat or the next list.
         testStore().clock.advance(500ms);
-        store.apply({ app(7) });
+        store.apply({ displaysApp(7) });
         QCOMPARE(pids(store.runningApps()), QList<qint32> { 7 });
     }
 
     void frozenDateDecidesTheHold()
     {
-        AppStore &store = makeStore(configuration({}));
+        AppStore &store = makeStore(displaysConfiguration({}));
         store.setFrozenDate(testStore().clock.now().addSecs(-3600));
         store.holdRunningApps();
         testStore().clock.advance(2000ms);
 
         // The frozen instant does not move, so the hold does not end with the clock.
-        store.apply({ app(7) });
+        store.apply({ displaysApp(7) });
         QVERIFY(store.runningApps().isEmpty());
     }
 };

@@ -1,16 +1,15 @@
 #include "model/JsonReader.h"
 #include "store/AppStore.h"
+#include "support/MetaTypes.h"
 #include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // Profiles "P0".."P<n-1>", each with one CPU widget titled after it; P1 is active when present.
-DockConfiguration configuration(int count)
+DockConfiguration profilesConfiguration(int count)
 {
     DockConfiguration config;
     config.profiles.clear();
@@ -58,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, pinText);
         QFETCH(int, expected);
 
-        DockConfiguration config = configuration(3);
+        DockConfiguration config = profilesConfiguration(3);
         QString text = pinText;
         for (int i = 0; i < 3; ++i) {
             const QString id = JsonReader::uuidText(config.profiles.at(i).id);
@@ -89,7 +88,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, display);
         QFETCH(bool, pinChanges);
 
-        DockConfiguration config = configuration(3);
+        DockConfiguration config = profilesConfiguration(3);
         const DockWidget weather = widget("weatherCurrent", "w", { { "city", "Oslo" } });
         config.profiles[2].widgets.append(weather);
         const QUuid active = config.profiles.at(1).id;
@@ -119,7 +118,7 @@ private Q_SLOTS:
 
     void selectingAnUnknownProfileLeavesTheFirstActive()
     {
-        AppStore &store = makeStore(configuration(3));
+        AppStore &store = makeStore(profilesConfiguration(3));
         const QUuid unknown = QUuid::createUuid();
         store.selectProfile(unknown);
         QCOMPARE(store.config().activeProfileID, unknown);
@@ -143,7 +142,7 @@ private Q_SLOTS:
         QFETCH(bool, duplicate);
         QFETCH(QString, expectedName);
 
-        DockConfiguration config = configuration(2);
+        DockConfiguration config = profilesConfiguration(2);
         config.profiles[1].widgets.append(widget("weatherCurrent", "w", { { "city", "Oslo" } }));
         // The pointer's dock shows another profile; a copy is still of the active one.
         pin(config, "DP-2", JsonReader::uuidText(config.profiles.at(0).id));
@@ -184,7 +183,7 @@ private Q_SLOTS:
         QFETCH(int, present);
         QFETCH(int, expected);
 
-        AppStore &store = makeStore(configuration(present));
+        AppStore &store = makeStore(profilesConfiguration(present));
         const QUuid active = *store.config().activeProfileID;
         store.newProfile("More", false);
         QCOMPARE(store.config().profiles.size(), expected);
@@ -218,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, remaining);
         QFETCH(QString, active);
 
-        const DockConfiguration config = configuration(count);
+        const DockConfiguration config = profilesConfiguration(count);
         AppStore &store = makeStore(config);
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
@@ -237,7 +236,7 @@ private Q_SLOTS:
 
     void deleteProfileRemovesItsPins()
     {
-        DockConfiguration config = configuration(3);
+        DockConfiguration config = profilesConfiguration(3);
         const QString deleted = JsonReader::uuidText(config.profiles.at(2).id);
         pin(config, "DP-1", deleted);
         pin(config, "DP-2", deleted);

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <functional>
 
-using Operation = std::function<void(AppStore &)>;
-Q_DECLARE_METATYPE(Operation)
+using RefusedChange = std::function<void(AppStore &)>;
+Q_DECLARE_METATYPE(RefusedChange)
 
 // Operations whose result no save could write are refused with validation's message and change
 // nothing.
@@ -16,26 +16,27 @@ class RefusedChangesTest : public QObject
 private Q_SLOTS:
     void refused_data()
     {
-        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<RefusedChange>("operation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown kind by add") << Operation([](AppStore &s) { s.add("teleporter"); })
+        QTest::newRow("unknown kind by add") << RefusedChange([](AppStore &s) { s.add("teleporter"); })
                                              << "Invalid widget identity or type: teleporter";
-        QTest::newRow("unknown kind by addWidget") << Operation([](AppStore &s) {
+        QTest::newRow("unknown kind by addWidget") << RefusedChange([](AppStore &s) {
             s.addWidget(DockWidget { QUuid::createUuid(), "teleporter", {}, {} });
         }) << "Invalid widget identity or type: teleporter";
         QTest::newRow("negative minutes")
-            << Operation([](AppStore &s) { s.set(s.widgets().first().id, "minutes", "-5"); })
+            << RefusedChange([](AppStore &s) { s.set(s.widgets().first().id, "minutes", "-5"); })
             << "Invalid numeric value for minutes.";
         QTest::newRow("credential option")
-            << Operation([](AppStore &s) { s.set(s.widgets().first().id, "token", "x"); })
+            << RefusedChange([](AppStore &s) { s.set(s.widgets().first().id, "token", "x"); })
             << "Credentials belong in the keyring, not configuration.";
-        QTest::newRow("profile name of spaces") << Operation([](AppStore &s) { s.newProfile("   ", false); })
-                                                << "Invalid profile name or too many widgets.";
+        QTest::newRow("profile name of spaces")
+            << RefusedChange([](AppStore &s) { s.newProfile("   ", false); })
+            << "Invalid profile name or too many widgets.";
     }
 
     void refused()
     {
-        QFETCH(Operation, operation);
+        QFETCH(RefusedChange, operation);
         QFETCH(QString, message);
         TestStore t;
         AppStore &store = t.create();

@@ -2,6 +2,7 @@
 #include "model/Reordering.h"
 #include "services/connection/Keychain.h"
 #include "store/AppStore.h"
+#include "support/MetaTypes.h"
 #include "support/OperationsFixture.h"
 
 #include <QSignalSpy>
@@ -9,9 +10,8 @@
 #include <functional>
 #include <limits>
 
-using Operation = std::function<void(AppStore &, const QList<QUuid> &)>;
-Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(std::optional<QString>)
+using WidgetOperation = std::function<void(AppStore &, const QList<QUuid> &)>;
+Q_DECLARE_METATYPE(WidgetOperation)
 
 namespace {
 
@@ -25,7 +25,7 @@ QList<DockWidget> lettered(const QString &letters, const QString &kind = QString
 }
 
 // The widgets' titles run together, "_" standing for an untitled widget.
-QString titles(const QList<DockWidget> &widgets)
+QString operatedTitles(const QList<DockWidget> &widgets)
 {
     QString joined;
     for (const DockWidget &w : widgets) {
@@ -43,7 +43,7 @@ QList<QUuid> ids(const QList<DockWidget> &widgets)
     return list;
 }
 
-DockConfiguration configuration(const QList<QList<DockWidget>> &profiles)
+DockConfiguration operatedConfiguration(const QList<QList<DockWidget>> &profiles)
 {
     DockConfiguration config;
     config.profiles.clear();
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(bool, reset);
 
-        AppStore &store = makeStore(configuration({ { widget("cpu", "x"), stored } }));
+        AppStore &store = makeStore(operatedConfiguration({ { widget("cpu", "x"), stored } }));
         store.refresh(stored);
         QTRY_VERIFY(store.retryAt(stored.id).has_value());
         const RemoteValue shown = store.remote().value(stored.id);
@@ -111,14 +111,14 @@ private Q_SLOTS:
     void updateReplacesTheFirstHolderInAnyProfile()
     {
         const QList<DockWidget> inactive = lettered("ab");
-        AppStore &store = makeStore(configuration({ lettered("xy"), inactive }));
+        AppStore &store = makeStore(operatedConfiguration({ lettered("xy"), inactive }));
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
         DockWidget changed = inactive.at(1);
         changed.options.insert("unit", "GB");
         store.update(changed);
         QCOMPARE(store.config().profiles.at(1).widgets.at(1), changed);
-        QCOMPARE(titles(store.widgets()), "xy");
+        QCOMPARE(operatedTitles(store.widgets()), "xy");
         QCOMPARE(configChanged.count(), 1);
 
         store.update(widget("cpu", "stranger"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
             = widget("weatherCurrent", "W", { { "city", "Oslo" }, { "units", "metric" } });
         const QList<DockWidget> holder { widget("cpu", "c"), target };
         DockConfiguration config
-            = inActiveProfile ? configuration({ holder, {} }) : configuration({ {}, holder });
+            = inActiveProfile ? operatedConfiguration({ holder, {} }) : operatedConfiguration({ {}, holder });
         AppStore &store = makeStore(config);
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QFETCH(QString, error);
 
-        AppStore &store = makeStore(configuration({ lettered(QString(present, 'w')) }));
+        AppStore &store = makeStore(operatedConfiguration({ lettered(QString(present, 'w')) }));
         if (byKind) {
             store.add("ram");
         } else {
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void addCreatesNewWidgets()
     {
-        AppStore &store = makeStore(configuration({ {} }));
+        AppStore &store = makeStore(operatedConfiguration({ {} }));
         const DockWidget source = widget("weatherCurrent", "Home", { { "city", "Oslo" } });
         store.addWidget(source);
         store.addWidget(source);
@@ -234,18 +234,18 @@ private Q_SLOTS:
     // there, while adding a finished widget always goes to the active profile.
     void operationsTargetTheActiveDisplaysProfile_data()
     {
-        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<WidgetOperation>("operation");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("pinned");
 
         using Ids = const QList<QUuid> &;
-        const Operation add = [](AppStore &s, Ids) { s.add("ram"); };
-        const Operation addWidget = [](AppStore &s, Ids) { s.addWidget(widget("ram", "n")); };
-        const Operation removePinned = [](AppStore &s, Ids pinned) { s.remove(pinned.at(1)); };
-        const Operation removeActive = [](AppStore &s, Ids) { s.remove(s.widgets().at(0).id); };
-        const Operation movePinned = [](AppStore &s, Ids pinned) { s.move(pinned.at(0), 2); };
-        const Operation moveActive = [](AppStore &s, Ids) { s.move(s.widgets().at(0).id, 1); };
-        const Operation moveDisplayed = [](AppStore &s, Ids) { s.moveDisplayed(0, 2); };
+        const WidgetOperation add = [](AppStore &s, Ids) { s.add("ram"); };
+        const WidgetOperation addWidget = [](AppStore &s, Ids) { s.addWidget(widget("ram", "n")); };
+        const WidgetOperation removePinned = [](AppStore &s, Ids pinned) { s.remove(pinned.at(1)); };
+        const WidgetOperation removeActive = [](AppStore &s, Ids) { s.remove(s.widgets().at(0).id); };
+        const WidgetOperation movePinned = [](AppStore &s, Ids pinned) { s.move(pinned.at(0), 2); };
+        const WidgetOperation moveActive = [](AppStore &s, Ids) { s.move(s.widgets().at(0).id, 1); };
+        const WidgetOperation moveDisplayed = [](AppStore &s, Ids) { s.moveDisplayed(0, 2); };
 
         QTest::newRow("add") << add << "ab"
                              << "xyz_";
@@ -265,12 +265,12 @@ private Q_SLOTS:
 
     void operationsTargetTheActiveDisplaysProfile()
     {
-        QFETCH(Operation, operation);
+        QFETCH(WidgetOperation, operation);
         QFETCH(QString, active);
         QFETCH(QString, pinned);
 
         const QList<DockWidget> pinnedWidgets = lettered("xyz");
-        DockConfiguration config = configuration({ lettered("ab"), pinnedWidgets });
+        DockConfiguration config = operatedConfiguration({ lettered("ab"), pinnedWidgets });
         DesktopOptions options;
         options.displayProfiles.insert("DP-2", JsonReader::uuidText(config.profiles.at(1).id));
         config.setDesktopOptions(options);
@@ -279,8 +279,8 @@ private Q_SLOTS:
 
         operation(store, ids(pinnedWidgets));
 
-        QCOMPARE(titles(store.config().profiles.at(0).widgets), active);
-        QCOMPARE(titles(store.config().profiles.at(1).widgets), pinned);
+        QCOMPARE(operatedTitles(store.config().profiles.at(0).widgets), active);
+        QCOMPARE(operatedTitles(store.config().profiles.at(1).widgets), pinned);
     }
 
     void removeDeletesCredentialsOfTheLastHolder_data()
@@ -305,14 +305,14 @@ private Q_SLOTS:
         if (heldElsewhere) {
             other.append(service);
         }
-        AppStore &store = makeStore(configuration({ { service, neighbour }, other }));
+        AppStore &store = makeStore(operatedConfiguration({ { service, neighbour }, other }));
         store.keychain().save("secret", Keychain::account(service));
         store.keychain().save("other", Keychain::account(neighbour));
 
         store.remove(service.id);
 
-        QCOMPARE(titles(store.widgets()), "n");
-        QCOMPARE(titles(store.config().profiles.at(1).widgets), heldElsewhere ? "os" : "o");
+        QCOMPARE(operatedTitles(store.widgets()), "n");
+        QCOMPARE(operatedTitles(store.config().profiles.at(1).widgets), heldElsewhere ? "os" : "o");
         QCOMPARE(store.keychain().read(Keychain::account(service)).has_value(), credentialsKept);
         QCOMPARE(store.keychain().read(Keychain::account(neighbour)), std::optional<QString>("other"));
         QVERIFY(!store.error());
@@ -321,7 +321,7 @@ private Q_SLOTS:
     void removeClearsRemoteState()
     {
         const DockWidget weather = widget("weatherCurrent", "w", { { "city", "Oslo" } });
-        AppStore &store = makeStore(configuration({ { weather } }));
+        AppStore &store = makeStore(operatedConfiguration({ { weather } }));
         store.refresh(weather);
         QTRY_VERIFY(store.retryAt(weather.id).has_value());
         QSignalSpy remoteChanged(&store, &AppStore::remoteChanged);
@@ -338,7 +338,7 @@ private Q_SLOTS:
     void removeReportsACredentialFailure()
     {
         const DockWidget service = widget("codexUsage", "s");
-        AppStore &store = makeStore(configuration({ { service } }));
+        AppStore &store = makeStore(operatedConfiguration({ { service } }));
         testStore().credentials.fail(MemoryCredentialStore::Operation::List, -25293);
 
         store.remove(service.id);
@@ -376,12 +376,12 @@ private Q_SLOTS:
         QFETCH(bool, assigned);
 
         const QList<DockWidget> widgets = lettered("abcde");
-        AppStore &store = makeStore(configuration({ widgets }));
+        AppStore &store = makeStore(operatedConfiguration({ widgets }));
         QSignalSpy configChanged(&store, &AppStore::configChanged);
 
         store.move(position < 0 ? QUuid::createUuid() : widgets.at(position).id, offset);
 
-        QCOMPARE(titles(store.widgets()), order);
+        QCOMPARE(operatedTitles(store.widgets()), order);
         QCOMPARE(configChanged.count(), assigned ? 1 : 0);
     }
 
@@ -411,7 +411,7 @@ private Q_SLOTS:
 
         QList<DockWidget> widgets = lettered("abc");
         widgets.insert(1, widget("pinnedWindow", "P"));
-        DockConfiguration config = configuration({ widgets });
+        DockConfiguration config = operatedConfiguration({ widgets });
         DesktopOptions options;
         options.showPinnedWindows = showPinnedWindows;
         config.setDesktopOptions(options);
@@ -420,7 +420,7 @@ private Q_SLOTS:
 
         store.moveDisplayed(from, to);
 
-        QCOMPARE(titles(store.widgets()), order);
+        QCOMPARE(operatedTitles(store.widgets()), order);
         QCOMPARE(configChanged.count(), order == "aPbc" ? 0 : 1);
     }
 
@@ -455,43 +455,44 @@ private Q_SLOTS:
     // to-dos changed, so views redraw no more than that.
     void operationsPublishWhatChanged_data()
     {
-        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<WidgetOperation>("operation");
         // Positions among a b c (shown) and d e (the other profile); 5 stands for a new widget.
         QTest::addColumn<QList<int>>("widgets");
         QTest::addColumn<bool>("settings");
         QTest::addColumn<bool>("rows");
         QTest::addColumn<bool>("todos");
 
-        QTest::newRow("running value") << Operation(
+        QTest::newRow("running value") << WidgetOperation(
             [](AppStore &store, const QList<QUuid> &ids) { store.set(ids.at(0), "glasses", "2"); })
                                        << QList<int> { 0 } << false << false << false;
-        QTest::newRow("same value again")
-            << Operation([](AppStore &store, const QList<QUuid> &ids) { store.set(ids.at(2), "unit", "GB"); })
-            << QList<int>() << false << false << false;
+        QTest::newRow("same value again") << WidgetOperation(
+            [](AppStore &store, const QList<QUuid> &ids) { store.set(ids.at(2), "unit", "GB"); })
+                                          << QList<int>() << false << false << false;
         QTest::newRow("widget of the other profile")
-            << Operation([](AppStore &store, const QList<QUuid> &ids) {
+            << WidgetOperation([](AppStore &store, const QList<QUuid> &ids) {
                    DockWidget changed = store.config().profiles.at(1).widgets.at(0);
                    changed.title = "Dee";
                    store.update(changed);
                    QCOMPARE(changed.id, ids.at(3));
                })
             << QList<int> { 3 } << false << false << false;
-        QTest::newRow("move") << Operation(
+        QTest::newRow("move") << WidgetOperation(
             [](AppStore &store, const QList<QUuid> &ids) { store.move(ids.at(0), 1); })
                               << QList<int>() << false << true << false;
-        QTest::newRow("remove") << Operation(
+        QTest::newRow("remove") << WidgetOperation(
             [](AppStore &store, const QList<QUuid> &ids) { store.remove(ids.at(1)); })
                                 << QList<int> { 1 } << false << true << false;
-        QTest::newRow("add") << Operation([](AppStore &store, const QList<QUuid> &) { store.add("cpu"); })
+        QTest::newRow("add") << WidgetOperation(
+            [](AppStore &store, const QList<QUuid> &) { store.add("cpu"); })
                              << QList<int> { 5 } << false << true << false;
-        QTest::newRow("to-do") << Operation(
+        QTest::newRow("to-do") << WidgetOperation(
             [](AppStore &store, const QList<QUuid> &) { store.addTodo("Milk"); })
                                << QList<int>() << false << false << true;
-        QTest::newRow("profile") << Operation([](AppStore &store, const QList<QUuid> &) {
+        QTest::newRow("profile") << WidgetOperation([](AppStore &store, const QList<QUuid> &) {
             store.selectProfile(store.config().profiles.at(1).id);
         }) << QList<int>() << false
                                  << true << false;
-        QTest::newRow("style") << Operation([](AppStore &store, const QList<QUuid> &) {
+        QTest::newRow("style") << WidgetOperation([](AppStore &store, const QList<QUuid> &) {
             DockConfiguration changed = store.config();
             changed.style = "lightGlass";
             store.setConfig(changed);
@@ -501,7 +502,7 @@ private Q_SLOTS:
 
     void operationsPublishWhatChanged()
     {
-        QFETCH(Operation, operation);
+        QFETCH(WidgetOperation, operation);
         QFETCH(QList<int>, widgets);
         QFETCH(bool, settings);
         QFETCH(bool, rows);
@@ -510,7 +511,7 @@ private Q_SLOTS:
         const QList<DockWidget> shown { widget("cpu", "a"), widget("cpu", "b"),
                                         widget("cpu", "c", { { "unit", "GB" } }) };
         const QList<DockWidget> other = lettered("de");
-        AppStore &store = makeStore(configuration({ shown, other }));
+        AppStore &store = makeStore(operatedConfiguration({ shown, other }));
         const QList<QUuid> known = ids(shown) + ids(other);
         QSignalSpy widgetsChanged(&store, &AppStore::widgetsChanged);
         QSignalSpy settingsChanged(&store, &AppStore::settingsChanged);

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/MetaTypes.h"
 #include "support/TestCases.h"
 #include <QTimeZone>
 #include <QUuid>

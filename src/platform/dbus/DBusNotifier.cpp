@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 
 constexpr int serverAnswerTimeout = 5000;
 
@@ -45,7 +45,8 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, QObject *parent)
 
 void DBusNotifier::post(const QString &title, const QString &body)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QDBusMessage message = QDBusMessage::createMethodCall(notificationsService, notificationsPath,
+                                                          notificationsInterface, QStringLiteral("Notify"));
     const QVariantMap hints { { QStringLiteral("sound-name"), QStringLiteral("message-new-instant") } };
     message << QStringLiteral("Halvorn") << 0u << QString() << title << plainBody(body) << QStringList()
             << hints << -1;
@@ -60,7 +61,8 @@ QCoro::Task<bool> DBusNotifier::requestPermission()
             QStringLiteral("Notifications are unavailable because the session bus cannot be reached."));
     }
     const QDBusMessage question
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetServerInformation"));
+        = QDBusMessage::createMethodCall(notificationsService, notificationsPath, notificationsInterface,
+                                         QStringLiteral("GetServerInformation"));
     const QDBusPendingCall call = m_bus.asyncCall(question, serverAnswerTimeout);
     const QDBusMessage answer = co_await call;
     co_return answer.type() == QDBusMessage::ReplyMessage;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.FileManager1");
+const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 
 } // namespace
 
@@ -27,14 +27,15 @@ void FileManagerReveal::reveal(const QString &path)
     const QString folder = QFileInfo(absolute).absolutePath();
     QDBusConnectionInterface *names = m_bus.isConnected() ? m_bus.interface() : nullptr;
     const bool present = names
-        && (names->isServiceRegistered(service).value()
-            || names->activatableServiceNames().value().contains(service));
+        && (names->isServiceRegistered(fileManagerService).value()
+            || names->activatableServiceNames().value().contains(fileManagerService));
     if (!present) {
         Q_EMIT unanswered(folder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/freedesktop/FileManager1"), service, QStringLiteral("ShowItems"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+                                         fileManagerService, QStringLiteral("ShowItems"));
     call << QStringList { QString::fromUtf8(QUrl::fromLocalFile(absolute).toEncoded()) } << QString();
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, folder] {

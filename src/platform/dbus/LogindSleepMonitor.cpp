@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.login1");
-const QString path = QStringLiteral("/org/freedesktop/login1");
+const QString logindService = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
 const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
 
 } // namespace
@@ -17,14 +17,14 @@ LogindSleepMonitor::LogindSleepMonitor(QDBusConnection bus, QObject *parent)
     : SleepMonitor(parent)
     , m_bus(std::move(bus))
 {
-    m_bus.connect(service, path, manager, QStringLiteral("PrepareForSleep"), this,
+    m_bus.connect(logindService, logindPath, manager, QStringLiteral("PrepareForSleep"), this,
                   SLOT(prepareForSleep(bool)));
     takeInhibitor();
 }
 
 void LogindSleepMonitor::takeInhibitor()
 {
-    QDBusInterface login(service, path, manager, m_bus);
+    QDBusInterface login(logindService, logindPath, manager, m_bus);
     const QDBusReply<QDBusUnixFileDescriptor> reply
         = login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep"), QStringLiteral("Halvorn"),
                      QStringLiteral("Saving settings before sleep"), QStringLiteral("delay"));

@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString objectPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString screenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
@@ -29,7 +29,7 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
 {
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return objectPath + QLatin1String("/request/") + sender + QLatin1Char('/') + token;
+    return portalPath + QLatin1String("/request/") + sender + QLatin1Char('/') + token;
 }
 
 // The bus's and the file system's reasons come without a full stop.
@@ -56,7 +56,7 @@ public:
     {
         unlisten();
         m_path = path;
-        m_bus.connect(service, m_path, requestInterface, QStringLiteral("Response"), this,
+        m_bus.connect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
                       SLOT(respond(uint, QVariantMap)));
     }
 
@@ -70,7 +70,7 @@ private:
     void unlisten()
     {
         if (!m_path.isEmpty()) {
-            m_bus.disconnect(service, m_path, requestInterface, QStringLiteral("Response"), this,
+            m_bus.disconnect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
                              SLOT(respond(uint, QVariantMap)));
         }
     }
@@ -96,7 +96,7 @@ QCoro::Task<> ScreenshotPortal::capture(QString path)
     const auto request = std::make_unique<PortalRequest>(bus);
     request->listen(requestPath(bus, token));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, screenshotInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, screenshotInterface,
                                                        QStringLiteral("Screenshot"));
     const QVariantMap options { { QStringLiteral("handle_token"), token },
                                 { QStringLiteral("interactive"), true },

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int closeButtonSide = 18;
 
-QScreen *screenAt(const QPoint &point)
+QScreen *panelScreenAt(const QPoint &point)
 {
     if (QScreen *screen = QGuiApplication::screenAt(point)) {
         return screen;
@@ -91,7 +91,7 @@ double WidgetPanelWindow::fittingHeight() const
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
     m_topDock = topDock;
-    if (QScreen *screen = screenAt(pointer)) {
+    if (QScreen *screen = panelScreenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
         const QPointF origin

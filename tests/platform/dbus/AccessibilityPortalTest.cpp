@@ -11,14 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString service = u"org.freedesktop.portal.Desktop"_s;
-const QString path = u"/org/freedesktop/portal/desktop"_s;
-const QString interface = u"org.freedesktop.portal.Settings"_s;
+const QString portalService = u"org.freedesktop.portal.Desktop"_s;
+const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString portalInterface = u"org.freedesktop.portal.Settings"_s;
 
 // Stands in for the desktop portal's settings: answers reads of the values it holds as the real
 // portal does (the value wrapped in a second variant), and of any other key with its error.
 // Reads of a held-back key are answered only when the test says so.
-class FakeSettings : public QObject, protected QDBusContext
+class FakeAccessibilitySettings : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -72,11 +72,11 @@ class AccessibilityPortalTest : public QObject
     Q_OBJECT
 
     QDBusConnection m_portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"portal"_s);
-    FakeSettings m_settings;
+    FakeAccessibilitySettings m_settings;
 
     void announce(const QString &name, const QVariant &value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(path, interface, u"SettingChanged"_s);
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, portalInterface, u"SettingChanged"_s);
         signal << name.section(u' ', 0, 0) << name.section(u' ', 1)
                << QVariant::fromValue(QDBusVariant(value));
         QVERIFY(m_portalBus.send(signal));
@@ -136,8 +136,8 @@ private Q_SLOTS:
     {
         // A GNOME desktop with animations off; the portal has no contrast key.
         m_settings.values = { { animations, false }, { highContrast, false } };
-        QVERIFY(m_portalBus.registerObject(path, &m_settings, QDBusConnection::ExportAllSlots));
-        QVERIFY(m_portalBus.registerService(service));
+        QVERIFY(m_portalBus.registerObject(portalPath, &m_settings, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_portalBus.registerService(portalService));
 
         AccessibilityPortal portal;
         QSignalSpy changes(&portal, &AccessibilityPreference::changed);
@@ -160,16 +160,16 @@ private Q_SLOTS:
         QTRY_COMPARE(portal.settings(), AccessibilitySettings {});
         QCOMPARE(changes.count(), 4);
 
-        m_portalBus.unregisterService(service);
-        m_portalBus.unregisterObject(path);
+        m_portalBus.unregisterService(portalService);
+        m_portalBus.unregisterObject(portalPath);
     }
 
     void aChangeIsNotUndoneByTheFirstReadsLateAnswer()
     {
         m_settings.values = {};
         m_settings.heldBack = contrast;
-        QVERIFY(m_portalBus.registerObject(path, &m_settings, QDBusConnection::ExportAllSlots));
-        QVERIFY(m_portalBus.registerService(service));
+        QVERIFY(m_portalBus.registerObject(portalPath, &m_settings, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_portalBus.registerService(portalService));
 
         AccessibilityPortal portal;
         QTRY_COMPARE(m_settings.waiting(), 1);
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QVERIFY(portal.settings().increaseContrast);
 
         m_settings.heldBack.clear();
-        m_portalBus.unregisterService(service);
-        m_portalBus.unregisterObject(path);
+        m_portalBus.unregisterService(portalService);
+        m_portalBus.unregisterObject(portalPath);
     }
 };
 

@@ -14,7 +14,7 @@ const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 
 // Stands in for the desktop portal's settings, answering reads of the colour scheme as the real
 // portal does: the value wrapped in a second variant.
-class FakeSettings : public QObject
+class FakeColorSchemeSettings : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -39,7 +39,7 @@ class ColorSchemePortalTest : public QObject
     Q_OBJECT
 
     QDBusConnection m_portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "portal");
-    FakeSettings m_settings;
+    FakeColorSchemeSettings m_settings;
 
     void announce(const QString &group, const QString &key, const QVariant &value)
     {

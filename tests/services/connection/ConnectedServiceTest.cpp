@@ -40,7 +40,7 @@ ServiceHosts connectedServiceClosedHosts()
     return hosts;
 }
 
-DockWidget widgetOf(const QString &kind, const Options &options)
+DockWidget connectedWidget(const QString &kind, const Options &options)
 {
     return DockWidget { QUuid::createUuid(), kind, u"Title"_s, options };
 }
@@ -53,7 +53,7 @@ Options configuredOptions(const QString &kind, const Options &options)
         return { { u"error"_s, u"no service"_s } };
     }
     try {
-        return service->configured(widgetOf(kind, options), testHosts()).options;
+        return service->configured(connectedWidget(kind, options), testHosts()).options;
     } catch (const DomainError &error) {
         return { { u"error"_s, error.message() } };
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         MemoryCredentialStore store;
         Keychain keychain(store);
-        const DockWidget widget = widgetOf(kind, options);
+        const DockWidget widget = connectedWidget(kind, options);
         const ConnectedService service = *ConnectedService::match(kind);
         if (stored == u"fail") {
             // A keychain read would fail with its own sentence.
@@ -324,7 +324,7 @@ private Q_SLOTS:
         if (!mode.isEmpty()) {
             options.insert(u"connectionMode"_s, mode);
         }
-        const DockWidget widget = widgetOf(kind, options);
+        const DockWidget widget = connectedWidget(kind, options);
         QCOMPARE(metricRoute(widget), route);
 
         // The metric function hands the widget, unchanged, to the reader of that route alone.
@@ -361,18 +361,19 @@ private Q_SLOTS:
 
         const auto endpointOf = [](const Options &options) {
             return AIProvider(AIProvider::glm)
-                .configured(widgetOf(u"glmUsage"_s, options))
+                .configured(connectedWidget(u"glmUsage"_s, options))
                 .options.value(u"endpoint"_s);
         };
         const QString global = endpointOf({});
         QCOMPARE(endpointOf({ { u"region"_s, u"China"_s } }), global);
         QCOMPARE(endpointOf({ { u"region"_s, u" china"_s } }), global);
         QVERIFY(endpointOf({ { u"region"_s, u"china"_s } }) != global);
-        const DockWidget configured = AIProvider(AIProvider::grok)
-                                          .configured(widgetOf(u"grokUsage"_s,
-                                                               { { u"endpoint"_s, u"https://x.test"_s },
-                                                                 { u"connectionMode"_s, u"codexLocal"_s },
-                                                                 { u"keep"_s, u"1"_s } }));
+        const DockWidget configured
+            = AIProvider(AIProvider::grok)
+                  .configured(connectedWidget(u"grokUsage"_s,
+                                              { { u"endpoint"_s, u"https://x.test"_s },
+                                                { u"connectionMode"_s, u"codexLocal"_s },
+                                                { u"keep"_s, u"1"_s } }));
         QCOMPARE(configured.options.value(u"connectionMode"_s), u"native"_s);
         QVERIFY(configured.options.value(u"endpoint"_s).endsWith(u"/v1/billing"_s));
         QCOMPARE(configured.options.value(u"keep"_s), u"1"_s);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime contractNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 QString refusal(const std::function<void()> &call)
 {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, sentence);
-        QCOMPARE(refusal([&] { HTTPContract::response(answer(status, body), now); }), sentence);
+        QCOMPARE(refusal([&] { HTTPContract::response(answer(status, body), contractNow); }), sentence);
     }
 
     void acceptsExactlyTheCap()
@@ -158,20 +158,20 @@ private Q_SLOTS:
         QByteArray body(5'000'000, ' ');
         body[0] = '[';
         body[body.size() - 1] = ']';
-        QCOMPARE(HTTPContract::response(answer(200, body), now), QJsonValue(QJsonArray()));
+        QCOMPARE(HTTPContract::response(answer(200, body), contractNow), QJsonValue(QJsonArray()));
     }
 
     void carriesRetryTimeOf429()
     {
         try {
-            HTTPContract::response(answer(429, "{}", "120"), now);
+            HTTPContract::response(answer(429, "{}", "120"), contractNow);
             QFAIL("a 429 must fail");
         } catch (const ServiceHTTPError &error) {
             QCOMPARE(error.status(), 429);
-            QCOMPARE(error.retryAt(), now.addSecs(120));
+            QCOMPARE(error.retryAt(), contractNow.addSecs(120));
         }
         try {
-            HTTPContract::response(answer(429, "{}"), now);
+            HTTPContract::response(answer(429, "{}"), contractNow);
             QFAIL("a 429 must fail");
         } catch (const ServiceHTTPError &error) {
             QCOMPARE(error.message(), "The service rate limit was reached. Try again later.");
@@ -184,9 +184,11 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QDateTime>>("expected");
         const auto none = std::optional<QDateTime>();
         QTest::newRow("absent") << std::optional<QString>() << none;
-        QTest::newRow("seconds") << std::optional<QString>("120") << std::optional(now.addSecs(120));
-        QTest::newRow("fraction") << std::optional<QString>("1.5") << std::optional(now.addMSecs(1500));
-        QTest::newRow("capped") << std::optional<QString>("100000") << std::optional(now.addSecs(86'400));
+        QTest::newRow("seconds") << std::optional<QString>("120") << std::optional(contractNow.addSecs(120));
+        QTest::newRow("fraction") << std::optional<QString>("1.5")
+                                  << std::optional(contractNow.addMSecs(1500));
+        QTest::newRow("capped") << std::optional<QString>("100000")
+                                << std::optional(contractNow.addSecs(86'400));
         QTest::newRow("negative") << std::optional<QString>("-5") << none;
         QTest::newRow("leading space") << std::optional<QString>(" 60") << none;
         QTest::newRow("trailing space") << std::optional<QString>("60 ") << none;
@@ -194,20 +196,20 @@ private Q_SLOTS:
         QTest::newRow("not a number") << std::optional<QString>("nan") << none;
         QTest::newRow("words") << std::optional<QString>("soon") << none;
         QTest::newRow("date in the past")
-            << std::optional<QString>("Sun, 06 Nov 1994 08:49:37 GMT") << std::optional(now);
-        const QDateTime soon = now.addSecs(3600);
+            << std::optional<QString>("Sun, 06 Nov 1994 08:49:37 GMT") << std::optional(contractNow);
+        const QDateTime soon = contractNow.addSecs(3600);
         QTest::newRow("date within a day")
             << std::optional<QString>(QLocale::c().toString(soon, "ddd, dd MMM yyyy HH:mm:ss") + " GMT")
             << std::optional(soon);
         QTest::newRow("date three days ahead") << std::optional<QString>(
-            QLocale::c().toString(now.addDays(3), "ddd, dd MMM yyyy HH:mm:ss") + " GMT")
-                                               << std::optional(now.addSecs(86'400));
+            QLocale::c().toString(contractNow.addDays(3), "ddd, dd MMM yyyy HH:mm:ss") + " GMT")
+                                               << std::optional(contractNow.addSecs(86'400));
     }
     void readsRetryAfter()
     {
         QFETCH(std::optional<QString>, header);
         QFETCH(std::optional<QDateTime>, expected);
-        QCOMPARE(HTTPContract::retryDate(header, now), expected);
+        QCOMPARE(HTTPContract::retryDate(header, contractNow), expected);
     }
 };
 

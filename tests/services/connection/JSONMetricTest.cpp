@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Any JSON text, scalars included.
-QJsonValue parsed(const QString &json)
+QJsonValue parsedMetric(const QString &json)
 {
     return QJsonDocument::fromJson("[" + json.toUtf8() + "]").array().at(0);
 }
@@ -21,7 +21,7 @@ QJsonValue parsed(const QString &json)
 QString displayed(const QString &json, const QString &path)
 {
     try {
-        return JSONMetric::display(parsed(json), path);
+        return JSONMetric::display(parsedMetric(json), path);
     } catch (const DomainError &error) {
         return error.message();
     }
@@ -127,10 +127,13 @@ private Q_SLOTS:
 
     void walkKeepsNullForItsCaller()
     {
-        QVERIFY(JSONMetric::walk(parsed(R"({"a":null})"), u"a"_s).isNull());
-        QCOMPARE(
-            JSONMetric::node(parsed(results), u"results.1"_s).toObject().value("metrics").toArray().size(),
-            1);
+        QVERIFY(JSONMetric::walk(parsedMetric(R"({"a":null})"), u"a"_s).isNull());
+        QCOMPARE(JSONMetric::node(parsedMetric(results), u"results.1"_s)
+                     .toObject()
+                     .value("metrics")
+                     .toArray()
+                     .size(),
+                 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/DomainError.h"
 #include "support/MemoryCredentialStore.h"
+#include "support/MetaTypes.h"
 
 #include <QTest>
 #include <functional>
@@ -10,7 +11,6 @@ using Call = std::function<void(Keychain &)>;
 using Options = QMap<QString, QString>;
 using Text = std::optional<QString>;
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Text)
 Q_DECLARE_METATYPE(MemoryCredentialStore::Operation)
 
 namespace QTest {

@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
-QJsonValue parsed(const QByteArray &json)
+QJsonValue parsedProviderData(const QByteArray &json)
 {
     return QJsonDocument::fromJson("[" + json + "]").array().at(0);
 }
@@ -186,7 +186,9 @@ private Q_SLOTS:
         QFETCH(QString, result);
         // Read under a locale with a decimal comma: the text is still read in the C locale.
         const LocaleScope german(u"de_DE"_s);
-        QCOMPARE(outcome([&] { return QString::number(ProviderData::number(parsed(json), path)); }), result);
+        QCOMPARE(
+            outcome([&] { return QString::number(ProviderData::number(parsedProviderData(json), path)); }),
+            result);
     }
 
     void formatsCountsAndMoneyInTheUsersLocale_data()
@@ -196,7 +198,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         const QString invalid = u"The provider returned an invalid count."_s;
         const auto count = [](QByteArray json) {
-            return Outcome([=] { return ProviderData::count(parsed(json), u"n"_s); });
+            return Outcome([=] { return ProviderData::count(parsedProviderData(json), u"n"_s); });
         };
         const auto money = [](double amount, QString code) {
             // ICU separates symbol and figure with a no-break space in some locales.
@@ -236,7 +238,8 @@ private Q_SLOTS:
     void checksAnswersAndIdentifiers()
     {
         const auto objectOf = [](QByteArray json) {
-            return outcome([&] { return QString::number(ProviderData::object(parsed(json)).size()); });
+            return outcome(
+                [&] { return QString::number(ProviderData::object(parsedProviderData(json)).size()); });
         };
         QCOMPARE(objectOf("[1]"), u"The provider returned an unexpected response."_s);
         QCOMPARE(objectOf(R"({"data":{},"errors":[]})"), u"2"_s);
@@ -268,12 +271,14 @@ private Q_SLOTS:
         QTest::addColumn<Outcome>("call");
         QTest::addColumn<QString>("result");
         const auto stripe = [](QByteArray json, QString currency) {
-            return Outcome(
-                [=] { return QString::number(ProviderData::stripeNet(parsed(json).toArray(), currency)); });
+            return Outcome([=] {
+                return QString::number(ProviderData::stripeNet(parsedProviderData(json).toArray(), currency));
+            });
         };
         const auto ledger = [](QByteArray json, QString currency) {
-            return Outcome(
-                [=] { return QString::number(ProviderData::ledgerNet(parsed(json).toArray(), currency)); });
+            return Outcome([=] {
+                return QString::number(ProviderData::ledgerNet(parsedProviderData(json).toArray(), currency));
+            });
         };
         const QString incomplete = u"Stripe returned an incomplete balance transaction."_s;
         QTest::newRow("stripe duplicate counts once")

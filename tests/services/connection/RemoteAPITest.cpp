@@ -70,14 +70,14 @@ QCoro::Task<Settled> settled(QCoro::Task<RemoteValue> reading)
     co_return result;
 }
 
-DockWidget widgetOf(const QString &kind, const Options &options)
+DockWidget remoteWidget(const QString &kind, const Options &options)
 {
     return DockWidget { QUuid::createUuid(), kind, u"Metric"_s, options };
 }
 
 Reading metricWith(const Options &options)
 {
-    return [=] { return RemoteAPI::metric(widgetOf(u"analyticsGitHub"_s, options)); };
+    return [=] { return RemoteAPI::metric(remoteWidget(u"analyticsGitHub"_s, options)); };
 }
 
 Reading weatherIn(const QString &city)
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_answers.insert("/v1/stats", { 200, answer });
         options.insert(u"endpoint"_s, m_server.url(u"/v1/stats"_s).toString());
-        QCOMPARE(QCoro::waitFor(outcomeOf(RemoteAPI::metric(widgetOf(u"analyticsGitHub"_s, options)))),
+        QCOMPARE(QCoro::waitFor(outcomeOf(RemoteAPI::metric(remoteWidget(u"analyticsGitHub"_s, options)))),
                  shown);
         QCOMPARE(m_server.requests().size(), m_sent + 1);
         const HttpsTestServer::Request &request = m_server.requests().constLast();
@@ -206,10 +206,10 @@ private Q_SLOTS:
         ServiceContext context;
         context.keychain = &keychain;
 
-        DockWidget labelled = widgetOf(u"notInTheCatalog"_s,
-                                       { { u"endpoint"_s, m_server.url(u"/count"_s).toString() },
-                                         { u"field"_s, u"n"_s },
-                                         { u"metricLabel"_s, QString() } });
+        DockWidget labelled = remoteWidget(u"notInTheCatalog"_s,
+                                           { { u"endpoint"_s, m_server.url(u"/count"_s).toString() },
+                                             { u"field"_s, u"n"_s },
+                                             { u"metricLabel"_s, QString() } });
         keychain.save(u"s3cret"_s, Keychain::account(labelled));
         RemoteValue value;
         {
@@ -223,9 +223,9 @@ private Q_SLOTS:
         QVERIFY(!value.failed && !value.loading && value.updated.isValid());
         QCOMPARE(m_server.requests().constLast().headers.value("authorization"), "Bearer s3cret");
 
-        const DockWidget plain
-            = widgetOf(u"analyticsGitHub"_s,
-                       { { u"endpoint"_s, m_server.url(u"/count"_s).toString() }, { u"field"_s, u"n"_s } });
+        const DockWidget plain = remoteWidget(
+            u"analyticsGitHub"_s,
+            { { u"endpoint"_s, m_server.url(u"/count"_s).toString() }, { u"field"_s, u"n"_s } });
         {
             const Settled read = QCoro::waitFor(settled(RemoteAPI::metric(plain, context)));
             value = read.value;
@@ -426,8 +426,8 @@ private:
         ServiceContext context;
         context.keychain = &keychain;
         context.hosts.plausible = m_server.url(QString()).toString();
-        const DockWidget widget = widgetOf(u"analyticsPlausible"_s,
-                                           { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
+        const DockWidget widget = remoteWidget(u"analyticsPlausible"_s,
+                                               { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
         const DockWidget configured = ConnectedService::match(widget.kind)->configured(widget, context.hosts);
         keychain.save(u"plausible-key"_s, Keychain::account(configured));
         QCoro::Task<RemoteValue> reading = RemoteAPI::metric(widget, context);

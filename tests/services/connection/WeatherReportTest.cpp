@@ -10,11 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now(QDate(2024, 5, 1), QTime(14, 15), QTimeZone::utc());
+const QDateTime reportNow(QDate(2024, 5, 1), QTime(14, 15), QTimeZone::utc());
 
 RemoteValue valueOf(const QByteArray &json, const QString &city = u"Berlin"_s)
 {
-    return WeatherReport::value(QJsonDocument::fromJson(json).object(), city, now);
+    return WeatherReport::value(QJsonDocument::fromJson(json).object(), city, reportNow);
 }
 
 // Hour texts of five whole days from midnight of 1 May 2024, and a temperature for each.
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(result.value.value_or(QString()), value);
         QCOMPARE(result.detail, detail);
         QCOMPARE(result.numbers, result.weather->highs);
-        QCOMPARE(result.updated, now);
+        QCOMPARE(result.updated, reportNow);
     }
 
     void fillsTheSnapshot()

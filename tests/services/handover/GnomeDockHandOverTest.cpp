@@ -12,9 +12,10 @@ using namespace GnomeDockSchema;
 
 namespace {
 
-const QString handOverSentence
+const QString gnomeHandOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
-const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
+const QString gnomeInvalidSentence
+    = "The saved desktop dock recovery file is invalid. It has been preserved.";
 
 // The user values after a hand-over from `before`: the dock unfixed, auto-hiding without
 // intellihide, with the given show delay; its position as it was.
@@ -29,7 +30,7 @@ QStringList handedOver(const QStringList &before, const QString &delay)
     return { "autohide=true", "dock-fixed=false", position, "intellihide=false", "show-delay=" + delay };
 }
 
-QString errorOf(const std::function<void()> &action)
+QString gnomeErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -189,7 +190,7 @@ private Q_SLOTS:
         NativeDockState state(data.path(), preferences);
 
         HandOverChild::stopService(m_dconf, "ca.desrt.dconf");
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), handOverSentence);
+        QCOMPARE(gnomeErrorOf([&] { state.apply(DockLayout::replace); }), gnomeHandOverSentence);
         startDconf();
         QVERIFY(!state.current());
         QCOMPARE(userValues(), original);
@@ -232,8 +233,8 @@ private Q_SLOTS:
         DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
 
         NativeDockState state(data.path(), preferences);
-        QCOMPARE(state.recoveryError(), std::optional(invalidSentence));
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), invalidSentence);
+        QCOMPARE(state.recoveryError(), std::optional(gnomeInvalidSentence));
+        QCOMPARE(gnomeErrorOf([&] { state.apply(DockLayout::replace); }), gnomeInvalidSentence);
         QCOMPARE(userValues(), original);
         QVERIFY(state.setAsideInvalidFile());
         QVERIFY(QFile::exists(data.filePath("native-dock-recovery.plist.invalid")));

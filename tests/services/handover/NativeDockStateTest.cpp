@@ -13,11 +13,12 @@
 
 namespace {
 
-const QString invalidSentence = "The saved desktop dock recovery file is invalid. It has been preserved.";
+const QString nativeInvalidSentence
+    = "The saved desktop dock recovery file is invalid. It has been preserved.";
 const QString notAPlistSentence = "The saved desktop dock recovery file is not a property list.";
 const QString restoreSentence = "The original desktop dock settings could not be restored. The recovery file "
                                 "remains available for the next launch.";
-const QString handOverSentence
+const QString nativeHandOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
 
 // A data folder and a preferences folder side by side in a fresh temporary folder.
@@ -48,7 +49,7 @@ QVariantMap entries(const QVariant &autohide, const QVariant &delay)
     return { { "autohide", autohide }, { "autohide-delay", delay } };
 }
 
-QString errorOf(const std::function<void()> &action)
+QString nativeErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -246,19 +247,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("third key") << PropertyList::toBinary(
             QVariantMap { { "autohide", true }, { "autohide-delay", 0.0 }, { "version", qint64(1) } })
-                                   << invalidSentence;
+                                   << nativeInvalidSentence;
         QTest::newRow("missing key") << PropertyList::toBinary(QVariantMap { { "autohide", true } })
-                                     << invalidSentence;
+                                     << nativeInvalidSentence;
         QTest::newRow("string other than the unset marker")
-            << PropertyList::toBinary(entries("yes", 0.0)) << invalidSentence;
+            << PropertyList::toBinary(entries("yes", 0.0)) << nativeInvalidSentence;
         QTest::newRow("data value") << PropertyList::toBinary(entries(true, QByteArray("\x01")))
-                                    << invalidSentence;
+                                    << nativeInvalidSentence;
         QTest::newRow("date value") << PropertyList::toBinary(entries(QDateTime::currentDateTimeUtc(), 0.0))
-                                    << invalidSentence;
+                                    << nativeInvalidSentence;
         QTest::newRow("array value") << PropertyList::toBinary(entries(QVariantList { true }, 0.0))
-                                     << invalidSentence;
+                                     << nativeInvalidSentence;
         QTest::newRow("array at the top")
-            << PropertyList::toBinary(QVariantList { true, 0.0 }) << invalidSentence;
+            << PropertyList::toBinary(QVariantList { true, 0.0 }) << nativeInvalidSentence;
         QTest::newRow("not a property list") << QByteArray("autohide=true\n") << notAPlistSentence;
         QTest::newRow("empty file") << QByteArray() << notAPlistSentence;
         QTest::newRow("truncated binary")
@@ -281,10 +282,10 @@ private Q_SLOTS:
         NativeDockState state(folders.data(), preferences);
         QCOMPARE(state.recoveryError(), std::optional(error));
         QVERIFY(!state.original());
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), error);
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::fixed); }), error);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::swap); }), error);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::fixed); }), error);
         // Nothing was replayed, so restoring cannot report success.
-        QCOMPARE(errorOf([&] { state.restore(); }), error);
+        QCOMPARE(nativeErrorOf([&] { state.restore(); }), error);
 
         QCOMPARE(PlistFile::bytes(folders.recoveryFile()), file);
         QCOMPARE(PlistFile::bytes(folders.preferencesFile()), preferencesBefore);
@@ -315,8 +316,8 @@ private Q_SLOTS:
         PreferencesProbe preferences(folders.preferences(), folders.recoveryFile());
 
         NativeDockState state(folders.data(), preferences);
-        QCOMPARE(state.recoveryError(), std::optional(invalidSentence));
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), invalidSentence);
+        QCOMPARE(state.recoveryError(), std::optional(nativeInvalidSentence));
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::replace); }), nativeInvalidSentence);
         QCOMPARE(PlistFile::bytes(folders.preferencesFile()), preferencesBefore);
         QCOMPARE(preferences.restarts, 0);
 
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QVERIFY2(
             state.recoveryError()->startsWith("The saved desktop dock recovery file could not be read: "),
             qPrintable(*state.recoveryError()));
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), *state.recoveryError());
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::replace); }), *state.recoveryError());
         QVERIFY(QFileInfo(folders.recoveryFile()).isDir());
         QVERIFY(!QFile::exists(folders.preferencesFile()));
     }
@@ -356,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(state.recoveryError(), std::optional(restoreSentence));
         QVERIFY(state.original());
         QVERIFY(QFile::exists(folders.recoveryFile()));
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), restoreSentence);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::swap); }), restoreSentence);
         QCOMPARE(preferences.restarts, 0);
 
         state.restore();
@@ -386,7 +387,7 @@ private Q_SLOTS:
         NativeDockState state(folders.data(), preferences);
         preferences.failingSyncs = failingSyncs;
 
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), handOverSentence);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::swap); }), nativeHandOverSentence);
         QVERIFY(!state.current());
         QCOMPARE(bool(state.original()), recoveryKept);
         QCOMPARE(QFile::exists(folders.recoveryFile()), recoveryKept);
@@ -408,7 +409,7 @@ private Q_SLOTS:
         state.apply(DockLayout::swap);
         preferences.failingSyncs = 1;
 
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::fixed); }), restoreSentence);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::fixed); }), restoreSentence);
         QVERIFY(state.current() == DockLayout::swap);
         QVERIFY(state.original());
         QVERIFY(QFile::exists(folders.recoveryFile()));
@@ -446,7 +447,7 @@ private Q_SLOTS:
         PreferencesProbe preferences(folders.preferences(), folders.recoveryFile());
         NativeDockState state(folders.data(), preferences);
 
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), error);
+        QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::swap); }), error);
         QVERIFY(!state.original());
         QVERIFY(!state.current());
         QVERIFY(!QFile::exists(folders.recoveryFile()));

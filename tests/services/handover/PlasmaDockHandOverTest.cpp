@@ -13,11 +13,12 @@
 
 namespace {
 
-const QString handOverSentence
+const QString plasmaHandOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
-const QString unreadSentence = "The desktop dock preferences could not be read, so they were left unchanged.";
+const QString plasmaUnreadSentence
+    = "The desktop dock preferences could not be read, so they were left unchanged.";
 
-struct Panel
+struct PlasmaPanel
 {
     qint64 id;
     QString location;
@@ -25,10 +26,10 @@ struct Panel
 };
 
 // "id location hiding" of each panel, for comparing.
-QStringList described(const QList<Panel> &panels)
+QStringList described(const QList<PlasmaPanel> &panels)
 {
     QStringList lines;
-    for (const Panel &panel : panels) {
+    for (const PlasmaPanel &panel : panels) {
         lines.append(QString::number(panel.id) + ' ' + panel.location + ' ' + panel.hiding);
     }
     return lines;
@@ -49,7 +50,7 @@ public:
     {
     }
 
-    void reset(const QList<Panel> &panels)
+    void reset(const QList<PlasmaPanel> &panels)
     {
         const QMutexLocker lock(&m_mutex);
         m_panels = panels;
@@ -57,7 +58,7 @@ public:
         refusal.clear();
         keepsModes = false;
     }
-    QList<Panel> panels() const
+    QList<PlasmaPanel> panels() const
     {
         const QMutexLocker lock(&m_mutex);
         return m_panels;
@@ -89,7 +90,7 @@ public Q_SLOTS:
         }
         if (script == PlasmaDockPreferences::readScript()) {
             QJsonArray found;
-            for (const Panel &panel : std::as_const(m_panels)) {
+            for (const PlasmaPanel &panel : std::as_const(m_panels)) {
                 if (panel.location == "bottom") {
                     found.append(QJsonObject { { "id", panel.id }, { "hiding", panel.hiding } });
                 }
@@ -108,7 +109,7 @@ public Q_SLOTS:
             return fail(message, "SyntaxError: " + error.errorString());
         }
         for (const QJsonValue &item : wanted.array()) {
-            for (Panel &panel : m_panels) {
+            for (PlasmaPanel &panel : m_panels) {
                 if (panel.id == item["id"].toInteger() && !keepsModes) {
                     panel.hiding = item["hiding"].toString();
                 }
@@ -127,7 +128,7 @@ private:
 
     QDBusConnection m_bus;
     mutable QMutex m_mutex;
-    QList<Panel> m_panels;
+    QList<PlasmaPanel> m_panels;
     QStringList m_scripts;
     QString refusal;
     bool keepsModes = false;
@@ -135,11 +136,13 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Panel)
+Q_DECLARE_METATYPE(PlasmaPanel)
 
 namespace {
 
-const QList<Panel> desktop { { 1, "top", "none" }, { 2, "bottom", "none" }, { 7, "bottom", "windowscover" } };
+const QList<PlasmaPanel> desktop { { 1, "top", "none" },
+                                   { 2, "bottom", "none" },
+                                   { 7, "bottom", "windowscover" } };
 
 } // namespace
 
@@ -188,19 +191,19 @@ private Q_SLOTS:
     void layouts_data()
     {
         QTest::addColumn<DockLayout>("layout");
-        QTest::addColumn<QList<Panel>>("before");
+        QTest::addColumn<QList<PlasmaPanel>>("before");
         QTest::newRow("swap") << DockLayout::swap << desktop;
         QTest::newRow("replace over a dodging panel")
             << DockLayout::replace
-            << QList<Panel> { { 3, "bottom", "dodgewindows" }, { 4, "left", "autohide" } };
+            << QList<PlasmaPanel> { { 3, "bottom", "dodgewindows" }, { 4, "left", "autohide" } };
         QTest::newRow("replaceAutoHide over an auto-hiding panel")
-            << DockLayout::replaceAutoHide << QList<Panel> { { 5, "bottom", "autohide" } };
+            << DockLayout::replaceAutoHide << QList<PlasmaPanel> { { 5, "bottom", "autohide" } };
     }
 
     // Bottom panels auto-hide, the others keep their modes.
-    static QStringList handedOver(QList<Panel> panels)
+    static QStringList handedOver(QList<PlasmaPanel> panels)
     {
-        for (Panel &panel : panels) {
+        for (PlasmaPanel &panel : panels) {
             if (panel.location == "bottom") {
                 panel.hiding = "autohide";
             }
@@ -212,7 +215,7 @@ private Q_SLOTS:
     void handsOverAndBack()
     {
         QFETCH(DockLayout, layout);
-        QFETCH(QList<Panel>, before);
+        QFETCH(QList<PlasmaPanel>, before);
         m_shell->reset(before);
         QTemporaryDir data;
         DesktopDockPreferences preferences(DesktopDock::Kind::plasma, data.filePath("own"));
@@ -236,7 +239,7 @@ private Q_SLOTS:
     void aCrashIsRecoveredAtTheNextStart()
     {
         QFETCH(DockLayout, layout);
-        QFETCH(QList<Panel>, before);
+        QFETCH(QList<PlasmaPanel>, before);
         m_shell->reset(before);
         QTemporaryDir data;
 
@@ -295,8 +298,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("error");
-        QTest::newRow("widgets locked") << "Widgets are locked" << unreadSentence;
-        QTest::newRow("script taken, modes kept") << QString() << handOverSentence;
+        QTest::newRow("widgets locked") << "Widgets are locked" << plasmaUnreadSentence;
+        QTest::newRow("script taken, modes kept") << QString() << plasmaHandOverSentence;
     }
     void aShellThatDoesNotTakeTheModeFailsTheHandOver()
     {
@@ -321,7 +324,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         DesktopDockPreferences preferences(DesktopDock::Kind::plasma, data.filePath("own"));
         NativeDockState state(data.path(), preferences);
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), unreadSentence);
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::swap); }), plasmaUnreadSentence);
         QVERIFY(!QFile::exists(state.url()));
         QVERIFY(m_shellBus.registerService("org.kde.plasmashell"));
     }

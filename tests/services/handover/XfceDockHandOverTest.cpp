@@ -11,9 +11,10 @@
 
 namespace {
 
-const QString handOverSentence
+const QString xfceHandOverSentence
     = "The desktop dock preferences could not be saved. Recovery data was retained if restoration failed.";
-const QString unreadSentence = "The desktop dock preferences could not be read, so they were left unchanged.";
+const QString xfceUnreadSentence
+    = "The desktop dock preferences could not be read, so they were left unchanged.";
 
 // Four listed panels: one along the top, one in the middle of the bottom edge, a vertical one in
 // the bottom-left corner (which stands on the left side), one along the whole bottom; and a
@@ -84,7 +85,7 @@ QStringList panelProperties()
     return lines;
 }
 
-QString errorOf(const std::function<void()> &action)
+QString xfceErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
         NativeDockState state(data.path(), preferences);
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), handOverSentence);
+        QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceHandOverSentence);
         QVERIFY(!state.current());
         QCOMPARE(panelProperties(), before);
         QVERIFY(!QFile::exists(state.url()));
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
         NativeDockState state(data.path(), preferences);
-        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), unreadSentence);
+        QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceUnreadSentence);
         QVERIFY(!QFile::exists(state.url()));
         QVERIFY(!QFile::exists(state.desktopUrl()));
     }

@@ -10,8 +10,8 @@
 namespace {
 
 const QDateTime base = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
+const double snapshotNaN = std::numeric_limits<double>::quiet_NaN();
+const double snapshotInfinity = std::numeric_limits<double>::infinity();
 
 PlaybackSnapshot reading(double elapsed, double duration, bool playing, int stampedSecondsBefore)
 {
@@ -113,9 +113,9 @@ private Q_SLOTS:
         QTest::newRow("held to the duration") << reading(30, 200, true, 500) << 200.0;
         QTest::newRow("a clock behind never goes back") << reading(30, 200, true, -10) << 30.0;
         QTest::newRow("no timeline, no advance") << reading(30, 0, true, 10) << 30.0;
-        QTest::newRow("endless timeline, no advance") << reading(30, infinity, true, 10) << 30.0;
+        QTest::newRow("endless timeline, no advance") << reading(30, snapshotInfinity, true, 10) << 30.0;
         QTest::newRow("negative elapsed") << reading(-5, 200, false, 0) << 0.0;
-        QTest::newRow("elapsed not a number") << reading(notANumber, 200, false, 0) << 0.0;
+        QTest::newRow("elapsed not a number") << reading(snapshotNaN, 200, false, 0) << 0.0;
         QTest::newRow("past the end shows the end") << reading(250, 200, false, 0) << 200.0;
     }
 
@@ -191,7 +191,8 @@ private Q_SLOTS:
             << "org.mpris.MediaPlayer2.vlc" << odd;
         PlaybackSnapshot endless = nothing;
         QTest::newRow("an endless length")
-            << QVariantMap { { "Metadata", QVariantMap { { "mpris:length", infinity } } } } << "" << endless;
+            << QVariantMap { { "Metadata", QVariantMap { { "mpris:length", snapshotInfinity } } } } << ""
+            << endless;
     }
 
     void systemReading()
@@ -226,9 +227,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("duration");
         QTest::newRow("no duration") << 50.0 << 0.0;
         QTest::newRow("negative duration") << 50.0 << -1.0;
-        QTest::newRow("endless duration") << 50.0 << infinity;
-        QTest::newRow("endless target") << infinity << 100.0;
-        QTest::newRow("target not a number") << notANumber << 100.0;
+        QTest::newRow("endless duration") << 50.0 << snapshotInfinity;
+        QTest::newRow("endless target") << snapshotInfinity << 100.0;
+        QTest::newRow("target not a number") << snapshotNaN << 100.0;
     }
 
     void seekWithoutTimeline()
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(!(PlaybackSnapshot::idle(base) == PlaybackSnapshot::idle(base.addMSecs(1))));
         QVERIFY(PlaybackSnapshot::idle(base) == PlaybackSnapshot::idle(base));
         PlaybackSnapshot a = PlaybackSnapshot::idle(base);
-        a.elapsed = notANumber;
+        a.elapsed = snapshotNaN;
         QVERIFY(!(a == a));
         PlaybackSnapshot withArt = PlaybackSnapshot::idle(base);
         withArt.artwork = QByteArray();

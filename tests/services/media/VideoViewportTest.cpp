@@ -27,8 +27,8 @@ QJsonObject object(const VideoViewport &v)
              { "screenY", v.screenY } };
 }
 
-const double infinity = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double viewportInfinity = std::numeric_limits<double>::infinity();
+const double viewportNaN = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -92,9 +92,9 @@ private Q_SLOTS:
             << viewport(0, 56, 1, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
         QTest::newRow("page one unit high") << viewport(0, 0, 10, 10, 1280, 100, 1280, 1) << QSize(1280, 100);
         QTest::newRow("not a number")
-            << viewport(notANumber, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
+            << viewport(viewportNaN, 56, 1280, 720, 1280, 900, 1280, 800) << QSize(1280, 900);
         VideoViewport endless = viewport(0, 56, 1280, 720, 1280, 900, 1280, 800);
-        endless.screenY = infinity;
+        endless.screenY = viewportInfinity;
         QTest::newRow("endless window position") << endless << QSize(1280, 900);
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
             near.insert("screenX", edge);
             QTest::addRow("%g accepted", edge) << QJsonValue(near) << true;
         }
-        for (const double edge : { 100000.0, -100000.0, infinity }) {
+        for (const double edge : { 100000.0, -100000.0, viewportInfinity }) {
             QJsonObject far = object(plain);
             far.insert("screenX", edge);
             QTest::addRow("%g refused", edge) << QJsonValue(far) << false;

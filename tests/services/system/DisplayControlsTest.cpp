@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Rig
+struct DisplayRig
 {
     FakeBacklight backlightFake;
     FakePower powerFake;
@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         QFETCH(double, reported);
         QFETCH(float, shown);
-        Rig rig;
+        DisplayRig rig;
         QVERIFY(!rig.controls.brightness());
         rig.backlight->level->brightness = reported;
         rig.controls.refresh();
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void noBacklightReadsNone()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.backlight->level.reset();
         rig.controls.refresh();
         QVERIFY(!rig.controls.brightness());
@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void aDraggedSliderSendsOneChangeAtATime()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.controls.refresh();
         rig.controls.set(0.6f);
         rig.controls.set(0.7f);
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void aRejectionShowsUntilTheNextSuccess()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.controls.refresh();
         rig.controls.set(0.9f);
         rig.backlight->answer(false);
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void anotherPanelSinceTheLastReadingIsNotChanged()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.controls.refresh();
         rig.backlight->level = Backlight::Level { u"amdgpu_bl1"_s, 0.2 };
         rig.controls.set(0.9f);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void notANumberIsNotSent()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.controls.refresh();
         rig.controls.set(std::numeric_limits<float>::quiet_NaN());
         QVERIFY(rig.backlight->writes.isEmpty());
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void sleepAsksAndShowsARefusal()
     {
-        Rig rig;
+        DisplayRig rig;
         rig.controls.refresh();
         rig.controls.set(0.9f);
         rig.backlight->answer(false);

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rig
+struct CleanerRig
 {
     ManualClock clock;
     FakeGrab grab;
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(int, elapsedMs);
         QFETCH(int, remaining);
         QFETCH(bool, active);
-        Rig rig;
+        CleanerRig rig;
         rig.cleaner.start();
         rig.clock.advance(std::chrono::milliseconds(elapsedMs));
         QCOMPARE(rig.cleaner.remaining(), remaining);
@@ -57,7 +57,7 @@ private Q_SLOTS:
 
     void wakesOncePerShownSecond()
     {
-        Rig rig;
+        CleanerRig rig;
         rig.cleaner.start();
         const int before = rig.clock.scheduledCount();
         rig.clock.advance(45s);
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void escapeEndsTheLockAndKeepsTheSecondsLeft()
     {
-        Rig rig;
+        CleanerRig rig;
         QSignalSpy changed(&rig.cleaner, &KeyboardCleaner::changed);
         rig.cleaner.start();
         rig.clock.advance(10'400ms);
@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void startWhileRunningChangesNothing()
     {
-        Rig rig;
+        CleanerRig rig;
         rig.cleaner.start();
         rig.clock.advance(5s);
         rig.cleaner.start();
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void stopWhileIdleIsHarmless()
     {
-        Rig rig;
+        CleanerRig rig;
         QSignalSpy changed(&rig.cleaner, &KeyboardCleaner::changed);
         rig.cleaner.stop();
         QVERIFY(!rig.cleaner.isActive());
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void aRefusedKeyboardSaysWhyAndASuccessClearsIt()
     {
-        Rig rig;
+        CleanerRig rig;
         rig.grab.refuse = true;
         rig.cleaner.start();
         QVERIFY(!rig.cleaner.isActive());

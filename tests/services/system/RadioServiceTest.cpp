@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rig
+struct RadioRig
 {
     ManualClock clock;
     FakeWifi *wifi = new FakeWifi;
@@ -30,7 +30,7 @@ class RadioServiceTest : public QObject
 private Q_SLOTS:
     void startsWithNothingRead()
     {
-        Rig rig;
+        RadioRig rig;
         QVERIFY(!rig.radio.wifi());
         QVERIFY(rig.radio.network().isEmpty());
         QCOMPARE(rig.radio.bluetooth(), u"Not connected"_s);
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(std::optional<bool>, power);
         QFETCH(QString, network);
         QFETCH(QString, shown);
-        Rig rig;
+        RadioRig rig;
         rig.wifi->power = power;
         rig.wifi->network = network;
         QSignalSpy changed(&rig.radio, &RadioService::changed);
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void aWifiChangeIsGuardedAndReadBack()
     {
-        Rig rig;
+        RadioRig rig;
         rig.radio.setWiFi(false);
         QVERIFY(rig.radio.isChanging());
         // A second change while one runs does nothing.
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(std::optional<bool>, power);
         QFETCH(QString, refusal);
         QFETCH(QString, error);
-        Rig rig;
+        RadioRig rig;
         rig.wifi->power = power;
         rig.wifi->refusal = refusal;
         rig.radio.setWiFi(false);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QString, text);
         QFETCH(bool, canSet);
-        Rig rig;
+        RadioRig rig;
         rig.bluetooth->current = BluetoothRadio::State(state);
         rig.bluetooth->devices = { u"Keyboard"_s };
         rig.radio.enableBluetoothAccess();
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void namelessDevicesAreCalledBluetoothDevice()
     {
-        Rig rig;
+        RadioRig rig;
         rig.bluetooth->devices = { u"A"_s, std::nullopt };
         rig.radio.enableBluetoothAccess();
         QCOMPARE(rig.radio.devices(), (QStringList { u"A"_s, u"Bluetooth device"_s }));
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void aBluetoothChangeIsCheckedASecondLater()
     {
-        Rig rig;
+        RadioRig rig;
         rig.radio.enableBluetoothAccess();
         rig.bluetooth->obeys = false;
         rig.radio.setBluetooth(false);
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void bluetoothCannotBeSetBeforeItIsFollowed()
     {
-        Rig rig;
+        RadioRig rig;
         rig.radio.setBluetooth(true);
         QCOMPARE(rig.radio.error(), u"Bluetooth power control is unavailable. Open Bluetooth Settings."_s);
         QVERIFY(rig.bluetooth->requests.isEmpty());
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
     void enablingTwiceOnlyRefreshes()
     {
-        Rig rig;
+        RadioRig rig;
         rig.radio.enableBluetoothAccess();
         QVERIFY(rig.bluetooth->started);
         QSignalSpy changed(&rig.radio, &RadioService::changed);

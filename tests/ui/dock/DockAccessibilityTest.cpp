@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A reveal-at-the-bottom dock on an in-memory desktop, wired as the application wires it.
-struct Docks
+struct AccessibleDocks
 {
     TestStore test;
     MemoryDockServices desktop;
@@ -26,7 +26,7 @@ struct Docks
     DockPreferences preferences { preferencesFolder.path() };
     std::unique_ptr<DockController> controller;
 
-    Docks()
+    AccessibleDocks()
     {
         AppStore &store = test.create();
         // An empty dock, so that a widget added makes it wider and builds it anew.
@@ -58,7 +58,7 @@ class DockAccessibilityTest : public QObject
 private Q_SLOTS:
     void theViewsFollowTheDesktopsSettings()
     {
-        Docks docks;
+        AccessibleDocks docks;
         DockView &view = docks.view();
         QVERIFY(!view.reduceMotion());
         QVERIFY(!view.treatment().solid);
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void theRevealOnlyFadesUnderReducedMotion()
     {
         QFETCH(bool, reduceMotion);
-        Docks docks;
+        AccessibleDocks docks;
         docks.controller->actions().setAccessibility({ reduceMotion, false, false });
         DockContentContainer &container = docks.container();
         QCOMPARE(container.progress(), 0.0);

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The store, the desktop in memory and the controller, wired as the application wires them.
-struct Docks
+struct ControlledDocks
 {
     TestStore test;
     MemoryDockServices desktop;
@@ -30,9 +30,9 @@ struct Docks
     DockPreferences preferences { preferencesFolder.path() };
     std::unique_ptr<DockController> controller;
 
-    explicit Docks(const std::function<void(DockConfiguration &)> &change = {},
-                   const QList<DisplayInfo> &displays
-                   = { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) })
+    explicit ControlledDocks(const std::function<void(DockConfiguration &)> &change = {},
+                             const QList<DisplayInfo> &displays
+                             = { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) })
     {
         AppStore &store = test.create();
         // An empty dock unless the test adds widgets: 110 × 84.
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void passesWaitUntilTheDocksMayShowAndAreDebounced()
     {
-        Docks docks;
+        ControlledDocks docks;
         docks.controller->refresh();
         docks.wait(100ms);
         QVERIFY(docks.controller->panelDisplays().isEmpty());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QStringList, served);
         DisplayInfo builtIn = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
         builtIn.builtIn = true;
-        Docks docks(
+        ControlledDocks docks(
             [&](DockConfiguration &c) {
                 c.display = choice;
                 DesktopOptions options;
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         const DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
         const DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
-        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
+        ControlledDocks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
         docks.start();
         const QPointer<DockPanel> gone = &docks.panel(u"B"_s);
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
     {
         DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }, u"17"_s);
         DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 }, u"18"_s);
-        Docks docks(
+        ControlledDocks docks(
             [](DockConfiguration &c) {
                 c.display = u"17"_s;
                 c.floatingPositions.insert(u"17"_s, { 5, 6 });
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(bool, reserves);
         DisplayInfo display = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
         display.available = QRect(0, 0, 800, 560);
-        Docks docks(
+        ControlledDocks docks(
             [&](DockConfiguration &c) {
                 c.layout = layout;
                 c.position = position;
@@ -267,7 +267,7 @@ private Q_SLOTS:
 
     void reserveDockSpaceTakesEffectAtTheNextPass()
     {
-        Docks docks;
+        ControlledDocks docks;
         docks.start();
         QWindow *const window = docks.panel().windowHandle();
         QCOMPARE(docks.desktop.windows.reservations.value(window), std::nullopt);
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
     void aViewWhoseMenuIsOpenOutlivesARebuild()
     {
-        Docks docks;
+        ControlledDocks docks;
         docks.start();
         DockContentContainer *const container = docks.panel().container();
         const QPointer<QWidget> view = container->content();
@@ -330,7 +330,7 @@ private Q_SLOTS:
 
     void aCompositorComingOrGoingGivesNewWindows()
     {
-        Docks docks;
+        ControlledDocks docks;
         docks.desktop.windows.compositor = false;
         docks.start();
         QPointer<DockPanel> panel = &docks.panel();
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
     void rebuildsTheContentOnlyWhenItsSizeChanges()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
         docks.start();
         docks.pointAt({ 400, 599 });
         docks.wait(150ms);
@@ -387,7 +387,7 @@ private Q_SLOTS:
 
     void revealsAtTheEdgeAfterTheShowDelayAndHidesAfterTheHideDelay()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
         docks.start();
         DockPanel &panel = docks.panel();
         QVERIFY(!panel.isRevealed());
@@ -418,7 +418,7 @@ private Q_SLOTS:
 
     void swapMakesWayWhileThePointerIsAtTheBottom()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::swap; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::swap; });
         docks.start();
         QVERIFY(docks.panel().isRevealed());
         docks.pointAt({ 10, 599 });
@@ -431,7 +431,7 @@ private Q_SLOTS:
     {
         const DisplayInfo a = MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 });
         const DisplayInfo b = MemoryDisplayList::display(u"B"_s, { 800, 0, 800, 600 });
-        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
+        ControlledDocks docks([](DockConfiguration &c) { c.display = u"all"_s; }, { a, b });
         docks.start();
         docks.desktop.fullScreen.set({ QRect(803, 3, 794, 594) });
         QVERIFY(docks.panel(u"A"_s).isRevealed());
@@ -451,7 +451,7 @@ private Q_SLOTS:
 
     void hidingByHandTakesEveryDockAway()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealTop; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealTop; });
         docks.start();
         QVERIFY(docks.desktop.pointer.isActive());
 
@@ -472,7 +472,7 @@ private Q_SLOTS:
 
     void onlyTheHandOverLayoutsWaitForADamagedRecoveryFile()
     {
-        Docks docks;
+        ControlledDocks docks;
         QFile damaged(QFileInfo(docks.store().storageFile()).absolutePath()
                       + u"/native-dock-recovery.plist"_s);
         QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -494,7 +494,7 @@ private Q_SLOTS:
 
     void aFloatingDockRemembersWhereItWasDragged()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::floating; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::floating; });
         docks.start();
         DockPanel &panel = docks.panel();
         panel.move(100, 200);
@@ -515,7 +515,7 @@ private Q_SLOTS:
 
     void withoutACompositorAHiddenDockIsWithdrawn()
     {
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
         docks.desktop.windows.compositor = false;
         docks.start();
         DockPanel &panel = docks.panel();

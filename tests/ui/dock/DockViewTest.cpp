@@ -5,6 +5,7 @@
 #include "model/WidgetOption.h"
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
+#include "support/MetaTypes.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockSurface.h"
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DockWidget widget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
+DockWidget viewWidget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
 }
@@ -247,7 +248,6 @@ int dockDifferingPixels(const QImage &left, const QImage &right, const QRect &ar
 
 Q_DECLARE_METATYPE(StoreChange)
 Q_DECLARE_METATYPE(DockSurface::Layer)
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 class DockViewTest : public QObject
 {
@@ -283,8 +283,8 @@ private Q_SLOTS:
 
 void DockViewTest::magnifiesUnderThePointer()
 {
-    const DockWidget clock = widget(u"todayClock"_s);
-    const DockWidget weather = widget(u"weatherCurrent"_s);
+    const DockWidget clock = viewWidget(u"todayClock"_s);
+    const DockWidget weather = viewWidget(u"weatherCurrent"_s);
     Dock dock({ clock, weather });
     DockView &view = *dock.view;
 
@@ -312,9 +312,9 @@ void DockViewTest::magnifiesUnderThePointer()
 // it, no two tiles come closer than half the spacing; the tile under the pointer still grows.
 void DockViewTest::magnifiedTilesKeepApart()
 {
-    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s),
-                                      widget(u"calendarMeetingDetail"_s), widget(u"nowPlayingTimeline"_s),
-                                      widget(u"weatherCurrent"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"applications"_s),
+                                      viewWidget(u"calendarMeetingDetail"_s),
+                                      viewWidget(u"nowPlayingTimeline"_s), viewWidget(u"weatherCurrent"_s) };
     Dock dock(widgets);
     DockView &view = *dock.view;
     const double spacing = dock.store().config().spacing;
@@ -354,7 +354,7 @@ void DockViewTest::magnifiedTilesKeepApart()
 // grid beside it still shows the surface, as it does at rest.
 void DockViewTest::magnifiedTilesLeaveTheGapClear()
 {
-    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"applications"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"applications"_s) };
     Dock dock(widgets, [](DockConfiguration &configuration) { configuration.style = u"black"_s; });
     DockView &view = *dock.view;
     const QRectF clock = view.tileFrame(widgets.at(0).id);
@@ -405,8 +405,8 @@ void DockViewTest::controlsInsideATileTakeTheirPresses()
     LinkCatcher links;
     QDesktopServices::setUrlHandler(u"https"_s, &links, "open");
     const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"https"_s); });
-    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"calendarMeetingDetail"_s),
-                                      widget(u"weatherCurrent"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"calendarMeetingDetail"_s),
+                                      viewWidget(u"weatherCurrent"_s) };
     Dock dock(widgets);
     DockView &view = *dock.view;
     if (!meeting) {
@@ -453,8 +453,8 @@ void DockViewTest::controlsInsideATileTakeTheirPresses()
 
 void DockViewTest::clickOpensAndDragReorders()
 {
-    const QList<DockWidget> widgets { widget(u"appLauncher"_s), widget(u"todayClock"_s),
-                                      widget(u"workflow"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"appLauncher"_s), viewWidget(u"todayClock"_s),
+                                      viewWidget(u"workflow"_s) };
     Dock dock(widgets);
     DockView &view = *dock.view;
     QSignalSpy opened(&view.actions(), &DockActions::openRequested);
@@ -506,8 +506,8 @@ void DockViewTest::clickOpensAndDragReorders()
 
 void DockViewTest::dragKeepsHiddenWidgetsInTheirSlots()
 {
-    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"pinnedWindow"_s),
-                                      widget(u"weatherCurrent"_s), widget(u"workflow"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"pinnedWindow"_s),
+                                      viewWidget(u"weatherCurrent"_s), viewWidget(u"workflow"_s) };
     Dock dock(widgets, [](DockConfiguration &configuration) {
         DesktopOptions options = configuration.desktopOptions();
         options.showPinnedWindows = false;
@@ -544,7 +544,7 @@ void DockViewTest::swipeSwitchesProfiles()
     QFETCH(bool, panelActive);
     QFETCH(int, profile);
 
-    Dock dock({ widget(u"todayClock"_s) }, [](DockConfiguration &configuration) {
+    Dock dock({ viewWidget(u"todayClock"_s) }, [](DockConfiguration &configuration) {
         for (const QString &name : { u"Work"_s, u"Play"_s }) {
             DockProfile extra;
             extra.id = QUuid::createUuid();
@@ -570,14 +570,14 @@ void DockViewTest::tileMenu_data()
 
     const QStringList moves { u"-"_s, u"Move Left"_s, u"Move Right"_s, u"-"_s, u"Remove Widget"_s };
     QTest::newRow("no path, catalog name")
-        << widget(u"todayClock"_s) << false << QStringList { u"Open Today"_s, u"Edit Widget…"_s } + moves;
+        << viewWidget(u"todayClock"_s) << false << QStringList { u"Open Today"_s, u"Edit Widget…"_s } + moves;
     QTest::newRow("title with an ampersand")
-        << widget(u"todayClock"_s, u"Rock & Roll"_s) << false
+        << viewWidget(u"todayClock"_s, u"Rock & Roll"_s) << false
         << QStringList { u"Open Rock && Roll"_s, u"Edit Widget…"_s } + moves;
-    QTest::newRow("unknown kind") << widget(u"somethingNew"_s) << false
+    QTest::newRow("unknown kind") << viewWidget(u"somethingNew"_s) << false
                                   << QStringList { u"Open somethingNew"_s, u"Edit Widget…"_s } + moves;
-    const DockWidget app
-        = widget(u"appLauncher"_s, u"Files"_s, { { u"path"_s, u"/usr/share/applications/files.desktop"_s } });
+    const DockWidget app = viewWidget(u"appLauncher"_s, u"Files"_s,
+                                      { { u"path"_s, u"/usr/share/applications/files.desktop"_s } });
     QTest::newRow("app without its own icon")
         << app << false << QStringList { u"Open Files"_s, u"Edit Widget…"_s, u"-"_s, u"App Icon…"_s } + moves;
     QTest::newRow("app with its own icon")
@@ -592,7 +592,7 @@ void DockViewTest::tileMenu()
     QFETCH(bool, customIcon);
     QFETCH(QStringList, items);
 
-    const DockWidget neighbour = widget(u"todayClock"_s);
+    const DockWidget neighbour = viewWidget(u"todayClock"_s);
     Dock dock({ neighbour, shown }, [&](DockConfiguration &configuration) {
         if (customIcon) {
             DesktopOptions options = configuration.desktopOptions();
@@ -660,8 +660,8 @@ void DockViewTest::drops()
     QVERIFY(QDir().mkpath(folder));
     const QString file = files.filePath(u"Report.txt"_s);
     QVERIFY(writeFile(file, "figures"));
-    const DockWidget clock = widget(u"todayClock"_s);
-    const DockWidget inbox = widget(u"folderLauncher"_s, {}, { { u"path"_s, folder } });
+    const DockWidget clock = viewWidget(u"todayClock"_s);
+    const DockWidget inbox = viewWidget(u"folderLauncher"_s, {}, { { u"path"_s, folder } });
     Dock dock({ clock, inbox }, [](DockConfiguration &configuration) {
         configuration.spacing = 20;
         DockProfile extra;
@@ -685,13 +685,13 @@ void DockViewTest::drops()
     if (payload == u"file"_s || payload == u"both"_s) {
         mime->setUrls({ QUrl::fromLocalFile(file) });
     }
-    const DockWidget carried = widget(u"workflow"_s, u"Morning"_s);
+    const DockWidget carried = viewWidget(u"workflow"_s, u"Morning"_s);
     if (payload == u"widget"_s || payload == u"both"_s) {
         mime->setText(WidgetTransfer::encode(carried));
     } else if (payload == u"broken"_s) {
         mime->setText(u"halvorn-widget:%%%%"_s);
     } else if (payload == u"oversized"_s) {
-        mime->setText(WidgetTransfer::encode(widget(u"workflow"_s, QString(50'000, u'x'))));
+        mime->setText(WidgetTransfer::encode(viewWidget(u"workflow"_s, QString(50'000, u'x'))));
     } else if (payload == u"text"_s) {
         mime->setText(u"just words"_s);
     }
@@ -720,8 +720,8 @@ void DockViewTest::drops()
 
 void DockViewTest::runningAppsStandBesideTheTiles()
 {
-    const QList<DockWidget> widgets { widget(u"todayClock"_s), widget(u"appLauncher"_s),
-                                      widget(u"weatherCurrent"_s) };
+    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"appLauncher"_s),
+                                      viewWidget(u"weatherCurrent"_s) };
     Dock dock(widgets, [](DockConfiguration &configuration) {
         configuration.liveApps = true;
         DesktopOptions options = configuration.desktopOptions();
@@ -859,8 +859,8 @@ void DockViewTest::drawsEveryStyle()
     QFETCH(double, desktop);
     QFETCH(QString, tone);
 
-    Dock dock({ widget(u"appLauncher"_s), widget(u"todayClock"_s), widget(u"weatherCurrent"_s),
-                widget(u"workflow"_s) },
+    Dock dock({ viewWidget(u"appLauncher"_s), viewWidget(u"todayClock"_s), viewWidget(u"weatherCurrent"_s),
+                viewWidget(u"workflow"_s) },
               [&](DockConfiguration &configuration) { configuration.style = style; });
     DockView &view = *dock.view;
     // A dock window on a desktop with a compositor: what the surface leaves clear shows the desktop.
@@ -941,13 +941,13 @@ void DockViewTest::redrawsOnlyWhatChanged()
     };
     AppStore &store = test.create();
     const QHash<QString, DockWidget> shown {
-        { u"clock"_s, widget(u"digitalClock"_s) },
-        { u"water"_s, widget(u"drinkWater"_s) },
-        { u"note"_s, widget(u"scratchNote"_s) },
-        { u"weather"_s, widget(u"weatherCurrent"_s, {}, { { u"city"_s, u"Oslo"_s } }) },
-        { u"todos"_s, widget(u"quickTodo"_s) },
-        { u"calendar"_s, widget(u"calendar"_s) },
-        { u"elsewhere"_s, widget(u"drinkWater"_s) },
+        { u"clock"_s, viewWidget(u"digitalClock"_s) },
+        { u"water"_s, viewWidget(u"drinkWater"_s) },
+        { u"note"_s, viewWidget(u"scratchNote"_s) },
+        { u"weather"_s, viewWidget(u"weatherCurrent"_s, {}, { { u"city"_s, u"Oslo"_s } }) },
+        { u"todos"_s, viewWidget(u"quickTodo"_s) },
+        { u"calendar"_s, viewWidget(u"calendar"_s) },
+        { u"elsewhere"_s, viewWidget(u"drinkWater"_s) },
     };
     const QStringList row { u"clock"_s, u"water"_s, u"note"_s, u"weather"_s, u"todos"_s, u"calendar"_s };
     DockConfiguration configuration = store.config();
@@ -1024,9 +1024,9 @@ void DockViewTest::aTickRedrawsTheClockAlone()
 
     TestStore test;
     AppStore &store = test.create();
-    const DockWidget water = widget(u"drinkWater"_s);
-    const DockWidget clock = widget(u"analogClassicLight"_s);
-    const DockWidget note = widget(u"scratchNote"_s);
+    const DockWidget water = viewWidget(u"drinkWater"_s);
+    const DockWidget clock = viewWidget(u"analogClassicLight"_s);
+    const DockWidget note = viewWidget(u"scratchNote"_s);
     DockConfiguration configuration = store.config();
     configuration.profiles[configuration.activeIndex()].widgets = { water, clock, note };
     configuration.style = style;

@@ -35,7 +35,7 @@ void xdotool(const QStringList &arguments)
     run(u"xdotool"_s, arguments);
 }
 
-DockWidget widget(const QString &kind, QMap<QString, QString> options = {})
+DockWidget x11ViewWidget(const QString &kind, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, {}, std::move(options) };
 }
@@ -157,8 +157,9 @@ private Q_SLOTS:
                           "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(browsed()) + "'\n"));
         QVERIFY(QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        m_widgets = { widget(u"appLauncher"_s, { { u"path"_s, entry } }), widget(u"todayClock"_s),
-                      widget(u"weatherCurrent"_s), widget(u"calendarMeetingDetail"_s) };
+        m_widgets
+            = { x11ViewWidget(u"appLauncher"_s, { { u"path"_s, entry } }), x11ViewWidget(u"todayClock"_s),
+                x11ViewWidget(u"weatherCurrent"_s), x11ViewWidget(u"calendarMeetingDetail"_s) };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         configuration.alignment = u"left"_s;

@@ -138,7 +138,7 @@ void setMonitors(const QList<Monitor> &monitors)
 }
 
 // The real desktop: X11 facilities, the system clock, a store in a temporary folder.
-struct Docks
+struct X11Docks
 {
     TestStore test;
     QTemporaryDir preferencesFolder;
@@ -150,7 +150,7 @@ struct Docks
     X11FullScreenWatcher fullScreen { x11 };
     std::unique_ptr<DockController> controller;
 
-    explicit Docks(const std::function<void(DockConfiguration &)> &change)
+    explicit X11Docks(const std::function<void(DockConfiguration &)> &change)
     {
         AppStore &store = test.create();
         // An empty dock unless the test adds widgets: 110 × 84.
@@ -231,7 +231,7 @@ private Q_SLOTS:
 
     void aFixedDockIsADockWindowThatReservesItsBand()
     {
-        Docks docks([](DockConfiguration &c) {
+        X11Docks docks([](DockConfiguration &c) {
             c.alignment = u"left"_s;
             c.liveApps = true;
             c.setDesktopOptions(reservingSpace(true));
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void theStrutFollowsReserveDockSpace()
     {
-        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        X11Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
         QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
         const DockPanel &panel = *docks.panel();
         QTRY_COMPARE(info(panel).geometry, emptyDockAtLeft);
@@ -329,7 +329,7 @@ private Q_SLOTS:
             QCOMPARE(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
         }
         pointAt(screen->size().width() * ratio / 2, screen->size().height() * ratio / 2);
-        Docks docks([&](DockConfiguration &c) {
+        X11Docks docks([&](DockConfiguration &c) {
             c.layout = layout;
             c.position = position;
             while (c.profiles.size() < profiles) {
@@ -363,7 +363,7 @@ private Q_SLOTS:
     {
         const QColor desktop(0x33, 0x66, 0xcc);
         run(u"xsetroot"_s, { u"-solid"_s, desktop.name() });
-        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        X11Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
         QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
         QPointer<DockPanel> opaque = docks.panel();
         QVERIFY(!opaque->isTranslucent());
@@ -413,7 +413,7 @@ private Q_SLOTS:
 
     void oneDockPerMonitor()
     {
-        Docks docks([](DockConfiguration &c) { c.display = u"all"_s; });
+        X11Docks docks([](DockConfiguration &c) { c.display = u"all"_s; });
         QTRY_COMPARE(docks.controller->panelDisplays(), QStringList { u"screen"_s });
         setMonitors({ { u"left"_s, { 0, 0, 800, 1200 } }, { u"right"_s, { 800, 0, 800, 1200 } } });
         // The left monitor is the output's, named by it; the right one has no output of its own.
@@ -426,7 +426,7 @@ private Q_SLOTS:
 
     void aLayoutChangeMovesTheDockAfterOnePass()
     {
-        Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
+        X11Docks docks([](DockConfiguration &c) { c.alignment = u"left"_s; });
         QTRY_VERIFY(docks.panel() && info(*docks.panel()).mapped);
         QTRY_COMPARE(info(*docks.panel()).geometry.x(), 8);
 
@@ -442,7 +442,7 @@ private Q_SLOTS:
     void revealsAtTheBottomEdgeWithThePointer()
     {
         pointAt(800, 600);
-        Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        X11Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
         QTRY_VERIFY(docks.panel() && docks.controller->visibility(u"screen"_s));
         DockPanel &panel = *docks.panel();
         // Without a compositor a hidden dock leaves no window at the edge.
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
     void fullScreenWindowsHideAFixedDock()
     {
-        Docks docks([](DockConfiguration &) {});
+        X11Docks docks([](DockConfiguration &) {});
         QTRY_VERIFY(docks.panel() && docks.panel()->isRevealed());
         TestWindow window(u"Full screen"_s, { 100, 100, 400, 300 }, u"fullscreen"_s);
         QTRY_VERIFY(!docks.panel()->isRevealed());
@@ -515,7 +515,7 @@ private Q_SLOTS:
         QFETCH(QString, position);
         QFETCH(QList<bool>, reserves);
         setMonitors(monitors);
-        Docks docks([&](DockConfiguration &c) {
+        X11Docks docks([&](DockConfiguration &c) {
             c.display = u"all"_s;
             c.layout = layout;
             c.position = position;
@@ -550,7 +550,7 @@ private Q_SLOTS:
         QFETCH(bool, hideDuringFullscreen);
         pointAt(400, 600);
         setMonitors({ { u"left"_s, { 0, 0, 800, 1200 } }, { u"right"_s, { 800, 0, 800, 1200 } } });
-        Docks docks([&](DockConfiguration &c) {
+        X11Docks docks([&](DockConfiguration &c) {
             c.display = u"all"_s;
             c.layout = DockLayout::revealBottom;
             DesktopOptions options;

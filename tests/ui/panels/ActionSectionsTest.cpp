@@ -20,14 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Opened
+struct OpenedActions
 {
     TestStore t;
     RecordingOpener opener;
     AppStore *store = nullptr;
     std::unique_ptr<WidgetPanel> panel;
 
-    explicit Opened(const QString &kind)
+    explicit OpenedActions(const QString &kind)
     {
         t.environment.opener = &opener;
         t.environment.picturesFolder = t.folder.filePath(u"Pictures"_s);
@@ -46,7 +46,7 @@ struct Opened
     }
 };
 
-void touch(const QString &path, const QDateTime &modified)
+void touchActionFile(const QString &path, const QDateTime &modified)
 {
     QVERIFY(writeFile(path, "memo"));
     QFile file(path);
@@ -63,7 +63,7 @@ class ActionSectionsTest : public QObject
 private Q_SLOTS:
     void screenshotClosesPanelFirst()
     {
-        Opened opened(u"screenshotCapture"_s);
+        OpenedActions opened(u"screenshotCapture"_s);
         QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
         auto &section = opened.section<ScreenshotSection>();
         QCOMPARE(section.captureButton()->text(), u"Capture Screenshot…"_s);
@@ -116,7 +116,7 @@ private Q_SLOTS:
                                   + QByteArray(hidden ? "Hidden=true\n" : "")));
         }
 
-        Opened panel(u"airdrop"_s);
+        OpenedActions panel(u"airdrop"_s);
         QCOMPARE(panel.section<NearbySharingSection>().openButton()->text(), u"Open Nearby Sharing"_s);
         QTest::mouseClick(panel.section<NearbySharingSection>().openButton(), Qt::LeftButton);
         if (opened.isEmpty()) {
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void photoShowsButtonAndNoteUntilLoaded()
     {
-        Opened opened(u"photosRecent"_s);
+        OpenedActions opened(u"photosRecent"_s);
         auto &section = opened.section<PhotoSection>();
         QVERIFY(section.picture()->isHidden());
         QCOMPARE(section.showButton()->text(), u"Show latest photo…"_s);
@@ -151,13 +151,13 @@ private Q_SLOTS:
 
     void voiceListsMemosNewestFirst()
     {
-        Opened opened(u"voiceMemo"_s);
+        OpenedActions opened(u"voiceMemo"_s);
         const QString memos = opened.store->paths().voiceMemosFolder();
         const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        touch(memos + u"/Memo-1.m4a"_s, base);
-        touch(memos + u"/a.b.m4a"_s, base.addSecs(60));
-        touch(memos + u"/Loud.WAV"_s, base.addSecs(30));
-        touch(memos + u"/notes.txt"_s, base.addSecs(90));
+        touchActionFile(memos + u"/Memo-1.m4a"_s, base);
+        touchActionFile(memos + u"/a.b.m4a"_s, base.addSecs(60));
+        touchActionFile(memos + u"/Loud.WAV"_s, base.addSecs(30));
+        touchActionFile(memos + u"/notes.txt"_s, base.addSecs(90));
         auto &section = opened.section<VoiceSection>();
         QCOMPARE(section.status()->text(), u"Record a local voice memo."_s);
         QCOMPARE(section.recordButton()->text(), u"Record Voice Memo"_s);
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
     void voiceFolderIsMadeAndOpened()
     {
-        Opened opened(u"voiceMemo"_s);
+        OpenedActions opened(u"voiceMemo"_s);
         auto &section = opened.section<VoiceSection>();
         const QString memos = opened.store->paths().voiceMemosFolder();
         QVERIFY(!QFileInfo::exists(memos));

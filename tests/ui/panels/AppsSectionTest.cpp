@@ -33,7 +33,7 @@ public:
     }
 };
 
-struct Opened
+struct OpenedApps
 {
     TestStore t;
     RecordingOpener opener;
@@ -41,8 +41,8 @@ struct Opened
     AppStore *store = nullptr;
     std::unique_ptr<WidgetPanel> panel;
 
-    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {},
-                    Opener *useOpener = nullptr)
+    explicit OpenedApps(const QString &kind, const QMap<QString, QString> &options = {},
+                        Opener *useOpener = nullptr)
     {
         t.environment.opener = useOpener ? useOpener : &opener;
         t.environment.activator = &activator;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString entry = folder.filePath("org.example.Editor.desktop");
         QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n"));
-        Opened opened(u"appFolder"_s, { { u"paths"_s, entry + u"\n\n/usr/local/bin/tool\n"_s + entry } });
+        OpenedApps opened(u"appFolder"_s, { { u"paths"_s, entry + u"\n\n/usr/local/bin/tool\n"_s + entry } });
         opened.store->apply({ app(41, u"Viewer"_s), app(42, QString()) });
         auto &section = opened.section<AppsSection>();
         QVERIFY(section.chooseButton());
@@ -116,7 +116,8 @@ private Q_SLOTS:
         const QString program = folder.filePath("tool");
         QVERIFY(writeFile(program, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        Opened opened(u"appFolder"_s, { { u"paths"_s, entry + u'\n' + program + u"\n/gone/app.desktop"_s } });
+        OpenedApps opened(u"appFolder"_s,
+                          { { u"paths"_s, entry + u'\n' + program + u"\n/gone/app.desktop"_s } });
         QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
         auto &section = opened.section<AppsSection>();
         opened.panel->show();
@@ -137,7 +138,7 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", folder.path().toUtf8());
         const QString entry = folder.filePath("applications/viewer.desktop");
         QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n"));
-        Opened opened(u"openWindows"_s);
+        OpenedApps opened(u"openWindows"_s);
         opened.store->apply({ app(41, u"Viewer"_s, entry), app(42, u"Bare"_s) });
         QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
         auto &section = opened.section<AppsSection>();
@@ -173,7 +174,7 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", data.filePath("home").toUtf8());
         qputenv("XDG_DATA_DIRS", data.filePath("none").toUtf8());
         DesktopOpener desktop;
-        Opened opened(u"applications"_s, {}, &desktop);
+        OpenedApps opened(u"applications"_s, {}, &desktop);
         QSignalSpy closed(opened.panel.get(), &WidgetPanel::closeRequested);
         auto &section = opened.section<AppsSection>();
         QCOMPARE(section.heading()->text(), u"APPLICATIONS"_s);
@@ -188,12 +189,12 @@ private Q_SLOTS:
 
     void launcherOpensChosenApp()
     {
-        Opened empty(u"appLauncher"_s, { { u"path"_s, QString() } });
+        OpenedApps empty(u"appLauncher"_s, { { u"path"_s, QString() } });
         auto &chooser = empty.section<LauncherSection>();
         QCOMPARE(chooser.chooseButton()->text(), u"Choose an application…"_s);
         QVERIFY(chooser.openButton()->isHidden());
 
-        Opened chosen(u"appLauncher"_s, { { u"path"_s, u"/usr/local/bin/tool"_s } });
+        OpenedApps chosen(u"appLauncher"_s, { { u"path"_s, u"/usr/local/bin/tool"_s } });
         QSignalSpy closed(chosen.panel.get(), &WidgetPanel::closeRequested);
         auto &launcher = chosen.section<LauncherSection>();
         QCOMPARE(launcher.openButton()->text(), u"Open tool"_s);

@@ -13,7 +13,7 @@ DockWidget folderWidget(const QString &path)
     return DockWidget { QUuid::createUuid(), "folderLauncher", {}, { { "path", path } } };
 }
 
-QStringList names(const QList<QUrl> &urls)
+QStringList listingNames(const QList<QUrl> &urls)
 {
     QStringList list;
     for (const QUrl &url : urls) {
@@ -53,7 +53,7 @@ private Q_SLOTS:
         listing.load(folderWidget(folder.filePath("two")), {}, {}, 1);
         QTRY_VERIFY(!listing.isLoading());
         QTest::qWait(200);
-        QCOMPARE(names(listing.files()), QStringList { "second.txt" });
+        QCOMPARE(listingNames(listing.files()), QStringList { "second.txt" });
         QCOMPARE(changed.count(), 3);
 
         // The same key does not read again.
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!listing.isLoading());
         listing.load(folderWidget(folder.filePath("missing")), {}, {}, 0);
         QVERIFY(listing.isLoading());
-        QCOMPARE(names(listing.files()), QStringList { "first.txt" });
+        QCOMPARE(listingNames(listing.files()), QStringList { "first.txt" });
         QTRY_VERIFY(!listing.isLoading());
         QCOMPARE(listing.files(), QList<QUrl>());
         QCOMPARE(listing.error(), "This folder is unavailable: No such file or directory");

@@ -15,15 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Opened
+struct OpenedFiles
 {
     TestStore t;
     RecordingOpener opener;
     AppStore *store = nullptr;
     std::unique_ptr<WidgetPanel> panel;
 
-    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {},
-                    const QStringList &shelf = {})
+    explicit OpenedFiles(const QString &kind, const QMap<QString, QString> &options = {},
+                         const QStringList &shelf = {})
     {
         t.environment.opener = &opener;
         store = &t.create();
@@ -40,7 +40,7 @@ struct Opened
     FilesSection &section() const { return *qobject_cast<FilesSection *>(panel->content()); }
 };
 
-QStringList names(const QList<QUrl> &urls)
+QStringList sectionNames(const QList<QUrl> &urls)
 {
     QStringList list;
     for (const QUrl &url : urls) {
@@ -49,7 +49,7 @@ QStringList names(const QList<QUrl> &urls)
     return list;
 }
 
-void touch(const QString &path, const QDateTime &modified)
+void touchSectionFile(const QString &path, const QDateTime &modified)
 {
     QVERIFY(writeFile(path, "x"));
     QFile file(path);
@@ -69,11 +69,11 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
         for (int i = 0; i < 148; ++i) {
-            touch(folder.filePath(QString("old%1.txt").arg(i)), base.addSecs(i));
+            touchSectionFile(folder.filePath(QString("old%1.txt").arg(i)), base.addSecs(i));
         }
-        touch(folder.filePath("file10"), base.addDays(1));
-        touch(folder.filePath("file2"), base.addDays(1));
-        Opened opened(u"folderLauncher"_s, { { u"path"_s, folder.path() } });
+        touchSectionFile(folder.filePath("file10"), base.addDays(1));
+        touchSectionFile(folder.filePath("file2"), base.addDays(1));
+        OpenedFiles opened(u"folderLauncher"_s, { { u"path"_s, folder.path() } });
         FilesSection &section = opened.section();
         QVERIFY(section.chooseButton());
         QVERIFY(section.folderIconButton());
@@ -82,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(section.isFileLoading());
         QTRY_VERIFY(!section.isFileLoading());
         QCOMPARE(section.listedFiles().size(), 100);
-        QCOMPARE(names(section.listedFiles()).mid(0, 3), (QStringList { "file2", "file10", "old147.txt" }));
+        QCOMPARE(sectionNames(section.listedFiles()).mid(0, 3),
+                 (QStringList { "file2", "file10", "old147.txt" }));
         QCOMPARE(section.rows().size(), 100);
         QVERIFY(section.emptyLabel()->isHidden());
         QVERIFY(!section.rows().constFirst()->removeButton());
@@ -91,7 +92,7 @@ private Q_SLOTS:
     void showsUnreadableFolderMessage()
     {
         QTemporaryDir folder;
-        Opened opened(u"downloads"_s, { { u"path"_s, folder.filePath("missing") } });
+        OpenedFiles opened(u"downloads"_s, { { u"path"_s, folder.filePath("missing") } });
         FilesSection &section = opened.section();
         QVERIFY(!section.chooseButton());
         opened.panel->show();
@@ -105,31 +106,31 @@ private Q_SLOTS:
     void doubleRefreshShowsOnlyTheLastReading()
     {
         QTemporaryDir folder;
-        touch(folder.filePath("first.txt"), QDateTime::currentDateTimeUtc());
-        Opened opened(u"recentFiles"_s, { { u"path"_s, folder.path() } });
+        touchSectionFile(folder.filePath("first.txt"), QDateTime::currentDateTimeUtc());
+        OpenedFiles opened(u"recentFiles"_s, { { u"path"_s, folder.path() } });
         FilesSection &section = opened.section();
         opened.panel->show();
         QTRY_VERIFY(!section.isFileLoading());
-        QCOMPARE(names(section.listedFiles()), QStringList { "first.txt" });
+        QCOMPARE(sectionNames(section.listedFiles()), QStringList { "first.txt" });
 
-        touch(folder.filePath("second.txt"), QDateTime::currentDateTimeUtc().addSecs(60));
+        touchSectionFile(folder.filePath("second.txt"), QDateTime::currentDateTimeUtc().addSecs(60));
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);
         QCOMPARE(section.fileRefresh(), 2);
         QVERIFY(section.isFileLoading());
         QTRY_VERIFY(!section.isFileLoading());
         QTest::qWait(200);
-        QCOMPARE(names(section.listedFiles()), (QStringList { "second.txt", "first.txt" }));
+        QCOMPARE(sectionNames(section.listedFiles()), (QStringList { "second.txt", "first.txt" }));
     }
 
     void closedPanelPublishesNothing()
     {
         QTemporaryDir folder;
         for (int i = 0; i < 500; ++i) {
-            touch(folder.filePath(QString("f%1").arg(i)), QDateTime::currentDateTimeUtc());
+            touchSectionFile(folder.filePath(QString("f%1").arg(i)), QDateTime::currentDateTimeUtc());
         }
-        auto opened = std::make_unique<Opened>(u"recentFiles"_s,
-                                               QMap<QString, QString> { { u"path"_s, folder.path() } });
+        auto opened = std::make_unique<OpenedFiles>(u"recentFiles"_s,
+                                                    QMap<QString, QString> { { u"path"_s, folder.path() } });
         opened->panel->show();
         QVERIFY(opened->section().isFileLoading());
         opened->panel.reset();
@@ -143,7 +144,7 @@ private Q_SLOTS:
         const QString kept = folder.filePath("kept.txt");
         QVERIFY(writeFile(kept, "x"));
         const QString gone = folder.filePath("gone.txt");
-        Opened opened(u"fileShelf"_s, {}, { gone, kept, gone });
+        OpenedFiles opened(u"fileShelf"_s, {}, { gone, kept, gone });
         FilesSection &section = opened.section();
         QVERIFY(section.addButton());
         QVERIFY(!section.chooseButton() && !section.folderIconButton());
@@ -169,7 +170,7 @@ private Q_SLOTS:
 
     void shelfShowsItsEmptyText()
     {
-        Opened opened(u"fileShelf"_s);
+        OpenedFiles opened(u"fileShelf"_s);
         opened.panel->show();
         QTRY_VERIFY(!opened.section().isFileLoading());
         QCOMPARE(opened.section().emptyLabel()->text(),

@@ -26,9 +26,9 @@ const QDateTime today(QDate(2026, 3, 7), QTime(10, 30));
 
 // A store with one widget of the kind, its panel and the panel's section.
 template<typename Section>
-struct Opened : OpenedPanel
+struct OpenedProductivity : OpenedPanel
 {
-    explicit Opened(const QString &kind, const QMap<QString, QString> &options = {})
+    explicit OpenedProductivity(const QString &kind, const QMap<QString, QString> &options = {})
         : OpenedPanel(kind, options, [](AppStore &store) { store.setFrozenDate(today); })
     {
     }
@@ -70,7 +70,7 @@ private Q_SLOTS:
 
 void ProductivitySectionsTest::notesWriteEveryEdit()
 {
-    Opened<NotesSection> notes(u"scratchNote"_s);
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s);
     QPlainTextEdit *editor = notes.section().editor();
     QCOMPARE(editor->toPlainText(), QString());
     QVERIFY(!notes.widget().options.contains(u"text"_s));
@@ -126,14 +126,15 @@ void ProductivitySectionsTest::waterCountsToday()
     if (!goal.isEmpty()) {
         options.insert(u"goal"_s, goal);
     }
-    Opened<WaterSection> water(u"drinkWater"_s, options);
+    OpenedProductivity<WaterSection> water(u"drinkWater"_s, options);
     QCOMPARE(water.section().countLabel()->text(), line);
     QCOMPARE(water.section().bar()->value(), fill);
 }
 
 void ProductivitySectionsTest::waterButtons()
 {
-    Opened<WaterSection> water(u"drinkWater"_s, { { u"day"_s, u"2026-3-6"_s }, { u"glasses"_s, u"7"_s } });
+    OpenedProductivity<WaterSection> water(u"drinkWater"_s,
+                                           { { u"day"_s, u"2026-3-6"_s }, { u"glasses"_s, u"7"_s } });
     buttonTitled(water.section(), u"Drink a glass"_s)->click();
     QCOMPARE(water.option(u"glasses"_s), u"1"_s);
     QCOMPARE(water.option(u"day"_s), u"2026-3-7"_s);
@@ -151,7 +152,7 @@ void ProductivitySectionsTest::waterButtons()
     buttonTitled(water.section(), u"Drink a glass"_s)->click();
     QCOMPARE(water.option(u"glasses"_s), u"2147483647"_s);
 
-    Opened<WaterSection> fresh(u"drinkWater"_s);
+    OpenedProductivity<WaterSection> fresh(u"drinkWater"_s);
     buttonTitled(fresh.section(), u"Reset today"_s)->click();
     QCOMPARE(fresh.option(u"day"_s), u"2026-3-7"_s);
     QCOMPARE(fresh.option(u"glasses"_s), u"0"_s);
@@ -179,14 +180,14 @@ void ProductivitySectionsTest::wholeNumbersStayInRange()
 
 void ProductivitySectionsTest::habitToggleRestoresHistory()
 {
-    Opened<HabitSection> empty(u"habitTracker"_s);
+    OpenedProductivity<HabitSection> empty(u"habitTracker"_s);
     QCOMPARE(empty.section().titleLabel()->text(), u"Daily habit"_s);
     QCOMPARE(empty.section().streakLabel()->text(), u"0 day streak"_s);
     QCOMPARE(empty.section().button()->text(), u"Mark complete today"_s);
 
     const QString history = u"2026-03-06,2026-03-01,2026-03-05"_s;
-    Opened<HabitSection> habit(u"habitTracker"_s,
-                               { { u"history"_s, history }, { u"habit"_s, u"Stretch"_s } });
+    OpenedProductivity<HabitSection> habit(u"habitTracker"_s,
+                                           { { u"history"_s, history }, { u"habit"_s, u"Stretch"_s } });
     QCOMPARE(habit.section().titleLabel()->text(), u"Stretch"_s);
     QCOMPARE(habit.section().streakLabel()->text(), u"2 day streak"_s);
 
@@ -201,7 +202,7 @@ void ProductivitySectionsTest::habitToggleRestoresHistory()
     QCOMPARE(habit.section().button()->text(), u"Mark complete today"_s);
 
     // Ticking the only day off leaves an empty history behind.
-    Opened<HabitSection> once(u"habitTracker"_s);
+    OpenedProductivity<HabitSection> once(u"habitTracker"_s);
     once.section().button()->click();
     once.section().button()->click();
     QVERIFY(once.widget().options.contains(u"history"_s));
@@ -215,7 +216,7 @@ void ProductivitySectionsTest::habitKeepsTheNewestDays()
     for (int offset = 0; offset < 730; ++offset) {
         days.append(first.addDays(offset).toString(u"yyyy-MM-dd"_s));
     }
-    Opened<HabitSection> habit(u"habitTracker"_s, { { u"history"_s, days.join(u',') } });
+    OpenedProductivity<HabitSection> habit(u"habitTracker"_s, { { u"history"_s, days.join(u',') } });
     QCOMPARE(habit.section().streakLabel()->text(), u"730 day streak"_s);
     habit.section().button()->click();
     const QStringList kept = habit.option(u"history"_s).split(u',');
@@ -227,7 +228,7 @@ void ProductivitySectionsTest::habitKeepsTheNewestDays()
 
 void ProductivitySectionsTest::todosAddTrimmedText()
 {
-    Opened<TodoSection> todos(u"quickTodo"_s);
+    OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
     TodoSection &section = todos.section();
     QVERIFY(!section.emptyLabel()->isHidden());
     QVERIFY(!section.addButton()->isEnabled());
@@ -264,7 +265,7 @@ void ProductivitySectionsTest::todosAddTrimmedText()
 
 void ProductivitySectionsTest::todosEditInPlace()
 {
-    Opened<TodoSection> todos(u"quickTodo"_s);
+    OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
     todos.store->addTodo(u"first"_s);
     todos.store->addTodo(u"second"_s);
     TodoSection &section = todos.section();
@@ -281,7 +282,7 @@ void ProductivitySectionsTest::todosEditInPlace()
     QCOMPARE(section.rows().at(0)->field(), field);
 
     // Another to-do widget, in another panel, shows the same list.
-    Opened<TodoSection> other(u"quickTodo"_s);
+    OpenedProductivity<TodoSection> other(u"quickTodo"_s);
     other.store->setConfig(todos.store->config());
     QCOMPARE(other.section().rows().size(), 2);
 
@@ -312,8 +313,8 @@ void ProductivitySectionsTest::timerDuration()
 {
     QFETCH(QString, text);
     QFETCH(QString, stored);
-    Opened<TimerSection> timer(u"timer"_s,
-                               { { u"minutes"_s, u"10"_s }, { u"deadline"_s, u"1772900000.0"_s } });
+    OpenedProductivity<TimerSection> timer(
+        u"timer"_s, { { u"minutes"_s, u"10"_s }, { u"deadline"_s, u"1772900000.0"_s } });
     TimerSection &section = timer.section();
     QCOMPARE(section.minutesField()->text(), u"10"_s);
     QCOMPARE(section.startButton()->text(), u"Pause"_s);
@@ -336,17 +337,17 @@ void ProductivitySectionsTest::timerDuration()
 
 void ProductivitySectionsTest::timerShowsItsKind()
 {
-    Opened<TimerSection> countdown(u"timer"_s, { { u"minutes"_s, u"0.5"_s } });
+    OpenedProductivity<TimerSection> countdown(u"timer"_s, { { u"minutes"_s, u"0.5"_s } });
     QCOMPARE(countdown.section().timeLabel()->text(), u"00:30"_s);
     QVERIFY(countdown.section().headingLabel()->isHidden());
     QVERIFY(countdown.section().skipButton()->isHidden());
 
-    Opened<TimerSection> stopwatch(u"stopwatch"_s, { { u"elapsed"_s, u"3725"_s } });
+    OpenedProductivity<TimerSection> stopwatch(u"stopwatch"_s, { { u"elapsed"_s, u"3725"_s } });
     QCOMPARE(stopwatch.section().timeLabel()->text(), u"1:02:05"_s);
     QVERIFY(stopwatch.section().durationRow()->isHidden());
     QVERIFY(stopwatch.section().skipButton()->isHidden());
 
-    Opened<TimerSection> pomodoro(u"pomodoro"_s, { { u"sessions"_s, u"2.9"_s } });
+    OpenedProductivity<TimerSection> pomodoro(u"pomodoro"_s, { { u"sessions"_s, u"2.9"_s } });
     QCOMPARE(pomodoro.section().minutesField()->text(), u"25"_s);
     QCOMPARE(pomodoro.section().headingLabel()->text(), u"Focus"_s);
     QCOMPARE(pomodoro.section().sessionsLabel()->text(), u"2 focus sessions completed"_s);
@@ -356,14 +357,14 @@ void ProductivitySectionsTest::timerShowsItsKind()
     QCOMPARE(TimerSection::pomodoroPhase(u"shortBreak"_s), u"Short break"_s);
     QCOMPARE(TimerSection::pomodoroPhase(u"other"_s), u"Short break"_s);
 
-    Opened<TimerSection> posture(u"posture"_s);
+    OpenedProductivity<TimerSection> posture(u"posture"_s);
     QCOMPARE(posture.section().headingLabel()->text(), u"Seated"_s);
     QCOMPARE(TimerSection::posturePhase(u"STANDING up"_s), u"Standing Up"_s);
 }
 
 void ProductivitySectionsTest::timerSkipsAPhase()
 {
-    Opened<TimerSection> pomodoro(u"pomodoro"_s, { { u"remaining"_s, u"600"_s } });
+    OpenedProductivity<TimerSection> pomodoro(u"pomodoro"_s, { { u"remaining"_s, u"600"_s } });
     pomodoro.section().skipPhase();
     QCOMPARE(pomodoro.option(u"sessions"_s), u"1"_s);
     QCOMPARE(pomodoro.option(u"phase"_s), u"shortBreak"_s);
@@ -372,7 +373,7 @@ void ProductivitySectionsTest::timerSkipsAPhase()
     QCOMPARE(pomodoro.section().startButton()->text(), u"Start"_s);
     QCOMPARE(pomodoro.section().headingLabel()->text(), u"Short break"_s);
 
-    Opened<TimerSection> posture(u"posture"_s);
+    OpenedProductivity<TimerSection> posture(u"posture"_s);
     posture.section().skipPhase();
     QCOMPARE(posture.option(u"phase"_s), u"standing"_s);
 }

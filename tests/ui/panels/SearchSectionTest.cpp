@@ -19,13 +19,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Records the web addresses handed to the desktop instead of opening them.
-class LinkRecorder : public QObject
+class SearchLinkRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    LinkRecorder() { QDesktopServices::setUrlHandler(u"https"_s, this, "record"); }
-    ~LinkRecorder() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    SearchLinkRecorder() { QDesktopServices::setUrlHandler(u"https"_s, this, "record"); }
+    ~SearchLinkRecorder() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
 
     QList<QUrl> opened;
 
@@ -33,13 +33,13 @@ public Q_SLOTS:
     void record(const QUrl &url) { opened.append(url); }
 };
 
-struct Opened
+struct OpenedSearch
 {
     TestStore t;
     RecordingOpener opener;
     std::unique_ptr<WidgetPanel> panel;
 
-    explicit Opened(const QString &kind)
+    explicit OpenedSearch(const QString &kind)
     {
         t.environment.opener = &opener;
         AppStore &store = t.create();
@@ -79,8 +79,8 @@ private Q_SLOTS:
 
     void webVariantOpensEngine()
     {
-        LinkRecorder links;
-        Opened opened(u"webSearch"_s);
+        SearchLinkRecorder links;
+        OpenedSearch opened(u"webSearch"_s);
         SearchSection &section = opened.section();
         QVERIFY(section.isWeb());
         QCOMPARE(section.field()->placeholderText(), u"Search the web"_s);
@@ -103,7 +103,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(home.filePath(QString("Notes/budget %1.txt").arg(i, 3, 10, QChar('0'))), "x"));
         }
         qputenv("HOME", home.path().toUtf8());
-        Opened opened(u"finderSearch"_s);
+        OpenedSearch opened(u"finderSearch"_s);
         SearchSection &section = opened.section();
         QVERIFY(!section.isWeb());
         QCOMPARE(section.field()->placeholderText(), u"Search files by name"_s);

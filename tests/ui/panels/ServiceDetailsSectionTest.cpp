@@ -7,10 +7,13 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/IntegrationSection.h"
+#include "ui/panels/sections/OAuthConnectView.h"
 #include "ui/system/LinkButton.h"
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -278,6 +281,28 @@ private Q_SLOTS:
         QCOMPARE(opened.option(WidgetOption::connectionMode), u"perplexitySession"_s);
         QVERIFY(!opened.widget().options.contains(WidgetOption::endpoint));
         QTRY_VERIFY(opened.panel->findChild<ServiceDetailsSection *>()->refreshButton());
+    }
+
+    // A sign-in may wait for the browser while the widget changes; the form and what was typed
+    // in it stay.
+    void signInFormOutlivesChangesOfTheWidget()
+    {
+        OpenedPanel opened(u"gmailUnreadSummary"_s);
+        auto *section = opened.panel->findChild<ServiceDetailsSection *>();
+        QVERIFY(section);
+        QPointer<OAuthConnectView> form = section->connectForm();
+        QVERIFY(form);
+        form->clientIDField()->setText(u"typed-id"_s);
+        DockWidget renamed = opened.widget();
+        renamed.title = u"Inbox"_s;
+        opened.store->update(renamed);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.widget().title, u"Inbox"_s);
+        QCOMPARE(section->connectForm(), form.data());
+        QCOMPARE(form->clientIDField()->text(), u"typed-id"_s);
+
+        OpenedPanel other(u"claudePlanUsage"_s);
+        QVERIFY(!other.panel->findChild<ServiceDetailsSection *>()->connectForm());
     }
 
     // What the stored value brings: the value line, its subtitle, and the details.

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template<typename Section>
-struct Opened : OpenedPanel
+struct OpenedTools : OpenedPanel
 {
     using OpenedPanel::OpenedPanel;
     Section &section() const { return OpenedPanel::section<Section>(); }
@@ -35,18 +35,18 @@ QString clipboardText()
 }
 
 // Records the links handed to the desktop instead of opening them.
-class LinkRecorder : public QObject
+class ToolLinkRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    LinkRecorder()
+    ToolLinkRecorder()
     {
         for (const QString &scheme : { u"http"_s, u"https"_s, u"file"_s, u"ftp"_s }) {
             QDesktopServices::setUrlHandler(scheme, this, "record");
         }
     }
-    ~LinkRecorder() override
+    ~ToolLinkRecorder() override
     {
         for (const QString &scheme : { u"http"_s, u"https"_s, u"file"_s, u"ftp"_s }) {
             QDesktopServices::unsetUrlHandler(scheme);
@@ -105,7 +105,7 @@ void ToolSectionsTest::formatsForTheLocale()
 void ToolSectionsTest::calculatorShowsResultsAndSentences()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Opened<CalculatorSection> calculator(u"calculator"_s);
+    OpenedTools<CalculatorSection> calculator(u"calculator"_s);
     CalculatorSection &section = calculator.section();
     QVERIFY(!section.copyButton()->isEnabled());
     QCOMPARE(section.resultLabel()->text(), u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
@@ -148,7 +148,7 @@ void ToolSectionsTest::colorStoresHexText()
 {
     QFETCH(QColor, color);
     QFETCH(QString, hex);
-    Opened<ColorSection> picker(u"colorPicker"_s);
+    OpenedTools<ColorSection> picker(u"colorPicker"_s);
     picker.section().pick(color);
     QCOMPARE(picker.option(u"hex"_s), hex);
     QCOMPARE(picker.section().hexLabel()->text(), hex);
@@ -156,7 +156,7 @@ void ToolSectionsTest::colorStoresHexText()
 
 void ToolSectionsTest::colorShowsTheStoredText()
 {
-    Opened<ColorSection> missing(u"colorPicker"_s);
+    OpenedTools<ColorSection> missing(u"colorPicker"_s);
     QCOMPARE(missing.section().hexLabel()->text(), u"#00A8FF"_s);
     for (QPushButton *button : missing.section().findChildren<QPushButton *>()) {
         if (button->text() == "Copy HEX"_L1) {
@@ -165,14 +165,14 @@ void ToolSectionsTest::colorShowsTheStoredText()
     }
     QCOMPARE(clipboardText(), u"#00A8FF"_s);
 
-    Opened<ColorSection> typed(u"colorPicker"_s, { { u"hex"_s, u"blue"_s } });
+    OpenedTools<ColorSection> typed(u"colorPicker"_s, { { u"hex"_s, u"blue"_s } });
     QCOMPARE(typed.section().hex(), u"blue"_s);
     QCOMPARE(typed.section().hexLabel()->text(), u"blue"_s);
 }
 
 void ToolSectionsTest::emojiCopiesAndRemembers()
 {
-    Opened<EmojiSection> emoji(u"emojiRecents"_s);
+    OpenedTools<EmojiSection> emoji(u"emojiRecents"_s);
     QCOMPARE(EmojiSection::emoji().size(), 28);
     const QList<QAbstractButton *> buttons = emoji.section().buttons();
     QCOMPARE(buttons.size(), 28);
@@ -189,7 +189,7 @@ void ToolSectionsTest::emojiCopiesAndRemembers()
 
 void ToolSectionsTest::bookmarksValidateAndDeduplicate()
 {
-    Opened<BookmarksSection> bookmarks(u"bookmarks"_s);
+    OpenedTools<BookmarksSection> bookmarks(u"bookmarks"_s);
     BookmarksSection &section = bookmarks.section();
     QVERIFY(!section.saveButton()->isEnabled());
 
@@ -224,9 +224,9 @@ void ToolSectionsTest::bookmarksValidateAndDeduplicate()
 
 void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
 {
-    LinkRecorder recorder;
+    ToolLinkRecorder recorder;
     // Lists also arrive by import, Space or transfer, so what is stored is checked on opening.
-    Opened<BookmarksSection> bookmarks(
+    OpenedTools<BookmarksSection> bookmarks(
         u"bookmarks"_s,
         { { u"urls"_s, u"file:///etc/passwd\n\nftp://example.org\nhttps://example.org/a"_s } });
     BookmarksSection &section = bookmarks.section();
@@ -248,7 +248,7 @@ void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()
 void ToolSectionsTest::converterConvertsUnits()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Opened<ConverterSection> converter(u"converter"_s);
+    OpenedTools<ConverterSection> converter(u"converter"_s);
     ConverterSection &section = converter.section();
     QCOMPARE(section.groupBox()->currentText(), u"Length"_s);
     QCOMPARE(section.amountField()->text(), u"1"_s);

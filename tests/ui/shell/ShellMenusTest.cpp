@@ -97,7 +97,7 @@ QColor mostCommon(const QImage &image)
     return QColor::fromRgba(common);
 }
 
-QAction *find(const QMenu &menu, const QString &title)
+QAction *findAction(const QMenu &menu, const QString &title)
 {
     for (QAction *action : menu.actions()) {
         if (action->text() == title) {
@@ -218,10 +218,10 @@ private Q_SLOTS:
         QFETCH(QKeySequence, key);
         QFETCH(ShellCommand, command);
 
-        QAction *submenu = find(m_item->menu(), u"Halvorn"_s);
+        QAction *submenu = findAction(m_item->menu(), u"Halvorn"_s);
         QVERIFY(submenu && submenu->menu());
         QCOMPARE(submenu->menu()->actions(), m_application.items());
-        QAction *item = find(*submenu->menu(), title);
+        QAction *item = findAction(*submenu->menu(), title);
         QVERIFY(item);
         QCOMPARE(item->shortcut(), key);
         QCOMPARE(m_application.keyedActions().contains(item), !key.isEmpty());
@@ -344,7 +344,7 @@ private Q_SLOTS:
         const std::unique_ptr<QMenu> other(m_application.submenu());
         QCOMPARE(other->title(), u"Halvorn"_s);
         QCOMPARE(other->actions(), m_application.items());
-        QVERIFY(other.get() != find(m_item->menu(), u"Halvorn"_s)->menu());
+        QVERIFY(other.get() != findAction(m_item->menu(), u"Halvorn"_s)->menu());
     }
 
     void closeClosesTheActiveWindow()
@@ -385,7 +385,7 @@ private Q_SLOTS:
         useScheme(scheme);
         const QColor expected = QApplication::palette("QMenu").color(group, role);
         for (const QString &title : { u"Settings…"_s, u"Layout"_s, u"Help"_s, u"Quit Halvorn"_s }) {
-            const QAction *action = find(m_item->menu(), title);
+            const QAction *action = findAction(m_item->menu(), title);
             QVERIFY2(action && !action->icon().isNull(), qPrintable(title));
             const QColor ink = inkOf(action->icon().pixmap(QSize(16, 16), 2.0, mode).toImage());
             // Within rounding: a colour of the palette may be translucent.
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         const QImage image = menu.grab().toImage();
         menu.hide();
-        QAction *settings = find(menu, u"Settings…"_s);
+        QAction *settings = findAction(menu, u"Settings…"_s);
         const QRect row = menu.actionGeometry(settings);
         const QColor background = mostCommon(image.copy(row));
         const QImage icon = image.copy(QRect(row.left(), row.top(), row.height() + 8, row.height()));

@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
+QString runProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -48,19 +48,19 @@ QString run(const QString &program, const QStringList &arguments)
 // Presses keys as the keyboard would, to whichever window holds it.
 void press(const QString &keys)
 {
-    run(u"xdotool"_s, { u"key"_s, keys });
+    runProgram(u"xdotool"_s, { u"key"_s, keys });
 }
 
 // The window that has the keyboard focus, by the X server.
 quint64 focusedWindow()
 {
-    return run(u"xdotool"_s, { u"getwindowfocus"_s }).toULongLong();
+    return runProgram(u"xdotool"_s, { u"getwindowfocus"_s }).toULongLong();
 }
 
 // The window's place and size on the screen, by the X server.
-QRect placeOf(const QWidget &window)
+QRect shellPlaceOf(const QWidget &window)
 {
-    const QString out = run(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
+    const QString out = runProgram(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
     const auto number = [&](const QString &label) {
         return QRegularExpression(QRegularExpression::escape(label) + u":\\s+(-?\\d+)"_s)
             .match(out)
@@ -130,9 +130,10 @@ public:
     {
         m_process.start(QStringLiteral(HALVORN_X11_TEST_WINDOW), { u"--title"_s, title });
         QVERIFY(m_process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!run(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).isEmpty(), 10000);
-        id = run(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).section(u'\n', 0, 0).toULongLong();
-        run(u"wmctrl"_s, { u"-a"_s, title });
+        QTRY_VERIFY_WITH_TIMEOUT(!runProgram(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).isEmpty(),
+                                 10000);
+        id = runProgram(u"xdotool"_s, { u"search"_s, u"--name"_s, title }).section(u'\n', 0, 0).toULongLong();
+        runProgram(u"wmctrl"_s, { u"-a"_s, title });
         QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), id, 10000);
     }
     ~OtherWindow()
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(panel.view());
         QTRY_VERIFY(panel.window()->isVisible());
         QCOMPARE(panel.view()->message(), conflict);
-        const int withMessage = placeOf(*panel.window()).height();
+        const int withMessage = shellPlaceOf(*panel.window()).height();
         QCOMPARE(withMessage, panel.view()->sizeHint().height());
         QVERIFY(!panel.view()->messageFrame().isEmpty());
 
@@ -376,7 +377,7 @@ private Q_SLOTS:
         hotKeys.setup();
         QCOMPARE(store.error(), std::nullopt);
         QCOMPARE(panel.view()->message(), QString());
-        QTRY_VERIFY(placeOf(*panel.window()).height() < withMessage);
+        QTRY_VERIFY(shellPlaceOf(*panel.window()).height() < withMessage);
         panel.hide();
     }
 
@@ -439,7 +440,7 @@ private Q_SLOTS:
             bar.show();
             shown = bar.window();
             QTRY_COMPARE(QApplication::activePopupWidget(), shown.data());
-            run(u"xdotool"_s, { u"type"_s, u"al"_s });
+            runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
             QTRY_COMPARE(bar.model()->query(), u"al"_s);
         } else {
             statusPanel.show(QRect(600, 0, 24, 24), store);
@@ -484,13 +485,13 @@ private Q_SLOTS:
         // 640 × 58, centred, its top a third of the visible height down.
         const QRect visible = QApplication::primaryScreen()->availableGeometry();
         QCOMPARE(visible, QRect(0, 0, 1200, 900));
-        QTRY_COMPARE(placeOf(*bar.window()), QRect(280, 300, 640, 58));
+        QTRY_COMPARE(shellPlaceOf(*bar.window()), QRect(280, 300, 640, 58));
 
-        run(u"xdotool"_s, { u"type"_s, u"al"_s });
+        runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
         QTRY_COMPARE(bar.model()->query(), u"al"_s);
         QTRY_COMPARE(bar.model()->results().size(), 3);
         // The window grew to show them.
-        QTRY_COMPARE(placeOf(*bar.window()).height(), 58 + 3 * 44 + 8);
+        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 3 * 44 + 8);
         QCOMPARE(bar.model()->selectedIndex(), 0);
         press(u"Down"_s);
         QTRY_COMPARE(bar.model()->selectedIndex(), 1);
@@ -578,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
-        QTRY_COMPARE(placeOf(*first).size(), size);
+        QTRY_COMPARE(shellPlaceOf(*first).size(), size);
 
         // Another window comes in front; opening this one again brings it forward.
         OtherWindow other(u"Other"_s);

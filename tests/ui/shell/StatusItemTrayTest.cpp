@@ -100,13 +100,13 @@ MenuNode readNode(const QDBusArgument &argument)
     return node;
 }
 
-const MenuNode *find(const MenuNode &node, const QString &label)
+const MenuNode *findMenuNode(const MenuNode &node, const QString &label)
 {
     if (node.label() == label) {
         return &node;
     }
     for (const MenuNode &child : node.children) {
-        if (const MenuNode *found = find(child, label)) {
+        if (const MenuNode *found = findMenuNode(child, label)) {
             return found;
         }
     }
@@ -218,8 +218,8 @@ private Q_SLOTS:
     void theExportedMenuOffersTheApplicationMenu()
     {
         std::optional<MenuNode> menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && find(*menu, u"Halvorn"_s), 10000);
-        const MenuNode *application = find(*menu, u"Halvorn"_s);
+        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && findMenuNode(*menu, u"Halvorn"_s), 10000);
+        const MenuNode *application = findMenuNode(*menu, u"Halvorn"_s);
         QStringList titles;
         for (const MenuNode &entry : application->children) {
             titles.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s
@@ -231,7 +231,7 @@ private Q_SLOTS:
                                 u"Quit Halvorn"_s }));
 
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
-        const MenuNode *commandBar = find(*application, u"Command Bar"_s);
+        const MenuNode *commandBar = findMenuNode(*application, u"Command Bar"_s);
         QDBusMessage click = QDBusMessage::createMethodCall(itemService(), u"/MenuBar"_s,
                                                             u"com.canonical.dbusmenu"_s, u"Event"_s);
         click << commandBar->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
@@ -256,7 +256,7 @@ private:
     QStringList tickedLayouts()
     {
         const std::optional<MenuNode> menu = exportedMenu();
-        const MenuNode *submenu = menu ? find(*menu, u"Layout"_s) : nullptr;
+        const MenuNode *submenu = menu ? findMenuNode(*menu, u"Layout"_s) : nullptr;
         if (!submenu) {
             return { u"(no layout menu)"_s };
         }

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The window's place and size on the screen, by the X server.
-QRect placeOf(const QWidget &window)
+QRect panelPlaceOf(const QWidget &window)
 {
     QProcess process;
     process.start(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) });
@@ -175,14 +175,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(!window.presentation().driver().isRunning());
         QTest::qWait(200);
-        const QRect before = placeOf(window);
+        const QRect before = panelPlaceOf(window);
 
         // Each to-do adds a row: the panel grows.
         for (int i = 0; i < 6; ++i) {
             store.addTodo(u"Errand %1"_s.arg(i + 1));
         }
-        QTRY_VERIFY(placeOf(window).height() > before.height() + 40);
-        const QRect after = placeOf(window);
+        QTRY_VERIFY(panelPlaceOf(window).height() > before.height() + 40);
+        const QRect after = panelPlaceOf(window);
         QCOMPARE(after.x(), before.x());
         if (topDock) {
             QCOMPARE(after.top(), before.top());

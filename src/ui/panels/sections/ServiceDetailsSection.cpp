@@ -3,12 +3,15 @@
 #include "model/Catalog.h"
 #include "model/WidgetOption.h"
 #include "services/connection/ConnectedService.h"
+#include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/OAuthConnectView.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/system/LinkButton.h"
 #include "ui/tiles/charts/Sparkline.h"
 
@@ -138,16 +141,23 @@ ServiceDetailsSection::ServiceDetailsSection(WidgetPanel &panel, QWidget *parent
     : QWidget(parent)
     , m_panel(panel)
 {
-    m_column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(14);
+    m_connectSlot = new QVBoxLayout;
+    m_connectSlot->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_connectSlot);
+    m_column = new QVBoxLayout;
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
+    outer->addLayout(m_column);
     connect(&m_panel, &WidgetPanel::changed, this, &ServiceDetailsSection::evaluate);
     evaluate();
 }
 
 bool ServiceDetailsSection::isOAuthKind(const QString &kind)
 {
-    return kind.startsWith("gmail"_L1) || kind == "dropbox"_L1 || kind == "socialTikTok"_L1;
+    return OAuthProviders::match(kind).has_value();
 }
 
 ServiceDetailsSection::ConnectionView ServiceDetailsSection::connectionView(const QString &kind)
@@ -235,6 +245,26 @@ void ServiceDetailsSection::signInToPerplexity()
     m_panel.operations().update(changed);
 }
 
+void ServiceDetailsSection::keepConnectForm(const DockWidget &widget)
+{
+    // The form outlives the column's rebuilds: it holds a sign-in that may be waiting for the
+    // browser, and a new value or an edit of the widget must not cancel it.
+    const std::optional<OAuthProvider> provider = OAuthProviders::match(widget.kind);
+    if (m_connect && provider == m_connectProvider) {
+        return;
+    }
+    if (m_connect) {
+        m_connect->hide();
+        m_connect->deleteLater();
+        m_connect = nullptr;
+    }
+    m_connectProvider = provider;
+    if (provider) {
+        m_connect = new OAuthConnectView(m_panel.store(), widget, *provider, this);
+        m_connectSlot->addWidget(m_connect);
+    }
+}
+
 void ServiceDetailsSection::evaluate()
 {
     // Every item follows from the widget and its value, so the column is laid out afresh.
@@ -242,10 +272,12 @@ void ServiceDetailsSection::evaluate()
     m_items.clear();
     m_valueLabel = m_subtitle = m_explanation = m_detail = m_updated = nullptr;
     m_chart = nullptr;
+    m_details = nullptr;
     m_settings = m_refresh = m_signIn = nullptr;
     m_dashboard = nullptr;
 
     const DockWidget widget = m_panel.widget();
+    keepConnectForm(widget);
     switch (connectionView(widget.kind)) {
     case ConnectionView::none:
         break;
@@ -322,6 +354,9 @@ void ServiceDetailsSection::evaluate()
                 m_chart = new ServiceChart(value.numbers, this);
                 m_column->addWidget(m_chart);
             }
+            m_details = new ServiceDetailsView(this);
+            m_details->setValue(value);
+            m_column->addWidget(m_details);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/connection/OAuthProvider.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -7,9 +9,11 @@
 #include <optional>
 
 class LinkButton;
+class OAuthConnectView;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ServiceDetailsView;
 class WidgetPanel;
 struct DockWidget;
 
@@ -63,11 +67,16 @@ public:
     QWidget *chart() const { return m_chart; }
     QLabel *detailLabel() const { return m_detail; }
     QLabel *updatedLabel() const { return m_updated; }
+    // The browser sign-in form, for the kinds that sign in through the browser.
+    OAuthConnectView *connectForm() const { return m_connect; }
+    // The value's usage windows, figures and rows; present while the value has not failed.
+    ServiceDetailsView *detailsView() const { return m_details; }
 
     // Puts the widget into its Perplexity session mode; a refresh then reads the session.
     void signInToPerplexity();
 
 private:
+    void keepConnectForm(const DockWidget &widget);
     void evaluate();
 
     WidgetPanel &m_panel;
@@ -83,4 +92,8 @@ private:
     QPushButton *m_refresh = nullptr;
     QPushButton *m_signIn = nullptr;
     LinkButton *m_dashboard = nullptr;
+    ServiceDetailsView *m_details = nullptr;
+    QVBoxLayout *m_connectSlot;
+    OAuthConnectView *m_connect = nullptr;
+    std::optional<OAuthProvider> m_connectProvider;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double lineWidth = 2;
+constexpr double sparkLineWidth = 2;
 
 } // namespace
 
@@ -29,7 +29,7 @@ void Sparkline::paint(QPainter &painter, const QRectF &rect, ColorScheme scheme)
     }
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(m_color.resolve(scheme), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(m_color.resolve(scheme), sparkLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
     painter.restore();
 }

@@ -12,9 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 2;
+constexpr double digitalSpacing = 2;
 constexpr double smallestScale = 0.6;
-const TextStyle dateStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard };
+const TextStyle digitalDateStyle { Theme::TextSize::micro, Theme::TextWeight::medium,
+                                   Theme::TextFace::standard };
 const TextStyle labelStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
 
 std::optional<QString> option(const WidgetContext &context, const QString &key)
@@ -57,11 +58,11 @@ void DigitalClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
                          smallestScale),
     };
     if (texts.size() > 1) {
-        const TextStyle &style = m_context.widget.kind == "digitalClock"_L1 ? dateStyle : labelStyle;
+        const TextStyle &style = m_context.widget.kind == "digitalClock"_L1 ? digitalDateStyle : labelStyle;
         // An empty label keeps its line.
         FacePiece second = FaceLayout::text(texts.at(1), style, muted, frame.width());
         second.size.setHeight(style.lineHeight());
         pieces.append(second);
     }
-    FaceLayout::drawCentred(painter, frame, FaceLayout::column(pieces, spacing));
+    FaceLayout::drawCentred(painter, frame, FaceLayout::column(pieces, digitalSpacing));
 }

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 4;
+constexpr double worldSpacing = 4;
 constexpr double offsetWidth = 18;
 const TextStyle rowStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
 const TextStyle timeStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
@@ -37,10 +37,11 @@ void WorldClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme s
                                                  [label, muted](QPainter &p, const QRectF &rect) {
                                                      rowStyle.drawLine(p, rect, label, muted, Qt::AlignRight);
                                                  });
-        const double placeWidth = frame.width() - time.size.width() - offsetWidth - 3 * spacing;
+        const double placeWidth = frame.width() - time.size.width() - offsetWidth - 3 * worldSpacing;
         const FacePiece place = FaceLayout::text(WorldClock::placeName(entry.zone), rowStyle, primary,
                                                  std::max(0.0, placeWidth));
-        rows.append(FaceLayout::row({ place, FaceLayout::spacer(), time, offset }, spacing, frame.width()));
+        rows.append(
+            FaceLayout::row({ place, FaceLayout::spacer(), time, offset }, worldSpacing, frame.width()));
     }
-    FaceLayout::drawCentred(painter, frame, FaceLayout::column(rows, spacing));
+    FaceLayout::drawCentred(painter, frame, FaceLayout::column(rows, worldSpacing));
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr double spacing = 4;
-const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+constexpr double actionSpacing = 4;
+const TextStyle actionTitleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                                   Theme::TextFace::standard };
 
 } // namespace
 
@@ -21,10 +22,10 @@ ActionTile::ActionTile(const WidgetContext &context, QObject *parent)
 
 void ActionTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const WrappedText title(titleStyle, m_title, frame.width(), 0);
-    const double top = frame.center().y() - (iconSize + spacing + title.height()) / 2;
+    const WrappedText title(actionTitleStyle, m_title, frame.width(), 0);
+    const double top = frame.center().y() - (iconSize + actionSpacing + title.height()) / 2;
     AssetIcon(m_definition, iconSize)
         .paint(painter, QRectF(frame.left(), top, frame.width(), iconSize), scheme);
-    title.draw(painter, QPointF(frame.left(), top + iconSize + spacing),
+    title.draw(painter, QPointF(frame.left(), top + iconSize + actionSpacing),
                ThemeColor::primary().resolve(scheme), Qt::AlignHCenter);
 }

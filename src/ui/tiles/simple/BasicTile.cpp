@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr double spacing = 6;
+constexpr double basicSpacing = 6;
 const TextStyle symbolStyle { Theme::TextSize::title, Theme::TextWeight::regular, Theme::TextFace::standard };
-const TextStyle captionStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
-                               Theme::TextFace::standard };
+const TextStyle basicCaptionStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                                    Theme::TextFace::standard };
 
 } // namespace
 
@@ -36,16 +36,16 @@ ThemeColor BasicTile::accent(const AppStore &store)
 void BasicTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
-    const double captionHeight = captionStyle.lineHeight();
-    const double top = frame.center().y() - (symbolSide + spacing + captionHeight) / 2;
+    const double captionHeight = basicCaptionStyle.lineHeight();
+    const double top = frame.center().y() - (symbolSide + basicSpacing + captionHeight) / 2;
 
     const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
 
     // One line: a caption a little too long for a narrow tile shrinks before its end is cut.
-    const FacePiece caption
-        = FaceLayout::text(m_title, captionStyle, ThemeColor::primary().resolve(scheme), frame.width(), 0.8);
+    const FacePiece caption = FaceLayout::text(m_title, basicCaptionStyle,
+                                               ThemeColor::primary().resolve(scheme), frame.width(), 0.8);
     caption.draw(painter,
                  QPointF(frame.center().x() - caption.size.width() / 2,
-                         top + symbolSide + spacing + (captionHeight - caption.size.height()) / 2));
+                         top + symbolSide + basicSpacing + (captionHeight - caption.size.height()) / 2));
 }

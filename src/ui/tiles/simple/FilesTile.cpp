@@ -15,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 2;
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::largeTitle));
-const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+constexpr double filesSpacing = 2;
+const double filesSymbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::largeTitle));
+const TextStyle filesTitleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                                  Theme::TextFace::standard };
 // The copy ring at the symbol's top right corner.
 constexpr double ringSide = 11;
 constexpr double ringWidth = 2.5;
@@ -49,9 +50,9 @@ void FilesTile::followCopies()
 
 void FilesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const double titleHeight = titleStyle.lineHeight();
-    const double top = frame.center().y() - (symbolSide + spacing + titleHeight) / 2;
-    const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    const double titleHeight = filesTitleStyle.lineHeight();
+    const double top = frame.center().y() - (filesSymbolSide + filesSpacing + titleHeight) / 2;
+    const QRectF symbolBox(frame.center().x() - filesSymbolSide / 2, top, filesSymbolSide, filesSymbolSide);
     // A full folder reads as cyan; the trash stays quiet. A monochrome dock greys both.
     const ThemeColor tint = m_trash ? ThemeColor::muted() : ThemeColor::hue(ThemeColor::Hue::cyan);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, tint.resolve(scheme));
@@ -69,7 +70,7 @@ void FilesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
         painter.drawArc(ring, 90 * 16, span);
         painter.restore();
     }
-    titleStyle.drawLine(painter,
-                        QRectF(frame.left(), symbolBox.bottom() + spacing, frame.width(), titleHeight),
-                        m_title, ThemeColor::primary().resolve(scheme));
+    filesTitleStyle.drawLine(
+        painter, QRectF(frame.left(), symbolBox.bottom() + filesSpacing, frame.width(), titleHeight), m_title,
+        ThemeColor::primary().resolve(scheme));
 }

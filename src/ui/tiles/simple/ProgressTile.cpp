@@ -11,10 +11,11 @@
 
 namespace {
 
-constexpr double spacing = 6;
+constexpr double progressSpacing = 6;
 constexpr double headerSpacing = 8;
 constexpr double barHeight = 5;
-const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+const TextStyle progressTitleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                                     Theme::TextFace::standard };
 const TextStyle percentStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::numeric };
 
 } // namespace
@@ -31,18 +32,18 @@ ProgressTile::ProgressTile(const WidgetContext &context, QObject *parent)
 void ProgressTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QColor ink = ThemeColor::primary().resolve(scheme);
-    const double rowHeight = std::max(titleStyle.lineHeight(), percentStyle.lineHeight());
-    const double top = frame.center().y() - (rowHeight + spacing + barHeight) / 2;
+    const double rowHeight = std::max(progressTitleStyle.lineHeight(), percentStyle.lineHeight());
+    const double top = frame.center().y() - (rowHeight + progressSpacing + barHeight) / 2;
 
     const double percentWidth = std::min(percentStyle.width(m_percent) + 1, frame.width());
     percentStyle.drawLine(painter, QRectF(frame.right() - percentWidth, top, percentWidth, rowHeight),
                           m_percent, ink, Qt::AlignRight);
-    titleStyle.drawLine(
+    progressTitleStyle.drawLine(
         painter,
         QRectF(frame.left(), top, std::max(frame.width() - percentWidth - headerSpacing, 0.0), rowHeight),
         m_title, ink, Qt::AlignLeft);
 
-    const QRectF track(frame.left(), top + rowHeight + spacing, frame.width(), barHeight);
+    const QRectF track(frame.left(), top + rowHeight + progressSpacing, frame.width(), barHeight);
     const double radius = barHeight / 2;
     painter.save();
     painter.setPen(Qt::NoPen);

@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 8;
+constexpr double searchSpacing = 8;
 const TextStyle promptStyle { Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard };
 // The glass takes the size of the prompt's text.
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(promptStyle.size));
+const double searchSymbolSide = SymbolCatalog::side(Theme::pointSize(promptStyle.size));
 
 } // namespace
 
@@ -26,9 +26,10 @@ SearchTile::SearchTile(const WidgetContext &context, QObject *parent)
 
 void SearchTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const QRectF symbolBox(frame.left(), frame.center().y() - symbolSide / 2, symbolSide, symbolSide);
+    const QRectF symbolBox(frame.left(), frame.center().y() - searchSymbolSide / 2, searchSymbolSide,
+                           searchSymbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, u"magnifyingglass"_s, m_accent.resolve(scheme));
-    const double left = symbolBox.right() + spacing;
+    const double left = symbolBox.right() + searchSpacing;
     const WrappedText prompt(promptStyle, m_prompt, frame.right() - left, 0);
     prompt.draw(painter, QPointF(left, frame.center().y() - prompt.height() / 2),
                 ThemeColor::muted().resolve(scheme));

@@ -15,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 2;
+constexpr double timerSpacing = 2;
 constexpr double captionSpacing = 4;
-const TextStyle captionStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::standard };
+const TextStyle timerCaptionStyle { Theme::TextSize::micro, Theme::TextWeight::bold,
+                                    Theme::TextFace::standard };
 const TextStyle clockStyle { Theme::TextSize::largeTitle, Theme::TextWeight::bold, Theme::TextFace::numeric };
 
 } // namespace
@@ -61,24 +62,25 @@ void TimerTile::follow(const QDateTime &now)
 
 void TimerTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const double captionHeight = captionStyle.lineHeight();
+    const double captionHeight = timerCaptionStyle.lineHeight();
     const double clockHeight = clockStyle.lineHeight();
-    const double top = frame.center().y() - (captionHeight + spacing + clockHeight) / 2;
+    const double top = frame.center().y() - (captionHeight + timerSpacing + clockHeight) / 2;
     const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
 
     // The symbol and caption are centred together; a long caption is cut at its end.
-    const double symbolSide = SymbolCatalog::side(Theme::pointSize(captionStyle.size));
+    const double symbolSide = SymbolCatalog::side(Theme::pointSize(timerCaptionStyle.size));
     const double textWidth
-        = std::min(captionStyle.width(m_caption) + 1, frame.width() - symbolSide - captionSpacing);
+        = std::min(timerCaptionStyle.width(m_caption) + 1, frame.width() - symbolSide - captionSpacing);
     const double rowWidth = symbolSide + captionSpacing + std::max(textWidth, 0.0);
     const double left = frame.center().x() - rowWidth / 2;
     SymbolCatalog::shared().draw(painter,
                                  QRectF(left, top + (captionHeight - symbolSide) / 2, symbolSide, symbolSide),
                                  m_symbol, orange);
-    captionStyle.drawLine(painter, QRectF(left + symbolSide + captionSpacing, top, textWidth, captionHeight),
-                          m_caption, orange, Qt::AlignLeft);
+    timerCaptionStyle.drawLine(painter,
+                               QRectF(left + symbolSide + captionSpacing, top, textWidth, captionHeight),
+                               m_caption, orange, Qt::AlignLeft);
 
     clockStyle.drawLine(painter,
-                        QRectF(frame.left(), top + captionHeight + spacing, frame.width(), clockHeight),
+                        QRectF(frame.left(), top + captionHeight + timerSpacing, frame.width(), clockHeight),
                         clockText(), ThemeColor::primary().resolve(scheme));
 }

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 16;
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::heading));
+constexpr double togglesSpacing = 16;
+const double togglesSymbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::heading));
 
 } // namespace
 
@@ -25,13 +25,14 @@ void TogglesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
 {
     static const std::array<QString, 4> symbols { u"wifi"_s, u"sun.max.fill"_s,
                                                   u"dot.radiowaves.left.and.right"_s, u"moon.zzz.fill"_s };
-    const double width = symbols.size() * symbolSide + (symbols.size() - 1) * spacing;
+    const double width = symbols.size() * togglesSymbolSide + (symbols.size() - 1) * togglesSpacing;
     const QColor color = m_accent.resolve(scheme);
     double left = frame.center().x() - width / 2;
     for (const QString &symbol : symbols) {
         SymbolCatalog::shared().draw(
-            painter, QRectF(left, frame.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol,
-            color);
-        left += symbolSide + spacing;
+            painter,
+            QRectF(left, frame.center().y() - togglesSymbolSide / 2, togglesSymbolSide, togglesSymbolSide),
+            symbol, color);
+        left += togglesSymbolSide + togglesSpacing;
     }
 }

@@ -11,10 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 2;
+constexpr double waterSpacing = 2;
 // The drop takes the size of plain body text.
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
-const TextStyle countStyle { Theme::TextSize::heading, Theme::TextWeight::bold, Theme::TextFace::numeric };
+const double waterSymbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+const TextStyle waterCountStyle { Theme::TextSize::heading, Theme::TextWeight::bold,
+                                  Theme::TextFace::numeric };
 const TextStyle unitStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
 
 } // namespace
@@ -28,17 +29,18 @@ WaterTile::WaterTile(const WidgetContext &context, QObject *parent)
 
 void WaterTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const double countHeight = countStyle.lineHeight();
+    const double countHeight = waterCountStyle.lineHeight();
     const double unitHeight = unitStyle.lineHeight();
-    const double top = frame.center().y() - (symbolSide + countHeight + unitHeight + 2 * spacing) / 2;
+    const double top
+        = frame.center().y() - (waterSymbolSide + countHeight + unitHeight + 2 * waterSpacing) / 2;
 
-    const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    const QRectF symbolBox(frame.center().x() - waterSymbolSide / 2, top, waterSymbolSide, waterSymbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, u"drop.fill"_s,
                                  ThemeColor::hue(ThemeColor::Hue::cyan).resolve(scheme));
-    const double countTop = symbolBox.bottom() + spacing;
-    countStyle.drawLine(painter, QRectF(frame.left(), countTop, frame.width(), countHeight), m_line,
-                        ThemeColor::primary().resolve(scheme));
+    const double countTop = symbolBox.bottom() + waterSpacing;
+    waterCountStyle.drawLine(painter, QRectF(frame.left(), countTop, frame.width(), countHeight), m_line,
+                             ThemeColor::primary().resolve(scheme));
     unitStyle.drawLine(painter,
-                       QRectF(frame.left(), countTop + countHeight + spacing, frame.width(), unitHeight),
+                       QRectF(frame.left(), countTop + countHeight + waterSpacing, frame.width(), unitHeight),
                        u"glasses"_s, ThemeColor::muted().resolve(scheme));
 }

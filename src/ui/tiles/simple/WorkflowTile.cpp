@@ -12,9 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double spacing = 2;
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::title));
-const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard };
+constexpr double workflowSpacing = 2;
+const double workflowSymbolSide = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::title));
+const TextStyle workflowTitleStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                                     Theme::TextFace::standard };
 const TextStyle stepStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
 
 } // namespace
@@ -31,16 +32,18 @@ WorkflowTile::WorkflowTile(const WidgetContext &context, QObject *parent)
 
 void WorkflowTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    const double titleHeight = titleStyle.lineHeight();
+    const double titleHeight = workflowTitleStyle.lineHeight();
     const double stepHeight = stepStyle.lineHeight();
-    const double top = frame.center().y() - (symbolSide + titleHeight + stepHeight + 2 * spacing) / 2;
+    const double top
+        = frame.center().y() - (workflowSymbolSide + titleHeight + stepHeight + 2 * workflowSpacing) / 2;
 
-    const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    const QRectF symbolBox(frame.center().x() - workflowSymbolSide / 2, top, workflowSymbolSide,
+                           workflowSymbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
-    const double titleTop = symbolBox.bottom() + spacing;
-    titleStyle.drawLine(painter, QRectF(frame.left(), titleTop, frame.width(), titleHeight), m_title,
-                        ThemeColor::primary().resolve(scheme));
-    stepStyle.drawLine(painter,
-                       QRectF(frame.left(), titleTop + titleHeight + spacing, frame.width(), stepHeight),
-                       m_stepLine, ThemeColor::muted().resolve(scheme));
+    const double titleTop = symbolBox.bottom() + workflowSpacing;
+    workflowTitleStyle.drawLine(painter, QRectF(frame.left(), titleTop, frame.width(), titleHeight), m_title,
+                                ThemeColor::primary().resolve(scheme));
+    stepStyle.drawLine(
+        painter, QRectF(frame.left(), titleTop + titleHeight + workflowSpacing, frame.width(), stepHeight),
+        m_stepLine, ThemeColor::muted().resolve(scheme));
 }

@@ -15,15 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int columns = 3;
+constexpr int panelColumns = 3;
 constexpr double minimumColumn = 10;
-constexpr double rowSpacing = 12;
+constexpr double panelRowSpacing = 12;
 constexpr double padding = 12;
 constexpr double labelSpacing = 8;
 constexpr double radius = 10;
 const TextStyle symbolStyle { Theme::TextSize::title, Theme::TextWeight::regular, Theme::TextFace::standard };
 const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
-const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
+const double panelSymbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
 
 } // namespace
 
@@ -39,7 +39,7 @@ StudioLinkButton::StudioLinkButton(StudioAction action, QWidget *parent)
 
 QSize StudioLinkButton::sizeHint() const
 {
-    const double height = padding + symbolSide + labelSpacing + titleStyle.lineHeight() + padding;
+    const double height = padding + panelSymbolSide + labelSpacing + titleStyle.lineHeight() + padding;
     return QSize(int(std::ceil(titleStyle.width(m_action.title))) + 2 * int(padding), int(std::ceil(height)));
 }
 
@@ -60,7 +60,7 @@ void StudioLinkButton::paintEvent(QPaintEvent *)
 
     const QColor ink = ThemeColor::primary().resolve(scheme);
     const double top = card.top() + padding;
-    const QRectF symbolBox(card.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
+    const QRectF symbolBox(card.center().x() - panelSymbolSide / 2, top, panelSymbolSide, panelSymbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_action.symbol, ink);
     titleStyle.drawLine(
         painter,
@@ -73,12 +73,12 @@ StudioPanel::StudioPanel(const DockWidget &widget, QWidget *parent)
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(int(rowSpacing));
+    grid->setVerticalSpacing(int(panelRowSpacing));
     const QList<StudioAction> &actions = StudioLinks::actions(widget.kind);
     for (int i = 0; i < int(actions.size()); ++i) {
-        grid->addWidget(new StudioLinkButton(actions.at(i), this), i / columns, i % columns);
+        grid->addWidget(new StudioLinkButton(actions.at(i), this), i / panelColumns, i % panelColumns);
     }
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < panelColumns; ++column) {
         grid->setColumnStretch(column, 1);
         grid->setColumnMinimumWidth(column, int(minimumColumn));
     }

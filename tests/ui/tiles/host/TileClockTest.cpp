@@ -27,7 +27,7 @@ QDateTime at(int hour, int minute, int second = 0, int millisecond = 0)
     return QDateTime(day, QTime(hour, minute, second, millisecond), Qt::UTC);
 }
 
-DockWidget widget(const QString &kind, Options options = {})
+DockWidget clockWidget(const QString &kind, Options options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
@@ -121,7 +121,7 @@ void TileClockTest::timerIsRunning()
     QFETCH(QString, kind);
     QFETCH(Options, options);
     QFETCH(bool, running);
-    QCOMPARE(TickCadence::timerIsRunning(widget(kind, options)), running);
+    QCOMPARE(TickCadence::timerIsRunning(clockWidget(kind, options)), running);
 }
 
 void TileClockTest::anchor_data()
@@ -150,7 +150,7 @@ void TileClockTest::minuteTileDrawsWholeMinutes()
     TestStore t;
     t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55))));
     AppStore &store = t.create();
-    WidgetTile tile(widget("digitalClock"), store);
+    WidgetTile tile(clockWidget("digitalClock"), store);
     QVERIFY(tile.cadence() == TickCadence::minute);
     QCOMPARE(tile.content().date(), at(10, 9));
     t.clock.advance(4s);
@@ -166,7 +166,7 @@ void TileClockTest::secondTileDrawsWholeSeconds()
     TestStore t;
     t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
     AppStore &store = t.create();
-    WidgetTile tile(widget("timeSeconds"), store);
+    WidgetTile tile(clockWidget("timeSeconds"), store);
     QVERIFY(tile.cadence() == TickCadence::second);
     QCOMPARE(tile.content().date(), at(10, 9, 55));
     t.clock.advance(299ms);
@@ -187,13 +187,13 @@ void TileClockTest::wakesOnlyWhenATileTicks()
     QSignalSpy ticks(&clock, &TileClock::ticked);
 
     {
-        WidgetTile still(widget("cpu"), store);
+        WidgetTile still(clockWidget("cpu"), store);
         QVERIFY(still.cadence() == TickCadence::still);
         QVERIFY(!clock.pendingBoundary());
         QCOMPARE(t.clock.pendingCount(), 0);
     }
     {
-        WidgetTile minute(widget("digitalClock"), store);
+        WidgetTile minute(clockWidget("digitalClock"), store);
         QCOMPARE(clock.pendingBoundary(), at(10, 10));
         // Between minutes nothing wakes.
         t.clock.advance(4s);
@@ -202,7 +202,7 @@ void TileClockTest::wakesOnlyWhenATileTicks()
         QCOMPARE(ticks.count(), 1);
         QCOMPARE(clock.pendingBoundary(), at(10, 11));
         {
-            WidgetTile second(widget("timeSeconds"), store);
+            WidgetTile second(clockWidget("timeSeconds"), store);
             QCOMPARE(clock.pendingBoundary(), at(10, 10, 1));
         }
         QCOMPARE(clock.pendingBoundary(), at(10, 11));
@@ -217,8 +217,8 @@ void TileClockTest::tenthsLeaveSlowerTilesOnTheirBoundaries()
     t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 750))));
     AppStore &store = t.create();
     TileClock &clock = TileClock::of(store);
-    WidgetTile second(widget("timeSeconds"), store);
-    WidgetTile minute(widget("digitalClock"), store);
+    WidgetTile second(clockWidget("timeSeconds"), store);
+    WidgetTile minute(clockWidget("digitalClock"), store);
 
     clock.subscribeTenths();
     QCOMPARE(clock.pendingBoundary(), at(10, 9, 55, 800));
@@ -239,7 +239,7 @@ void TileClockTest::timerSwitchesBeat()
 {
     TestStore t;
     AppStore &store = t.create();
-    DockWidget timer = widget("timer");
+    DockWidget timer = clockWidget("timer");
     WidgetTile tile(timer, store);
     QVERIFY(tile.cadence() == TickCadence::still);
     const QPointer<WidgetTileContent> stopped = &tile.content();
@@ -258,7 +258,7 @@ void TileClockTest::wakeAndZoneChangeDrawAgain()
     SleepMonitor sleep;
     t.environment.sleep = &sleep;
     AppStore &store = t.create();
-    WidgetTile tile(widget("digitalClock"), store);
+    WidgetTile tile(clockWidget("digitalClock"), store);
     WidgetTileContent &content = tile.content();
     content.view();
     const int evaluated = content.evaluations();

@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DockWidget widget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
+DockWidget hostedWidget(const QString &kind, const QString &title = {}, QMap<QString, QString> options = {})
 {
     return DockWidget { QUuid::createUuid(), kind, title, std::move(options) };
 }
@@ -163,7 +163,8 @@ void TileHostTest::dispatch()
 {
     QFETCH(QString, kind);
     QFETCH(QString, view);
-    const std::unique_ptr<TileView> chosen = WidgetTileContent::content(context(*m_store, widget(kind)));
+    const std::unique_ptr<TileView> chosen
+        = WidgetTileContent::content(context(*m_store, hostedWidget(kind)));
     QCOMPARE(QString::fromLatin1(chosen->metaObject()->className()), view);
 }
 
@@ -218,7 +219,7 @@ void TileHostTest::basicTileInputs()
     QFETCH(QString, caption);
     QFETCH(QString, symbol);
     const std::unique_ptr<TileView> chosen
-        = WidgetTileContent::content(context(*m_store, widget(kind, title)));
+        = WidgetTileContent::content(context(*m_store, hostedWidget(kind, title)));
     const auto *basic = qobject_cast<const BasicTile *>(chosen.get());
     QVERIFY(basic);
     QCOMPARE(basic->title(), caption);
@@ -228,7 +229,7 @@ void TileHostTest::basicTileInputs()
 void TileHostTest::familiesMatchExactly()
 {
     for (const char *family : { "Clock", "clock ", "EMOJI" }) {
-        WidgetContext shown = context(*m_store, widget("digitalClock", "Shown"));
+        WidgetContext shown = context(*m_store, hostedWidget("digitalClock", "Shown"));
         shown.definition.family = QString::fromLatin1(family);
         const std::unique_ptr<TileView> chosen = TileDispatch::view(shown);
         QCOMPARE(chosen->metaObject()->className(), "BasicTile");
@@ -238,22 +239,22 @@ void TileHostTest::familiesMatchExactly()
 
 void TileHostTest::serviceViewsGetTheirInputs()
 {
-    const auto chart = WidgetTileContent::content(context(*m_store, widget("temperatureChart")));
+    const auto chart = WidgetTileContent::content(context(*m_store, hostedWidget("temperatureChart")));
     QVERIFY(qobject_cast<const TemperatureTile *>(chart.get())->isChart());
-    const auto figure = WidgetTileContent::content(context(*m_store, widget("temperature")));
+    const auto figure = WidgetTileContent::content(context(*m_store, hostedWidget("temperature")));
     QVERIFY(!qobject_cast<const TemperatureTile *>(figure.get())->isChart());
-    const auto processes = WidgetTileContent::content(context(*m_store, widget("processTopApps")));
+    const auto processes = WidgetTileContent::content(context(*m_store, hostedWidget("processTopApps")));
     // The dock shows the compact list; the full one is the panel's.
     QVERIFY(qobject_cast<const ProcessUsageView *>(processes.get()));
 
     // Reminders count as authorised only under the store's one message for it.
     QVERIFY(m_store->reminderMessage() != "No incomplete reminders");
-    const auto reminders = WidgetTileContent::content(context(*m_store, widget("remindersNext")));
+    const auto reminders = WidgetTileContent::content(context(*m_store, hostedWidget("remindersNext")));
     QVERIFY(!qobject_cast<const ReminderPreview *>(reminders.get())->isAuthorized());
 
     const auto emoji = [this](QMap<QString, QString> options) {
         const auto chosen
-            = WidgetTileContent::content(context(*m_store, widget("emojiRecents", {}, options)));
+            = WidgetTileContent::content(context(*m_store, hostedWidget("emojiRecents", {}, options)));
         return qobject_cast<const EmojiText *>(chosen.get())->text();
     };
     QCOMPARE(emoji({}), QString::fromUtf8("😎"));
@@ -264,7 +265,7 @@ void TileHostTest::serviceViewsGetTheirInputs()
 void TileHostTest::accentFollowsMonochrome()
 {
     const auto accentOf = [this](const QString &kind) {
-        const auto chosen = WidgetTileContent::content(context(*m_store, widget(kind)));
+        const auto chosen = WidgetTileContent::content(context(*m_store, hostedWidget(kind)));
         if (const auto *metric = qobject_cast<const MetricTile *>(chosen.get())) {
             return metric->accent();
         }
@@ -286,7 +287,7 @@ void TileHostTest::accentFollowsMonochrome()
 void TileHostTest::contextValueAndSurface()
 {
     const WidgetContext shown
-        = context(*m_store, widget("scratchNote", {}, { { "text", "" }, { "city", "  Oslo " } }));
+        = context(*m_store, hostedWidget("scratchNote", {}, { { "text", "" }, { "city", "  Oslo " } }));
     QCOMPARE(shown.value("missing", "fallback"), QString("fallback"));
     QCOMPARE(shown.value("text", "fallback"), QString(""));
     QCOMPARE(shown.value("city", "fallback"), QString("  Oslo "));
@@ -319,7 +320,7 @@ void TileHostTest::monochromeTileIsGrey()
         }
         return true;
     };
-    WidgetTileContent colour(widget("cpu"), *m_store, m_store->now());
+    WidgetTileContent colour(hostedWidget("cpu"), *m_store, m_store->now());
     QVERIFY(!greys(render(colour, 76, ColorScheme::dark)));
 
     DockConfiguration configuration = m_store->config();
@@ -327,7 +328,7 @@ void TileHostTest::monochromeTileIsGrey()
     m_store->setConfig(configuration);
     for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light }) {
         for (const char *kind : { "cpu", "emojiRecents", "weatherCurrent", "analyticsGitHub" }) {
-            WidgetTileContent grey(widget(kind), *m_store, m_store->now());
+            WidgetTileContent grey(hostedWidget(kind), *m_store, m_store->now());
             const QImage image = render(grey, Catalog::find(kind).width, scheme);
             QVERIFY2(greys(image), kind);
             QVERIFY(inkedColumns(image).second >= 0);
@@ -339,7 +340,7 @@ void TileHostTest::monochromeTileIsGrey()
 
 void TileHostTest::tileKeepsItsInsetAndOneLine()
 {
-    WidgetTileContent tile(widget("bookmarks", QString(40, u'W')), *m_store, m_store->now());
+    WidgetTileContent tile(hostedWidget("bookmarks", QString(40, u'W')), *m_store, m_store->now());
     const QImage image = render(tile, 100, ColorScheme::light);
     const auto [first, last] = inkedColumns(image);
     QVERIFY2(first >= 8 && last < 92, qPrintable(QString("%1..%2").arg(first).arg(last)));
@@ -350,7 +351,7 @@ void TileHostTest::evaluationCountsAProbe()
 {
     ProbeCounters::setEnabled(true);
     ProbeCounters::shared().reset();
-    WidgetTileContent tile(widget("bookmarks"), *m_store, m_store->now());
+    WidgetTileContent tile(hostedWidget("bookmarks"), *m_store, m_store->now());
     tile.view();
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 1);
@@ -418,7 +419,7 @@ void TileHostTest::followsTheFeedsItShows()
     QFETCH(Publish, publish);
     QFETCH(bool, drawn);
 
-    const DockWidget shown = widget(kind);
+    const DockWidget shown = hostedWidget(kind);
     WidgetTileContent tile(shown, *m_store, m_store->now());
     tile.view();
     QSignalSpy changed(&tile, &WidgetTileContent::changed);
@@ -453,7 +454,7 @@ void TileHostTest::onlyControlsTakePresses()
     store.loadCalendar();
 
     for (const WidgetDefinition &definition : Catalog::items()) {
-        WidgetTile tile(widget(definition.id), store);
+        WidgetTile tile(hostedWidget(definition.id), store);
         tile.resize(int(std::ceil(definition.width)), int(DockMetrics::tileHeight));
         QRectF taken;
         for (double y = 1; y < DockMetrics::tileHeight; y += 2) {

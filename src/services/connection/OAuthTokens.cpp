@@ -1,0 +1,142 @@
+#include "services/connection/OAuthTokens.h"
+
+#include "model/DomainError.h"
+#include "model/WidgetOption.h"
+#include "platform/Clock.h"
+#include "services/connection/Cancellation.h"
+#include "services/connection/Keychain.h"
+#include "services/connection/OAuthContract.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One lock per keyring account, for every process-wide writer of sign-in records.
+QMutex &oauthAccountLock(const QString &account)
+{
+    static QMutex guard;
+    static QHash<QString, std::shared_ptr<QMutex>> locks;
+    const QMutexLocker locked(&guard);
+    std::shared_ptr<QMutex> &lock = locks[account];
+    if (!lock) {
+        lock = std::make_shared<QMutex>();
+    }
+    return *lock;
+}
+
+DomainError oauthDifferentProvider()
+{
+    return DomainError::invalid(u"This saved sign-in belongs to a different provider."_s);
+}
+
+} // namespace
+
+OAuthTokens::OAuthTokens(Clock &clock, Endpoints endpoints, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+{
+}
+
+OAuthTokens::~OAuthTokens() = default;
+
+OAuthTokens &OAuthTokens::shared()
+{
+    // One per thread that reads services, as the shared session is: in practice the service
+    // thread's. Their writes meet under the process-wide lock of each account.
+    thread_local OAuthTokens *holder = nullptr;
+    thread_local std::unique_ptr<OAuthTokens> owned;
+    if (!holder) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread()) {
+            holder = new OAuthTokens(Clock::system(), &OAuthEndpoints::of, application);
+        } else {
+            owned = std::make_unique<OAuthTokens>(Clock::system());
+            holder = owned.get();
+        }
+    }
+    return *holder;
+}
+
+void OAuthTokens::save(Keychain &keychain, const QString &account, const QString &text)
+{
+    const QMutexLocker locked(&oauthAccountLock(account));
+    keychain.save(text, account);
+}
+
+QCoro::Task<std::optional<QString>> OAuthTokens::token(DockWidget widget, Keychain &keychain)
+{
+    const QString account = Keychain::account(widget);
+    const std::optional<QString> text = keychain.read(account);
+    if (!text) {
+        co_return std::nullopt;
+    }
+    const std::optional<OAuthRecord> record = OAuthRecord::fromJson(text->toUtf8());
+    if (!record || record->type != OAuthRecord::currentType) {
+        co_return text;
+    }
+
+    const QUrl endpoint(widget.options.value(WidgetOption::endpoint), QUrl::StrictMode);
+    const QString expectedHost = QUrl(m_endpoints(record->provider).api).host();
+    if (!endpoint.isValid() || endpoint.host().isEmpty() || endpoint.host() != expectedHost
+        || OAuthProviders::match(widget.kind) != record->provider) {
+        throw oauthDifferentProvider();
+    }
+    if (record->expires > m_clock.now().addSecs(refreshMargin.count())) {
+        co_return record->accessToken;
+    }
+
+    std::shared_ptr<OAuthRefreshFlight> flight = m_refreshing.value(account);
+    if (!flight) {
+        flight = std::make_shared<OAuthRefreshFlight>();
+        m_refreshing.insert(account, flight);
+        // Runs to its end on its own: a reader that stops waiting does not stop the refresh.
+        QCoro::Task<> running = refresh(flight, *record, account, *text, &keychain);
+    }
+    if (!flight->done) {
+        auto finished = qCoro(flight.get(), &OAuthRefreshFlight::finished);
+        co_await finished;
+    }
+    if (flight->error) {
+        std::rethrow_exception(flight->error);
+    }
+    // A copy: the flight's record is shared by every caller that joined it.
+    const QString shared = flight->record->accessToken;
+    co_return shared;
+}
+
+QCoro::Task<> OAuthTokens::refresh(std::shared_ptr<OAuthRefreshFlight> flight, OAuthRecord record,
+                                   QString account, QString text, Keychain *keychain)
+{
+    try {
+        QCoro::Task<QJsonValue> posting = OAuthContract::post(m_endpoints(record.provider).token,
+                                                              OAuthContract::refreshForm(record), &m_clock);
+        const QJsonValue answer = co_await posting;
+        const OAuthRecord renewed = OAuthContract::record(answer, record.provider, record.clientID,
+                                                          record.clientSecret, record, m_clock.now());
+        {
+            // Compare and write as one step, so a sign-in saved meanwhile is never overwritten.
+            const QMutexLocker locked(&oauthAccountLock(account));
+            const std::optional<QString> current = keychain->read(account);
+            if (!current || *current != text) {
+                throw TaskCancelled {};
+            }
+            keychain->save(QString::fromUtf8(renewed.toJson()), account);
+        }
+        flight->record = renewed;
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    if (m_refreshing.value(account) == flight) {
+        m_refreshing.remove(account);
+    }
+    flight->done = true;
+    Q_EMIT flight->finished();
+}

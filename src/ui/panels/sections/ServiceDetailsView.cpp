@@ -1,0 +1,205 @@
+#include "ui/panels/sections/ServiceDetailsView.h"
+
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Wraps the label's text and cuts it after two lines.
+void serviceDetailsTwoLines(QLabel &label)
+{
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setMaximumHeight(QFontMetrics(label.font()).lineSpacing() * 2);
+    label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+}
+
+// One list row: title and subtitle on a faint rounded card, opening its link when clicked.
+class ServiceDetailsRow : public QWidget
+{
+public:
+    ServiceDetailsRow(const ServiceRow &row, QWidget *parent)
+        : QWidget(parent)
+        , m_link(ServiceDetailsView::link(row))
+    {
+        auto *lines = new QVBoxLayout(this);
+        lines->setContentsMargins(8, 8, 8, 8);
+        lines->setSpacing(3);
+        QLabel *title = textLabel(row.title.isEmpty() ? u"Untitled"_s : row.title, Theme::TextSize::body,
+                                  Theme::TextWeight::medium, Theme::TextFace::standard, this);
+        serviceDetailsTwoLines(*title);
+        lines->addWidget(title);
+        // Present even when empty, so every row has the same shape.
+        QLabel *subtitle = mutedLabel(row.subtitle, this);
+        subtitle->setFont(
+            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        serviceDetailsTwoLines(*subtitle);
+        lines->addWidget(subtitle);
+        // A card keeps its lines when the list is short of room: the list scrolls instead.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        if (m_link) {
+            setCursor(Qt::PointingHandCursor);
+            setToolTip(m_link->toDisplayString());
+        }
+    }
+
+    bool hasLink() const { return m_link.has_value(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(card, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_link && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            QDesktopServices::openUrl(*m_link);
+        }
+    }
+
+private:
+    std::optional<QUrl> m_link;
+};
+
+QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    auto *lines = new QVBoxLayout(block);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(5);
+
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(textLabel(window.label, Theme::TextSize::caption, Theme::TextWeight::regular,
+                                 Theme::TextFace::standard, block));
+    heading->addStretch(1);
+    heading->addWidget(textLabel(ServiceDetailsView::leftText(window.used), Theme::TextSize::caption,
+                                 Theme::TextWeight::regular, Theme::TextFace::numeric, block));
+    lines->addLayout(heading);
+
+    const ThemeColor tint = ServiceDetailsView::warns(window.used) ? ThemeColor::hue(ThemeColor::Hue::orange)
+                                                                   : ThemeColor::electric();
+    auto *bar = new ProgressBar(tint, block);
+    bar->setValue(ServiceDetailsView::left(window.used) / 100.0);
+    lines->addWidget(bar);
+
+    if (window.resetsAt) {
+        const QLocale locale = SectionKit::displayLocale();
+        const QDateTime local = window.resetsAt->toLocalTime();
+        QLabel *reset = mutedLabel(u"Resets "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
+                                       + locale.toString(local.time(), QLocale::ShortFormat),
+                                   block);
+        reset->setFont(
+            Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+        lines->addWidget(reset);
+    }
+    return block;
+}
+
+QWidget *serviceDetailsMetrics(const QList<ServiceMetric> &metrics, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *cells = new QHBoxLayout(row);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(18);
+    for (const ServiceMetric &metric : metrics) {
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(4);
+        QLabel *label = mutedLabel(metric.label, row);
+        label->setFont(
+            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        cell->addWidget(label);
+        cell->addWidget(textLabel(metric.value, Theme::TextSize::heading, Theme::TextWeight::semibold,
+                                  Theme::TextFace::numeric, row));
+        cell->addStretch(1);
+        // Equal shares of the row's width.
+        cells->addLayout(cell, 1);
+    }
+    return row;
+}
+
+} // namespace
+
+ServiceDetailsView::ServiceDetailsView(QWidget *parent)
+    : QWidget(parent)
+    , m_sections(new QVBoxLayout(this))
+{
+    m_sections->setContentsMargins(0, 0, 0, 0);
+    m_sections->setSpacing(12);
+}
+
+void ServiceDetailsView::setValue(const RemoteValue &value)
+{
+    if (value.usageWindows == m_value.usageWindows && value.metrics == m_value.metrics
+        && value.rows == m_value.rows && m_sections->count() > 0) {
+        return;
+    }
+    m_value = value;
+    rebuild();
+}
+
+double ServiceDetailsView::left(double used)
+{
+    const double remaining = 100.0 - used;
+    if (std::isnan(remaining)) {
+        return 0;
+    }
+    return std::clamp(remaining, 0.0, 100.0);
+}
+
+QString ServiceDetailsView::leftText(double used)
+{
+    return QString::asprintf("%.0f%% left", left(used));
+}
+
+bool ServiceDetailsView::warns(double used)
+{
+    const double remaining = 100.0 - used;
+    return std::isnan(remaining) || remaining < warningLeft;
+}
+
+std::optional<QUrl> ServiceDetailsView::link(const ServiceRow &row)
+{
+    if (!row.url || !row.url->isValid() || row.url->scheme() != "https"_L1 || row.url->host().isEmpty()
+        || !row.url->userName().isEmpty() || !row.url->password().isEmpty()) {
+        return std::nullopt;
+    }
+    return row.url;
+}
+
+void ServiceDetailsView::rebuild()
+{
+    SectionKit::clearRows(*m_sections);
+    for (const UsageWindow &window : m_value.usageWindows) {
+        m_sections->addWidget(serviceDetailsWindow(window, this));
+    }
+    if (m_value.usageWindows.isEmpty() && !m_value.metrics.isEmpty()) {
+        m_sections->addWidget(serviceDetailsMetrics(m_value.metrics, this));
+    }
+    if (!m_value.rows.isEmpty()) {
+        auto *list = new QWidget;
+        auto *entries = new QVBoxLayout(list);
+        entries->setContentsMargins(0, 0, 0, 0);
+        entries->setSpacing(10);
+        for (const ServiceRow &row : m_value.rows) {
+            entries->addWidget(new ServiceDetailsRow(row, list));
+        }
+        auto *scroll = new BoundedScroll(list, rowsHeightLimit, this);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_sections->addWidget(scroll);
+    }
+    setVisible(m_sections->count() > 0);
+}
