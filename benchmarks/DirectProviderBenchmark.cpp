@@ -3,12 +3,16 @@
 // until the value is in and the requests it took (the Dodo ledger and the Dropbox listing read
 // their 20 full pages, Gmail its 8 latest messages, Twelve Data a watchlist of 12). Then the
 // decoding alone of the largest answers: 20 full pages of ledger entries and of folder entries.
+// Last, Shopify's statistics: folding 5,000 orders into a week and its previous week, and
+// decoding a 30-day sales report, each with the growth of the process's peak memory.
 // Run: build/benchmarks/direct_provider_benchmark
 
 #include "model/ProbeCounters.h"
 #include "services/connection/Keychain.h"
 #include "services/direct/DirectProvider.h"
 #include "services/direct/DirectReaders.h"
+#include "services/direct/OrderSummary.h"
+#include "services/direct/ShopifyAnalyticsReport.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
 
@@ -21,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -196,6 +201,71 @@ void decodeTwentyFolderPages(benchmark::State &state)
     }
 }
 
+long peakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The growth of the process's peak from before the inputs are made: inputs and work together.
+void aggregateFiveThousandOrders(benchmark::State &state)
+{
+    const long before = peakKiB();
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), zone);
+    const QDateTime start = QDate(2026, 3, 4).startOfDay(zone);
+    QList<OrderMetric> orders;
+    orders.reserve(5000);
+    for (int index = 0; index < 5000; ++index) {
+        // Newest first over fourteen days, as the pages deliver them.
+        orders.append(OrderMetric { QStringLiteral("gid://shopify/Order/%1").arg(index),
+                                    now.addSecs(-qint64(index) * 241), 19.9 + index % 50,
+                                    QStringLiteral("EUR") });
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(OrderSummary::aggregate(orders, start, now, 7, zone, QStringLiteral("EUR")));
+        benchmark::DoNotOptimize(OrderSummary::aggregate(orders, start.addDays(-7), now.addDays(-7), 7, zone,
+                                                         QStringLiteral("EUR")));
+    }
+    state.counters["peakGrowthKiB"] = benchmark::Counter(double(peakKiB() - before));
+}
+
+void decodeThirtyDayReport(benchmark::State &state)
+{
+    const long before = peakKiB();
+    const QTimeZone zone("America/Santiago");
+    const ShopifyReportPeriod period(30, QDateTime(QDate(2026, 9, 20), QTime(12, 0), zone), zone);
+    QJsonArray days;
+    for (const QString &date : period.dates) {
+        days.append(QJsonObject { { "day", date }, { "total_sales", QStringLiteral("1234.56") } });
+    }
+    const auto table = [](const QStringList &names, const QJsonArray &rows) {
+        QJsonArray columns;
+        for (const QString &name : names) {
+            columns.append(QJsonObject { { "name", name }, { "dataType", "MONEY" } });
+        }
+        return QJsonObject { { "parseErrors", QJsonArray() },
+                             { "tableData", QJsonObject { { "columns", columns }, { "rows", rows } } } };
+    };
+    const QJsonObject summaryRow { { "total_sales", "37036.80" },
+                                   { "net_sales", "36000.00" },
+                                   { "returns", "-1036.80" },
+                                   { "orders", 1234 },
+                                   { "average_order_value", "30.01" } };
+    const QJsonObject answer {
+        { "data",
+          QJsonObject { { "summary",
+                          table({ "total_sales", "net_sales", "returns", "orders", "average_order_value" },
+                                { summaryRow }) },
+                        { "trend", table({ "day", "total_sales" }, days) } } }
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ShopifyAnalyticsReport::decode(answer, period));
+    }
+    state.counters["peakGrowthKiB"] = benchmark::Counter(double(peakKiB() - before));
+}
+
 } // namespace
 
 using BenchOptions = QMap<QString, QString>;
@@ -243,6 +313,8 @@ BENCHMARK_CAPTURE(fullFetch, watchlistOfTwelve, "stockWatchlist",
     ->UseRealTime();
 BENCHMARK(decodeTwentyLedgerPages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(decodeTwentyFolderPages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(aggregateFiveThousandOrders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(decodeThirtyDayReport)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

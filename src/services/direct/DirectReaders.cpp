@@ -10,6 +10,7 @@
 #include "services/direct/DirectOption.h"
 #include "services/direct/ProviderAnswer.h"
 #include "services/direct/ProviderRequest.h"
+#include "services/direct/ShopifyReader.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -248,12 +249,6 @@ QCoro::Task<RemoteValue> readOnce(DirectProvider provider, DockWidget widget,
     co_return ProviderAnswer::decode(provider, answer, widget, readerNow(context));
 }
 
-// Shopify's reports come with their own reader; a configured store says so meanwhile.
-RemoteValue withoutShopifyReader()
-{
-    throw DomainError::invalid(QStringLiteral("Reading this service is not available in this build yet."));
-}
-
 } // namespace
 
 QCoro::Task<RemoteValue> read(DirectProvider provider, DockWidget widget, std::optional<QString> credential,
@@ -281,8 +276,10 @@ QCoro::Task<RemoteValue> read(DirectProvider provider, DockWidget widget, std::o
         QCoro::Task<RemoteValue> reading = readTwelveData(std::move(widget), token, std::move(context));
         co_return co_await reading;
     }
-    case DirectProvider::shopify:
-        co_return withoutShopifyReader();
+    case DirectProvider::shopify: {
+        QCoro::Task<RemoteValue> reading = ShopifyReader::read(std::move(widget), token, std::move(context));
+        co_return co_await reading;
+    }
     case DirectProvider::polar:
     case DirectProvider::dub:
     case DirectProvider::simpleAnalytics:

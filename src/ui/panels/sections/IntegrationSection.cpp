@@ -2,6 +2,7 @@
 
 #include "model/WidgetOption.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/DubShortenerPanel.h"
 #include "ui/panels/sections/ServiceDetailsSection.h"
 #include "ui/panels/sections/ZoomStandIn.h"
 
@@ -16,6 +17,10 @@ IntegrationSection::IntegrationSection(WidgetPanel &panel, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    if (m_panel.widget().kind == "dubShortener"_L1) {
+        m_dub = new DubShortenerPanel(m_panel.widget(), m_panel.store(), this);
+        layout->addWidget(m_dub);
+    }
     connect(&m_panel, &WidgetPanel::changed, this, &IntegrationSection::evaluate);
     evaluate();
 }
@@ -27,6 +32,9 @@ bool IntegrationSection::showsZoomControls(const DockWidget &widget)
 
 void IntegrationSection::evaluate()
 {
+    if (m_dub) {
+        m_dub->setWidget(m_panel.widget());
+    }
     const bool zoom = showsZoomControls(m_panel.widget());
     if (m_shown && zoom == m_zoom) {
         return;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class DubShortenerPanel;
 class WidgetPanel;
 struct DockWidget;
 
@@ -22,6 +23,8 @@ private:
     void evaluate();
 
     WidgetPanel &m_panel;
+    // A Dub short-link widget's form, first above its details.
+    DubShortenerPanel *m_dub = nullptr;
     QWidget *m_shown = nullptr;
     bool m_zoom = false;
 };

@@ -1,0 +1,161 @@
+#include "ui/panels/sections/DubShortenerPanel.h"
+
+#include "model/DomainError.h"
+#include "services/connection/Cancellation.h"
+#include "services/direct/DubLinkCreation.h"
+#include "store/AppStore.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// How one creation ended: the link, or the message the panel shows.
+struct DubOutcome
+{
+    QUrl link;
+    QString failure;
+};
+
+// Nothing thrown leaves the task: every failure becomes the message, with the advice appended.
+QCoro::Task<DubOutcome> dubOutcome(DockWidget connected, QJsonObject body, DirectContext context)
+{
+    DubOutcome outcome;
+    try {
+        QCoro::Task<QUrl> creating = DubLinkCreation::create(std::move(connected), std::move(body), context);
+        outcome.link = co_await creating;
+        co_return outcome;
+    } catch (const DomainError &error) {
+        outcome.failure = error.message();
+    } catch (const TaskCancelled &) {
+        outcome.failure = QStringLiteral("The request was cancelled.");
+    } catch (const std::exception &error) {
+        // A keyring failure comes with the platform's own words.
+        outcome.failure = QString::fromUtf8(error.what());
+    }
+    outcome.failure += DubLinkCreation::interruptedAdvice;
+    co_return outcome;
+}
+
+QLineEdit *dubField(const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+} // namespace
+
+DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_widget(widget)
+    , m_store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(textLabel(QStringLiteral("Create a short link"), Theme::TextSize::heading,
+                                Theme::TextWeight::semibold, Theme::TextFace::standard, this));
+    m_destination = dubField(QStringLiteral("Destination URL"), this);
+    m_domain = dubField(QStringLiteral("Domain (optional)"), this);
+    m_key = dubField(QStringLiteral("Custom key (optional)"), this);
+    for (QLineEdit *field : { m_destination, m_domain, m_key }) {
+        layout->addWidget(field);
+    }
+    connect(m_destination, &QLineEdit::textChanged, this, &DubShortenerPanel::present);
+
+    m_button = new QPushButton(this);
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+    connect(m_button, &QPushButton::clicked, this, &DubShortenerPanel::create);
+
+    m_linkRow = new QWidget(this);
+    auto *row = new QHBoxLayout(m_linkRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_link = new QLabel(m_linkRow);
+    m_link->setTextFormat(Qt::PlainText);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_link->setWordWrap(true);
+    // At most two lines; a longer link is cut after the second.
+    m_link->setMaximumHeight(m_link->fontMetrics().lineSpacing() * 2);
+    m_link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *copyButton = new QPushButton(QStringLiteral("Copy"), m_linkRow);
+    connect(copyButton, &QPushButton::clicked, this, &DubShortenerPanel::copyLink);
+    row->addWidget(m_link, 1, Qt::AlignVCenter);
+    row->addWidget(copyButton, 0, Qt::AlignVCenter);
+    layout->addWidget(m_linkRow);
+
+    m_message = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_message->setWordWrap(true);
+    m_message->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    layout->addWidget(m_message);
+    present();
+}
+
+void DubShortenerPanel::create()
+{
+    DockWidget connected;
+    QJsonObject body;
+    try {
+        body = DubLinkCreation::body(m_destination->text(), m_domain->text(), m_key->text());
+        connected = DubLinkCreation::connected(m_widget, m_hosts);
+    } catch (const DomainError &error) {
+        m_error = error.message();
+        present();
+        return;
+    }
+    m_creating = true;
+    m_result.reset();
+    m_error.clear();
+    present();
+
+    DirectContext context;
+    context.keychain = &m_store.keychain();
+    context.hosts = m_hosts;
+    // The store outlives every panel: a link created after the panel closed still refreshes its
+    // widget, and a closed panel is simply not told.
+    QPointer<DubShortenerPanel> panel(this);
+    AppStore *store = &m_store;
+    const DockWidget widget = m_widget;
+    QCoro::connect(dubOutcome(connected, body, context), store,
+                   [panel, store, widget](const DubOutcome &outcome) {
+                       if (outcome.failure.isEmpty()) {
+                           store->refresh(widget);
+                       }
+                       if (panel) {
+                           panel->finish(outcome.link, outcome.failure);
+                       }
+                   });
+}
+
+void DubShortenerPanel::finish(const QUrl &link, const QString &failure)
+{
+    m_creating = false;
+    if (failure.isEmpty()) {
+        m_result = link;
+    }
+    m_error = failure;
+    present();
+    Q_EMIT settled();
+}
+
+void DubShortenerPanel::copyLink()
+{
+    if (m_result) {
+        SectionKit::copy(m_result->toString());
+    }
+}
+
+void DubShortenerPanel::present()
+{
+    m_button->setText(m_creating ? QStringLiteral("Creating\u2026") : QStringLiteral("Create Link"));
+    m_button->setEnabled(!m_creating && !m_destination->text().trimmed().isEmpty());
+    m_linkRow->setVisible(m_result.has_value());
+    m_link->setText(m_result ? m_result->toString() : QString());
+    m_message->setVisible(!m_error.isEmpty());
+    m_message->setText(m_error);
+}
