@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unicode/locid.h>
@@ -339,6 +340,20 @@ QString currency(double amount, const QString &code)
         }
     }
     return upper + u' ' + QLocale().toString(amount, 'f', 2);
+}
+
+ListPage listPage(const QJsonValue &answer, const QString &invalid)
+{
+    const QJsonObject page = object(answer);
+    const QJsonValue data = page.value(QLatin1String("data"));
+    const QJsonValue more = page.value(QLatin1String("has_more"));
+    const QJsonArray items = data.toArray();
+    const bool objects = data.isArray()
+        && std::all_of(items.begin(), items.end(), [](const QJsonValue &item) { return item.isObject(); });
+    if (!objects || !more.isBool()) {
+        throw DomainError::invalid(invalid);
+    }
+    return { items, more.toBool() };
 }
 
 } // namespace ProviderData

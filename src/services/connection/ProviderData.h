@@ -47,6 +47,15 @@ QString count(const QJsonValue &value, const QString &path);
 // query even with a success status.
 QJsonObject object(const QJsonValue &value);
 
+// One page of a list as Stripe and Resend answer it: {"data": [objects], "has_more": bool}.
+struct ListPage
+{
+    QJsonArray items;
+    bool more = false;
+};
+// The page in `answer`; throws `invalid` as the validation error when it is no such page.
+ListPage listPage(const QJsonValue &answer, const QString &invalid);
+
 // Letters, digits, "_", "." and "-" only, 1 to 199 characters, and not "." or "..", which
 // would name another path when it is put into an address.
 bool identifier(const QString &text);

@@ -62,20 +62,13 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext con
         }
         QCoro::Task<QJsonValue> call = RemoteAPI::json(ProviderData::url(endpoint, query), key, std::nullopt,
                                                        true, {}, context.cancellation);
-        const QJsonObject page = ProviderData::object(co_await call);
-        const QJsonValue data = page.value(QLatin1String("data"));
-        const QJsonValue more = page.value(QLatin1String("has_more"));
-        const QJsonArray items = data.toArray();
-        const bool objects = data.isArray()
-            && std::all_of(items.begin(), items.end(),
-                           [](const QJsonValue &item) { return item.isObject(); });
-        if (!objects || !more.isBool()) {
-            throw DomainError::invalid(QStringLiteral("Stripe did not return a paginated balance ledger."));
-        }
+        const ProviderData::ListPage page = ProviderData::listPage(
+            co_await call, QStringLiteral("Stripe did not return a paginated balance ledger."));
+        const QJsonArray &items = page.items;
         for (const QJsonValue &item : items) {
             transactions.append(item);
         }
-        if (!more.toBool()) {
+        if (!page.more) {
             break;
         }
         const QJsonValue last

@@ -6,6 +6,7 @@
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
+#include "support/PooledThreads.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockSurface.h"
@@ -168,30 +169,6 @@ public:
 };
 
 using StoreChange = std::function<void(AppStore &, const QHash<QString, DockWidget> &)>;
-
-// The work of Qt's pooled threads so far, which the raster engine hands large fills to: each
-// pooled thread's voluntary switches by its id. Every job wakes a thread, and a new one starts one.
-QHash<QString, qint64> dockPooledThreadWork()
-{
-    QHash<QString, qint64> work;
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + u"/status"_s));
-        if (!status.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        if (!lines.contains("Name:\tThread (pooled)")) {
-            continue;
-        }
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("voluntary_ctxt_switches:")) {
-                work.insert(task, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
-            }
-        }
-    }
-    return work;
-}
 
 // The pooled threads that worked between two readings; threads that ended in between did not.
 QStringList dockPooledThreadsWoken(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after)
@@ -1075,17 +1052,17 @@ void DockViewTest::aTickRedrawsTheClockAlone()
         // ones copy them.
         QVERIFY(tick());
         // Pooled threads that just finished a job go back to sleep first.
-        QHash<QString, qint64> before = dockPooledThreadWork();
+        QHash<QString, qint64> before = pooledThreadWork();
         for (int round = 0; round < 50; ++round) {
             QTest::qWait(20);
-            const QHash<QString, qint64> now = dockPooledThreadWork();
+            const QHash<QString, qint64> now = pooledThreadWork();
             if (now == before) {
                 break;
             }
             before = now;
         }
         QVERIFY(tick());
-        const QStringList woken = dockPooledThreadsWoken(before, dockPooledThreadWork());
+        const QStringList woken = dockPooledThreadsWoken(before, pooledThreadWork());
 
         const QRect beyond = paints.view.subtracted(tile).boundingRect();
         QVERIFY2(beyond.isEmpty(),

@@ -1,5 +1,7 @@
 #include "ui/theme/IdlePaint.h"
 
+#include "support/PooledThreads.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -11,37 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The voluntary switches of each of Qt's pooled threads, by thread id: the raster engine hands
-// large fills to them, and every job wakes one.
-QHash<QString, qint64> idlePaintPooledWork()
-{
-    QHash<QString, qint64> work;
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + u"/status"_s));
-        if (!status.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        if (!lines.contains("Name:\tThread (pooled)")) {
-            continue;
-        }
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("voluntary_ctxt_switches:")) {
-                work.insert(task, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
-            }
-        }
-    }
-    return work;
-}
-
 // The pooled work once threads that just finished a job have gone back to sleep.
 QHash<QString, qint64> idlePaintSettledWork()
 {
-    QHash<QString, qint64> work = idlePaintPooledWork();
+    QHash<QString, qint64> work = pooledThreadWork();
     for (int round = 0; round < 50; ++round) {
         QThread::msleep(20);
-        const QHash<QString, qint64> now = idlePaintPooledWork();
+        const QHash<QString, qint64> now = pooledThreadWork();
         if (now == work) {
             break;
         }
@@ -52,7 +30,7 @@ QHash<QString, qint64> idlePaintSettledWork()
 
 bool idlePaintPoolWorked(const QHash<QString, qint64> &before)
 {
-    const QHash<QString, qint64> after = idlePaintPooledWork();
+    const QHash<QString, qint64> after = pooledThreadWork();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.value(it.key(), -1) != it.value()) {
             return true;
