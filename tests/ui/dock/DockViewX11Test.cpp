@@ -4,6 +4,7 @@
 #include "model/Persistence.h"
 #include "model/WidgetPanelPlacement.h"
 #include "support/Files.h"
+#include "support/TemporaryHome.h"
 #include "support/XTools.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -69,17 +70,13 @@ class DockViewX11Test : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
     QProcess m_halvorn;
     QList<DockWidget> m_widgets;
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_home.path());
-        env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-        env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-        env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"run"_s));
+        QProcessEnvironment env = m_environment;
         env.insert(u"BROWSER"_s, m_home.filePath(u"browser"_s));
         return env;
     }
@@ -116,22 +113,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
-        QVERIFY(QDir(m_home.path()).mkpath(u"run"_s));
-        QFile::setPermissions(m_home.filePath(u"run"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The desktop services the bus starts for the program live in the temporary home too.
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage update
-            = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                             u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
-        QMap<QString, QString> variables;
-        const QProcessEnvironment env = environment();
-        for (const QString &name : { u"HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s,
-                                     u"XDG_RUNTIME_DIR"_s }) {
-            variables.insert(name, env.value(name));
-        }
-        update << QVariant::fromValue(variables);
-        QCOMPARE(QDBusConnection::sessionBus().call(update).type(), QDBusMessage::ReplyMessage);
+        m_environment = temporaryHomeEnvironment(m_home.path());
+        QVERIFY(!m_environment.isEmpty());
 
         // An application of the test's own: starting it leaves a file behind.
         const QString entry = m_home.filePath(u"data/applications/halvorn-test-app.desktop"_s);

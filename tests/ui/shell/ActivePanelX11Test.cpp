@@ -1,6 +1,7 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "support/RecordingOpener.h"
+#include "support/TemporaryHome.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
 #include "ui/shell/CommandBarWindow.h"
@@ -185,27 +186,8 @@ private Q_SLOTS:
     void anEdgeDockStaysWhileTheLibraryIsOpen()
     {
         const QString data = m_home.filePath(u"data"_s);
-        QVERIFY(QDir(m_home.path()).mkpath(u"run"_s));
-        QFile::setPermissions(m_home.filePath(u"run"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_home.path());
-        env.insert(u"XDG_DATA_HOME"_s, data);
-        env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-        env.insert(u"XDG_CACHE_HOME"_s, m_home.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_home.filePath(u"run"_s));
-        // The desktop services the bus starts for the program live in the temporary home too.
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage update
-            = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                             u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
-        QMap<QString, QString> variables;
-        for (const QString &name : { u"HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s,
-                                     u"XDG_RUNTIME_DIR"_s }) {
-            variables.insert(name, env.value(name));
-        }
-        update << QVariant::fromValue(variables);
-        QCOMPARE(QDBusConnection::sessionBus().call(update).type(), QDBusMessage::ReplyMessage);
+        const QProcessEnvironment env = temporaryHomeEnvironment(m_home.path());
+        QVERIFY(!env.isEmpty());
 
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
