@@ -20,6 +20,8 @@ public:
     virtual bool remove(const QString &service, const QString &account) = 0;
     // The account names of every item of the service; empty when there is none.
     virtual QStringList accounts(const QString &service) = 0;
+    // Whether the store's service runs now; asking never starts it.
+    virtual bool running() const = 0;
 };
 
 class CredentialStoreError : public std::exception

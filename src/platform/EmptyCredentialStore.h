@@ -11,4 +11,5 @@ public:
     void write(const QString &, const QString &, const QByteArray &) override { }
     bool remove(const QString &, const QString &) override { return false; }
     QStringList accounts(const QString &) override { return {}; }
+    bool running() const override { return false; }
 };

@@ -1,14 +1,5 @@
 #include "store/AppStore.h"
 
-#include "services/audio/AudioDevices.h"
-#include "services/audio/BackgroundSounds.h"
-#include "services/audio/SystemAudioDevices.h"
-#include "services/clipboard/ClipboardStore.h"
-#include "services/clipboard/ClipboardWatcher.h"
-#include "services/diagnostics/Signposts.h"
-#include "services/icons/AssetStore.h"
-#include "services/media/BrowserVideoPreview.h"
-#include "services/media/MediaService.h"
 #include "model/AtomicFile.h"
 #include "model/CalendarSelection.h"
 #include "model/Catalog.h"
@@ -32,8 +23,26 @@
 #include "platform/RunningAppsSource.h"
 #include "platform/SleepMonitor.h"
 #include "platform/files/LoginItem.h"
-#include "services/routines/NativeProductivity.h"
+#include "services/audio/AudioDevices.h"
+#include "services/audio/BackgroundSounds.h"
+#include "services/audio/SystemAudioDevices.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/clipboard/ClipboardWatcher.h"
 #include "services/connection/Keychain.h"
+#include "services/diagnostics/Signposts.h"
+#include "services/icons/AssetStore.h"
+#include "services/media/BrowserVideoPreview.h"
+#include "services/media/MediaService.h"
+#include "services/routines/NativeProductivity.h"
+#include "services/system/KeyboardCleaner.h"
+#include "services/system/ProcessMonitor.h"
+#include "services/system/RadioService.h"
+#include "services/system/SystemMetrics.h"
+#include "services/system/SystemTemperature.h"
+#include "services/system/WallpaperService.h"
+#include "services/windows/WindowReservationJournal.h"
+#include "services/windows/WindowService.h"
+#include "services/windows/ZoomMeetingService.h"
 #include "store/AppearanceAssets.h"
 #include "store/CalendarFeed.h"
 #include "store/Captures.h"
@@ -49,15 +58,6 @@
 #include "store/RunningAppsFeed.h"
 #include "store/StoreLog.h"
 #include "store/Workflows.h"
-#include "services/system/KeyboardCleaner.h"
-#include "services/system/ProcessMonitor.h"
-#include "services/system/RadioService.h"
-#include "services/system/SystemMetrics.h"
-#include "services/system/SystemTemperature.h"
-#include "services/system/WallpaperService.h"
-#include "services/windows/WindowReservationJournal.h"
-#include "services/windows/WindowService.h"
-#include "services/windows/ZoomMeetingService.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -642,6 +642,12 @@ void AppStore::removeOrphanedCredentials()
     // it read is the user's: a start on defaults must not delete the credentials of widgets
     // that an unreadable file still names.
     if (!m_environment.primary || !m_loadedFromFile) {
+        return;
+    }
+    // Nor does the sweep start the keyring: a desktop session runs it from login, and where
+    // nothing has started it the items wait for a start where it runs (a removed widget's
+    // items are deleted with it anyway).
+    if (!m_keychain->running()) {
         return;
     }
     QSet<QUuid> widgets;

@@ -1,7 +1,7 @@
-#include "services/clipboard/ClipboardStore.h"
-#include "services/media/MediaService.h"
 #include "model/JsonWriter.h"
 #include "platform/SleepMonitor.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
 #include "support/Files.h"
 #include "support/TestStore.h"
@@ -21,20 +21,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("primary");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("keyringRunning");
         QTest::addColumn<bool>("orphanRemoved");
-        QTest::newRow("primary store, its file read") << true << "valid" << true;
-        QTest::newRow("primary store, no file") << true << "none" << false;
-        QTest::newRow("primary store, unusable file") << true << "invalid" << false;
-        QTest::newRow("scratch store, its file read") << false << "valid" << false;
+        QTest::newRow("primary store, its file read") << true << "valid" << true << true;
+        QTest::newRow("primary store, no file") << true << "none" << true << false;
+        QTest::newRow("primary store, unusable file") << true << "invalid" << true << false;
+        QTest::newRow("scratch store, its file read") << false << "valid" << true << false;
+        QTest::newRow("keyring not running") << true << "valid" << false << false;
     }
 
     void orphanedCredentials()
     {
         QFETCH(bool, primary);
         QFETCH(QString, file);
+        QFETCH(bool, keyringRunning);
         QFETCH(bool, orphanRemoved);
         TestStore t;
         t.environment.primary = primary;
+        t.credentials.setRunning(keyringRunning);
         DockConfiguration saved;
         const QUuid kept = saved.profiles[0].widgets[0].id;
         const QUuid orphan = QUuid::createUuid();

@@ -23,6 +23,9 @@ public:
     void write(const QString &service, const QString &account, const QByteArray &data) override;
     bool remove(const QString &service, const QString &account) override;
     QStringList accounts(const QString &service) override;
+    bool running() const override { return m_running; }
+    // A store that is not running still answers, as a keyring the bus would start does.
+    void setRunning(bool running) { m_running = running; }
 
     // Every later call of the operation fails with the status; with an account, only the calls
     // about that account.
@@ -51,4 +54,5 @@ private:
     // In the order they were added, the order a listing returns.
     QList<Item> m_items;
     QList<Failure> m_failures;
+    bool m_running = true;
 };

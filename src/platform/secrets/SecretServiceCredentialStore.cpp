@@ -1,5 +1,7 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <libsecret/secret.h>
 #include <memory>
 
@@ -146,4 +148,10 @@ QStringList SecretServiceCredentialStore::accounts(const QString &service)
         }
     }
     return names;
+}
+
+bool SecretServiceCredentialStore::running() const
+{
+    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
 }

@@ -13,4 +13,6 @@ public:
     void write(const QString &service, const QString &account, const QByteArray &data) override;
     bool remove(const QString &service, const QString &account) override;
     QStringList accounts(const QString &service) override;
+    // Asks the session bus whether the keyring holds its name, without activating it.
+    bool running() const override;
 };

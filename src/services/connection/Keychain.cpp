@@ -111,6 +111,11 @@ QStringList Keychain::accounts() const
     }
 }
 
+bool Keychain::running() const
+{
+    return m_store.running();
+}
+
 int Keychain::removeOrphans(const QSet<QUuid> &keeping)
 {
     int removed = 0;

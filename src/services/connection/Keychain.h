@@ -34,6 +34,8 @@ public:
     QStringList accounts() const;
     // Deletes the items of every widget not kept; returns how many were deleted.
     int removeOrphans(const QSet<QUuid> &keeping);
+    // Whether the keyring runs now; asking never starts it.
+    bool running() const;
     void deleteAll(const QUuid &widget);
 
 private:

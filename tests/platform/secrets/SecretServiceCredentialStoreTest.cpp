@@ -23,6 +23,8 @@ private Q_SLOTS:
         m_service = "com.brackenfold.Halvorn.tests." + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
+    void runsWhenTheBusHoldsTheKeyring() { QVERIFY(SecretServiceCredentialStore().running()); }
+
     void writeReadReplace()
     {
         SecretServiceCredentialStore store;
