@@ -98,9 +98,9 @@ class ApplicationTest : public QObject
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    static void waitUntil(const std::function<bool()> &condition)
+    static void waitUntil(const std::function<bool()> &condition, int timeout = 20000)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(condition(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(condition(), timeout);
     }
 
     // The libraries of the running program among `names`, each given as the start of a file name.
@@ -200,10 +200,19 @@ private Q_SLOTS:
         Persistence::save(configuration, configPath());
         QProcess halvorn;
         startHalvorn(halvorn);
-        // The exit guards are in place once launching is done and the dock shows.
-        waitUntil([&] {
-            return !tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" }).isEmpty();
-        });
+        // The exit guards are in place once launching is done and the dock shows; a signal before
+        // that ends the program as a signal does, which says nothing of the guards. A loaded
+        // machine may take long to show it.
+        waitUntil(
+            [&] {
+                return !tool("xdotool", { "search", "--onlyvisible", "--name", "^Halvorn Dock$" }).isEmpty();
+            },
+            60000);
+        if (QTest::currentTestFailed()) {
+            halvorn.kill();
+            halvorn.waitForFinished();
+            return;
+        }
 
         // Only the save of the shutdown can bring the file back.
         QVERIFY(QFile::remove(configPath()));
