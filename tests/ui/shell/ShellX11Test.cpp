@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -369,6 +370,10 @@ private Q_SLOTS:
         // Once the other client lets go and the settings change, the key is taken and the panel,
         // still open, drops the sentence.
         other.reset();
+        // A round trip on the other client's connection: the server has let go of its keys before
+        // this client asks for them.
+        free(xcb_get_input_focus_reply(otherProgram.connection(),
+                                       xcb_get_input_focus(otherProgram.connection()), nullptr));
         DockConfiguration configuration = store.config();
         DesktopOptions options = configuration.desktopOptions();
         options.profileShortcutEnabled = false;
