@@ -48,7 +48,7 @@ public:
     void cancelAll();
 
     // Where the connected widgets' credentials are read; none reads without credentials.
-    void setKeychain(const Keychain *keychain) { m_keychain = keychain; }
+    void setKeychain(Keychain *keychain) { m_keychain = keychain; }
 
     // Created on first use.
     WeatherLocation &weatherLocation();
@@ -81,7 +81,7 @@ private:
 
     Clock &m_clock;
     RemoteLoaders m_loaders;
-    const Keychain *m_keychain = nullptr;
+    Keychain *m_keychain = nullptr;
     QHash<QUuid, RemoteValue> m_values;
     QHash<QUuid, std::shared_ptr<Job>> m_jobs;
     QHash<QUuid, QUuid> m_generations;

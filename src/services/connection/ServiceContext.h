@@ -17,8 +17,9 @@ class Keychain;
 // addresses, the geocoding cache and whether the work was given up.
 struct ServiceContext
 {
-    // No keychain reads no credential.
-    const Keychain *keychain = nullptr;
+    // No keychain reads no credential. Not const: reading a browser sign-in's token may
+    // refresh it and write the new one back.
+    Keychain *keychain = nullptr;
     ServiceHosts hosts;
     // The program's shared cache when none is given.
     GeocodeCache *geocodeCache = nullptr;

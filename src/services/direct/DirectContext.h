@@ -7,12 +7,17 @@
 class Cancellation;
 class Clock;
 class Keychain;
+class OAuthTokens;
 
 // What one direct-provider fetch uses besides the widget.
 struct DirectContext
 {
-    // No keychain reads no credential.
-    const Keychain *keychain = nullptr;
+    // No keychain reads no credential. Not const: reading a browser sign-in's token may
+    // refresh it and write the new one back.
+    Keychain *keychain = nullptr;
+    // Hands out the credential, a browser sign-in's access token refreshed when due; the calling
+    // thread's holder when none.
+    OAuthTokens *tokens = nullptr;
     DirectHosts hosts;
     // The time the date windows are counted from and the silence a request gives up after; the
     // system clock when none is given.

@@ -4,6 +4,7 @@
 #include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/Keychain.h"
+#include "services/connection/OAuthTokens.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectOption.h"
 #include "services/direct/DirectReaders.h"
@@ -333,8 +334,11 @@ QCoro::Task<RemoteValue> DirectProvider::fetch(DockWidget widget, DirectContext 
     // Copied before anything is awaited: the caller's value need not outlive the reading.
     const DirectProvider chosen = *this;
     const DockWidget ready = chosen.configured(widget, context.hosts);
-    const std::optional<QString> credential
-        = context.keychain ? context.keychain->read(Keychain::account(ready)) : std::optional<QString>();
+    std::optional<QString> credential;
+    if (context.keychain) {
+        OAuthTokens &tokens = context.tokens ? *context.tokens : OAuthTokens::shared();
+        credential = co_await tokens.token(ready, *context.keychain);
+    }
     if (chosen.m_case != simpleAnalytics && (!credential || credential->isEmpty())) {
         throw DomainError::invalid(QStringLiteral("Add your provider credential in Connection Settings."));
     }

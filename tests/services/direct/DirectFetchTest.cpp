@@ -2,6 +2,8 @@
 #include "model/ProbeCounters.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
+#include "services/connection/OAuthRecord.h"
+#include "services/connection/OAuthTokens.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/direct/DirectProvider.h"
@@ -305,6 +307,39 @@ private Q_SLOTS:
         QCOMPARE(outcome.value.detail, u"°C"_s);
         QCOMPARE(sent().size(), 1);
         QCOMPARE(sent().first().headers.value("authorization"), "Bearer long-lived"_ba);
+    }
+
+    // A widget signed in through the browser sends its record's access token, never the stored
+    // record itself.
+    void aSignedInWidgetSendsItsAccessToken()
+    {
+        m_answers.insert("/gmail/v1/users/me/labels/INBOX", { R"({"messagesUnread":3,"messagesTotal":9})" });
+        const QString api = loopbackHosts().gmail;
+        OAuthTokens tokens(m_clock, [api](OAuthProvider provider) {
+            OAuthEndpoints endpoints = OAuthEndpoints::of(provider);
+            endpoints.api = api;
+            return endpoints;
+        });
+        const DockWidget widget { QUuid::createUuid(), u"gmailUnreadSummary"_s, u"Mail"_s, {} };
+        DirectContext context;
+        context.keychain = &m_keychain;
+        context.hosts = loopbackHosts();
+        context.clock = &m_clock;
+        context.tokens = &tokens;
+        const DirectProvider provider = *DirectProvider::match(widget.kind);
+        OAuthRecord record;
+        record.clientID = u"client"_s;
+        record.accessToken = u"fresh-access"_s;
+        record.refreshToken = u"refresh"_s;
+        record.expires = m_clock.now().addSecs(3600);
+        m_keychain.save(QString::fromUtf8(record.toJson()),
+                        Keychain::account(provider.configured(widget, context.hosts)));
+
+        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(provider.fetch(widget, context)));
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.value.value, u"3"_s);
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(sent().first().headers.value("authorization"), "Bearer fresh-access"_ba);
     }
 
     void insistsOnACredential_data()
