@@ -84,7 +84,10 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     }
     switch (route) {
     case MetricRoute::aiUsage: {
-        QCoro::Task<RemoteValue> reading = AIProvider::match(widget.kind)->fetch(widget, context.keychain);
+        UsageContext usage;
+        usage.keychain = context.keychain;
+        usage.cancellation = context.cancellation;
+        QCoro::Task<RemoteValue> reading = AIProvider::match(widget.kind)->fetch(widget, usage);
         co_return co_await reading;
     }
     case MetricRoute::directProvider: {
