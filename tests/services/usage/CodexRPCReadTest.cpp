@@ -204,12 +204,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file(u"more"_s)));
     }
 
-    // A tool that has gone before it read its request is a failure to answer, never a SIGPIPE
-    // that ends the dock; many runs make sure some of them write after the exit.
+    // A tool that has stopped reading before the follow-up is written is a failure to answer,
+    // never a SIGPIPE that ends the dock.
     void survivesAToolThatExitsAtOnce()
     {
-        const QString codex = tool(u"exec 0<&-; exit 0"_s);
-        for (int run = 0; run < 20; ++run) {
+        const QString codex = tool(u"exec 0<&-; echo '{\"id\":1}'; exit 0"_s);
+        for (int run = 0; run < 5; ++run) {
             QCOMPARE(
                 rpcRun(codex, 25s).failure,
                 u"Codex did not return usage within 25 seconds. Check your CLI installation and sign-in."_s);
