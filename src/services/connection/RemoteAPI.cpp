@@ -2,6 +2,7 @@
 
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
+#include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
@@ -12,6 +13,8 @@
 #include "services/connection/WeatherReport.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"
+#include "services/usage/ClaudeActivity.h"
+#include "services/usage/GeminiHistory.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -104,7 +107,10 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::claudeActivity:
+        co_return ClaudeActivity::read(widget.options.value(WidgetOption::historyDirectory),
+                                       QDateTime::currentDateTimeUtc());
     case MetricRoute::geminiHistory:
+        co_return GeminiHistory::fetch(widget, context.cancellation.get());
     case MetricRoute::codexLocal:
         break;
     }
