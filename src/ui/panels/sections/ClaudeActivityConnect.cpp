@@ -113,7 +113,7 @@ void ClaudeActivityConnect::apply(const QString &settings, bool remove)
         }
         ClaudeActivity::install(settings, executable, folder, remove);
     } catch (const std::exception &error) {
-        setMessage(QString::fromUtf8(error.what()));
+        setMessage(endSentence(QString::fromUtf8(error.what())));
         return;
     }
     if (remove) {
