@@ -15,9 +15,10 @@
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
-#include "ui/library/LibraryCard.h"
 #include "ui/dock/DockActions.h"
+#include "ui/dock/DockPanel.h"
 #include "ui/dock/DockSurface.h"
+#include "ui/library/LibraryCard.h"
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
@@ -25,6 +26,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -1140,7 +1142,7 @@ void DockView::dropEvent(QDropEvent *event)
     try {
         // A card of the library carries a launcher's app or folder; text from elsewhere does not.
         const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
-                                                                          : WidgetTransfer::Origin::outside;
+                                                                         : WidgetTransfer::Origin::outside;
         m_store.addWidget(WidgetTransfer::decode(text, origin));
     } catch (const DomainError &refusal) {
         m_store.setError(refusal.message());
@@ -1208,9 +1210,88 @@ QRectF DockView::dirtyFrameAt(int index) const
 void DockView::updateTile(const QUuid &widget)
 {
     const QRectF drawn = dirtyFrame(widget);
-    if (!drawn.isEmpty()) {
-        update(QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect());
+    if (drawn.isEmpty()) {
+        return;
     }
+    const QRect pixels = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect();
+    if (!m_changedTiles.contains(pixels)) {
+        m_changedTiles.append(pixels);
+    }
+    // After the events at hand, as Qt's own update would: a burst of changes is drawn once.
+    if (!m_drawPosted) {
+        m_drawPosted = true;
+        QMetaObject::invokeMethod(this, &DockView::drawChangedTiles, Qt::QueuedConnection);
+    }
+}
+
+void DockView::drawChangedTiles()
+{
+    m_drawPosted = false;
+    const QList<QRect> changed = std::exchange(m_changedTiles, {});
+    for (const QRect &pixels : changed) {
+        if (!drawOnScreen(pixels)) {
+            update(pixels);
+        }
+    }
+}
+
+bool DockView::drawOnScreen(const QRect &pixels)
+{
+    auto *const panel = qobject_cast<DockPanel *>(window());
+    QWindow *const handle = panel ? panel->windowHandle() : nullptr;
+    if (!handle || !handle->isExposed() || !isVisible() || !updatesEnabled()
+        || !QRegion(pixels).subtracted(visibleRegion()).isEmpty()) {
+        return false;
+    }
+    // A dock on its way in or out draws through its opacity effect, which only Qt applies.
+    for (const QWidget *widget = this; widget; widget = widget->parentWidget()) {
+        if (widget->graphicsEffect() && widget->graphicsEffect()->isEnabled()) {
+            return false;
+        }
+    }
+    const double ratio = handle->devicePixelRatio();
+    if (ratio <= 0 || ratio != std::round(ratio)) {
+        return false;
+    }
+    const QImage::Format format = panel->imageFormat();
+    if (format == QImage::Format_Invalid) {
+        return false;
+    }
+
+    // The window's pixels as Qt's own painter reaches them, and the part this image holds.
+    const QPoint offset = mapTo(panel, QPoint());
+    const QTransform device
+        = QTransform::fromTranslate(offset.x(), offset.y()) * QTransform::fromScale(ratio, ratio);
+    const QRect target = device.mapRect(QRectF(pixels)).toAlignedRect();
+    QImage image(target.size(), format);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setWorldTransform(device * QTransform::fromTranslate(-target.x(), -target.y()));
+        if (!paintRestingTiles(painter, pixels, device)) {
+            return false;
+        }
+    }
+    panel->putImage(image, target.topLeft());
+
+    m_behind += pixels;
+    if (m_exposures != handle) {
+        if (m_exposures) {
+            m_exposures->removeEventFilter(this);
+        }
+        m_exposures = handle;
+        handle->installEventFilter(this);
+    }
+    return true;
+}
+
+bool DockView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Asked for before Qt answers the exposure, which then draws it along with the exposed part.
+    if (watched == m_exposures && event->type() == QEvent::Expose && !m_behind.isEmpty()) {
+        update(std::exchange(m_behind, {}));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DockView::frame()
@@ -1285,7 +1366,7 @@ void DockView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion dirty = event->region();
-    if (paintRestingTiles(painter, dirty)) {
+    if (paintRestingTiles(painter, dirty, painter.deviceTransform())) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -1327,12 +1408,11 @@ void DockView::paintEvent(QPaintEvent *event)
     paintOutline(painter, shape);
 }
 
-bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
+bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const QTransform &device)
 {
     if (dirty.isEmpty() || m_leaving || m_transition.isMoving() || m_drag) {
         return false;
     }
-    const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m11() != device.m22()) {
         return false;
     }
@@ -1411,7 +1491,7 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
             });
 
         painter.save();
-        painter.setWorldTransform(toWindow);
+        painter.setWorldTransform(toWindow, true);
         cell.backdrop.paintUnder(painter);
         painter.restore();
 
@@ -1424,7 +1504,7 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
         painter.restore();
 
         painter.save();
-        painter.setWorldTransform(toWindow);
+        painter.setWorldTransform(toWindow, true);
         cell.backdrop.paintOver(painter);
         painter.restore();
     }
