@@ -1249,19 +1249,15 @@ bool DockView::drawOnScreen(const QRect &pixels)
             return false;
         }
     }
-    const double ratio = handle->devicePixelRatio();
-    if (ratio <= 0 || ratio != std::round(ratio)) {
+    // The window's pixels as Qt's own painter reaches them, and the part this image holds.
+    const QTransform device = windowDevice();
+    if (device.m11() <= 0 || device.m11() != std::round(device.m11())) {
         return false;
     }
     const QImage::Format format = panel->imageFormat();
     if (format == QImage::Format_Invalid) {
         return false;
     }
-
-    // The window's pixels as Qt's own painter reaches them, and the part this image holds.
-    const QPoint offset = mapTo(panel, QPoint());
-    const QTransform device
-        = QTransform::fromTranslate(offset.x(), offset.y()) * QTransform::fromScale(ratio, ratio);
     const QRect target = device.mapRect(QRectF(pixels)).toAlignedRect();
     QImage image(target.size(), format);
     image.fill(Qt::transparent);
@@ -1283,6 +1279,13 @@ bool DockView::drawOnScreen(const QRect &pixels)
         handle->installEventFilter(this);
     }
     return true;
+}
+
+QTransform DockView::windowDevice() const
+{
+    const QPoint offset = mapTo(window(), QPoint());
+    const double ratio = devicePixelRatioF();
+    return QTransform::fromTranslate(offset.x(), offset.y()) * QTransform::fromScale(ratio, ratio);
 }
 
 bool DockView::eventFilter(QObject *watched, QEvent *event)
@@ -1366,7 +1369,8 @@ void DockView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion dirty = event->region();
-    if (paintRestingTiles(painter, dirty, painter.deviceTransform())) {
+    const QTransform device = painter.deviceTransform();
+    if (paintRestingTiles(painter, dirty, device)) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -1406,6 +1410,11 @@ void DockView::paintEvent(QPaintEvent *event)
     painter.restore();
 
     paintOutline(painter, shape);
+    // Now, while the pooled threads the large fills above woke are awake anyway, rather than when
+    // a tile next changes alone in an idle dock; not for a picture of the view taken elsewhere.
+    if (device == windowDevice()) {
+        keepBackdrops(dirty, device);
+    }
 }
 
 bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const QTransform &device)
@@ -1466,29 +1475,13 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const 
         return false;
     }
 
-    const QTransform toDevice = QTransform::fromScale(m_scale, m_scale) * device;
     const QTransform toWindow = device.inverted();
     const std::optional<QImage> picture = surfacePicture();
     for (const int index : std::as_const(resting)) {
         Cell &cell = m_cells[m_row.widgets.at(index).id];
         const QRect own = tiles.at(index);
         const QRectF frame = m_row.tiles.at(index).translated(origin);
-        const TileBackdrop::Look look
-            = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(), toDevice, picture);
-        cell.backdrop.prepare(
-            look,
-            [&](QPainter &layer) {
-                layer.setClipPath(shape);
-                paintSurface(layer, look.surface, picture);
-                paintCard(layer, frame);
-            },
-            [&](QPainter &layer) {
-                layer.save();
-                layer.setClipPath(shape);
-                paintBorder(layer, frame);
-                layer.restore();
-                paintOutline(layer, shape);
-            });
+        prepareBackdrop(index, own, device, picture);
 
         painter.save();
         painter.setWorldTransform(toWindow, true);
@@ -1509,6 +1502,53 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const 
         painter.restore();
     }
     return true;
+}
+
+void DockView::prepareBackdrop(int index, const QRect &own, const QTransform &device,
+                               const std::optional<QImage> &picture)
+{
+    Cell &cell = m_cells[m_row.widgets.at(index).id];
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    const TileBackdrop::Look look = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(),
+                                                QTransform::fromScale(m_scale, m_scale) * device, picture);
+    cell.backdrop.prepare(
+        look,
+        [&](QPainter &layer) {
+            layer.setClipPath(shape);
+            paintSurface(layer, look.surface, picture);
+            paintCard(layer, frame);
+        },
+        [&](QPainter &layer) {
+            layer.save();
+            layer.setClipPath(shape);
+            paintBorder(layer, frame);
+            layer.restore();
+            paintOutline(layer, shape);
+        });
+}
+
+void DockView::keepBackdrops(const QRegion &dirty, const QTransform &device)
+{
+    if (m_leaving || m_transition.isMoving() || m_drag || device.type() > QTransform::TxScale
+        || device.m11() <= 0 || device.m11() != device.m22()) {
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    const QPointF origin = rowOrigin();
+    const std::optional<QImage> picture = surfacePicture();
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        const QUuid &id = m_row.widgets.at(i).id;
+        const QRectF drawn = dirtyFrameAt(int(i));
+        const QRect own = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect();
+        const QRectF frame = m_row.tiles.at(i).translated(origin);
+        if (m_cells.contains(id) && dirty.intersects(own) && tilePlacement(id, frame, true).isIdentity()
+            && shape.contains(frame)) {
+            prepareBackdrop(int(i), own, device, picture);
+        }
+    }
 }
 
 TileBackdrop::Look DockView::restingLook(int index, const QRect &pixels, const QTransform &toDevice,

@@ -261,6 +261,8 @@ private:
     // on each tick of a seconds hand). False, drawing nothing, where the window takes no pictures
     // that way or the region holds more.
     bool drawOnScreen(const QRect &pixels);
+    // From the view's coordinates to the pixels of its window.
+    QTransform windowDevice() const;
     // From a tile's resting frame (points of the view) to where it is drawn; without the press,
     // the place the tile keeps for the pointer while it is held down.
     QTransform tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const;
@@ -280,6 +282,11 @@ private:
     // device: from the view's coordinates, in which the painter draws, to the pixels of the
     // window (the same for every device the view draws on, so that the tiles' backdrops are kept).
     bool paintRestingTiles(QPainter &painter, const QRegion &dirty, const QTransform &device);
+    // Draws a resting tile's backdrop again unless it was drawn for how the tile looks now.
+    void prepareBackdrop(int index, const QRect &own, const QTransform &device,
+                         const std::optional<QImage> &picture);
+    // Prepares the backdrops of the tiles at rest that the region holds.
+    void keepBackdrops(const QRegion &dirty, const QTransform &device);
     TileBackdrop::Look restingLook(int index, const QRect &pixels, const QTransform &toDevice,
                                    const std::optional<QImage> &picture) const;
     void paintTabs(QPainter &painter);
