@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPainterPath>
 #include <QRect>
@@ -41,6 +42,24 @@ public:
     // The part of the window that takes clicks; none takes them everywhere, an empty region
     // nowhere.
     virtual void setInputShape(QWindow *window, const std::optional<QRegion> &region) = 0;
+
+    // The pixel layout of images that putImage takes for the window; Format_Invalid when it takes
+    // none (the default). May ask the window system and wait for its answer: ask once per window.
+    virtual QImage::Format imageFormat(QWindow *window)
+    {
+        Q_UNUSED(window);
+        return QImage::Format_Invalid;
+    }
+    // Puts an image of imageFormat on the window with its top-left corner at a point of the
+    // window's device pixels, in order with the toolkit's own drawing but past the picture of the
+    // window the toolkit keeps: that picture still holds what it held there, and the caller has
+    // the toolkit draw it again before it shows that part. Nothing waits for the window system.
+    virtual void putImage(QWindow *window, const QImage &image, const QPoint &at)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(image);
+        Q_UNUSED(at);
+    }
 
 Q_SIGNALS:
     // A compositor started or stopped: what compositing() says has changed.

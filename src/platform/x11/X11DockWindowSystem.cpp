@@ -9,14 +9,48 @@
 #include <QList>
 #include <QPolygonF>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTransform>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
 using X11Support::atom;
 using X11Support::qtConnection;
+
+namespace {
+
+const xcb_visualtype_t *dockVisualType(const xcb_setup_t *setup, xcb_visualid_t id)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == id) {
+                    return visuals.data;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+uint8_t dockBitsPerPixel(const xcb_setup_t *setup, uint8_t depth)
+{
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth) {
+            return formats.data->bits_per_pixel;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     : DockWindowSystem(parent)
@@ -31,6 +65,18 @@ X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     if (x.isConnected()) {
         watchCompositor(x);
     }
+}
+
+X11DockWindowSystem::~X11DockWindowSystem()
+{
+    xcb_connection_t *const c = qtConnection();
+    if (!c) {
+        return;
+    }
+    for (const auto &[depth, context] : m_contexts) {
+        xcb_free_gc(c, context);
+    }
+    xcb_flush(c);
 }
 
 void X11DockWindowSystem::watchCompositor(X11Connection &x)
@@ -191,4 +237,98 @@ void X11DockWindowSystem::setShape(QWindow *window, uint8_t kind, const std::opt
                              uint32_t(rectangles.size()), rectangles.constData());
     }
     xcb_flush(c);
+}
+
+QImage::Format X11DockWindowSystem::imageFormat(QWindow *window)
+{
+    xcb_connection_t *const c = qtConnection();
+    if (!c || !window || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        return QImage::Format_Invalid;
+    }
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        return QImage::Format_Invalid;
+    }
+    const auto id = xcb_window_t(window->winId());
+    // Both asked before either answer is awaited: one round trip.
+    const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(c, id);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(c, id);
+    const auto attributes = X11Support::reply(xcb_get_window_attributes_reply(c, attributesAsked, nullptr));
+    const auto geometry = X11Support::reply(xcb_get_geometry_reply(c, geometryAsked, nullptr));
+    if (!attributes || !geometry) {
+        return QImage::Format_Invalid;
+    }
+    // Qt's own layouts of a pixel in 32 bits, blue in the lowest byte.
+    const xcb_visualtype_t *visual = dockVisualType(setup, attributes->visual);
+    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || visual->red_mask != 0xff0000
+        || visual->green_mask != 0xff00 || visual->blue_mask != 0xff
+        || dockBitsPerPixel(setup, geometry->depth) != 32) {
+        return QImage::Format_Invalid;
+    }
+    switch (geometry->depth) {
+    case 32:
+        return QImage::Format_ARGB32_Premultiplied;
+    case 24:
+        return QImage::Format_RGB32;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+void X11DockWindowSystem::putImage(QWindow *window, const QImage &image, const QPoint &at)
+{
+    xcb_connection_t *const c = qtConnection();
+    if (!c || !window || image.isNull()) {
+        return;
+    }
+    uint8_t depth = 0;
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+        depth = 32;
+    } else if (image.format() == QImage::Format_RGB32) {
+        depth = 24;
+    } else {
+        qCWarning(lcX11) << "an image of format" << image.format() << "cannot be put on a window";
+        return;
+    }
+    constexpr int limit = std::numeric_limits<int16_t>::max();
+    if (at.x() < -limit || at.y() < -limit || at.x() > limit || at.y() > limit || image.width() > limit
+        || image.height() > limit) {
+        return;
+    }
+    const auto id = xcb_window_t(window->winId());
+    const xcb_gcontext_t context = graphicsContext(c, id, depth);
+    // A request holds as many whole lines as the server takes; lines of 32-bit pixels meet any
+    // scanline pad.
+    const auto line = size_t(image.width()) * 4;
+    const size_t room = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
+    const int lines = int(std::max<size_t>(1, room / line));
+    for (int y = 0; y < image.height(); y += lines) {
+        const int count = std::min(lines, image.height() - y);
+        // Each line of the request follows the previous one; Qt's lines may be longer.
+        const uint8_t *data = image.constScanLine(y);
+        QByteArray packed;
+        if (size_t(image.bytesPerLine()) != line) {
+            packed.resize(qsizetype(line) * count);
+            for (int row = 0; row < count; ++row) {
+                std::memcpy(packed.data() + qsizetype(line) * row, image.constScanLine(y + row), line);
+            }
+            data = reinterpret_cast<const uint8_t *>(packed.constData());
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, context, uint16_t(image.width()), uint16_t(count),
+                      int16_t(at.x()), int16_t(at.y() + y), 0, depth, uint32_t(line * size_t(count)), data);
+    }
+    xcb_flush(c);
+}
+
+xcb_gcontext_t X11DockWindowSystem::graphicsContext(xcb_connection_t *c, xcb_window_t window, uint8_t depth)
+{
+    const auto found = m_contexts.find(depth);
+    if (found != m_contexts.end()) {
+        return found->second;
+    }
+    const xcb_gcontext_t context = xcb_generate_id(c);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c, context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    m_contexts.emplace(depth, context);
+    return context;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DockWindowSystem.h"
 
+#include <map>
 #include <xcb/xcb.h>
 
 class X11Connection;
@@ -10,28 +11,35 @@ class X11Connection;
 // parts of a window that are drawn and take clicks. These are written on Qt's own connection, in
 // order with Qt's requests that create and map the windows; off X11 every call does nothing.
 // Follows the compositor through the owner of its manager selection, which XFixes reports on the
-// shared X connection as it changes.
+// shared X connection as it changes. Images are put on a window with the core protocol, whose
+// request carries the pixels, so none waits for the server as Qt's shared-memory pictures do.
 class X11DockWindowSystem : public DockWindowSystem
 {
     Q_OBJECT
 
 public:
     explicit X11DockWindowSystem(X11Connection &x, QObject *parent = nullptr);
+    ~X11DockWindowSystem() override;
 
     bool compositing() const override { return m_compositing; }
     void prepare(QWindow *window) override;
     void reserve(QWindow *window, const std::optional<DockReservation> &reservation) override;
     void setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline) override;
     void setInputShape(QWindow *window, const std::optional<QRegion> &region) override;
+    QImage::Format imageFormat(QWindow *window) override;
+    void putImage(QWindow *window, const QImage &image, const QPoint &at) override;
 
 private:
     void watchCompositor(X11Connection &x);
     // region: in the window's device pixels.
     void setShape(QWindow *window, uint8_t kind, const std::optional<QRegion> &region);
     void setCompositorOwner(xcb_window_t owner);
+    // A graphics context for drawables of that depth, made with the first such window.
+    xcb_gcontext_t graphicsContext(xcb_connection_t *c, xcb_window_t window, uint8_t depth);
 
     bool m_shapes = false;
     // Windows with an alpha channel need a visual of depth 32.
     bool m_argb = false;
     bool m_compositing = false;
+    std::map<uint8_t, xcb_gcontext_t> m_contexts;
 };

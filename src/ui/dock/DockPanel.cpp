@@ -86,6 +86,20 @@ void DockPanel::setOutline(const QPainterPath &outline)
     updateWindow();
 }
 
+QImage::Format DockPanel::imageFormat()
+{
+    // The window's visual is chosen once, when it is made.
+    if (!m_imageFormat) {
+        m_imageFormat = m_system.imageFormat(windowHandle());
+    }
+    return *m_imageFormat;
+}
+
+void DockPanel::putImage(const QImage &image, const QPoint &at)
+{
+    m_system.putImage(windowHandle(), image, at);
+}
+
 void DockPanel::place(const QRect &frame)
 {
     if (geometry() != frame) {

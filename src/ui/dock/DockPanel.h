@@ -2,6 +2,7 @@
 
 #include "platform/DockWindowSystem.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPoint>
 #include <QWidget>
@@ -31,6 +32,12 @@ public:
     // rounded dock.
     void setOutline(const QPainterPath &outline);
     const QPainterPath &outline() const { return m_outline; }
+
+    // Puts an image straight on the window's pixels at a point of its device pixels, past the
+    // picture of it Qt keeps (see DockWindowSystem::putImage); imageFormat() is the layout it
+    // takes, Format_Invalid when the window takes none.
+    QImage::Format imageFormat();
+    void putImage(const QImage &image, const QPoint &at);
 
     // Hides a dock window or content and deletes it once no popup menu or modal window is open:
     // such a window runs its own event loop inside the code that opened it, which may be the
@@ -75,6 +82,7 @@ private:
     bool m_front = false;
     bool m_revealed = false;
     bool m_movable = false;
+    std::optional<QImage::Format> m_imageFormat;
     std::optional<QPoint> m_dragStart;
     QPoint m_dragOrigin;
 };

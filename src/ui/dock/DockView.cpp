@@ -15,9 +15,10 @@
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
-#include "ui/library/LibraryCard.h"
 #include "ui/dock/DockActions.h"
+#include "ui/dock/DockPanel.h"
 #include "ui/dock/DockSurface.h"
+#include "ui/library/LibraryCard.h"
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
@@ -25,6 +26,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -1140,7 +1142,7 @@ void DockView::dropEvent(QDropEvent *event)
     try {
         // A card of the library carries a launcher's app or folder; text from elsewhere does not.
         const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
-                                                                          : WidgetTransfer::Origin::outside;
+                                                                         : WidgetTransfer::Origin::outside;
         m_store.addWidget(WidgetTransfer::decode(text, origin));
     } catch (const DomainError &refusal) {
         m_store.setError(refusal.message());
@@ -1208,9 +1210,91 @@ QRectF DockView::dirtyFrameAt(int index) const
 void DockView::updateTile(const QUuid &widget)
 {
     const QRectF drawn = dirtyFrame(widget);
-    if (!drawn.isEmpty()) {
-        update(QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect());
+    if (drawn.isEmpty()) {
+        return;
     }
+    const QRect pixels = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect();
+    if (!m_changedTiles.contains(pixels)) {
+        m_changedTiles.append(pixels);
+    }
+    // After the events at hand, as Qt's own update would: a burst of changes is drawn once.
+    if (!m_drawPosted) {
+        m_drawPosted = true;
+        QMetaObject::invokeMethod(this, &DockView::drawChangedTiles, Qt::QueuedConnection);
+    }
+}
+
+void DockView::drawChangedTiles()
+{
+    m_drawPosted = false;
+    const QList<QRect> changed = std::exchange(m_changedTiles, {});
+    for (const QRect &pixels : changed) {
+        if (!drawOnScreen(pixels)) {
+            update(pixels);
+        }
+    }
+}
+
+bool DockView::drawOnScreen(const QRect &pixels)
+{
+    auto *const panel = qobject_cast<DockPanel *>(window());
+    QWindow *const handle = panel ? panel->windowHandle() : nullptr;
+    if (!handle || !handle->isExposed() || !isVisible() || !updatesEnabled()
+        || !QRegion(pixels).subtracted(visibleRegion()).isEmpty()) {
+        return false;
+    }
+    // A dock on its way in or out draws through its opacity effect, which only Qt applies.
+    for (const QWidget *widget = this; widget; widget = widget->parentWidget()) {
+        if (widget->graphicsEffect() && widget->graphicsEffect()->isEnabled()) {
+            return false;
+        }
+    }
+    // The window's pixels as Qt's own painter reaches them, and the part this image holds.
+    const QTransform device = windowDevice();
+    if (device.m11() <= 0 || device.m11() != std::round(device.m11())) {
+        return false;
+    }
+    const QImage::Format format = panel->imageFormat();
+    if (format == QImage::Format_Invalid) {
+        return false;
+    }
+    const QRect target = device.mapRect(QRectF(pixels)).toAlignedRect();
+    QImage image(target.size(), format);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setWorldTransform(device * QTransform::fromTranslate(-target.x(), -target.y()));
+        if (!paintRestingTiles(painter, pixels, device)) {
+            return false;
+        }
+    }
+    panel->putImage(image, target.topLeft());
+
+    m_behind += pixels;
+    if (m_exposures != handle) {
+        if (m_exposures) {
+            m_exposures->removeEventFilter(this);
+        }
+        m_exposures = handle;
+        handle->installEventFilter(this);
+    }
+    return true;
+}
+
+QTransform DockView::windowDevice() const
+{
+    const QPoint offset = mapTo(window(), QPoint());
+    const double ratio = devicePixelRatioF();
+    return QTransform::fromTranslate(offset.x(), offset.y()) * QTransform::fromScale(ratio, ratio);
+}
+
+bool DockView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Asked for before Qt answers the exposure, which then draws it along with the exposed part.
+    if (watched == m_exposures && event->type() == QEvent::Expose && !m_behind.isEmpty()) {
+        update(std::exchange(m_behind, {}));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DockView::frame()
@@ -1285,7 +1369,8 @@ void DockView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion dirty = event->region();
-    if (paintRestingTiles(painter, dirty)) {
+    const QTransform device = painter.deviceTransform();
+    if (paintRestingTiles(painter, dirty, device)) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -1325,14 +1410,18 @@ void DockView::paintEvent(QPaintEvent *event)
     painter.restore();
 
     paintOutline(painter, shape);
+    // Now, while the pooled threads the large fills above woke are awake anyway, rather than when
+    // a tile next changes alone in an idle dock; not for a picture of the view taken elsewhere.
+    if (device == windowDevice()) {
+        keepBackdrops(dirty, device);
+    }
 }
 
-bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
+bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const QTransform &device)
 {
     if (dirty.isEmpty() || m_leaving || m_transition.isMoving() || m_drag) {
         return false;
     }
-    const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m11() != device.m22()) {
         return false;
     }
@@ -1386,32 +1475,16 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
         return false;
     }
 
-    const QTransform toDevice = QTransform::fromScale(m_scale, m_scale) * device;
     const QTransform toWindow = device.inverted();
     const std::optional<QImage> picture = surfacePicture();
     for (const int index : std::as_const(resting)) {
         Cell &cell = m_cells[m_row.widgets.at(index).id];
         const QRect own = tiles.at(index);
         const QRectF frame = m_row.tiles.at(index).translated(origin);
-        const TileBackdrop::Look look
-            = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(), toDevice, picture);
-        cell.backdrop.prepare(
-            look,
-            [&](QPainter &layer) {
-                layer.setClipPath(shape);
-                paintSurface(layer, look.surface, picture);
-                paintCard(layer, frame);
-            },
-            [&](QPainter &layer) {
-                layer.save();
-                layer.setClipPath(shape);
-                paintBorder(layer, frame);
-                layer.restore();
-                paintOutline(layer, shape);
-            });
+        prepareBackdrop(index, own, device, picture);
 
         painter.save();
-        painter.setWorldTransform(toWindow);
+        painter.setWorldTransform(toWindow, true);
         cell.backdrop.paintUnder(painter);
         painter.restore();
 
@@ -1424,11 +1497,58 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty)
         painter.restore();
 
         painter.save();
-        painter.setWorldTransform(toWindow);
+        painter.setWorldTransform(toWindow, true);
         cell.backdrop.paintOver(painter);
         painter.restore();
     }
     return true;
+}
+
+void DockView::prepareBackdrop(int index, const QRect &own, const QTransform &device,
+                               const std::optional<QImage> &picture)
+{
+    Cell &cell = m_cells[m_row.widgets.at(index).id];
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
+    const TileBackdrop::Look look = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(),
+                                                QTransform::fromScale(m_scale, m_scale) * device, picture);
+    cell.backdrop.prepare(
+        look,
+        [&](QPainter &layer) {
+            layer.setClipPath(shape);
+            paintSurface(layer, look.surface, picture);
+            paintCard(layer, frame);
+        },
+        [&](QPainter &layer) {
+            layer.save();
+            layer.setClipPath(shape);
+            paintBorder(layer, frame);
+            layer.restore();
+            paintOutline(layer, shape);
+        });
+}
+
+void DockView::keepBackdrops(const QRegion &dirty, const QTransform &device)
+{
+    if (m_leaving || m_transition.isMoving() || m_drag || device.type() > QTransform::TxScale
+        || device.m11() <= 0 || device.m11() != device.m22()) {
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    const QPointF origin = rowOrigin();
+    const std::optional<QImage> picture = surfacePicture();
+    for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
+        const QUuid &id = m_row.widgets.at(i).id;
+        const QRectF drawn = dirtyFrameAt(int(i));
+        const QRect own = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect();
+        const QRectF frame = m_row.tiles.at(i).translated(origin);
+        if (m_cells.contains(id) && dirty.intersects(own) && tilePlacement(id, frame, true).isIdentity()
+            && shape.contains(frame)) {
+            prepareBackdrop(int(i), own, device, picture);
+        }
+    }
 }
 
 TileBackdrop::Look DockView::restingLook(int index, const QRect &pixels, const QTransform &toDevice,

@@ -13,12 +13,14 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QTransform>
 #include <QUuid>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -150,6 +152,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -249,6 +252,17 @@ private:
     void animate();
     void frame();
     void updateTile(const QUuid &widget);
+    // Draws the tiles whose content changed since the last pass: straight on the window where
+    // they rest alone, through Qt otherwise.
+    void drawChangedTiles();
+    // Draws the widget's pixels, which hold nothing but tiles at rest, straight on the dock's
+    // window. Drawing into the picture of the window Qt keeps would first wait for the X server
+    // to let go of the pixels sent there last (a round trip, which wakes the program twice more
+    // on each tick of a seconds hand). False, drawing nothing, where the window takes no pictures
+    // that way or the region holds more.
+    bool drawOnScreen(const QRect &pixels);
+    // From the view's coordinates to the pixels of its window.
+    QTransform windowDevice() const;
     // From a tile's resting frame (points of the view) to where it is drawn; without the press,
     // the place the tile keeps for the pointer while it is held down.
     QTransform tilePlacement(const QUuid &widget, const QRectF &frame, bool withPress) const;
@@ -265,7 +279,14 @@ private:
     // Draws the region when it holds nothing but tiles at rest, each alone in its pixels, whose
     // content changed (a clock's tick): their surroundings come from their backdrops, and only
     // the content is drawn. False, drawing nothing, otherwise.
-    bool paintRestingTiles(QPainter &painter, const QRegion &dirty);
+    // device: from the view's coordinates, in which the painter draws, to the pixels of the
+    // window (the same for every device the view draws on, so that the tiles' backdrops are kept).
+    bool paintRestingTiles(QPainter &painter, const QRegion &dirty, const QTransform &device);
+    // Draws a resting tile's backdrop again unless it was drawn for how the tile looks now.
+    void prepareBackdrop(int index, const QRect &own, const QTransform &device,
+                         const std::optional<QImage> &picture);
+    // Prepares the backdrops of the tiles at rest that the region holds.
+    void keepBackdrops(const QRegion &dirty, const QTransform &device);
     TileBackdrop::Look restingLook(int index, const QRect &pixels, const QTransform &toDevice,
                                    const std::optional<QImage> &picture) const;
     void paintTabs(QPainter &painter);
@@ -310,6 +331,14 @@ private:
     std::optional<QPointF> m_pressPoint;
     std::optional<QUuid> m_pressedWidget;
     Motion m_addPress { 1 };
+
+    // Tiles changed since the last pass, and whether a pass is on its way.
+    QList<QRect> m_changedTiles;
+    bool m_drawPosted = false;
+    // Drawn on the window but perhaps not into Qt's picture of it since, which an uncovered window
+    // shows: drawn again there when the window is uncovered.
+    QRegion m_behind;
+    QPointer<QWindow> m_exposures;
 
     QTimer m_frameTimer;
     QElapsedTimer m_clock;

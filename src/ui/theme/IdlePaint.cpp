@@ -1,14 +1,15 @@
 #include "ui/theme/IdlePaint.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <optional>
+#include <utility>
 
 namespace IdlePaint {
 
@@ -27,6 +28,48 @@ std::optional<QTransform> plainTransform(const QPainter &painter)
         return std::nullopt;
     }
     return transform;
+}
+
+// The pictures, kept for the program's life up to a budget, the least recently used let go
+// first. Not Qt's pixmap cache: a timer of its own lets go of the pictures nobody else holds after
+// half a minute idle, so an idle dock would draw them again through the thread pool, and wakes
+// the program to do so.
+class IdlePictures
+{
+public:
+    static constexpr qsizetype budget = 8 * 1024 * 1024;
+
+    const QImage *find(const QString &key)
+    {
+        const auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
+                                        [&](const auto &entry) { return entry.first == key; });
+        if (found == m_pictures.end()) {
+            return nullptr;
+        }
+        m_pictures.splice(m_pictures.end(), m_pictures, found);
+        return &m_pictures.back().second;
+    }
+
+    const QImage &insert(const QString &key, QImage picture)
+    {
+        m_bytes += picture.sizeInBytes();
+        m_pictures.emplace_back(key, std::move(picture));
+        while (m_bytes > budget && m_pictures.size() > 1) {
+            m_bytes -= m_pictures.front().second.sizeInBytes();
+            m_pictures.pop_front();
+        }
+        return m_pictures.back().second;
+    }
+
+private:
+    std::list<std::pair<QString, QImage>> m_pictures;
+    qsizetype m_bytes = 0;
+};
+
+IdlePictures &idlePictures()
+{
+    static IdlePictures pictures;
+    return pictures;
 }
 
 void drawInPlace(QPainter &painter, const QRectF &area, const Drawing &drawing)
@@ -75,24 +118,24 @@ void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawi
                                  .arg(phase.x(), 0, 'f', 3)
                                  .arg(phase.y(), 0, 'f', 3)
                                  .arg(int(painter.renderHints()));
-    QPixmap picture;
-    if (!QPixmapCache::find(cacheKey, &picture)) {
-        picture = QPixmap(extent.toSize());
-        picture.fill(Qt::transparent);
-        QPainter picturePainter(&picture);
+    const QImage *picture = idlePictures().find(cacheKey);
+    if (!picture) {
+        QImage made(extent.toSize(), QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        QPainter picturePainter(&made);
         picturePainter.setRenderHints(painter.renderHints());
         picturePainter.translate(phase);
         picturePainter.scale(scale, scale);
         drawing(picturePainter);
         picturePainter.end();
-        QPixmapCache::insert(cacheKey, picture);
+        picture = &idlePictures().insert(cacheKey, std::move(made));
     }
     // Copied in the device's own pixels and without smoothing, which the raster engine does line
     // by line; a resampled copy would go through its span filler like any other fill.
     painter.save();
     painter.setWorldTransform(transform->inverted() * painter.worldTransform());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(whole, picture);
+    painter.drawImage(whole, *picture);
     painter.restore();
 }
 

@@ -15,9 +15,9 @@ namespace IdlePaint {
 
 using Drawing = std::function<void(QPainter &)>;
 
-// Draws `drawing` (in points, its origin at the area's corner) from a picture kept in the pixmap
-// cache under `key`: made once at the painter's device pixels, at the fraction of a pixel where
-// the area falls, then copied pixel for pixel. The key names everything the drawing depends on
+// Draws `drawing` (in points, its origin at the area's corner) from a picture kept under `key`
+// (for the program's life, up to a budget): made once at the painter's device pixels, at the fraction of a
+// pixel where the area falls, then copied pixel for pixel. The key names everything the drawing depends on
 // but its place and the painter's scale. Drawn in place where the painter cannot take such a
 // copy (turned, sheared or stretched, off the interface thread, or not the raster engine).
 void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing);

@@ -14,7 +14,9 @@
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
+#include "ui/dock/DockView.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
@@ -211,6 +213,64 @@ private:
     QString m_title;
     QProcess m_process;
 };
+
+// Voluntary switches of the thread that reads Qt's X connection: it wakes for each event and each
+// answer of the X server.
+qint64 xEventThreadWakes()
+{
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + u"/status"_s));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        if (!lines.contains("Name:\tQXcbEventQueue")) {
+            continue;
+        }
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+    }
+    return -1;
+}
+
+// Part of a window as the screen shows it and as its widgets draw it, premultiplied.
+QImage tickShown(const QWidget &window, const QRect &area)
+{
+    return window.screen()
+        ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage tickDrawn(QWidget &window, const QRect &area)
+{
+    return window.grab(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The pixels whose colour differs by more than rounding; a window with an alpha channel keeps
+// its premultiplied colours on the screen.
+int tickDifferingPixels(const QImage &left, const QImage &right)
+{
+    if (left.size() != right.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb a = left.pixel(x, y);
+            const QRgb b = right.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                || std::abs(qBlue(a) - qBlue(b)) > 3) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
 
 } // namespace
 
@@ -409,6 +469,87 @@ private Q_SLOTS:
         for (const QPoint &corner : corners) {
             QTRY_COMPARE(pixel(emptyDockAtLeft.topLeft() + corner), desktop);
         }
+    }
+
+    // Also run at twice the density.
+    void aTickIsDrawnWithoutWaitingForTheServer_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("without a compositor") << false;
+        QTest::newRow("with a compositor, a window with an alpha channel") << true;
+    }
+
+    // Qt shares its picture of a window with the X server and, before drawing into it again where
+    // it sent pixels, waits for the server's answer: on every tick of a seconds hand one more
+    // wake-up of the main thread and one of the thread that reads the connection. A tick is drawn
+    // straight on the window instead, and what the screen shows is what the dock draws, also
+    // right after the window was uncovered.
+    void aTickIsDrawnWithoutWaitingForTheServer()
+    {
+        QFETCH(bool, compositor);
+        QProcess compositing;
+        compositing.setChildProcessModifier(XServer::dieWithParent);
+        if (compositor) {
+            compositing.start(u"xcompmgr"_s, {});
+            QVERIFY(compositing.waitForStarted());
+        }
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const int ratio = int(screen->devicePixelRatio());
+        pointAt(screen->size().width() * ratio / 2, 0);
+        const DockWidget clock { QUuid::createUuid(), u"analogClassicLight"_s, {}, {} };
+        X11Docks docks([&](DockConfiguration &c) { c.profiles[c.activeIndex()].widgets = { clock }; });
+        QTRY_VERIFY_WITH_TIMEOUT(docks.panel() && docks.panel()->isTranslucent() == compositor
+                                     && info(*docks.panel()).mapped,
+                                 10000);
+        DockPanel &panel = *docks.panel();
+        QCOMPARE(panel.imageFormat(),
+                 compositor ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        auto *view = qobject_cast<DockView *>(panel.container()->content());
+        QVERIFY(view);
+        QTRY_VERIFY(panel.container()->progress() == 1);
+        const QRectF frame = view->tileFrame(clock.id);
+        const QRect tile = QRectF(view->toWidget(frame.topLeft()), view->toWidget(frame.bottomRight()))
+                               .toAlignedRect()
+                               .translated(view->mapTo(&panel, QPoint()));
+
+        const auto agree
+            = [&] { return tickDifferingPixels(tickShown(panel, tile), tickDrawn(panel, tile)) == 0; };
+        QTRY_VERIFY(agree());
+        const auto tick = [&] {
+            const QImage before = tickShown(panel, tile);
+            docks.test.clock.advance(std::chrono::seconds(1));
+            return QTest::qWaitFor([&] { return tickShown(panel, tile) != before; });
+        };
+        QVERIFY(tick());
+
+        // Ticks go by without a word from the server.
+        QTest::qWait(200);
+        const qint64 wakes = xEventThreadWakes();
+        QVERIFY(wakes >= 0);
+        for (int second = 0; second < 4; ++second) {
+            docks.test.clock.advance(std::chrono::seconds(1));
+            QTest::qWait(250);
+        }
+        const qint64 woken = xEventThreadWakes() - wakes;
+        QVERIFY2(woken <= 1, qPrintable(u"the X connection's thread woke %1 times in 4 ticks"_s.arg(woken)));
+        QVERIFY(agree());
+
+        // A window over the clock goes away after a tick: the uncovered tile shows the time of
+        // that tick, not what Qt's picture held from before.
+        QVERIFY(tick());
+        QWidget cover(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        cover.setAutoFillBackground(true);
+        QPalette magenta = cover.palette();
+        magenta.setColor(QPalette::Window, Qt::magenta);
+        cover.setPalette(magenta);
+        cover.setGeometry(QRect(panel.mapToGlobal(tile.topLeft()), tile.size()));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        QTRY_COMPARE(screen->grabWindow(0, cover.x(), cover.y(), 1, 1).toImage().pixelColor(0, 0),
+                     QColor(Qt::magenta));
+        cover.hide();
+        QTest::qWait(200);
+        QVERIFY(agree());
     }
 
     void oneDockPerMonitor()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -98,8 +99,9 @@ void IdlePaintTest::keptDrawsAsInPlace_data()
     QTest::newRow("one and a half") << QPointF(8.5, 6) << 1.5;
 }
 
-// The kept picture is made once per place within a pixel and scale, matches the drawing done in
-// place (off the interface thread, where nothing is kept), and copying it wakes no pooled thread.
+// The kept picture is made once per place within a pixel and scale, also across an idle dock's
+// minutes, matches the drawing done in place (off the interface thread, where nothing is kept),
+// and copying it wakes no pooled thread.
 void IdlePaintTest::keptDrawsAsInPlace()
 {
     QFETCH(QPointF, origin);
@@ -117,6 +119,9 @@ void IdlePaintTest::keptDrawsAsInPlace()
 
     QImage first = idlePaintCanvas(scale);
     paint(first);
+    // Qt's pixmap cache lets go of what nobody holds after half a minute idle: the picture is kept
+    // elsewhere.
+    QPixmapCache::clear();
     const QHash<QString, qint64> before = idlePaintSettledWork();
     QImage copied = idlePaintCanvas(scale);
     paint(copied);
