@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,13 +38,12 @@ double processSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Runs the event loop for the span, sleeping while nothing happens.
 void benchWait(std::chrono::milliseconds span)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < span.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // An undecorated browser-like window of this process painted in stripes, shown on the X server.
@@ -190,12 +191,12 @@ void readOnePicture(benchmark::State &state)
     window.paint();
     const std::unique_ptr<WindowGrabber> grabber = capture.grabber(shown->id);
     for (auto _ : state) {
-        // What one beat of the capture does: check the window, read it, check it again, scale.
+        // What one beat of the capture does: check the window, read it at the size shown, check
+        // it again.
         benchmark::DoNotOptimize(grabber->describe());
-        const QImage picture = grabber->grab(QRect(0, 0, benchWidth, benchHeight));
+        const QImage picture = grabber->grab(QRect(0, 0, benchWidth, benchHeight), QSize(640, 360));
         benchmark::DoNotOptimize(grabber->describe());
-        const QImage shownPicture = picture.scaled(640, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(shownPicture.constBits());
+        benchmark::DoNotOptimize(picture.constBits());
     }
 }
 

@@ -39,8 +39,9 @@ public:
     // is gone.
     virtual std::optional<CapturedWindow> describe() = 0;
     // A part of the window's frame as it shows now, in pixels from the frame's top-left corner
-    // (a part outside the frame reads black); null when it cannot be read.
-    virtual QImage grab(const QRect &area) = 0;
+    // (a part outside the frame reads black), scaled to `size`: a picture of its own, opaque.
+    // Null when it cannot be read.
+    virtual QImage grab(const QRect &area, const QSize &size) = 0;
 };
 
 // Capture of other programs' windows: the list to choose from and a grabber of one.

@@ -5,10 +5,14 @@
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11Support.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -117,6 +121,70 @@ QString captureTitle(const xcb_get_property_reply_t *netName, const xcb_get_prop
     return {};
 }
 
+// A segment of shared memory the X server writes pictures into (MIT-SHM).
+struct CaptureSharedMemory
+{
+    bool offered = false;
+    xcb_shm_seg_t segment = 0;
+    void *address = nullptr;
+    qsizetype bytes = 0;
+
+    static bool isOffered(xcb_connection_t *connection)
+    {
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_shm_id);
+        if (!extension || !extension->present) {
+            return false;
+        }
+        const auto version = X11Support::reply(
+            xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+        return bool(version);
+    }
+
+    // A segment of at least `wanted` bytes in place of the one there was; false (and no more
+    // tries) when the server cannot reach it, as for a display on another machine.
+    bool attach(xcb_connection_t *connection, qsizetype wanted)
+    {
+        detach(connection);
+        const int id = ::shmget(IPC_PRIVATE, size_t(wanted), IPC_CREAT | 0600);
+        if (id < 0) {
+            offered = false;
+            return false;
+        }
+        void *const mapped = ::shmat(id, nullptr, 0);
+        if (mapped == reinterpret_cast<void *>(-1)) {
+            ::shmctl(id, IPC_RMID, nullptr);
+            offered = false;
+            return false;
+        }
+        const xcb_shm_seg_t candidate = xcb_generate_id(connection);
+        const auto refused = X11Support::reply(
+            xcb_request_check(connection, xcb_shm_attach_checked(connection, candidate, uint32_t(id), 0)));
+        // Removed once both sides hold it: it goes when the last of them lets go.
+        ::shmctl(id, IPC_RMID, nullptr);
+        if (refused) {
+            ::shmdt(mapped);
+            offered = false;
+            return false;
+        }
+        segment = candidate;
+        address = mapped;
+        bytes = wanted;
+        return true;
+    }
+
+    void detach(xcb_connection_t *connection)
+    {
+        if (!address) {
+            return;
+        }
+        xcb_shm_detach(connection, segment);
+        xcb_flush(connection);
+        ::shmdt(address);
+        address = nullptr;
+        bytes = 0;
+    }
+};
+
 // Reads one window on a connection of its own, on the thread that made it.
 class X11WindowGrabber : public WindowGrabber
 {
@@ -131,6 +199,7 @@ public:
         }
         m_root = X11Support::rootWindow(m_connection);
         m_atoms = CaptureAtoms::intern(m_connection);
+        m_shared.offered = CaptureSharedMemory::isOffered(m_connection);
         // Pictures are read as 32-bit pixels of the root's depth.
         const xcb_setup_t *setup = xcb_get_setup(m_connection);
         for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
@@ -141,7 +210,11 @@ public:
         }
     }
 
-    ~X11WindowGrabber() override { xcb_disconnect(m_connection); }
+    ~X11WindowGrabber() override
+    {
+        m_shared.detach(m_connection);
+        xcb_disconnect(m_connection);
+    }
 
     bool isValid() const override { return !xcb_connection_has_error(m_connection) && m_readable; }
 
@@ -177,9 +250,9 @@ public:
         return window;
     }
 
-    QImage grab(const QRect &area) override
+    QImage grab(const QRect &area, const QSize &size) override
     {
-        if (!isValid() || area.isEmpty() || (m_frame.isNull() && !describe())) {
+        if (!isValid() || area.isEmpty() || size.isEmpty() || (m_frame.isNull() && !describe())) {
             return {};
         }
         // The top-level window holds the frame the window manager draws, and the window in it.
@@ -190,38 +263,88 @@ public:
         }
         const QRect wanted = area.translated(m_frame.topLeft());
         const QRect readable = wanted.intersected(m_topLevelArea);
-        QImage picture(area.size(), QImage::Format_RGB32);
-        if (readable != wanted) {
-            picture.fill(Qt::black);
-        }
         if (readable.isEmpty()) {
-            return picture;
+            QImage black(size, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            return black;
         }
         const QPoint from = readable.topLeft() - m_topLevelArea.topLeft();
-        const auto image = X11Support::reply(xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_topLevel, int16_t(from.x()),
-                          int16_t(from.y()), uint16_t(readable.width()), uint16_t(readable.height()), ~0u),
-            nullptr));
-        const int stride = readable.width() * 4;
-        if (!image || xcb_get_image_data_length(image.get()) < stride * readable.height()) {
+        const QImage read = readShared(from, readable.size());
+        QImage part = read.isNull() ? readThroughSocket(from, readable.size()) : read;
+        if (part.isNull()) {
             m_topLevel = XCB_NONE;
             return {};
         }
-        const uchar *data = xcb_get_image_data(image.get());
-        const QPoint to = readable.topLeft() - wanted.topLeft();
-        for (int row = 0; row < readable.height(); ++row) {
-            // The server leaves the padding byte as it likes; the picture has no alpha.
-            auto *line = reinterpret_cast<uint32_t *>(picture.scanLine(to.y() + row)) + to.x();
-            std::memcpy(line, data + qsizetype(row) * stride, size_t(stride));
-            for (int x = 0; x < readable.width(); ++x) {
+        if (readable != wanted) {
+            QImage whole(area.size(), QImage::Format_RGB32);
+            whole.fill(Qt::black);
+            QPainter painter(&whole);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(readable.topLeft() - wanted.topLeft(), opaque(part));
+            painter.end();
+            part = whole;
+        }
+        if (part.size() == size) {
+            // A picture of its own: the shared memory is read again at the next beat.
+            return opaque(part.copy());
+        }
+        // Smooth scaling of a picture without alpha writes opaque pixels.
+        return part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+private:
+    // The server leaves the padding byte of each pixel as it likes; a picture has no alpha.
+    static QImage opaque(QImage picture)
+    {
+        for (int row = 0; row < picture.height(); ++row) {
+            auto *line = reinterpret_cast<uint32_t *>(picture.scanLine(row));
+            for (int x = 0; x < picture.width(); ++x) {
                 line[x] |= 0xff000000u;
             }
         }
         return picture;
     }
 
-private:
+    // Through the X server's shared memory, when it offers it: the server writes the pixels
+    // straight into our memory. The picture shares that memory until the next read.
+    QImage readShared(const QPoint &from, const QSize &size)
+    {
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        if (!m_shared.offered || (bytes > m_shared.bytes && !m_shared.attach(m_connection, bytes))) {
+            return {};
+        }
+        const auto image = X11Support::reply(xcb_shm_get_image_reply(
+            m_connection,
+            xcb_shm_get_image(m_connection, m_topLevel, int16_t(from.x()), int16_t(from.y()),
+                              uint16_t(size.width()), uint16_t(size.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              m_shared.segment, 0),
+            nullptr));
+        if (!image || image->depth < 24) {
+            return {};
+        }
+        return QImage(static_cast<const uchar *>(m_shared.address), size.width(), size.height(),
+                      size.width() * 4, QImage::Format_RGB32);
+    }
+
+    QImage readThroughSocket(const QPoint &from, const QSize &size)
+    {
+        const auto image = X11Support::reply(xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_topLevel, int16_t(from.x()),
+                          int16_t(from.y()), uint16_t(size.width()), uint16_t(size.height()), ~0u),
+            nullptr));
+        const int stride = size.width() * 4;
+        if (!image || image->depth < 24 || xcb_get_image_data_length(image.get()) < stride * size.height()) {
+            return {};
+        }
+        QImage picture(size, QImage::Format_RGB32);
+        const uchar *data = xcb_get_image_data(image.get());
+        for (int row = 0; row < size.height(); ++row) {
+            std::memcpy(picture.scanLine(row), data + qsizetype(row) * stride, size_t(stride));
+        }
+        return picture;
+    }
+
     bool findTopLevel()
     {
         xcb_window_t current = m_window;
@@ -259,6 +382,7 @@ private:
     xcb_window_t m_topLevel = XCB_NONE;
     QRect m_topLevelArea;
     QRect m_topLevelFrame;
+    CaptureSharedMemory m_shared;
 };
 
 } // namespace

@@ -107,14 +107,11 @@ private:
         }
         const QRect frame = m_output.m_window.frame;
         const std::optional<QRect> crop = m_output.m_plan.viewport.crop(frame.width(), frame.height());
-        QImage picture = crop ? m_grabber->grab(*crop) : QImage();
+        const QImage picture
+            = crop ? m_grabber->grab(*crop, VideoCapturePlan::pictureSize(crop->size())) : QImage();
         if (picture.isNull()) {
             fail(unreadableMessage());
             return;
-        }
-        const QSize size = VideoCapturePlan::pictureSize(crop->size());
-        if (picture.size() != size) {
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         // The window may have changed while it was read.
         if (!stillMatches()) {

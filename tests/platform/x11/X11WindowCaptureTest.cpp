@@ -140,7 +140,7 @@ void X11WindowCaptureTest::readsThePictureInsideTheFrame()
     const std::unique_ptr<WindowGrabber> grabber = m_capture->grabber(window->id);
     QVERIFY(grabber->describe());
     const QRect area = captureVideoArea.translated(clientOffset(*window));
-    const QImage picture = grabber->grab(area);
+    const QImage picture = grabber->grab(area, area.size());
     QCOMPARE(picture.size(), captureVideoArea.size());
     QCOMPARE(picture.pixel(50, 25), qRgb(255, 0, 0));
     QCOMPARE(picture.pixel(150, 25), qRgb(0, 255, 0));
@@ -148,9 +148,16 @@ void X11WindowCaptureTest::readsThePictureInsideTheFrame()
     QCOMPARE(picture.pixel(150, 75), qRgb(255, 255, 0));
 
     // Beyond the frame reads black; the part inside still shows.
-    const QImage edge = grabber->grab(QRect(QPoint(window->frame.width() - 10, 0), QSize(20, 10)));
+    const QImage edge
+        = grabber->grab(QRect(QPoint(window->frame.width() - 10, 0), QSize(20, 10)), QSize(20, 10));
     QCOMPARE(edge.size(), QSize(20, 10));
     QCOMPARE(edge.pixel(15, 5), qRgb(0, 0, 0));
+
+    // Scaled down to the size asked for, the quadrants stay where they were.
+    const QImage half = grabber->grab(area, QSize(100, 50));
+    QCOMPARE(half.size(), QSize(100, 50));
+    QCOMPARE(half.pixel(25, 12), qRgb(255, 0, 0));
+    QCOMPARE(half.pixel(75, 37), qRgb(255, 255, 0));
 }
 
 void X11WindowCaptureTest::followsMovesAndClosing()
@@ -178,7 +185,7 @@ void X11WindowCaptureTest::followsMovesAndClosing()
     m_window->kill();
     m_window->waitForFinished();
     QTRY_VERIFY(!grabber->describe());
-    QVERIFY(grabber->grab(QRect(0, 0, 10, 10)).isNull());
+    QVERIFY(grabber->grab(QRect(0, 0, 10, 10), QSize(10, 10)).isNull());
 }
 
 void X11WindowCaptureTest::capturesNothingWithoutServer()
@@ -190,7 +197,7 @@ void X11WindowCaptureTest::capturesNothingWithoutServer()
     const std::unique_ptr<WindowGrabber> grabber = capture.grabber(42);
     QVERIFY(!grabber->isValid());
     QVERIFY(!grabber->describe());
-    QVERIFY(grabber->grab(QRect(0, 0, 10, 10)).isNull());
+    QVERIFY(grabber->grab(QRect(0, 0, 10, 10), QSize(10, 10)).isNull());
 }
 
 QTEST_GUILESS_MAIN(X11WindowCaptureTest)

@@ -73,9 +73,10 @@ private:
             window.className.clear();
             return window;
         }
-        QImage grab(const QRect &area) override
+        QImage grab(const QRect &area, const QSize &size) override
         {
-            QImage picture(area.size(), QImage::Format_RGB32);
+            Q_UNUSED(area);
+            QImage picture(size, QImage::Format_RGB32);
             picture.fill(Qt::red);
             return picture;
         }
