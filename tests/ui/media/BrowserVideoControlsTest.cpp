@@ -6,11 +6,13 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPlayerBus.h"
 #include "ui/media/BrowserVideoImage.h"
+#include "ui/media/NowPlayingTile.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void enablingShowsThePictureAndStarts();
     void stoppingHidesPictureAndMessage();
     void picturesAreFittedWithRoundCorners();
+    void videoTileIsAViewerWhileItExists();
 };
 
 void BrowserVideoControlsTest::enablesOnlyForAConnectedBrowser_data()
@@ -156,6 +159,22 @@ void BrowserVideoControlsTest::picturesAreFittedWithRoundCorners()
     QCOMPARE(qAlpha(canvas.pixel(150, 118)), 0);
     QCOMPARE(qAlpha(canvas.pixel(0, 38)), 0);
     QCOMPARE(qAlpha(canvas.pixel(299, 111)), 0);
+}
+
+void BrowserVideoControlsTest::videoTileIsAViewerWhileItExists()
+{
+    ControlsBench bench(true, MediaSource::chrome);
+    bench.controls.hide();
+    QCOMPARE(bench.preview().viewers(), 0);
+    const QDateTime now = bench.clock.now();
+    {
+        const NowPlayingTile video(DockWidget { QUuid::createUuid(), u"nowPlayingYouTubeVideo"_s, {}, {} },
+                                   now, bench.media);
+        const NowPlayingTile standard(DockWidget { QUuid::createUuid(), u"nowPlayingExpanded"_s, {}, {} },
+                                      now, bench.media);
+        QCOMPARE(bench.preview().viewers(), 1);
+    }
+    QCOMPARE(bench.preview().viewers(), 0);
 }
 
 QTEST_MAIN(BrowserVideoControlsTest)
