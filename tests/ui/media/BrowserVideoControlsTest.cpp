@@ -68,6 +68,7 @@ private Q_SLOTS:
     void stoppingHidesPictureAndMessage();
     void picturesAreFittedWithRoundCorners();
     void videoTileIsAViewerWhileItExists();
+    void everyBrowserReadingReachesThePreview();
 };
 
 void BrowserVideoControlsTest::enablesOnlyForAConnectedBrowser_data()
@@ -175,6 +176,26 @@ void BrowserVideoControlsTest::videoTileIsAViewerWhileItExists()
         QCOMPARE(bench.preview().viewers(), 1);
     }
     QCOMPARE(bench.preview().viewers(), 0);
+}
+
+void BrowserVideoControlsTest::everyBrowserReadingReachesThePreview()
+{
+    ControlsBench bench(false, MediaSource::chrome);
+    const QVariantMap playing { { u"PlaybackStatus"_s, u"Playing"_s },
+                                { u"Metadata"_s,
+                                  QVariantMap { { u"xesam:title"_s, u"Clip - YouTube"_s } } } };
+    bench.players.setPlayer(u"org.mpris.MediaPlayer2.chromium.instance42"_s, playing);
+    bench.media.connectTo(MediaSource::chrome);
+    QTRY_VERIFY(!bench.media.isLoading());
+    QCOMPARE(bench.media.snapshot().title, u"Clip"_s);
+    bench.controls.enableButton()->click();
+    bench.preview().setError(QString());
+
+    // The desktop's media controls do not say where the video is: the preview says what it needs.
+    bench.media.refresh();
+    QTRY_VERIFY(!bench.media.isLoading());
+    QCOMPARE(bench.preview().error(), BrowserVideoPreview::unusableMessage());
+    QVERIFY(bench.preview().isEnabled());
 }
 
 QTEST_MAIN(BrowserVideoControlsTest)
