@@ -135,7 +135,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_processes = std::make_unique<ProcessMonitor>(m_clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
-    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers);
+    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers, m_environment.windowCapture);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);

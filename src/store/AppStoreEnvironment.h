@@ -23,6 +23,7 @@ class RunningAppsSource;
 class ScreenshotPortal;
 class SleepMonitor;
 class SystemPower;
+class WindowCapture;
 
 // Everything a store is given from outside: its folders, its clock, its credential store and
 // its readers. Every store, also a test's or a preview's, works only in the folders it is given.
@@ -60,6 +61,8 @@ struct AppStoreEnvironment
     ScreenshotPortal *screenshots = nullptr;
     // The desktop's media players, which now playing follows.
     MediaPlayerBus *mediaPlayers = nullptr;
+    // Other programs' windows, for the live picture of a browser's video.
+    WindowCapture *windowCapture = nullptr;
     // The whole keyboard, held while it is being cleaned.
     KeyboardGrab *keyboardGrab = nullptr;
     // The built-in panel's backlight, sleep and the accessory batteries, for the panels that

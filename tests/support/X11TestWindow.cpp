@@ -2,9 +2,13 @@
 // terminated. Used by the running-apps tests as a launched application.
 //
 //   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog]
-//                   [--skip-taskbar] [--icon]
+//                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
+//
+// --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
+// left, green top right, blue bottom left, yellow bottom right.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +34,31 @@ void appendIcon(std::vector<uint32_t> &data, uint32_t size, uint32_t argb)
     data.insert(data.end(), size_t(size) * size, argb);
 }
 
+// The picture --video paints: the quadrants' colours, as 24-bit pixels.
+constexpr uint32_t videoBackground = 0x303030;
+constexpr uint32_t videoQuadrants[4] = { 0xff0000, 0x00ff00, 0x0000ff, 0xffff00 };
+
+void fill(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, uint32_t colour,
+          xcb_rectangle_t area)
+{
+    xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &colour);
+    xcb_poly_fill_rectangle(connection, window, gc, 1, &area);
+}
+
+void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, const int video[4])
+{
+    fill(connection, window, gc, videoBackground, { 0, 0, 4096, 4096 });
+    const int16_t halfWidth = int16_t(video[2] / 2);
+    const int16_t halfHeight = int16_t(video[3] / 2);
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        const auto x = int16_t(video[0] + (quadrant % 2) * halfWidth);
+        const auto y = int16_t(video[1] + (quadrant / 2) * halfHeight);
+        fill(connection, window, gc, videoQuadrants[quadrant],
+             { x, y, uint16_t(halfWidth), uint16_t(halfHeight) });
+    }
+    xcb_flush(connection);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +70,11 @@ int main(int argc, char **argv)
     int windows = 1;
     bool skipTaskbar = false;
     bool icon = false;
+    bool undecorated = false;
+    uint16_t width = 200;
+    uint16_t height = 120;
+    int video[4] = { 0, 0, 0, 0 };
+    bool painted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -58,6 +92,20 @@ int main(int argc, char **argv)
             skipTaskbar = true;
         } else if (argument == "--icon") {
             icon = true;
+        } else if (argument == "--undecorated") {
+            undecorated = true;
+        } else if (argument == "--size" && hasValue) {
+            unsigned w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2 || w == 0 || h == 0 || w > 4096 || h > 4096) {
+                return 2;
+            }
+            width = uint16_t(w);
+            height = uint16_t(h);
+        } else if (argument == "--video" && hasValue) {
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &video[0], &video[1], &video[2], &video[3]) != 4) {
+                return 2;
+            }
+            painted = true;
         } else {
             return 2;
         }
@@ -83,11 +131,27 @@ int main(int argc, char **argv)
     wmClass += className;
     wmClass.push_back('\0');
 
+    xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, screen->root, 0, nullptr);
     for (int i = 0; i < windows; ++i) {
         const xcb_window_t window = xcb_generate_id(connection);
-        const uint32_t background = screen->white_pixel;
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 20 * i, 20 * i, 200, 120, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        const uint32_t attributes[] = { painted ? videoBackground : screen->white_pixel,
+                                        painted ? uint32_t(XCB_EVENT_MASK_EXPOSURE) : 0u };
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(20 * i),
+                          int16_t(20 * i), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, attributes);
+        if (undecorated) {
+            // Motif hints: the decorations field is given, and none are wanted.
+            const uint32_t hints[5] = { 2, 0, 0, 0, 0 };
+            const char name[] = "_MOTIF_WM_HINTS";
+            xcb_intern_atom_reply_t *motif = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(sizeof name - 1), name), nullptr);
+            if (motif) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, motif->atom, motif->atom, 32,
+                                    5, hints);
+                std::free(motif);
+            }
+        }
         setString(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
         xcb_ewmh_set_wm_name(&ewmh, window, static_cast<uint32_t>(title.size()), title.data());
@@ -114,6 +178,12 @@ int main(int argc, char **argv)
 
     // Runs until the test terminates it or the server goes away.
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        if (painted && (event->response_type & 0x7f) == XCB_EXPOSE) {
+            const auto *expose = reinterpret_cast<const xcb_expose_event_t *>(event);
+            if (expose->count == 0) {
+                paintVideo(connection, expose->window, gc, video);
+            }
+        }
         std::free(event);
     }
     xcb_ewmh_connection_wipe(&ewmh);

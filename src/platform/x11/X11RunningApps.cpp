@@ -118,16 +118,6 @@ std::optional<QDateTime> launchDateFrom(std::optional<quint64> boot, std::option
     return QDateTime::fromMSecsSinceEpoch(total, Qt::UTC);
 }
 
-struct WindowFacts
-{
-    xcb_window_t window = 0;
-    qint32 pid = 0;
-    bool regular = false;
-    QString instance;
-    QString className;
-    QString title;
-};
-
 } // namespace
 
 // The application desktop entries by the two names windows are matched on, rebuilt when an
@@ -273,16 +263,16 @@ bool X11RunningApps::isConnected() const
     return m_connected;
 }
 
-QList<RunningApp> X11RunningApps::list()
+QList<X11RunningApps::ClientWindow> X11RunningApps::clientWindows(X11Connection &x)
 {
-    if (!m_connected || !m_x.isConnected()) {
+    xcb_ewmh_connection_t *const ewmh = x.isConnected() ? x.ewmh() : nullptr;
+    if (!ewmh) {
         return {};
     }
-    xcb_connection_t *const connection = m_x.connection();
-    xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
+    xcb_connection_t *const connection = x.connection();
 
     xcb_ewmh_get_windows_reply_t clients {};
-    if (!xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, m_x.screenNumber()), &clients,
+    if (!xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, x.screenNumber()), &clients,
                                         nullptr)) {
         // No EWMH window manager runs, or the server is gone.
         return {};
@@ -319,11 +309,11 @@ QList<RunningApp> X11RunningApps::list()
         ewmh->_NET_WM_WINDOW_TYPE_DND,          ewmh->_NET_WM_WINDOW_TYPE_NORMAL,
     };
 
-    QList<WindowFacts> facts;
+    QList<ClientWindow> facts;
     facts.reserve(windows.size());
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const Cookies &cookie = cookies.at(i);
-        WindowFacts window;
+        ClientWindow window;
         window.window = windows.at(i);
 
         uint32_t pid = 0;
@@ -380,6 +370,17 @@ QList<RunningApp> X11RunningApps::list()
         window.regular = normalType.value_or(!isTransient) && !skipTaskbar;
         facts.append(window);
     }
+    return facts;
+}
+
+QList<RunningApp> X11RunningApps::list()
+{
+    if (!m_connected || !m_x.isConnected()) {
+        return {};
+    }
+    const QList<ClientWindow> facts = clientWindows(m_x);
+    xcb_connection_t *const connection = m_x.connection();
+    xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
 
     // One app per process, in the order of its first regular window.
     QList<RunningApp> apps;
@@ -387,7 +388,7 @@ QList<RunningApp> X11RunningApps::list()
     QHash<qint32, qsizetype> positions;
     std::optional<quint64> boot;
     bool bootRead = false;
-    for (const WindowFacts &window : std::as_const(facts)) {
+    for (const ClientWindow &window : facts) {
         if (window.pid <= 0 || !window.regular || positions.contains(window.pid)) {
             continue;
         }

@@ -27,6 +27,23 @@ public:
     ~X11RunningApps() override;
 
     QList<RunningApp> list() override;
+
+    // One window of the window manager's client list, with what tells its app.
+    struct ClientWindow
+    {
+        uint32_t window = 0;
+        qint32 pid = 0;
+        // A normal window shown in the taskbar.
+        bool regular = false;
+        // WM_CLASS.
+        QString instance;
+        QString className;
+        // _NET_WM_NAME, else WM_NAME.
+        QString title;
+    };
+    // The client list in the window manager's order, read in one round trip; empty without a
+    // window manager.
+    static QList<ClientWindow> clientWindows(X11Connection &x);
     bool isConnected() const;
 
     // When the process started, from its start time in <procRoot>/<pid>/stat and the boot time

@@ -33,7 +33,8 @@ struct MediaService::ScriptAnswer
     ScriptOutcome outcome;
 };
 
-MediaService::MediaService(Clock &clock, MediaPlayerBus *players, ArtworkPolicy artwork, QObject *parent)
+MediaService::MediaService(Clock &clock, MediaPlayerBus *players, WindowCapture *windows,
+                           ArtworkPolicy artwork, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_players(players)
@@ -42,6 +43,7 @@ MediaService::MediaService(Clock &clock, MediaPlayerBus *players, ArtworkPolicy 
     , m_artwork(clock, m_worker, std::move(artwork))
     , m_snapshot(PlaybackSnapshot::idle(clock.now()))
     , m_announcedSnapshot(m_snapshot)
+    , m_video(clock, windows)
 {
     // No now-playing widget is shown yet.
     m_worker.setParked(true);
@@ -227,6 +229,8 @@ void MediaService::scriptAnswered(quint64 generation, MediaSource source, const 
     } else {
         try {
             publish(MediaScripts::decode(*answer.outcome.result, source, m_clock.now()), generation);
+            // The preview follows every reading; it passes over those it cannot use.
+            m_video.refresh(m_snapshot, source);
             requestEnded();
             return;
         } catch (const DomainError &refusal) {

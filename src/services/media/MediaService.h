@@ -18,6 +18,7 @@
 class Clock;
 class MediaPlayerBus;
 class ScheduledWork;
+class WindowCapture;
 
 // The one observable object behind every now-playing widget: follows one source at a time,
 // keeps its latest reading, sends the user's playback commands to it and fetches the artwork a
@@ -38,9 +39,10 @@ public:
     static constexpr std::chrono::seconds scriptTimeout { 10 };
 
     // Disconnected, following the system source, nothing playing; starts nothing. Without
-    // players (a test-mode store) no source can be read.
-    MediaService(Clock &clock, MediaPlayerBus *players, ArtworkPolicy artwork = ArtworkPolicy::standard(),
-                 QObject *parent = nullptr);
+    // players (a test-mode store) no source can be read; without a window capture no browser
+    // video can be shown.
+    MediaService(Clock &clock, MediaPlayerBus *players, WindowCapture *windows = nullptr,
+                 ArtworkPolicy artwork = ArtworkPolicy::standard(), QObject *parent = nullptr);
     ~MediaService() override;
 
     const PlaybackSnapshot &snapshot() const { return m_snapshot; }

@@ -2,6 +2,7 @@
 
 #include "model/TimeMath.h"
 #include "services/media/MediaService.h"
+#include "ui/media/BrowserVideoImage.h"
 #include "ui/media/MediaArtwork.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
@@ -64,6 +65,15 @@ NowPlayingTile::NowPlayingTile(const DockWidget &widget, QDateTime now, MediaSer
     connect(&media, &MediaService::readingChanged, this, &TileView::changed);
     if (m_arrangement == Arrangement::video) {
         connect(&media.video(), &BrowserVideoPreview::changed, this, &TileView::changed);
+        // The tile shows the picture for as long as it is there.
+        media.video().addViewer();
+    }
+}
+
+NowPlayingTile::~NowPlayingTile()
+{
+    if (m_arrangement == Arrangement::video) {
+        m_media.video().removeViewer();
     }
 }
 
@@ -175,18 +185,7 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
     backdrop.addRoundedRect(area, 8, 8);
     painter.fillPath(backdrop, QColor(0, 0, 0, 89));
 
-    const QImage &picture = m_media.video().image();
-    if (!picture.isNull()) {
-        QRectF target(QPointF(), QSizeF(picture.size()).scaled(area.size(), Qt::KeepAspectRatio));
-        target.moveCenter(area.center());
-        QPainterPath clip;
-        clip.addRoundedRect(target, 7, 7);
-        painter.save();
-        painter.setClipPath(clip, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture);
-        painter.restore();
-    } else {
+    if (!BrowserVideoImage::paintPicture(painter, area, m_media.video().image())) {
         // In the label's ink: the backdrop is too grey in the light scheme for a red sign to read.
         const double side = SymbolCatalog::side(26);
         SymbolCatalog::shared().draw(painter, centredSquare(area.center(), side), u"play.rectangle.fill"_s,

@@ -27,7 +27,9 @@ public:
         standard,
     };
 
+    // The video arrangement counts as a viewer of the browser's video preview while it exists.
     NowPlayingTile(const DockWidget &widget, QDateTime now, MediaService &media, QObject *parent = nullptr);
+    ~NowPlayingTile() override;
 
     static Arrangement arrangement(const QString &kind);
     Arrangement arrangement() const { return m_arrangement; }

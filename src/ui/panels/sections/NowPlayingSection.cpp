@@ -3,6 +3,7 @@
 #include "model/TimeMath.h"
 #include "services/media/MediaService.h"
 #include "store/AppStore.h"
+#include "ui/media/BrowserVideoControls.h"
 #include "ui/media/MediaArtwork.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -176,7 +177,10 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     connection->addWidget(m_busy);
     layout->addLayout(connection);
 
-    if (!m_video) {
+    if (m_video) {
+        m_videoControls = new BrowserVideoControls(m_media, m_media.video(), this);
+        layout->addWidget(m_videoControls);
+    } else {
         m_artwork = new ArtworkView(m_media, this);
         layout->addWidget(m_artwork, 0, Qt::AlignHCenter);
     }

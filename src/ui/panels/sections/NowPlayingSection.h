@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class BrowserVideoControls;
 class MediaService;
 class QAbstractButton;
 class QComboBox;
@@ -53,6 +54,8 @@ public:
     QAbstractButton *nextButton() const;
     ToneLabel *errorLabel() const { return m_error; }
     QLabel *helpLabel() const { return m_help; }
+    // The live video section: the video widget's panel only.
+    BrowserVideoControls *videoControls() const { return m_videoControls; }
 
     // The help text for a source.
     static QString help(MediaSource source);
@@ -81,6 +84,7 @@ private:
     QPushButton *m_disconnect;
     QProgressBar *m_busy;
     QWidget *m_artwork = nullptr;
+    BrowserVideoControls *m_videoControls = nullptr;
     QLabel *m_title;
     QLabel *m_artist;
     QWidget *m_seekBlock;

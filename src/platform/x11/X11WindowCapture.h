@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/WindowCapture.h"
+
+#include <QByteArray>
+#include <QString>
+
+class X11Connection;
+
+// Window capture on an X11 desktop: the window manager's client list (EWMH) with each window's
+// process, title, frame (its geometry grown by _NET_FRAME_EXTENTS) and map state, and grabbers
+// that read a window's picture with GetImage on an X connection of their own, so that reading
+// pictures never holds up the program's shared connection. X11 asks no permission: capture is
+// available whenever the X server is.
+class X11WindowCapture : public WindowCapture
+{
+public:
+    // display: the X display the grabbers connect to; empty means $DISPLAY. It must be the
+    // one `x` is connected to.
+    explicit X11WindowCapture(X11Connection &x, QString display = {});
+
+    bool isAvailable() const override;
+    QList<CapturedWindow> windows() override;
+    std::unique_ptr<WindowGrabber> grabber(quint32 window) const override;
+
+private:
+    X11Connection &m_x;
+    QByteArray m_display;
+};

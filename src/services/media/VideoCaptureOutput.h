@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/WindowCapture.h"
+#include "services/media/VideoCapturePlan.h"
+
+#include <QImage>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+// Lets one picture at a time through from the capture to the screen, and none once closed.
+// Shared by the capture's thread and the main thread; every access takes its lock, which is
+// never held while anything else runs.
+class VideoFrameGate
+{
+public:
+    // Takes the one slot for a picture: only while open and free.
+    bool accept();
+    // Frees the slot: the picture was shown or given up.
+    void release();
+    // Closes the gate for good; true when it was open until now.
+    bool close();
+    bool isOpen() const;
+    bool isPending() const;
+
+private:
+    mutable std::mutex m_lock;
+    bool m_open = true;
+    bool m_pending = false;
+};
+
+// The capture of one browser window for its video: on a thread of its own, every 66 ms while it
+// ticks, it checks that the window is still the one it was started for, reads the part of the
+// window where the video is, scales it to fit 640 × 360 and hands it over. It reports the
+// first failure, and then stops: the window moved, was resized, renamed, hidden or closed, or
+// its picture could not be read. Made for one window once and never reused; it ticks only
+// while switched on, so a preview nobody looks at costs nothing.
+class VideoCaptureOutput
+{
+public:
+    // At most 15 pictures a second.
+    static constexpr std::chrono::milliseconds interval { 66 };
+
+    // Called on the capture's thread: with each picture, while the gate lets it through; with
+    // a finished sentence at most once, when the capture fails.
+    using Deliver = std::function<void(const QImage &picture)>;
+    using Failed = std::function<void(const QString &message)>;
+
+    VideoCaptureOutput(VideoCapturePlan plan, CapturedWindow window, const WindowCapture &capture,
+                       Deliver deliver, Failed failed);
+    // Stops the thread, waiting for a picture being read.
+    ~VideoCaptureOutput();
+
+    VideoCaptureOutput(const VideoCaptureOutput &) = delete;
+    VideoCaptureOutput &operator=(const VideoCaptureOutput &) = delete;
+
+    VideoFrameGate &gate() { return m_gate; }
+    const VideoCapturePlan &plan() const { return m_plan; }
+    const CapturedWindow &window() const { return m_window; }
+
+    // Starts or stops the 66 ms beat; without it the thread sleeps.
+    void setTicking(bool ticking);
+    // How many times the beat woke the thread.
+    quint64 wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
+
+    // The messages of a failed capture.
+    static QString windowChangedMessage();
+    static QString unreadableMessage();
+
+private:
+    class Pump;
+
+    VideoCapturePlan m_plan;
+    CapturedWindow m_window;
+    VideoFrameGate m_gate;
+    std::atomic<quint64> m_wakeUps { 0 };
+    QThread m_thread;
+    Pump *m_pump;
+};

@@ -1,0 +1,248 @@
+// The live preview of a browser's video on a real X server with a window manager: a window of a
+// known process and title paints a known picture, and the preview follows it.
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowCapture.h"
+#include "services/media/BrowserVideoPreview.h"
+#include "services/media/VideoCaptureOutput.h"
+#include "support/ManualClock.h"
+#include "support/XServer.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The test window: 640 × 400 without decorations, the video's four quadrants at (80, 60),
+// 320 × 180.
+const QRect liveVideoArea(80, 60, 320, 180);
+const QString liveTitle = u"Known Video"_s;
+
+} // namespace
+
+class BrowserVideoLiveTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void showsTheWindowsVideo();
+    void movedWindowSaysSoOnce();
+    void closedWindowSaysSo();
+    void waitsWithoutFreshReadings();
+    void readsOnlyWhileViewed();
+
+private:
+    // Starts the preview on the window with a viewer; false when no picture came.
+    bool startShowing();
+    PlaybackSnapshot reading() const;
+    // How many times the preview's message became `message` since the spy began.
+    int timesSaid(const QString &message) const;
+
+    std::unique_ptr<XServer> m_x;
+    std::unique_ptr<X11Connection> m_connection;
+    std::unique_ptr<X11WindowCapture> m_capture;
+    std::unique_ptr<QProcess> m_window;
+    CapturedWindow m_shown;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<BrowserVideoPreview> m_preview;
+    QStringList m_messages;
+};
+
+void BrowserVideoLiveTest::initTestCase()
+{
+    m_x = std::make_unique<XServer>();
+    QVERIFY2(!m_x->display().isEmpty(), qPrintable(m_x->errorString()));
+    m_connection = std::make_unique<X11Connection>(m_x->display());
+    QVERIFY(m_connection->isConnected());
+    m_capture = std::make_unique<X11WindowCapture>(*m_connection, m_x->display());
+    QVERIFY(m_capture->isAvailable());
+}
+
+void BrowserVideoLiveTest::init()
+{
+    m_window = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, m_x->display());
+    m_window->setProcessEnvironment(environment);
+    m_window->setChildProcessModifier(XServer::dieWithParent);
+    const QRect &video = liveVideoArea;
+    m_window->start(
+        QStringLiteral(HALVORN_X11_TEST_WINDOW),
+        { u"--instance"_s, u"google-chrome"_s, u"--class"_s, u"Google-chrome"_s, u"--title"_s,
+          liveTitle + u" - YouTube"_s, u"--size"_s, u"640x400"_s, u"--undecorated"_s, u"--video"_s,
+          u"%1,%2,%3,%4"_s.arg(video.x()).arg(video.y()).arg(video.width()).arg(video.height()) });
+    QVERIFY(m_window->waitForStarted());
+    const qint32 pid = qint32(m_window->processId());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const CapturedWindow &window : m_capture->windows()) {
+                if (window.pid == pid && window.onScreen && window.frame.size() == QSize(640, 400)) {
+                    m_shown = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000));
+    // The window paints once it is exposed.
+    QTest::qWait(200);
+
+    m_clock = std::make_unique<ManualClock>();
+    m_preview = std::make_unique<BrowserVideoPreview>(*m_clock, m_capture.get());
+    m_messages.clear();
+    connect(m_preview.get(), &BrowserVideoPreview::changed, this, [this] {
+        if (m_messages.value(m_messages.size() - 1) != m_preview->error()) {
+            m_messages << m_preview->error();
+        }
+    });
+}
+
+void BrowserVideoLiveTest::cleanup()
+{
+    m_preview.reset();
+    if (m_window) {
+        m_window->kill();
+        m_window->waitForFinished();
+        m_window.reset();
+    }
+}
+
+void BrowserVideoLiveTest::cleanupTestCase()
+{
+    m_capture.reset();
+    m_connection.reset();
+    m_x.reset();
+}
+
+PlaybackSnapshot BrowserVideoLiveTest::reading() const
+{
+    PlaybackSnapshot snapshot = PlaybackSnapshot::idle(m_clock->now());
+    snapshot.title = liveTitle;
+    snapshot.artist = u"Channel"_s;
+    snapshot.playing = true;
+    const QRect &video = liveVideoArea;
+    snapshot.videoViewport = VideoViewport { double(video.x()),
+                                             double(video.y()),
+                                             double(video.width()),
+                                             double(video.height()),
+                                             640,
+                                             400,
+                                             640,
+                                             400,
+                                             double(m_shown.frame.x()),
+                                             double(m_shown.frame.y()) };
+    return snapshot;
+}
+
+int BrowserVideoLiveTest::timesSaid(const QString &message) const
+{
+    return int(m_messages.count(message));
+}
+
+bool BrowserVideoLiveTest::startShowing()
+{
+    m_preview->enable();
+    m_preview->addViewer();
+    m_preview->refresh(reading(), MediaSource::chrome);
+    return QTest::qWaitFor([&] { return !m_preview->image().isNull(); }, 10000);
+}
+
+void BrowserVideoLiveTest::showsTheWindowsVideo()
+{
+    QVERIFY(startShowing());
+    QCOMPARE(m_preview->error(), QString());
+    const QImage picture = m_preview->image();
+    // The video alone, at its own size: 320 × 180 fits 640 × 360.
+    QCOMPARE(picture.size(), liveVideoArea.size());
+    const struct
+    {
+        QPoint at;
+        QRgb colour;
+    } points[] = {
+        { { 10, 10 }, qRgb(255, 0, 0) },     { { 80, 45 }, qRgb(255, 0, 0) },
+        { { 240, 45 }, qRgb(0, 255, 0) },    { { 80, 135 }, qRgb(0, 0, 255) },
+        { { 240, 135 }, qRgb(255, 255, 0) }, { { 309, 169 }, qRgb(255, 255, 0) },
+    };
+    for (const auto &point : points) {
+        QCOMPARE(picture.pixel(point.at) | 0xff000000u, point.colour);
+    }
+    // Pictures keep coming while a reading renews the lease.
+    const quint64 woken = m_preview->output()->wakeUps();
+    m_preview->refresh(reading(), MediaSource::chrome);
+    QTRY_VERIFY(m_preview->output() && m_preview->output()->wakeUps() > woken + 2);
+}
+
+void BrowserVideoLiveTest::movedWindowSaysSoOnce()
+{
+    QVERIFY(startShowing());
+    const uint32_t moved[] = { uint32_t(m_shown.frame.x() + 1), uint32_t(m_shown.frame.y()) };
+    xcb_configure_window(m_connection->connection(), m_shown.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         moved);
+    m_connection->flush();
+
+    QTRY_COMPARE(m_preview->error(), VideoCaptureOutput::windowChangedMessage());
+    QVERIFY(m_preview->image().isNull());
+    QVERIFY(!m_preview->output());
+    QTest::qWait(300);
+    QCOMPARE(timesSaid(VideoCaptureOutput::windowChangedMessage()), 1);
+    QVERIFY(m_preview->isEnabled());
+}
+
+void BrowserVideoLiveTest::closedWindowSaysSo()
+{
+    QVERIFY(startShowing());
+    m_window->kill();
+    m_window->waitForFinished();
+    QTRY_COMPARE(m_preview->error(), VideoCaptureOutput::windowChangedMessage());
+    QVERIFY(m_preview->image().isNull());
+    QVERIFY(!m_preview->output());
+}
+
+void BrowserVideoLiveTest::waitsWithoutFreshReadings()
+{
+    QVERIFY(startShowing());
+    m_clock->advance(BrowserVideoPreview::lease - 1ms);
+    QVERIFY(m_preview->output());
+    m_clock->advance(1ms);
+    QCOMPARE(m_preview->error(), BrowserVideoPreview::waitingMessage());
+    QVERIFY(m_preview->image().isNull());
+    QVERIFY(!m_preview->output());
+    QVERIFY(m_preview->isEnabled());
+
+    // The next usable reading starts it again without the user.
+    m_preview->refresh(reading(), MediaSource::chrome);
+    QTRY_VERIFY(!m_preview->image().isNull());
+    QCOMPARE(m_preview->error(), QString());
+}
+
+void BrowserVideoLiveTest::readsOnlyWhileViewed()
+{
+    m_preview->enable();
+    m_preview->refresh(reading(), MediaSource::chrome);
+    QVERIFY(m_preview->output());
+    QTest::qWait(300);
+    QCOMPARE(m_preview->output()->wakeUps(), 0u);
+    QVERIFY(m_preview->image().isNull());
+
+    m_preview->addViewer();
+    QTRY_VERIFY(!m_preview->image().isNull());
+    m_preview->removeViewer();
+    // A beat already under way may still finish.
+    QTest::qWait(150);
+    const quint64 woken = m_preview->output()->wakeUps();
+    QTest::qWait(400);
+    QCOMPARE(m_preview->output()->wakeUps(), woken);
+}
+
+QTEST_GUILESS_MAIN(BrowserVideoLiveTest)
+#include "BrowserVideoLiveTest.moc"
