@@ -4,6 +4,7 @@
 #include "model/DisplayText.h"
 #include "model/DomainError.h"
 #include "model/WidgetFamily.h"
+#include "model/WidgetOperations.h"
 #include "services/editor/EditorSave.h"
 #include "store/AppStore.h"
 #include "ui/editor/EditorDraft.h"
@@ -177,7 +178,8 @@ void WidgetEditor::save()
         m_error->show();
         return;
     }
-    if (EditorSave::refreshes(draft)) {
+    // A widget removed while the editor was open has nothing left to fetch for.
+    if (EditorSave::refreshes(draft) && WidgetOperations::isHeld(m_store.config(), draft.id)) {
         m_store.refresh(draft);
     }
     Q_EMIT closeRequested();

@@ -496,6 +496,30 @@ private Q_SLOTS:
         QTRY_COMPARE(loads, 1);
     }
 
+    void aRemovedWidgetClosesTheEditorUnchanged()
+    {
+        TestStore test;
+        int loads = 0;
+        test.environment.loaders.metric = [&loads](DockWidget) -> QCoro::Task<RemoteValue> {
+            ++loads;
+            co_return RemoteValue {};
+        };
+        AppStore &store = test.create();
+        store.add(u"productivityLinear"_s);
+        WidgetEditor editor(store, store.widgets().constLast());
+        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
+        store.remove(editor.original().id);
+        const DockConfiguration before = store.config();
+        QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
+        editor.save();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(store.config(), before);
+        QVERIFY(store.keychain().accounts().isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(loads, 0);
+        QVERIFY(!store.remote().contains(editor.original().id));
+    }
+
     void anUnknownKindGetsTheConnectionForm()
     {
         TestStore test;
