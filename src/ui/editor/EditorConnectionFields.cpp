@@ -20,8 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using EditorRows::Choice;
-
 const QString connectionCustom = u"custom"_s;
 
 QWidget *connectionPicker(EditorDraft &draft, const QString &nativeLabel, QWidget *parent)
@@ -62,7 +60,7 @@ void addConnectionService(EditorDraft &draft, ConnectedService service, QVBoxLay
             EditorRows::field(draft, u"Site domain"_s, WidgetOption::site, u"example.com"_s, parent));
         return;
     case ConnectedService::stripe: {
-        QList<Choice> currencies;
+        QList<EditorRows::Choice> currencies;
         for (const QString &code : { u"usd"_s, u"eur"_s, u"gbp"_s, u"cad"_s, u"aud"_s }) {
             currencies.append({ code.toUpper(), code });
         }
