@@ -8,9 +8,9 @@
 #include "model/WidgetOption.h"
 #include "services/connection/Keychain.h"
 #include "services/editor/WidgetConnection.h"
+#include "services/usage/CodexExecutable.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -72,29 +72,13 @@ QString editorOption(const DockWidget &widget, QLatin1StringView key, const QStr
 
 EditorSave::Codex EditorSave::installedCodex()
 {
-    return Codex {
-        [] {
-            // Where npm and the release archives put it, system-wide first.
-            const QStringList places { u"/usr/local/bin/codex"_s, u"/usr/bin/codex"_s,
-                                       QDir::home().filePath(u".local/bin/codex"_s) };
-            for (const QString &place : places) {
-                if (isRegularExecutable(place)) {
-                    return place;
-                }
-            }
-            return QString();
-        },
-        &EditorSave::isRegularExecutable,
-    };
+    return Codex { &CodexExecutable::defaultExecutable, &EditorSave::isUsableCodex };
 }
 
-bool EditorSave::isRegularExecutable(const QString &path)
+bool EditorSave::isUsableCodex(const QString &path)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
-        return false;
-    }
-    const QFileInfo file(path);
-    return file.isFile() && file.isExecutable();
+    // A relative path would run whatever lies there in the folder the program was started from.
+    return QDir::isAbsolutePath(path) && !CodexExecutable::problem(path);
 }
 
 EditorSave::EditorSave(Keychain &keychain, Codex codex)

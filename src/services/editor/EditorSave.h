@@ -26,8 +26,9 @@ public:
     };
     // The Codex of this computer.
     static Codex installedCodex();
-    // An absolute path to a regular file the user may run; a folder never counts.
-    static bool isRegularExecutable(const QString &path);
+    // An absolute path to a file the Codex reader would run: a regular executable file that only
+    // the user or the system can have changed; a folder never counts.
+    static bool isUsableCodex(const QString &path);
 
     // The credential field: what it holds and whether the user edited it.
     struct Credential

@@ -32,7 +32,7 @@ DockConfiguration saveConfiguration(const DockWidget &widget)
 // A Codex that is never installed, so the tests do not depend on this computer.
 EditorSave::Codex saveNoCodex()
 {
-    return { [] { return QString(); }, &EditorSave::isRegularExecutable };
+    return { [] { return QString(); }, &EditorSave::isUsableCodex };
 }
 
 } // namespace
@@ -165,7 +165,7 @@ private Q_SLOTS:
         };
         draft = codex;
         const EditorSave::Codex missing { [] { return u"/nonexistent/codex"_s; },
-                                          &EditorSave::isRegularExecutable };
+                                          &EditorSave::isUsableCodex };
         QCOMPARE(outcome(draft, codex, {}, missing), saveCodex);
         QCOMPARE(draft.options.value(u"codexExecutable"_s), u"/nonexistent/codex"_s);
         QVERIFY(draft.options.contains(u"endpoint"_s));
@@ -189,7 +189,7 @@ private Q_SLOTS:
                                  QString(),
                                  { { u"endpoint"_s, u"https://h.example/u"_s } } };
         DockWidget draft = codex;
-        const EditorSave::Codex installed { [&] { return program; }, &EditorSave::isRegularExecutable };
+        const EditorSave::Codex installed { [&] { return program; }, &EditorSave::isUsableCodex };
         // Not yet executable: a plain file is refused like a folder.
         QCOMPARE(outcome(draft, codex, {}, installed), saveCodex);
         QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(draft.options.value(u"codexExecutable"_s), program);
         QCOMPARE(draft.options.value(u"connectionMode"_s), u"codexLocal"_s);
         QVERIFY(!draft.options.contains(u"endpoint"_s));
-        QVERIFY(!EditorSave::isRegularExecutable(u"codex"_s));
+        QVERIFY(!EditorSave::isUsableCodex(u"codex"_s));
     }
 
     void aChangedDurationResetsTheTimer_data()
