@@ -1,6 +1,7 @@
 #include "app/HalvornApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
 #include "app/FixtureConfig.h"
 #include "app/LaunchMode.h"
@@ -44,7 +45,7 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
 {
     switch (mode) {
     case LaunchMode::claudeHook:
-        return notInThisBuild("--claude-hook");
+        return ClaudeHookMode::run(commandLine);
     case LaunchMode::networkDiagnose:
         return notInThisBuild("--network-diagnose");
     case LaunchMode::diagnose:

@@ -57,7 +57,7 @@ PosixError::PosixError(int code)
 
 namespace AtomicFile {
 
-void makeFolders(const QString &folder)
+void makeFolders(const QString &folder, unsigned mode)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -72,13 +72,15 @@ void makeFolders(const QString &folder)
             }
             continue;
         }
-        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(native.constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
             throw IoError(systemError(errno));
         }
     }
 }
 
-void write(const QString &path, const QByteArray &bytes, Sync sync)
+namespace {
+
+void writeAside(const QString &path, const QByteArray &bytes, Sync sync, mode_t mode, bool replace)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -94,7 +96,7 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
         throw IoError(systemError(errno));
     }
     try {
-        if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
+        if (::fchmod(fd.get(), mode) != 0) {
             throw IoError(systemError(errno));
         }
         writeAll(fd.get(), bytes);
@@ -104,7 +106,14 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
         if (::close(fd.release()) != 0) {
             throw IoError(systemError(errno));
         }
-        if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
+        if (replace ? ::rename(temporary.constData(), destination.constData()) != 0
+                    : ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, destination.constData(),
+                                  RENAME_NOREPLACE)
+                        != 0) {
+            if (errno == EEXIST) {
+                throw PosixError(EEXIST);
+            }
             throw IoError(systemError(errno));
         }
     } catch (...) {
@@ -119,6 +128,18 @@ void write(const QString &path, const QByteArray &bytes, Sync sync)
             throw PosixError(EIO);
         }
     }
+}
+
+} // namespace
+
+void write(const QString &path, const QByteArray &bytes, Sync sync, unsigned mode)
+{
+    writeAside(path, bytes, sync, static_cast<mode_t>(mode), true);
+}
+
+void create(const QString &path, const QByteArray &bytes, unsigned mode)
+{
+    writeAside(path, bytes, Sync::none, static_cast<mode_t>(mode), false);
 }
 
 int removeLeftovers(const QString &folder, const QString &fileName)

@@ -39,11 +39,17 @@ enum class Sync
     durable
 };
 
-// Creates the folder and every missing parent, with the default permissions.
-void makeFolders(const QString &folder);
+// Creates the folder and every missing parent with `mode` (less the umask); folders that exist
+// keep theirs.
+void makeFolders(const QString &folder, unsigned mode = 0777);
 
-// Replaces the file at `path` with `bytes`, mode 0600.
-void write(const QString &path, const QByteArray &bytes, Sync sync = Sync::none);
+// Replaces the file at `path` with `bytes`, mode 0600 unless another is given (files of other
+// programs keep theirs).
+void write(const QString &path, const QByteArray &bytes, Sync sync = Sync::none, unsigned mode = 0600);
+
+// As write, but never replaces: throws PosixError(EEXIST) when `path` exists, also when it
+// appeared while the bytes were being written.
+void create(const QString &path, const QByteArray &bytes, unsigned mode = 0600);
 
 // Removes the temporary files a write interrupted by a crash left in `folder` (hidden files
 // named after `fileName` with the writer's six-character suffix); returns how many went.

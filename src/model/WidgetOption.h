@@ -32,6 +32,12 @@ inline constexpr QLatin1StringView region { "region" };
 // The local usage readers: the activity folder and the command-line program.
 inline constexpr QLatin1StringView historyDirectory { "historyDirectory" };
 inline constexpr QLatin1StringView codexExecutable { "codexExecutable" };
+// Which local history a Gemini usage widget reads (HistorySource).
+inline constexpr QLatin1StringView historySource { "historySource" };
+// What installing the Claude activity hooks changed, so that removing them finds the same
+// command: the settings file and the executable path put into the hooks.
+inline constexpr QLatin1StringView claudeSettings { "claudeSettings" };
+inline constexpr QLatin1StringView claudeHookExecutable { "claudeHookExecutable" };
 inline constexpr QLatin1StringView weatherLocation { "weatherLocation" };
 // Timers and routines: instants and durations in seconds.
 inline constexpr QLatin1StringView started { "started" };
@@ -88,3 +94,12 @@ inline constexpr QLatin1StringView geminiHistory { "geminiHistory" };
 inline constexpr QLatin1StringView claudeActivity { "claudeActivity" };
 
 } // namespace ConnectionMode
+
+// Values of "historySource": where a Gemini usage widget reads its tokens.
+namespace HistorySource {
+
+inline constexpr QLatin1StringView geminiCLI { "geminiCLI" };
+inline constexpr QLatin1StringView openCode { "openCode" };
+inline constexpr QLatin1StringView hermes { "hermes" };
+
+} // namespace HistorySource

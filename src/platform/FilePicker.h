@@ -23,6 +23,11 @@ public:
         // several items or applications does not apply to it.
         bool save = false;
         QString suggestedName;
+        // The confirm button's label, a line telling what the choice is for, and the folder the
+        // panel starts in; the panel's own when empty.
+        QString prompt;
+        QString message;
+        QString startFolder;
     };
 
     virtual ~FilePicker() = default;

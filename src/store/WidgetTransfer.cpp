@@ -73,6 +73,8 @@ DockWidget received(DockWidget widget, Origin origin)
     QMap<QString, QString> &options = widget.options;
     options.remove(WidgetOption::codexExecutable);
     options.remove(WidgetOption::historyDirectory);
+    options.remove(WidgetOption::claudeSettings);
+    options.remove(WidgetOption::claudeHookExecutable);
     options.remove(WidgetOption::steps);
     options.remove(WidgetOption::paths);
     if (origin != Origin::library) {

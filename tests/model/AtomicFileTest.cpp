@@ -136,6 +136,28 @@ private Q_SLOTS:
         QCOMPARE(openDescriptors(), descriptors);
     }
 
+    void createNeverReplacesAndKeepsTheGivenMode()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        AtomicFile::create(path, "first", 0640);
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        try {
+            AtomicFile::create(path, "second");
+            QFAIL("an existing file was replaced");
+        } catch (const PosixError &error) {
+            QCOMPARE(error.code(), EEXIST);
+        }
+        QCOMPARE(contentOf(path), QByteArray("first"));
+        // Nothing of the refused write is left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "settings.json" });
+        AtomicFile::write(path, "third", AtomicFile::Sync::none, 0644);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0644));
+    }
+
     void removesOnlyItsOwnLeftovers()
     {
         QTemporaryDir dir;

@@ -164,6 +164,11 @@ private Q_SLOTS:
             << false << none;
         QTest::newRow("history folder")
             << "geminiAPIUsage" << Options { { "historyDirectory", "/home/someone/.gemini" } } << false << none;
+        QTest::newRow("Claude hooks")
+            << "analyticsClaudeCodeStatus"
+            << Options { { "claudeSettings", "/home/someone/.claude/settings.json" },
+                         { "claudeHookExecutable", "/tmp/halvorn" } }
+            << false << none;
         QTest::newRow("workflow steps")
             << "workflow" << Options { { "steps", "/usr/bin/xterm" } } << false << none;
         QTest::newRow("app folder paths")

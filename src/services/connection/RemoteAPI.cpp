@@ -13,7 +13,9 @@
 #include "services/connection/WeatherReport.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"
+#include "services/usage/ClaudeActivity.h"
 #include "services/usage/CodexRPCRead.h"
+#include "services/usage/GeminiHistory.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -22,16 +24,6 @@
 #include <cmath>
 #include <memory>
 #include <qcoro/qcorosignal.h>
-
-namespace {
-
-// The local usage readers come with their own work; a widget set to one says so meanwhile.
-RemoteValue withoutLocalReader()
-{
-    throw DomainError::invalid(QStringLiteral("Reading this service is not available in this build yet."));
-}
-
-} // namespace
 
 namespace RemoteAPI {
 
@@ -114,10 +106,12 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::claudeActivity:
+        co_return ClaudeActivity::read(widget.options.value(WidgetOption::historyDirectory),
+                                       QDateTime::currentDateTimeUtc());
     case MetricRoute::geminiHistory:
-        break;
+        co_return GeminiHistory::fetch(widget, context.cancellation.get());
     }
-    co_return withoutLocalReader();
+    Q_UNREACHABLE();
 }
 
 QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit, ServiceContext context)

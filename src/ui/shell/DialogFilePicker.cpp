@@ -78,5 +78,14 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     if (request.save) {
         dialog->selectFile(request.suggestedName);
     }
+    if (!request.prompt.isEmpty()) {
+        dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    }
+    if (!request.message.isEmpty()) {
+        dialog->setWindowTitle(request.message);
+    }
+    if (!request.startFolder.isEmpty()) {
+        dialog->setDirectory(request.startFolder);
+    }
     dialog->open();
 }

@@ -10,6 +10,8 @@
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ClaudeActivityConnect.h"
+#include "ui/panels/sections/GeminiHistoryConnect.h"
 #include "ui/panels/sections/OAuthConnectView.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/ServiceDetailsView.h"
@@ -203,6 +205,31 @@ void ServiceDetailsSection::keepConnectForm(const DockWidget &widget)
     }
 }
 
+void ServiceDetailsSection::keepLocalConnect(const DockWidget &widget)
+{
+    // Kept across rebuilds like the sign-in form: the view's message and picked source are its
+    // own state.
+    const ConnectionView view = connectionView(widget.kind);
+    if (view != ConnectionView::claudeActivity && m_claudeConnect) {
+        m_claudeConnect->hide();
+        m_claudeConnect->deleteLater();
+        m_claudeConnect = nullptr;
+    }
+    if (view != ConnectionView::geminiHistory && m_geminiConnect) {
+        m_geminiConnect->hide();
+        m_geminiConnect->deleteLater();
+        m_geminiConnect = nullptr;
+    }
+    if (view == ConnectionView::claudeActivity && !m_claudeConnect) {
+        m_claudeConnect = new ClaudeActivityConnect(m_panel, this);
+        m_connectSlot->addWidget(m_claudeConnect);
+    }
+    if (view == ConnectionView::geminiHistory && !m_geminiConnect) {
+        m_geminiConnect = new GeminiHistoryConnect(m_panel, this);
+        m_connectSlot->addWidget(m_geminiConnect);
+    }
+}
+
 void ServiceDetailsSection::evaluate()
 {
     // Every item follows from the widget and its value, so the column is laid out afresh.
@@ -216,6 +243,7 @@ void ServiceDetailsSection::evaluate()
 
     const DockWidget widget = m_panel.widget();
     keepConnectForm(widget);
+    keepLocalConnect(widget);
     switch (connectionView(widget.kind)) {
     case ConnectionView::none:
         break;

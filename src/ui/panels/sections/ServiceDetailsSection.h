@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+class ClaudeActivityConnect;
+class GeminiHistoryConnect;
 class LinkButton;
 class OAuthConnectView;
 class QLabel;
@@ -69,6 +71,9 @@ public:
     QLabel *updatedLabel() const { return m_updated; }
     // The browser sign-in form, for the kinds that sign in through the browser.
     OAuthConnectView *connectForm() const { return m_connect; }
+    // The local connection views of the Claude activity and Gemini usage kinds.
+    ClaudeActivityConnect *claudeConnect() const { return m_claudeConnect; }
+    GeminiHistoryConnect *geminiConnect() const { return m_geminiConnect; }
     // The value's usage windows, figures and rows; present while the value has not failed.
     ServiceDetailsView *detailsView() const { return m_details; }
 
@@ -77,6 +82,7 @@ public:
 
 private:
     void keepConnectForm(const DockWidget &widget);
+    void keepLocalConnect(const DockWidget &widget);
     void evaluate();
 
     WidgetPanel &m_panel;
@@ -96,4 +102,6 @@ private:
     QVBoxLayout *m_connectSlot;
     OAuthConnectView *m_connect = nullptr;
     std::optional<OAuthProvider> m_connectProvider;
+    ClaudeActivityConnect *m_claudeConnect = nullptr;
+    GeminiHistoryConnect *m_geminiConnect = nullptr;
 };

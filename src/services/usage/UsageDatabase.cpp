@@ -1,0 +1,156 @@
+#include "services/usage/UsageDatabase.h"
+
+#include "model/AtomicFile.h"
+#include "services/connection/Cancellation.h"
+
+#include <QFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DomainError usageDatabaseTooLarge()
+{
+    return DomainError::invalid(u"Choose a local usage database smaller than 2 GB."_s);
+}
+
+DomainError usageDatabaseBusy()
+{
+    return DomainError::invalid(
+        u"The usage database is busy, changed, or exceeded the read limit. Refresh after "
+        "the active response finishes."_s);
+}
+
+struct UsageDatabaseStatementEnd
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellation)
+    : m_deadline(std::chrono::steady_clock::now() + budget)
+    , m_cancellation(cancellation)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0) {
+        throw PosixError(errno);
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > largestFile) {
+        throw usageDatabaseTooLarge();
+    }
+    // Links in the folders above are the user's own layout; only the last component must not be one.
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.constData(), nullptr), &std::free);
+    if (!resolved) {
+        throw DomainError::invalid(u"The selected usage database is unavailable."_s);
+    }
+    if (sqlite3_open_v2(resolved.get(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
+        != SQLITE_OK) {
+        close();
+        throw DomainError::invalid(u"The selected usage database cannot be opened read-only."_s);
+    }
+    sqlite3_busy_timeout(m_db, busyMilliseconds);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, longestValue);
+    sqlite3_progress_handler(m_db, progressInterval, &UsageDatabase::progress, this);
+    try {
+        rows(u"PRAGMA query_only=ON"_s);
+        rows(u"PRAGMA trusted_schema=OFF"_s);
+        rows(u"BEGIN"_s);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+UsageDatabase::~UsageDatabase()
+{
+    close();
+}
+
+void UsageDatabase::close()
+{
+    if (m_db) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    // Closing ends the read transaction.
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+int UsageDatabase::progress(void *context)
+{
+    const auto *handle = static_cast<const UsageDatabase *>(context);
+    if (!handle) {
+        return 1;
+    }
+    const bool cancelled = handle->m_cancellation && handle->m_cancellation->isCancelled();
+    return cancelled || std::chrono::steady_clock::now() > handle->m_deadline ? 1 : 0;
+}
+
+QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
+{
+    if (m_cancellation) {
+        m_cancellation->check();
+    }
+    sqlite3_stmt *prepared = nullptr;
+    const int preparing = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &prepared, nullptr);
+    if (preparing != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        // Preparing reads the schema, which another program may hold locked: that is no
+        // schema of the wrong shape.
+        const int primary = preparing & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
+            throw usageDatabaseBusy();
+        }
+        throw DomainError::invalid(u"This usage database has an unsupported schema. No partial total is shown."_s);
+    }
+    const std::unique_ptr<sqlite3_stmt, UsageDatabaseStatementEnd> statement(prepared);
+    QList<Row> result;
+    qint64 textBytes = 0;
+    for (;;) {
+        const int stepped = sqlite3_step(statement.get());
+        if (stepped == SQLITE_DONE) {
+            return result;
+        }
+        if (stepped != SQLITE_ROW) {
+            throw usageDatabaseBusy();
+        }
+        if (result.size() >= mostRows || std::chrono::steady_clock::now() > m_deadline) {
+            throw DomainError::invalid(
+                u"The usage history exceeds the refresh limit. No partial total is shown."_s);
+        }
+        const int columns = sqlite3_column_count(statement.get());
+        Row row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column) {
+            switch (sqlite3_column_type(statement.get(), column)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(statement.get(), column));
+                break;
+            case SQLITE_TEXT: {
+                const int size = sqlite3_column_bytes(statement.get(), column);
+                textBytes += size;
+                if (textBytes > mostTextBytes) {
+                    throw DomainError::invalid(u"Usage metadata exceeds the refresh limit."_s);
+                }
+                const auto *text
+                    = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), column));
+                row.append(QString::fromUtf8(text, size));
+                break;
+            }
+            default:
+                row.append(std::monostate {});
+                break;
+            }
+        }
+        result.append(std::move(row));
+    }
+}

@@ -1,0 +1,135 @@
+#include "services/usage/ClaudeActivity.h"
+#include "services/usage/ClaudeHooks.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's environment without any display.
+QProcessEnvironment hookModeEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        env.remove(QString::fromLatin1(name));
+    }
+    return env;
+}
+
+mode_t hookModeMode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Runs `program` with `arguments`, `input` on its standard input; its exit code.
+int hookModeRun(const QString &program, const QStringList &arguments, const QByteArray &input,
+                QByteArray *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(hookModeEnvironment());
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) {
+        return -1;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        return -1;
+    }
+    *output = process.readAllStandardOutput() + process.readAllStandardError();
+    return process.exitCode();
+}
+
+const QByteArray hookModeEvent = R"({"session_id":"s","hook_event_name":"PreToolUse"})"_ba;
+
+} // namespace
+
+class ClaudeHookModeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesOneRecordWithoutADisplay_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("event") << hookModeEvent << true;
+        QByteArray large = hookModeEvent;
+        large.append(QByteArray(2'000'001 - large.size(), ' '));
+        QTest::newRow("2,000,001 bytes") << large << false;
+    }
+    void writesOneRecordWithoutADisplay()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        QByteArray output;
+        QCOMPARE(
+            hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder }, input, &output),
+            0);
+        QVERIFY2(output.isEmpty(), output.constData());
+        if (!written) {
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(hookModeMode(folder), mode_t(0700));
+        QCOMPARE(hookModeMode(folder + u'/' + files.first()), mode_t(0600));
+    }
+
+    void withoutAFolderDoesNothing()
+    {
+        QByteArray output;
+        QCOMPARE(
+            hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s }, hookModeEvent, &output),
+            0);
+        QVERIFY(output.isEmpty());
+    }
+
+    void theInstalledCommandWritesARecord()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(u"settings.json"_s);
+        const QString folder = dir.filePath(u"it's here/ClaudeActivity"_s);
+        ClaudeActivity::install(settings, QStringLiteral(HALVORN_EXECUTABLE), folder, false);
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(file.readAll())
+                                    .object()
+                                    .value("hooks"_L1)
+                                    .toObject()
+                                    .value("PreToolUse"_L1)
+                                    .toArray()
+                                    .last()
+                                    .toObject()
+                                    .value("hooks"_L1)
+                                    .toArray()
+                                    .first()
+                                    .toObject()
+                                    .value("command"_L1)
+                                    .toString();
+        // As Claude Code runs it: through the shell.
+        QByteArray output;
+        QCOMPARE(hookModeRun(u"/bin/sh"_s, { u"-c"_s, command }, hookModeEvent, &output), 0);
+        const QString name
+            = QString::fromLatin1(QCryptographicHash::hash("s", QCryptographicHash::Sha256).toHex())
+            + ".json"_L1;
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { name });
+    }
+};
+
+QTEST_GUILESS_MAIN(ClaudeHookModeTest)
+#include "ClaudeHookModeTest.moc"

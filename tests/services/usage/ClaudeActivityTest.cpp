@@ -1,0 +1,355 @@
+#include "services/usage/ClaudeActivity.h"
+
+#include "model/DomainError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime claudeTestNow = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+
+QString claudeTestSession(const QByteArray &id)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex());
+}
+
+// A record file as the hook mode writes it, `ageSeconds` before claudeTestNow.
+void claudeTestWrite(const QString &folder, const QString &name, const QString &state, double ageSeconds,
+                     const QString &tool = {})
+{
+    const ClaudeActivityRecord record { name, state, tool,
+                                        claudeTestNow.addMSecs(-qint64(ageSeconds * 1000)) };
+    QFile file(folder + u'/' + name + ".json"_L1);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(record.encoded());
+}
+
+mode_t claudeTestMode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Runs the hook mode's writer on `input` through a pipe.
+void claudeTestHook(const QByteArray &input, const QString &folder)
+{
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(u"event"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(input);
+    file.close();
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    ClaudeActivity::writeEvent(fd, folder, claudeTestNow);
+    ::close(fd);
+}
+
+QStringList claudeTestFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class ClaudeActivityTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void makesRecords_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("tool use")
+            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba << u"tool"_s
+            << u"Bash"_s;
+        QTest::newRow("numeric tool")
+            << R"({"session_id":"s","hook_event_name":"PostToolUse","tool_name":5})"_ba << u"thinking"_s
+            << QString();
+        QTest::newRow("permission") << R"({"session_id":"s","hook_event_name":"PermissionRequest"})"_ba
+                                    << u"permission"_s << QString();
+        QTest::newRow("end") << R"({"session_id":"s","hook_event_name":"SessionEnd","extra":[1]})"_ba
+                             << u"ended"_s << QString();
+        QTest::newRow("stop failure")
+            << R"({"session_id":"s","hook_event_name":"StopFailure"})"_ba << u"idle"_s << QString();
+    }
+    void makesRecords()
+    {
+        QFETCH(QByteArray, event);
+        QFETCH(QString, state);
+        QFETCH(QString, tool);
+        const ClaudeActivityRecord made
+            = ClaudeActivity::record(QJsonDocument::fromJson(event).object(), claudeTestNow);
+        QCOMPARE(made.session, claudeTestSession("s"));
+        QCOMPARE(made.state, state);
+        QCOMPARE(made.tool, tool);
+        QCOMPARE(made.time, claudeTestNow);
+    }
+
+    void refusesEvents_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::newRow("unknown event") << R"({"session_id":"s","hook_event_name":"Notification"})"_ba;
+        QTest::newRow("other case") << R"({"session_id":"s","hook_event_name":"pretooluse"})"_ba;
+        QTest::newRow("empty session") << R"({"session_id":"","hook_event_name":"Stop"})"_ba;
+        QTest::newRow("numeric session") << R"({"session_id":7,"hook_event_name":"Stop"})"_ba;
+        QTest::newRow("no event name") << R"({"session_id":"s"})"_ba;
+        QTest::newRow("array") << R"([{"session_id":"s","hook_event_name":"Stop"}])"_ba;
+    }
+    void refusesEvents()
+    {
+        QFETCH(QByteArray, event);
+        const QJsonDocument document = QJsonDocument::fromJson(event);
+        const QJsonValue value
+            = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        try {
+            ClaudeActivity::record(value, claudeTestNow);
+            QFAIL("the event was taken");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(), u"Unsupported Claude activity event."_s);
+        }
+    }
+
+    void cutsToolNamesToAHundredCharacters()
+    {
+        // "é" written as e and a combining accent is one character of two code units.
+        const QString accented = u"e\u0301"_s;
+        const QString tool = accented.repeated(150);
+        const QJsonObject event { { u"session_id"_s, QString(u"a/../b"_s + QString(500, u'x')) },
+                                  { u"hook_event_name"_s, u"PreToolUse"_s },
+                                  { u"tool_name"_s, tool } };
+        const ClaudeActivityRecord made = ClaudeActivity::record(event, claudeTestNow);
+        QCOMPARE(made.tool, accented.repeated(100));
+        QCOMPARE(made.session.size(), 64);
+    }
+
+    void recordsRoundTripInTheFileFormat()
+    {
+        const ClaudeActivityRecord record { claudeTestSession("s"), u"tool"_s, u"Edit"_s,
+                                            QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500),
+                                                      Qt::UTC) };
+        const QByteArray bytes = record.encoded();
+        QVERIFY(!bytes.contains('\n'));
+        const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(object.keys().size(), 4);
+        // Seconds since 2001, negative before it.
+        QCOMPARE(object.value("time"_L1).toDouble(), -0.5);
+        QCOMPARE(ClaudeActivityRecord::decoded(bytes), record);
+    }
+
+    void hookWritesOneOwnerOnlyFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"new/ClaudeActivity"_s);
+        claudeTestHook(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Read"})"_ba, folder);
+        claudeTestHook(R"({"session_id":"s","hook_event_name":"Stop"})"_ba, folder);
+        const QString name = claudeTestSession("s") + ".json"_L1;
+        QCOMPARE(claudeTestFiles(folder), QStringList { name });
+        QCOMPARE(claudeTestMode(folder), mode_t(0700));
+        QCOMPARE(claudeTestMode(dir.filePath(u"new"_s)), mode_t(0700));
+        QCOMPARE(claudeTestMode(folder + u'/' + name), mode_t(0600));
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<ClaudeActivityRecord> written = ClaudeActivityRecord::decoded(file.readAll());
+        QVERIFY(written);
+        QCOMPARE(written->state, u"idle"_s);
+    }
+
+    void hookKeepsAnExistingFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::ExeGroup));
+        claudeTestHook(R"({"session_id":"s","hook_event_name":"Stop"})"_ba, dir.path());
+        QCOMPARE(claudeTestMode(dir.path()), mode_t(0750));
+        QCOMPARE(claudeTestFiles(dir.path()).size(), 1);
+    }
+
+    void hookReadsAtMostTwoMillionBytes_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("2,000,000") << qsizetype(2'000'000) << true;
+        QTest::newRow("2,000,001") << qsizetype(2'000'001) << false;
+    }
+    void hookReadsAtMostTwoMillionBytes()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, written);
+        QByteArray event = R"({"session_id":"s","hook_event_name":"Stop"})"_ba;
+        event.append(QByteArray(size - event.size(), ' '));
+        QTemporaryDir dir;
+        claudeTestHook(event, dir.path());
+        QCOMPARE(claudeTestFiles(dir.path()).size(), written ? 1 : 0);
+    }
+
+    void hookWritesNothingForBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not JSON") << "session"_ba;
+        QTest::newRow("array") << R"([{"session_id":"s","hook_event_name":"Stop"}])"_ba;
+        QTest::newRow("unknown event") << R"({"session_id":"s","hook_event_name":"Other"})"_ba;
+    }
+    void hookWritesNothingForBadInput()
+    {
+        QFETCH(QByteArray, input);
+        QTemporaryDir dir;
+        claudeTestHook(input, dir.filePath(u"activity"_s));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"activity"_s)));
+    }
+
+    void readerKeepsOnlyWhatItMay_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("86,399 s old") << u"age:86399"_s << 1;
+        QTest::newRow("86,400 s old") << u"age:86400"_s << 0;
+        QTest::newRow("a second ahead") << u"age:-1"_s << 0;
+        QTest::newRow("9,999 bytes") << u"size:9999"_s << 1;
+        QTest::newRow("10,000 bytes") << u"size:10000"_s << 0;
+        QTest::newRow("symbolic link") << u"link"_s << 0;
+        QTest::newRow("upper-case extension") << u"upper"_s << 0;
+        QTest::newRow("folder named .json") << u"folder"_s << 0;
+        QTest::newRow("time as text") << u"textTime"_s << 0;
+        QTest::newRow("fifth member") << u"extra"_s << 1;
+    }
+    void readerKeepsOnlyWhatItMay()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString folder = dir.path();
+        const QByteArray valid
+            = ClaudeActivityRecord { u"a"_s, u"idle"_s, {}, claudeTestNow.addSecs(-60) }.encoded();
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        if (setup.startsWith("age:"_L1)) {
+            claudeTestWrite(folder, u"a"_s, u"idle"_s, setup.mid(4).toDouble());
+        } else if (setup.startsWith("size:"_L1)) {
+            // Padding after the object is JSON white space.
+            QByteArray bytes = valid;
+            bytes.append(QByteArray(setup.mid(5).toInt() - bytes.size(), ' '));
+            write(folder + "/a.json"_L1, bytes);
+        } else if (setup == "link"_L1) {
+            write(outside.filePath(u"target.json"_s), valid);
+            QVERIFY(QFile::link(outside.filePath(u"target.json"_s), folder + "/a.json"_L1));
+        } else if (setup == "upper"_L1) {
+            write(folder + "/a.JSON"_L1, valid);
+        } else if (setup == "folder"_L1) {
+            QVERIFY(QDir(folder).mkdir(u"a.json"_s));
+        } else if (setup == "textTime"_L1) {
+            write(folder + "/a.json"_L1, R"({"session":"a","state":"idle","tool":"","time":"5"})"_ba);
+        } else if (setup == "extra"_L1) {
+            QJsonObject object = QJsonDocument::fromJson(valid).object();
+            object.insert(u"more"_s, true);
+            write(folder + "/a.json"_L1, QJsonDocument(object).toJson());
+        }
+        QCOMPARE(ClaudeActivity::read(folder, claudeTestNow).rows.size(), rows);
+    }
+
+    void readerCapsSessions_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("1,000") << 1000;
+        QTest::newRow("1,001") << 1001;
+    }
+    void readerCapsSessions()
+    {
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        for (int i = 0; i < count; ++i) {
+            claudeTestWrite(dir.path(), u"s%1"_s.arg(i), u"thinking"_s, 10 + i);
+        }
+        if (count <= ClaudeActivity::mostRecords) {
+            QCOMPARE(ClaudeActivity::read(dir.path(), claudeTestNow).rows.size(), ClaudeActivity::rowsShown);
+            return;
+        }
+        try {
+            ClaudeActivity::read(dir.path(), claudeTestNow);
+            QFAIL("more than 1,000 records were read");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(), u"More than 1,000 active Claude sessions; activity is unavailable."_s);
+        }
+    }
+
+    void readerHeadlines_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("firstRow");
+        // Each record: name, state, age in seconds, tool.
+        QTest::newRow("none") << QStringList() << u"No activity yet"_s << QString();
+        QTest::newRow("active outranks newer idle")
+            << QStringList { u"t,thinking,3540,"_s, u"i,idle,60,"_s } << u"Thinking"_s << u"i"_s;
+        QTest::newRow("stale") << QStringList { u"t,thinking,3660,"_s } << u"No recent activity"_s << u"t"_s;
+        QTest::newRow("ended") << QStringList { u"e,ended,300,"_s } << u"Idle"_s << u"e"_s;
+        QTest::newRow("tool without name") << QStringList { u"u,tool,5,"_s } << u"Using a tool"_s << u"u"_s;
+        QTest::newRow("named tool") << QStringList { u"u,tool,5,Grep"_s } << u"Grep"_s << u"u"_s;
+        QTest::newRow("permission") << QStringList { u"p,permission,5,"_s } << u"Awaiting permission"_s
+                                    << u"p"_s;
+    }
+    void readerHeadlines()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QString, headline);
+        QFETCH(QString, firstRow);
+        QTemporaryDir dir;
+        for (const QString &record : records) {
+            const QStringList parts = record.split(u',');
+            claudeTestWrite(dir.path(), parts[0], parts[1], parts[2].toDouble(), parts[3]);
+        }
+        const RemoteValue value = ClaudeActivity::read(dir.path(), claudeTestNow);
+        QCOMPARE(value.value, std::optional<QString>(headline));
+        QCOMPARE(value.subtitle, u"Claude Code \u00b7 local activity"_s);
+        if (firstRow.isEmpty()) {
+            QVERIFY(value.rows.isEmpty());
+            QCOMPARE(value.detail, u"Start a new Claude Code session after installing hooks."_s);
+        } else {
+            QCOMPARE(value.rows.first().id, firstRow);
+            QVERIFY(value.detail.startsWith("Last event "_L1));
+        }
+    }
+
+    void readerRowsAreTheNewestTwelve()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 20; ++i) {
+            claudeTestWrite(dir.path(), u"s%1"_s.arg(i, 2, 10, QChar(u'0')), i == 0 ? u"tool"_s : u"idle"_s,
+                            60 * (i + 1));
+        }
+        const RemoteValue value = ClaudeActivity::read(dir.path(), claudeTestNow);
+        QCOMPARE(value.rows.size(), 12);
+        QCOMPARE(value.rows.first().id, u"s00"_s);
+        QCOMPARE(value.rows.first().title, u"Tool"_s);
+        QVERIFY(value.rows.first().subtitle.startsWith(u"Session \u00b7 "_s));
+        QCOMPARE(value.rows.last().id, u"s11"_s);
+    }
+
+    void readerFailsOnAMissingFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(DomainError,
+                                 ClaudeActivity::read(dir.filePath(u"missing"_s), claudeTestNow));
+    }
+};
+
+QTEST_GUILESS_MAIN(ClaudeActivityTest)
+#include "ClaudeActivityTest.moc"

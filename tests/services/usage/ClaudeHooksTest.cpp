@@ -1,0 +1,246 @@
+#include "services/usage/ClaudeHooks.h"
+
+#include "model/DomainError.h"
+#include "services/usage/ClaudeActivity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString hooksTestExecutable = u"/opt/halvorn/bin/halvorn"_s;
+const QString hooksTestFolder = u"/home/u/.local/share/Halvorn/ClaudeActivity"_s;
+
+QByteArray hooksTestRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void hooksTestWrite(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.setPermissions(permissions));
+}
+
+QJsonObject hooksTestObject(const QString &path)
+{
+    return QJsonDocument::fromJson(hooksTestRead(path)).object();
+}
+
+QStringList hooksTestBackups(const QString &folder)
+{
+    return QDir(folder).entryList({ u"settings.halvorn-backup-*.json"_s }, QDir::Files | QDir::Hidden);
+}
+
+// Settings of someone who already uses hooks and other options.
+const QByteArray hooksTestForeign = R"({
+  "model": "opus",
+  "hooks": {
+    "PreToolUse": [{"matcher": "Bash", "hooks": [{"type": "command", "command": "audit.sh"}]}],
+    "Notification": [{"hooks": [{"type": "command", "command": "notify-send hi"}]}]
+  }
+})"_ba;
+
+} // namespace
+
+class ClaudeHooksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void quotesPathsForTheShell()
+    {
+        QCOMPARE(ClaudeActivity::hookCommand(u"/a b/it's"_s, u"/x"_s),
+                 u"'/a b/it'\\''s' --claude-hook '/x'"_s);
+    }
+
+    void addsItsGroupLastAndRemovesOnlyItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(u"settings.json"_s);
+        hooksTestWrite(settings, hooksTestForeign, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QJsonObject before = hooksTestObject(settings);
+
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+        const QJsonObject added = hooksTestObject(settings);
+        QCOMPARE(added.value("model"_L1), before.value("model"_L1));
+        const QJsonObject hooks = added.value("hooks"_L1).toObject();
+        QCOMPARE(hooks.value("Notification"_L1),
+                 before.value("hooks"_L1).toObject().value("Notification"_L1));
+        const QString command = ClaudeActivity::hookCommand(hooksTestExecutable, hooksTestFolder);
+        for (const QString &event : ClaudeActivity::states().keys()) {
+            const QJsonArray groups = hooks.value(event).toArray();
+            QVERIFY2(!groups.isEmpty(), qPrintable(event));
+            const QJsonObject own = groups.last().toObject();
+            QCOMPARE(own.value("matcher"_L1), QJsonValue(QString()));
+            const QJsonObject entry = own.value("hooks"_L1).toArray().first().toObject();
+            QCOMPARE(entry.value("command"_L1).toString(), command);
+            QCOMPARE(entry.value("timeout"_L1), QJsonValue(5));
+            QCOMPARE(entry.value("async"_L1), QJsonValue(true));
+        }
+        QCOMPARE(hooks.value("PreToolUse"_L1).toArray().first(),
+                 before.value("hooks"_L1).toObject().value("PreToolUse"_L1).toArray().first());
+
+        // One backup with the old bytes, and both files keep the settings file's permissions.
+        const QStringList backups = hooksTestBackups(dir.path());
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(QRegularExpression(
+                    u"^settings\\.halvorn-backup-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json$"_s)
+                    .match(backups.first())
+                    .hasMatch());
+        QCOMPARE(hooksTestRead(dir.filePath(backups.first())), hooksTestForeign);
+        for (const QString &path : { settings, dir.filePath(backups.first()) }) {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        }
+
+        // Again with the same paths: not a byte written.
+        const QDateTime modified = QFileInfo(settings).lastModified();
+        const QByteArray installed = hooksTestRead(settings);
+        QTest::qWait(20);
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+        QCOMPARE(QFileInfo(settings).lastModified(), modified);
+        QCOMPARE(hooksTestRead(settings), installed);
+        QCOMPARE(hooksTestBackups(dir.path()).size(), 1);
+
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, true);
+        QCOMPARE(hooksTestObject(settings), before);
+        QCOMPARE(hooksTestBackups(dir.path()).size(), 2);
+    }
+
+    void createsAMissingFileWithoutBackup()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(u"settings.json"_s);
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+        const QJsonObject created = hooksTestObject(settings);
+        QCOMPARE(created.keys(), QStringList { u"hooks"_s });
+        QCOMPARE(created.value("hooks"_L1).toObject().size(), 9);
+        QVERIFY(hooksTestBackups(dir.path()).isEmpty());
+
+        // Removed after the file went: it comes back with an empty hooks object.
+        QVERIFY(QFile::remove(settings));
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, true);
+        QCOMPARE(hooksTestObject(settings), (QJsonObject { { u"hooks"_s, QJsonObject() } }));
+    }
+
+    void aQuoteInThePathsRoundTrips()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(u"settings.json"_s);
+        const QString executable = u"/home/o'brien/halvorn"_s;
+        const QString folder = u"/home/o'brien/Halvorn's data/ClaudeActivity"_s;
+        ClaudeActivity::install(settings, executable, folder, false);
+        QVERIFY(hooksTestRead(settings).contains(R"(o'\\''brien)"));
+        ClaudeActivity::install(settings, executable, folder, true);
+        QCOMPARE(hooksTestObject(settings), (QJsonObject { { u"hooks"_s, QJsonObject() } }));
+    }
+
+    void removalKeepsOtherEntriesAndOtherFolders()
+    {
+        const QString own = ClaudeActivity::hookCommand(hooksTestExecutable, hooksTestFolder);
+        const QString elsewhere = ClaudeActivity::hookCommand(hooksTestExecutable, u"/elsewhere"_s);
+        const QJsonObject shared { { u"matcher"_s, u"Edit"_s },
+                                   { u"hooks"_s,
+                                     QJsonArray { QJsonObject { { u"command"_s, own } },
+                                                  QJsonObject { { u"command"_s, u"lint.sh"_s } },
+                                                  QJsonObject { { u"type"_s, u"prompt"_s } } } } };
+        const QJsonObject other { { u"hooks"_s,
+                                    QJsonArray { QJsonObject { { u"command"_s, elsewhere } } } } };
+        const QJsonObject settings {
+            { u"hooks"_s,
+              QJsonObject {
+                  { u"Stop"_s, QJsonArray { shared, other } },
+                  { u"SessionEnd"_s,
+                    QJsonArray { QJsonObject {
+                        { u"hooks"_s, QJsonArray { QJsonObject { { u"command"_s, own } } } } } } } } }
+        };
+        const QJsonObject removed
+            = ClaudeActivity::merging(settings, hooksTestExecutable, hooksTestFolder, true);
+        const QJsonObject hooks = removed.value("hooks"_L1).toObject();
+        QVERIFY(!hooks.contains("SessionEnd"_L1));
+        const QJsonArray stop = hooks.value("Stop"_L1).toArray();
+        QCOMPARE(stop.size(), 2);
+        QCOMPARE(stop.at(0).toObject().value("matcher"_L1), QJsonValue(u"Edit"_s));
+        QCOMPARE(stop.at(0).toObject().value("hooks"_L1).toArray().size(), 2);
+        QCOMPARE(stop.at(1).toObject(), other);
+    }
+
+    void refusesShapesItCannotChange_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hooks an array")
+            << R"({"hooks": []})"_ba
+            << u"Claude settings has an unsupported hooks value; no settings were changed."_s;
+        QTest::newRow("event an object")
+            << R"({"hooks": {"PreToolUse": {}}})"_ba << u"A Claude hook entry has an unsupported format."_s;
+        QTest::newRow("group of a string")
+            << R"({"hooks": {"Stop": ["x"]}})"_ba << u"A Claude hook entry has an unsupported format."_s;
+        QTest::newRow("group without hooks")
+            << R"({"hooks": {"Stop": [{"matcher": ""}]}})"_ba << u"A Claude hook group is incomplete."_s;
+        QTest::newRow("empty group") << R"({"hooks": {"Stop": [{}]}})"_ba
+                                     << u"A Claude hook group is incomplete."_s;
+        QTest::newRow("top level an array")
+            << R"([])"_ba << u"The provider returned an unexpected response."_s;
+    }
+    void refusesShapesItCannotChange()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.json"_s);
+        hooksTestWrite(path, settings, QFile::ReadOwner | QFile::WriteOwner);
+        try {
+            ClaudeActivity::install(path, hooksTestExecutable, hooksTestFolder, false);
+            QFAIL("the settings were changed");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(), message);
+        }
+        QCOMPARE(hooksTestRead(path), settings);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"settings.json"_s });
+    }
+
+    void leavesOtherEventsAlone()
+    {
+        const QJsonObject settings { { u"hooks"_s, QJsonObject { { u"Notification"_s, u"anything"_s } } } };
+        const QJsonObject added
+            = ClaudeActivity::merging(settings, hooksTestExecutable, hooksTestFolder, false);
+        QCOMPARE(added.value("hooks"_L1).toObject().value("Notification"_L1), QJsonValue(u"anything"_s));
+    }
+
+    void refusesALinkedSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(u"real.json"_s);
+        hooksTestWrite(real, "{}", QFile::ReadOwner | QFile::WriteOwner);
+        const QString settings = dir.filePath(u"settings.json"_s);
+        QVERIFY(QFile::link(real, settings));
+        try {
+            ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+            QFAIL("a link was followed");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(),
+                     u"Choose the real Claude settings file; its current path is a symbolic link."_s);
+        }
+        QCOMPARE(hooksTestRead(real), "{}"_ba);
+    }
+};
+
+QTEST_GUILESS_MAIN(ClaudeHooksTest)
+#include "ClaudeHooksTest.moc"

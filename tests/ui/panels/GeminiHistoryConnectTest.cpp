@@ -1,0 +1,132 @@
+#include "ui/panels/sections/GeminiHistoryConnect.h"
+
+#include "model/WidgetOption.h"
+#include "platform/FilePicker.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class GeminiConnectPicker : public FilePicker
+{
+public:
+    QList<Request> requests;
+    QString answer;
+
+    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
+    {
+        requests.append(request);
+        if (!answer.isEmpty()) {
+            chosen({ answer });
+        }
+    }
+};
+
+struct GeminiConnectPanel
+{
+    TestStore t;
+    GeminiConnectPicker picker;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+    int readings = 0;
+
+    explicit GeminiConnectPanel(const QMap<QString, QString> &options = {})
+    {
+        t.environment.filePicker = &picker;
+        t.environment.loaders.metric = [this](DockWidget) -> QCoro::Task<RemoteValue> {
+            ++readings;
+            co_return RemoteValue {};
+        };
+        store = &t.create();
+        store->add(u"geminiAPIUsage"_s);
+        DockWidget widget = store->widgets().constLast();
+        widget.options.insert(options);
+        store->update(widget);
+        panel = std::make_unique<WidgetPanel>(widget.id, *store, widget);
+        panel->show();
+    }
+
+    GeminiHistoryConnect &view() const
+    {
+        GeminiHistoryConnect *found = panel->findChild<GeminiHistoryConnect *>();
+        Q_ASSERT(found);
+        return *found;
+    }
+    QMap<QString, QString> options() const { return panel->widget().options; }
+};
+
+} // namespace
+
+class GeminiHistoryConnectTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheStoredSource_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("folders");
+        QTest::newRow("none") << QString() << u"geminiCLI"_s << u"Choose Gemini History\u2026"_s << true;
+        QTest::newRow("hermes") << u"hermes"_s << u"hermes"_s << u"Choose Usage Database\u2026"_s << false;
+        QTest::newRow("openCode") << u"openCode"_s << u"openCode"_s << u"Choose Usage Database\u2026"_s
+                                  << false;
+    }
+    void showsTheStoredSource()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, source);
+        QFETCH(QString, button);
+        QFETCH(bool, folders);
+        QMap<QString, QString> options;
+        if (!stored.isEmpty()) {
+            options.insert(WidgetOption::historySource, stored);
+        }
+        GeminiConnectPanel p(options);
+        GeminiHistoryConnect &view = p.view();
+        QCOMPARE(view.source(), source);
+        QVERIFY(view.segment(source)->isChecked());
+        QCOMPARE(view.descriptionLabel()->text(), GeminiHistoryConnect::description(source));
+        QCOMPARE(view.chooseButton()->text(), button);
+        view.chooseButton()->click();
+        QCOMPARE(p.picker.requests.constLast().directories, folders);
+        QVERIFY(!p.picker.requests.constLast().multiple);
+    }
+
+    void switchingAndCancellingStoresNothing()
+    {
+        GeminiConnectPanel p({ { WidgetOption::endpoint, u"https://old.example"_s } });
+        const QMap<QString, QString> before = p.options();
+        p.view().segment(HistorySource::openCode)->click();
+        QCOMPARE(p.view().source(), u"openCode"_s);
+        QVERIFY(p.view().descriptionLabel()->text().startsWith("Choose your OpenCode SQLite database."_L1));
+        p.view().chooseButton()->click();
+        QCOMPARE(p.options(), before);
+    }
+
+    void storesTheChoiceAndReads()
+    {
+        GeminiConnectPanel p({ { WidgetOption::endpoint, u"https://old.example"_s } });
+        p.view().segment(HistorySource::openCode)->click();
+        p.picker.answer = u"/home/u/.local/share/opencode/opencode.db"_s;
+        const int before = p.readings;
+        p.view().chooseButton()->click();
+        const QMap<QString, QString> options = p.options();
+        QCOMPARE(options.value(WidgetOption::historySource), u"openCode"_s);
+        QCOMPARE(options.value(WidgetOption::historyDirectory), p.picker.answer);
+        QCOMPARE(options.value(WidgetOption::connectionMode), u"geminiHistory"_s);
+        QVERIFY(!options.contains(WidgetOption::endpoint));
+        QTRY_VERIFY(p.readings > before);
+    }
+};
+
+QTEST_MAIN(GeminiHistoryConnectTest)
+#include "GeminiHistoryConnectTest.moc"
