@@ -22,7 +22,7 @@ packages=(
     # benchmarks
     libbenchmark-dev
     # real parts for running and testing: X server, window manager, D-Bus, keyring
-    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring python3-dbusmock time
+    xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock time
     evolution-data-server
     fonts-dejavu-core
     # the look: text faces, symbols (icon font and symbolic icons) and colour emoji

@@ -50,6 +50,10 @@ inline constexpr QLatin1StringView remind { "remind" };
 inline constexpr QLatin1StringView interval { "interval" };
 inline constexpr QLatin1StringView lastReminder { "lastReminder" };
 inline constexpr QLatin1StringView minutes { "minutes" };
+// A pomodoro's break lengths in minutes and its focus phases before a long break.
+inline constexpr QLatin1StringView shortBreak { "shortBreak" };
+inline constexpr QLatin1StringView longBreak { "longBreak" };
+inline constexpr QLatin1StringView cycleLength { "cycleLength" };
 inline constexpr QLatin1StringView autoContinue { "autoContinue" };
 inline constexpr QLatin1StringView standingMinutes { "standingMinutes" };
 // Water and habits.

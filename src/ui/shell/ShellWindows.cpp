@@ -9,7 +9,7 @@
 #include "store/AppStore.h"
 #include "ui/icons/CustomAppIconPicker.h"
 #include "ui/icons/FolderIconPicker.h"
-#include "ui/library/WidgetEditor.h"
+#include "ui/editor/WidgetEditor.h"
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
@@ -180,7 +180,7 @@ void ShellWindows::editWidget(const DockWidget &widget)
         m_editor->close();
         m_editor->deleteLater();
     }
-    auto *editor = new WidgetEditor(m_store, widget);
+    auto *editor = new WidgetEditor(m_store, widget, &m_files);
     QWidget *window = makeWindow(editor, QStringLiteral("Edit Widget"), editorSize, false);
     connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
     m_editor = window;

@@ -4,7 +4,7 @@
 #include "model/DockMetrics.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockView.h"
-#include "ui/library/WidgetEditor.h"
+#include "ui/editor/WidgetEditor.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/TileView.h"

@@ -5,6 +5,7 @@
 #include "services/connection/ConnectedService.h"
 #include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"
+#include "services/editor/WidgetConnection.h"
 #include "services/usage/AIProvider.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
@@ -39,69 +40,6 @@ bool isLocalMode(const QString &mode)
 {
     return mode == ConnectionMode::codexLocal || mode == ConnectionMode::perplexitySession
         || mode == ConnectionMode::geminiHistory || mode == ConnectionMode::claudeActivity;
-}
-
-QString aiSentence(AIProvider provider)
-{
-    switch (provider.provider()) {
-    case AIProvider::claude:
-        return u"Read Claude subscription usage windows using a Claude Code OAuth access token. An Anthropic "
-               "API key does not provide subscription usage."_s;
-    case AIProvider::openCode:
-        return u"Read rolling, weekly and monthly OpenCode Go allowances using your Go API key. "
-               u"Pay-as-you-go "
-               "balances are separate."_s;
-    case AIProvider::glm:
-        return u"Read Z.ai Coding Plan quotas using your Coding Plan API key. Choose the region matching "
-               u"your "
-               "account."_s;
-    case AIProvider::copilot:
-        return u"Read the account\u2019s allowance reported by GitHub\u2019s editor usage service. Requires "
-               u"a "
-               "GitHub token with Copilot access. Organization limits and additional usage can apply."_s;
-    case AIProvider::cursorPersonal:
-        return u"Read the current Cursor subscription allowance using your Cursor session token. Reset dates "
-               "follow your billing cycle."_s;
-    case AIProvider::cursorTeam:
-        return u"Read team usage events and charged cost over 30 days with a Cursor Team Admin API key. "
-               "Personal API keys cannot access this endpoint."_s;
-    case AIProvider::grok:
-        return u"Read Grok CLI credit usage using your Grok CLI access token. Only allowances reported by "
-               u"the "
-               "account are shown."_s;
-    }
-    return {};
-}
-
-QString serviceSentence(ConnectedService service)
-{
-    switch (service.service()) {
-    case ConnectedService::github:
-        return u"Unread notifications, your open pull requests, repository metrics and contribution "
-               u"activity. "
-               "Notifications and contributions require your GitHub token."_s;
-    case ConnectedService::linear:
-        return u"Your active assigned issues, overdue count and task list. Requires a Linear personal API key."_s;
-    case ConnectedService::supabase:
-        return u"REST and Auth request counts over 24 hours and current disk use for one project. Requires "
-               "analytics usage and disk configuration read access."_s;
-    case ConnectedService::resend:
-        return u"Sent emails today and this calendar month, with delivery status. Dates use this "
-               u"computer\u2019s "
-               "time zone. Requires account read access."_s;
-    case ConnectedService::plausible:
-        return u"Unique visitors over the last 7 days, with a daily chart. Requires your site domain and "
-               u"Stats "
-               "API key."_s;
-    case ConnectedService::stripe:
-        return u"Net payment revenue over 30 days: charges, refunds, disputes and fees, excluding payouts "
-               u"and "
-               "transfers. Requires balance transaction read access."_s;
-    case ConnectedService::crypto:
-        return u"Quotes, 24-hour changes and 7-day price history from CoinGecko. Uses the public API; an "
-               "optional demo API key can increase your allowance."_s;
-    }
-    return {};
 }
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
@@ -189,13 +127,13 @@ std::optional<QString> ServiceDetailsSection::explanation(const DockWidget &widg
         return std::nullopt;
     }
     if (const std::optional<AIProvider> provider = AIProvider::match(widget.kind)) {
-        return aiSentence(*provider);
+        return WidgetConnection::explanation(*provider);
     }
     if (const std::optional<DirectProvider> provider = DirectProvider::match(widget.kind)) {
         return provider->explanation();
     }
     if (const std::optional<ConnectedService> service = ConnectedService::match(widget.kind)) {
-        return serviceSentence(*service);
+        return WidgetConnection::explanation(*service);
     }
     if (widget.kind == "codexUsage"_L1 || widget.kind == "codexUsageGauge"_L1) {
         return u"Connect your installed Codex account to read its usage windows."_s;
