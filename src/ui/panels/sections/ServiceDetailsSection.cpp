@@ -6,6 +6,7 @@
 #include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"
+#include "services/usage/PerplexityUsage.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
@@ -243,6 +244,7 @@ void ServiceDetailsSection::signInToPerplexity()
     changed.options.insert(WidgetOption::connectionMode, ConnectionMode::perplexitySession);
     changed.options.remove(WidgetOption::endpoint);
     m_panel.operations().update(changed);
+    m_panel.store().perplexity().showSignIn();
 }
 
 void ServiceDetailsSection::keepConnectForm(const DockWidget &widget)
