@@ -250,7 +250,7 @@ QCoro::Task<RemoteValue> ConnectedService::fetch(DockWidget widget, ServiceConte
         co_return co_await reading;
     }
     case plausible: {
-        QCoro::Task<RemoteValue> reading = PlausibleReader::read(ready, token);
+        QCoro::Task<RemoteValue> reading = PlausibleReader::read(ready, token, std::move(context));
         co_return co_await reading;
     }
     case stripe: {

@@ -24,12 +24,13 @@ QJsonObject totalQuery(const QString &site)
                          { QLatin1String("date_range"), QStringLiteral("7d") } };
 }
 
-QCoro::Task<RemoteValue> read(DockWidget widget, QString key)
+QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext context)
 {
     const QString site = widget.options.value(WidgetOption::site);
     const QUrl url = ProviderData::url(widget.options.value(WidgetOption::endpoint), {});
 
-    QCoro::Task<QJsonValue> seriesCall = RemoteAPI::json(url, key, seriesQuery(site), true, {});
+    QCoro::Task<QJsonValue> seriesCall
+        = RemoteAPI::json(url, key, seriesQuery(site), true, {}, context.cancellation);
     const QJsonObject series = ProviderData::object(co_await seriesCall);
     const QJsonValue results = series.value(QLatin1String("results"));
     const QJsonArray days = results.toArray();
@@ -43,7 +44,9 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key)
         numbers.append(ProviderData::number(day, QStringLiteral("metrics.0")));
     }
 
-    QCoro::Task<QJsonValue> totalCall = RemoteAPI::json(url, key, totalQuery(site), true, {});
+    RemoteAPI::stopIfCancelled(context.cancellation);
+    QCoro::Task<QJsonValue> totalCall
+        = RemoteAPI::json(url, key, totalQuery(site), true, {}, context.cancellation);
     const QJsonValue total = co_await totalCall;
 
     RemoteValue value;

@@ -2,6 +2,7 @@
 
 #include "model/DockWidget.h"
 #include "services/connection/RemoteValue.h"
+#include "services/connection/ServiceContext.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,7 +17,7 @@ QJsonObject seriesQuery(const QString &site);
 QJsonObject totalQuery(const QString &site);
 
 // Reads the configured widget ("endpoint" and "site") with the Stats API key. The total query
-// is sent only once the series has been read.
-QCoro::Task<RemoteValue> read(DockWidget widget, QString key);
+// is sent only once the series has been read, and not at all once the refresh was cancelled.
+QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext context);
 
 } // namespace PlausibleReader

@@ -41,6 +41,13 @@ void SystemTemperature::refresh()
     watcher->setFuture(QtConcurrent::run(&SystemTemperature::read, m_root));
 }
 
+void SystemTemperature::showReadings(const QList<double> &means)
+{
+    for (const double mean : means) {
+        publish({ mean });
+    }
+}
+
 void SystemTemperature::publish(const QList<double> &values)
 {
     m_sensorCount = int(values.size());

@@ -37,6 +37,10 @@ public:
     // dropped, not queued. A reading that finds no sensor leaves the history as it was.
     void refresh();
 
+    // Publishes fixed means as if each had been one reading of a single sensor, the last one
+    // current, without touching a sensor (the widget library's previews).
+    void showReadings(const QList<double> &means);
+
     // The raw sensor values of one reading in degrees Celsius, in the order the reader gives
     // them, at most `capacity`. May block briefly on the kernel's files.
     static QList<double> read(const QString &sysRoot);

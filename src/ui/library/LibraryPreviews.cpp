@@ -7,6 +7,7 @@
 #include "platform/CalendarBackend.h"
 #include "platform/EmptyCredentialStore.h"
 #include "services/system/SystemMetrics.h"
+#include "services/system/SystemTemperature.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "store/AppStore.h"
 #include "store/RemoteRefresh.h"
@@ -158,6 +159,7 @@ LibraryPreviews::LibraryPreviews()
     store.system().setCpuHistory({ 10, 12, 8, 18, 20, 12, 28, 18, 16, 20 });
     store.system().setRamHistory({ 64, 66, 70, 69, 71, 74, 72, 76 });
     store.system().setNetworkHistory({});
+    store.temperature().showReadings({ 52, 54, 53, 57, 61, 58, 56, 59, 62, 58 });
     store.zoom().setConnected(true);
 
     configuration = store.config();

@@ -322,25 +322,36 @@ private Q_SLOTS:
         QCOMPARE(sent(), requests);
     }
 
-    // A cancelled refresh stops a paged reading at its next page and shows nothing.
+    // A cancelled refresh stops a reading of several requests at its next request and shows
+    // nothing.
     void cancellationStopsBetweenPages_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<ReaderOptions>("options");
         QTest::addColumn<ReaderPages>("pages");
-        QTest::newRow("github") << "analyticsGitHub" << gitHubNotifications(99, 0);
-        QTest::newRow("linear") << "productivityLinear" << linearIssues(99);
-        QTest::newRow("stripe") << "revenueStripe" << stripeCharges(99);
-        QTest::newRow("resend") << "analyticsResend" << resendEmails(99);
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("github") << "analyticsGitHub" << ReaderOptions {} << gitHubNotifications(99, 0) << 3;
+        QTest::newRow("linear") << "productivityLinear" << ReaderOptions {} << linearIssues(99) << 3;
+        QTest::newRow("stripe") << "revenueStripe" << ReaderOptions {} << stripeCharges(99) << 3;
+        QTest::newRow("resend") << "analyticsResend" << ReaderOptions {} << resendEmails(99) << 3;
+        QTest::newRow("plausible: no total after the series")
+            << "analyticsPlausible" << ReaderOptions { { u"site"_s, u"example.org"_s } }
+            << ReaderPages([](int, const HttpsTestServer::Request &) {
+                   return R"({"results":[{"metrics":[4]}]})"_ba;
+               })
+            << 1;
     }
     void cancellationStopsBetweenPages()
     {
         QFETCH(QString, kind);
+        QFETCH(ReaderOptions, options);
         QFETCH(ReaderPages, pages);
+        QFETCH(int, cancelAt);
         respondWith(pages);
-        m_cancelAt = 3;
-        const ReaderOutcome outcome = read(kind, {}, u"token"_s);
+        m_cancelAt = cancelAt;
+        const ReaderOutcome outcome = read(kind, options, u"token"_s);
         QVERIFY(outcome.cancelled);
-        QCOMPARE(sent(), 3);
+        QCOMPARE(sent(), cancelAt);
     }
 
     void stripeAmountsInTheCurrencysMinorUnit_data()
@@ -788,7 +799,7 @@ private:
         for (QString *service :
              { &context.hosts.githubAPI, &context.hosts.githubWeb, &context.hosts.linearAPI,
                &context.hosts.supabaseAPI, &context.hosts.resendAPI, &context.hosts.resendWeb,
-               &context.hosts.stripeAPI, &context.hosts.coinGeckoAPI }) {
+               &context.hosts.stripeAPI, &context.hosts.coinGeckoAPI, &context.hosts.plausible }) {
             *service = host;
         }
         context.cancellation = m_cancellation;

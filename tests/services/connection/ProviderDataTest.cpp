@@ -204,7 +204,7 @@ private Q_SLOTS:
             // ICU separates symbol and figure with a no-break space in some locales.
             return Outcome([=] { return ProviderData::currency(amount, code).replace(QChar(0x00A0), u' '); });
         };
-        for (const QString locale : { u"en_US"_s, u"de_DE"_s }) {
+        for (const QString &locale : { u"en_US"_s, u"de_DE"_s }) {
             const bool us = locale == u"en_US";
             const auto row = [&](const char *name) -> QTestData & {
                 return QTest::addRow("%s, %s", name, qPrintable(locale));

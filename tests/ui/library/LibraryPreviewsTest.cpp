@@ -4,6 +4,7 @@
 #include "model/JsonWriter.h"
 #include "model/WidgetFamily.h"
 #include "services/system/SystemMetrics.h"
+#include "services/system/SystemTemperature.h"
 #include "store/AppStore.h"
 #include "support/Files.h"
 
@@ -186,6 +187,9 @@ private Q_SLOTS:
         QVERIFY(!store.config().todos.at(0).completed);
         QCOMPARE(store.system().snapshot().cpu, 20.0);
         QCOMPARE(store.system().ramHistory().last(), 76.0);
+        // A temperature with its history, whatever sensors this machine has.
+        QCOMPARE(store.temperature().celsius(), std::optional(58.0));
+        QCOMPARE(store.temperature().history().size(), 10);
         QCOMPARE(store.events().size(), 1);
         QCOMPARE(store.events().first().title, u"Design review"_s);
         QCOMPARE(store.events().first().startDate, previewInstant().addSecs(3600));

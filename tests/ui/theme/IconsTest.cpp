@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/WidgetGroup.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -210,6 +211,9 @@ void IconsTest::everySymbolDrawsCentredInk_data()
         names.append(definition.symbol);
     }
     names.append(Catalog::find("not a kind").symbol);
+    for (const WidgetGroup &group : Catalog::groups()) {
+        names.append(group.symbol);
+    }
     names.removeDuplicates();
     for (const QString &name : names) {
         QTest::newRow(qPrintable(name)) << name;
