@@ -2,6 +2,7 @@
 
 #include "model/DomainError.h"
 #include "model/ProbeCounters.h"
+#include "model/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
@@ -12,6 +13,7 @@
 #include "services/connection/WeatherReport.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"
+#include "services/usage/CodexRPCRead.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -84,7 +86,15 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     }
     switch (route) {
     case MetricRoute::aiUsage: {
-        QCoro::Task<RemoteValue> reading = AIProvider::match(widget.kind)->fetch(widget, context.keychain);
+        UsageContext usage;
+        usage.keychain = context.keychain;
+        usage.cancellation = context.cancellation;
+        QCoro::Task<RemoteValue> reading = AIProvider::match(widget.kind)->fetch(widget, usage);
+        co_return co_await reading;
+    }
+    case MetricRoute::codexLocal: {
+        QCoro::Task<RemoteValue> reading
+            = CodexRPCRead::read(widget.options.value(WidgetOption::codexExecutable), context.cancellation);
         co_return co_await reading;
     }
     case MetricRoute::directProvider: {
@@ -105,7 +115,6 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
     }
     case MetricRoute::claudeActivity:
     case MetricRoute::geminiHistory:
-    case MetricRoute::codexLocal:
         break;
     }
     co_return withoutLocalReader();

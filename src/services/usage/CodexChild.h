@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <sys/types.h>
+
+// One run of the Codex tool as a child process: its standard input and output on pipes of ours
+// (standard error goes to the null device), known by a pidfd so that no signal can reach
+// another process that took over a reused id. Destroying it stops and reaps the child.
+class CodexChild
+{
+public:
+    CodexChild() = default;
+    ~CodexChild();
+
+    CodexChild(const CodexChild &) = delete;
+    CodexChild &operator=(const CodexChild &) = delete;
+
+    // Starts `path` with the arguments in `directory`, with the dock's environment. Throws
+    // DomainError when it cannot be started. At most once per object.
+    void launch(const QString &path, const QStringList &arguments, const QString &directory);
+
+    // Our writing end of the child's standard input, our reading end of its standard output.
+    int input() const { return m_input; }
+    int output() const { return m_output; }
+    // Readable once the child has exited.
+    int pidfd() const { return m_pidfd; }
+    pid_t pid() const { return m_pid; }
+
+    // Closes our ends of the pipes, asks a running child to terminate, kills it once `grace` has
+    // passed and reaps it. Blocks for up to `grace`; later calls do nothing.
+    void stop(std::chrono::milliseconds grace = std::chrono::seconds(1));
+
+private:
+    void closePipes();
+
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    int m_input = -1;
+    int m_output = -1;
+};
