@@ -162,6 +162,12 @@ void PerplexitySession::navigationEnded(bool succeeded)
     }
 }
 
+bool PerplexitySession::showsAPage()
+{
+    // The page takes its address only once a load commits: a load under way counts as shown.
+    return m_loading || !page().url().isEmpty();
+}
+
 bool PerplexitySession::isServicePage(const QUrl &url) const
 {
     return url.scheme() == u"https"_s && url.host() == m_origin.host() && url.port() == m_origin.port();
@@ -186,7 +192,7 @@ QCoro::Task<QVariant> PerplexitySession::evaluate(const QString &script)
 QCoro::Task<QJsonObject> PerplexitySession::read()
 {
     const QPointer<PerplexitySession> guard(this);
-    if (page().url().isEmpty()) {
+    if (!showsAPage()) {
         loadHome();
     }
     const QDeadlineTimer loadDeadline(sessionLoadWait);
@@ -243,7 +249,7 @@ void PerplexitySession::showSignIn()
         m_window = std::make_unique<SignInWindow>(*this);
         connect(m_window.get(), &SignInWindow::closed, this, &PerplexitySession::signInClosed);
     }
-    if (page().url().isEmpty()) {
+    if (!showsAPage()) {
         loadHome();
     }
     m_window->bringForward();

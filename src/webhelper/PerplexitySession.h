@@ -53,6 +53,7 @@ Q_SIGNALS:
 
 private:
     void loadHome();
+    bool showsAPage();
     void navigationEnded(bool succeeded);
     bool isServicePage(const QUrl &url) const;
     QCoro::Task<QVariant> evaluate(const QString &script);
