@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git lld
     # Qt 6 and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qcoro-qt6-dev libgl-dev
+    # the web engine of the web helper (the Perplexity session), never loaded by the dock itself
+    qt6-webengine-dev
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev

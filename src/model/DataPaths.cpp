@@ -28,6 +28,11 @@ QString DataPaths::voiceMemosFolder() const
     return QDir(configurationFolder()).filePath(QString::fromLatin1(voiceMemosFolderName));
 }
 
+QString DataPaths::webProfileFolder() const
+{
+    return QDir(dataFolder).filePath(QString::fromLatin1(webProfileFolderName));
+}
+
 DataPaths DataPaths::standard()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

@@ -15,6 +15,8 @@ struct DataPaths
     static constexpr const char *dockRecoveryFileName = "native-dock-recovery.plist";
     // Beside it: which desktop dock the hand-over went through, and that dock's own values.
     static constexpr const char *dockRecoveryDesktopFileName = "desktop-dock-recovery.json";
+    // The web helper's profile (the signed-in web sessions' cookies and storage), owner-only.
+    static constexpr const char *webProfileFolderName = "Web Profile";
 
     // The configuration file.
     QString configFile;
@@ -25,6 +27,8 @@ struct DataPaths
     QString configurationFolder() const;
     QString windowRecoveryFile() const;
     QString voiceMemosFolder() const;
+    // In the data folder.
+    QString webProfileFolder() const;
 
     // The user's paths: the data folder in the generic data location under the build's data
     // folder name, and config.json in the build's phase folder when it names one, else there.

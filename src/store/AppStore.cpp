@@ -120,6 +120,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     const DataPaths &paths = m_environment.paths;
     m_file = std::make_unique<ConfigurationFile>(paths.configFile, m_clock);
     m_refresh = std::make_unique<RemoteRefresh>(m_clock, m_environment.loaders);
+    m_refresh->setWebProfileFolder(paths.webProfileFolder());
     m_runningApps = std::make_unique<RunningAppsFeed>(m_environment.runningApps);
     m_calendar = std::make_unique<CalendarFeed>(m_environment.calendar);
     m_captures = std::make_unique<Captures>(m_clock, m_environment.screenshots,

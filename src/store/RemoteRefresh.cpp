@@ -195,7 +195,10 @@ ServiceThread &RemoteRefresh::serviceThread()
 PerplexityUsage &RemoteRefresh::perplexity()
 {
     if (!m_perplexity) {
-        m_perplexity = std::make_unique<PerplexityUsage>();
+        PerplexityUsage::Setup setup;
+        setup.helper = PerplexityUsage::helperBesideProgram();
+        setup.profileFolder = m_webProfileFolder;
+        m_perplexity = std::make_unique<PerplexityUsage>(m_clock, setup);
     }
     return *m_perplexity;
 }
@@ -261,7 +264,8 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
 
     if (widget.kind == QLatin1String("perplexityUsage")
         && option(WidgetOption::connectionMode) == ConnectionMode::perplexitySession) {
-        QCoro::Task<RemoteValue> reading = loaders.perplexity ? loaders.perplexity() : perplexity().read();
+        QCoro::Task<RemoteValue> reading
+            = loaders.perplexity ? loaders.perplexity() : perplexity().read(job->cancellation);
         co_return co_await reading;
     }
 

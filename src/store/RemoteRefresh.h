@@ -49,6 +49,8 @@ public:
 
     // Where the connected widgets' credentials are read; none reads without credentials.
     void setKeychain(Keychain *keychain) { m_keychain = keychain; }
+    // Where the Perplexity session keeps its web profile; set before its first read.
+    void setWebProfileFolder(const QString &folder) { m_webProfileFolder = folder; }
 
     // Created on first use.
     WeatherLocation &weatherLocation();
@@ -81,6 +83,7 @@ private:
 
     Clock &m_clock;
     RemoteLoaders m_loaders;
+    QString m_webProfileFolder;
     Keychain *m_keychain = nullptr;
     QHash<QUuid, RemoteValue> m_values;
     QHash<QUuid, std::shared_ptr<Job>> m_jobs;

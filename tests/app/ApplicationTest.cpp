@@ -355,13 +355,13 @@ private Q_SLOTS:
     }
 
     // The large libraries (calendar service client, media framework and encoder, HEIC decoder)
-    // are loaded only for the views that need them, and the calendar service is not started for
-    // a dock that shows no calendar.
+    // are loaded only for the views that need them, the web engine never, and the calendar
+    // service is not started for a dock that shows no calendar.
     void loadsTheCalendarOnlyForACalendarWidget()
     {
         const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
                                   "libswresample",  "libQt6Multimedia", "libecal",     "libebook",
-                                  "libedataserver", "libcamel",         "libheif" };
+                                  "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine" };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());

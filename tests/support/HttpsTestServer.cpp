@@ -58,6 +58,11 @@ QUrl HttpsTestServer::url(const QString &path) const
     return url;
 }
 
+QString HttpsTestServer::certificateFile() const
+{
+    return m_folder.filePath(QStringLiteral("server.pem"));
+}
+
 QByteArray HttpsTestServer::answer(int status, const QByteArray &body,
                                    const QList<QPair<QByteArray, QByteArray>> &headers)
 {

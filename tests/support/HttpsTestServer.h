@@ -36,6 +36,8 @@ public:
     // False when the certificate could not be made or nothing listens.
     bool isListening() const;
     QUrl url(const QString &path) const;
+    // The server's certificate (PEM), for a client of another process to trust.
+    QString certificateFile() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<Request> &requests() const { return m_requests; }
 

@@ -1,23 +1,197 @@
 #include "services/usage/PerplexityUsage.h"
 
 #include "model/DomainError.h"
+#include "platform/Clock.h"
+#include "services/ServicesLog.h"
+#include "services/connection/Cancellation.h"
+#include "services/connection/ProviderData.h"
+#include "services/connection/ServiceHTTPError.h"
+#include "services/usage/WebHelperClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+#include <chrono>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-[[noreturn]] RemoteValue notSignedIn()
+// The helper's own waits: its start, 15 s for the home page and about as long for the page
+// script, with room to spare on a busy machine.
+constexpr auto perplexityReadLimit = 60s;
+constexpr auto perplexitySignInLimit = 30s;
+
+const QString perplexityNotConnected = u"Open Sign In and finish connecting to Perplexity."_s;
+
+struct PerplexityAllowance
 {
-    throw DomainError(QStringLiteral("Open Sign In and finish connecting to Perplexity."));
+    QString key;
+    QString label;
+};
+
+const QList<PerplexityAllowance> &perplexityAllowances()
+{
+    static const QList<PerplexityAllowance> table {
+        { u"remaining_pro"_s, u"Pro"_s },
+        { u"remaining_research"_s, u"Research"_s },
+        { u"remaining_agentic_research"_s, u"Agentic research"_s },
+        { u"remaining_labs"_s, u"Labs"_s },
+    };
+    return table;
+}
+
+QJsonDocument perplexityParse(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw DomainError(u"Perplexity\u2019s usage answer is not valid JSON."_s);
+    }
+    return document;
+}
+
+QJsonValue perplexityDocumentValue(const QJsonDocument &document)
+{
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+// What the helper answered for a read.
+RemoteValue perplexityOutcome(const QJsonObject &answer, const QDateTime &now)
+{
+    const QString outcome = answer.value(u"outcome"_s).toString();
+    if (outcome == u"answer"_s) {
+        return PerplexityUsage::interpret(answer.value(u"result"_s), now);
+    }
+    if (outcome == u"notConnected"_s) {
+        throw DomainError(perplexityNotConnected);
+    }
+    if (outcome == u"scriptFailed"_s) {
+        throw DomainError(u"Perplexity needs you to finish sign-in or browser verification. Open Sign In to "
+                          "continue."_s);
+    }
+    if (outcome == u"unavailable"_s) {
+        throw DomainError(u"Halvorn\u2019s web helper could not be started. Reinstall Halvorn to read "
+                          "Perplexity usage."_s);
+    }
+    throw DomainError(u"Halvorn\u2019s web helper stopped before Perplexity answered."_s);
+}
+
+void perplexitySignInShown(const QJsonObject &answer)
+{
+    const QString outcome = answer.value(u"outcome"_s).toString();
+    if (outcome != u"shown"_s) {
+        qCWarning(lcConnection) << "The Perplexity sign-in window could not be shown:" << outcome;
+    }
 }
 
 } // namespace
 
-PerplexityUsage::PerplexityUsage(QObject *parent)
+PerplexityUsage::PerplexityUsage(Clock &clock, Setup setup, QObject *parent)
     : QObject(parent)
-    , m_message(QStringLiteral("Sign in to Perplexity, then return to your widget and refresh."))
+    , m_clock(clock)
+    , m_setup(std::move(setup))
 {
 }
 
-QCoro::Task<RemoteValue> PerplexityUsage::read()
+PerplexityUsage::~PerplexityUsage() = default;
+
+QString PerplexityUsage::helperBesideProgram()
 {
-    co_return notSignedIn();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"halvorn-web-helper"_s);
+}
+
+WebHelperClient &PerplexityUsage::helper()
+{
+    if (!m_helper) {
+        QStringList arguments { u"--origin"_s, m_setup.origin, u"--profile"_s, m_setup.profileFolder };
+        if (m_setup.helperIdleSeconds) {
+            arguments << u"--idle-seconds"_s << QString::number(*m_setup.helperIdleSeconds);
+        }
+        m_helper = std::make_unique<WebHelperClient>(m_clock, m_setup.helper, arguments);
+    }
+    return *m_helper;
+}
+
+QCoro::Task<RemoteValue> PerplexityUsage::read(std::shared_ptr<Cancellation> cancellation)
+{
+    if (m_busy) {
+        throw DomainError(u"Perplexity usage is already refreshing."_s);
+    }
+    m_busy = true;
+    const QPointer<PerplexityUsage> guard(this);
+    QJsonObject answer;
+    try {
+        QCoro::Task<QJsonObject> asking = helper().request(u"read"_s, perplexityReadLimit, cancellation);
+        answer = co_await asking;
+    } catch (...) {
+        if (guard) {
+            m_busy = false;
+        }
+        throw;
+    }
+    if (!guard) {
+        throw TaskCancelled {};
+    }
+    m_busy = false;
+    co_return perplexityOutcome(answer, m_clock.now());
+}
+
+void PerplexityUsage::showSignIn()
+{
+    askToShowSignIn();
+}
+
+QCoro::Task<> PerplexityUsage::askToShowSignIn()
+{
+    QCoro::Task<QJsonObject> asking = helper().request(u"showSignIn"_s, perplexitySignInLimit);
+    perplexitySignInShown(co_await asking);
+}
+
+RemoteValue PerplexityUsage::interpret(const QJsonValue &result, const QDateTime &now)
+{
+    const QString invalid = u"Perplexity returned an invalid usage response."_s;
+    if (!result.isString()) {
+        throw DomainError(invalid);
+    }
+    const QJsonObject answer = perplexityParse(result.toString()).object();
+    const QJsonValue status = answer.value(u"status"_s);
+    const QJsonValue body = answer.value(u"body"_s);
+    const double code = status.toDouble(-1);
+    if (answer.isEmpty() || !status.isDouble() || code != std::floor(code) || code < 0 || code > 999
+        || !body.isString()) {
+        throw DomainError(invalid);
+    }
+    const int http = static_cast<int>(code);
+    if (http < 200 || http > 299) {
+        throw ServiceHTTPError(http, std::nullopt);
+    }
+    return decode(perplexityDocumentValue(perplexityParse(body.toString())), now);
+}
+
+RemoteValue PerplexityUsage::decode(const QJsonValue &document, const QDateTime &now)
+{
+    const QJsonObject top = ProviderData::object(document);
+    const QJsonValue inner = top.value(u"rate_limits"_s);
+    const QJsonObject allowances = !top.isEmpty() && inner.isObject() ? inner.toObject() : top;
+
+    RemoteValue value;
+    for (const PerplexityAllowance &row : perplexityAllowances()) {
+        if (allowances.contains(row.key)) {
+            value.metrics.append({ row.label, ProviderData::count(allowances, row.key) });
+        }
+    }
+    if (value.metrics.isEmpty()) {
+        throw DomainError(u"Perplexity did not report remaining account allowances."_s);
+    }
+    value.value = value.metrics.constFirst().value;
+    value.subtitle = value.metrics.constFirst().label + u" remaining"_s;
+    value.symbol = u"cloud.sun.fill"_s;
+    value.detail = u"Perplexity reports remaining counts without totals or reset times."_s;
+    value.updated = now;
+    return value;
 }

@@ -7,6 +7,7 @@
 #include "services/direct/DirectProvider.h"
 #include "services/editor/WidgetConnection.h"
 #include "services/usage/AIProvider.h"
+#include "services/usage/PerplexityUsage.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
@@ -183,6 +184,7 @@ void ServiceDetailsSection::signInToPerplexity()
     changed.options.insert(WidgetOption::connectionMode, ConnectionMode::perplexitySession);
     changed.options.remove(WidgetOption::endpoint);
     m_panel.operations().update(changed);
+    m_panel.store().perplexity().showSignIn();
 }
 
 void ServiceDetailsSection::keepConnectForm(const DockWidget &widget)

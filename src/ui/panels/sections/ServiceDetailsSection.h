@@ -77,7 +77,8 @@ public:
     // The value's usage windows, figures and rows; present while the value has not failed.
     ServiceDetailsView *detailsView() const { return m_details; }
 
-    // Puts the widget into its Perplexity session mode; a refresh then reads the session.
+    // Puts the widget into its Perplexity session mode, where a refresh reads the session, and
+    // opens the sign-in window.
     void signInToPerplexity();
 
 private:

@@ -1,0 +1,6 @@
+#include "webhelper/WebHelper.h"
+
+int main(int argc, char *argv[])
+{
+    return WebHelper::run(argc, argv);
+}
