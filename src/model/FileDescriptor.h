@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -24,6 +26,11 @@ public:
     // Hands the descriptor on; it is no longer closed here.
     int release() { return std::exchange(m_descriptor, -1); }
     explicit operator bool() const { return m_descriptor >= 0; }
+
+    // Reads from the current position to the end of the file, but no more than `most` bytes:
+    // a caller that asks for one byte past its limit tells a file that grew beyond it. None when
+    // a read fails; errno then tells why.
+    std::optional<QByteArray> readUpTo(qsizetype most) const;
 
 private:
     int m_descriptor;

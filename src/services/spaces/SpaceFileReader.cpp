@@ -47,32 +47,14 @@ QByteArray read(const QString &path, qint64 limit)
         tooLarge(limit);
     }
     // One byte past the limit tells a file that grew beyond it since.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > limit) {
-                tooLarge(limit);
-            }
-            bytes.resize(qsizetype(std::min<qint64>(limit + 1, qint64(bytes.size()) * 2 + 4096)));
-        }
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            unreadable(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += qsizetype(count);
+    std::optional<QByteArray> bytes = file.readUpTo(qsizetype(limit) + 1);
+    if (!bytes) {
+        unreadable(errno);
     }
-    if (filled > limit) {
+    if (bytes->size() > limit) {
         tooLarge(limit);
     }
-    bytes.truncate(filled);
-    return bytes;
+    return *bytes;
 }
 
 } // namespace SpaceFileReader

@@ -11,8 +11,8 @@
 #include <QLocale>
 #include <QTextBoundaryFinder>
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,27 +55,11 @@ std::optional<QByteArray> claudeActivityFileBytes(int folder, const char *name)
         || info.st_size >= ClaudeActivity::largestRecordFile) {
         return std::nullopt;
     }
-    QByteArray bytes(ClaudeActivity::largestRecordFile, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got
-            = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += got;
-    }
+    std::optional<QByteArray> bytes = fd.readUpTo(ClaudeActivity::largestRecordFile);
     // A file that grew past the limit since fstat is skipped like a large one.
-    if (filled >= ClaudeActivity::largestRecordFile) {
+    if (bytes && bytes->size() >= ClaudeActivity::largestRecordFile) {
         return std::nullopt;
     }
-    bytes.truncate(filled);
     return bytes;
 }
 
@@ -141,8 +125,7 @@ std::optional<ClaudeActivityRecord> ClaudeActivityRecord::decoded(const QByteArr
         return std::nullopt;
     }
     return ClaudeActivityRecord { session.toString(), state.toString(), tool.toString(),
-                                  QDateTime::fromMSecsSinceEpoch(std::llround(unixMilliseconds),
-                                                                 Qt::UTC) };
+                                  QDateTime::fromMSecsSinceEpoch(std::llround(unixMilliseconds), Qt::UTC) };
 }
 
 namespace ClaudeActivity {

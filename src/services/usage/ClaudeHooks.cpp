@@ -12,9 +12,10 @@
 #include <QJsonDocument>
 #include <QUuid>
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,20 +84,11 @@ std::optional<ClaudeHooksFile> claudeHooksRead(const QString &path)
     }
     ClaudeHooksFile file;
     file.mode = info.st_mode & 07777;
-    QByteArray chunk(65'536, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk.data(), static_cast<size_t>(chunk.size()));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw PosixError(errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        file.bytes.append(chunk.constData(), got);
+    std::optional<QByteArray> bytes = fd.readUpTo(std::numeric_limits<qsizetype>::max());
+    if (!bytes) {
+        throw PosixError(errno);
     }
+    file.bytes = std::move(*bytes);
     return file;
 }
 

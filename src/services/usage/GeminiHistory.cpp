@@ -13,11 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <iterator>
-#include <memory>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +98,8 @@ private:
     {
         const QString text = QFile::decodeName(name);
         if (type == DT_DIR || type == DT_UNKNOWN) {
-            struct stat info {};
+            struct stat info
+            { };
             if (type == DT_UNKNOWN && ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 throw PosixError(errno);
             }
@@ -154,29 +155,18 @@ private:
         if (!fd) {
             throw PosixError(errno);
         }
-        QByteArray bytes(before.st_size + 1, Qt::Uninitialized);
-        qsizetype filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t got
-                = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                throw PosixError(errno);
-            }
-            if (got == 0) {
-                break;
-            }
-            filled += got;
+        // One byte past the size fstat gave tells a recording that grew since.
+        const std::optional<QByteArray> read = fd.readUpTo(qsizetype(before.st_size) + 1);
+        if (!read) {
+            throw PosixError(errno);
         }
-        bytes.truncate(filled);
+        const QByteArray &bytes = *read;
         struct stat after;
         if (::fstat(fd.get(), &after) != 0) {
             throw PosixError(errno);
         }
         if (after.st_ino != before.st_ino || after.st_size != before.st_size
-            || geminiModified(after) != geminiModified(before) || filled != before.st_size) {
+            || geminiModified(after) != geminiModified(before) || bytes.size() != before.st_size) {
             throw DomainError::invalid(
                 u"A Gemini recording changed while it was read. Refresh after the current "
                 "response finishes."_s);
