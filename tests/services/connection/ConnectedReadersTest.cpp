@@ -7,6 +7,7 @@
 #include "services/connection/StripeReader.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
+#include "support/ReadingOutcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,28 +117,6 @@ ReaderPages resendEmails(int last, bool repeatCursor = false)
     };
 }
 
-// A reading's value, or the sentence it failed with.
-struct ReaderOutcome
-{
-    RemoteValue value;
-    QString failure;
-    bool cancelled = false;
-};
-
-QCoro::Task<ReaderOutcome> readerOutcome(QCoro::Task<RemoteValue> reading)
-{
-    ReaderOutcome outcome;
-    try {
-        const RemoteValue value = co_await reading;
-        outcome.value = value;
-    } catch (const DomainError &error) {
-        outcome.failure = error.message();
-    } catch (const TaskCancelled &) {
-        outcome.cancelled = true;
-    }
-    co_return outcome;
-}
-
 QStringList readerMetrics(const RemoteValue &value)
 {
     QStringList shown;
@@ -228,7 +207,7 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         QFETCH(QStringList, metrics);
         respondWith(pages);
-        const ReaderOutcome outcome = read(kind, options, u"token"_s);
+        const ReadingOutcome outcome = read(kind, options, u"token"_s);
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(sent(), requests);
         QCOMPARE(outcome.value.value.value_or(QString()), shown);
@@ -349,7 +328,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAt);
         respondWith(pages);
         m_cancelAt = cancelAt;
-        const ReaderOutcome outcome = read(kind, options, u"token"_s);
+        const ReadingOutcome outcome = read(kind, options, u"token"_s);
         QVERIFY(outcome.cancelled);
         QCOMPARE(sent(), cancelAt);
     }
@@ -395,7 +374,7 @@ private Q_SLOTS:
     {
         respondWith(
             [](int, const HttpsTestServer::Request &) { return R"({"data":[],"has_more":false})"_ba; });
-        const ReaderOutcome outcome = read(u"revenueStripe"_s, {}, u"sk"_s);
+        const ReadingOutcome outcome = read(u"revenueStripe"_s, {}, u"sk"_s);
         QCOMPARE(outcome.value.value, u"$0.00"_s);
         QCOMPARE(outcome.value.subtitle, u"Net revenue · 30 days"_s);
     }
@@ -450,7 +429,7 @@ private Q_SLOTS:
             socket.write(HttpsTestServer::answer(forDisk ? diskStatus : 200, forDisk ? disk : counts));
         });
         m_before = m_server.requests().size();
-        const ReaderOutcome outcome
+        const ReadingOutcome outcome
             = read(u"analyticsSupabase"_s, { { u"projectRef"_s, supabaseProject } }, u"sbp"_s);
         QCOMPARE(sent(), requests);
         QCOMPARE(asked(0).path,
@@ -475,7 +454,7 @@ private Q_SLOTS:
                                 : R"({"metrics":{"fs_used_bytes":1,"fs_size_bytes":2}})"_ba;
         });
         m_cancelAt = 2;
-        const ReaderOutcome outcome
+        const ReadingOutcome outcome
             = read(u"analyticsSupabase"_s, { { u"projectRef"_s, supabaseProject } }, u"sbp"_s);
         QVERIFY(outcome.cancelled);
         QCOMPARE(sent(), 2);
@@ -532,8 +511,8 @@ private Q_SLOTS:
             return R"({"bitcoin":{"usd":0.5},"usd-coin":{"usd":1,"usd_24h_change":-0.0123},
                        "solana":{"usd":64000.5,"usd_24h_change":1.234,"last_updated_at":1}})"_ba;
         });
-        const ReaderOutcome outcome = read(kind, { { u"coin"_s, u"solana, bitcoin,usd-coin"_s } },
-                                           key.isEmpty() ? std::nullopt : std::optional(key));
+        const ReadingOutcome outcome = read(kind, { { u"coin"_s, u"solana, bitcoin,usd-coin"_s } },
+                                            key.isEmpty() ? std::nullopt : std::optional(key));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, value);
         QCOMPARE(outcome.value.subtitle, subtitle);
@@ -594,7 +573,7 @@ private Q_SLOTS:
               "{\"date\":\"%2\",\"contributionCount\":5}]}]}}}}}"_s.arg(yesterday, today)
                   .toUtf8();
         respondWith([&](int, const HttpsTestServer::Request &) { return calendar; });
-        const ReaderOutcome contributions
+        const ReadingOutcome contributions
             = read(u"analyticsGitHubContributions"_s, { { u"username"_s, u"octocat"_s } }, u"gh"_s);
         QCOMPARE(contributions.failure, QString());
         QCOMPARE(asked(0).path, "/graphql");
@@ -610,7 +589,7 @@ private Q_SLOTS:
         respondWith([](int, const HttpsTestServer::Request &) {
             return R"({"stargazers_count":12000,"forks_count":3,"open_issues_count":4})"_ba;
         });
-        const ReaderOutcome forks
+        const ReadingOutcome forks
             = read(u"analyticsGitHub"_s,
                    { { u"repository"_s, u"octo/hello"_s }, { u"field"_s, u"forks_count"_s } }, std::nullopt);
         QCOMPARE(forks.value.value, u"3"_s);
@@ -645,7 +624,7 @@ private Q_SLOTS:
                        {"id":"4","unread":true},
                        {"id":"5","unread":true,"subject":{}}])"_ba;
         });
-        const ReaderOutcome outcome
+        const ReadingOutcome outcome
             = read(u"analyticsGitHubOverview"_s, { { u"repository"_s, u"octo/hello"_s } }, u"gh"_s);
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"2"_s);
@@ -677,7 +656,7 @@ private Q_SLOTS:
                    "{\"identifier\":\"no id\"}]}}}}"_s.arg(yesterday, today)
                        .toUtf8();
         });
-        const ReaderOutcome outcome = read(u"productivityLinear"_s, {}, u"key"_s);
+        const ReadingOutcome outcome = read(u"productivityLinear"_s, {}, u"key"_s);
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"2"_s);
         QCOMPARE(readerMetrics(outcome.value), (QStringList { "Active=2", "Overdue=1" }));
@@ -763,7 +742,7 @@ private Q_SLOTS:
                    "{\"id\":\"c\",\"created_at\":\"%1\",\"last_event\":\"bounced\"}]}"_s.arg(sent)
                        .toUtf8();
         });
-        const ReaderOutcome outcome = read(u"analyticsResend"_s, {}, u"re"_s);
+        const ReadingOutcome outcome = read(u"analyticsResend"_s, {}, u"re"_s);
         QCOMPARE(readerMetrics(outcome.value),
                  (QStringList { "Today=3", "This month=3", "Delivered=66.7%" }));
         QCOMPARE(outcome.value.detail,
@@ -791,7 +770,7 @@ private:
         });
     }
 
-    ReaderOutcome read(const QString &kind, ReaderOptions options, const std::optional<QString> &credential)
+    ReadingOutcome read(const QString &kind, ReaderOptions options, const std::optional<QString> &credential)
     {
         ServiceContext context;
         context.keychain = m_keychain.get();
@@ -809,7 +788,7 @@ private:
         if (credential) {
             m_keychain->save(*credential, Keychain::account(service.configured(widget, context.hosts)));
         }
-        return QCoro::waitFor(readerOutcome(service.fetch(widget, context)));
+        return QCoro::waitFor(readingOutcome(service.fetch(widget, context)));
     }
 
     int sent() const { return int(m_server.requests().size() - m_before); }

@@ -10,6 +10,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
+#include "support/ReadingOutcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,34 +31,6 @@ using FetchOptions = QMap<QString, QString>;
 using FetchAnswers = QMap<QByteArray, QList<QByteArray>>;
 
 namespace {
-
-// How a fetch ended: its value, the sentence it failed with, its status error or a cancellation.
-struct FetchOutcome
-{
-    RemoteValue value;
-    QString failure;
-    int status = 0;
-    std::optional<QDateTime> retryAt;
-    bool cancelled = false;
-};
-
-// Waiting on a task that throws would never return: every way out is caught here.
-QCoro::Task<FetchOutcome> fetchOutcome(QCoro::Task<RemoteValue> reading)
-{
-    FetchOutcome outcome;
-    try {
-        outcome.value = co_await reading;
-    } catch (const ServiceHTTPError &error) {
-        outcome.status = error.status();
-        outcome.retryAt = error.retryAt();
-        outcome.failure = error.message();
-    } catch (const DomainError &error) {
-        outcome.failure = error.message();
-    } catch (const TaskCancelled &) {
-        outcome.cancelled = true;
-    }
-    co_return outcome;
-}
 
 QByteArray fetchPathOf(const HttpsTestServer::Request &request)
 {
@@ -215,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, requests);
         m_answers = answers;
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(kind, options, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(kind, options, u"k"_s)));
         QCOMPARE(outcome.failure, QString());
         QStringList numbers;
         for (const double number : outcome.value.numbers) {
@@ -280,7 +253,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(int, requests);
         m_answers = answers;
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(kind, options, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(kind, options, u"k"_s)));
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(sent().size(), requests);
     }
@@ -300,7 +273,7 @@ private Q_SLOTS:
         m_keychain.save(u"long-lived"_s, Keychain::account(ready));
         ServiceContext context;
         context.keychain = &m_keychain;
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(RemoteAPI::metric(widget, context)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(RemoteAPI::metric(widget, context)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"21.5"_s);
         QCOMPARE(outcome.value.subtitle, u"Living room"_s);
@@ -335,7 +308,7 @@ private Q_SLOTS:
         m_keychain.save(QString::fromUtf8(record.toJson()),
                         Keychain::account(provider.configured(widget, context.hosts)));
 
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(provider.fetch(widget, context)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(provider.fetch(widget, context)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"3"_s);
         QCOMPARE(sent().size(), 1);
@@ -361,7 +334,7 @@ private Q_SLOTS:
         QFETCH(QString, credential);
         const std::optional<QString> stored
             = credential == u"(missing)"_s ? std::nullopt : std::optional<QString>(credential);
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(kind, options, stored)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(kind, options, stored)));
         QCOMPARE(outcome.failure, u"Add your provider credential in Connection Settings."_s);
         QCOMPARE(sent().size(), 0);
     }
@@ -369,8 +342,8 @@ private Q_SLOTS:
     void readsPublicSitesWithoutCredential()
     {
         m_answers.insert("/a.org.json", { R"({"visitors":1,"pageviews":2})" });
-        const FetchOutcome outcome = QCoro::waitFor(
-            fetchOutcome(fetch(u"analyticsSimpleAnalytics"_s, { { "site", "a.org" } }, std::nullopt)));
+        const ReadingOutcome outcome = QCoro::waitFor(
+            readingOutcome(fetch(u"analyticsSimpleAnalytics"_s, { { "site", "a.org" } }, std::nullopt)));
         QCOMPARE(outcome.value.value, u"1"_s);
         QCOMPARE(sent().size(), 1);
         QVERIFY(!sent().first().headers.contains("authorization"));
@@ -380,7 +353,7 @@ private Q_SLOTS:
     void checksOptionsBeforeTheKeychain()
     {
         m_store.fail(MemoryCredentialStore::Operation::Read, -1);
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(u"socialTwitter"_s, {}, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(u"socialTwitter"_s, {}, u"k"_s)));
         m_store.clearFailures();
         QCOMPARE(outcome.failure, u"Enter an X username."_s);
         QCOMPARE(sent().size(), 0);
@@ -389,7 +362,7 @@ private Q_SLOTS:
     void tellsATimeoutFromAnUnreachableService()
     {
         m_stall = true;
-        QCoro::Task<FetchOutcome> stalled = fetchOutcome(fetch(u"socialTikTok"_s, {}, u"k"_s));
+        QCoro::Task<ReadingOutcome> stalled = readingOutcome(fetch(u"socialTikTok"_s, {}, u"k"_s));
         QTRY_COMPARE(sent().size(), 1);
         m_clock.advance(20s);
         QCOMPARE(QCoro::waitFor(std::move(stalled)).failure,
@@ -401,8 +374,8 @@ private Q_SLOTS:
         closed.close();
         DirectHosts hosts;
         hosts.tikTok = host;
-        const FetchOutcome unreachable
-            = QCoro::waitFor(fetchOutcome(fetch(u"socialTikTok"_s, {}, u"k"_s, hosts)));
+        const ReadingOutcome unreachable
+            = QCoro::waitFor(readingOutcome(fetch(u"socialTikTok"_s, {}, u"k"_s, hosts)));
         QCOMPARE(unreachable.failure,
                  u"The service could not be reached. Check your connection and service address."_s);
     }
@@ -410,10 +383,10 @@ private Q_SLOTS:
     void endsInCancellationWhileWaiting()
     {
         m_stall = true;
-        QCoro::Task<FetchOutcome> waiting = fetchOutcome(fetch(u"revenuePolar"_s, {}, u"k"_s));
+        QCoro::Task<ReadingOutcome> waiting = readingOutcome(fetch(u"revenuePolar"_s, {}, u"k"_s));
         QTRY_COMPARE(sent().size(), 1);
         m_cancellation->cancel();
-        const FetchOutcome outcome = QCoro::waitFor(std::move(waiting));
+        const ReadingOutcome outcome = QCoro::waitFor(std::move(waiting));
         QVERIFY(outcome.cancelled);
         QCOMPARE(outcome.failure, QString());
         // The silence that would have timed out later reports nothing any more.
@@ -424,13 +397,13 @@ private Q_SLOTS:
     {
         m_answers.insert("/balances/ledger", { fetchLedgerPage(100) });
         m_onRequest = [this](const HttpsTestServer::Request &) { m_cancellation->cancel(); };
-        const FetchOutcome outcome
-            = QCoro::waitFor(fetchOutcome(fetch(u"revenueDodoPayments"_s, {}, u"k"_s)));
+        const ReadingOutcome outcome
+            = QCoro::waitFor(readingOutcome(fetch(u"revenueDodoPayments"_s, {}, u"k"_s)));
         QVERIFY(outcome.cancelled);
         QCOMPARE(sent().size(), 1);
 
         // Cancelled before it starts, a fetch sends nothing.
-        const FetchOutcome early = QCoro::waitFor(fetchOutcome(fetch(u"stockWatchlist"_s, {}, u"k"_s)));
+        const ReadingOutcome early = QCoro::waitFor(readingOutcome(fetch(u"stockWatchlist"_s, {}, u"k"_s)));
         QVERIFY(early.cancelled);
         QCOMPARE(sent().size(), 1);
     }
@@ -438,7 +411,8 @@ private Q_SLOTS:
     void stopsPagingAtTheCap()
     {
         m_answers.insert("/balances/ledger", { fetchLedgerPage(100) });
-        const FetchOutcome ledger = QCoro::waitFor(fetchOutcome(fetch(u"revenueDodoPayments"_s, {}, u"k"_s)));
+        const ReadingOutcome ledger
+            = QCoro::waitFor(readingOutcome(fetch(u"revenueDodoPayments"_s, {}, u"k"_s)));
         QCOMPARE(ledger.failure, QString());
         QCOMPARE(sent().size(), 20);
         QCOMPARE(ledger.value.value, u"Partial \u00b7 $20.00"_s);
@@ -465,7 +439,7 @@ private Q_SLOTS:
             continued.append(fetchDropboxPage(page, true));
         }
         m_answers.insert("/2/files/list_folder/continue", continued);
-        const FetchOutcome listing = QCoro::waitFor(fetchOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
+        const ReadingOutcome listing = QCoro::waitFor(readingOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
         QCOMPARE(listing.failure, QString());
         QCOMPARE(sent().size(), 20);
         QCOMPARE(listing.value.value, u"2000"_s);
@@ -479,13 +453,13 @@ private Q_SLOTS:
         m_answers.insert("/2/files/list_folder", { fetchDropboxPage(0, true) });
         m_answers.insert("/2/files/list_folder/continue",
                          { fetchDropboxPage(1, true), fetchDropboxPage(1, true) });
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
         QCOMPARE(outcome.failure, u"Dropbox returned an invalid continuation cursor."_s);
         QCOMPARE(sent().size(), 3);
 
         m_sent = m_server.requests().size();
         m_answers.insert("/2/files/list_folder", { R"({"entries":[],"has_more":true})" });
-        const FetchOutcome missing = QCoro::waitFor(fetchOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
+        const ReadingOutcome missing = QCoro::waitFor(readingOutcome(fetch(u"dropbox"_s, {}, u"k"_s)));
         QCOMPARE(missing.failure, u"Dropbox returned an invalid continuation cursor."_s);
         QCOMPARE(sent().size(), 1);
     }
@@ -500,7 +474,7 @@ private Q_SLOTS:
             m_answers.insert("/quote", { fetchQuote(symbol, 100 + m_server.requests().size()) });
             m_served.remove("/quote");
         };
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(
             fetch(u"stockWatchlist"_s, { { "symbols", symbols.join(u',').toLower() } }, u"se+cret&"_s)));
         QCOMPARE(outcome.failure, QString());
         QStringList asked;
@@ -521,7 +495,7 @@ private Q_SLOTS:
     void passesARateLimitWithItsRetryTime()
     {
         m_answers.insert("/quote", { HttpsTestServer::answer(429, "{}", { { "Retry-After", "120" } }) });
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(u"stockQuote"_s, {}, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(u"stockQuote"_s, {}, u"k"_s)));
         QCOMPARE(outcome.status, 429);
         QCOMPARE(outcome.retryAt, m_clock.now().addSecs(120));
     }
@@ -536,7 +510,7 @@ private Q_SLOTS:
             "/gmail/v1/users/me/messages/m1",
             { R"({"payload":{"headers":[{"name":"SUBJECT","value":"Hello"},{"name":"From","value":"Ann"},{"name":"from","value":"Bob"}]}})" });
         m_answers.insert("/gmail/v1/users/me/messages/m2", { R"({"payload":{}})" });
-        const FetchOutcome outcome = QCoro::waitFor(fetchOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"2"_s);
         // The inbox, the list, m1, the message deleted meanwhile and m2; no request for bad ids.
@@ -552,7 +526,7 @@ private Q_SLOTS:
         m_sent = m_server.requests().size();
         m_served.clear();
         m_answers.insert("/gmail/v1/users/me/messages/m1", { HttpsTestServer::answer(500, "{}") });
-        const FetchOutcome failed = QCoro::waitFor(fetchOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
+        const ReadingOutcome failed = QCoro::waitFor(readingOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
         QCOMPARE(failed.status, 500);
         QCOMPARE(sent().size(), 3);
     }
@@ -562,8 +536,8 @@ private Q_SLOTS:
         ProbeCounters::setEnabled(true);
         ProbeCounters::shared().reset();
         m_answers.insert("/2/users/by/username/hal", { "not json" });
-        const FetchOutcome outcome
-            = QCoro::waitFor(fetchOutcome(fetch(u"xStudio"_s, { { "username", "hal" } }, u"k"_s)));
+        const ReadingOutcome outcome
+            = QCoro::waitFor(readingOutcome(fetch(u"xStudio"_s, { { "username", "hal" } }, u"k"_s)));
         QCOMPARE(outcome.failure, u"The service returned an invalid JSON response."_s);
         QCOMPARE(ProbeCounters::shared().snapshot().value(u"networkRequest"_s), 1);
     }

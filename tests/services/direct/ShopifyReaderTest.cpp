@@ -6,6 +6,7 @@
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
+#include "support/ReadingOutcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,27 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ShopOutcome
-{
-    RemoteValue value;
-    QString failure;
-};
-
-QCoro::Task<ShopOutcome> shopOutcome(QCoro::Task<RemoteValue> reading)
-{
-    ShopOutcome outcome;
-    try {
-        outcome.value = co_await reading;
-    } catch (const ServiceHTTPError &error) {
-        outcome.failure = error.message();
-    } catch (const DomainError &error) {
-        outcome.failure = error.message();
-    } catch (const TaskCancelled &) {
-        outcome.failure = u"(cancelled)"_s;
-    }
-    co_return outcome;
-}
 
 QJsonObject shopOrder(const QString &id, const char *status, const char *created, double amount,
                       const char *currency = "usd")
@@ -132,7 +112,7 @@ private Q_SLOTS:
                                   shopOrder("p1", "PARTIALLY_PAID", "2026-02-26T10:00:00Z", 100),
                                   shopOrder("p2", "VOIDED", "2026-02-26T10:00:00Z", 500) },
                                 false, QJsonValue()));
-        const ShopOutcome outcome = QCoro::waitFor(shopOutcome(read({ { "periodDays", "7" } })));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(read({ { "periodDays", "7" } })));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"$150.00"_s);
         QCOMPARE(outcome.value.subtitle, u"Paid orders \u00b7 7 days"_s);
@@ -178,7 +158,7 @@ private Q_SLOTS:
             m_pages.insert(page == 0 ? QString() : u"c%1"_s.arg(page),
                            shopPage(nodes, true, u"c%1"_s.arg(page + 1)));
         }
-        const ShopOutcome outcome = QCoro::waitFor(shopOutcome(read({ { "periodDays", "1" } })));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(read({ { "periodDays", "1" } })));
         ProbeCounters::setEnabled(false);
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"Partial \u00b7 $10.00"_s);
@@ -212,7 +192,7 @@ private Q_SLOTS:
                        shopPage({ shopOrder("a", "PAID", "2026-03-10T10:00:00Z", 5),
                                   shopOrder("b", "PAID", created.constData(), 5, "EUR") },
                                 false, QJsonValue()));
-        const ShopOutcome outcome = QCoro::waitFor(shopOutcome(read({ { "periodDays", "7" } })));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(read({ { "periodDays", "7" } })));
         QCOMPARE(outcome.failure, failure);
     }
 
@@ -238,7 +218,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         m_store = store;
         m_pages.insert(QString(), page);
-        const ShopOutcome outcome = QCoro::waitFor(shopOutcome(read({})));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(read({})));
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(sent().size(), requests);
     }
@@ -248,7 +228,7 @@ private Q_SLOTS:
         m_pages.insert(QString(), shopPage({}, true, u""_s));
         m_pages.insert(u""_s, shopPage({}, true, u""_s));
         // The first page's empty cursor is a cursor; being sent back the same one is not.
-        const ShopOutcome outcome = QCoro::waitFor(shopOutcome(read({})));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(read({})));
         QCOMPARE(outcome.failure, u"Shopify returned an invalid order cursor."_s);
         QCOMPARE(sent().size(), 3);
     }
@@ -261,13 +241,13 @@ private Q_SLOTS:
                        "rows":[{"total_sales":"1234.10","net_sales":"1200.00","returns":"-34.10","orders":1234,"average_order_value":null}]}},
             "trend":{"parseErrors":[],"tableData":{"columns":[{"name":"day"},{"name":"total_sales"}],
                      "rows":[{"day":"2026-03-10","total_sales":"1234.10"}]}}}})";
-        const ShopOutcome outcome = QCoro::waitFor(
-            shopOutcome(read({ { "periodDays", "+1" }, { "shopifyReportMode", "analytics" } })));
+        const ReadingOutcome outcome = QCoro::waitFor(
+            readingOutcome(read({ { "periodDays", "+1" }, { "shopifyReportMode", "analytics" } })));
         QCOMPARE(outcome.failure, u"Shopify Analytics returned an unavailable amount."_s);
 
         m_analytics.replace(R"("average_order_value":null)", R"("average_order_value":"1.00")");
-        const ShopOutcome read1 = QCoro::waitFor(
-            shopOutcome(read({ { "periodDays", "+1" }, { "shopifyReportMode", "analytics" } })));
+        const ReadingOutcome read1 = QCoro::waitFor(
+            readingOutcome(read({ { "periodDays", "+1" }, { "shopifyReportMode", "analytics" } })));
         QCOMPARE(read1.failure, QString());
         QCOMPARE(read1.value.value, u"$1,234.10"_s);
         QCOMPARE(read1.value.subtitle, u"Total sales \u00b7 today"_s);
@@ -299,8 +279,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, mode);
         QFETCH(QString, days);
-        const ShopOutcome outcome = QCoro::waitFor(
-            shopOutcome(read({ { u"periodDays"_s, days }, { u"shopifyReportMode"_s, mode } })));
+        const ReadingOutcome outcome = QCoro::waitFor(
+            readingOutcome(read({ { u"periodDays"_s, days }, { u"shopifyReportMode"_s, mode } })));
         QCOMPARE(outcome.failure, u"Choose a period of 1, 7, or 30 days."_s);
         QCOMPARE(sent().size(), 1);
     }

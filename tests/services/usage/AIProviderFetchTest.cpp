@@ -7,6 +7,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
+#include "support/ReadingOutcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,30 +24,6 @@ using namespace std::chrono_literals;
 using UsageHeaders = QMap<QByteArray, QByteArray>;
 
 namespace {
-
-struct UsageOutcome
-{
-    RemoteValue value;
-    QString failure;
-    int status = 0;
-    bool cancelled = false;
-};
-
-QCoro::Task<UsageOutcome> usageOutcome(QCoro::Task<RemoteValue> reading)
-{
-    UsageOutcome outcome;
-    try {
-        outcome.value = co_await reading;
-    } catch (const ServiceHTTPError &error) {
-        outcome.status = error.status();
-        outcome.failure = error.message();
-    } catch (const DomainError &error) {
-        outcome.failure = error.message();
-    } catch (const TaskCancelled &) {
-        outcome.cancelled = true;
-    }
-    co_return outcome;
-}
 
 // A page of `count` team events of 1 cent and 10 tokens each.
 QByteArray teamPage(int count, bool more)
@@ -134,8 +111,8 @@ private Q_SLOTS:
         QFETCH(UsageHeaders, headers);
         QFETCH(QString, headline);
         m_answers = { answer };
-        const UsageOutcome outcome
-            = QCoro::waitFor(usageOutcome(fetch(AIProvider::Case(provider), u"key-1"_s)));
+        const ReadingOutcome outcome
+            = QCoro::waitFor(readingOutcome(fetch(AIProvider::Case(provider), u"key-1"_s)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, headline);
         QCOMPARE(sent().size(), 1);
@@ -155,8 +132,8 @@ private Q_SLOTS:
         UsageHosts hosts = loopbackHosts();
         hosts.glm = u"https://localhost:1"_s;
         m_answers = { R"({"data":{"limits":[{"type":"TOKENS_LIMIT","percentage":20}]}})" };
-        const UsageOutcome outcome = QCoro::waitFor(
-            usageOutcome(fetch(AIProvider::glm, u"key-1"_s, { { u"region"_s, u"china"_s } }, hosts)));
+        const ReadingOutcome outcome = QCoro::waitFor(
+            readingOutcome(fetch(AIProvider::glm, u"key-1"_s, { { u"region"_s, u"china"_s } }, hosts)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"80%"_s);
         QCOMPARE(sent().size(), 1);
@@ -202,8 +179,8 @@ private Q_SLOTS:
         QFETCH(int, provider);
         QFETCH(std::optional<QString>, credential);
         QFETCH(QString, failure);
-        const UsageOutcome outcome
-            = QCoro::waitFor(usageOutcome(fetch(AIProvider::Case(provider), credential)));
+        const ReadingOutcome outcome
+            = QCoro::waitFor(readingOutcome(fetch(AIProvider::Case(provider), credential)));
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(sent().size(), 0);
     }
@@ -211,12 +188,12 @@ private Q_SLOTS:
     void reportsTheServicesFailures()
     {
         m_answers = { HttpsTestServer::answer(401, "{}") };
-        const UsageOutcome rejected = QCoro::waitFor(usageOutcome(fetch(AIProvider::claude, u"k"_s)));
+        const ReadingOutcome rejected = QCoro::waitFor(readingOutcome(fetch(AIProvider::claude, u"k"_s)));
         QCOMPARE(rejected.status, 401);
         QCOMPARE(rejected.failure, ServiceHTTPError::description(401, std::nullopt));
 
         m_stall = true;
-        QCoro::Task<UsageOutcome> stalled = usageOutcome(fetch(AIProvider::grok, u"k"_s));
+        QCoro::Task<ReadingOutcome> stalled = readingOutcome(fetch(AIProvider::grok, u"k"_s));
         QTRY_COMPARE(sent().size(), 2);
         m_clock.advance(20s);
         QCOMPARE(QCoro::waitFor(std::move(stalled)).failure,
@@ -230,8 +207,8 @@ private Q_SLOTS:
         }
         ProbeCounters::setEnabled(true);
         ProbeCounters::shared().reset();
-        const UsageOutcome outcome
-            = QCoro::waitFor(usageOutcome(fetch(AIProvider::cursorTeam, u"team-key"_s)));
+        const ReadingOutcome outcome
+            = QCoro::waitFor(readingOutcome(fetch(AIProvider::cursorTeam, u"team-key"_s)));
         QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::networkRequest)), 30);
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(sent().size(), 30);
@@ -296,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QString, tokens);
         QFETCH(QString, failure);
         m_answers = pages;
-        const UsageOutcome outcome = QCoro::waitFor(usageOutcome(fetch(AIProvider::cursorTeam, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(AIProvider::cursorTeam, u"k"_s)));
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(sent().size(), pages.size());
         if (failure.isEmpty()) {
@@ -316,7 +293,7 @@ private Q_SLOTS:
             m_cancellation->cancel();
             socket.write(HttpsTestServer::answer(200, m_answers.takeFirst()));
         });
-        const UsageOutcome outcome = QCoro::waitFor(usageOutcome(fetch(AIProvider::cursorTeam, u"k"_s)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(AIProvider::cursorTeam, u"k"_s)));
         QVERIFY(outcome.cancelled);
         QCOMPARE(sent().size(), 1);
     }

@@ -3,6 +3,7 @@
 #include "model/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "support/Files.h"
+#include "support/ReadingOutcome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,26 +45,6 @@ RpcOutcome rpcRun(const QString &path, std::chrono::milliseconds timeout, bool c
         outcome.cancelled = true;
     }
     return outcome;
-}
-
-struct RpcReadOutcome
-{
-    RemoteValue value;
-    QString failure;
-    bool cancelled = false;
-};
-
-QCoro::Task<RpcReadOutcome> rpcReadOutcome(QCoro::Task<RemoteValue> reading)
-{
-    RpcReadOutcome outcome;
-    try {
-        outcome.value = co_await reading;
-    } catch (const DomainError &error) {
-        outcome.failure = error.message();
-    } catch (const TaskCancelled &) {
-        outcome.cancelled = true;
-    }
-    co_return outcome;
 }
 
 // Whether the process is gone and reaped: a zombie still has its /proc folder.
@@ -236,7 +217,7 @@ private Q_SLOTS:
     {
         const QString codex = tool(u"read -r l; echo '{\"id\":1}'; read -r l; read -r l; echo '%1'"_s.arg(
             QString::fromLatin1(rpcLimits)));
-        const RpcReadOutcome outcome = QCoro::waitFor(rpcReadOutcome(CodexRPCRead::read(codex)));
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(CodexRPCRead::read(codex)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"75%"_s);
         QCOMPARE(outcome.value.subtitle, u"Remaining · codex · 5h"_s);
@@ -257,14 +238,14 @@ private Q_SLOTS:
         QFETCH(QString, script);
         const QString codex = tool(script);
         const auto cancellation = std::make_shared<Cancellation>();
-        QCoro::Task<RpcReadOutcome> reading = rpcReadOutcome(CodexRPCRead::read(codex, cancellation));
+        QCoro::Task<ReadingOutcome> reading = readingOutcome(CodexRPCRead::read(codex, cancellation));
         QTRY_VERIFY(!readFile(file(u"pid"_s)).isEmpty());
         const QByteArray pid = readFile(file(u"pid"_s));
         QVERIFY(!rpcProcessGone(pid));
         QElapsedTimer elapsed;
         elapsed.start();
         cancellation->cancel();
-        const RpcReadOutcome outcome = QCoro::waitFor(std::move(reading));
+        const ReadingOutcome outcome = QCoro::waitFor(std::move(reading));
         QVERIFY(outcome.cancelled);
         // Far from the read's 25 seconds.
         QVERIFY(elapsed.elapsed() < 5000);
