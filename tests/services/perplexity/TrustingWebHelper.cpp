@@ -1,7 +1,7 @@
 // The web helper of the tests: the program's own, except that it trusts the certificate of the
 // tests' loopback server, named in HALVORN_TEST_CERTIFICATE, and that one alone. The program's
 // helper has no such switch and never accepts a certificate error.
-#include "webhelper/WebHelper.h"
+#include "services/usage/webhelper/WebHelper.h"
 
 #include <QFile>
 #include <QSslCertificate>

@@ -1,6 +1,6 @@
-#include "webhelper/PerplexitySession.h"
+#include "services/usage/webhelper/PerplexitySession.h"
 
-#include "webhelper/SignInWindow.h"
+#include "services/usage/webhelper/SignInWindow.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "webhelper/WebHelper.h"
+#include "services/usage/webhelper/WebHelper.h"
 
-#include "webhelper/HelperChannel.h"
+#include "services/usage/webhelper/HelperChannel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "webhelper/SignInWindow.h"
+#include "services/usage/webhelper/SignInWindow.h"
 
-#include "webhelper/PerplexitySession.h"
+#include "services/usage/webhelper/PerplexitySession.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

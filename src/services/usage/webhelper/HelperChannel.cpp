@@ -1,4 +1,4 @@
-#include "webhelper/HelperChannel.h"
+#include "services/usage/webhelper/HelperChannel.h"
 
 #include <QJsonDocument>
 #include <cerrno>

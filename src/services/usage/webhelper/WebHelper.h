@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webhelper/PerplexitySession.h"
+#include "services/usage/webhelper/PerplexitySession.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "webhelper/WebHelper.h"
+#include "services/usage/webhelper/WebHelper.h"
 
 int main(int argc, char *argv[])
 {
