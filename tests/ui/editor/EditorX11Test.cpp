@@ -1,6 +1,7 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "support/Files.h"
+#include "support/RunningDock.h"
 #include "support/TemporaryHome.h"
 #include "support/XTools.h"
 
@@ -8,10 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -77,19 +76,10 @@ private Q_SLOTS:
             = { DockWidget { QUuid::createUuid(), u"timer"_s, u"Tea"_s, { { u"minutes"_s, u"4"_s } } } };
         Persistence::save(configuration, configPath());
 
-        QProcess halvorn;
-        halvorn.setProcessEnvironment(env);
-        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
-        QVERIFY(halvorn.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            ::kill(pid_t(halvorn.processId()), SIGTERM);
-            halvorn.waitForFinished(20000);
-        });
-        QRect dock;
-        QTRY_VERIFY_WITH_TIMEOUT(!(dock = windowNamed(u"Halvorn Dock"_s)).isEmpty(), 20000);
-        QTest::qWait(1000);
-        dock = windowNamed(u"Halvorn Dock"_s);
+        RunningDock halvorn(env);
+        QVERIFY(halvorn.started());
+        QRect dock = RunningDock::settledWindow();
+        QVERIFY(!dock.isEmpty());
 
         // The display name has the focus: typed over and saved with Return.
         openEditor(dock);

@@ -2,6 +2,7 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "support/Files.h"
+#include "support/RunningDock.h"
 #include "support/TemporaryHome.h"
 #include "support/XTools.h"
 
@@ -14,10 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -75,19 +74,10 @@ private Q_SLOTS:
         configuration.profiles[0].widgets.clear();
         Persistence::save(configuration, configPath());
 
-        QProcess halvorn;
-        halvorn.setProcessEnvironment(env);
-        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
-        QVERIFY(halvorn.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            ::kill(pid_t(halvorn.processId()), SIGTERM);
-            halvorn.waitForFinished(20000);
-        });
-        QRect dock;
-        QTRY_VERIFY_WITH_TIMEOUT(!(dock = windowNamed(u"Halvorn Dock"_s)).isEmpty(), 20000);
-        QTest::qWait(1000);
-        dock = windowNamed(u"Halvorn Dock"_s);
+        RunningDock halvorn(env);
+        QVERIFY(halvorn.started());
+        QRect dock = RunningDock::settledWindow();
+        QVERIFY(!dock.isEmpty());
 
         // Its add button, alone in the row, opens the library.
         pointAt(QPoint(dock.center().x(), dock.bottom() - 42));
