@@ -3,6 +3,7 @@
 #include "model/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/connection/Keychain.h"
+#include "support/AnsweringFilePicker.h"
 #include "support/TestStore.h"
 #include "ui/editor/EditorDraft.h"
 #include "ui/editor/EditorOptionFields.h"
@@ -25,22 +26,6 @@ using EditorSection = EditorOptionFields::Section;
 Q_DECLARE_METATYPE(EditorOptionFields::Section)
 
 namespace {
-
-// Answers the open panel with the paths it is given, or, with none, as a cancelled panel.
-class EditorTestPicker : public FilePicker
-{
-public:
-    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
-    {
-        requests.append(request);
-        if (!answer.isEmpty()) {
-            chosen(answer);
-        }
-    }
-
-    QList<Request> requests;
-    QStringList answer;
-};
 
 // The option controls of the form in order, by their option keys (and the connection form's
 // buttons by their names).
@@ -244,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QStringList, controls);
         QFETCH(QString, credentialTitle);
         TestStore test;
-        EditorTestPicker files;
+        AnsweringFilePicker files;
         WidgetEditor editor(test.create(), editorWidget(kind, options), &files);
         QCOMPARE(editorControls(editor), controls);
         if (!credentialTitle.isEmpty()) {
@@ -418,7 +403,7 @@ private Q_SLOTS:
     void theCodexChooserStoresTheChosenFile()
     {
         TestStore test;
-        EditorTestPicker files;
+        AnsweringFilePicker files;
         WidgetEditor editor(test.create(), editorWidget(u"codexUsage"_s), &files);
         editorControl<QPushButton>(editor, u"chooseCodex"_s)->click();
         QCOMPARE(files.requests.size(), 1);
@@ -532,7 +517,7 @@ private Q_SLOTS:
     {
         TestStore test;
         AppStore &store = test.create();
-        EditorTestPicker files;
+        AnsweringFilePicker files;
         ShellWindows windows(store, files);
         QSignalSpy opening(&windows, &ShellWindows::editorOpening);
         windows.editWidget(store.widgets().value(0));

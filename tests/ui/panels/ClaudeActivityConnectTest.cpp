@@ -3,6 +3,7 @@
 #include "model/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/usage/ClaudeHooks.h"
+#include "support/AnsweringFilePicker.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/ServiceDetailsSection.h"
@@ -20,27 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An open panel that answers with the folder the test chose, or is cancelled.
-class ClaudeConnectPicker : public FilePicker
-{
-public:
-    QList<Request> requests;
-    QString answer;
-
-    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
-    {
-        requests.append(request);
-        if (!answer.isEmpty()) {
-            chosen({ answer });
-        }
-    }
-};
-
 // A Claude activity widget's panel in a store of its own; its readings are counted.
 struct ClaudeConnectPanel
 {
     TestStore t;
-    ClaudeConnectPicker picker;
+    AnsweringFilePicker picker;
     QTemporaryDir claude;
     AppStore *store = nullptr;
     std::unique_ptr<WidgetPanel> panel;
@@ -92,7 +77,7 @@ private Q_SLOTS:
         ClaudeConnectPanel p;
         p.store->set(p.id, WidgetOption::endpoint, u"https://old.example"_s);
         QVERIFY(!p.view().removeButton()->isVisible());
-        p.picker.answer = p.claude.path();
+        p.picker.answer = { p.claude.path() };
         p.view().installButton()->click();
 
         const FilePicker::Request &request = p.picker.requests.constLast();
@@ -165,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         QVERIFY(QFile::link(real, p.settings()));
-        p.picker.answer = p.claude.path();
+        p.picker.answer = { p.claude.path() };
         p.view().installButton()->click();
         const QString refused
             = u"Choose the real Claude settings file; its current path is a symbolic link."_s;
@@ -188,7 +173,7 @@ private Q_SLOTS:
         QFile blocker(p.view().activityFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        p.picker.answer = p.claude.path();
+        p.picker.answer = { p.claude.path() };
         p.view().installButton()->click();
         QVERIFY(!p.view().message().isEmpty());
         QVERIFY(!QFile::exists(p.settings()));

@@ -2,6 +2,7 @@
 
 #include "model/WidgetOption.h"
 #include "platform/FilePicker.h"
+#include "support/AnsweringFilePicker.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 
@@ -14,25 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GeminiConnectPicker : public FilePicker
-{
-public:
-    QList<Request> requests;
-    QString answer;
-
-    void pick(const Request &request, std::function<void(const QStringList &)> chosen) override
-    {
-        requests.append(request);
-        if (!answer.isEmpty()) {
-            chosen({ answer });
-        }
-    }
-};
-
 struct GeminiConnectPanel
 {
     TestStore t;
-    GeminiConnectPicker picker;
+    AnsweringFilePicker picker;
     AppStore *store = nullptr;
     std::unique_ptr<WidgetPanel> panel;
     int readings = 0;
@@ -116,12 +102,12 @@ private Q_SLOTS:
     {
         GeminiConnectPanel p({ { WidgetOption::endpoint, u"https://old.example"_s } });
         p.view().segment(HistorySource::openCode)->click();
-        p.picker.answer = u"/home/u/.local/share/opencode/opencode.db"_s;
+        p.picker.answer = { u"/home/u/.local/share/opencode/opencode.db"_s };
         const int before = p.readings;
         p.view().chooseButton()->click();
         const QMap<QString, QString> options = p.options();
         QCOMPARE(options.value(WidgetOption::historySource), u"openCode"_s);
-        QCOMPARE(options.value(WidgetOption::historyDirectory), p.picker.answer);
+        QCOMPARE(options.value(WidgetOption::historyDirectory), p.picker.answer.constFirst());
         QCOMPARE(options.value(WidgetOption::connectionMode), u"geminiHistory"_s);
         QVERIFY(!options.contains(WidgetOption::endpoint));
         QTRY_VERIFY(p.readings > before);
