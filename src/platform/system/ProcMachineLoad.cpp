@@ -2,7 +2,7 @@
 
 #include "model/FileDescriptor.h"
 
-#include <QStorageInfo>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -10,28 +10,32 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Reads the start of a small kernel file into buffer as text ending in a zero byte; the
-// length read, or -1. Plain system calls: the sample runs every two seconds on the main thread.
-ssize_t readLoadFile(const QByteArray &path, char *buffer, size_t size)
+// Reads the start of a file into buffer as text ending in a zero byte; the length read, or -1.
+ssize_t readLoadStart(int descriptor, char *buffer, size_t size)
 {
-    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
-        return -1;
-    }
     ssize_t length;
     do {
-        length = ::read(file.get(), buffer, size - 1);
+        length = ::pread(descriptor, buffer, size - 1, 0);
     } while (length < 0 && errno == EINTR);
     if (length < 0) {
         return -1;
     }
     buffer[length] = '\0';
     return length;
+}
+
+// Reads the start of a small kernel file read now and then. Plain system calls: the sample runs
+// on the main thread.
+ssize_t readLoadFile(const QByteArray &path, char *buffer, size_t size)
+{
+    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    return file ? readLoadStart(file.get(), buffer, size) : -1;
 }
 
 // A file that holds one unsigned decimal number, as the kernel writes counters.
@@ -99,19 +103,63 @@ std::optional<double> meminfoBytes(const char *text, const char *key)
     return std::nullopt;
 }
 
+// The first number after `text`'s spaces; `text` moves past it. None without one.
+std::optional<quint64> netdevNumber(const char *&text)
+{
+    while (*text == ' ') {
+        ++text;
+    }
+    if (*text < '0' || *text > '9') {
+        return std::nullopt;
+    }
+    char *end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    text = end;
+    return quint64(value);
+}
+
 } // namespace
 
 ProcMachineLoad::ProcMachineLoad(const QString &root, QString volume)
     : m_root(root.endsWith(u'/') ? root.toLocal8Bit() : root.toLocal8Bit() + '/')
     , m_volume(std::move(volume))
+    , m_stat { m_root + "proc/stat" }
+    , m_meminfo { m_root + "proc/meminfo" }
+    , m_netdev { m_root + "proc/net/dev" }
 {
+}
+
+ProcMachineLoad::~ProcMachineLoad()
+{
+    for (const KeptFile *file : { &m_stat, &m_meminfo, &m_netdev }) {
+        if (file->descriptor >= 0) {
+            ::close(file->descriptor);
+        }
+    }
+}
+
+ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size)
+{
+    if (file.descriptor < 0) {
+        file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC);
+        if (file.descriptor < 0) {
+            return -1;
+        }
+    }
+    const ssize_t length = readLoadStart(file.descriptor, buffer, size);
+    if (length < 0) {
+        // Opened afresh next time, should the file have gone bad.
+        ::close(file.descriptor);
+        file.descriptor = -1;
+    }
+    return length;
 }
 
 std::optional<MachineLoad::CpuTicks> ProcMachineLoad::cpuTicks()
 {
     // The first line sums every CPU; it fits well within the first few hundred bytes.
     char text[512];
-    if (readLoadFile(m_root + "proc/stat", text, sizeof text) <= 0 || std::strncmp(text, "cpu ", 4) != 0) {
+    if (readKept(m_stat, text, sizeof text) <= 0 || std::strncmp(text, "cpu ", 4) != 0) {
         return std::nullopt;
     }
     CpuTicks reading;
@@ -138,7 +186,7 @@ std::optional<MachineLoad::CpuTicks> ProcMachineLoad::cpuTicks()
 std::optional<MachineLoad::Memory> ProcMachineLoad::memory()
 {
     char text[2048];
-    if (readLoadFile(m_root + "proc/meminfo", text, sizeof text) <= 0) {
+    if (readKept(m_meminfo, text, sizeof text) <= 0) {
         return std::nullopt;
     }
     const std::optional<double> total = meminfoBytes(text, "MemTotal");
@@ -167,11 +215,18 @@ double ProcMachineLoad::physicalMemory()
 
 std::optional<MachineLoad::Disk> ProcMachineLoad::disk()
 {
-    const QStorageInfo volume(m_volume);
-    if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() < 0 || volume.bytesAvailable() < 0) {
+    // The volume's own figures, without looking through the mount table for it.
+    struct statvfs volume
+    { };
+    int result;
+    do {
+        result = ::statvfs(QFile::encodeName(m_volume).constData(), &volume);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
         return std::nullopt;
     }
-    return Disk { double(volume.bytesTotal()), double(volume.bytesAvailable()) };
+    const double unit = double(volume.f_frsize ? volume.f_frsize : volume.f_bsize);
+    return Disk { double(volume.f_blocks) * unit, double(volume.f_bavail) * unit };
 }
 
 std::optional<double> ProcMachineLoad::batteryCharge()
@@ -200,29 +255,72 @@ std::optional<double> ProcMachineLoad::batteryCharge()
     return std::nullopt;
 }
 
+bool ProcMachineLoad::isLoopback(const QByteArray &name)
+{
+    const auto known = m_loopbacks.constFind(name);
+    if (known != m_loopbacks.cend()) {
+        return *known;
+    }
+    const QByteArray flags = readLoadWord(m_root + "sys/class/net/" + name + "/flags");
+    bool read = false;
+    const unsigned long value = flags.toULong(&read, 0);
+    const bool loopback = read ? (value & IFF_LOOPBACK) != 0 : name == "lo";
+    m_loopbacks.insert(name, loopback);
+    return loopback;
+}
+
 std::optional<MachineLoad::ByteTotals> ProcMachineLoad::networkTotals()
 {
-    const QByteArray folder = m_root + "sys/class/net/";
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir) {
+    // One line per interface after two lines of headings: "name: " and its receive figures
+    // (bytes first), then its transmit figures (bytes first).
+    constexpr int receiveFigures = 8;
+    char text[16384];
+    const ssize_t length = readKept(m_netdev, text, sizeof text);
+    if (length < 0) {
         return std::nullopt;
     }
-    ByteTotals totals;
-    while (const dirent *item = ::readdir(dir)) {
-        if (item->d_name[0] == '.') {
-            continue;
+    // A list longer than the buffer is summed up to its last whole line.
+    if (size_t(length) == sizeof text - 1) {
+        if (char *last = std::strrchr(text, '\n')) {
+            last[1] = '\0';
         }
-        const QByteArray device = folder + item->d_name + '/';
-        const QByteArray flags = readLoadWord(device + "flags");
-        bool read = false;
-        const unsigned long value = flags.toULong(&read, 0);
-        if (read ? (value & IFF_LOOPBACK) != 0 : std::strcmp(item->d_name, "lo") == 0) {
-            continue;
-        }
-        // Sums wrap like the counters they add up; the sampler reads a drop as no rate.
-        totals.received += readCounter(device + "statistics/rx_bytes").value_or(0);
-        totals.sent += readCounter(device + "statistics/tx_bytes").value_or(0);
     }
-    ::closedir(dir);
+    ByteTotals totals;
+    qsizetype interfaces = 0;
+    for (char *line = text; *line;) {
+        char *const end = std::strchr(line, '\n');
+        if (end) {
+            *end = '\0';
+        }
+        const char *const colon = std::strchr(line, ':');
+        const char *start = line;
+        while (*start == ' ') {
+            ++start;
+        }
+        if (colon && colon > start && !std::memchr(start, '|', size_t(colon - start))) {
+            const QByteArray name(start, colon - start);
+            ++interfaces;
+            if (!isLoopback(name)) {
+                const char *cursor = colon + 1;
+                const std::optional<quint64> received = netdevNumber(cursor);
+                for (int figure = 1; figure < receiveFigures && netdevNumber(cursor); ++figure) { }
+                // Sums wrap like the counters they add up; the sampler reads a drop as no rate.
+                totals.received += received.value_or(0);
+                totals.sent += netdevNumber(cursor).value_or(0);
+            }
+        }
+        if (!end) {
+            break;
+        }
+        *end = '\n';
+        line = end + 1;
+    }
+    // Interfaces that went away are forgotten, so a name used again is looked at afresh.
+    if (m_loopbacks.size() > interfaces) {
+        for (auto it = m_loopbacks.begin(); it != m_loopbacks.end();) {
+            const QByteArray line = it.key() + ':';
+            it = std::strstr(text, line.constData()) ? std::next(it) : m_loopbacks.erase(it);
+        }
+    }
     return totals;
 }

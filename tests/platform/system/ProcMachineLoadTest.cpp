@@ -28,16 +28,28 @@ struct MachineTree
             write(u"sys/class/power_supply/"_s + name + u'/' + file, content + '\n');
         }
     }
-    void interface(const QString &name, const QByteArray &flags, quint64 received, quint64 sent) const
+    // The interface's flags and its line of the kernel's list of interfaces, which is written
+    // again in place.
+    void interface(const QString &name, const QByteArray &flags, quint64 received, quint64 sent)
     {
-        const QString folder = u"sys/class/net/"_s + name;
         if (!flags.isEmpty()) {
-            write(folder + u"/flags"_s, flags + '\n');
+            write(u"sys/class/net/"_s + name + u"/flags"_s, flags + '\n');
         }
-        write(folder + u"/statistics/rx_bytes"_s, QByteArray::number(received) + '\n');
-        write(folder + u"/statistics/tx_bytes"_s, QByteArray::number(sent) + '\n');
+        interfaces.append(QByteArray(qMax(0, 6 - int(name.size())), ' ') + name.toLatin1() + ':'
+                          + QByteArray::number(received) + "  12 0 0 0 0 0 0 " + QByteArray::number(sent)
+                          + " 7 0 0 0 0 0 0\n");
+        write(u"proc/net/dev"_s,
+              "Inter-|   Receive                            |  Transmit\n"
+              " face |bytes packets errs drop fifo frame compressed multicast|bytes packets\n"
+                  + interfaces.join());
     }
-    ProcMachineLoad load() const { return ProcMachineLoad(root.path()); }
+    // Moves a file away, as a reader that opened it again would miss it.
+    void remove(const QString &path) const
+    {
+        QVERIFY(QFile::rename(root.filePath(path), root.filePath(path + u".gone"_s)));
+    }
+    QList<QByteArray> interfaces;
+    std::unique_ptr<ProcMachineLoad> load() const { return std::make_unique<ProcMachineLoad>(root.path()); }
 };
 
 constexpr auto meminfo = "MemTotal:       16000000 kB\n"
@@ -81,7 +93,7 @@ private Q_SLOTS:
 
         MachineTree tree;
         tree.write(u"proc/stat"_s, stat);
-        const std::optional<MachineLoad::CpuTicks> read = tree.load().cpuTicks();
+        const std::optional<MachineLoad::CpuTicks> read = tree.load()->cpuTicks();
         if (ticks.isEmpty()) {
             QVERIFY(!read);
             return;
@@ -115,7 +127,7 @@ private Q_SLOTS:
 
         MachineTree tree;
         tree.write(u"proc/meminfo"_s, content);
-        const std::optional<MachineLoad::Memory> memory = tree.load().memory();
+        const std::optional<MachineLoad::Memory> memory = tree.load()->memory();
         if (total == 0) {
             QVERIFY(!memory);
             return;
@@ -128,12 +140,18 @@ private Q_SLOTS:
     void missingFilesReadAsNothing()
     {
         MachineTree tree;
-        ProcMachineLoad load = tree.load();
-        QVERIFY(!load.cpuTicks());
-        QVERIFY(!load.memory());
-        QVERIFY(!load.batteryCharge());
-        QVERIFY(!load.networkTotals());
-        QVERIFY(load.physicalMemory() > 0);
+        const std::unique_ptr<ProcMachineLoad> load = tree.load();
+        QVERIFY(!load->cpuTicks());
+        QVERIFY(!load->memory());
+        QVERIFY(!load->batteryCharge());
+        QVERIFY(!load->networkTotals());
+        QVERIFY(load->physicalMemory() > 0);
+
+        // Files that appear later are read then.
+        tree.write(u"proc/stat"_s, "cpu 1 2 3 4\n");
+        tree.interface(u"eth0"_s, "0x1003", 10, 20);
+        QVERIFY(load->cpuTicks());
+        QCOMPARE(load->networkTotals()->received, quint64(10));
     }
 
     void readsThisComputersBattery_data()
@@ -193,7 +211,7 @@ private Q_SLOTS:
         for (qsizetype index = 0; index < names.size(); ++index) {
             tree.supply(names.at(index), types.at(index), files.at(index));
         }
-        const std::optional<double> read = tree.load().batteryCharge();
+        const std::optional<double> read = tree.load()->batteryCharge();
         if (charge < 0) {
             QVERIFY(!read);
             return;
@@ -210,10 +228,43 @@ private Q_SLOTS:
         tree.interface(u"wlan0"_s, "0x1003", 2'000, 200);
         // A loopback under another name still counts as one by its flags.
         tree.interface(u"lo2"_s, "0x49", 7'000, 7'000);
-        const std::optional<MachineLoad::ByteTotals> totals = tree.load().networkTotals();
+        const std::optional<MachineLoad::ByteTotals> totals = tree.load()->networkTotals();
         QVERIFY(totals);
         QCOMPARE(totals->received, quint64(3'000));
         QCOMPARE(totals->sent, quint64(300));
+    }
+
+    // The files read on every sample stay open: a sample reads their new content without
+    // opening them again (files moved away after the first sample are still read).
+    void samplesReadTheirFilesWithoutOpeningThemAgain()
+    {
+        MachineTree tree;
+        tree.write(u"proc/stat"_s, "cpu 1 2 3 4 5 6 7 8\n");
+        tree.write(u"proc/meminfo"_s, "MemTotal: 8000 kB\nMemAvailable: 2000 kB\n");
+        tree.interface(u"lo"_s, "0x9", 5, 5);
+        tree.interface(u"eth0"_s, "0x1003", 100, 10);
+        const std::unique_ptr<ProcMachineLoad> load = tree.load();
+        QCOMPARE(load->cpuTicks()->ticks[0], quint64(1));
+        QCOMPARE(load->memory()->available, 2000.0 * 1024);
+        QCOMPARE(load->networkTotals()->received, quint64(100));
+
+        // The kernel writes its files afresh for every read; here they are written in place.
+        tree.write(u"proc/stat"_s, "cpu 11 2 3 4 5 6 7 8\n");
+        tree.write(u"proc/meminfo"_s, "MemTotal: 8000 kB\nMemAvailable: 3000 kB\n");
+        // An interface that came up is summed; the loopback's flags are not read again.
+        tree.interface(u"wlan0"_s, "0x1003", 1000, 1);
+        tree.remove(u"proc/stat"_s);
+        tree.remove(u"proc/meminfo"_s);
+        tree.remove(u"proc/net/dev"_s);
+        tree.remove(u"sys/class/net/lo/flags"_s);
+        for (int sample = 0; sample < 3; ++sample) {
+            QCOMPARE(load->cpuTicks()->ticks[0], quint64(11));
+            QCOMPARE(load->memory()->available, 3000.0 * 1024);
+            const std::optional<MachineLoad::ByteTotals> totals = load->networkTotals();
+            QVERIFY(totals);
+            QCOMPARE(totals->received, quint64(1100));
+            QCOMPARE(totals->sent, quint64(11));
+        }
     }
 
     void loopbackWithoutFlagsIsKnownByName()
@@ -221,7 +272,7 @@ private Q_SLOTS:
         MachineTree tree;
         tree.interface(u"lo"_s, {}, 9'000, 9'000);
         tree.interface(u"eth0"_s, {}, 10, 20);
-        const std::optional<MachineLoad::ByteTotals> totals = tree.load().networkTotals();
+        const std::optional<MachineLoad::ByteTotals> totals = tree.load()->networkTotals();
         QVERIFY(totals);
         QCOMPARE(totals->received, quint64(10));
         QCOMPARE(totals->sent, quint64(20));

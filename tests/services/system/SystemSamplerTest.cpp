@@ -216,11 +216,15 @@ private Q_SLOTS:
         write(u"sys/class/power_supply/BAT0/type"_s, "Battery\n"_ba);
         write(u"sys/class/power_supply/BAT0/capacity"_s, "80\n"_ba);
         write(u"sys/class/net/lo/flags"_s, "0x9\n"_ba);
-        write(u"sys/class/net/lo/statistics/rx_bytes"_s, "0\n"_ba);
-        write(u"sys/class/net/lo/statistics/tx_bytes"_s, "0\n"_ba);
         write(u"sys/class/net/eth0/flags"_s, "0x1003\n"_ba);
-        write(u"sys/class/net/eth0/statistics/rx_bytes"_s, "1000000\n"_ba);
-        write(u"sys/class/net/eth0/statistics/tx_bytes"_s, "0\n"_ba);
+        const auto interfaces = [&write](const QByteArray &loopback, const QByteArray &eth0) {
+            write(u"proc/net/dev"_s,
+                  "Inter-|   Receive |  Transmit\n face |bytes packets|bytes packets\n"
+                  "    lo: "_ba
+                      + loopback + " 1 0 0 0 0 0 0 " + loopback + " 1 0 0 0 0 0 0\n  eth0: " + eth0
+                      + " 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0\n");
+        };
+        interfaces("0", "1000000");
 
         ProcMachineLoad load(root.path(), root.path());
         SystemSampler sampler(start);
@@ -231,10 +235,8 @@ private Q_SLOTS:
         QVERIFY(first.disk > 0 && first.disk <= 100);
 
         write(u"proc/stat"_s, "cpu  160 70 70 900 0 0 0 0 0 0\n"_ba);
-        write(u"sys/class/net/eth0/statistics/rx_bytes"_s, "3000000\n"_ba);
         // The loopback's traffic stays out of the rates, however much there is.
-        write(u"sys/class/net/lo/statistics/rx_bytes"_s, "999999999\n"_ba);
-        write(u"sys/class/net/lo/statistics/tx_bytes"_s, "999999999\n"_ba);
+        interfaces("999999999", "3000000");
         const MetricsSnapshot second = sampler.sample(false, load, start.addSecs(2));
         QCOMPARE(second.cpu, 50.0);
         QCOMPARE(second.download, 1'000'000.0);
