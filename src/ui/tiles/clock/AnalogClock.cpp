@@ -14,7 +14,7 @@ constexpr double faceMargin = 1;
 
 } // namespace
 
-AnalogClock::AnalogClock(QDateTime date, bool dark, bool minimal, QTimeZone zone)
+AnalogClock::AnalogClock(QDateTime date, bool dark, bool minimal, std::optional<QTimeZone> zone)
     : m_date(std::move(date))
     , m_dark(dark)
     , m_minimal(minimal)
@@ -43,7 +43,9 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QSizeF size = frame.size();
     const QColor ink = m_dark ? Qt::white : Qt::black;
     const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
-    const QTime time = m_date.toTimeZone(m_zone).time();
+    // This computer's time from the C library, which looks up the system's zone far more
+    // cheaply than a QTimeZone made for it on every tick.
+    const QTime time = (m_zone ? m_date.toTimeZone(*m_zone) : m_date.toLocalTime()).time();
 
     const QString key
         = QStringLiteral("halvorn.analogFace/%1%2%3").arg(int(scheme)).arg(int(m_dark)).arg(int(m_minimal));

@@ -101,9 +101,9 @@ void ClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     switch (m_face) {
     case ClockFace::analog: {
         const QString &kind = m_context.widget.kind;
-        const AnalogClock clock(m_context.date, ClockFaces::analogIsDark(kind),
-                                ClockFaces::analogIsMinimal(kind),
-                                ClockFaces::faceZone(option(WidgetOption::timezone)));
+        const std::optional<QString> zone = option(WidgetOption::timezone);
+        const AnalogClock clock(m_context.date, ClockFaces::analogIsDark(kind), ClockFaces::analogIsMinimal(kind),
+                                zone ? ClockFaces::zoneNamed(*zone) : std::nullopt);
         clock.paint(painter, centredSquare(frame, analogSide), scheme);
         return;
     }
