@@ -30,6 +30,20 @@ std::optional<QTransform> plainTransform(const QPainter &painter)
     return transform;
 }
 
+// What a kept picture was made for. Compared as values, not formatted as text, which would cost
+// a tick more than the copy it finds.
+struct IdlePictureKey
+{
+    QString key;
+    QSizeF area;
+    double scale = 0;
+    // The place within a pixel, in thousandths.
+    QPoint phase;
+    int hints = 0;
+
+    bool operator==(const IdlePictureKey &) const = default;
+};
+
 // The pictures, kept for the program's life up to a budget, the least recently used let go
 // first. Not Qt's pixmap cache: a timer of its own lets go of the pictures nobody else holds after
 // half a minute idle, so an idle dock would draw them again through the thread pool, and wakes
@@ -39,7 +53,7 @@ class IdlePictures
 public:
     static constexpr qsizetype budget = 8 * 1024 * 1024;
 
-    const QImage *find(const QString &key)
+    const QImage *find(const IdlePictureKey &key)
     {
         const auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
                                         [&](const auto &entry) { return entry.first == key; });
@@ -50,10 +64,10 @@ public:
         return &m_pictures.back().second;
     }
 
-    const QImage &insert(const QString &key, QImage picture)
+    const QImage &insert(IdlePictureKey key, QImage picture)
     {
         m_bytes += picture.sizeInBytes();
-        m_pictures.emplace_back(key, std::move(picture));
+        m_pictures.emplace_back(std::move(key), std::move(picture));
         while (m_bytes > budget && m_pictures.size() > 1) {
             m_bytes -= m_pictures.front().second.sizeInBytes();
             m_pictures.pop_front();
@@ -62,7 +76,7 @@ public:
     }
 
 private:
-    std::list<std::pair<QString, QImage>> m_pictures;
+    std::list<std::pair<IdlePictureKey, QImage>> m_pictures;
     qsizetype m_bytes = 0;
 };
 
@@ -110,14 +124,9 @@ void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawi
         return;
     }
 
-    const QString cacheKey = QStringLiteral("%1/%2x%3@%4+%5,%6/%7")
-                                 .arg(key)
-                                 .arg(area.width())
-                                 .arg(area.height())
-                                 .arg(scale)
-                                 .arg(phase.x(), 0, 'f', 3)
-                                 .arg(phase.y(), 0, 'f', 3)
-                                 .arg(int(painter.renderHints()));
+    IdlePictureKey cacheKey { key, area.size(), scale,
+                              QPoint(qRound(phase.x() * 1000), qRound(phase.y() * 1000)),
+                              int(painter.renderHints()) };
     const QImage *picture = idlePictures().find(cacheKey);
     if (!picture) {
         QImage made(extent.toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -128,7 +137,7 @@ void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawi
         picturePainter.scale(scale, scale);
         drawing(picturePainter);
         picturePainter.end();
-        picture = &idlePictures().insert(cacheKey, std::move(made));
+        picture = &idlePictures().insert(std::move(cacheKey), std::move(made));
     }
     // Copied in the device's own pixels and without smoothing, which the raster engine does line
     // by line; a resampled copy would go through its span filler like any other fill.

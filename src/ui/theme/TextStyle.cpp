@@ -4,15 +4,47 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// A style's font, made once per thread: a font made afresh looks its font engine up again, which
+// costs a redraw of a tile more than its text.
+const QFont &textStyleFont(const TextStyle &style)
+{
+    thread_local std::unordered_map<int, QFont> fonts;
+    const int key = (int(style.size) << 8) | (int(style.weight) << 4) | int(style.face);
+    auto found = fonts.find(key);
+    if (found == fonts.end()) {
+        found = fonts.emplace(key, style.font()).first;
+    }
+    return found->second;
+}
+
+// Whether the line surely fits the width without measuring it: plain ASCII, which the style's
+// own face draws, no wider than its widest letter each.
+bool textStyleSurelyFits(const QString &line, const QFont &font, const QFontMetricsF &metrics, double width)
+{
+    for (const QChar c : line) {
+        if (c.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    const double spacing = std::max(0.0, font.letterSpacing());
+    return double(line.size()) * (metrics.maxWidth() + spacing) <= width;
+}
+
+} // namespace
 
 double TextStyle::lineHeight() const
 {
-    return QFontMetricsF(font()).height();
+    return QFontMetricsF(textStyleFont(*this)).height();
 }
 
 double TextStyle::width(const QString &text) const
 {
-    return QFontMetricsF(font()).horizontalAdvance(DisplayText::clipped(text));
+    return QFontMetricsF(textStyleFont(*this)).horizontalAdvance(DisplayText::clipped(text));
 }
 
 void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
@@ -21,12 +53,14 @@ void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &t
     if (text.isEmpty() || rect.width() <= 0) {
         return;
     }
-    const QFont styleFont = font();
+    const QFont &styleFont = textStyleFont(*this);
     const QFontMetricsF metrics(styleFont);
     // Line breaks in outside text would otherwise start a second line.
     QString line = DisplayText::clipped(text);
     line.replace(u'\n', u' ').replace(u'\r', u' ');
-    const QString shown = metrics.elidedText(line, Qt::ElideRight, rect.width(), Qt::TextSingleLine);
+    const QString shown = textStyleSurelyFits(line, styleFont, metrics, rect.width())
+        ? line
+        : metrics.elidedText(line, Qt::ElideRight, rect.width(), Qt::TextSingleLine);
     painter.save();
     painter.setFont(styleFont);
     painter.setPen(color);

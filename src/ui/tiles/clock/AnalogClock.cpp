@@ -5,6 +5,7 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
+#include <array>
 
 namespace {
 
@@ -47,8 +48,19 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     // cheaply than a QTimeZone made for it on every tick.
     const QTime time = (m_zone ? m_date.toTimeZone(*m_zone) : m_date.toLocalTime()).time();
 
-    const QString key
-        = QStringLiteral("halvorn.analogFace/%1%2%3").arg(int(scheme)).arg(int(m_dark)).arg(int(m_minimal));
+    // One key per look, made once: formatting it on every tick would cost more than the copy.
+    static const std::array<QString, 8> keys = [] {
+        std::array<QString, 8> made;
+        for (std::size_t look = 0; look < made.size(); ++look) {
+            made[look] = QStringLiteral("halvorn.analogFace/%1%2%3")
+                             .arg(look >> 2)
+                             .arg((look >> 1) & 1)
+                             .arg(look & 1);
+        }
+        return made;
+    }();
+    const QString &key = keys[(std::size_t(scheme == ColorScheme::dark) << 2) | (std::size_t(m_dark) << 1)
+                              | std::size_t(m_minimal)];
     IdlePaint::kept(painter, frame.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin), key,
                     [&](QPainter &face) {
                         face.translate(faceMargin, faceMargin);

@@ -10,8 +10,8 @@
 class QPainter;
 
 // A small dial with hour marks and three hands, dark or light, with or without minute marks,
-// showing the instant in a zone (none: this computer's time). It takes whatever frame it is given. The dial without its
-// hands is drawn once per size, pixel scale, scheme and place within a pixel and kept (see
+// showing the instant in a zone (none: this computer's time). It takes whatever frame it is given. The dial
+// without its hands is drawn once per size, pixel scale, scheme and place within a pixel and kept (see
 // IdlePaint), so a seconds tick draws only the hands and copies the rest.
 class AnalogClock
 {

@@ -102,7 +102,8 @@ void ClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     case ClockFace::analog: {
         const QString &kind = m_context.widget.kind;
         const std::optional<QString> zone = option(WidgetOption::timezone);
-        const AnalogClock clock(m_context.date, ClockFaces::analogIsDark(kind), ClockFaces::analogIsMinimal(kind),
+        const AnalogClock clock(m_context.date, ClockFaces::analogIsDark(kind),
+                                ClockFaces::analogIsMinimal(kind),
                                 zone ? ClockFaces::zoneNamed(*zone) : std::nullopt);
         clock.paint(painter, centredSquare(frame, analogSide), scheme);
         return;
