@@ -1706,7 +1706,7 @@ void DockView::paintContent(QPainter &painter, const Cell &cell, const QRectF &f
 {
     painter.save();
     painter.translate(frame.topLeft());
-    cell.tile->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    cell.tile->paint(painter);
     painter.restore();
 }
 

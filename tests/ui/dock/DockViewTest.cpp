@@ -152,8 +152,7 @@ QStringList texts(const QMenu &menu)
     return result;
 }
 
-// Counts the paint events each watched object receives: the dock itself, and each tile's
-// content while the dock draws the tile.
+// Counts the paint events each watched object receives: the dock itself.
 class PaintCounter : public QObject
 {
 public:
@@ -182,22 +181,17 @@ QStringList dockPooledThreadsWoken(const QHash<QString, qint64> &before, const Q
     return woken;
 }
 
-// Records the regions a view was asked to paint, and the paints of the tiles' content.
+// Records the regions a view was asked to paint.
 class DockPaintRegions : public QObject
 {
 public:
     QRegion view;
-    int content = 0;
     const QObject *watchedView = nullptr;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
-            if (watched == watchedView) {
-                view += static_cast<QPaintEvent *>(event)->region();
-            } else {
-                ++content;
-            }
+        if (event->type() == QEvent::Paint && watched == watchedView) {
+            view += static_cast<QPaintEvent *>(event)->region();
         }
         return false;
     }
@@ -943,9 +937,8 @@ void DockViewTest::redrawsOnlyWhatChanged()
 
     PaintCounter counter;
     view.installEventFilter(&counter);
-    for (const QString &name : row) {
-        view.tile(shown[name].id)->content().installEventFilter(&counter);
-    }
+    // The dock draws each tile's content itself.
+    QHash<QString, int> paintsBefore;
     // Asks for the add button to be drawn and waits for that paint: whatever else waited to be
     // drawn is drawn by then too.
     const auto settle = [&] {
@@ -956,6 +949,9 @@ void DockViewTest::redrawsOnlyWhatChanged()
     };
     QVERIFY(settle());
     counter.counts.clear();
+    for (const QString &name : row) {
+        paintsBefore.insert(name, view.tile(shown[name].id)->content().paints());
+    }
     ProbeCounters::setEnabled(true);
     ProbeCounters::shared().reset();
 
@@ -966,7 +962,7 @@ void DockViewTest::redrawsOnlyWhatChanged()
     for (const QString &name : row) {
         const WidgetTile *tile = view.tile(shown[name].id);
         QVERIFY(tile);
-        const bool drawn = counter.counts.value(&tile->content()) > 0;
+        const bool drawn = tile->content().paints() > paintsBefore.value(name);
         const bool expected = painted == QStringList { u"*"_s } || painted.contains(name);
         QVERIFY2(drawn == expected, qPrintable(name + (drawn ? u" was drawn"_s : u" was not drawn"_s)));
     }
@@ -1021,7 +1017,7 @@ void DockViewTest::aTickRedrawsTheClockAlone()
     DockPaintRegions paints;
     paints.watchedView = &view;
     view.installEventFilter(&paints);
-    view.tile(clock.id)->content().installEventFilter(&paints);
+    const auto clockPaints = [&] { return view.tile(clock.id)->content().paints(); };
     // Waits until the add button, asked for last, was drawn: what waited before it was drawn too.
     const auto settle = [&] {
         paints.view = QRegion();
@@ -1044,9 +1040,9 @@ void DockViewTest::aTickRedrawsTheClockAlone()
         QVERIFY(settle());
         const auto tick = [&] {
             paints.view = QRegion();
-            paints.content = 0;
+            const int before = clockPaints();
             test.clock.advance(std::chrono::milliseconds(1000));
-            return QTest::qWaitFor([&] { return paints.content > 0 && !paints.view.isEmpty(); });
+            return QTest::qWaitFor([&] { return clockPaints() > before && !paints.view.isEmpty(); });
         };
         // The first tick after a change of look draws the tile's surroundings afresh; the next
         // ones copy them.

@@ -45,13 +45,25 @@ TickCadence WidgetTile::cadence() const
     return m_ticking->cadence();
 }
 
+void WidgetTile::paint(QPainter &painter)
+{
+    followSize();
+    m_content->paint(painter);
+}
+
 bool WidgetTile::press(const QPointF &point)
 {
-    // A hidden tile hears of its new size only when it is drawn; a press may come first.
+    followSize();
+    return m_content->press(point);
+}
+
+void WidgetTile::followSize()
+{
+    // A hidden tile hears of its new size only when it is shown or rendered; it may be drawn or
+    // pressed first.
     if (m_content->geometry() != rect()) {
         m_content->setGeometry(rect());
     }
-    return m_content->press(point);
 }
 
 void WidgetTile::resizeEvent(QResizeEvent *event)

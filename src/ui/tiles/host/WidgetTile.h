@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppStore;
+class QPainter;
 class Ticking;
 class WidgetTileContent;
 
@@ -28,6 +29,9 @@ public:
 
     TickCadence cadence() const;
     WidgetTileContent &content() const { return *m_content; }
+    // Draws the tile on a painter whose origin is the tile's corner, for callers that draw the
+    // tile themselves; cheaper than rendering the widget, which a ticking tile does every second.
+    void paint(QPainter &painter);
     // A press at a point of the tile, for callers that draw the tile themselves: true when a
     // control of the tile's view took it; otherwise the press is the caller's.
     bool press(const QPointF &point);
@@ -40,6 +44,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Gives the content the tile's size.
+    void followSize();
     // The beat the widget asks for now; notes whether it shows now playing.
     TickCadence cadenceNow();
     void evaluate();

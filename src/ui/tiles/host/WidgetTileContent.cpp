@@ -133,16 +133,24 @@ void WidgetTileContent::mousePressEvent(QMouseEvent *event)
 
 void WidgetTileContent::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    paint(painter);
+}
+
+void WidgetTileContent::paint(QPainter &painter)
+{
+    ++m_paints;
     const TileView &tileView = view();
     const ColorScheme scheme = Theme::scheme(palette());
     const QRectF frame = this->frame();
 
-    QPainter painter(this);
-    painter.setClipRect(rect());
+    painter.save();
+    painter.setClipRect(rect(), Qt::IntersectClip);
     const auto hints = QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
     if (!m_store.config().monochrome) {
         painter.setRenderHints(hints);
         tileView.paint(painter, frame, scheme);
+        painter.restore();
         return;
     }
 
@@ -151,17 +159,17 @@ void WidgetTileContent::paintEvent(QPaintEvent *)
     const double scale = std::hypot(device.m11(), device.m12());
     const double wide = std::ceil(width() * scale);
     const double high = std::ceil(height() * scale);
-    if (!(wide >= 1 && wide <= 16384 && high >= 1 && high <= 16384)) {
-        return;
+    if (wide >= 1 && wide <= 16384 && high >= 1 && high <= 16384) {
+        QImage layer(int(wide), int(high), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(scale);
+        layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHints(hints);
+            tileView.paint(layerPainter, frame, scheme);
+        }
+        Theme::makeGrey(layer);
+        painter.drawImage(QPointF(0, 0), layer);
     }
-    QImage layer(int(wide), int(high), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(scale);
-    layer.fill(Qt::transparent);
-    {
-        QPainter layerPainter(&layer);
-        layerPainter.setRenderHints(hints);
-        tileView.paint(layerPainter, frame, scheme);
-    }
-    Theme::makeGrey(layer);
-    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
 }

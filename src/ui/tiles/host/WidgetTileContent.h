@@ -34,10 +34,14 @@ public:
 
     // The family view of the latest evaluation, evaluating first when something changed.
     const TileView &view();
+    // Draws the content on a painter whose origin is the content's corner, as its paint event
+    // does; the painter's state is left as it was.
+    void paint(QPainter &painter);
     // A press at a point of the content: true when a control of the view took it.
     bool press(const QPointF &point);
-    // How many times the content was evaluated.
+    // How many times the content was evaluated, and drawn.
     int evaluations() const { return m_evaluations; }
+    int paints() const { return m_paints; }
 
     // The family view for a context: exactly one of the dispatch's alternatives.
     static std::unique_ptr<TileView> content(const WidgetContext &context);
@@ -66,4 +70,5 @@ private:
     QList<QMetaObject::Connection> m_feeds;
     bool m_stale = true;
     int m_evaluations = 0;
+    int m_paints = 0;
 };
