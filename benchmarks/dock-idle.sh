@@ -18,7 +18,7 @@
 #   after they close          the panel closed and the profile without them selected
 # With --metrics[=kind,...]: a fixed dock of one bookmarks tile (nothing live), and one of the
 # given kinds alone (by default a CPU gauge and a download speed tile). The heartbeat takes the
-# system sample inside its own wake-up, once a second.
+# system sample inside its own wake-up, every other second.
 # With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
 # now-playing tile following the desktop's players while one (the fake player, by default the
 # build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.

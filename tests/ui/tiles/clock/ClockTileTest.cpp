@@ -13,8 +13,10 @@
 #include "ui/tiles/weather/WeatherFixture.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <ctime>
 
 namespace {
 
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void texts();
     void todayClockShowsTheReading();
     void facesDrawInTheirFrames();
+    void analogClockShowsThisComputersTime_data();
+    void analogClockShowsThisComputersTime();
     void keptFaceDrawsAsTheDrawnOne_data();
     void keptFaceDrawsAsTheDrawnOne();
     void formattersAreReusedAcrossMinutes_data();
@@ -236,6 +240,36 @@ void ClockTileTest::keptFaceDrawsAsTheDrawnOne()
     QCOMPARE(kept.size(), drawn.size());
     QCOMPARE(differingPixels(first, drawn), 0);
     QCOMPARE(differingPixels(kept, drawn), 0);
+}
+
+void ClockTileTest::analogClockShowsThisComputersTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("ahead of UTC") << QByteArray("Asia/Tokyo");
+    QTest::newRow("behind UTC") << QByteArray("America/New_York");
+}
+
+// A dial without a zone of its own shows the time of this computer's zone.
+void ClockTileTest::analogClockShowsThisComputersTime()
+{
+    QFETCH(QByteArray, zone);
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone) {
+            qputenv("TZ", savedZone);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    });
+    const QImage local = dial(AnalogClock(evening, false, false, std::nullopt), 52, 1, ColorScheme::light);
+    const QImage there = dial(AnalogClock(evening, false, false, QTimeZone(zone)), 52, 1, ColorScheme::light);
+    const QImage utc = dial(AnalogClock(evening, false, false, QTimeZone::utc()), 52, 1, ColorScheme::light);
+    QCOMPARE(differingPixels(local, there), 0);
+    QVERIFY(differingPixels(local, utc) > 0);
 }
 
 void ClockTileTest::formattersAreReusedAcrossMinutes_data()
