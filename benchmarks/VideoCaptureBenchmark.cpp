@@ -100,7 +100,7 @@ public:
         xcb_connection_t *const c = m_x.connection();
         const xcb_gcontext_t gc = xcb_generate_id(c);
         xcb_create_gc(c, gc, m_window, 0, nullptr);
-        const uint32_t colour = 0x3050a0u + 0x201008u * uint32_t(frame % 5);
+        const uint32_t colour = 0x3050a0u + 0x201008u * uint32_t(frame % 7);
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
         xcb_poly_fill_rectangle(c, m_window, gc, 1, &benchVideoArea);
         xcb_free_gc(c, gc);

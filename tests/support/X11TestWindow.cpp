@@ -7,8 +7,9 @@
 //
 // --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
 // left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
-// like a video: ten times a second every quadrant switches between its full colour and a darker
-// one, while the grey around it stays still. --fullscreen asks the window manager for full screen.
+// like a video: ten times a second every quadrant takes the next of seven shades of its colour
+// (seven, so that pictures taken at any steady pace rarely see the same shade twice in a row),
+// while the grey around it stays still. --fullscreen asks the window manager for full screen.
 
 #include <cstdint>
 #include <cstdio>
@@ -49,15 +50,16 @@ void fill(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, 
     xcb_poly_fill_rectangle(connection, window, gc, 1, &area);
 }
 
-// A colour with each channel at 5/8 of its strength.
-uint32_t darker(uint32_t colour)
+// A colour with each channel at (16 - shade)/16 of its strength.
+uint32_t shaded(uint32_t colour, int shade)
 {
-    return (((colour >> 16 & 0xff) * 5 / 8) << 16) | (((colour >> 8 & 0xff) * 5 / 8) << 8)
-        | ((colour & 0xff) * 5 / 8);
+    const uint32_t part = uint32_t(16 - shade);
+    return (((colour >> 16 & 0xff) * part / 16) << 16) | (((colour >> 8 & 0xff) * part / 16) << 8)
+        | ((colour & 0xff) * part / 16);
 }
 
 void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, const int video[4],
-                bool dark)
+                int shade)
 {
     fill(connection, window, gc, videoBackground, { 0, 0, 4096, 4096 });
     const int16_t halfWidth = int16_t(video[2] / 2);
@@ -65,7 +67,7 @@ void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
         const auto x = int16_t(video[0] + (quadrant % 2) * halfWidth);
         const auto y = int16_t(video[1] + (quadrant / 2) * halfHeight);
-        fill(connection, window, gc, dark ? darker(videoQuadrants[quadrant]) : videoQuadrants[quadrant],
+        fill(connection, window, gc, shaded(videoQuadrants[quadrant], shade),
              { x, y, uint16_t(halfWidth), uint16_t(halfHeight) });
     }
     xcb_flush(connection);
@@ -202,13 +204,13 @@ int main(int argc, char **argv)
 
     // Runs until the test terminates it or the server goes away.
     std::vector<xcb_window_t> exposed;
-    bool dark = false;
+    int shade = 0;
     pollfd connectionFd { xcb_get_file_descriptor(connection), POLLIN, 0 };
     for (;;) {
         if (playing && !exposed.empty() && ::poll(&connectionFd, 1, 100) == 0) {
-            dark = !dark;
+            shade = (shade + 1) % 7;
             for (const xcb_window_t window : exposed) {
-                paintVideo(connection, window, gc, video, dark);
+                paintVideo(connection, window, gc, video, shade);
             }
             continue;
         }
@@ -223,7 +225,7 @@ int main(int argc, char **argv)
         if (painted && (event->response_type & 0x7f) == XCB_EXPOSE) {
             const auto *expose = reinterpret_cast<const xcb_expose_event_t *>(event);
             if (expose->count == 0) {
-                paintVideo(connection, expose->window, gc, video, dark);
+                paintVideo(connection, expose->window, gc, video, shade);
                 bool known = false;
                 for (const xcb_window_t window : exposed) {
                     known = known || window == expose->window;

@@ -1,6 +1,7 @@
 #include "services/media/VideoViewportFinder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace {
@@ -52,7 +53,7 @@ std::optional<QRect> VideoViewportFinder::add(const QImage &picture)
         for (int x = 0; x < width; ++x) {
             quint8 &history = m_history[qsizetype(y) * width + x];
             history = quint8(((history << 1) | (finderChanged(before[x], after[x]) ? 1 : 0)) & kept);
-            moving[qsizetype(y) * width + x] = history != 0;
+            moving[qsizetype(y) * width + x] = std::popcount(history) >= minimumChanges;
         }
     }
     m_previous = current;

@@ -9,18 +9,19 @@
 #include <optional>
 
 // Finds where a video plays in small pictures of a whole browser window, for browsers that do
-// not say so themselves: each pixel of the pictures is a cell; a cell that changed in any of the
-// last few comparisons counts as moving; the largest patch of moving cells with the shape of a
-// video (large enough, not too thin, mostly filled) is the candidate; and a candidate that stays
-// put over a few pictures in which it moved again is the video. A blinking cursor, a spinner or a still page
-// gives none; of a video and a smaller animation beside it, the video wins. Once found, the video stays where
-// it is until another patch holds steady elsewhere (the page scrolled): a paused video keeps its place. Pure
-// and deterministic: the same pictures give the same answer.
+// not say so themselves: each pixel of the pictures is a cell; a cell that changed in two of the
+// last few comparisons counts as moving (a page that scrolled or loaded a picture changed once); the largest
+// patch of moving cells with the shape of a video (large enough, not too thin, mostly filled) is the
+// candidate; and a candidate that stays put over a few pictures in which it moved again is the video. A
+// blinking cursor, a spinner or a still page gives none; of a video and a smaller animation beside it, the
+// video wins. Once found, the video stays where it is until another patch holds steady elsewhere (the page
+// scrolled): a paused video keeps its place. Pure and deterministic: the same pictures give the same answer.
 class VideoViewportFinder
 {
 public:
-    // Comparisons a cell stays moving for after it changed.
+    // The comparisons a cell's changes are remembered for, and how many of them make it moving.
     static constexpr int memory = 4;
+    static constexpr int minimumChanges = 2;
     // Pictures in a row the candidate must hold its place for.
     static constexpr int steadyPictures = 3;
     // A pixel changed when one of its channels moved by more than this.

@@ -23,8 +23,8 @@ namespace {
 const QRect liveVideoArea(80, 60, 320, 180);
 const QString liveTitle = u"Known Video"_s;
 
-// The channels of a pixel that are bright: the playing window darkens its colours every other
-// picture, so its quadrants are told apart by which channels are lit, not by their values.
+// The channels of a pixel that are bright: the playing window shades its colours from picture
+// to picture, so its quadrants are told apart by which channels are lit, not by their values.
 QString liveLit(QRgb pixel)
 {
     QString lit;

@@ -8,11 +8,12 @@ namespace {
 // A window read at 1/8: 80 × 50 cells of a 640 × 400 window.
 constexpr QSize finderPicture(80, 50);
 
-// Something that changes from picture to picture: a video, an advert, a cursor.
+// Something that changes from picture to picture: a video, an advert, a cursor. It shows from
+// picture `from` on and changes with every picture until `until` (0: to the end), after which
+// it stays as it was last. Later movers are painted over earlier ones.
 struct FinderMover
 {
     QRect area;
-    // Changes in pictures from..until (exclusive); until 0 means to the end.
     int from = 0;
     int until = 0;
 };
@@ -30,8 +31,10 @@ QImage finderPage(int index, const QList<FinderMover> &movers)
     }
     painter.end();
     for (const FinderMover &mover : movers) {
-        const int frame
-            = mover.until > 0 && index >= mover.until ? mover.until - 1 : std::max(index, mover.from);
+        if (index < mover.from) {
+            continue;
+        }
+        const int frame = mover.until > 0 ? std::min(index, mover.until - 1) : index;
         for (int y = mover.area.top(); y <= mover.area.bottom(); ++y) {
             for (int x = mover.area.left(); x <= mover.area.right(); ++x) {
                 const uint seed = uint(x * 73856093) ^ uint(y * 19349663) ^ uint(frame * 83492791);
@@ -68,43 +71,54 @@ private Q_SLOTS:
 void VideoViewportFinderTest::findsTheVideo_data()
 {
     QTest::addColumn<QList<QImage>>("pictures");
-    // Null: no video.
-    QTest::addColumn<QRect>("video");
+    // Every place the video was found at, in order; none when no video was found.
+    QTest::addColumn<QList<QRect>>("finds");
 
     const QRect video(20, 12, 48, 27);
-    QTest::newRow("a video on a still page") << finderPictures(6, { { video } }) << video;
-    QTest::newRow("not steady yet") << finderPictures(3, { { video } }) << QRect();
-    QTest::newRow("a still page") << finderPictures(8, {}) << QRect();
-    QTest::newRow("a blinking cursor only") << finderPictures(8, { { QRect(30, 20, 1, 2) } }) << QRect();
+    QTest::newRow("a video on a still page") << finderPictures(6, { { video } }) << QList { video };
+    QTest::newRow("not steady yet") << finderPictures(3, { { video } }) << QList<QRect> {};
+    QTest::newRow("a still page") << finderPictures(8, {}) << QList<QRect> {};
+    QTest::newRow("a blinking cursor only")
+        << finderPictures(8, { { QRect(30, 20, 1, 2) } }) << QList<QRect> {};
     QTest::newRow("a spinner too small for a video")
-        << finderPictures(8, { { QRect(60, 4, 4, 4) } }) << QRect();
+        << finderPictures(8, { { QRect(60, 4, 4, 4) } }) << QList<QRect> {};
     QTest::newRow("a ticker too thin for a video")
-        << finderPictures(8, { { QRect(2, 44, 76, 3) } }) << QRect();
+        << finderPictures(8, { { QRect(2, 44, 76, 3) } }) << QList<QRect> {};
     QTest::newRow("a video and a smaller advert")
-        << finderPictures(8, { { QRect(2, 40, 14, 8) }, { video } }) << video;
+        << finderPictures(8, { { QRect(2, 40, 14, 8) }, { video } }) << QList { video };
     QTest::newRow("an upright video")
-        << finderPictures(6, { { QRect(30, 4, 20, 40) } }) << QRect(30, 4, 20, 40);
-    QTest::newRow("paused once found") << finderPictures(12, { { video, 0, 6 } }) << video;
-    QTest::newRow("paused before it was steady") << finderPictures(12, { { video, 0, 3 } }) << QRect();
-    // The page scrolled: the video plays higher up from the 8th picture on.
+        << finderPictures(6, { { QRect(30, 4, 20, 40) } }) << QList { QRect(30, 4, 20, 40) };
+    QTest::newRow("paused once found") << finderPictures(12, { { video, 0, 6 } }) << QList { video };
+    QTest::newRow("paused before it was steady")
+        << finderPictures(12, { { video, 0, 3 } }) << QList<QRect> {};
+    // Another video plays higher up from the 8th picture on.
     QTest::newRow("moved once found")
-        << finderPictures(16, { { video, 0, 6 }, { video.translated(0, -8), 8 } }) << video.translated(0, -8);
-    QTest::newRow("moving for a moment after it was found")
-        << finderPictures(10, { { video }, { QRect(2, 40, 10, 8), 6, 7 } }) << video;
+        << finderPictures(16, { { video, 0, 6 }, { video.translated(0, -8), 8 } })
+        << QList { video, video.translated(0, -8) };
+    // A picture as large as the video loaded once: a single change is no video.
+    QTest::newRow("a picture loaded once") << finderPictures(10, { { video, 4, 5 } }) << QList<QRect> {};
+    // The page scrolled while the video plays: the whole page changed once, the video goes on
+    // playing higher up.
+    QTest::newRow("the page scrolled under a playing video") << finderPictures(
+        14, { { video, 0, 8 }, { QRect(0, 0, 80, 50), 7, 8 }, { video.translated(0, -8), 7 } })
+                                                             << QList { video, video.translated(0, -8) };
 }
 
 void VideoViewportFinderTest::findsTheVideo()
 {
     QFETCH(QList<QImage>, pictures);
-    QFETCH(QRect, video);
+    QFETCH(QList<QRect>, finds);
 
     VideoViewportFinder finder;
-    std::optional<QRect> found;
+    QList<QRect> found;
     for (const QImage &picture : std::as_const(pictures)) {
-        found = finder.add(picture);
+        const std::optional<QRect> place = finder.add(picture);
+        QCOMPARE(finder.found(), place);
+        if (place && (found.isEmpty() || found.constLast() != *place)) {
+            found.append(*place);
+        }
     }
-    QCOMPARE(found.value_or(QRect()), video);
-    QCOMPARE(finder.found(), found);
+    QCOMPARE(found, finds);
 }
 
 void VideoViewportFinderTest::startsAfreshForAnotherSize()
