@@ -78,13 +78,7 @@ private:
         }
     }
 
-    bool stillMatches()
-    {
-        const std::optional<CapturedWindow> now = m_grabber->describe();
-        const CapturedWindow &started = m_output.m_window;
-        return now && now->pid == started.pid && now->title == started.title && now->onScreen
-            && now->frame == started.frame;
-    }
+    bool stillMatches() { return VideoCaptureOutput::stillMatches(m_grabber->describe(), m_output.m_window); }
 
     void tick()
     {
@@ -184,6 +178,12 @@ void VideoCaptureOutput::setTicking(bool ticking)
     Pump *const pump = m_pump;
     QMetaObject::invokeMethod(
         m_pump, [pump, ticking] { pump->setTicking(ticking); }, Qt::QueuedConnection);
+}
+
+bool VideoCaptureOutput::stillMatches(const std::optional<CapturedWindow> &now, const CapturedWindow &started)
+{
+    return now && now->pid == started.pid && now->title == started.title && now->onScreen
+        && now->frame == started.frame;
 }
 
 QString VideoCaptureOutput::windowChangedMessage()

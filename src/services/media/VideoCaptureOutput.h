@@ -66,6 +66,10 @@ public:
     // How many times the beat woke the thread.
     quint64 wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
 
+    // Whether a window as described now is still the one a capture started on: same process,
+    // title and frame, and on screen.
+    static bool stillMatches(const std::optional<CapturedWindow> &now, const CapturedWindow &started);
+
     // The messages of a failed capture.
     static QString windowChangedMessage();
     static QString unreadableMessage();

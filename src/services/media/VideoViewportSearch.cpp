@@ -48,14 +48,6 @@ private:
         }
     }
 
-    bool stillMatches()
-    {
-        const std::optional<CapturedWindow> now = m_grabber->describe();
-        const CapturedWindow &started = m_search.m_window;
-        return now && now->pid == started.pid && now->title == started.title && now->onScreen
-            && now->frame == started.frame;
-    }
-
     void tick()
     {
         m_search.m_wakeUps.fetch_add(1, std::memory_order_relaxed);
@@ -63,7 +55,7 @@ private:
             fail(VideoCaptureOutput::unreadableMessage());
             return;
         }
-        if (!stillMatches()) {
+        if (!VideoCaptureOutput::stillMatches(m_grabber->describe(), m_search.m_window)) {
             fail(VideoCaptureOutput::windowChangedMessage());
             return;
         }

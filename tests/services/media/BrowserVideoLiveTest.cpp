@@ -5,6 +5,7 @@
 #include "platform/x11/X11WindowCapture.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/VideoCaptureOutput.h"
+#include "services/media/VideoViewportSearch.h"
 #include "support/ManualClock.h"
 #include "support/XServer.h"
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void readsOnlyWhileViewed();
     void findsThePlayingVideo();
     void showsTheWholeFullScreenWindow();
+    void movedWhileLookingSaysSo();
 
 private:
     // Starts the preview on the window with a viewer; false when no picture came.
@@ -347,6 +349,29 @@ void BrowserVideoLiveTest::showsTheWholeFullScreenWindow()
     for (const auto &point : points) {
         QCOMPARE(liveLit(picture.pixel(point.at)), QString::fromLatin1(point.lit));
     }
+}
+
+void BrowserVideoLiveTest::movedWhileLookingSaysSo()
+{
+    PlaybackSnapshot snapshot = reading();
+    snapshot.videoViewport.reset();
+    m_preview->enable();
+    m_preview->addViewer();
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QVERIFY(m_preview->search());
+    const uint32_t moved[] = { uint32_t(m_shown.frame.x() + 1), uint32_t(m_shown.frame.y()) };
+    xcb_configure_window(m_connection->connection(), m_shown.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         moved);
+    m_connection->flush();
+
+    QTRY_COMPARE(m_preview->error(), VideoCaptureOutput::windowChangedMessage());
+    QVERIFY(!m_preview->search());
+    QVERIFY(!m_preview->output());
+    QVERIFY(m_preview->isEnabled());
+    // The next reading looks again, in the window where it is now.
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QVERIFY(m_preview->search());
+    QCOMPARE(m_preview->search()->window().frame.topLeft(), m_shown.frame.topLeft() + QPoint(1, 0));
 }
 
 QTEST_GUILESS_MAIN(BrowserVideoLiveTest)
