@@ -1,11 +1,10 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "services/handover/DockPreferences.h"
+#include "support/TemporaryHome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,13 +27,12 @@ class ApplicationTest : public QObject
 
     QTemporaryDir m_home;
 
+    QProcessEnvironment m_environment;
+
+    // The program runs on the test's X server, not offscreen.
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+        QProcessEnvironment env = m_environment;
         env.remove("QT_QPA_PLATFORM");
         return env;
     }
@@ -133,23 +131,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
-        QDir(m_home.path()).mkpath("run");
-        QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The desktop services the bus starts for the program (the calendar service) live in the
         // temporary home too.
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage update
-            = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                             "org.freedesktop.DBus", "UpdateActivationEnvironment");
-        QMap<QString, QString> variables;
-        const QProcessEnvironment env = environment();
-        for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
-            variables.insert(name, env.value(name));
-        }
-        variables.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
-        update << QVariant::fromValue(variables);
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(update);
-        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+        m_environment = temporaryHomeEnvironment(m_home.path());
+        QVERIFY(!m_environment.isEmpty());
     }
 
     void oneCopyRunsAndTerminationSaves()
