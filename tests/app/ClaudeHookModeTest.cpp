@@ -127,6 +127,31 @@ private Q_SLOTS:
                  QString::fromLatin1(QCryptographicHash::hash("s", QCryptographicHash::Sha256).toHex()));
     }
 
+    // A long tool name is cut by user-perceived characters, the character breaks loaded only
+    // then, in the launcher's own process.
+    void hookCutsALongToolName()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        // "é" written as e and a combining accent is one character of two code units.
+        const QString accented = u"e\u0301"_s;
+        const QByteArray event = QJsonDocument(QJsonObject { { u"session_id"_s, u"s"_s },
+                                                             { u"hook_event_name"_s, u"PreToolUse"_s },
+                                                             { u"tool_name"_s, accented.repeated(150) } })
+                                     .toJson(QJsonDocument::Compact);
+        QByteArray output;
+        QCOMPARE(
+            hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder }, event, &output),
+            0);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(folder + u'/' + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<ClaudeActivityRecord> record = ClaudeActivityRecord::decoded(file.readAll());
+        QVERIFY(record);
+        QCOMPARE(record->tool, accented.repeated(100));
+    }
+
     // Without its program library the launcher says so and fails, yet still runs the hook.
     void launcherWithoutTheProgramRefuses_data()
     {
