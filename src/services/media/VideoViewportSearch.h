@@ -2,11 +2,11 @@
 
 #include "platform/WindowCapture.h"
 #include "services/media/VideoViewport.h"
+#include "services/media/VideoViewportFinder.h"
+#include "services/media/WindowReadingThread.h"
 
 #include <QRect>
 #include <QString>
-#include <QThread>
-#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -29,9 +29,6 @@ public:
     using Failed = std::function<void(const QString &message)>;
 
     VideoViewportSearch(CapturedWindow window, const WindowCapture &capture, Found found, Failed failed);
-    // Stops the thread, waiting for a picture being read.
-    ~VideoViewportSearch();
-
     VideoViewportSearch(const VideoViewportSearch &) = delete;
     VideoViewportSearch &operator=(const VideoViewportSearch &) = delete;
 
@@ -40,16 +37,20 @@ public:
     // Starts or stops the beat; without it the thread sleeps.
     void setTicking(bool ticking);
     // How many times the beat woke the thread.
-    quint64 wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
+    quint64 wakeUps() const { return m_thread.wakeUps(); }
 
     // The size the window is read at.
     static QSize pictureSize(const QSize &frame);
 
 private:
-    class Pump;
+    // On the search's thread: one look at the window; false once the search failed.
+    bool look(WindowGrabber *grabber);
 
     CapturedWindow m_window;
-    std::atomic<quint64> m_wakeUps { 0 };
-    QThread m_thread;
-    Pump *m_pump;
+    Found m_found;
+    Failed m_failed;
+    // Used on the search's thread only.
+    VideoViewportFinder m_finder;
+    // Last, so that it stops before anything its reading uses goes.
+    WindowReadingThread m_thread;
 };
