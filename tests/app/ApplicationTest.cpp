@@ -255,11 +255,14 @@ private Q_SLOTS:
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());
-        // A build of its own, which can be replaced while it runs.
+        // A build of its own, the launcher with the program library beside it, which can be
+        // replaced while it runs.
         const QString program = m_home.filePath("bin/halvorn");
+        const QString library = m_home.filePath("bin/libhalvorn-program.so");
         QVERIFY(QDir().mkpath(m_home.filePath("bin")));
         QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::copy(HALVORN_PROGRAM_LIBRARY, library));
 
         QProcess first;
         first.setProcessEnvironment(environment());
@@ -268,7 +271,11 @@ private Q_SLOTS:
         waitUntil([&] { return !identity().isEmpty(); });
         const QString firstFile = identity().value("inode").toString();
 
-        // An update puts a new file in its place.
+        // An update puts new files in their place.
+        QVERIFY(QFile::copy(HALVORN_PROGRAM_LIBRARY, library + ".new"));
+        QCOMPARE(
+            ::rename(QFile::encodeName(library + ".new").constData(), QFile::encodeName(library).constData()),
+            0);
         QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program + ".new"));
         QVERIFY(
             QFile::setPermissions(program + ".new", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
