@@ -1,16 +1,43 @@
 #include "app/ClaudeHookMode.h"
 
-#include "services/usage/ClaudeActivity.h"
+#include "model/ClaudeHookRecord.h"
 
-#include <QDateTime>
+#include <chrono>
+#include <string_view>
 #include <unistd.h>
+
+namespace {
+
+constexpr std::string_view claudeHookSwitch = "--claude-hook";
+
+// The index of the switch's first occurrence, or 0.
+int claudeHookSwitchIndex(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == claudeHookSwitch) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 namespace ClaudeHookMode {
 
-int run(const CommandLine &commandLine)
+bool requested(int argc, char *argv[])
 {
-    if (const std::optional<QString> folder = commandLine.value(QStringLiteral("--claude-hook"))) {
-        ClaudeActivity::writeEvent(STDIN_FILENO, *folder, QDateTime::currentDateTimeUtc());
+    return claudeHookSwitchIndex(argc, argv) > 0;
+}
+
+int run(int argc, char *argv[])
+{
+    const int index = claudeHookSwitchIndex(argc, argv);
+    // The folder is the argument after the switch; without one there is nowhere to write.
+    if (index > 0 && index + 1 < argc) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        ClaudeHookRecord::writeEvent(STDIN_FILENO, argv[index + 1],
+                                     std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
     return 0;
 }

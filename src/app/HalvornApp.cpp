@@ -44,8 +44,6 @@ void nameApplication()
 int runMode(LaunchMode mode, const CommandLine &commandLine)
 {
     switch (mode) {
-    case LaunchMode::claudeHook:
-        return ClaudeHookMode::run(commandLine);
     case LaunchMode::networkDiagnose:
         return notInThisBuild("--network-diagnose");
     case LaunchMode::diagnose:
@@ -63,6 +61,8 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
         return restoreDockAndExit(commandLine.value(QStringLiteral("--restore-dock-directory")),
                                   DataPaths::standard().configurationFolder(), preferences, out);
     }
+    // The hook is handled before any application object exists.
+    case LaunchMode::claudeHook:
     case LaunchMode::run:
         break;
     }
@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
     const LaunchMode mode = selectLaunchMode(commandLine);
     // The activity hook runs before any application object exists.
     if (mode == LaunchMode::claudeHook) {
-        return runMode(mode, commandLine);
+        return ClaudeHookMode::run(argc, argv);
     }
 
     switch (windowSystemOf(mode)) {

@@ -1,11 +1,10 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "services/handover/DockPreferences.h"
+#include "support/TemporaryHome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,13 +27,12 @@ class ApplicationTest : public QObject
 
     QTemporaryDir m_home;
 
+    QProcessEnvironment m_environment;
+
+    // The program runs on the test's X server, not offscreen.
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+        QProcessEnvironment env = m_environment;
         env.remove("QT_QPA_PLATFORM");
         return env;
     }
@@ -133,23 +131,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
-        QDir(m_home.path()).mkpath("run");
-        QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The desktop services the bus starts for the program (the calendar service) live in the
         // temporary home too.
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage update
-            = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                             "org.freedesktop.DBus", "UpdateActivationEnvironment");
-        QMap<QString, QString> variables;
-        const QProcessEnvironment env = environment();
-        for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
-            variables.insert(name, env.value(name));
-        }
-        variables.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
-        update << QVariant::fromValue(variables);
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(update);
-        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+        m_environment = temporaryHomeEnvironment(m_home.path());
+        QVERIFY(!m_environment.isEmpty());
     }
 
     void oneCopyRunsAndTerminationSaves()
@@ -270,11 +255,14 @@ private Q_SLOTS:
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());
-        // A build of its own, which can be replaced while it runs.
+        // A build of its own, the launcher with the program library beside it, which can be
+        // replaced while it runs.
         const QString program = m_home.filePath("bin/halvorn");
+        const QString library = m_home.filePath("bin/libhalvorn-program.so");
         QVERIFY(QDir().mkpath(m_home.filePath("bin")));
         QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::copy(HALVORN_PROGRAM_LIBRARY, library));
 
         QProcess first;
         first.setProcessEnvironment(environment());
@@ -283,7 +271,11 @@ private Q_SLOTS:
         waitUntil([&] { return !identity().isEmpty(); });
         const QString firstFile = identity().value("inode").toString();
 
-        // An update puts a new file in its place.
+        // An update puts new files in their place.
+        QVERIFY(QFile::copy(HALVORN_PROGRAM_LIBRARY, library + ".new"));
+        QCOMPARE(
+            ::rename(QFile::encodeName(library + ".new").constData(), QFile::encodeName(library).constData()),
+            0);
         QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program + ".new"));
         QVERIFY(
             QFile::setPermissions(program + ".new", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -32,12 +32,15 @@ mode_t hookModeMode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Runs `program` with `arguments`, `input` on its standard input; its exit code.
+// Runs `program` with `arguments`, `input` on its standard input; its exit code. `extra` is
+// added to the environment.
 int hookModeRun(const QString &program, const QStringList &arguments, const QByteArray &input,
-                QByteArray *output)
+                QByteArray *output, const QProcessEnvironment &extra = {})
 {
     QProcess process;
-    process.setProcessEnvironment(hookModeEnvironment());
+    QProcessEnvironment env = hookModeEnvironment();
+    env.insert(extra);
+    process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForStarted(30000)) {
         return -1;
@@ -97,6 +100,89 @@ private Q_SLOTS:
             hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s }, hookModeEvent, &output),
             0);
         QVERIFY(output.isEmpty());
+    }
+
+    // The launcher runs the hook without loading Qt, or anything beyond the C and C++ libraries,
+    // and the dock's reader reads the record it writes.
+    void hookLoadsNoQtAndItsRecordIsRead()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        QProcessEnvironment debug;
+        debug.insert(u"LD_DEBUG"_s, u"libs"_s);
+        QByteArray output;
+        QCOMPARE(hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder },
+                             R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba,
+                             &output, debug),
+                 0);
+        // The loader's own account of every library it maps.
+        QVERIFY2(output.contains("libc.so"), output.constData());
+        for (const char *unwanted : { "libQt6", "libicu", "libglib", "libhalvorn-program" }) {
+            QVERIFY2(!output.contains(unwanted), unwanted);
+        }
+        const RemoteValue value = ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc());
+        QCOMPARE(value.value, std::optional<QString>(u"Bash"_s));
+        QCOMPARE(value.rows.size(), 1);
+        QCOMPARE(value.rows.first().id,
+                 QString::fromLatin1(QCryptographicHash::hash("s", QCryptographicHash::Sha256).toHex()));
+    }
+
+    // A long tool name is cut by user-perceived characters, the character breaks loaded only
+    // then, in the launcher's own process.
+    void hookCutsALongToolName()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        // "é" written as e and a combining accent is one character of two code units.
+        const QString accented = u"e\u0301"_s;
+        const QByteArray event = QJsonDocument(QJsonObject { { u"session_id"_s, u"s"_s },
+                                                             { u"hook_event_name"_s, u"PreToolUse"_s },
+                                                             { u"tool_name"_s, accented.repeated(150) } })
+                                     .toJson(QJsonDocument::Compact);
+        QByteArray output;
+        QCOMPARE(
+            hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder }, event, &output),
+            0);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(folder + u'/' + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<ClaudeActivityRecord> record = ClaudeActivityRecord::decoded(file.readAll());
+        QVERIFY(record);
+        QCOMPARE(record->tool, accented.repeated(100));
+    }
+
+    // Without its program library the launcher says so and fails, yet still runs the hook.
+    void launcherWithoutTheProgramRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("library");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a library") << "not a library"_ba;
+    }
+    void launcherWithoutTheProgramRefuses()
+    {
+        QFETCH(QByteArray, library);
+        QTemporaryDir dir;
+        const QString launcher = dir.filePath(u"halvorn"_s);
+        QVERIFY(QFile::copy(QStringLiteral(HALVORN_EXECUTABLE), launcher));
+        if (!library.isEmpty()) {
+            QFile file(dir.filePath(u"libhalvorn-program.so"_s));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(library);
+        }
+        for (const QString &mode : { u"--write-fixture-config"_s, u"--restore-dock"_s }) {
+            QByteArray output;
+            const int status = hookModeRun(launcher, { mode, dir.filePath(u"fixture"_s) }, {}, &output);
+            QVERIFY2(status > 0, output.constData());
+            QVERIFY2(output.startsWith("Halvorn cannot start: its program library could not be loaded ("),
+                     output.constData());
+            QVERIFY2(output.contains("libhalvorn-program.so"), output.constData());
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"fixture"_s)));
+        const QString folder = dir.filePath(u"T"_s);
+        QByteArray output;
+        QCOMPARE(hookModeRun(launcher, { u"--claude-hook"_s, folder }, hookModeEvent, &output), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     void theInstalledCommandWritesARecord()

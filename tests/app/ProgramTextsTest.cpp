@@ -92,12 +92,17 @@ class ProgramTextsTest : public QObject
 private Q_SLOTS:
     void namesNoOtherPlatformsThings()
     {
-        QFile program(QStringLiteral(HALVORN_EXECUTABLE));
-        QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.errorString()));
-        const QByteArray rodata = section(program.readAll(), ".rodata");
-        QVERIFY(!rodata.isEmpty());
-        const QStringList utf8 = utf8Texts(rodata);
-        const QStringList utf16 = utf16Texts(rodata);
+        // The launcher's few words, and the program library's.
+        QStringList utf8;
+        QStringList utf16;
+        for (const char *path : { HALVORN_EXECUTABLE, HALVORN_PROGRAM_LIBRARY }) {
+            QFile program(QString::fromUtf8(path));
+            QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.errorString()));
+            const QByteArray rodata = section(program.readAll(), ".rodata");
+            QVERIFY(!rodata.isEmpty());
+            utf8 += utf8Texts(rodata);
+            utf16 += utf16Texts(rodata);
+        }
         // The reader finds the program's own words in both encodings: a catalog name written as
         // plain bytes and a button's title written as a Qt literal.
         QVERIFY(utf8.contains(QStringLiteral("Nearby Sharing")));

@@ -1,6 +1,7 @@
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/media/VoiceRecorder.h"
 #include "support/Files.h"
+#include "support/PrivatePulseServer.h"
 #include "support/TestStore.h"
 
 #include <QDBusConnection>
@@ -10,15 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
 #include <chrono>
-#include <signal.h>
-#include <sys/prctl.h>
 
 using namespace std::chrono_literals;
 
@@ -220,18 +217,11 @@ class AppStoreMediaTest : public QObject
     Q_OBJECT
 
     // A PulseAudio server of the test's own, with no microphone until one is plugged in.
-    QTemporaryDir m_pulseFolder;
-    QProcess m_pulse;
-    QString m_pactl;
+    PrivatePulseServer m_pulse;
+    bool m_pulseRuns = false;
     bool m_microphone = false;
 
-    bool pactl(const QStringList &arguments)
-    {
-        QProcess control;
-        control.start(m_pactl, arguments);
-        return control.waitForFinished() && control.exitStatus() == QProcess::NormalExit
-            && control.exitCode() == 0;
-    }
+    bool pactl(const QStringList &arguments) { return m_pulse.pactl(arguments); }
 
     void plugInMicrophone()
     {
@@ -254,45 +244,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under with-session-bus.sh");
-        const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
-        m_pactl = QStandardPaths::findExecutable("pactl");
-        if (pulseaudio.isEmpty() || m_pactl.isEmpty()) {
+        if (!m_pulse.available()) {
             return;
         }
-        const QString socket = m_pulseFolder.filePath("native");
-        const QString clientConfig = m_pulseFolder.filePath("client.conf");
-        QFile config(clientConfig);
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("autospawn = no\n");
-        config.close();
-        // Both this process and pactl reach the server through these.
-        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
-        qputenv("PULSE_CLIENTCONFIG", clientConfig.toLocal8Bit());
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PULSE_RUNTIME_PATH", m_pulseFolder.filePath("runtime"));
-        environment.insert("PULSE_STATE_PATH", m_pulseFolder.filePath("state"));
-        m_pulse.setProcessEnvironment(environment);
-        // Its complaints about running as root are of no interest, and it must not outlive a
-        // test that crashes.
-        m_pulse.setStandardOutputFile(QProcess::nullDevice());
-        m_pulse.setStandardErrorFile(QProcess::nullDevice());
-        m_pulse.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_pulse.start(pulseaudio,
-                      { "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--disable-shm=yes", "-L",
-                        "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                        "module-null-sink sink_name=speakers" });
-        QVERIFY(m_pulse.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(pactl({ "info" }), 15000);
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_pulse.state() != QProcess::NotRunning) {
-            m_pulse.terminate();
-            m_pulse.waitForFinished();
-        }
+        QVERIFY(m_pulse.start());
+        m_pulseRuns = true;
     }
 
     // -- Latest photo -----------------------------------------------------------------------
@@ -468,7 +424,7 @@ private Q_SLOTS:
 
     void withoutAMicrophoneNothingIsRecorded()
     {
-        if (m_pactl.isEmpty()) {
+        if (!m_pulseRuns) {
             QSKIP("PulseAudio is not installed");
         }
         QVERIFY(!m_microphone);
@@ -492,7 +448,7 @@ private Q_SLOTS:
 
     void aMemoIsMonoAacAt44100()
     {
-        if (m_pactl.isEmpty()) {
+        if (!m_pulseRuns) {
             QSKIP("PulseAudio is not installed");
         }
         plugInMicrophone();
@@ -520,7 +476,7 @@ private Q_SLOTS:
 
     void twoMemosInOneSecondGetTheirOwnFiles()
     {
-        if (m_pactl.isEmpty()) {
+        if (!m_pulseRuns) {
             QSKIP("PulseAudio is not installed");
         }
         plugInMicrophone();
@@ -541,7 +497,7 @@ private Q_SLOTS:
 
     void shutdownFinishesTheMemoAndSaves()
     {
-        if (m_pactl.isEmpty()) {
+        if (!m_pulseRuns) {
             QSKIP("PulseAudio is not installed");
         }
         plugInMicrophone();

@@ -1,15 +1,13 @@
 #include "services/usage/ClaudeActivity.h"
 
 #include "model/AtomicFile.h"
+#include "model/ClaudeHookRecord.h"
 #include "model/FileDescriptor.h"
 #include "services/connection/ProviderData.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,27 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in Unix seconds: record times count from there.
-constexpr qint64 claudeActivityEpoch = 978'307'200;
-constexpr int claudeActivityToolLength = 100;
-constexpr qsizetype claudeActivityChunk = 8'192;
-
 QString claudeActivitySystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The first `count` user-perceived characters.
-QString claudeActivityCut(const QString &text, int count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (graphemes.toNextBoundary() != -1) {
-        if (++seen == count) {
-            return text.left(graphemes.position());
-        }
-    }
-    return text;
 }
 
 // The whole of a small regular file that is not a link, or nothing.
@@ -95,14 +75,8 @@ bool claudeActivityIsActive(const ClaudeActivityRecord &record, const QDateTime 
 
 QByteArray ClaudeActivityRecord::encoded() const
 {
-    const double seconds = static_cast<double>(time.toMSecsSinceEpoch()) / 1000.0 - claudeActivityEpoch;
-    const QJsonObject object {
-        { u"session"_s, session },
-        { u"state"_s, state },
-        { u"tool"_s, tool },
-        { u"time"_s, seconds },
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return QByteArray::fromStdString(ClaudeHookRecord::encoded(
+        session.toStdU16String(), state.toStdU16String(), tool.toStdU16String(), time.toMSecsSinceEpoch()));
 }
 
 std::optional<ClaudeActivityRecord> ClaudeActivityRecord::decoded(const QByteArray &bytes)
@@ -119,7 +93,7 @@ std::optional<ClaudeActivityRecord> ClaudeActivityRecord::decoded(const QByteArr
     if (!session.isString() || !state.isString() || !tool.isString() || !time.isDouble()) {
         return std::nullopt;
     }
-    const double unixMilliseconds = (time.toDouble() + claudeActivityEpoch) * 1000.0;
+    const double unixMilliseconds = (time.toDouble() + double(ClaudeHookRecord::epochSeconds)) * 1000.0;
     // Beyond the years a date can hold: not a record this program wrote.
     if (!std::isfinite(unixMilliseconds) || std::abs(unixMilliseconds) > 1e17) {
         return std::nullopt;
@@ -132,80 +106,33 @@ namespace ClaudeActivity {
 
 const QMap<QString, QString> &states()
 {
-    static const QMap<QString, QString> table {
-        { u"SessionStart"_s, u"idle"_s },
-        { u"UserPromptSubmit"_s, u"thinking"_s },
-        { u"PreToolUse"_s, u"tool"_s },
-        { u"PostToolUse"_s, u"thinking"_s },
-        { u"PostToolUseFailure"_s, u"thinking"_s },
-        { u"PermissionRequest"_s, u"permission"_s },
-        { u"Stop"_s, u"idle"_s },
-        { u"StopFailure"_s, u"idle"_s },
-        { u"SessionEnd"_s, u"ended"_s },
-    };
+    static const QMap<QString, QString> table = [] {
+        QMap<QString, QString> made;
+        for (const auto &[event, state] : ClaudeHookRecord::states) {
+            made.insert(QString::fromLatin1(event), QString::fromLatin1(state));
+        }
+        return made;
+    }();
     return table;
 }
 
 ClaudeActivityRecord record(const QJsonValue &event, const QDateTime &now)
 {
-    const auto unsupported = [] { return DomainError::invalid(u"Unsupported Claude activity event."_s); };
-    if (!event.isObject()) {
-        throw unsupported();
+    // The hook's own reading of the event, so that both make the same record.
+    const std::optional<ClaudeHookRecord::Record> made = event.isObject()
+        ? ClaudeHookRecord::fromEvent(
+            QJsonDocument(event.toObject()).toJson(QJsonDocument::Compact).toStdString())
+        : std::nullopt;
+    if (!made) {
+        throw DomainError::invalid(u"Unsupported Claude activity event."_s);
     }
-    const QJsonObject object = event.toObject();
-    const QJsonValue session = object.value("session_id"_L1);
-    const QJsonValue name = object.value("hook_event_name"_L1);
-    if (!session.isString() || session.toString().isEmpty() || !name.isString()) {
-        throw unsupported();
-    }
-    const auto state = states().constFind(name.toString());
-    if (state == states().cend()) {
-        throw unsupported();
-    }
-    const QJsonValue tool = object.value("tool_name"_L1);
-    return ClaudeActivityRecord {
-        QString::fromLatin1(
-            QCryptographicHash::hash(session.toString().toUtf8(), QCryptographicHash::Sha256).toHex()),
-        *state,
-        tool.isString() ? claudeActivityCut(tool.toString(), claudeActivityToolLength) : QString(),
-        now,
-    };
+    return ClaudeActivityRecord { QString::fromStdString(made->session), QString::fromLatin1(made->state),
+                                  QString::fromStdU16String(made->tool), now };
 }
 
 void writeEvent(int input, const QString &folder, const QDateTime &now)
 {
-    QByteArray buffer;
-    QByteArray chunk(claudeActivityChunk, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(input, chunk.data(), static_cast<size_t>(chunk.size()));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return;
-        }
-        if (got == 0) {
-            break;
-        }
-        buffer.append(chunk.constData(), got);
-        if (buffer.size() > largestEvent) {
-            return;
-        }
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(buffer, &error);
-    if (error.error != QJsonParseError::NoError) {
-        return;
-    }
-    try {
-        const ClaudeActivityRecord made
-            = record(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), now);
-        AtomicFile::makeFolders(folder, 0700);
-        // The writer creates the file 0600 before a byte of it is written.
-        AtomicFile::write(QDir(folder).filePath(made.session + ".json"_L1), made.encoded());
-    } catch (const std::exception &) {
-        // Nobody hears from the hook: Claude Code runs it without waiting.
-    }
+    ClaudeHookRecord::writeEvent(input, QFile::encodeName(folder).constData(), now.toMSecsSinceEpoch());
 }
 
 RemoteValue read(const QString &folder, const QDateTime &now)

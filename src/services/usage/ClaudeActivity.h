@@ -21,7 +21,8 @@ struct ClaudeActivityRecord
 
     bool operator==(const ClaudeActivityRecord &) const = default;
 
-    // Compact JSON with exactly the four members; `time` in seconds since 2001-01-01 UTC.
+    // Compact JSON with exactly the four members; `time` in seconds since 2001-01-01 UTC. The
+    // hook's writer makes the same bytes (ClaudeHookRecord::encoded).
     QByteArray encoded() const;
     // All four members with exactly their JSON types; further members are ignored.
     static std::optional<ClaudeActivityRecord> decoded(const QByteArray &bytes);
@@ -38,8 +39,6 @@ inline constexpr qint64 ageWindowSeconds = 86'400;
 inline constexpr int mostRecords = 1'000;
 inline constexpr qint64 recentSeconds = 3'600;
 inline constexpr int rowsShown = 12;
-// The hook mode reads no more of standard input than this.
-inline constexpr qint64 largestEvent = 2'000'000;
 
 // The state each hook event puts a session in; its names are the events the hooks listen to.
 const QMap<QString, QString> &states();
@@ -47,9 +46,9 @@ const QMap<QString, QString> &states();
 // The record of one hook event stamped with `now`. Throws "Unsupported Claude activity event.".
 ClaudeActivityRecord record(const QJsonValue &event, const QDateTime &now);
 
-// The hook mode: reads one event from `input` (at most largestEvent bytes) and writes its
-// record into `folder`, created 0700 when missing. Every failure leaves the folder as it was
-// and is dropped without a word: Claude Code must never wait on or hear from the hook.
+// The hook mode's writer (ClaudeHookRecord::writeEvent): reads one event from `input` and writes
+// its record into `folder`, created 0700 when missing. Every failure leaves the folder as it
+// was and is dropped without a word: Claude Code must never wait on or hear from the hook.
 void writeEvent(int input, const QString &folder, const QDateTime &now);
 
 // What a Claude activity widget shows from the records in `folder`. Reads no link and no file

@@ -1,16 +1,13 @@
 #include "platform/media/VoicePlayback.h"
 
 #include "support/Files.h"
+#include "support/PrivatePulseServer.h"
 
 #include <QDataStream>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -43,48 +40,23 @@ class VoicePlaybackTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_pulseFolder;
+    PrivatePulseServer m_pulse;
     QTemporaryDir m_memos;
-    QProcess m_pulse;
-    QString m_pactl;
 
     // The playback streams the server holds now.
     int streams()
     {
-        QProcess control;
-        control.start(m_pactl, { "list", "short", "sink-inputs" });
-        if (!control.waitForFinished()) {
-            return -1;
-        }
-        return int(control.readAllStandardOutput().count('\n'));
+        const std::optional<QByteArray> inputs = m_pulse.pactlOutput({ "list", "short", "sink-inputs" });
+        return inputs ? int(inputs->count('\n')) : -1;
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
-        m_pactl = QStandardPaths::findExecutable("pactl");
-        if (pulseaudio.isEmpty() || m_pactl.isEmpty()) {
+        if (!m_pulse.available()) {
             QSKIP("needs pulseaudio and pactl");
         }
-        const QString socket = m_pulseFolder.filePath("native");
-        const QString clientConfig = m_pulseFolder.filePath("client.conf");
-        QVERIFY(writeFile(clientConfig, "autospawn = no\n"));
-        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
-        qputenv("PULSE_CLIENTCONFIG", clientConfig.toLocal8Bit());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PULSE_RUNTIME_PATH", m_pulseFolder.filePath("runtime"));
-        environment.insert("PULSE_STATE_PATH", m_pulseFolder.filePath("state"));
-        m_pulse.setProcessEnvironment(environment);
-        m_pulse.setStandardOutputFile(QProcess::nullDevice());
-        m_pulse.setStandardErrorFile(QProcess::nullDevice());
-        m_pulse.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_pulse.start(pulseaudio,
-                      { "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--disable-shm=yes", "-L",
-                        "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                        "module-null-sink sink_name=speakers" });
-        QVERIFY(m_pulse.waitForStarted());
+        QVERIFY(m_pulse.start());
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 15000);
 
         QVERIFY(writeFile(m_memos.filePath("A.wav"), wave(4)));
@@ -95,14 +67,6 @@ private Q_SLOTS:
             noise[i] = char((i * 7919) % 251);
         }
         QVERIFY(writeFile(m_memos.filePath("corrupt.m4a"), noise));
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_pulse.state() != QProcess::NotRunning) {
-            m_pulse.terminate();
-            m_pulse.waitForFinished();
-        }
     }
 
     void playsOneMemoAtATime()

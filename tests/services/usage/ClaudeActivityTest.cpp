@@ -1,14 +1,17 @@
 #include "services/usage/ClaudeActivity.h"
 
+#include "model/ClaudeHookRecord.h"
 #include "model/DomainError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,40 @@ void claudeTestHook(const QByteArray &input, const QString &folder)
 QStringList claudeTestFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+// The record Qt's own JSON, hash and character breaks make of an event, or none: what the hook's
+// plain writer must agree with.
+std::optional<ClaudeActivityRecord> claudeTestQtRecord(const QByteArray &event)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(event, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    const QJsonValue session = object.value("session_id"_L1);
+    const QJsonValue name = object.value("hook_event_name"_L1);
+    if (!session.isString() || session.toString().isEmpty() || !name.isString()
+        || !ClaudeActivity::states().contains(name.toString())) {
+        return std::nullopt;
+    }
+    QString tool = object.value("tool_name"_L1).toString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, tool);
+    for (int seen = 0; graphemes.toNextBoundary() != -1;) {
+        if (++seen == 100) {
+            tool.truncate(graphemes.position());
+            break;
+        }
+    }
+    return ClaudeActivityRecord { claudeTestSession(session.toString().toUtf8()),
+                                  ClaudeActivity::states().value(name.toString()), tool, claudeTestNow };
+}
+
+QByteArray claudeTestEvent(const QByteArray &session,
+                           const QByteArray &rest = R"("hook_event_name":"Stop")"_ba)
+{
+    return "{\"session_id\":\"" + session + "\"," + rest + '}';
 }
 
 } // namespace
@@ -146,6 +183,164 @@ private Q_SLOTS:
         QCOMPARE(object.keys().size(), 4);
         // Seconds since 2001, negative before it.
         QCOMPARE(object.value("time"_L1).toDouble(), -0.5);
+        QCOMPARE(ClaudeActivityRecord::decoded(bytes), record);
+    }
+
+    // The hook reads events with a JSON reader of its own: it must take and refuse what Qt's does,
+    // and make the same record of what it takes.
+    void hookReadsEventsAsQtDoes_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        const QByteArray stop = R"("hook_event_name":"Stop")"_ba;
+        QTest::newRow("tool use")
+            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba;
+        QTest::newRow("spaces around")
+            << " \t\r\n{ \"session_id\" : \"s\" , \"hook_event_name\" : \"Stop\" } \n"_ba;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + claudeTestEvent("s"));
+        QTest::newRow("garbage after") << QByteArray(claudeTestEvent("s") + 'x');
+        QTest::newRow("two objects") << QByteArray(claudeTestEvent("s") + claudeTestEvent("t"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("white space only") << " \n"_ba;
+        QTest::newRow("top-level string") << R"("s")"_ba;
+        QTest::newRow("top-level array") << QByteArray("[" + claudeTestEvent("s") + "]");
+        QTest::newRow("unterminated") << R"({"session_id":"s","hook_event_name":"Stop")"_ba;
+        QTest::newRow("trailing comma") << R"({"session_id":"s","hook_event_name":"Stop",})"_ba;
+        QTest::newRow("leading comma") << R"({,"session_id":"s","hook_event_name":"Stop"})"_ba;
+        QTest::newRow("missing colon") << R"({"session_id" "s","hook_event_name":"Stop"})"_ba;
+        QTest::newRow("single quotes") << R"({'session_id':'s','hook_event_name':'Stop'})"_ba;
+        QTest::newRow("later duplicate wins")
+            << R"({"session_id":"a","session_id":"b","hook_event_name":"Stop"})"_ba;
+        QTest::newRow("duplicate not a string")
+            << R"({"session_id":"a","session_id":1,"hook_event_name":"Stop"})"_ba;
+        QTest::newRow("escaped member name") << R"({"\u0073ession_id":"s","hook_event_name":"Stop"})"_ba;
+        QTest::newRow("nested session ignored")
+            << R"({"inner":{"session_id":"s"},"hook_event_name":"Stop"})"_ba;
+        QTest::newRow("escapes") << claudeTestEvent(R"(a\"b\\c\/d\b\f\n\r\t\u00e9\u00E9)");
+        QTest::newRow("surrogate pair escape") << claudeTestEvent(R"(\ud83d\ude00)");
+        QTest::newRow("lone surrogate escape") << claudeTestEvent(R"(x\ud800y)");
+        QTest::newRow("unknown escape") << claudeTestEvent(R"(\x41\q)");
+        QTest::newRow("escaped Latin-1 byte") << claudeTestEvent("\\\xe9");
+        QTest::newRow("escaped UTF-8 lead") << claudeTestEvent("\\\xc3\xa9");
+        QTest::newRow("escape at the end") << QByteArray("{\"session_id\":\"\\");
+        QTest::newRow("short unicode escape") << claudeTestEvent(R"(\u00e)");
+        QTest::newRow("signed unicode escape") << claudeTestEvent(R"(\u+0e9)");
+        QTest::newRow("raw tab") << claudeTestEvent("a\tb");
+        QTest::newRow("raw UTF-8") << claudeTestEvent("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+        QTest::newRow("bad continuation") << claudeTestEvent("\xc3\x28");
+        QTest::newRow("overlong slash") << claudeTestEvent("\xc0\xaf");
+        QTest::newRow("encoded surrogate") << claudeTestEvent("\xed\xa0\x80");
+        QTest::newRow("beyond U+10FFFF") << claudeTestEvent("\xf4\x90\x80\x80");
+        QTest::newRow("cut sequence") << claudeTestEvent("\xe2\x82");
+        for (const int length : { 55, 56, 63, 64, 119, 500 }) {
+            QTest::addRow("session of %d bytes", length) << claudeTestEvent(QByteArray(length, 'q'));
+        }
+        QTest::newRow("empty session") << claudeTestEvent("");
+        QTest::newRow("event in other case") << R"({"session_id":"s","hook_event_name":"stop"})"_ba;
+        QTest::newRow("unknown event") << R"({"session_id":"s","hook_event_name":"Notification"})"_ba;
+        QTest::newRow("tool not a string") << claudeTestEvent("s", stop + R"(,"tool_name":["Bash"])");
+        QTest::newRow("tool null") << claudeTestEvent("s", stop + R"(,"tool_name":null)");
+        for (const char *number : { "0", "-0", "12", "-1.5e+3", "1E2", "1.", ".5", "1e400", "1e-400", "01",
+                                    "-", "1e", "+1", "0x10", "Infinity", "NaN" }) {
+            QTest::addRow("number %s", number) << claudeTestEvent("s", stop + R"(,"n":)" + number);
+        }
+        for (const char *literal : { "true", "false", "null", "tru", "nul", "True" }) {
+            QTest::addRow("literal %s", literal) << claudeTestEvent("s", stop + R"(,"l":)" + literal);
+        }
+        QTest::newRow("nested values")
+            << claudeTestEvent("s", stop + R"(,"a":[1,{"b":[true,null,"c"]},[]],"o":{})");
+        QTest::newRow("array trailing comma") << claudeTestEvent("s", stop + R"(,"a":[1,])");
+        const auto nested = [&stop](int depth) {
+            return claudeTestEvent("s", stop + R"(,"a":)" + QByteArray(depth, '[') + QByteArray(depth, ']'));
+        };
+        // The outer object counts: 1,024 containers in all is the deepest taken.
+        QTest::newRow("1,024 deep") << nested(1023);
+        QTest::newRow("1,025 deep") << nested(1024);
+        QTest::newRow("very deep") << QByteArray(100'000, '[');
+    }
+    void hookReadsEventsAsQtDoes()
+    {
+        QFETCH(QByteArray, event);
+        const std::optional<ClaudeActivityRecord> expected = claudeTestQtRecord(event);
+        const std::optional<ClaudeHookRecord::Record> made = ClaudeHookRecord::fromEvent(event.toStdString());
+        QCOMPARE(made.has_value(), expected.has_value());
+        if (made) {
+            QCOMPARE(QString::fromStdString(made->session), expected->session);
+            QCOMPARE(QString::fromLatin1(made->state), expected->state);
+            QCOMPARE(QString::fromStdU16String(made->tool), expected->tool);
+        }
+    }
+
+    void hookCutsToolNamesAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("letters, 100") << u"a"_s << 100;
+        QTest::newRow("letters, 101") << u"a"_s << 101;
+        QTest::newRow("combining accents") << u"e\u0301\u0308"_s << 150;
+        QTest::newRow("emoji") << u"\U0001F600"_s << 150;
+        QTest::newRow("family") << u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s << 150;
+        QTest::newRow("flags") << u"\U0001F1E9\U0001F1EA"_s << 150;
+        QTest::newRow("skin tone") << u"\U0001F44D\U0001F3FD"_s << 150;
+        QTest::newRow("hangul jamo") << u"\u1100\u1161\u11A8"_s << 150;
+        QTest::newRow("line ends") << u"\r\n"_s << 150;
+        QTest::newRow("devanagari") << u"\u0915\u093F"_s << 150;
+        QTest::newRow("lone surrogates") << u"\xD800"_s << 150;
+    }
+    void hookCutsToolNamesAsQtDoes()
+    {
+        QFETCH(QString, character);
+        QFETCH(int, repeats);
+        const QString tool = character.repeated(repeats);
+        const QByteArray event = QJsonDocument(QJsonObject { { u"session_id"_s, u"s"_s },
+                                                             { u"hook_event_name"_s, u"PreToolUse"_s },
+                                                             { u"tool_name"_s, tool } })
+                                     .toJson(QJsonDocument::Compact);
+        const std::optional<ClaudeActivityRecord> expected = claudeTestQtRecord(event);
+        QVERIFY(expected);
+        const std::optional<ClaudeHookRecord::Record> made = ClaudeHookRecord::fromEvent(event.toStdString());
+        QVERIFY(made);
+        QCOMPARE(QString::fromStdU16String(made->tool), expected->tool);
+    }
+
+    // The hook writes records with a JSON writer of its own: its bytes must be those Qt's writer
+    // made, which the reader reads back to the same record.
+    void hookWritesRecordsAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QDateTime>("time");
+        const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("whole seconds") << u"Bash"_s << claudeTestNow;
+        QTest::newRow("half a second before 2001") << u"Edit"_s << epoch.addMSecs(-500);
+        QTest::newRow("2001 itself") << QString() << epoch;
+        QTest::newRow("a millisecond after") << QString() << epoch.addMSecs(1);
+        QTest::newRow("a tenth before") << QString() << epoch.addMSecs(-100);
+        QTest::newRow("100,000 s") << QString() << epoch.addSecs(100'000);
+        QTest::newRow("120,000 s") << QString() << epoch.addSecs(120'000);
+        QTest::newRow("-1,000,000 s") << QString() << epoch.addSecs(-1'000'000);
+        QTest::newRow("milliseconds") << QString() << claudeTestNow.addMSecs(123);
+        QTest::newRow("1970") << QString() << QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+        QTest::newRow("year 9999") << QString()
+                                   << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("year 200000") << QString() << QDateTime(QDate(200000, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("year 200000 and a half")
+            << QString() << QDateTime(QDate(200000, 1, 1), QTime(0, 0, 0, 500), Qt::UTC);
+        QTest::newRow("escapes") << u"q\"b\\s/\b\f\n\r\t\u0001\u001f\u007f"_s << claudeTestNow;
+        QTest::newRow("non-ASCII") << u"\u00e9\u20ac\u2028\U0001F600"_s << claudeTestNow;
+        QTest::newRow("lone surrogates") << u"a\xD800b\xDC00"_s << claudeTestNow;
+    }
+    void hookWritesRecordsAsQtDoes()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QDateTime, time);
+        const ClaudeActivityRecord record { claudeTestSession("s"), u"tool"_s, tool, time };
+        const QJsonObject object {
+            { u"session"_s, record.session },
+            { u"state"_s, record.state },
+            { u"tool"_s, record.tool },
+            { u"time"_s, double(time.toMSecsSinceEpoch()) / 1000.0 - 978'307'200 },
+        };
+        const QByteArray bytes = record.encoded();
+        QCOMPARE(bytes, QJsonDocument(object).toJson(QJsonDocument::Compact));
         QCOMPARE(ClaudeActivityRecord::decoded(bytes), record);
     }
 

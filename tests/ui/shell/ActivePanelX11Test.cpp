@@ -1,6 +1,7 @@
 #include "model/DockConfiguration.h"
 #include "model/Persistence.h"
 #include "support/RecordingOpener.h"
+#include "support/RunningDock.h"
 #include "support/TemporaryHome.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
@@ -15,14 +16,11 @@
 #include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -199,15 +197,8 @@ private Q_SLOTS:
 
         const QRect screen = QApplication::primaryScreen()->geometry();
         pointAt(screen.center());
-        QProcess halvorn;
-        halvorn.setProcessEnvironment(env);
-        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        halvorn.start(QStringLiteral(HALVORN_EXECUTABLE), {});
-        QVERIFY(halvorn.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            ::kill(pid_t(halvorn.processId()), SIGTERM);
-            halvorn.waitForFinished(20000);
-        });
+        RunningDock halvorn(env);
+        QVERIFY(halvorn.started());
 
         // At the bottom edge the dock slides in.
         QTRY_VERIFY_WITH_TIMEOUT(
