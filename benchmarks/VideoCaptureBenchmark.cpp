@@ -1,7 +1,8 @@
 // What the live browser video costs: a 1280 × 720 window whose whole area is the video, captured
 // at the preview's 15 pictures a second and shown at 640 × 360, and the reading of one picture of
-// the window. Needs an X server with a window manager, e.g. through xvfb-run -a -s "-screen 0
-// 1600x900x24" tests/support/with-openbox.sh build/benchmarks/video_capture_benchmark
+// the window; and the search for the video in a window whose page does not say where it plays,
+// twice a second at 1/8 of the window's size. Needs an X server with a window manager, e.g. through xvfb-run
+// -a -s "-screen 0 1600x900x24" tests/support/with-openbox.sh build/benchmarks/video_capture_benchmark
 
 #include "platform/Clock.h"
 #include "platform/x11/X11Connection.h"
@@ -9,11 +10,14 @@
 #include "platform/x11/X11WindowCapture.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/VideoCaptureOutput.h"
+#include "services/media/VideoViewportFinder.h"
+#include "services/media/VideoViewportSearch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -89,6 +93,21 @@ public:
         xcb_free_gc(c, gc);
         m_x.flush();
     }
+
+    // A video playing in the middle of the page: its area takes the next colour.
+    void paintVideo(int frame)
+    {
+        xcb_connection_t *const c = m_x.connection();
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, m_window, 0, nullptr);
+        const uint32_t colour = 0x3050a0u + 0x201008u * uint32_t(frame % 7);
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
+        xcb_poly_fill_rectangle(c, m_window, gc, 1, &benchVideoArea);
+        xcb_free_gc(c, gc);
+        m_x.flush();
+    }
+
+    static constexpr xcb_rectangle_t benchVideoArea { 160, 90, 960, 540 };
 
 private:
     X11Connection &m_x;
@@ -199,10 +218,85 @@ void readOnePicture(benchmark::State &state)
     }
 }
 
+// The search alone, as it runs until the video is found and then beside the capture: a window
+// read at 160 × 90 twice a second and the pictures compared.
+void searchForTheVideo(benchmark::State &state)
+{
+    X11Connection x;
+    X11WindowCapture capture(x);
+    if (!x.isConnected() || !x.ewmh()) {
+        state.SkipWithError("no X server with a window manager");
+        return;
+    }
+    BenchWindow window(x);
+    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
+    if (!shown) {
+        state.SkipWithError("the window manager did not show the window");
+        return;
+    }
+    window.paint();
+    int frame = 0;
+    QTimer playing;
+    QObject::connect(&playing, &QTimer::timeout, &playing, [&] { window.paintVideo(++frame); });
+    playing.start(100ms);
+
+    std::atomic<int> found { 0 };
+    VideoViewportSearch search(
+        *shown, capture, [&](const VideoViewport &) { found.fetch_add(1); }, [](const QString &) {});
+    search.setTicking(true);
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        benchWait(10s);
+        wall = double(timer.nsecsElapsed()) / 1e9;
+        cpu = processSeconds() - cpuBefore;
+    }
+    if (found.load() == 0) {
+        state.SkipWithError("the video was not found");
+        return;
+    }
+    state.counters["pictures_per_second"] = double(search.wakeUps()) / wall;
+    state.counters["cpu_percent_of_one_core"] = 100 * cpu / wall;
+}
+
+// One look of the search: the window checked, read at 1/8 of its size and compared.
+void lookOnce(benchmark::State &state)
+{
+    X11Connection x;
+    X11WindowCapture capture(x);
+    if (!x.isConnected() || !x.ewmh()) {
+        state.SkipWithError("no X server with a window manager");
+        return;
+    }
+    BenchWindow window(x);
+    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
+    if (!shown) {
+        state.SkipWithError("the window manager did not show the window");
+        return;
+    }
+    window.paint();
+    const std::unique_ptr<WindowGrabber> grabber = capture.grabber(shown->id);
+    VideoViewportFinder finder;
+    const QSize small = VideoViewportSearch::pictureSize(shown->frame.size());
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.paintVideo(++frame);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grabber->describe());
+        benchmark::DoNotOptimize(finder.add(grabber->grab(QRect(QPoint(), shown->frame.size()), small)));
+    }
+}
+
 } // namespace
 
 BENCHMARK(captureAt15PerSecond)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(readOnePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchForTheVideo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(lookOnce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

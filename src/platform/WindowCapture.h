@@ -23,6 +23,8 @@ struct CapturedWindow
     QRect frame;
     // Shown on screen: mapped and not minimised.
     bool onScreen = false;
+    // Full screen: the program's content fills the whole window, with nothing around it.
+    bool fullScreen = false;
 
     bool operator==(const CapturedWindow &) const = default;
 };

@@ -3,14 +3,19 @@
 //
 //   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog]
 //                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
+//                   [--playing] [--fullscreen]
 //
 // --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
-// left, green top right, blue bottom left, yellow bottom right.
+// left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
+// like a video: ten times a second every quadrant takes the next of seven shades of its colour
+// (seven, so that pictures taken at any steady pace rarely see the same shade twice in a row),
+// while the grey around it stays still. --fullscreen asks the window manager for full screen.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +50,16 @@ void fill(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, 
     xcb_poly_fill_rectangle(connection, window, gc, 1, &area);
 }
 
-void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, const int video[4])
+// A colour with each channel at (16 - shade)/16 of its strength.
+uint32_t shaded(uint32_t colour, int shade)
+{
+    const uint32_t part = uint32_t(16 - shade);
+    return (((colour >> 16 & 0xff) * part / 16) << 16) | (((colour >> 8 & 0xff) * part / 16) << 8)
+        | ((colour & 0xff) * part / 16);
+}
+
+void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_t gc, const int video[4],
+                int shade)
 {
     fill(connection, window, gc, videoBackground, { 0, 0, 4096, 4096 });
     const int16_t halfWidth = int16_t(video[2] / 2);
@@ -53,7 +67,7 @@ void paintVideo(xcb_connection_t *connection, xcb_window_t window, xcb_gcontext_
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
         const auto x = int16_t(video[0] + (quadrant % 2) * halfWidth);
         const auto y = int16_t(video[1] + (quadrant / 2) * halfHeight);
-        fill(connection, window, gc, videoQuadrants[quadrant],
+        fill(connection, window, gc, shaded(videoQuadrants[quadrant], shade),
              { x, y, uint16_t(halfWidth), uint16_t(halfHeight) });
     }
     xcb_flush(connection);
@@ -75,6 +89,8 @@ int main(int argc, char **argv)
     uint16_t height = 120;
     int video[4] = { 0, 0, 0, 0 };
     bool painted = false;
+    bool playing = false;
+    bool fullScreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -106,6 +122,10 @@ int main(int argc, char **argv)
                 return 2;
             }
             painted = true;
+        } else if (argument == "--playing") {
+            playing = true;
+        } else if (argument == "--fullscreen") {
+            fullScreen = true;
         } else {
             return 2;
         }
@@ -159,9 +179,15 @@ int main(int argc, char **argv)
         xcb_atom_t windowType
             = type == "dialog" ? ewmh._NET_WM_WINDOW_TYPE_DIALOG : ewmh._NET_WM_WINDOW_TYPE_NORMAL;
         xcb_ewmh_set_wm_window_type(&ewmh, window, 1, &windowType);
+        std::vector<xcb_atom_t> states;
         if (skipTaskbar) {
-            xcb_atom_t state = ewmh._NET_WM_STATE_SKIP_TASKBAR;
-            xcb_ewmh_set_wm_state(&ewmh, window, 1, &state);
+            states.push_back(ewmh._NET_WM_STATE_SKIP_TASKBAR);
+        }
+        if (fullScreen) {
+            states.push_back(ewmh._NET_WM_STATE_FULLSCREEN);
+        }
+        if (!states.empty()) {
+            xcb_ewmh_set_wm_state(&ewmh, window, static_cast<uint32_t>(states.size()), states.data());
         }
         if (icon) {
             // Red below, green at and blue above the size the dock draws from.
@@ -177,11 +203,36 @@ int main(int argc, char **argv)
     xcb_flush(connection);
 
     // Runs until the test terminates it or the server goes away.
-    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+    std::vector<xcb_window_t> exposed;
+    int shade = 0;
+    pollfd connectionFd { xcb_get_file_descriptor(connection), POLLIN, 0 };
+    for (;;) {
+        if (playing && !exposed.empty() && ::poll(&connectionFd, 1, 100) == 0) {
+            shade = (shade + 1) % 7;
+            for (const xcb_window_t window : exposed) {
+                paintVideo(connection, window, gc, video, shade);
+            }
+            continue;
+        }
+        xcb_generic_event_t *event
+            = playing && !exposed.empty() ? xcb_poll_for_event(connection) : xcb_wait_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection)) {
+                break;
+            }
+            continue;
+        }
         if (painted && (event->response_type & 0x7f) == XCB_EXPOSE) {
             const auto *expose = reinterpret_cast<const xcb_expose_event_t *>(event);
             if (expose->count == 0) {
-                paintVideo(connection, expose->window, gc, video);
+                paintVideo(connection, expose->window, gc, video, shade);
+                bool known = false;
+                for (const xcb_window_t window : exposed) {
+                    known = known || window == expose->window;
+                }
+                if (!known) {
+                    exposed.push_back(expose->window);
+                }
             }
         }
         std::free(event);

@@ -27,11 +27,17 @@ struct CaptureAtoms
     xcb_atom_t frameExtents = XCB_ATOM_NONE;
     xcb_atom_t state = XCB_ATOM_NONE;
     xcb_atom_t hidden = XCB_ATOM_NONE;
+    xcb_atom_t fullScreen = XCB_ATOM_NONE;
 
     static CaptureAtoms intern(xcb_connection_t *connection)
     {
-        const char *const names[] = { "_NET_WM_PID",        "_NET_WM_NAME",  "UTF8_STRING",
-                                      "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+        const char *const names[] = { "_NET_WM_PID",
+                                      "_NET_WM_NAME",
+                                      "UTF8_STRING",
+                                      "_NET_FRAME_EXTENTS",
+                                      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_STATE_FULLSCREEN" };
         constexpr int count = int(std::size(names));
         xcb_intern_atom_cookie_t cookies[count];
         for (int i = 0; i < count; ++i) {
@@ -42,7 +48,7 @@ struct CaptureAtoms
             const auto interned = X11Support::reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
             values[i] = interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
-        return { values[0], values[1], values[2], values[3], values[4], values[5] };
+        return { values[0], values[1], values[2], values[3], values[4], values[5], values[6] };
     }
 };
 
@@ -88,15 +94,18 @@ struct CapturePlaceCookies
             side = std::min<uint32_t>(side, 4096);
         }
         bool hidden = false;
+        bool fullScreen = false;
         if (stateReply && stateReply->format == 32) {
             const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(stateReply.get()));
             const int count = xcb_get_property_value_length(stateReply.get()) / 4;
             hidden = std::find(states, states + count, atoms.hidden) != states + count;
+            fullScreen = std::find(states, states + count, atoms.fullScreen) != states + count;
         }
         window.frame = QRect(originReply->dst_x - int(frame[0]), originReply->dst_y - int(frame[2]),
                              geometryReply->width + int(frame[0] + frame[1]),
                              geometryReply->height + int(frame[2] + frame[3]));
         window.onScreen = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
+        window.fullScreen = fullScreen;
         return true;
     }
 };

@@ -4,6 +4,8 @@
 #include "platform/WindowCapture.h"
 #include "services/media/VideoCaptureOutput.h"
 #include "services/media/VideoCapturePlan.h"
+#include "services/media/VideoViewportFinder.h"
+#include "services/media/VideoViewportSearch.h"
 
 #include <cmath>
 
@@ -74,6 +76,11 @@ QString BrowserVideoPreview::unmatchedMessage()
     return u"The selected YouTube window could not be matched. Keep it visible and refresh."_s;
 }
 
+QString BrowserVideoPreview::lookingMessage()
+{
+    return u"Looking for the video\u2026"_s;
+}
+
 QString BrowserVideoPreview::waitingMessage()
 {
     return u"Waiting for fresh YouTube metadata. Preview pauses when the browser stops responding."_s;
@@ -103,13 +110,16 @@ void BrowserVideoPreview::refresh(const PlaybackSnapshot &snapshot, MediaSource 
         return;
     }
 
+    // A reading without a viewport is usable too: the video is then looked for in the window.
     std::optional<VideoCapturePlan> plan;
+    bool usable = MediaSources::isBrowser(source) && !snapshot.title.isEmpty();
+    if (usable && snapshot.videoViewport) {
+        plan = VideoCapturePlan::make(*snapshot.videoViewport);
+        usable = bool(plan);
+    }
     QList<CapturedWindow> windows;
     std::optional<qint32> pid;
-    if (MediaSources::isBrowser(source) && snapshot.videoViewport) {
-        plan = VideoCapturePlan::make(*snapshot.videoViewport);
-    }
-    if (plan && !snapshot.title.isEmpty()) {
+    if (usable) {
         // The browser runs when one of its windows is there; its process is that of the first.
         const QStringList classes = windowClasses(source);
         windows = m_capture->windows();
@@ -129,7 +139,7 @@ void BrowserVideoPreview::refresh(const PlaybackSnapshot &snapshot, MediaSource 
         return;
     }
 
-    const Selection candidate { source, *pid, snapshot.title, plan->viewport };
+    const Selection candidate { source, *pid, snapshot.title, snapshot.videoViewport };
     if (m_selection == candidate) {
         renewLease();
         return;
@@ -137,13 +147,14 @@ void BrowserVideoPreview::refresh(const PlaybackSnapshot &snapshot, MediaSource 
     clear();
     m_selection = candidate;
 
-    const VideoViewport &viewport = candidate.viewport;
     QList<CapturedWindow> matches;
     for (const CapturedWindow &window : std::as_const(windows)) {
-        if (window.pid == candidate.pid && window.onScreen && previewNear(window.frame.x(), viewport.screenX)
-            && previewNear(window.frame.y(), viewport.screenY)
-            && previewNear(window.frame.width(), viewport.outerWidth)
-            && previewNear(window.frame.height(), viewport.outerHeight) && !window.title.isEmpty()
+        const bool placed = !plan
+            || (previewNear(window.frame.x(), plan->viewport.screenX)
+                && previewNear(window.frame.y(), plan->viewport.screenY)
+                && previewNear(window.frame.width(), plan->viewport.outerWidth)
+                && previewNear(window.frame.height(), plan->viewport.outerHeight));
+        if (window.pid == candidate.pid && window.onScreen && placed && !window.title.isEmpty()
             && window.title.contains(snapshot.title, Qt::CaseSensitive)) {
             matches.append(window);
         }
@@ -153,22 +164,67 @@ void BrowserVideoPreview::refresh(const PlaybackSnapshot &snapshot, MediaSource 
         stop(unmatchedMessage());
         return;
     }
+    const CapturedWindow &window = matches.constFirst();
+    if (!plan && window.fullScreen) {
+        plan = VideoCapturePlan::make(VideoViewportFinder::wholeWindow(window.frame));
+    }
+    renewLease();
+    if (plan) {
+        capture(*plan, window);
+        m_error.clear();
+    } else {
+        look(window);
+        m_error = lookingMessage();
+    }
+    Q_EMIT changed();
+}
 
+void BrowserVideoPreview::capture(const VideoCapturePlan &plan, const CapturedWindow &window)
+{
     const quint64 generation = m_generation;
+    const quint64 serial = ++m_outputSerial;
+    // The previous output goes first: its thread ends before the new one starts.
+    m_output.reset();
     m_output = std::make_unique<VideoCaptureOutput>(
-        *plan, matches.constFirst(), *m_capture,
-        [this, generation](const QImage &picture) {
+        plan, window, *m_capture,
+        [this, generation, serial](const QImage &picture) {
             QMetaObject::invokeMethod(
-                this, [this, generation, picture] { show(generation, picture); }, Qt::QueuedConnection);
+                this, [this, generation, serial, picture] { show(generation, serial, picture); },
+                Qt::QueuedConnection);
         },
         [this, generation](const QString &message) {
             QMetaObject::invokeMethod(
                 this, [this, generation, message] { fail(generation, message); }, Qt::QueuedConnection);
         });
-    renewLease();
     m_output->setTicking(m_viewers > 0);
-    m_error.clear();
-    Q_EMIT changed();
+}
+
+void BrowserVideoPreview::look(const CapturedWindow &window)
+{
+    const quint64 generation = m_generation;
+    m_search = std::make_unique<VideoViewportSearch>(
+        window, *m_capture,
+        [this, generation](const VideoViewport &viewport) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, viewport] { place(generation, viewport); }, Qt::QueuedConnection);
+        },
+        [this, generation](const QString &message) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, message] { fail(generation, message); }, Qt::QueuedConnection);
+        });
+    m_search->setTicking(m_viewers > 0);
+}
+
+void BrowserVideoPreview::place(quint64 generation, const VideoViewport &viewport)
+{
+    if (generation != m_generation || !m_search) {
+        return;
+    }
+    // The search goes on beside the capture, so that a video that moves (the page scrolled) is
+    // followed; a place too small to cut out is no video.
+    if (const std::optional<VideoCapturePlan> plan = VideoCapturePlan::make(viewport)) {
+        capture(*plan, m_search->window());
+    }
 }
 
 void BrowserVideoPreview::clear()
@@ -177,6 +233,7 @@ void BrowserVideoPreview::clear()
     m_expiry.reset();
     // Waits for a picture being read; whatever it hands over afterwards is of an old attempt.
     m_output.reset();
+    m_search.reset();
     m_selection.reset();
     if (!m_image.isNull()) {
         m_image = QImage();
@@ -186,15 +243,25 @@ void BrowserVideoPreview::clear()
 
 void BrowserVideoPreview::addViewer()
 {
-    if (++m_viewers == 1 && m_output) {
-        m_output->setTicking(true);
+    if (++m_viewers == 1) {
+        applyViewers();
     }
 }
 
 void BrowserVideoPreview::removeViewer()
 {
-    if (m_viewers > 0 && --m_viewers == 0 && m_output) {
-        m_output->setTicking(false);
+    if (m_viewers > 0 && --m_viewers == 0) {
+        applyViewers();
+    }
+}
+
+void BrowserVideoPreview::applyViewers()
+{
+    if (m_output) {
+        m_output->setTicking(m_viewers > 0);
+    }
+    if (m_search) {
+        m_search->setTicking(m_viewers > 0);
     }
 }
 
@@ -208,9 +275,9 @@ void BrowserVideoPreview::renewLease()
     });
 }
 
-void BrowserVideoPreview::show(quint64 generation, const QImage &picture)
+void BrowserVideoPreview::show(quint64 generation, quint64 output, const QImage &picture)
 {
-    if (generation != m_generation || !m_output) {
+    if (generation != m_generation || !m_output || output != m_outputSerial) {
         return;
     }
     VideoFrameGate &gate = m_output->gate();

@@ -15,7 +15,10 @@
 class Clock;
 class ScheduledWork;
 class VideoCaptureOutput;
+class VideoViewportSearch;
 class WindowCapture;
+struct CapturedWindow;
+struct VideoCapturePlan;
 
 // A live picture of the video playing in a browser tab, fed by the media service's readings:
 // it captures the one browser window that shows the reading's video and publishes the video's
@@ -23,6 +26,11 @@ class WindowCapture;
 // differs (another title, the page scrolled, the window moved or resized) starts the capture
 // afresh; without a reading for 3 s the capture stops and says so. Pictures are read only
 // while a view shows the preview. Main thread only.
+//
+// Where the video sits comes from the reading's viewport when the browser reports one. Browsers
+// read through the desktop's media controls report none: then a window full screen is all
+// video, and in any other window the video is looked for in the window's picture (see
+// VideoViewportFinder) and followed when it moves.
 class BrowserVideoPreview : public QObject
 {
     Q_OBJECT
@@ -61,6 +69,8 @@ public:
 
     // The capture running now, if any.
     const VideoCaptureOutput *output() const { return m_output.get(); }
+    // The search for the video in a window whose page does not say where it is, if any.
+    const VideoViewportSearch *search() const { return m_search.get(); }
 
     // The window classes a browser's windows carry on this desktop; none for browsers that
     // do not run here.
@@ -71,6 +81,7 @@ public:
     static QString unusableMessage();
     static QString unmatchedMessage();
     static QString waitingMessage();
+    static QString lookingMessage();
 
 Q_SIGNALS:
     void changed();
@@ -81,14 +92,18 @@ private:
         MediaSource source;
         qint32 pid;
         QString title;
-        VideoViewport viewport;
+        // None when the reading does not say where the video is.
+        std::optional<VideoViewport> viewport;
 
         bool operator==(const Selection &) const = default;
     };
 
-    void start(const PlaybackSnapshot &snapshot);
+    void capture(const VideoCapturePlan &plan, const CapturedWindow &window);
+    void look(const CapturedWindow &window);
+    void place(quint64 generation, const VideoViewport &viewport);
+    void applyViewers();
     void renewLease();
-    void show(quint64 generation, const QImage &picture);
+    void show(quint64 generation, quint64 output, const QImage &picture);
     void fail(quint64 generation, const QString &message);
     void stop(const QString &message);
 
@@ -99,6 +114,9 @@ private:
     QImage m_image;
     std::unique_ptr<ScheduledWork> m_expiry;
     std::unique_ptr<VideoCaptureOutput> m_output;
+    std::unique_ptr<VideoViewportSearch> m_search;
+    // The output now current within the attempt: a found video that moved gets a new one.
+    quint64 m_outputSerial = 0;
     // The attempt now current; every clear() moves it on, so the pictures and failures of an
     // earlier capture are dropped.
     quint64 m_generation = 1;

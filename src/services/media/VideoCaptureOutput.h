@@ -2,11 +2,10 @@
 
 #include "platform/WindowCapture.h"
 #include "services/media/VideoCapturePlan.h"
+#include "services/media/WindowReadingThread.h"
 
 #include <QImage>
 #include <QString>
-#include <QThread>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -64,19 +63,26 @@ public:
     // Starts or stops the 66 ms beat; without it the thread sleeps.
     void setTicking(bool ticking);
     // How many times the beat woke the thread.
-    quint64 wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
+    quint64 wakeUps() const { return m_thread.wakeUps(); }
+
+    // Whether a window as described now is still the one a capture started on: same process,
+    // title and frame, and on screen.
+    static bool stillMatches(const std::optional<CapturedWindow> &now, const CapturedWindow &started);
 
     // The messages of a failed capture.
     static QString windowChangedMessage();
     static QString unreadableMessage();
 
 private:
-    class Pump;
+    // On the capture's thread: one picture; false once there is nothing more to read.
+    bool read(WindowGrabber *grabber);
+    bool fail(const QString &message);
 
     VideoCapturePlan m_plan;
     CapturedWindow m_window;
     VideoFrameGate m_gate;
-    std::atomic<quint64> m_wakeUps { 0 };
-    QThread m_thread;
-    Pump *m_pump;
+    Deliver m_deliver;
+    Failed m_failed;
+    // Last, so that it stops before anything its reading uses goes.
+    WindowReadingThread m_thread;
 };

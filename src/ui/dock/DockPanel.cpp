@@ -151,6 +151,10 @@ void DockPanel::updateWindow()
 {
     const double progress = m_container ? m_container->progress() : 0;
     const bool wanted = m_front && (m_translucent || m_revealed || progress > 0);
+    if (const bool shown = m_front && (m_revealed || progress > 0); shown != m_shown) {
+        m_shown = shown;
+        Q_EMIT shownChanged(shown);
+    }
     if (!wanted) {
         if (isVisible()) {
             hide();

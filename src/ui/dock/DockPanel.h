@@ -59,10 +59,15 @@ public:
     // Shows or hides the content with the dock's spring or at once; a hidden dock takes no clicks.
     void setRevealed(bool revealed, bool animated, bool reduceMotion);
     bool isRevealed() const { return m_revealed; }
+    // The content is on screen, at least in part: the dock is ordered in and revealed, or still
+    // sliding. Views that cost something while seen (a live video) follow it.
+    bool isShown() const { return m_shown; }
 
 Q_SIGNALS:
     // The user moved the window by its background.
     void dragged();
+    // isShown() changed.
+    void shownChanged(bool shown);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -81,6 +86,7 @@ private:
     std::optional<QRegion> m_inputShape;
     bool m_front = false;
     bool m_revealed = false;
+    bool m_shown = false;
     bool m_movable = false;
     std::optional<QImage::Format> m_imageFormat;
     std::optional<QPoint> m_dragStart;

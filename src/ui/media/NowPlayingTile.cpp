@@ -2,6 +2,7 @@
 
 #include "model/TimeMath.h"
 #include "services/media/MediaService.h"
+#include "ui/dock/DockPanel.h"
 #include "ui/media/BrowserVideoImage.h"
 #include "ui/media/MediaArtwork.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -10,6 +11,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -65,14 +67,45 @@ NowPlayingTile::NowPlayingTile(const DockWidget &widget, QDateTime now, MediaSer
     connect(&media, &MediaService::readingChanged, this, &TileView::changed);
     if (m_arrangement == Arrangement::video) {
         connect(&media.video(), &BrowserVideoPreview::changed, this, &TileView::changed);
-        // The tile shows the picture for as long as it is there.
-        media.video().addViewer();
+        // The host gives the tile its place after making it.
+        QTimer::singleShot(0, this, &NowPlayingTile::follow);
     }
 }
 
 NowPlayingTile::~NowPlayingTile()
 {
-    if (m_arrangement == Arrangement::video) {
+    if (m_viewing) {
+        // After the event: a tile made afresh for the same place counts itself in first, so the
+        // capture does not pause between the two.
+        BrowserVideoPreview &preview = m_media.video();
+        QTimer::singleShot(0, &preview, [&preview] { preview.removeViewer(); });
+    }
+}
+
+void NowPlayingTile::follow()
+{
+    QWidget *host = nullptr;
+    for (QObject *up = parent(); up && !host; up = up->parent()) {
+        host = qobject_cast<QWidget *>(up);
+    }
+    // A dock hidden at its edge keeps its tiles; they are seen only while it shows.
+    if (const auto *dock = host ? qobject_cast<const DockPanel *>(host->window()) : nullptr) {
+        connect(dock, &DockPanel::shownChanged, this, &NowPlayingTile::setViewing);
+        setViewing(dock->isShown());
+        return;
+    }
+    setViewing(true);
+}
+
+void NowPlayingTile::setViewing(bool viewing)
+{
+    if (viewing == m_viewing) {
+        return;
+    }
+    m_viewing = viewing;
+    if (viewing) {
+        m_media.video().addViewer();
+    } else {
         m_media.video().removeViewer();
     }
 }

@@ -27,7 +27,8 @@ public:
         standard,
     };
 
-    // The video arrangement counts as a viewer of the browser's video preview while it exists.
+    // The video arrangement counts as a viewer of the browser's video preview while a dock shows
+    // it (not while the dock is hidden at its edge), or while it exists outside a dock.
     NowPlayingTile(const DockWidget &widget, QDateTime now, MediaService &media, QObject *parent = nullptr);
     ~NowPlayingTile() override;
 
@@ -57,7 +58,12 @@ private:
     void paintTimeline(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
     void paintStandard(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
 
+    // Finds the dock that draws the tile, once the tile's host has taken it.
+    void follow();
+    void setViewing(bool viewing);
+
     MediaService &m_media;
     Arrangement m_arrangement;
     QDateTime m_now;
+    bool m_viewing = false;
 };

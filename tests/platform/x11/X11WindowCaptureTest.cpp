@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <xcb/xcb_ewmh.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void listsWindowsWithTheirFrames();
     void readsThePictureInsideTheFrame();
     void followsMovesAndClosing();
+    void tellsFullScreen();
     void capturesNothingWithoutServer();
 
 private:
@@ -186,6 +188,28 @@ void X11WindowCaptureTest::followsMovesAndClosing()
     m_window->waitForFinished();
     QTRY_VERIFY(!grabber->describe());
     QVERIFY(grabber->grab(QRect(0, 0, 10, 10), QSize(10, 10)).isNull());
+}
+
+void X11WindowCaptureTest::tellsFullScreen()
+{
+    const std::optional<CapturedWindow> window = launch();
+    QVERIFY(window);
+    QVERIFY(!window->fullScreen);
+    const std::unique_ptr<WindowGrabber> grabber = m_capture->grabber(window->id);
+    QVERIFY(grabber->describe() && !grabber->describe()->fullScreen);
+
+    xcb_ewmh_connection_t *const ewmh = m_connection->ewmh();
+    xcb_ewmh_request_change_wm_state(ewmh, 0, window->id, XCB_EWMH_WM_STATE_ADD,
+                                     ewmh->_NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE,
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    m_connection->flush();
+    // Full screen, the window is the whole 800 × 600 screen, without decorations.
+    QTRY_VERIFY(grabber->describe() && grabber->describe()->fullScreen
+                && grabber->describe()->frame == QRect(0, 0, 800, 600));
+    const QList<CapturedWindow> listed = m_capture->windows();
+    QVERIFY(std::any_of(listed.cbegin(), listed.cend(), [&](const CapturedWindow &candidate) {
+        return candidate.id == window->id && candidate.fullScreen;
+    }));
 }
 
 void X11WindowCaptureTest::capturesNothingWithoutServer()

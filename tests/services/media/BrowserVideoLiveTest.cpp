@@ -5,6 +5,7 @@
 #include "platform/x11/X11WindowCapture.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/VideoCaptureOutput.h"
+#include "services/media/VideoViewportSearch.h"
 #include "support/ManualClock.h"
 #include "support/XServer.h"
 
@@ -23,6 +24,17 @@ namespace {
 const QRect liveVideoArea(80, 60, 320, 180);
 const QString liveTitle = u"Known Video"_s;
 
+// The channels of a pixel that are bright: the playing window shades its colours from picture
+// to picture, so its quadrants are told apart by which channels are lit, not by their values.
+QString liveLit(QRgb pixel)
+{
+    QString lit;
+    lit += qRed(pixel) > 100 ? u'r' : u'-';
+    lit += qGreen(pixel) > 100 ? u'g' : u'-';
+    lit += qBlue(pixel) > 100 ? u'b' : u'-';
+    return lit;
+}
+
 } // namespace
 
 class BrowserVideoLiveTest : public QObject
@@ -40,6 +52,9 @@ private Q_SLOTS:
     void closedWindowSaysSo();
     void waitsWithoutFreshReadings();
     void readsOnlyWhileViewed();
+    void findsThePlayingVideo();
+    void showsTheWholeFullScreenWindow();
+    void movedWhileLookingSaysSo();
 
 private:
     // Starts the preview on the window with a viewer; false when no picture came.
@@ -76,17 +91,36 @@ void BrowserVideoLiveTest::init()
     m_window->setProcessEnvironment(environment);
     m_window->setChildProcessModifier(XServer::dieWithParent);
     const QRect &video = liveVideoArea;
-    m_window->start(
-        QStringLiteral(HALVORN_X11_TEST_WINDOW),
-        { u"--instance"_s, u"google-chrome"_s, u"--class"_s, u"Google-chrome"_s, u"--title"_s,
-          liveTitle + u" - YouTube"_s, u"--size"_s, u"640x400"_s, u"--undecorated"_s, u"--video"_s,
-          u"%1,%2,%3,%4"_s.arg(video.x()).arg(video.y()).arg(video.width()).arg(video.height()) });
+    QStringList arguments {
+        u"--instance"_s,
+        u"google-chrome"_s,
+        u"--class"_s,
+        u"Google-chrome"_s,
+        u"--title"_s,
+        liveTitle + u" - YouTube"_s,
+        u"--size"_s,
+        u"640x400"_s,
+        u"--undecorated"_s,
+        u"--video"_s,
+        u"%1,%2,%3,%4"_s.arg(video.x()).arg(video.y()).arg(video.width()).arg(video.height())
+    };
+    const QByteArray test = QTest::currentTestFunction();
+    const bool fullScreen = test == "showsTheWholeFullScreenWindow";
+    if (test == "findsThePlayingVideo" || fullScreen) {
+        arguments << u"--playing"_s;
+    }
+    if (fullScreen) {
+        arguments << u"--fullscreen"_s;
+    }
+    m_window->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
     QVERIFY(m_window->waitForStarted());
     const qint32 pid = qint32(m_window->processId());
     QVERIFY(QTest::qWaitFor(
         [&] {
             for (const CapturedWindow &window : m_capture->windows()) {
-                if (window.pid == pid && window.onScreen && window.frame.size() == QSize(640, 400)) {
+                if (window.pid == pid && window.onScreen
+                    && (fullScreen ? window.fullScreen && window.frame.topLeft() == QPoint()
+                                   : window.frame.size() == QSize(640, 400))) {
                     m_shown = window;
                     return true;
                 }
@@ -242,6 +276,102 @@ void BrowserVideoLiveTest::readsOnlyWhileViewed()
     const quint64 woken = m_preview->output()->wakeUps();
     QTest::qWait(400);
     QCOMPARE(m_preview->output()->wakeUps(), woken);
+}
+
+void BrowserVideoLiveTest::findsThePlayingVideo()
+{
+    PlaybackSnapshot snapshot = reading();
+    // As the desktop's media controls read a browser: nothing on where the video is.
+    snapshot.videoViewport.reset();
+    m_preview->enable();
+    m_preview->addViewer();
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QCOMPARE(m_preview->error(), BrowserVideoPreview::lookingMessage());
+    QVERIFY(m_preview->search());
+    // Readings keep the lease while the window is looked at.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_clock->advance(100ms);
+            m_preview->refresh(snapshot, MediaSource::chrome);
+            return !m_preview->image().isNull();
+        },
+        15000));
+    QCOMPARE(m_preview->error(), QString());
+
+    // The video's place is found to a cell of the small pictures: 8 pixels.
+    const std::optional<QRect> crop = m_preview->output()->plan().viewport.crop(640, 400);
+    QVERIFY(crop);
+    for (const int gap : { crop->left() - liveVideoArea.left(), crop->top() - liveVideoArea.top(),
+                           crop->right() - liveVideoArea.right(), crop->bottom() - liveVideoArea.bottom() }) {
+        QVERIFY2(
+            std::abs(gap) <= 8,
+            qPrintable(
+                u"found %1,%2 %3x%4"_s.arg(crop->x()).arg(crop->y()).arg(crop->width()).arg(crop->height())));
+    }
+    const QImage picture = m_preview->image();
+    QCOMPARE(picture.size(), crop->size());
+    // The quadrants, clear of the edges where a cell of the page may show.
+    const QPoint offset = liveVideoArea.topLeft() - crop->topLeft();
+    const struct
+    {
+        QPoint at;
+        const char *lit;
+    } points[] = {
+        { { 20, 20 }, "r--" },  { { 80, 45 }, "r--" },   { { 240, 45 }, "-g-" },
+        { { 80, 135 }, "--b" }, { { 240, 135 }, "rg-" }, { { 299, 159 }, "rg-" },
+    };
+    for (const auto &point : points) {
+        QCOMPARE(liveLit(picture.pixel(point.at + offset)), QString::fromLatin1(point.lit));
+    }
+}
+
+void BrowserVideoLiveTest::showsTheWholeFullScreenWindow()
+{
+    PlaybackSnapshot snapshot = reading();
+    snapshot.videoViewport.reset();
+    m_preview->enable();
+    m_preview->addViewer();
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QVERIFY(!m_preview->search());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_preview->image().isNull(), 10000);
+    QCOMPARE(m_preview->error(), QString());
+    // The whole 800 × 600 screen, fitted into 640 × 360: at 0.6 of its size.
+    const QImage picture = m_preview->image();
+    QCOMPARE(picture.size(), QSize(480, 360));
+    const struct
+    {
+        QPoint at;
+        const char *lit;
+    } points[] = {
+        { { 96, 63 }, "r--" },   { { 192, 63 }, "-g-" }, { { 96, 117 }, "--b" },
+        { { 192, 117 }, "rg-" }, { { 20, 20 }, "---" },  { { 400, 300 }, "---" },
+    };
+    for (const auto &point : points) {
+        QCOMPARE(liveLit(picture.pixel(point.at)), QString::fromLatin1(point.lit));
+    }
+}
+
+void BrowserVideoLiveTest::movedWhileLookingSaysSo()
+{
+    PlaybackSnapshot snapshot = reading();
+    snapshot.videoViewport.reset();
+    m_preview->enable();
+    m_preview->addViewer();
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QVERIFY(m_preview->search());
+    const uint32_t moved[] = { uint32_t(m_shown.frame.x() + 1), uint32_t(m_shown.frame.y()) };
+    xcb_configure_window(m_connection->connection(), m_shown.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         moved);
+    m_connection->flush();
+
+    QTRY_COMPARE(m_preview->error(), VideoCaptureOutput::windowChangedMessage());
+    QVERIFY(!m_preview->search());
+    QVERIFY(!m_preview->output());
+    QVERIFY(m_preview->isEnabled());
+    // The next reading looks again, in the window where it is now.
+    m_preview->refresh(snapshot, MediaSource::chrome);
+    QVERIFY(m_preview->search());
+    QCOMPARE(m_preview->search()->window().frame.topLeft(), m_shown.frame.topLeft() + QPoint(1, 0));
 }
 
 QTEST_GUILESS_MAIN(BrowserVideoLiveTest)

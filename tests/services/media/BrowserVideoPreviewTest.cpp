@@ -2,8 +2,11 @@
 
 #include "platform/WindowCapture.h"
 #include "services/media/VideoCaptureOutput.h"
+#include "services/media/VideoViewportFinder.h"
+#include "services/media/VideoViewportSearch.h"
 #include "support/ManualClock.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -24,6 +27,9 @@ CapturedWindow previewBrowserWindow()
                             QRect(100, 50, 1280, 800),
                             true };
 }
+
+// Where the fake window's video plays, for a reading that does not say.
+const QRect previewPlayingArea(320, 160, 640, 360);
 
 VideoViewport previewViewport()
 {
@@ -73,16 +79,27 @@ private:
             window.className.clear();
             return window;
         }
+        // A part of the window reads red; the whole window, read small, is a still grey page
+        // with a video at previewPlayingArea that changes colour with every read.
         QImage grab(const QRect &area, const QSize &size) override
         {
-            Q_UNUSED(area);
             QImage picture(size, QImage::Format_RGB32);
-            picture.fill(Qt::red);
+            if (area != QRect(QPoint(), previewBrowserWindow().frame.size())) {
+                picture.fill(Qt::red);
+                return picture;
+            }
+            picture.fill(Qt::gray);
+            const double scale = double(size.width()) / area.width();
+            const QRect video(QRectF(QRectF(previewPlayingArea).topLeft() * scale,
+                                     QSizeF(previewPlayingArea.size()) * scale)
+                                  .toRect());
+            QPainter(&picture).fillRect(video, ++m_reads % 2 ? Qt::blue : Qt::yellow);
             return picture;
         }
 
     private:
         quint32 m_window;
+        int m_reads = 0;
     };
 };
 
@@ -100,6 +117,9 @@ private Q_SLOTS:
     void refusesUnusableReadings();
     void matchesTheOneWindow_data();
     void matchesTheOneWindow();
+    void withoutViewportLooksInTheWindow_data();
+    void withoutViewportLooksInTheWindow();
+    void capturesTheVideoFound();
     void sameReadingOnlyRenewsTheLease();
     void changedReadingStartsAfresh();
     void showsPicturesWhileViewed();
@@ -156,7 +176,10 @@ void BrowserVideoPreviewTest::refusesUnusableReadings_data()
     hidden.y = 720;
     QTest::newRow("a player") << previewReading() << MediaSource::spotify << true;
     QTest::newRow("the system's") << previewReading() << MediaSource::system << true;
-    QTest::newRow("no viewport") << previewReading(std::nullopt) << MediaSource::chrome << true;
+    QTest::newRow("no viewport, no title")
+        << previewReading(std::nullopt, QString()) << MediaSource::chrome << true;
+    QTest::newRow("no viewport, browser not running")
+        << previewReading(std::nullopt) << MediaSource::chrome << false;
     QTest::newRow("video out of sight") << previewReading(hidden) << MediaSource::chrome << true;
     QTest::newRow("no title") << previewReading(previewViewport(), QString()) << MediaSource::chrome << true;
     QTest::newRow("browser not running") << previewReading() << MediaSource::chrome << false;
@@ -244,6 +267,102 @@ void BrowserVideoPreviewTest::matchesTheOneWindow()
     if (matched) {
         QCOMPARE(preview.output()->window(), windows.constFirst());
     }
+}
+
+void BrowserVideoPreviewTest::withoutViewportLooksInTheWindow_data()
+{
+    QTest::addColumn<QList<CapturedWindow>>("windows");
+    // "search", "whole window" or "unmatched".
+    QTest::addColumn<QString>("outcome");
+
+    const CapturedWindow window = previewBrowserWindow();
+    CapturedWindow fullScreen = window;
+    fullScreen.frame = QRect(0, 0, 1600, 900);
+    fullScreen.fullScreen = true;
+    CapturedWindow elsewhere = window;
+    elsewhere.frame.moveTo(900, 400);
+    CapturedWindow otherTitle = window;
+    otherTitle.title = u"known video - YouTube"_s;
+    CapturedWindow twin = window;
+    twin.id = 8;
+    CapturedWindow minimised = window;
+    minimised.onScreen = false;
+
+    QTest::newRow("a normal window") << QList { window } << u"search"_s;
+    QTest::newRow("a window anywhere") << QList { elsewhere } << u"search"_s;
+    QTest::newRow("full screen") << QList { fullScreen } << u"whole window"_s;
+    QTest::newRow("title differs in case") << QList { otherTitle } << u"unmatched"_s;
+    QTest::newRow("two alike") << QList { window, twin } << u"unmatched"_s;
+    QTest::newRow("full screen and a twin") << QList { fullScreen, twin } << u"unmatched"_s;
+    QTest::newRow("minimised") << QList { minimised } << u"unmatched"_s;
+}
+
+void BrowserVideoPreviewTest::withoutViewportLooksInTheWindow()
+{
+    QFETCH(QList<CapturedWindow>, windows);
+    QFETCH(QString, outcome);
+
+    ManualClock clock;
+    PreviewFakeCapture capture;
+    capture.list = windows;
+    BrowserVideoPreview preview(clock, &capture);
+    preview.enable();
+    preview.refresh(previewReading(std::nullopt), MediaSource::chrome);
+    QVERIFY(preview.isEnabled());
+    QVERIFY(preview.image().isNull());
+    if (outcome == u"search"_s) {
+        QVERIFY(preview.search());
+        QCOMPARE(preview.search()->window(), windows.constFirst());
+        QVERIFY(!preview.output());
+        QCOMPARE(preview.error(), BrowserVideoPreview::lookingMessage());
+    } else if (outcome == u"whole window"_s) {
+        QVERIFY(!preview.search());
+        QVERIFY(preview.output());
+        const QRect frame = windows.constFirst().frame;
+        QCOMPARE(preview.output()->plan().viewport, VideoViewportFinder::wholeWindow(frame));
+        QCOMPARE(preview.error(), QString());
+    } else {
+        QVERIFY(!preview.search());
+        QVERIFY(!preview.output());
+        QCOMPARE(preview.error(), BrowserVideoPreview::unmatchedMessage());
+    }
+}
+
+void BrowserVideoPreviewTest::capturesTheVideoFound()
+{
+    ManualClock clock;
+    PreviewFakeCapture capture;
+    BrowserVideoPreview preview(clock, &capture);
+    preview.enable();
+    preview.refresh(previewReading(std::nullopt), MediaSource::chrome);
+    QVERIFY(preview.search());
+    // Nobody looks: the window is not read.
+    QTest::qWait(2 * VideoViewportSearch::interval.count());
+    QCOMPARE(preview.search()->wakeUps(), 0u);
+    QVERIFY(!preview.output());
+
+    preview.addViewer();
+    // The lease holds while readings keep coming.
+    for (int i = 0; i < 5 && !preview.output(); ++i) {
+        QTest::qWait(VideoViewportSearch::interval.count());
+        clock.advance(1s);
+        preview.refresh(previewReading(std::nullopt), MediaSource::chrome);
+    }
+    QTRY_VERIFY(preview.output());
+    const QRect frame = previewBrowserWindow().frame;
+    QCOMPARE(preview.output()->plan().viewport.crop(frame.width(), frame.height()), previewPlayingArea);
+    QTRY_VERIFY(!preview.image().isNull());
+    QCOMPARE(preview.error(), QString());
+    // The search goes on beside the capture, to follow the video if it moves.
+    QVERIFY(preview.search());
+
+    preview.removeViewer();
+    QTest::qWait(VideoViewportSearch::interval.count() + 100);
+    const quint64 searched = preview.search()->wakeUps();
+    const quint64 captured = preview.output()->wakeUps();
+    QTest::qWait(2 * VideoViewportSearch::interval.count());
+    QCOMPARE(preview.search()->wakeUps(), searched);
+    QCOMPARE(preview.output()->wakeUps(), captured);
 }
 
 void BrowserVideoPreviewTest::sameReadingOnlyRenewsTheLease()

@@ -67,7 +67,7 @@ private Q_SLOTS:
     void enablingShowsThePictureAndStarts();
     void stoppingHidesPictureAndMessage();
     void picturesAreFittedWithRoundCorners();
-    void videoTileIsAViewerWhileItExists();
+    void videoTileOutsideADockIsAViewerWhileItExists();
     void everyBrowserReadingReachesThePreview();
 };
 
@@ -162,7 +162,7 @@ void BrowserVideoControlsTest::picturesAreFittedWithRoundCorners()
     QCOMPARE(qAlpha(canvas.pixel(299, 111)), 0);
 }
 
-void BrowserVideoControlsTest::videoTileIsAViewerWhileItExists()
+void BrowserVideoControlsTest::videoTileOutsideADockIsAViewerWhileItExists()
 {
     ControlsBench bench(true, MediaSource::chrome);
     bench.controls.hide();
@@ -173,9 +173,10 @@ void BrowserVideoControlsTest::videoTileIsAViewerWhileItExists()
                                    now, bench.media);
         const NowPlayingTile standard(DockWidget { QUuid::createUuid(), u"nowPlayingExpanded"_s, {}, {} },
                                       now, bench.media);
-        QCOMPARE(bench.preview().viewers(), 1);
+        // It counts itself in once its host had the chance to place it: outside a dock, at once.
+        QTRY_COMPARE(bench.preview().viewers(), 1);
     }
-    QCOMPARE(bench.preview().viewers(), 0);
+    QTRY_COMPARE(bench.preview().viewers(), 0);
 }
 
 void BrowserVideoControlsTest::everyBrowserReadingReachesThePreview()

@@ -1,13 +1,16 @@
 #include "ui/panels/sections/NowPlayingSection.h"
 
+#include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
 #include "support/MemoryPlayerBus.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void dragSendsOneSeekAtRelease();
     void connectAndDisconnectRememberTheSource();
     void videoWidgetOffersTheBrowsers();
+    void videoPanelScrollsWhenTall();
     void systemSourceCannotSeek();
 };
 
@@ -149,6 +153,29 @@ void NowPlayingSectionTest::videoWidgetOffersTheBrowsers()
                             u"Arc · YouTube"_s, u"Dia · YouTube"_s }));
     QCOMPARE(toString(section.selected()), u"safari"_s);
     QCOMPARE(section.connectButton()->text(), u"Connect"_s);
+}
+
+// The video widget's panel holds the preview, its explanation and any message: beyond 440 points
+// it scrolls instead of growing. The other panels have no scroll view of their own.
+void NowPlayingSectionTest::videoPanelScrollsWhenTall()
+{
+    Fixture fixture(u"nowPlayingYouTubeVideo"_s);
+    BrowserVideoPreview &preview = fixture.media().video();
+    preview.enable();
+    preview.setError(
+        QStringList(12, u"The browser window changed. Waiting for fresh YouTube metadata."_s).join(u' '));
+    NowPlayingSection &section = fixture.section();
+    fixture.panel->show();
+    QVERIFY(section.scroll());
+    QTRY_VERIFY(section.scroll()->widget()->height() > NowPlayingSection::videoScrollLimit);
+    QVERIFY(section.scroll()->height() <= NowPlayingSection::videoScrollLimit);
+    QVERIFY(section.scroll()->verticalScrollBar()->maximum() > 0);
+    // The last row is reached by scrolling.
+    section.scroll()->ensureWidgetVisible(section.helpLabel());
+    QVERIFY(section.scroll()->verticalScrollBar()->value() > 0);
+
+    Fixture other;
+    QVERIFY(!other.section().scroll());
 }
 
 // The system's players are followed but not moved: the slider shows and stays disabled while the

@@ -148,7 +148,10 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     , m_media(panel.store().media())
     , m_video(panel.widget().kind == "nowPlayingYouTubeVideo"_L1)
 {
-    auto *layout = new QVBoxLayout(this);
+    // The video widget's column scrolls inside a bounded view; the rows below are added to the
+    // column's layout, which makes them its children.
+    QWidget *column = m_video ? new QWidget : this;
+    auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
@@ -232,6 +235,12 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_error);
     m_help = wrappingCaption(ThemeColor::muted(), this);
     layout->addWidget(m_help);
+    if (m_video) {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        m_scroll = new BoundedScroll(column, videoScrollLimit, this);
+        outer->addWidget(m_scroll);
+    }
 
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this] {
         if (const std::optional<MediaSource> source

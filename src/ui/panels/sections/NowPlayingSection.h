@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class BoundedScroll;
 class BrowserVideoControls;
 class MediaService;
 class QAbstractButton;
@@ -21,13 +22,15 @@ class WidgetPanel;
 // artist of what plays, seeking, the transport buttons, the media service's error and a word
 // on how the chosen source is read. It keeps no playback state: it draws the service and sends
 // every action there. Its own state is the source in the picker and the position of a seek
-// drag under way. The YouTube video widget's panel lists the browsers only and shows no
-// artwork.
+// drag under way. The YouTube video widget's panel lists the browsers only, shows the live video
+// controls instead of the artwork, and scrolls once it is taller than videoScrollLimit.
 class NowPlayingSection : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int videoScrollLimit = 440;
+
     explicit NowPlayingSection(WidgetPanel &panel, QWidget *parent = nullptr);
 
     // The source the picker holds.
@@ -54,8 +57,9 @@ public:
     QAbstractButton *nextButton() const;
     ToneLabel *errorLabel() const { return m_error; }
     QLabel *helpLabel() const { return m_help; }
-    // The live video section: the video widget's panel only.
+    // The live video section and the scroll view around the panel: the video widget's panel only.
     BrowserVideoControls *videoControls() const { return m_videoControls; }
+    BoundedScroll *scroll() const { return m_scroll; }
 
     // The help text for a source.
     static QString help(MediaSource source);
@@ -85,6 +89,7 @@ private:
     QProgressBar *m_busy;
     QWidget *m_artwork = nullptr;
     BrowserVideoControls *m_videoControls = nullptr;
+    BoundedScroll *m_scroll = nullptr;
     QLabel *m_title;
     QLabel *m_artist;
     QWidget *m_seekBlock;

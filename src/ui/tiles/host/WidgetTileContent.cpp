@@ -103,6 +103,8 @@ void WidgetTileContent::evaluate()
     ProbeCounters::bump(Probe::widgetBody);
     const WidgetContext context { m_widget, &m_store, m_date, Catalog::find(m_widget.kind) };
     m_view = content(context);
+    // A view may ask where it is drawn (the window that shows it) through its parent.
+    m_view->setParent(this);
     connect(m_view.get(), &TileView::changed, this, [this] {
         update();
         Q_EMIT changed();
