@@ -36,7 +36,8 @@ public:
             return;
         }
         if (!startWindowManager(openbox)) {
-            m_error = QStringLiteral("the window manager did not take charge of the display");
+            m_error = QStringLiteral("the window manager did not take charge of the display: ")
+                + QString::fromLocal8Bit(m_windowManager.readAllStandardError());
             m_display.clear();
         }
     }
@@ -186,11 +187,22 @@ private:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.setChildProcessModifier(dieWithParent);
-        m_windowManager.start(openbox, { QStringLiteral("--sm-disable") });
-        if (!m_windowManager.waitForStarted()) {
-            return false;
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            // The check below holds the redirection for a moment: a window manager that tried
+            // to take it just then gave up and left, so it starts again.
+            if (m_windowManager.state() == QProcess::NotRunning) {
+                m_windowManager.start(openbox, { QStringLiteral("--sm-disable") });
+                if (!m_windowManager.waitForStarted()) {
+                    return false;
+                }
+            }
+            if (windowManagerRuns(m_display)) {
+                return true;
+            }
+            QTest::qWait(50);
         }
-        return QTest::qWaitFor([this] { return windowManagerRuns(m_display); }, 20000);
+        return false;
     }
 
     QTemporaryDir m_home;
