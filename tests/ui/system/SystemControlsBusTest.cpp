@@ -43,6 +43,24 @@ public:
     quint32 defaultDevice(bool) const override { return 0; }
 };
 
+// Whether a widget was disabled at any time while it was watched.
+class DisabledWhileWatched : public QObject
+{
+public:
+    explicit DisabledWhileWatched(QWidget *widget) { widget->installEventFilter(this); }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled()) {
+            seen = true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The system controls' panels on the real Linux services, each played by python-dbusmock on a
@@ -111,8 +129,11 @@ private Q_SLOTS:
         QCOMPARE(t.panel.networkLabel()->text(), u"Wohnung 5G"_s);
 
         // The switch sets NetworkManager's radio switch and follows it once read back.
+        // The switch is held while the change is under way; a quick answer can release it again
+        // before the click returns.
+        DisabledWhileWatched held(t.panel.wifiSwitch());
         t.panel.wifiSwitch()->click();
-        QVERIFY(!t.panel.wifiSwitch()->isEnabled());
+        QVERIFY(held.seen);
         QTRY_VERIFY(t.panel.wifiSwitch()->isEnabled());
         QTRY_VERIFY(!t.panel.wifiSwitch()->isChecked());
         QCOMPARE(manager
