@@ -128,21 +128,40 @@ std::optional<CapturedWindow> shownBenchWindow(X11WindowCapture &capture)
     return std::nullopt;
 }
 
-void captureAt15PerSecond(benchmark::State &state)
+// The bench window shown and painted on the X server, with the capture that reads it.
+struct BenchScene
 {
     X11Connection x;
-    X11WindowCapture capture(x);
-    if (!x.isConnected() || !x.ewmh()) {
-        state.SkipWithError("no X server with a window manager");
+    X11WindowCapture capture { x };
+    std::optional<BenchWindow> window;
+    std::optional<CapturedWindow> shown;
+
+    // Shows the window; false, with the reason given to the benchmark, when it cannot.
+    bool ready(benchmark::State &state)
+    {
+        if (!x.isConnected() || !x.ewmh()) {
+            state.SkipWithError("no X server with a window manager");
+            return false;
+        }
+        window.emplace(x);
+        shown = shownBenchWindow(capture);
+        if (!shown) {
+            state.SkipWithError("the window manager did not show the window");
+            return false;
+        }
+        window->paint();
+        return true;
+    }
+};
+
+void captureAt15PerSecond(benchmark::State &state)
+{
+    BenchScene scene;
+    if (!scene.ready(state)) {
         return;
     }
-    BenchWindow window(x);
-    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
-    if (!shown) {
-        state.SkipWithError("the window manager did not show the window");
-        return;
-    }
-    window.paint();
+    X11WindowCapture &capture = scene.capture;
+    const std::optional<CapturedWindow> &shown = scene.shown;
 
     PlaybackSnapshot reading = PlaybackSnapshot::idle(QDateTime::currentDateTimeUtc());
     reading.title = benchTitle;
@@ -194,19 +213,12 @@ void captureAt15PerSecond(benchmark::State &state)
 
 void readOnePicture(benchmark::State &state)
 {
-    X11Connection x;
-    X11WindowCapture capture(x);
-    if (!x.isConnected() || !x.ewmh()) {
-        state.SkipWithError("no X server with a window manager");
+    BenchScene scene;
+    if (!scene.ready(state)) {
         return;
     }
-    BenchWindow window(x);
-    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
-    if (!shown) {
-        state.SkipWithError("the window manager did not show the window");
-        return;
-    }
-    window.paint();
+    X11WindowCapture &capture = scene.capture;
+    const std::optional<CapturedWindow> &shown = scene.shown;
     const std::unique_ptr<WindowGrabber> grabber = capture.grabber(shown->id);
     for (auto _ : state) {
         // What one beat of the capture does: check the window, read it at the size shown, check
@@ -222,19 +234,13 @@ void readOnePicture(benchmark::State &state)
 // read at 160 × 90 twice a second and the pictures compared.
 void searchForTheVideo(benchmark::State &state)
 {
-    X11Connection x;
-    X11WindowCapture capture(x);
-    if (!x.isConnected() || !x.ewmh()) {
-        state.SkipWithError("no X server with a window manager");
+    BenchScene scene;
+    if (!scene.ready(state)) {
         return;
     }
-    BenchWindow window(x);
-    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
-    if (!shown) {
-        state.SkipWithError("the window manager did not show the window");
-        return;
-    }
-    window.paint();
+    X11WindowCapture &capture = scene.capture;
+    BenchWindow &window = *scene.window;
+    const std::optional<CapturedWindow> &shown = scene.shown;
     int frame = 0;
     QTimer playing;
     QObject::connect(&playing, &QTimer::timeout, &playing, [&] { window.paintVideo(++frame); });
@@ -265,19 +271,13 @@ void searchForTheVideo(benchmark::State &state)
 // One look of the search: the window checked, read at 1/8 of its size and compared.
 void lookOnce(benchmark::State &state)
 {
-    X11Connection x;
-    X11WindowCapture capture(x);
-    if (!x.isConnected() || !x.ewmh()) {
-        state.SkipWithError("no X server with a window manager");
+    BenchScene scene;
+    if (!scene.ready(state)) {
         return;
     }
-    BenchWindow window(x);
-    const std::optional<CapturedWindow> shown = shownBenchWindow(capture);
-    if (!shown) {
-        state.SkipWithError("the window manager did not show the window");
-        return;
-    }
-    window.paint();
+    X11WindowCapture &capture = scene.capture;
+    BenchWindow &window = *scene.window;
+    const std::optional<CapturedWindow> &shown = scene.shown;
     const std::unique_ptr<WindowGrabber> grabber = capture.grabber(shown->id);
     VideoViewportFinder finder;
     const QSize small = VideoViewportSearch::pictureSize(shown->frame.size());
