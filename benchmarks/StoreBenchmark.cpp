@@ -107,12 +107,3 @@ BENCHMARK(assignAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneValueChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(refreshHundredRemoteWidgets)->Unit(benchmark::kMillisecond);
 BENCHMARK(heartbeatAtFullSize)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

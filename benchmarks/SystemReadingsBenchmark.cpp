@@ -10,7 +10,6 @@
 #include "services/system/SystemSampler.h"
 #include "services/system/SystemTemperature.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 #include <benchmark/benchmark.h>
 
@@ -65,12 +64,3 @@ void temperature(benchmark::State &state)
 BENCHMARK(temperature)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,7 +13,6 @@
 #include "services/media/VideoViewportFinder.h"
 #include "services/media/VideoViewportSearch.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -297,12 +296,3 @@ BENCHMARK(captureAt15PerSecond)->Unit(benchmark::kSecond)->UseRealTime()->Iterat
 BENCHMARK(readOnePicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchForTheVideo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(lookOnce)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
