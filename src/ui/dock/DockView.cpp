@@ -1259,16 +1259,17 @@ bool DockView::drawOnScreen(const QRect &pixels)
         return false;
     }
     const QRect target = device.mapRect(QRectF(pixels)).toAlignedRect();
-    QImage image(target.size(), format);
-    image.fill(Qt::transparent);
     {
-        QPainter painter(&image);
+        QPainter painter(&m_onScreen.canvas(target, format));
         painter.setWorldTransform(device * QTransform::fromTranslate(-target.x(), -target.y()));
         if (!paintRestingTiles(painter, pixels, device)) {
             return false;
         }
     }
-    panel->putImage(image, target.topLeft());
+    const OnScreenPictures::Part changed = m_onScreen.shown(target);
+    if (!changed.isEmpty()) {
+        panel->putImage(changed.pixels, target.topLeft() + changed.offset);
+    }
 
     m_behind += pixels;
     if (m_exposures != handle) {
@@ -1291,8 +1292,12 @@ QTransform DockView::windowDevice() const
 bool DockView::eventFilter(QObject *watched, QEvent *event)
 {
     // Asked for before Qt answers the exposure, which then draws it along with the exposed part.
-    if (watched == m_exposures && event->type() == QEvent::Expose && !m_behind.isEmpty()) {
-        update(std::exchange(m_behind, {}));
+    if (watched == m_exposures && event->type() == QEvent::Expose) {
+        // What the window shows again comes from Qt's picture of it, not from the pictures put.
+        m_onScreen.forget();
+        if (!m_behind.isEmpty()) {
+            update(std::exchange(m_behind, {}));
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1367,6 +1372,8 @@ bool DockView::isOpaqueWindow() const
 
 void DockView::paintEvent(QPaintEvent *event)
 {
+    // Qt sends what it draws here to the window over the pictures put straight on it.
+    m_onScreen.forget();
     QPainter painter(this);
     const QRegion dirty = event->region();
     const QTransform device = painter.deviceTransform();

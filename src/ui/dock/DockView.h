@@ -6,6 +6,7 @@
 #include "model/RevealSpring.h"
 #include "model/TileDrag.h"
 #include "platform/RunningApp.h"
+#include "ui/dock/OnScreenPictures.h"
 #include "ui/dock/TileBackdrop.h"
 #include "ui/theme/Theme.h"
 
@@ -339,6 +340,7 @@ private:
     // shows: drawn again there when the window is uncovered.
     QRegion m_behind;
     QPointer<QWindow> m_exposures;
+    OnScreenPictures m_onScreen;
 
     QTimer m_frameTimer;
     QElapsedTimer m_clock;

@@ -550,6 +550,11 @@ private Q_SLOTS:
         cover.hide();
         QTest::qWait(200);
         QVERIFY(agree());
+        // The ticks after send what changed since: the screen shows each of them whole.
+        for (int second = 0; second < 2; ++second) {
+            QVERIFY(tick());
+            QVERIFY(agree());
+        }
     }
 
     void oneDockPerMonitor()
