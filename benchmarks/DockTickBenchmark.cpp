@@ -1,0 +1,143 @@
+// Times one second of the idle default dock on a real X server: the main thread's CPU time from
+// the heartbeat to the end of what it draws, with the analog clock's seconds hand (its tile drawn
+// and sent to the window) and without it (the heartbeat alone). The event loop's own wake-up is
+// not counted: benchmarks/dock-idle.sh measures the whole program.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/dock_tick_benchmark
+
+#include "platform/Clock.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11DisplayList.h"
+#include "platform/x11/X11DockWindowSystem.h"
+#include "platform/x11/X11FullScreenWatcher.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "services/handover/DockPreferences.h"
+#include "support/TestStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/dock/DockView.h"
+#include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The default dock's row on the screen, its clock stepped by hand.
+struct TickDock
+{
+    TestStore test;
+    QTemporaryDir preferencesFolder;
+    DockPreferences preferences { preferencesFolder.path() };
+    X11Connection x11;
+    X11DisplayList displays { x11 };
+    X11DockWindowSystem windows { x11 };
+    X11PointerMonitor pointer { x11 };
+    X11FullScreenWatcher fullScreen { x11 };
+    std::unique_ptr<DockController> controller;
+    DockWidget clock { QUuid::createUuid(), u"analogClassicLight"_s, {}, {} };
+
+    explicit TickDock(bool seconds)
+    {
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        QList<DockWidget> row;
+        for (const QString &kind : { u"applications"_s, u"digitalClock"_s, u"analogClassicLight"_s,
+                                     u"weatherCurrent"_s, u"cpu"_s, u"ram"_s, u"systemQuickToggles"_s }) {
+            if (kind == u"analogClassicLight"_s) {
+                if (seconds) {
+                    row.append(clock);
+                }
+                continue;
+            }
+            row.append(DockWidget { QUuid::createUuid(), kind, {}, {} });
+        }
+        for (DockProfile &profile : configuration.profiles) {
+            profile.widgets = row;
+        }
+        configuration.layout = DockLayout::fixed;
+        store.setConfig(configuration);
+        controller = std::make_unique<DockController>(
+            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
+        controller->setMayShow(true);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10'000
+               && !(panel() && panel()->isVisible() && panel()->container()->progress() == 1)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        // Settled: what the first seconds draw (kept surroundings, pictures) is drawn.
+        for (int second = 0; second < 5; ++second) {
+            step();
+        }
+    }
+
+    DockPanel *panel() const { return controller->panel(u"screen"_s); }
+
+    int clockPaints() const
+    {
+        auto *view = panel() ? qobject_cast<DockView *>(panel()->container()->content()) : nullptr;
+        const WidgetTile *tile = view ? view->tile(clock.id) : nullptr;
+        return tile ? tile->content().paints() : -1;
+    }
+
+    // One second: the heartbeat and the tiles' clock, and whatever they ask to be drawn.
+    void step()
+    {
+        test.clock.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+    }
+};
+
+void secondOfTheDefaultDock(benchmark::State &state)
+{
+    const bool seconds = state.range(0) == 1;
+    TickDock dock(seconds);
+    if (!dock.panel() || !dock.panel()->isVisible()) {
+        state.SkipWithError("the dock did not show");
+        return;
+    }
+    const int before = dock.clockPaints();
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        dock.step();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+    if (seconds) {
+        state.counters["clockPaintsPerSecond"] = double(dock.clockPaints() - before)
+            / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    }
+}
+
+} // namespace
+
+BENCHMARK(secondOfTheDefaultDock)
+    ->ArgName("secondsHand")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3);
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
