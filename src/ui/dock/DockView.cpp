@@ -281,6 +281,34 @@ QRectF DockView::surfaceFrame() const
     return QRectF(0, top, viewWidth(), surfaceHeight);
 }
 
+QPainterPath DockView::surfaceShape() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
+    return shape;
+}
+
+bool DockView::onSurface(const QRectF &frame) const
+{
+    // The surface is convex: a rectangle lies on it when its four corners do, each within the
+    // corner's circle where it falls in a rounded corner.
+    const QRectF bounds = surfaceFrame();
+    if (frame.isEmpty() || !bounds.contains(frame)) {
+        return false;
+    }
+    const double radius = std::min({ cornerRadius, bounds.width() / 2, bounds.height() / 2 });
+    const QRectF centres = bounds.adjusted(radius, radius, -radius, -radius);
+    for (const QPointF &corner :
+         { frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight() }) {
+        const double dx = std::max({ centres.left() - corner.x(), 0.0, corner.x() - centres.right() });
+        const double dy = std::max({ centres.top() - corner.y(), 0.0, corner.y() - centres.bottom() });
+        if (dx * dx + dy * dy > radius * radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QPointF DockView::rowOrigin() const
 {
     const QRectF surface = surfaceFrame();
@@ -1394,8 +1422,7 @@ void DockView::paintEvent(QPaintEvent *event)
         paintTabs(painter);
     }
 
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    const QPainterPath shape = surfaceShape();
     painter.save();
     painter.setClipPath(shape);
     paintSurface(painter, bounds, surfacePicture());
@@ -1432,8 +1459,6 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const 
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m11() != device.m22()) {
         return false;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
     const auto pixelsOf = [this](const QRectF &frame) {
         return QRectF(toWidget(frame.topLeft()), toWidget(frame.bottomRight())).toAlignedRect();
     };
@@ -1467,8 +1492,8 @@ bool DockView::paintRestingTiles(QPainter &painter, const QRegion &dirty, const 
         }
         const QUuid &id = m_row.widgets.at(i).id;
         const QRectF frame = m_row.tiles.at(i).translated(origin);
-        bool alone = m_cells.contains(id) && tilePlacement(id, frame, true).isIdentity()
-            && shape.contains(frame) && !others.intersects(own);
+        bool alone = m_cells.contains(id) && tilePlacement(id, frame, true).isIdentity() && onSurface(frame)
+            && !others.intersects(own);
         for (qsizetype j = 0; alone && j < tiles.size(); ++j) {
             alone = j == i || !tiles.at(j).intersects(own);
         }
@@ -1515,19 +1540,18 @@ void DockView::prepareBackdrop(int index, const QRect &own, const QTransform &de
                                const std::optional<QImage> &picture)
 {
     Cell &cell = m_cells[m_row.widgets.at(index).id];
-    QPainterPath shape;
-    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
     const QRectF frame = m_row.tiles.at(index).translated(rowOrigin());
     const TileBackdrop::Look look = restingLook(index, device.mapRect(QRectF(own)).toAlignedRect(),
                                                 QTransform::fromScale(m_scale, m_scale) * device, picture);
     cell.backdrop.prepare(
         look,
         [&](QPainter &layer) {
-            layer.setClipPath(shape);
+            layer.setClipPath(surfaceShape());
             paintSurface(layer, look.surface, picture);
             paintCard(layer, frame);
         },
         [&](QPainter &layer) {
+            const QPainterPath shape = surfaceShape();
             layer.save();
             layer.setClipPath(shape);
             paintBorder(layer, frame);
@@ -1542,8 +1566,6 @@ void DockView::keepBackdrops(const QRegion &dirty, const QTransform &device)
         || device.m11() <= 0 || device.m11() != device.m22()) {
         return;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(surfaceFrame(), cornerRadius, cornerRadius);
     const QPointF origin = rowOrigin();
     const std::optional<QImage> picture = surfacePicture();
     for (qsizetype i = 0; i < m_row.widgets.size(); ++i) {
@@ -1552,7 +1574,7 @@ void DockView::keepBackdrops(const QRegion &dirty, const QTransform &device)
         const QRect own = QRectF(toWidget(drawn.topLeft()), toWidget(drawn.bottomRight())).toAlignedRect();
         const QRectF frame = m_row.tiles.at(i).translated(origin);
         if (m_cells.contains(id) && dirty.intersects(own) && tilePlacement(id, frame, true).isIdentity()
-            && shape.contains(frame)) {
+            && onSurface(frame)) {
             prepareBackdrop(int(i), own, device, picture);
         }
     }

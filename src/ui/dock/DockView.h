@@ -111,6 +111,9 @@ public:
     // Where the row's "dockRow" origin lies in the view.
     QPointF rowOrigin() const;
     QRectF surfaceFrame() const;
+    // The surface's rounded outline, and whether a rectangle lies wholly on it.
+    QPainterPath surfaceShape() const;
+    bool onSurface(const QRectF &frame) const;
     // A tile at rest; empty for a widget the dock does not show.
     QRectF tileFrame(const QUuid &widget) const;
     // Where a tile is drawn now: moved aside or lifted by a drag, pressed, and magnified about
