@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -103,9 +104,21 @@ struct TickDock
     }
 };
 
+// Other programs run between two seconds of an idle dock and leave little of its memory in the
+// processor's caches: so many bytes written between two steps leave about as little.
+void evictCaches()
+{
+    static std::vector<char> elsewhere(64 * 1024 * 1024);
+    for (size_t i = 0; i < elsewhere.size(); i += 64) {
+        elsewhere[i] = char(elsewhere[i] + 1);
+    }
+    benchmark::DoNotOptimize(elsewhere.data());
+}
+
 void secondOfTheDefaultDock(benchmark::State &state)
 {
     const bool seconds = state.range(0) == 1;
+    const bool cold = state.range(1) == 1;
     TickDock dock(seconds);
     if (!dock.panel() || !dock.panel()->isVisible()) {
         state.SkipWithError("the dock did not show");
@@ -113,6 +126,9 @@ void secondOfTheDefaultDock(benchmark::State &state)
     }
     const int before = dock.clockPaints();
     for (auto _ : state) {
+        if (cold) {
+            evictCaches();
+        }
         const double start = threadSeconds();
         dock.step();
         state.SetIterationTime(threadSeconds() - start);
@@ -126,9 +142,11 @@ void secondOfTheDefaultDock(benchmark::State &state)
 } // namespace
 
 BENCHMARK(secondOfTheDefaultDock)
-    ->ArgName("secondsHand")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({ "secondsHand", "cold" })
+    ->Args({ 1, 0 })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 1 })
+    ->Args({ 0, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3);
