@@ -50,15 +50,20 @@ public:
         Q_UNUSED(window);
         return QImage::Format_Invalid;
     }
-    // Puts an image of imageFormat on the window with its top-left corner at a point of the
-    // window's device pixels, in order with the toolkit's own drawing but past the picture of the
-    // window the toolkit keeps: that picture still holds what it held there, and the caller has
-    // the toolkit draw it again before it shows that part. Nothing waits for the window system.
-    virtual void putImage(QWindow *window, const QImage &image, const QPoint &at)
+    // An image and where its top-left corner goes, in the window's device pixels.
+    struct PlacedImage
+    {
+        QImage image;
+        QPoint at;
+    };
+    // Puts images of imageFormat on the window, in one message to the window system, in order
+    // with the toolkit's own drawing but past the picture of the window the toolkit keeps: that
+    // picture still holds what it held there, and the caller has the toolkit draw it again before
+    // it shows that part. Nothing waits for the window system.
+    virtual void putImages(QWindow *window, const QList<PlacedImage> &images)
     {
         Q_UNUSED(window);
-        Q_UNUSED(image);
-        Q_UNUSED(at);
+        Q_UNUSED(images);
     }
 
 Q_SIGNALS:

@@ -275,10 +275,23 @@ QImage::Format X11DockWindowSystem::imageFormat(QWindow *window)
     }
 }
 
-void X11DockWindowSystem::putImage(QWindow *window, const QImage &image, const QPoint &at)
+void X11DockWindowSystem::putImages(QWindow *window, const QList<PlacedImage> &images)
 {
     xcb_connection_t *const c = qtConnection();
-    if (!c || !window || image.isNull()) {
+    if (!c || !window || images.isEmpty()) {
+        return;
+    }
+    for (const PlacedImage &placed : images) {
+        putImage(c, xcb_window_t(window->winId()), placed.image, placed.at);
+    }
+    // One write to the server for all of them.
+    xcb_flush(c);
+}
+
+void X11DockWindowSystem::putImage(xcb_connection_t *c, xcb_window_t id, const QImage &image,
+                                   const QPoint &at)
+{
+    if (image.isNull()) {
         return;
     }
     uint8_t depth = 0;
@@ -295,7 +308,6 @@ void X11DockWindowSystem::putImage(QWindow *window, const QImage &image, const Q
         || image.height() > limit) {
         return;
     }
-    const auto id = xcb_window_t(window->winId());
     const xcb_gcontext_t context = graphicsContext(c, id, depth);
     // A request holds as many whole lines as the server takes; lines of 32-bit pixels meet any
     // scanline pad.
@@ -317,7 +329,6 @@ void X11DockWindowSystem::putImage(QWindow *window, const QImage &image, const Q
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, context, uint16_t(image.width()), uint16_t(count),
                       int16_t(at.x()), int16_t(at.y() + y), 0, depth, uint32_t(line * size_t(count)), data);
     }
-    xcb_flush(c);
 }
 
 xcb_gcontext_t X11DockWindowSystem::graphicsContext(xcb_connection_t *c, xcb_window_t window, uint8_t depth)

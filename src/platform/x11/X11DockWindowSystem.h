@@ -27,13 +27,15 @@ public:
     void setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline) override;
     void setInputShape(QWindow *window, const std::optional<QRegion> &region) override;
     QImage::Format imageFormat(QWindow *window) override;
-    void putImage(QWindow *window, const QImage &image, const QPoint &at) override;
+    void putImages(QWindow *window, const QList<PlacedImage> &images) override;
 
 private:
     void watchCompositor(X11Connection &x);
     // region: in the window's device pixels.
     void setShape(QWindow *window, uint8_t kind, const std::optional<QRegion> &region);
     void setCompositorOwner(xcb_window_t owner);
+    // Sends one image, in as many requests as the server's largest takes, unflushed.
+    void putImage(xcb_connection_t *c, xcb_window_t id, const QImage &image, const QPoint &at);
     // A graphics context for drawables of that depth, made with the first such window.
     xcb_gcontext_t graphicsContext(xcb_connection_t *c, xcb_window_t window, uint8_t depth);
 

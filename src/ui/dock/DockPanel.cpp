@@ -95,9 +95,9 @@ QImage::Format DockPanel::imageFormat()
     return *m_imageFormat;
 }
 
-void DockPanel::putImage(const QImage &image, const QPoint &at)
+void DockPanel::putImages(const QList<DockWindowSystem::PlacedImage> &images)
 {
-    m_system.putImage(windowHandle(), image, at);
+    m_system.putImages(windowHandle(), images);
 }
 
 void DockPanel::place(const QRect &frame)

@@ -33,11 +33,11 @@ public:
     void setOutline(const QPainterPath &outline);
     const QPainterPath &outline() const { return m_outline; }
 
-    // Puts an image straight on the window's pixels at a point of its device pixels, past the
-    // picture of it Qt keeps (see DockWindowSystem::putImage); imageFormat() is the layout it
-    // takes, Format_Invalid when the window takes none.
+    // Puts images straight on the window's pixels at points of its device pixels, past the
+    // picture of it Qt keeps (see DockWindowSystem::putImages); imageFormat() is the layout they
+    // take, Format_Invalid when the window takes none.
     QImage::Format imageFormat();
-    void putImage(const QImage &image, const QPoint &at);
+    void putImages(const QList<DockWindowSystem::PlacedImage> &images);
 
     // Hides a dock window or content and deletes it once no popup menu or modal window is open:
     // such a window runs its own event loop inside the code that opened it, which may be the

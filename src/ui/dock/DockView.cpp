@@ -1256,14 +1256,20 @@ void DockView::drawChangedTiles()
 {
     m_drawPosted = false;
     const QList<QRect> changed = std::exchange(m_changedTiles, {});
+    QList<DockWindowSystem::PlacedImage> images;
     for (const QRect &pixels : changed) {
-        if (!drawOnScreen(pixels)) {
+        if (!drawOnScreen(pixels, images)) {
             update(pixels);
+        }
+    }
+    if (!images.isEmpty()) {
+        if (auto *const panel = qobject_cast<DockPanel *>(window())) {
+            panel->putImages(images);
         }
     }
 }
 
-bool DockView::drawOnScreen(const QRect &pixels)
+bool DockView::drawOnScreen(const QRect &pixels, QList<DockWindowSystem::PlacedImage> &images)
 {
     auto *const panel = qobject_cast<DockPanel *>(window());
     QWindow *const handle = panel ? panel->windowHandle() : nullptr;
@@ -1296,7 +1302,7 @@ bool DockView::drawOnScreen(const QRect &pixels)
     }
     const OnScreenPictures::Part changed = m_onScreen.shown(target);
     if (!changed.isEmpty()) {
-        panel->putImage(changed.pixels, target.topLeft() + changed.offset);
+        images.append({ changed.pixels, target.topLeft() + changed.offset });
     }
 
     m_behind += pixels;

@@ -5,6 +5,7 @@
 #include "model/DockWidget.h"
 #include "model/RevealSpring.h"
 #include "model/TileDrag.h"
+#include "platform/DockWindowSystem.h"
 #include "platform/RunningApp.h"
 #include "ui/dock/OnScreenPictures.h"
 #include "ui/dock/TileBackdrop.h"
@@ -263,8 +264,8 @@ private:
     // window. Drawing into the picture of the window Qt keeps would first wait for the X server
     // to let go of the pixels sent there last (a round trip, which wakes the program twice more
     // on each tick of a seconds hand). False, drawing nothing, where the window takes no pictures
-    // that way or the region holds more.
-    bool drawOnScreen(const QRect &pixels);
+    // that way or the region holds more. What to put on the window joins `images`, sent at once.
+    bool drawOnScreen(const QRect &pixels, QList<DockWindowSystem::PlacedImage> &images);
     // From the view's coordinates to the pixels of its window.
     QTransform windowDevice() const;
     // From a tile's resting frame (points of the view) to where it is drawn; without the press,
