@@ -1,7 +1,8 @@
 // Times one second of the idle default dock on a real X server: the main thread's CPU time from
 // the heartbeat to the end of what it draws, with the analog clock's seconds hand (its tile drawn
-// and sent to the window) and without it (the heartbeat alone). The event loop's own wake-up is
-// not counted: benchmarks/dock-idle.sh measures the whole program.
+// and sent to the window) and without it (the heartbeat alone), each with the processor's caches
+// warm from the second before and emptied. This computer's readings (the gauges' samples) and the
+// event loop's own wake-up are not counted: benchmarks/dock-idle.sh measures the whole program.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/dock_tick_benchmark
 
 #include "platform/Clock.h"
@@ -72,6 +73,8 @@ struct TickDock
         }
         configuration.layout = DockLayout::fixed;
         store.setConfig(configuration);
+        // The heartbeat, as the program starts it (this computer's readings left out).
+        store.start();
         controller = std::make_unique<DockController>(
             store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
         controller->setMayShow(true);

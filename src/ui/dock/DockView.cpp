@@ -22,6 +22,7 @@
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
 
 #include <QContextMenuEvent>
@@ -143,6 +144,12 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
     // The row is laid out again only when what it is made of changed; a widget's own change,
     // its value or a feed it reads draws that tile alone (each tile says so itself).
     connect(&store, &AppStore::rowsChanged, this, &DockView::storeChanged);
+    // A tick's changes are drawn as the tick ends, in the wake-up that brought it.
+    connect(&TileClock::of(store), &TileClock::tickEnded, this, [this] {
+        if (!m_changedTiles.isEmpty()) {
+            drawChangedTiles();
+        }
+    });
     connect(&store, &AppStore::widgetsChanged, this, &DockView::widgetsChanged);
     connect(&store, &AppStore::runningAppsChanged, this, &DockView::runningAppsChanged);
     const auto accessibility = [this] {
@@ -1245,8 +1252,9 @@ void DockView::updateTile(const QUuid &widget)
     if (!m_changedTiles.contains(pixels)) {
         m_changedTiles.append(pixels);
     }
-    // After the events at hand, as Qt's own update would: a burst of changes is drawn once.
-    if (!m_drawPosted) {
+    // After the events at hand, as Qt's own update would: a burst of changes is drawn once. A
+    // tick's are drawn as it ends.
+    if (!m_drawPosted && !TileClock::of(m_store).isTicking()) {
         m_drawPosted = true;
         QMetaObject::invokeMethod(this, &DockView::drawChangedTiles, Qt::QueuedConnection);
     }

@@ -128,7 +128,10 @@ void TileClock::fire()
     m_pending.reset();
     m_boundary.reset();
     arm();
+    m_ticking = true;
     Q_EMIT ticked(now);
+    m_ticking = false;
+    Q_EMIT tickEnded();
 }
 
 void TileClock::restart()

@@ -40,6 +40,8 @@ public:
 
     // The boundary the clock waits for, when it waits.
     std::optional<QDateTime> pendingBoundary() const;
+    // Within `ticked`: whoever gathers what the tick changed may draw it at `tickEnded`.
+    bool isTicking() const { return m_ticking; }
 
 Q_SIGNALS:
     // A boundary was reached; `now` is the clock's reading then, never before the boundary.
@@ -47,6 +49,9 @@ Q_SIGNALS:
     // The clock may have jumped (the machine woke, the time zone changed): tiles draw again even
     // when their instant stayed the same.
     void reset(const QDateTime &now);
+    // Every follower of the tick has heard it: what they changed can be drawn now, in the same
+    // wake-up, rather than from an event posted for later, which wakes the event loop once more.
+    void tickEnded();
 
 private:
     void arm();
@@ -59,4 +64,5 @@ private:
     int m_tenths = 0;
     std::unique_ptr<ScheduledWork> m_pending;
     std::optional<QDateTime> m_boundary;
+    bool m_ticking = false;
 };
