@@ -533,6 +533,12 @@ private Q_SLOTS:
         const qint64 woken = xEventThreadWakes() - wakes;
         QVERIFY2(woken <= 1, qPrintable(u"the X connection's thread woke %1 times in 4 ticks"_s.arg(woken)));
         QVERIFY(agree());
+        // A tick is on the screen once the wake-up that brought it ends, not after an event it
+        // left for later.
+        const QImage beforeTick = tickShown(panel, tile);
+        docks.test.clock.advance(std::chrono::seconds(1));
+        QVERIFY(tickShown(panel, tile) != beforeTick);
+        QVERIFY(agree());
 
         // A window over the clock goes away after a tick: the uncovered tile shows the time of
         // that tick, not what Qt's picture held from before.
