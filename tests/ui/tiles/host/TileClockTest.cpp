@@ -280,6 +280,7 @@ void TileClockTest::realTicksLandAfterTheBoundary()
     std::optional<QDateTime> boundary = clock.pendingBoundary();
     QVERIFY(boundary);
     QList<qint64> early;
+    QList<qint64> boundaries;
     int ticks = 0;
     connect(&clock, &TileClock::ticked, this, [&](const QDateTime &now) {
         const QDateTime wall = QDateTime::currentDateTimeUtc();
@@ -287,10 +288,19 @@ void TileClockTest::realTicksLandAfterTheBoundary()
             early.append(wall.msecsTo(*boundary));
         }
         boundary = clock.pendingBoundary();
+        if (boundary) {
+            boundaries.append(boundary->toMSecsSinceEpoch());
+        }
         ++ticks;
     });
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 10000);
     QVERIFY2(early.isEmpty(), qPrintable(QString::number(early.size())));
+    // Every wake is armed afresh for the next whole second, the timer of the last one re-armed.
+    QCOMPARE(boundaries.size(), ticks);
+    for (qsizetype i = 0; i < boundaries.size(); ++i) {
+        QCOMPARE(boundaries.at(i) % 1000, 0);
+        QVERIFY(i == 0 || boundaries.at(i) > boundaries.at(i - 1));
+    }
     clock.unsubscribe(TickCadence::second);
 }
 
