@@ -3,6 +3,7 @@
 #include "model/AnalogDial.h"
 #include "ui/theme/IdlePaint.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/clock/LocalTime.h"
 
 #include <QPainter>
 #include <array>
@@ -44,9 +45,9 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QSizeF size = frame.size();
     const QColor ink = m_dark ? Qt::white : Qt::black;
     const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
-    // This computer's time from the C library, which looks up the system's zone far more
-    // cheaply than a QTimeZone made for it on every tick.
-    const QTime time = (m_zone ? m_date.toTimeZone(*m_zone) : m_date.toLocalTime()).time();
+    // This computer's time with the offset kept for the minute: converting it on every tick
+    // would read the system's zone each second.
+    const QTime time = m_zone ? m_date.toTimeZone(*m_zone).time() : LocalTime::timeOfDay(m_date);
 
     // One key per look, made once: formatting it on every tick would cost more than the copy.
     static const std::array<QString, 8> keys = [] {

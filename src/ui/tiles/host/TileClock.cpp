@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/SleepMonitor.h"
 #include "store/AppStore.h"
+#include "ui/tiles/clock/LocalTime.h"
 
 #include <chrono>
 
@@ -141,6 +142,8 @@ void TileClock::fire()
 
 void TileClock::restart()
 {
+    // The zone may be another now; faces work their local time out afresh.
+    LocalTime::forget();
     m_pending.reset();
     m_boundary.reset();
     arm();
