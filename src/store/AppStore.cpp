@@ -774,7 +774,10 @@ void AppStore::heartbeat()
             setError(QString::fromUtf8(failure.what()));
         }
     }
-    applyProfileRules(current);
+    // Most docks have no scheduled profiles; looking for none would copy the desktop options.
+    if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {
+        applyProfileRules(current);
+    }
 
     // Timers and routines advance as one edit of the configuration.
     const RoutineStep step = RoutineStep::advance(m_config, current, m_finishedTimers);
