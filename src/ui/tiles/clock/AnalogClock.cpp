@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The outline's stroke reaches half a point beyond the dial; the kept face has a point of room on
 // every side.
 constexpr double faceMargin = 1;
+constexpr double centreRadius = 1.8;
 
 } // namespace
 
@@ -78,9 +81,16 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     painter.setPen(QPen(red, 0.7, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(hands.second);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(red);
+    // The centre dot is the same every second; filling a curve costs a tick more than the copy.
     const QPointF centre(size.width() / 2, size.height() / 2);
-    painter.drawEllipse(QRectF(centre - QPointF(1.8, 1.8), QSizeF(3.6, 3.6)));
+    const QRectF dot(centre - QPointF(centreRadius, centreRadius),
+                     QSizeF(2 * centreRadius, 2 * centreRadius));
+    const QRectF dotArea = dot.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin);
+    IdlePaint::kept(painter, dotArea, u"halvorn.analogCentre/"_s + red.name(QColor::HexArgb),
+                    [&](QPainter &middle) {
+                        middle.setPen(Qt::NoPen);
+                        middle.setBrush(red);
+                        middle.drawEllipse(dot.translated(-dotArea.topLeft()));
+                    });
     painter.restore();
 }
