@@ -1,5 +1,6 @@
 // Times the tiles of a dock: repainting 150 tiles after one store change, the cost of one tick
-// of an idle dock whose only live tile is a seconds clock, how late real ticks land after their
+// of an idle dock whose only live tile is a seconds clock, one second of the default dock (its
+// heartbeat, its tile clock and the tiles it draws again), how late real ticks land after their
 // boundary, and how often the tile clock wakes per minute.
 // Run: build/benchmarks/tile_benchmark
 
@@ -7,12 +8,14 @@
 #include "model/DockMetrics.h"
 #include "platform/Clock.h"
 #include "platform/EmptyCredentialStore.h"
+#include "services/system/SystemMetrics.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -157,6 +160,74 @@ void idleDockSecondTick(benchmark::State &state)
     }
 }
 
+// One second of the default dock, its store started: the heartbeat and the tile clock run, the
+// gauges see a sample whose figure moves every other second, and every tile that asks to be drawn
+// again is drawn alone at twice the density, as the dock draws a changed tile.
+void defaultDockSecond(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    EmptyCredentialStore credentials;
+    SteppedClock clock;
+    AppStoreEnvironment environment;
+    environment.paths = DataPaths::inFolder(folder.path());
+    environment.diagnostic = true;
+    environment.platformReads = false;
+    environment.clock = &clock;
+    environment.credentials = &credentials;
+    AppStore store(std::move(environment));
+    for (const DockWidget &widget : store.widgets()) {
+        store.remove(widget.id);
+    }
+    for (const char *kind : { "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu",
+                              "ram", "systemQuickToggles" }) {
+        store.add(QString::fromLatin1(kind));
+    }
+    store.start();
+
+    // Each tile with a picture of its own size at twice the density.
+    std::vector<std::pair<std::unique_ptr<WidgetTile>, QImage>> tiles;
+    QSet<std::size_t> changed;
+    for (const DockWidget &widget : store.widgets()) {
+        auto tile = std::make_unique<WidgetTile>(widget, store);
+        tile->resize(int(Catalog::find(widget.kind).width), int(DockMetrics::tileHeight));
+        QObject::connect(tile.get(), &WidgetTile::changed, tile.get(),
+                         [&changed, index = tiles.size()] { changed.insert(index); });
+        QImage picture(tile->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        tiles.emplace_back(std::move(tile), std::move(picture));
+    }
+    const auto draw = [&tiles](std::size_t index) {
+        auto &[tile, picture] = tiles[index];
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        tile->paint(painter);
+    };
+    // Drawn once as the dock shows them, which makes their views.
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        draw(index);
+    }
+    changed.clear();
+
+    MetricsSnapshot sample;
+    sample.memory = 61;
+    int second = 0;
+    int drawn = 0;
+    for (auto _ : state) {
+        ++second;
+        sample.cpu = 3 + (second / 2) % 2;
+        store.system().setSnapshot(sample);
+        clock.step(1s);
+        for (const std::size_t index : std::as_const(changed)) {
+            draw(index);
+            ++drawn;
+        }
+        changed.clear();
+    }
+    state.counters["tilesDrawnPerSecond"] = double(drawn) / std::max(second, 1);
+    tiles.clear();
+    store.shutdown();
+}
+
 void tileClockWakeupsPerMinute(benchmark::State &state)
 {
     const bool seconds = state.range(0) == 1;
@@ -202,6 +273,7 @@ void realTickLateness(benchmark::State &state)
 
 BENCHMARK(repaintAfterStoreChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(idleDockSecondTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(defaultDockSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tileClockWakeupsPerMinute)->Arg(0)->Arg(1)->Iterations(10);
 BENCHMARK(realTickLateness)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -78,13 +78,18 @@ const QList<WidgetDefinition> &items()
     return list;
 }
 
-WidgetDefinition find(const QString &kind)
+const WidgetDefinition *lookup(const QString &kind)
 {
     ProbeCounters::bump(Probe::catalogLookup);
     const QHash<QString, WidgetDefinition> &table = index();
     const auto it = table.constFind(kind);
-    if (it != table.constEnd()) {
-        return it.value();
+    return it != table.constEnd() ? &it.value() : nullptr;
+}
+
+WidgetDefinition find(const QString &kind)
+{
+    if (const WidgetDefinition *listed = lookup(kind)) {
+        return *listed;
     }
     return WidgetDefinition {
         kind, kind, u"Other"_s, u"square"_s, WidgetFamily::integration, QString(), fallbackWidth

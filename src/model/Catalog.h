@@ -18,6 +18,9 @@ inline constexpr double fallbackWidth = 140;
 // The definition of a kind; an unknown kind gets the fallback definition.
 WidgetDefinition find(const QString &kind);
 
+// The listed definition of a kind without copying it; null for a kind the catalog does not list.
+const WidgetDefinition *lookup(const QString &kind);
+
 // True when the kind is listed in items() (the fallback does not count).
 bool contains(const QString &kind);
 

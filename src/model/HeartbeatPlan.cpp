@@ -9,31 +9,32 @@ bool capturesClipboard(const Gates &gates)
 
 QList<Duty> duties(int tick, const Gates &gates)
 {
-    const auto family = [&gates](const char *name) { return gates.families.contains(QLatin1String(name)); };
-    const auto kind = [&gates](const char *name) { return gates.kinds.contains(QLatin1String(name)); };
+    // Literal strings, which make no copy on every run as a conversion from Latin-1 would.
+    const auto family = [&gates](const QString &name) { return gates.families.contains(name); };
+    const auto kind = [&gates](const QString &name) { return gates.kinds.contains(name); };
     QList<Duty> list;
     if (tick % 4 == 0) {
-        if (family("temperature")) {
+        if (family(QStringLiteral("temperature"))) {
             list.append(Duty::temperature);
         }
-        if (family("processes")) {
+        if (family(QStringLiteral("processes"))) {
             list.append(Duty::processes);
         }
     }
     if (tick % 2 == 0) {
-        if (kind("zoomMeeting") || kind("calendarMeetingDetail")) {
+        if (kind(QStringLiteral("zoomMeeting")) || kind(QStringLiteral("calendarMeetingDetail"))) {
             list.append(Duty::zoom);
         }
         if (gates.connectionModes.contains(QStringLiteral("claudeActivity"))) {
             list.append(Duty::claudeActivity);
         }
-        if (family("music")) {
+        if (family(QStringLiteral("music"))) {
             list.append(Duty::media);
         }
-        if (!kind("nowPlayingYouTubeVideo") && gates.videoPreviewEnabled) {
+        if (gates.videoPreviewEnabled && !kind(QStringLiteral("nowPlayingYouTubeVideo"))) {
             list.append(Duty::videoPreviewOff);
         }
-        if (family("audio") || family("toggles")) {
+        if (family(QStringLiteral("audio")) || family(QStringLiteral("toggles"))) {
             list.append(Duty::audioDevices);
         }
         if (gates.systemNeeded) {

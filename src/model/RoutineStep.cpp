@@ -31,6 +31,19 @@ QString reminderBody(const QString &kind)
     return {};
 }
 
+// Whether a widget keeps time of its own: a phase, a countdown or an interval reminder. Every
+// other widget is passed over without being copied or looked at further, which on a dock without
+// any such widget leaves a heartbeat nothing to do here.
+bool routineKeepsTime(const DockWidget &widget)
+{
+    if (widget.kind == QLatin1String("pomodoro") || !reminderBody(widget.kind).isEmpty()) {
+        return true;
+    }
+    const WidgetDefinition *definition = Catalog::lookup(widget.kind);
+    return definition && definition->family == WidgetFamily::timer
+        && widget.kind != QLatin1String("stopwatch");
+}
+
 } // namespace
 
 RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const QDateTime &now,
@@ -43,12 +56,12 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
     for (const DockProfile &profile : configuration.profiles) {
         for (const DockWidget &old : profile.widgets) {
             // A widget is written back to the first profile that holds it, so it advances once.
-            if (seen.contains(old.id)) {
+            if (!routineKeepsTime(old) || seen.contains(old.id)) {
                 continue;
             }
             seen.insert(old.id);
-            const WidgetDefinition definition = Catalog::find(old.kind);
-            const QString title = old.title.isEmpty() ? definition.name : old.title;
+            const WidgetDefinition *listed = Catalog::lookup(old.kind);
+            const QString title = old.title.isEmpty() ? (listed ? listed->name : old.kind) : old.title;
             DockWidget updated = old;
 
             if (old.kind == QLatin1String("pomodoro")) {
@@ -68,7 +81,8 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                               ? QStringLiteral("Time to stand and stretch.")
                               : QStringLiteral("Return to a comfortable seated posture.") });
                 }
-            } else if (definition.family == WidgetFamily::timer && old.kind != QLatin1String("stopwatch")
+            } else if (listed && listed->family == WidgetFamily::timer
+                       && old.kind != QLatin1String("stopwatch")
                        && !old.options.value(WidgetOption::deadline).isEmpty()
                        && TimeMath::remaining(old, now) == 0) {
                 // A countdown is announced once; starting or resetting it makes it eligible again.

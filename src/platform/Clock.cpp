@@ -16,6 +16,12 @@ public:
         m_timer.start(delay);
     }
 
+    bool again(std::chrono::milliseconds delay) override
+    {
+        m_timer.start(delay);
+        return true;
+    }
+
 private:
     QTimer m_timer;
 };

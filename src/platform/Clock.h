@@ -11,6 +11,15 @@ class ScheduledWork
 {
 public:
     virtual ~ScheduledWork() = default;
+
+    // Runs the same work once more when `delay` has passed from now, whether it already ran or
+    // still waits (then only the later time counts). False when this handle cannot; the caller
+    // then schedules anew. Lets a beat that runs every second re-arm without making a timer each time.
+    virtual bool again(std::chrono::milliseconds delay)
+    {
+        Q_UNUSED(delay);
+        return false;
+    }
 };
 
 // The one source of "now" and of delayed main-thread work for the store and its services, so

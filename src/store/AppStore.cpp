@@ -673,7 +673,13 @@ void AppStore::scheduleHeartbeat()
     const qint64 now = m_clock.now().toMSecsSinceEpoch();
     const qint64 interval = std::chrono::milliseconds(heartbeatInterval).count();
     const qint64 next = (now + interval / 2) / interval * interval + interval;
-    m_heartbeat = m_clock.schedule(std::chrono::milliseconds(next - now), [guard] {
+    const std::chrono::milliseconds delay(next - now);
+    // The beat that just ran is armed again where the clock allows, rather than made afresh
+    // every second.
+    if (m_heartbeat && m_heartbeat->again(delay)) {
+        return;
+    }
+    m_heartbeat = m_clock.schedule(delay, [guard] {
         if (!guard) {
             return;
         }
@@ -768,7 +774,10 @@ void AppStore::heartbeat()
             setError(QString::fromUtf8(failure.what()));
         }
     }
-    applyProfileRules(current);
+    // Most docks have no scheduled profiles; looking for none would copy the desktop options.
+    if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {
+        applyProfileRules(current);
+    }
 
     // Timers and routines advance as one edit of the configuration.
     const RoutineStep step = RoutineStep::advance(m_config, current, m_finishedTimers);

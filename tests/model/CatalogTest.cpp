@@ -243,6 +243,11 @@ void CatalogTest::findReturnsEveryItem()
     for (const WidgetDefinition &definition : Catalog::items()) {
         QCOMPARE(Catalog::find(definition.id), definition);
         QVERIFY(Catalog::contains(definition.id));
+        const WidgetDefinition *listed = Catalog::lookup(definition.id);
+        QVERIFY(listed);
+        QCOMPARE(*listed, definition);
+        // The catalog's own entry, not a copy made for the caller.
+        QCOMPARE(Catalog::lookup(definition.id), listed);
     }
 }
 
@@ -264,6 +269,7 @@ void CatalogTest::unknownKindsGetFallback()
     const WidgetDefinition expected { kind, kind, u"Other"_s, u"square"_s, u"integration"_s, QString(), 140 };
     QCOMPARE(Catalog::find(kind), expected);
     QVERIFY(!Catalog::contains(kind));
+    QVERIFY(!Catalog::lookup(kind));
 }
 
 void CatalogTest::findCountsLookupsOnlyWhileEnabled()
@@ -283,11 +289,14 @@ void CatalogTest::findCountsLookupsOnlyWhileEnabled()
     Catalog::find(u"noSuchWidget"_s);
     Catalog::find(QString());
     QCOMPARE(ProbeCounters::shared().snapshot().value(key), 3);
+    Catalog::lookup(u"cpu"_s);
+    Catalog::lookup(u"noSuchWidget"_s);
+    QCOMPARE(ProbeCounters::shared().snapshot().value(key), 5);
 
     // Validity checks are not lookups for display and must not inflate the benchmark's figure.
     Catalog::contains(u"cpu"_s);
     Catalog::items();
-    QCOMPARE(ProbeCounters::shared().snapshot().value(key), 3);
+    QCOMPARE(ProbeCounters::shared().snapshot().value(key), 5);
 }
 
 void CatalogTest::categoriesListGroupsBetweenFixedEntries()

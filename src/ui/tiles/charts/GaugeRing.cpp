@@ -58,9 +58,20 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));
     const double labelHeight = labelStyle.lineHeight();
     const double top = box.center().y() - (symbolSide + centreSpacing + labelHeight) / 2;
-    SymbolCatalog::shared().draw(
-        painter, QRectF(box.center().x() - symbolSide / 2, top, symbolSide, symbolSide), m_symbol, color);
-    labelStyle.drawLine(painter,
-                        QRectF(box.left(), top + symbolSide + centreSpacing, box.width(), labelHeight),
-                        ChartMath::gaugeLabel(m_value), ThemeColor::primary().resolve(scheme));
+    const QString label = ChartMath::gaugeLabel(m_value);
+    const QColor ink = ThemeColor::primary().resolve(scheme);
+    // The symbol and the figure stay while the arc moves by a sixteenth of a degree: kept by what
+    // they show, with a point of room, so a redraw lays out no text.
+    const QRectF centre(box.left() - 1, top - 1, box.width() + 2,
+                        symbolSide + centreSpacing + labelHeight + 2);
+    const QString key = u"halvorn.gaugeCentre/"_s + m_symbol + u'/' + color.name(QColor::HexArgb) + u'/'
+        + ink.name(QColor::HexArgb) + u'/' + label;
+    IdlePaint::kept(painter, centre, key, [&](QPainter &middle) {
+        middle.translate(-centre.topLeft());
+        SymbolCatalog::shared().draw(
+            middle, QRectF(box.center().x() - symbolSide / 2, top, symbolSide, symbolSide), m_symbol, color);
+        labelStyle.drawLine(middle,
+                            QRectF(box.left(), top + symbolSide + centreSpacing, box.width(), labelHeight),
+                            label, ink);
+    });
 }

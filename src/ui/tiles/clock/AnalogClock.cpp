@@ -3,15 +3,19 @@
 #include "model/AnalogDial.h"
 #include "ui/theme/IdlePaint.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/clock/LocalTime.h"
 
 #include <QPainter>
 #include <array>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 // The outline's stroke reaches half a point beyond the dial; the kept face has a point of room on
 // every side.
 constexpr double faceMargin = 1;
+constexpr double centreRadius = 1.8;
 
 } // namespace
 
@@ -44,9 +48,9 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QSizeF size = frame.size();
     const QColor ink = m_dark ? Qt::white : Qt::black;
     const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
-    // This computer's time from the C library, which looks up the system's zone far more
-    // cheaply than a QTimeZone made for it on every tick.
-    const QTime time = (m_zone ? m_date.toTimeZone(*m_zone) : m_date.toLocalTime()).time();
+    // This computer's time with the offset kept for the minute: converting it on every tick
+    // would read the system's zone each second.
+    const QTime time = m_zone ? m_date.toTimeZone(*m_zone).time() : LocalTime::timeOfDay(m_date);
 
     // One key per look, made once: formatting it on every tick would cost more than the copy.
     static const std::array<QString, 8> keys = [] {
@@ -77,9 +81,16 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     painter.setPen(QPen(red, 0.7, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(hands.second);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(red);
+    // The centre dot is the same every second; filling a curve costs a tick more than the copy.
     const QPointF centre(size.width() / 2, size.height() / 2);
-    painter.drawEllipse(QRectF(centre - QPointF(1.8, 1.8), QSizeF(3.6, 3.6)));
+    const QRectF dot(centre - QPointF(centreRadius, centreRadius),
+                     QSizeF(2 * centreRadius, 2 * centreRadius));
+    const QRectF dotArea = dot.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin);
+    IdlePaint::kept(painter, dotArea, u"halvorn.analogCentre/"_s + red.name(QColor::HexArgb),
+                    [&](QPainter &middle) {
+                        middle.setPen(Qt::NoPen);
+                        middle.setBrush(red);
+                        middle.drawEllipse(dot.translated(-dotArea.topLeft()));
+                    });
     painter.restore();
 }

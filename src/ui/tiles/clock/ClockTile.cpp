@@ -48,6 +48,12 @@ ClockTile::ClockTile(WidgetContext context, QObject *parent)
 {
 }
 
+bool ClockTile::advance(const QDateTime &date)
+{
+    m_context.date = date;
+    return true;
+}
+
 std::optional<QString> ClockTile::option(const QString &key) const
 {
     const auto found = m_context.widget.options.constFind(key);

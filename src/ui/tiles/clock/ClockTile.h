@@ -25,6 +25,8 @@ public:
     QStringList texts() const;
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    // Every face reads its instant when it draws.
+    bool advance(const QDateTime &date) override;
 
 private:
     std::optional<QString> option(const QString &key) const;

@@ -52,7 +52,7 @@ void Ticking::follow(const QDateTime &now, bool always)
         return;
     }
     m_instant = instant;
-    Q_EMIT advanced(m_instant);
+    Q_EMIT advanced(m_instant, always);
 }
 
 double Ticking::period() const

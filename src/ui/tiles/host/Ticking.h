@@ -27,8 +27,9 @@ public:
     static QDateTime anchor(const QDateTime &now, double every);
 
 Q_SIGNALS:
-    // The instant moved on, or the clock asked every tile to draw again.
-    void advanced(const QDateTime &instant);
+    // The instant moved on by the beat, or (`afresh`) the clock asked every tile to draw again
+    // because it may have jumped.
+    void advanced(const QDateTime &instant, bool afresh);
 
 private:
     void follow(const QDateTime &now, bool always);

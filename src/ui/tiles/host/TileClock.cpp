@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/SleepMonitor.h"
 #include "store/AppStore.h"
+#include "ui/tiles/clock/LocalTime.h"
 
 #include <chrono>
 
@@ -23,6 +24,7 @@ qint64 nextBoundary(qint64 now, qint64 period)
 TileClock::TileClock(Clock &clock, SleepMonitor *sleep, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_store(qobject_cast<const AppStore *>(parent))
 {
     if (sleep) {
         connect(sleep, &SleepMonitor::didWake, this, &TileClock::restart);
@@ -44,8 +46,8 @@ TileClock &TileClock::of(AppStore &store)
 QDateTime TileClock::now() const
 {
     // A store whose date is frozen (the test modes) shows that instant on every tile.
-    if (const auto *store = qobject_cast<const AppStore *>(parent()); store && store->frozenDate()) {
-        return *store->frozenDate();
+    if (m_store && m_store->frozenDate()) {
+        return *m_store->frozenDate();
     }
     return m_clock.now();
 }
@@ -99,8 +101,7 @@ void TileClock::arm()
     // Tiles of a slower beat skip the wakes between their boundaries (Ticking keeps their
     // instant until it moves on).
     const qint64 period = m_tenths > 0 ? 100 : (m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0));
-    const auto *store = qobject_cast<const AppStore *>(parent());
-    if (period == 0 || (store && store->frozenDate())) {
+    if (period == 0 || (m_store && m_store->frozenDate())) {
         m_pending.reset();
         m_boundary.reset();
         return;
@@ -111,7 +112,16 @@ void TileClock::arm()
         return;
     }
     m_boundary = QDateTime::fromMSecsSinceEpoch(boundary, Qt::UTC);
-    m_pending = m_clock.schedule(std::chrono::milliseconds(boundary - now), [this] { fire(); });
+    wake(std::chrono::milliseconds(boundary - now));
+}
+
+void TileClock::wake(std::chrono::milliseconds delay)
+{
+    // The work that fired is armed again where the clock allows: every second otherwise makes and
+    // destroys a timer.
+    if (!m_pending || !m_pending->again(delay)) {
+        m_pending = m_clock.schedule(delay, [this] { fire(); });
+    }
 }
 
 void TileClock::fire()
@@ -121,11 +131,10 @@ void TileClock::fire()
         // A timer may fire a little before the wall clock reaches the boundary: wait for the
         // rest rather than draw the old instant again.
         const qint64 rest = now.msecsTo(*m_boundary);
-        m_pending
-            = m_clock.schedule(std::chrono::milliseconds(std::max<qint64>(rest, 1)), [this] { fire(); });
+        wake(std::chrono::milliseconds(std::max<qint64>(rest, 1)));
         return;
     }
-    m_pending.reset();
+    // The spent work stays for the next boundary to re-arm.
     m_boundary.reset();
     arm();
     m_ticking = true;
@@ -136,6 +145,8 @@ void TileClock::fire()
 
 void TileClock::restart()
 {
+    // The zone may be another now; faces work their local time out afresh.
+    LocalTime::forget();
     m_pending.reset();
     m_boundary.reset();
     arm();

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <chrono>
 #include <memory>
 
 class AppStore;
@@ -55,10 +56,14 @@ Q_SIGNALS:
 
 private:
     void arm();
+    // Runs fire() after `delay`, re-arming the pending work where the clock allows.
+    void wake(std::chrono::milliseconds delay);
     void fire();
     void restart();
 
     Clock &m_clock;
+    // The store whose frozen date stops the beat, when the clock is a store's.
+    const AppStore *m_store;
     int m_seconds = 0;
     int m_minutes = 0;
     int m_tenths = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ColorSchemePreference.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -19,6 +20,14 @@ public:
     using QObject::QObject;
 
     virtual void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const = 0;
+    // The tile's beat moved on to `date`. A view that reads its instant only when it draws takes
+    // it and returns true, which spares the tile making the view afresh every second; any other
+    // returns false and is made afresh.
+    virtual bool advance(const QDateTime &date)
+    {
+        Q_UNUSED(date);
+        return false;
+    }
     // A press at a point of the frame: a view with controls of its own acts and returns true;
     // otherwise the press belongs to whoever shows the tile.
     virtual bool press(const QPointF &point, const QRectF &frame)

@@ -99,7 +99,14 @@ void WidgetTile::evaluate()
     m_content = new WidgetTileContent(m_widget, m_store, m_ticking->instant(), this);
     m_content->setGeometry(rect());
     m_content->show();
-    connect(m_ticking.get(), &Ticking::advanced, m_content, &WidgetTileContent::setDate);
+    connect(m_ticking.get(), &Ticking::advanced, m_content,
+            [content = m_content](const QDateTime &instant, bool afresh) {
+                if (afresh) {
+                    content->setDate(instant);
+                } else {
+                    content->advance(instant);
+                }
+            });
     connect(m_content, &WidgetTileContent::changed, this, &WidgetTile::changed);
     Q_EMIT changed();
 }

@@ -48,6 +48,17 @@ void WidgetTileContent::setDate(const QDateTime &date)
     invalidate();
 }
 
+void WidgetTileContent::advance(const QDateTime &date)
+{
+    m_date = date;
+    if (m_stale || !m_view || !m_view->advance(date)) {
+        invalidate();
+        return;
+    }
+    update();
+    Q_EMIT changed();
+}
+
 const TileView &WidgetTileContent::view()
 {
     if (m_stale || !m_view) {

@@ -30,7 +30,10 @@ public:
     const DockWidget &widget() const { return m_widget; }
     void setWidget(const DockWidget &widget);
     QDateTime date() const { return m_date; }
+    // Draws another instant, with the view made afresh.
     void setDate(const QDateTime &date);
+    // Draws the next instant of the tile's beat, handed to the view where it takes it.
+    void advance(const QDateTime &date);
 
     // The family view of the latest evaluation, evaluating first when something changed.
     const TileView &view();

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -67,6 +69,8 @@ class ChartViewsTest : public QObject
 
 private Q_SLOTS:
     void gaugeRingFillsWithItsValue();
+    void keptGaugeCentreDrawsAsTheDrawnOne_data();
+    void keptGaugeCentreDrawsAsTheDrawnOne();
     void sparklineDrawsOnlyAFiniteSeries();
     void gridDrawsCellsOnlyWhereTheyFit();
 };
@@ -87,6 +91,51 @@ void ChartViewsTest::gaugeRingFillsWithItsValue()
     QCOMPARE(arc(std::numeric_limits<double>::quiet_NaN(), "nan"), empty);
     QCOMPARE(arc(-20, "negative"), empty);
     QVERIFY(0 < empty && empty < part && part < full);
+}
+
+void ChartViewsTest::keptGaugeCentreDrawsAsTheDrawnOne_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("corner");
+    QTest::addColumn<QColor>("backdrop");
+
+    const QColor surface = QColor::fromRgbF(0.16, 0.16, 0.18);
+    QTest::newRow("1x, whole points") << 42.0 << 1.0 << QPointF(8, 0) << surface;
+    QTest::newRow("2x, whole points") << 7.0 << 2.0 << QPointF(8, 0) << surface;
+    QTest::newRow("2x, a quarter point in") << 100.0 << 2.0 << QPointF(8.25, 0.75) << surface;
+    QTest::newRow("2x, see-through") << 63.0 << 2.0 << QPointF(8, 0) << QColor(Qt::transparent);
+}
+
+// The symbol and figure are kept on the interface thread and drawn in place elsewhere: both look
+// the same, on the dock's surface and on nothing.
+void ChartViewsTest::keptGaugeCentreDrawsAsTheDrawnOne()
+{
+    QFETCH(double, value);
+    QFETCH(double, scale);
+    QFETCH(QPointF, corner);
+    QFETCH(QColor, backdrop);
+
+    const GaugeRing gauge(value, ThemeColor::electric(), "cpu");
+    const auto paint = [&] {
+        QImage image((QSizeF(64, 64) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(backdrop);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        gauge.paint(painter, QRectF(corner, QSizeF(48, 64)), ColorScheme::dark);
+        return image;
+    };
+    // Twice: once making the kept picture, once copying it.
+    const QImage first = paint();
+    const QImage kept = paint();
+    QImage drawn;
+    const std::unique_ptr<QThread> elsewhere(QThread::create([&] { drawn = paint(); }));
+    elsewhere->start();
+    QVERIFY(elsewhere->wait(20000));
+
+    QCOMPARE(first, kept);
+    QCOMPARE(kept, drawn);
 }
 
 void ChartViewsTest::sparklineDrawsOnlyAFiniteSeries()

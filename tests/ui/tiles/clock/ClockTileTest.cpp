@@ -105,6 +105,8 @@ private Q_SLOTS:
     void facesDrawInTheirFrames();
     void analogClockShowsThisComputersTime_data();
     void analogClockShowsThisComputersTime();
+    void analogClockCrossesOffsetChanges_data();
+    void analogClockCrossesOffsetChanges();
     void keptFaceDrawsAsTheDrawnOne_data();
     void keptFaceDrawsAsTheDrawnOne();
     void formattersAreReusedAcrossMinutes_data();
@@ -270,6 +272,56 @@ void ClockTileTest::analogClockShowsThisComputersTime()
     const QImage utc = dial(AnalogClock(evening, false, false, QTimeZone::utc()), 52, 1, ColorScheme::light);
     QCOMPARE(differingPixels(local, there), 0);
     QVERIFY(differingPixels(local, utc) > 0);
+}
+
+using SecondsAhead = QList<QPair<QDateTime, int>>;
+
+void ClockTileTest::analogClockCrossesOffsetChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<SecondsAhead>("seconds");
+
+    const auto at = [](int month, int day, int hour, int minute, int second) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute, second), Qt::UTC);
+    };
+    QTest::newRow("summer time starts") << QByteArray("Europe/London")
+                                        << SecondsAhead { { at(3, 29, 0, 59, 58), 0 },
+                                                          { at(3, 29, 0, 59, 59), 0 },
+                                                          { at(3, 29, 1, 0, 0), 3600 },
+                                                          { at(3, 29, 1, 0, 1), 3600 } };
+    QTest::newRow("summer time ends") << QByteArray("Europe/London")
+                                      << SecondsAhead { { at(10, 25, 0, 59, 59), 3600 },
+                                                        { at(10, 25, 1, 0, 0), 0 },
+                                                        { at(10, 25, 1, 0, 1), 0 } };
+    // A zone of our own whose summer time starts half a minute into a minute.
+    QTest::newRow("change within a minute") << QByteArray("HLS0HLD,M3.5.0/0:00:30,M10.5.0/1")
+                                            << SecondsAhead { { at(3, 29, 0, 0, 28), 0 },
+                                                              { at(3, 29, 0, 0, 29), 0 },
+                                                              { at(3, 29, 0, 0, 30), 3600 },
+                                                              { at(3, 29, 0, 0, 31), 3600 },
+                                                              { at(3, 29, 0, 1, 0), 3600 } };
+}
+
+// A dial without a zone of its own, ticking second by second across a change of this computer's
+// offset, shows the local time of every second.
+void ClockTileTest::analogClockCrossesOffsetChanges()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(SecondsAhead, seconds);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", savedZone);
+        tzset();
+    });
+    for (const auto &[instant, ahead] : std::as_const(seconds)) {
+        const QImage local
+            = dial(AnalogClock(instant, false, false, std::nullopt), 52, 2, ColorScheme::light);
+        const QImage there
+            = dial(AnalogClock(instant, false, false, QTimeZone(ahead)), 52, 2, ColorScheme::light);
+        QVERIFY2(differingPixels(local, there) == 0, qPrintable(instant.toString(Qt::ISODate)));
+    }
 }
 
 void ClockTileTest::formattersAreReusedAcrossMinutes_data()

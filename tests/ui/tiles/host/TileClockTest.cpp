@@ -1,6 +1,8 @@
 #include "ui/tiles/host/TileClock.h"
 
+#include "model/Catalog.h"
 #include "model/DateFormatterCache.h"
+#include "model/DockMetrics.h"
 #include "model/DockWidget.h"
 #include "platform/SleepMonitor.h"
 #include "support/TestStore.h"
@@ -8,6 +10,7 @@
 #include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +35,19 @@ DockWidget clockWidget(const QString &kind, Options options = {})
     return DockWidget { QUuid::createUuid(), kind, QString(), std::move(options) };
 }
 
+// What a tile or its content draws, at its kind's width on the dock.
+template<typename Drawn>
+QImage tickedPicture(Drawn &drawn, const QString &kind)
+{
+    drawn.resize(int(Catalog::find(kind).width), int(DockMetrics::tileHeight));
+    QImage image(drawn.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawn.paint(painter);
+    return image;
+}
+
 } // namespace
 
 class TileClockTest : public QObject
@@ -47,6 +63,8 @@ private Q_SLOTS:
     void anchor();
     void minuteTileDrawsWholeMinutes();
     void secondTileDrawsWholeSeconds();
+    void tickDrawsTheNewInstant_data();
+    void tickDrawsTheNewInstant();
     void wakesOnlyWhenATileTicks();
     void tenthsLeaveSlowerTilesOnTheirBoundaries();
     void timerSwitchesBeat();
@@ -177,6 +195,48 @@ void TileClockTest::secondTileDrawsWholeSeconds()
     QCOMPARE(tile.content().date(), at(10, 9, 59));
 }
 
+void TileClockTest::tickDrawsTheNewInstant_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Options>("options");
+    QTest::addColumn<bool>("madeAfresh");
+
+    QTest::newRow("analog clock") << "analogClassicLight" << Options {} << false;
+    QTest::newRow("seconds clock") << "timeSeconds" << Options {} << false;
+    // A view that keeps what it worked out from its instant is made again for the next one.
+    QTest::newRow("running countdown")
+        << "timer" << Options { { "deadline", QString::number(at(10, 20).toSecsSinceEpoch()) } } << true;
+}
+
+// A tick draws the next second as a tile made for it would, whether the view takes the instant
+// or is made afresh.
+void TileClockTest::tickDrawsTheNewInstant()
+{
+    QFETCH(QString, kind);
+    QFETCH(Options, options);
+    QFETCH(bool, madeAfresh);
+
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
+    AppStore &store = t.create();
+    const DockWidget widget = clockWidget(kind, options);
+    WidgetTile tile(widget, store);
+    QVERIFY(tile.cadence() == TickCadence::second);
+    const QImage before = tickedPicture(tile, kind);
+    const int evaluated = tile.content().evaluations();
+    QSignalSpy changed(&tile, &WidgetTile::changed);
+
+    t.clock.advance(300ms);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(tile.content().date(), at(10, 9, 56));
+    const QImage ticked = tickedPicture(tile, kind);
+    QCOMPARE(tile.content().evaluations(), evaluated + (madeAfresh ? 1 : 0));
+
+    WidgetTileContent made(widget, store, at(10, 9, 56));
+    QVERIFY(ticked != before);
+    QCOMPARE(ticked, tickedPicture(made, kind));
+}
+
 void TileClockTest::wakesOnlyWhenATileTicks()
 {
     TestStore t;
@@ -280,6 +340,7 @@ void TileClockTest::realTicksLandAfterTheBoundary()
     std::optional<QDateTime> boundary = clock.pendingBoundary();
     QVERIFY(boundary);
     QList<qint64> early;
+    QList<qint64> boundaries;
     int ticks = 0;
     connect(&clock, &TileClock::ticked, this, [&](const QDateTime &now) {
         const QDateTime wall = QDateTime::currentDateTimeUtc();
@@ -287,10 +348,19 @@ void TileClockTest::realTicksLandAfterTheBoundary()
             early.append(wall.msecsTo(*boundary));
         }
         boundary = clock.pendingBoundary();
+        if (boundary) {
+            boundaries.append(boundary->toMSecsSinceEpoch());
+        }
         ++ticks;
     });
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 10000);
     QVERIFY2(early.isEmpty(), qPrintable(QString::number(early.size())));
+    // Every wake is armed afresh for the next whole second, the timer of the last one re-armed.
+    QCOMPARE(boundaries.size(), ticks);
+    for (qsizetype i = 0; i < boundaries.size(); ++i) {
+        QCOMPARE(boundaries.at(i) % 1000, 0);
+        QVERIFY(i == 0 || boundaries.at(i) > boundaries.at(i - 1));
+    }
     clock.unsubscribe(TickCadence::second);
 }
 

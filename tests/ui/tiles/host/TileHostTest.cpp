@@ -2,6 +2,7 @@
 #include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "services/system/SystemMetrics.h"
 #include "store/CalendarFeed.h"
 #include "store/Captures.h"
 #include "store/RemoteRefresh.h"
@@ -21,6 +22,7 @@
 #include "ui/tiles/simple/BasicTile.h"
 
 #include <QDesktopServices>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +106,8 @@ private Q_SLOTS:
     void evaluationCountsAProbe();
     void followsTheFeedsItShows_data();
     void followsTheFeedsItShows();
+    void gaugeDrawsAgainOnlyWhenItsPictureMoves_data();
+    void gaugeDrawsAgainOnlyWhenItsPictureMoves();
     void onlyControlsTakePresses();
 };
 
@@ -366,6 +370,57 @@ void TileHostTest::evaluationCountsAProbe()
     tile.view();
     QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 2);
     QCOMPARE(tile.evaluations(), 2);
+}
+
+void TileHostTest::gaugeDrawsAgainOnlyWhenItsPictureMoves_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("cpu");
+    QTest::addColumn<double>("memory");
+    QTest::addColumn<bool>("drawn");
+
+    // From 42.2 % of the processor and 61 % of the memory.
+    QTest::newRow("processor, same figure and arc") << u"cpu"_s << 42.21 << 61.0 << false;
+    QTest::newRow("processor, another figure") << u"cpu"_s << 43.0 << 61.0 << true;
+    QTest::newRow("processor, memory moved") << u"cpu"_s << 42.2 << 70.0 << false;
+    QTest::newRow("memory, arc still within its sixteenth") << u"ram"_s << 42.2 << 61.005 << false;
+    QTest::newRow("memory, arc a sixteenth of a degree on") << u"ram"_s << 42.2 << 61.02 << true;
+}
+
+// A sample that leaves the drawn gauge as it was asks the dock for no redraw; one that moves its
+// figure or arc does, and the tile then draws the new reading.
+void TileHostTest::gaugeDrawsAgainOnlyWhenItsPictureMoves()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, cpu);
+    QFETCH(double, memory);
+    QFETCH(bool, drawn);
+
+    MetricsSnapshot start;
+    start.cpu = 42.2;
+    start.memory = 61;
+    SystemMetrics &system = m_store->system();
+    system.setSnapshot(start);
+    WidgetTile tile(hostedWidget(kind), *m_store);
+    tile.resize(int(Catalog::find(kind).width), int(DockMetrics::tileHeight));
+    const auto picture = [&tile] {
+        QImage image(tile.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        tile.paint(painter);
+        return image;
+    };
+    const QImage before = picture();
+    QSignalSpy changed(&tile, &WidgetTile::changed);
+    QVERIFY(changed.isValid());
+
+    MetricsSnapshot next = start;
+    next.cpu = cpu;
+    next.memory = memory;
+    system.setSnapshot(next);
+    QCOMPARE(changed.count(), drawn ? 1 : 0);
+    QCOMPARE(picture() != before, drawn);
 }
 
 void TileHostTest::followsTheFeedsItShows_data()
