@@ -5,24 +5,14 @@
 // event loop's own wake-up are not counted: benchmarks/dock-idle.sh measures the whole program.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/dock_tick_benchmark
 
-#include "platform/Clock.h"
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/X11DisplayList.h"
-#include "platform/x11/X11DockWindowSystem.h"
-#include "platform/x11/X11FullScreenWatcher.h"
-#include "platform/x11/X11PointerMonitor.h"
-#include "services/handover/DockPreferences.h"
 #include "support/TestStore.h"
+#include "support/X11ShownDocks.h"
 #include "ui/dock/DockContentContainer.h"
-#include "ui/dock/DockController.h"
-#include "ui/dock/DockPanel.h"
 #include "ui/dock/DockView.h"
 #include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
@@ -39,21 +29,13 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The default dock's row on the screen, its clock stepped by hand.
-struct TickDock
+// The default dock's row in a store of its own, its clock stepped by hand, made before its docks.
+struct TickStore
 {
     TestStore test;
-    QTemporaryDir preferencesFolder;
-    DockPreferences preferences { preferencesFolder.path() };
-    X11Connection x11;
-    X11DisplayList displays { x11 };
-    X11DockWindowSystem windows { x11 };
-    X11PointerMonitor pointer { x11 };
-    X11FullScreenWatcher fullScreen { x11 };
-    std::unique_ptr<DockController> controller;
     DockWidget clock { QUuid::createUuid(), u"analogClassicLight"_s, {}, {} };
 
-    explicit TickDock(bool seconds)
+    explicit TickStore(bool seconds)
     {
         AppStore &store = test.create();
         DockConfiguration configuration = store.config();
@@ -73,11 +55,18 @@ struct TickDock
         }
         configuration.layout = DockLayout::fixed;
         store.setConfig(configuration);
-        // The heartbeat, as the program starts it (this computer's readings left out).
+        // The heartbeat, as the program starts it; its samples read this computer's load.
         store.start();
-        controller = std::make_unique<DockController>(
-            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
-        controller->setMayShow(true);
+    }
+};
+
+// That row on the screen.
+struct TickDock : TickStore, X11ShownDocks
+{
+    explicit TickDock(bool seconds)
+        : TickStore(seconds)
+        , X11ShownDocks(*test.store)
+    {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 10'000
@@ -89,8 +78,6 @@ struct TickDock
             step();
         }
     }
-
-    DockPanel *panel() const { return controller->panel(u"screen"_s); }
 
     int clockPaints() const
     {
@@ -153,12 +140,3 @@ BENCHMARK(secondOfTheDefaultDock)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3);
-
-int main(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

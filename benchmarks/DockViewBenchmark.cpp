@@ -189,12 +189,3 @@ void BM_FramesWhileSweeping(benchmark::State &state)
 BENCHMARK(BM_FramesWhileSweeping)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

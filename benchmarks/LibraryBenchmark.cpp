@@ -122,12 +122,3 @@ void BM_EntriesOfAllWidgets(benchmark::State &state)
 BENCHMARK(BM_EntriesOfAllWidgets)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

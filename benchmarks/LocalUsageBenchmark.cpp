@@ -1,10 +1,10 @@
 // Times the local AI usage readers. hookMode: one run of the program's Claude hook mode as
 // Claude Code starts it (the `halvorn` launcher, which loads no Qt), from the start of the
-// process to its end, with one event on standard input. claudeRead/N: the Claude activity reader over a folder of N record files (at most 1,000
-// of them from the last day, the rest older). geminiRead: the Gemini history reader at its limits,
-// 2,000 recordings of 16,000 bytes (32,000,000 bytes). openCodeRead: the OpenCode reader over a
-// database at the row cap of 100,000 assistant messages.
-// Run: build/benchmarks/local_usage_benchmark
+// process to its end, with one event on standard input. claudeRead/N: the Claude activity reader over a
+// folder of N record files (at most 1,000 of them from the last day, the rest older). geminiRead: the Gemini
+// history reader at its limits, 2,000 recordings of 16,000 bytes (32,000,000 bytes). openCodeRead: the
+// OpenCode reader over a database at the row cap of 100,000 assistant messages. Run:
+// build/benchmarks/local_usage_benchmark
 
 #include "services/usage/ClaudeActivity.h"
 #include "services/usage/GeminiHistory.h"

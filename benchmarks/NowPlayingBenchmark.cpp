@@ -64,12 +64,3 @@ void announcedChangeToRepaintedTile(benchmark::State &state)
 } // namespace
 
 BENCHMARK(announcedChangeToRepaintedTile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
-
-int main(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

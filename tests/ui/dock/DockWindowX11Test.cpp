@@ -1,14 +1,10 @@
 #include "model/DockMetrics.h"
 #include "model/ProbeCounters.h"
-#include "platform/Clock.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11DisplayList.h"
-#include "platform/x11/X11DockWindowSystem.h"
-#include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11Support.h"
-#include "services/handover/DockPreferences.h"
 #include "support/TestStore.h"
+#include "support/X11ShownDocks.h"
 #include "support/XServer.h"
 #include "support/XTools.h"
 #include "ui/dock/DockContentContainer.h"
@@ -139,20 +135,12 @@ void setMonitors(const QList<Monitor> &monitors)
     }
 }
 
-// The real desktop: X11 facilities, the system clock, a store in a temporary folder.
-struct X11Docks
+// A store in a temporary folder with the widgets a test asks for, made before its docks.
+struct X11DockStore
 {
     TestStore test;
-    QTemporaryDir preferencesFolder;
-    DockPreferences preferences { preferencesFolder.path() };
-    X11Connection x11;
-    X11DisplayList displays { x11 };
-    X11DockWindowSystem windows { x11 };
-    X11PointerMonitor pointer { x11 };
-    X11FullScreenWatcher fullScreen { x11 };
-    std::unique_ptr<DockController> controller;
 
-    explicit X11Docks(const std::function<void(DockConfiguration &)> &change)
+    explicit X11DockStore(const std::function<void(DockConfiguration &)> &change)
     {
         AppStore &store = test.create();
         // An empty dock unless the test adds widgets: 110 × 84.
@@ -162,14 +150,19 @@ struct X11Docks
         }
         change(configuration);
         store.setConfig(configuration);
-        controller = std::make_unique<DockController>(
-            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
-        QObject::connect(&store, &AppStore::layoutChanged, controller.get(), &DockController::refresh);
-        controller->setMayShow(true);
+    }
+};
+
+// The real desktop: X11 facilities, the system clock, a store in a temporary folder.
+struct X11Docks : X11DockStore, X11ShownDocks
+{
+    explicit X11Docks(const std::function<void(DockConfiguration &)> &change)
+        : X11DockStore(change)
+        , X11ShownDocks(*test.store)
+    {
     }
 
     AppStore &store() { return *test.store; }
-    DockPanel *panel(const QString &display = u"screen"_s) const { return controller->panel(display); }
 };
 
 // Moves the pointer there. An absolute move through XTest makes the server send no raw motion

@@ -1,14 +1,9 @@
-#include "platform/Clock.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11DisplayList.h"
-#include "platform/x11/X11DockWindowSystem.h"
-#include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11HotKeys.h"
-#include "platform/x11/X11PointerMonitor.h"
 #include "services/commandbar/CommandBarModel.h"
-#include "services/handover/DockPreferences.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
+#include "support/X11ShownDocks.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/shell/ApplicationMenu.h"
@@ -100,29 +95,6 @@ private:
     HotKeys &m_keys;
 };
 
-// An empty fixed dock on the real desktop.
-struct Docks
-{
-    QTemporaryDir preferencesFolder;
-    DockPreferences preferences { preferencesFolder.path() };
-    X11Connection x11;
-    X11DisplayList displays { x11 };
-    X11DockWindowSystem windows { x11 };
-    X11PointerMonitor pointer { x11 };
-    X11FullScreenWatcher fullScreen { x11 };
-    std::unique_ptr<DockController> controller;
-
-    explicit Docks(AppStore &store)
-    {
-        controller = std::make_unique<DockController>(
-            store, preferences, DockServices { displays, windows, pointer, fullScreen, Clock::system() });
-        QObject::connect(&store, &AppStore::layoutChanged, controller.get(), &DockController::refresh);
-        controller->setMayShow(true);
-    }
-
-    DockPanel *panel() const { return controller->panel(u"screen"_s); }
-};
-
 // Another program's window, active.
 class OtherWindow
 {
@@ -196,7 +168,7 @@ private Q_SLOTS:
         configuration.layout = DockLayout::fixed;
         store.setConfig(configuration);
         useCommandBarKey(store, commandBarKey);
-        Docks docks(store);
+        X11ShownDocks docks(store);
         X11Connection x11;
         X11HotKeys grabs(x11);
         GlobalHotKeys keys(store, grabs);
