@@ -87,6 +87,19 @@ private:
     std::vector<std::shared_ptr<Entry>> m_entries;
 };
 
+// A store's surroundings for a benchmark: a folder of its own, no keyring, the stepped clock.
+AppStoreEnvironment steppedEnvironment(const QTemporaryDir &folder, CredentialStore &credentials,
+                                       SteppedClock &clock)
+{
+    AppStoreEnvironment environment;
+    environment.paths = DataPaths::inFolder(folder.path());
+    environment.diagnostic = true;
+    environment.platformReads = false;
+    environment.clock = &clock;
+    environment.credentials = &credentials;
+    return environment;
+}
+
 // A dock of 150 tiles, ten rows of fifteen, on a store of its own.
 struct Dock
 {
@@ -98,13 +111,7 @@ struct Dock
 
     explicit Dock(const std::function<QString(int)> &kindAt)
     {
-        AppStoreEnvironment environment;
-        environment.paths = DataPaths::inFolder(folder.path());
-        environment.diagnostic = true;
-        environment.platformReads = false;
-        environment.clock = &clock;
-        environment.credentials = &credentials;
-        store = std::make_unique<AppStore>(std::move(environment));
+        store = std::make_unique<AppStore>(steppedEnvironment(folder, credentials, clock));
 
         int x = 0;
         int y = 0;
@@ -168,13 +175,7 @@ void defaultDockSecond(benchmark::State &state)
     QTemporaryDir folder;
     EmptyCredentialStore credentials;
     SteppedClock clock;
-    AppStoreEnvironment environment;
-    environment.paths = DataPaths::inFolder(folder.path());
-    environment.diagnostic = true;
-    environment.platformReads = false;
-    environment.clock = &clock;
-    environment.credentials = &credentials;
-    AppStore store(std::move(environment));
+    AppStore store(steppedEnvironment(folder, credentials, clock));
     for (const DockWidget &widget : store.widgets()) {
         store.remove(widget.id);
     }
