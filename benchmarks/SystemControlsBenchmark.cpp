@@ -11,7 +11,6 @@
 #include "services/system/DisplayControls.h"
 #include "support/DBusMock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -98,12 +97,3 @@ void batteryRead(benchmark::State &state)
 
 BENCHMARK(brightnessChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(batteryRead)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
