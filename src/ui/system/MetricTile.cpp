@@ -62,9 +62,7 @@ QString MetricTile::face() const
     switch (layout(m_widget.kind)) {
     case Layout::gauge: {
         const std::optional<double> shown = value(m_widget.kind, snapshot);
-        // The arc is drawn in sixteenths of a degree.
-        return ChartMath::gaugeLabel(shown) + u' '
-            + QString::number(qRound(ChartMath::gaugeFraction(shown) * 360 * 16));
+        return ChartMath::gaugeLabel(shown) + u' ' + QString::number(ChartMath::gaugeDegrees(shown));
     }
     case Layout::chart: {
         QString text = ChartMath::gaugeLabel(value(m_widget.kind, snapshot).value_or(snapshot.cpu));

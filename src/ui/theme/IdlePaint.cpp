@@ -55,12 +55,14 @@ public:
 
     const QImage *find(const IdlePictureKey &key)
     {
-        const auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
+        // From the most recently used: what a tick draws was drawn a second ago, and is found
+        // without reading through every other picture kept.
+        const auto found = std::find_if(m_pictures.rbegin(), m_pictures.rend(),
                                         [&](const auto &entry) { return entry.first == key; });
-        if (found == m_pictures.end()) {
+        if (found == m_pictures.rend()) {
             return nullptr;
         }
-        m_pictures.splice(m_pictures.end(), m_pictures, found);
+        m_pictures.splice(m_pictures.end(), m_pictures, std::next(found).base());
         return &m_pictures.back().second;
     }
 

@@ -45,13 +45,13 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
                         track.drawEllipse(circle.translated(-trackArea.topLeft()));
                     });
 
-    const double fraction = ChartMath::gaugeFraction(m_value);
-    if (fraction > 0) {
+    const int degrees = ChartMath::gaugeDegrees(m_value);
+    if (degrees > 0) {
         painter.save();
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
-        painter.drawArc(circle, 90 * 16, -qRound(fraction * 360 * 16));
+        painter.drawArc(circle, 90 * 16, -degrees * 16);
         painter.restore();
     }
 
@@ -60,7 +60,7 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const double top = box.center().y() - (symbolSide + centreSpacing + labelHeight) / 2;
     const QString label = ChartMath::gaugeLabel(m_value);
     const QColor ink = ThemeColor::primary().resolve(scheme);
-    // The symbol and the figure stay while the arc moves by a sixteenth of a degree: kept by what
+    // The symbol and the figure stay while the arc moves by a degree: kept by what
     // they show, with a point of room, so a redraw lays out no text.
     const QRectF centre(box.left() - 1, top - 1, box.width() + 2,
                         symbolSide + centreSpacing + labelHeight + 2);

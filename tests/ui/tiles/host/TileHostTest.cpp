@@ -383,8 +383,8 @@ void TileHostTest::gaugeDrawsAgainOnlyWhenItsPictureMoves_data()
     QTest::newRow("processor, same figure and arc") << u"cpu"_s << 42.21 << 61.0 << false;
     QTest::newRow("processor, another figure") << u"cpu"_s << 43.0 << 61.0 << true;
     QTest::newRow("processor, memory moved") << u"cpu"_s << 42.2 << 70.0 << false;
-    QTest::newRow("memory, arc still within its sixteenth") << u"ram"_s << 42.2 << 61.005 << false;
-    QTest::newRow("memory, arc a sixteenth of a degree on") << u"ram"_s << 42.2 << 61.02 << true;
+    QTest::newRow("memory, arc still within its degree") << u"ram"_s << 42.2 << 61.1 << false;
+    QTest::newRow("memory, arc a degree on") << u"ram"_s << 42.2 << 61.3 << true;
 }
 
 // A sample that leaves the drawn gauge as it was asks the dock for no redraw; one that moves its
