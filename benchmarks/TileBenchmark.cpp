@@ -1,7 +1,8 @@
 // Times the tiles of a dock: repainting 150 tiles after one store change, the cost of one tick
 // of an idle dock whose only live tile is a seconds clock, one second of the default dock (its
-// heartbeat, its tile clock and the tiles it draws again), how late real ticks land after their
-// boundary, and how often the tile clock wakes per minute.
+// heartbeat, its tile clock and the tiles it draws again), one second of an analog clock's face
+// with the processor's caches warm and emptied, how late real ticks land after their boundary,
+// and how often the tile clock wakes per minute.
 // Run: build/benchmarks/tile_benchmark
 
 #include "model/Catalog.h"
@@ -10,6 +11,7 @@
 #include "platform/EmptyCredentialStore.h"
 #include "services/system/SystemMetrics.h"
 #include "store/AppStore.h"
+#include "ui/tiles/clock/AnalogClock.h"
 #include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
 
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -229,6 +232,40 @@ void defaultDockSecond(benchmark::State &state)
     store.shutdown();
 }
 
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// An analog face drawn at its next second onto the picture of the second before, at twice the
+// density, as the dock draws its tick; with the caches emptied first (so many bytes written
+// elsewhere), as an idle dock finds them a second later.
+void analogClockSecond(benchmark::State &state)
+{
+    const bool cold = state.range(0) == 1;
+    QImage picture(QSize(140, 140), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    std::vector<char> elsewhere(cold ? 64 * 1024 * 1024 : 0);
+    QDateTime instant = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    const QTimeZone zone(QByteArrayLiteral("Europe/Berlin"));
+    for (auto _ : state) {
+        for (size_t i = 0; i < elsewhere.size(); i += 64) {
+            elsewhere[i] = char(elsewhere[i] + 1);
+        }
+        benchmark::DoNotOptimize(elsewhere.data());
+        instant = instant.addSecs(1);
+        const double start = threadSeconds();
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        AnalogClock(instant, false, false, zone).paint(painter, QRectF(3, 3, 64, 64), ColorScheme::light);
+        painter.end();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+
 void tileClockWakeupsPerMinute(benchmark::State &state)
 {
     const bool seconds = state.range(0) == 1;
@@ -275,6 +312,7 @@ void realTickLateness(benchmark::State &state)
 BENCHMARK(repaintAfterStoreChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(idleDockSecondTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(defaultDockSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(analogClockSecond)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(tileClockWakeupsPerMinute)->Arg(0)->Arg(1)->Iterations(10);
 BENCHMARK(realTickLateness)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

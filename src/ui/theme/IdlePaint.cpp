@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,114 @@ void drawInPlace(QPainter &painter, const QRectF &area, const Drawing &drawing)
     painter.restore();
 }
 
+// What of a pixel a band `halfWidth` either side of a line covers, the pixel's centre `distance`
+// from the line: the overlap of the two across the band.
+double bandCover(double distance, double halfWidth)
+{
+    return std::clamp(std::min(distance + 0.5, halfWidth) - std::max(distance - 0.5, -halfWidth), 0.0, 1.0);
+}
+
+// Each channel of a premultiplied colour times `alpha` / 255.
+QRgb scaled(QRgb colour, uint alpha)
+{
+    const auto times = [alpha](uint channel) { return (channel * alpha + 127) / 255; };
+    return qRgba(int(times(uint(qRed(colour)))), int(times(uint(qGreen(colour)))),
+                 int(times(uint(qBlue(colour)))), int(times(uint(qAlpha(colour)))));
+}
+
+// The pixels of the device the painter writes, when they are a 32-bit picture of its own.
+QImage *pictureOf(const QPainter &painter)
+{
+    QPaintEngine *const engine = painter.paintEngine();
+    QPaintDevice *const device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) {
+        return nullptr;
+    }
+    // A picture shared with a copy would be copied by the first write to it, away from the engine.
+    auto *const picture = static_cast<QImage *>(device);
+    return picture->isDetached()
+            && (picture->format() == QImage::Format_ARGB32_Premultiplied
+                || picture->format() == QImage::Format_RGB32)
+        ? picture
+        : nullptr;
+}
+
 } // namespace
+
+void roundLine(QPainter &painter, const QLineF &line, const QPen &pen)
+{
+    const auto stroked = [&] {
+        painter.save();
+        painter.setPen(pen);
+        painter.drawLine(line);
+        painter.restore();
+    };
+    QImage *const picture = pictureOf(painter);
+    const std::optional<QTransform> transform = plainTransform(painter);
+    if (!picture || !transform || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::RoundCap
+        || pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() || !(pen.widthF() > 0)
+        || !painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        stroked();
+        return;
+    }
+    const QPointF from = transform->map(line.p1());
+    const QPointF to = transform->map(line.p2());
+    const double halfWidth = pen.widthF() * transform->m11() / 2;
+    const QRectF extent = QRectF(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                 QPointF(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
+                              .adjusted(-halfWidth - 1, -halfWidth - 1, halfWidth + 1, halfWidth + 1);
+    const bool finite = std::isfinite(extent.left()) && std::isfinite(extent.top())
+        && std::isfinite(extent.right()) && std::isfinite(extent.bottom());
+    if (!finite || !QRectF(picture->rect()).contains(extent)) {
+        stroked();
+        return;
+    }
+    const QRect reach = extent.toAlignedRect();
+    // Pixels the painter may not write (outside its clip, or the part of a window being drawn)
+    // are left to its stroke, which knows them.
+    QRegion allowed(picture->rect());
+    if (const QRegion system = painter.paintEngine()->systemClip(); !system.isEmpty()) {
+        allowed &= system;
+    }
+    if (painter.hasClipping()) {
+        allowed &= painter.deviceTransform().map(painter.clipRegion());
+    }
+    if (!QRegion(reach).subtracted(allowed).isEmpty()) {
+        stroked();
+        return;
+    }
+
+    const QPointF along = to - from;
+    const double length = QPointF::dotProduct(along, along);
+    // As the stroke, which draws no caps on a line without length.
+    if (!(length > 0)) {
+        return;
+    }
+    const QRgb colour = qPremultiply(pen.color().rgba());
+    // Pixels whose centre lies this far from the line or farther are not touched by it.
+    const double outer = halfWidth + 0.5;
+    for (int y = reach.top(); y <= reach.bottom(); ++y) {
+        auto *const row = reinterpret_cast<QRgb *>(picture->scanLine(y));
+        for (int x = reach.left(); x <= reach.right(); ++x) {
+            // The distance from the pixel's centre to the nearest point of the line, ends
+            // included: the caps are the round ends of that distance.
+            const QPointF centre(x + 0.5, y + 0.5);
+            const double t = std::clamp(QPointF::dotProduct(centre - from, along) / length, 0.0, 1.0);
+            const QPointF offset = centre - (from + t * along);
+            const double squared = QPointF::dotProduct(offset, offset);
+            if (squared >= outer * outer) {
+                continue;
+            }
+            const double cover = bandCover(std::sqrt(squared), halfWidth);
+            if (cover <= 0) {
+                continue;
+            }
+            const QRgb source = scaled(colour, uint(std::lround(cover * 255)));
+            row[x] = source + scaled(row[x], 255 - uint(qAlpha(source)));
+        }
+    }
+}
 
 void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing)
 {

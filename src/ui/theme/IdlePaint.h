@@ -22,4 +22,11 @@ using Drawing = std::function<void(QPainter &)>;
 // copy (turned, sheared or stretched, off the interface thread, or not the raster engine).
 void kept(QPainter &painter, const QRectF &area, const QString &key, const Drawing &drawing);
 
+// A straight line in a solid pen with round caps (a clock's hand), as the painter would stroke
+// it with antialiasing, each pixel covered by as much of the line as falls across it. Written
+// into the painter's picture directly where it can be (a 32-bit picture of the raster engine,
+// moved and evenly scaled, opaque, the line's pixels all inside the clip): the stroker's
+// outline and its filling cost a tick more than the hand. Stroked by the painter otherwise.
+void roundLine(QPainter &painter, const QLineF &line, const QPen &pen);
+
 } // namespace IdlePaint

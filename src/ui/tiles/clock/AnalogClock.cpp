@@ -74,12 +74,9 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     painter.save();
     painter.translate(frame.topLeft());
     const AnalogDial::Hands hands = AnalogDial::hands(size, time);
-    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    painter.drawLine(hands.hour);
-    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(hands.minute);
-    painter.setPen(QPen(red, 0.7, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(hands.second);
+    IdlePaint::roundLine(painter, hands.hour, QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    IdlePaint::roundLine(painter, hands.minute, QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    IdlePaint::roundLine(painter, hands.second, QPen(red, 0.7, Qt::SolidLine, Qt::RoundCap));
 
     // The centre dot is the same every second; filling a curve costs a tick more than the copy.
     const QPointF centre(size.width() / 2, size.height() / 2);
