@@ -17,9 +17,11 @@ bool DockConfiguration::localeUsesUSMeasurement()
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
 }
 
-DesktopOptions DockConfiguration::desktopOptions() const
+const DesktopOptions &DockConfiguration::desktopOptions() const
 {
-    return desktop.value_or(DesktopOptions {});
+    // Read many times a second by a shown dock: a look, not a copy of every list it holds.
+    static const DesktopOptions defaults;
+    return desktop ? *desktop : defaults;
 }
 
 int DockConfiguration::activeIndex() const

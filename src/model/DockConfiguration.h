@@ -64,7 +64,7 @@ struct DockConfiguration
     bool operator==(const DockConfiguration &) const = default;
 
     // `desktop`, or the defaults when the configuration has none.
-    DesktopOptions desktopOptions() const;
+    const DesktopOptions &desktopOptions() const;
     void setDesktopOptions(const DesktopOptions &options) { desktop = options; }
 
     // Checks the hard rules and repairs what can be repaired; throws DomainError with one

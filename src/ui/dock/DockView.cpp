@@ -1644,7 +1644,7 @@ void DockView::paintTabs(QPainter &painter)
 
 std::optional<QImage> DockView::surfacePicture() const
 {
-    const DesktopOptions desktop = m_store.config().desktopOptions();
+    const DesktopOptions &desktop = m_store.config().desktopOptions();
     if (treatment().solid || desktop.backgroundImage.isEmpty()) {
         return std::nullopt;
     }
