@@ -5,6 +5,7 @@
 // event loop's own wake-up are not counted: benchmarks/dock-idle.sh measures the whole program.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/dock_tick_benchmark
 
+#include "ColdSecond.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
 #include "ui/dock/DockContentContainer.h"
@@ -14,20 +15,11 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The default dock's row in a store of its own, its clock stepped by hand, made before its docks.
 struct TickStore
@@ -93,17 +85,6 @@ struct TickDock : TickStore, X11ShownDocks
         QCoreApplication::processEvents();
     }
 };
-
-// Other programs run between two seconds of an idle dock and leave little of its memory in the
-// processor's caches: so many bytes written between two steps leave about as little.
-void evictCaches()
-{
-    static std::vector<char> elsewhere(64 * 1024 * 1024);
-    for (size_t i = 0; i < elsewhere.size(); i += 64) {
-        elsewhere[i] = char(elsewhere[i] + 1);
-    }
-    benchmark::DoNotOptimize(elsewhere.data());
-}
 
 void secondOfTheDefaultDock(benchmark::State &state)
 {

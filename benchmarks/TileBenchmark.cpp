@@ -5,6 +5,7 @@
 // and how often the tile clock wakes per minute.
 // Run: build/benchmarks/tile_benchmark
 
+#include "ColdSecond.h"
 #include "model/Catalog.h"
 #include "model/DockMetrics.h"
 #include "platform/Clock.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -232,13 +232,6 @@ void defaultDockSecond(benchmark::State &state)
     store.shutdown();
 }
 
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // An analog face drawn at its next second onto the picture of the second before, at twice the
 // density, as the dock draws its tick; with the caches emptied first (so many bytes written
 // elsewhere), as an idle dock finds them a second later.
@@ -247,14 +240,12 @@ void analogClockSecond(benchmark::State &state)
     const bool cold = state.range(0) == 1;
     QImage picture(QSize(140, 140), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(2);
-    std::vector<char> elsewhere(cold ? 64 * 1024 * 1024 : 0);
     QDateTime instant = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     const QTimeZone zone(QByteArrayLiteral("Europe/Berlin"));
     for (auto _ : state) {
-        for (size_t i = 0; i < elsewhere.size(); i += 64) {
-            elsewhere[i] = char(elsewhere[i] + 1);
+        if (cold) {
+            evictCaches();
         }
-        benchmark::DoNotOptimize(elsewhere.data());
         instant = instant.addSecs(1);
         const double start = threadSeconds();
         picture.fill(Qt::white);
