@@ -197,9 +197,6 @@ void roundLine(QPainter &painter, const QLineF &line, const QPen &pen)
                 continue;
             }
             const double cover = bandCover(std::sqrt(squared), halfWidth);
-            if (cover <= 0) {
-                continue;
-            }
             const QRgb source = scaled(colour, uint(std::lround(cover * 255)));
             row[x] = source + scaled(row[x], 255 - uint(qAlpha(source)));
         }
