@@ -54,8 +54,9 @@ uint8_t dockBitsPerPixel(const xcb_setup_t *setup, uint8_t depth)
 
 X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     : DockWindowSystem(parent)
+    , m_connection(qtConnection())
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c) {
         return;
     }
@@ -126,7 +127,7 @@ void X11DockWindowSystem::setCompositorOwner(xcb_window_t owner)
 
 void X11DockWindowSystem::prepare(QWindow *window)
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c || !window) {
         return;
     }
@@ -147,7 +148,7 @@ void X11DockWindowSystem::prepare(QWindow *window)
 
 void X11DockWindowSystem::reserve(QWindow *window, const std::optional<DockReservation> &reservation)
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c || !window) {
         return;
     }
@@ -221,7 +222,7 @@ void X11DockWindowSystem::setInputShape(QWindow *window, const std::optional<QRe
 
 void X11DockWindowSystem::setShape(QWindow *window, uint8_t kind, const std::optional<QRegion> &region)
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c || !m_shapes) {
         return;
     }
@@ -241,7 +242,7 @@ void X11DockWindowSystem::setShape(QWindow *window, uint8_t kind, const std::opt
 
 QImage::Format X11DockWindowSystem::imageFormat(QWindow *window)
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c || !window || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
         return QImage::Format_Invalid;
     }
@@ -277,7 +278,7 @@ QImage::Format X11DockWindowSystem::imageFormat(QWindow *window)
 
 void X11DockWindowSystem::putImages(QWindow *window, const QList<PlacedImage> &images)
 {
-    xcb_connection_t *const c = qtConnection();
+    xcb_connection_t *const c = m_connection;
     if (!c || !window || images.isEmpty()) {
         return;
     }

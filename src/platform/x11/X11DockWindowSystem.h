@@ -39,6 +39,8 @@ private:
     // A graphics context for drawables of that depth, made with the first such window.
     xcb_gcontext_t graphicsContext(xcb_connection_t *c, xcb_window_t window, uint8_t depth);
 
+    // Qt's connection, looked up once: asking Qt for it costs more than a tick's image.
+    xcb_connection_t *m_connection = nullptr;
     bool m_shapes = false;
     // Windows with an alpha channel need a visual of depth 32.
     bool m_argb = false;

@@ -72,14 +72,19 @@ QRect OnScreenPictures::differing(const QImage &before, const QImage &after)
             top = y;
         }
         bottom = y;
+        // Pixels of 32 bits are compared as one word each, without a call per pixel.
+        const auto same = [&](int x) {
+            return bytes == 4 ? std::memcmp(a + x * 4, b + x * 4, 4) == 0
+                              : std::memcmp(a + x * bytes, b + x * bytes, size_t(bytes)) == 0;
+        };
         // Only the columns outside those already known to differ need a look.
         int x = 0;
-        while (x < left && std::memcmp(a + x * bytes, b + x * bytes, size_t(bytes)) == 0) {
+        while (x < left && same(x)) {
             ++x;
         }
         left = std::min(left, x);
         x = after.width() - 1;
-        while (x > right && std::memcmp(a + x * bytes, b + x * bytes, size_t(bytes)) == 0) {
+        while (x > right && same(x)) {
             --x;
         }
         right = std::max(right, x);

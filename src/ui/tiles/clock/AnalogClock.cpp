@@ -83,7 +83,9 @@ void AnalogClock::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     const QRectF dot(centre - QPointF(centreRadius, centreRadius),
                      QSizeF(2 * centreRadius, 2 * centreRadius));
     const QRectF dotArea = dot.adjusted(-faceMargin, -faceMargin, faceMargin, faceMargin);
-    IdlePaint::kept(painter, dotArea, u"halvorn.analogCentre/"_s + red.name(QColor::HexArgb),
+    static const std::array<QString, 2> centreKeys
+        = { u"halvorn.analogCentre/light"_s, u"halvorn.analogCentre/dark"_s };
+    IdlePaint::kept(painter, dotArea, centreKeys[std::size_t(scheme == ColorScheme::dark)],
                     [&](QPainter &middle) {
                         middle.setPen(Qt::NoPen);
                         middle.setBrush(red);
