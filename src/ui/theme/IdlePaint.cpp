@@ -184,9 +184,26 @@ void roundLine(QPainter &painter, const QLineF &line, const QPen &pen)
     const QRgb colour = qPremultiply(pen.color().rgba());
     // Pixels whose centre lies this far from the line or farther are not touched by it.
     const double outer = halfWidth + 0.5;
+    // Every such pixel lies within that distance of the whole line through both ends, which
+    // crosses each row of pixels in one stretch: only that stretch (a pixel wider on each side)
+    // needs a look, not the whole width of a slanted line's box.
+    const double span = std::sqrt(length);
+    const QPointF normal(-along.y() / span, along.x() / span);
     for (int y = reach.top(); y <= reach.bottom(); ++y) {
         auto *const row = reinterpret_cast<QRgb *>(picture->scanLine(y));
-        for (int x = reach.left(); x <= reach.right(); ++x) {
+        int first = reach.left();
+        int last = reach.right();
+        if (std::abs(normal.x()) > 1e-6) {
+            // normal · (centre - from) runs from -outer to outer across the stretch.
+            const double across = normal.y() * (y + 0.5 - from.y());
+            const double one = (-outer - across) / normal.x() + from.x() - 0.5;
+            const double other = (outer - across) / normal.x() + from.x() - 0.5;
+            const double left = std::floor(std::min(one, other)) - 1;
+            const double right = std::ceil(std::max(one, other)) + 1;
+            first = int(std::clamp(left, double(reach.left()), double(reach.right()) + 1));
+            last = int(std::clamp(right, double(reach.left()) - 1, double(reach.right())));
+        }
+        for (int x = first; x <= last; ++x) {
             // The distance from the pixel's centre to the nearest point of the line, ends
             // included: the caps are the round ends of that distance.
             const QPointF centre(x + 0.5, y + 0.5);

@@ -216,6 +216,8 @@ void IdlePaintTest::roundLineLooksAsStroked_data()
                                      << second;
     QTest::newRow("straight down, 1x") << premultiplied << 1.0 << QColor(Qt::white) << QLineF(20, 20, 20, 36)
                                        << minute;
+    QTest::newRow("level, between pixels, 1x") << premultiplied << 1.0 << QColor(Qt::white)
+                                               << QLineF(8.4, 20.3, 32.6, 20.3) << minute;
     QTest::newRow("diagonal, between pixels, 2x")
         << premultiplied << 2.0 << QColor(Qt::white) << QLineF(20.25, 19.6, 8.1, 31.7) << minute;
     QTest::newRow("white on dark, 1x") << premultiplied << 1.0 << QColor(30, 30, 30) << QLineF(20, 20, 29, 14)
