@@ -22,10 +22,13 @@
 # With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
 # now-playing tile following the desktop's players while one (the fake player, by default the
 # build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.
+# With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
+# beside the default dock: a plain Qt window that wakes every whole second (the build's
+# ticking_window), the same putting a 24 x 24 picture on its window each second, and the dock.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
-# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player]] [path/to/halvorn]
-#        [seconds] [settle seconds]
+# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --floor[=window]]
+#        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
 script=$(realpath "$0")
@@ -33,12 +36,15 @@ arguments=("$@")
 mode=default
 kinds=cpu,networkDownload
 player=
+window=
 while [ $# -gt 0 ]; do
     case $1 in
     --metrics) mode=metrics ;;
     --metrics=*) mode=metrics kinds=${1#--metrics=} ;;
     --now-playing) mode=now-playing ;;
     --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
+    --floor) mode=floor ;;
+    --floor=*) mode=floor window=${1#--floor=} ;;
     -*)
         echo "unknown option $1" >&2
         exit 2
@@ -56,6 +62,9 @@ if ! [[ $kinds =~ ^[A-Za-z0-9]+(,[A-Za-z0-9]+)*$ ]]; then
 fi
 if [ "$mode" = now-playing ]; then
     player=$(realpath "${player:-$(dirname "$halvorn")/../tests/support/fake-mpris-player}")
+fi
+if [ "$mode" = floor ]; then
+    window=$(realpath "${window:-$(dirname "$halvorn")/../benchmarks/ticking_window}")
 fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
@@ -293,6 +302,27 @@ if '$playing' == 'yes':
         fi
         end_session
     done
+    exit 0
+fi
+
+if [ "$mode" = floor ]; then
+    for beat in wake put; do
+        new_session "window-$beat"
+        in_session "$window" "$beat" >/dev/null 2>&1 &
+        program=$!
+        wait_for_window '^Ticking Window$'
+        if [ "$beat" = wake ]; then
+            measure "Qt window, wakes"
+        else
+            measure "Qt window, puts 24 x 24"
+        fi
+        end_session
+    done
+    new_session default
+    configure 'pass'
+    start_halvorn
+    measure "default"
+    end_session
     exit 0
 fi
 
