@@ -8,12 +8,11 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QWidget>
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 int main(int argc, char **argv)
 {
@@ -61,8 +60,7 @@ int main(int argc, char **argv)
                 }
             }
             xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, context, side, side, 20, 20, 0,
-                          depth, sizeof pixels,
-                          reinterpret_cast<const uint8_t *>(pixels.data()));
+                          depth, sizeof pixels, reinterpret_cast<const uint8_t *>(pixels.data()));
             xcb_flush(connection);
         }
         beat.start(untilNextSecond());
