@@ -3,8 +3,8 @@
 // Run: build/benchmarks/configuration_benchmark
 
 #include "LargeConfiguration.h"
-#include "model/DockConfiguration.h"
-#include "model/Persistence.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/Persistence.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 // transactions.
 // Run: build/benchmarks/connected_benchmark
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/ProviderData.h"

@@ -7,7 +7,7 @@
 // decoding a 30-day sales report, each with the growth of the process's peak memory.
 // Run: build/benchmarks/direct_provider_benchmark
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/connection/Keychain.h"
 #include "services/direct/DirectProvider.h"
 #include "services/direct/DirectReaders.h"

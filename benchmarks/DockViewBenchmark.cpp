@@ -6,9 +6,9 @@
 // p99 and worst frame; the goal is a p99 under 8 ms).
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/dock_view_benchmark
 
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/dock/DockMetrics.h"
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockView.h"

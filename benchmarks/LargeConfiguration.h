@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Catalog.h"
-#include "model/DockConfiguration.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/DockConfiguration.h"
 
 // The largest configuration the program allows: 20 profiles of 150 widgets of every kind in
 // turn, each with a few options.

@@ -3,7 +3,7 @@
 // gathering of a burst of announcements and its reading on the media worker.
 // Run on a bus of its own: tests/support/with-session-bus.sh build/benchmarks/now_playing_benchmark
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 #include "platform/Clock.h"
 #include "platform/dbus/MprisBus.h"
 #include "services/media/MediaService.h"

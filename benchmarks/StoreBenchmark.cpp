@@ -5,7 +5,7 @@
 // Run: build/benchmarks/store_benchmark
 
 #include "LargeConfiguration.h"
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"

@@ -6,8 +6,8 @@
 // Run: build/benchmarks/tile_benchmark
 
 #include "ColdSecond.h"
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
+#include "model/catalog/Catalog.h"
+#include "model/dock/DockMetrics.h"
 #include "platform/Clock.h"
 #include "platform/EmptyCredentialStore.h"
 #include "services/system/SystemMetrics.h"

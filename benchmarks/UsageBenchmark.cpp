@@ -5,7 +5,7 @@
 // tool takes to end once it is cancelled.
 // Run: build/benchmarks/usage_benchmark
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
 #include "services/usage/AIProvider.h"

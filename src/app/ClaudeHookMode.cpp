@@ -1,6 +1,6 @@
 #include "app/ClaudeHookMode.h"
 
-#include "model/ClaudeHookRecord.h"
+#include "model/usage/ClaudeHookRecord.h"
 
 #include <chrono>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "app/FixtureConfig.h"
 
-#include "model/Persistence.h"
+#include "model/configuration/Persistence.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
-#include "model/DataPaths.h"
+#include "model/common/DataPaths.h"
 #include "services/diagnostics/Trace.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"

@@ -1,7 +1,7 @@
 #include "app/RestoreDock.h"
 
-#include "model/AtomicFile.h"
-#include "model/DataPaths.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DataPaths.h"
 #include "services/handover/NativeDockState.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "app/AppLog.h"
 #include "app/BuildIdentity.h"
 #include "app/InstanceServer.h"
-#include "model/FileDescriptor.h"
+#include "model/common/FileDescriptor.h"
 #include "platform/Clock.h"
 
 #include <QApplication>

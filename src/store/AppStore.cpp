@@ -1,21 +1,21 @@
 #include "store/AppStore.h"
 
-#include "model/AtomicFile.h"
-#include "model/CalendarSelection.h"
-#include "model/Catalog.h"
-#include "model/ConfigurationChange.h"
-#include "model/DomainError.h"
-#include "model/HeartbeatPlan.h"
-#include "model/MeetingLink.h"
-#include "model/ProbeCounters.h"
-#include "model/ProfileOperations.h"
-#include "model/ProfileRules.h"
-#include "model/RoutineStep.h"
-#include "model/TimeMath.h"
-#include "model/WaterMath.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetOperations.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/ConfigurationChange.h"
+#include "model/configuration/ProfileOperations.h"
+#include "model/configuration/WidgetOperations.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/routines/RoutineStep.h"
+#include "model/routines/WaterMath.h"
+#include "model/spaces/ProfileRules.h"
+#include "model/time/CalendarSelection.h"
+#include "model/time/HeartbeatPlan.h"
+#include "model/time/MeetingLink.h"
+#include "model/time/TimeMath.h"
 #include "platform/CalendarBackend.h"
 #include "platform/Clock.h"
 #include "platform/FilePicker.h"
@@ -136,7 +136,8 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_processes = std::make_unique<ProcessMonitor>(m_clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();
-    m_media = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers, m_environment.windowCapture);
+    m_media
+        = std::make_unique<MediaService>(m_clock, m_environment.mediaPlayers, m_environment.windowCapture);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/DockConfiguration.h"
-#include "model/HeartbeatPlan.h"
-#include "model/LayoutSignature.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/LayoutSignature.h"
+#include "model/time/HeartbeatPlan.h"
 #include "platform/CalendarBackend.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"

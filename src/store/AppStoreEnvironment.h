@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DataPaths.h"
+#include "model/common/DataPaths.h"
 #include "store/RemoteLoaders.h"
 
 #include <QString>

@@ -1,14 +1,14 @@
 #include "store/AppearanceAssets.h"
 
-#include "services/icons/DockBackgroundCache.h"
-#include "services/icons/DockBackgroundService.h"
-#include "services/icons/NativeIconCache.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
 #include "services/icons/AppIconService.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/AssetStore.h"
 #include "services/icons/CustomAppIconCache.h"
-#include "model/AtomicFile.h"
-#include "model/DomainError.h"
+#include "services/icons/DockBackgroundCache.h"
+#include "services/icons/DockBackgroundService.h"
+#include "services/icons/NativeIconCache.h"
 #include "store/StoreLog.h"
 
 #include <QSet>

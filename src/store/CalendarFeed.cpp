@@ -1,6 +1,6 @@
 #include "store/CalendarFeed.h"
 
-#include "model/WidgetFamily.h"
+#include "model/catalog/WidgetFamily.h"
 #include "store/StoreLog.h"
 
 #include <algorithm>

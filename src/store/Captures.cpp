@@ -1,6 +1,6 @@
 #include "store/Captures.h"
 
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/files/PhotoLibrary.h"

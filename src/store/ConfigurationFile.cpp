@@ -1,10 +1,10 @@
 #include "store/ConfigurationFile.h"
 
-#include "model/AtomicFile.h"
-#include "model/DataPaths.h"
-#include "model/DomainError.h"
-#include "model/Persistence.h"
-#include "model/ProbeCounters.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DataPaths.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/Persistence.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockConfiguration.h"
+#include "model/configuration/DockConfiguration.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "store/ConfigurationTransfer.h"
 
-#include "model/AtomicFile.h"
-#include "model/DomainError.h"
-#include "model/Persistence.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/Persistence.h"
 #include "store/WidgetTransfer.h"
 
 #include <QFile>

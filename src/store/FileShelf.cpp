@@ -1,8 +1,8 @@
 #include "store/FileShelf.h"
 
-#include "model/Catalog.h"
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockConfiguration.h"
-#include "model/DropRouting.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/dock/DropRouting.h"
 
 #include <QList>
 #include <QString>

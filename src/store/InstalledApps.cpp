@@ -1,6 +1,6 @@
 #include "store/InstalledApps.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/files/DesktopEntry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Coordinate.h"
-#include "model/DockWidget.h"
+#include "model/common/Coordinate.h"
+#include "model/configuration/DockWidget.h"
 #include "services/connection/RemoteValue.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "store/RemoteRefresh.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/RemoteAPI.h"

@@ -1,6 +1,6 @@
 #include "store/RunningAppsFeed.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/RunningAppsSource.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/RunningAppOrder.h"
+#include "model/configuration/DockWidget.h"
+#include "model/dock/RunningAppOrder.h"
 #include "platform/RunningApp.h"
 
 #include <QDateTime>

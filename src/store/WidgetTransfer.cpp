@@ -1,9 +1,9 @@
 #include "store/WidgetTransfer.h"
 
-#include "model/DockConfiguration.h"
-#include "model/DomainError.h"
-#include "model/JsonReader.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/common/JsonReader.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/WidgetOption.h"
 
 #include <QJsonDocument>
 #include <QUrl>

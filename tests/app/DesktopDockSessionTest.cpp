@@ -1,5 +1,5 @@
-#include "model/DockConfiguration.h"
-#include "model/Persistence.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/Persistence.h"
 #include "services/handover/GnomeDockSchema.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "model/DockConfiguration.h"
+#include "model/configuration/DockConfiguration.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "model/Arithmetic.h"
+#include "model/tools/Arithmetic.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "model/ByteCount.h"
+#include "model/common/ByteCount.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "model/CalendarSelection.h"
+#include "model/time/CalendarSelection.h"
 
-#include "model/CalendarStrip.h"
-#include "model/MeetingLink.h"
+#include "model/time/CalendarStrip.h"
+#include "model/time/MeetingLink.h"
 #include "platform/CalendarBackend.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 
-#include "model/CatalogBaseList.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/CatalogBaseList.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "support/WidgetDefinitionText.h"
 
 #include <QSet>

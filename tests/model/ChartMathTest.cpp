@@ -1,4 +1,4 @@
-#include "model/ChartMath.h"
+#include "model/faces/ChartMath.h"
 
 #include <QTest>
 #include <cmath>

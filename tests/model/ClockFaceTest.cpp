@@ -1,8 +1,8 @@
-#include "model/ClockFace.h"
+#include "model/faces/ClockFace.h"
 
-#include "model/AnalogDial.h"
-#include "model/PixelGlyphs.h"
-#include "model/WorldClock.h"
+#include "model/faces/AnalogDial.h"
+#include "model/faces/PixelGlyphs.h"
+#include "model/time/WorldClock.h"
 
 #include <QTest>
 #include <cmath>

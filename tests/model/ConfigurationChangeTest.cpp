@@ -1,4 +1,4 @@
-#include "model/ConfigurationChange.h"
+#include "model/configuration/ConfigurationChange.h"
 
 #include "support/MetaTypes.h"
 

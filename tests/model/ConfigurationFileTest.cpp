@@ -1,6 +1,6 @@
-#include "model/DockConfiguration.h"
-#include "model/JsonReader.h"
-#include "model/Persistence.h"
+#include "model/common/JsonReader.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/Persistence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "model/CurrencyQuote.h"
+#include "model/tools/CurrencyQuote.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QJsonDocument>
 #include <QTest>

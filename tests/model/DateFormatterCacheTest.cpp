@@ -1,6 +1,6 @@
-#include "model/DateFormatterCache.h"
+#include "model/time/DateFormatterCache.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
 

@@ -1,4 +1,4 @@
-#include "model/DesktopMath.h"
+#include "model/dock/DesktopMath.h"
 
 #include "support/MetaTypes.h"
 

@@ -1,4 +1,4 @@
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 
 #include <QTest>
 

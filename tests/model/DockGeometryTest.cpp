@@ -1,7 +1,7 @@
-#include "model/DockGeometry.h"
+#include "model/dock/DockGeometry.h"
 
-#include "model/DockMetrics.h"
-#include "model/ScreenSpace.h"
+#include "model/dock/DockMetrics.h"
+#include "model/dock/ScreenSpace.h"
 
 #include <QTest>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "model/ProfileSwipe.h"
-#include "model/TileDrag.h"
+#include "model/dock/ProfileSwipe.h"
+#include "model/dock/TileDrag.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/DockReveal.h"
+#include "model/dock/DockReveal.h"
 
 #include <QTest>
 

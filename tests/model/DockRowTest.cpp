@@ -1,4 +1,4 @@
-#include "model/DockRow.h"
+#include "model/dock/DockRow.h"
 
 #include <QTest>
 

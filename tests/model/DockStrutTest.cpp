@@ -1,4 +1,4 @@
-#include "model/DockStrut.h"
+#include "model/dock/DockStrut.h"
 
 #include <QTest>
 

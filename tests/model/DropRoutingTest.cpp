@@ -1,4 +1,4 @@
-#include "model/DropRouting.h"
+#include "model/dock/DropRouting.h"
 
 #include <QFile>
 #include <QTemporaryDir>

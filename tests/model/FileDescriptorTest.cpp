@@ -1,4 +1,4 @@
-#include "model/FileDescriptor.h"
+#include "model/common/FileDescriptor.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "model/FileGallery.h"
+#include "model/tools/FileGallery.h"
 
 #include "support/Files.h"
 

@@ -1,4 +1,4 @@
-#include "model/FileNameSearch.h"
+#include "model/tools/FileNameSearch.h"
 
 #include "support/Files.h"
 

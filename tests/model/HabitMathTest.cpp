@@ -1,4 +1,4 @@
-#include "model/HabitMath.h"
+#include "model/routines/HabitMath.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/Ink.h"
+#include "model/diagnostics/Ink.h"
 
 #include <QTest>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "model/JsonWriter.h"
+#include "model/common/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "model/LayoutSignature.h"
+#include "model/configuration/LayoutSignature.h"
 
 #include "support/MetaTypes.h"
 

@@ -1,4 +1,4 @@
-#include "model/LocalLibrary.h"
+#include "model/tools/LocalLibrary.h"
 
 #include "support/Files.h"
 

@@ -1,4 +1,4 @@
-#include "model/LocaleFreeNumber.h"
+#include "model/common/LocaleFreeNumber.h"
 
 #include <QTest>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "model/Magnification.h"
+#include "model/dock/Magnification.h"
 
 #include <QTest>
 #include <cmath>

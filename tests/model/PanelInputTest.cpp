@@ -1,5 +1,5 @@
-#include "model/BookmarkList.h"
-#include "model/TimerDuration.h"
+#include "model/configuration/BookmarkList.h"
+#include "model/time/TimerDuration.h"
 
 #include <QTest>
 

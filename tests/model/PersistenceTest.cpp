@@ -1,10 +1,10 @@
-#include "model/Persistence.h"
+#include "model/configuration/Persistence.h"
 
-#include "model/AtomicFile.h"
-#include "model/DockConfiguration.h"
-#include "model/DomainError.h"
-#include "model/JsonReader.h"
-#include "model/JsonWriter.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
+#include "model/common/JsonReader.h"
+#include "model/common/JsonWriter.h"
+#include "model/configuration/DockConfiguration.h"
 #include "support/Files.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "model/LocaleFreeNumber.h"
-#include "model/PomodoroMath.h"
-#include "model/PostureMath.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/routines/PomodoroMath.h"
+#include "model/routines/PostureMath.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 
 #include <QTest>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "model/ProfileRules.h"
+#include "model/spaces/ProfileRules.h"
 
 #include "support/TestStore.h"
 

@@ -1,4 +1,4 @@
-#include "model/QuotaMath.h"
+#include "model/usage/QuotaMath.h"
 
 #include <QTest>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "model/RevealSpring.h"
+#include "model/dock/RevealSpring.h"
 
 #include <QTest>
 #include <cmath>

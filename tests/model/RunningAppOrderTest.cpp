@@ -1,6 +1,6 @@
-#include "model/RunningAppOrder.h"
+#include "model/dock/RunningAppOrder.h"
 
-#include "model/ProfileDirection.h"
+#include "model/dock/ProfileDirection.h"
 #include "platform/RunningApp.h"
 
 #include <QTest>

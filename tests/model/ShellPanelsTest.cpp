@@ -1,6 +1,6 @@
-#include "model/CommandBarKeys.h"
-#include "model/MenuBarSummary.h"
-#include "model/ShellPlacement.h"
+#include "model/shell/CommandBarKeys.h"
+#include "model/shell/MenuBarSummary.h"
+#include "model/shell/ShellPlacement.h"
 
 #include <QTest>
 
@@ -17,12 +17,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("profiles");
         QTest::addColumn<QString>("line");
         QTest::newRow("one widget") << DockLayout::fixed << 1 << "Everyday" << 1 << "Fixed · 1 widget";
-        QTest::newRow("three widgets") << DockLayout::floating << 3 << "Everyday" << 1 << "Floating · 3 widgets";
+        QTest::newRow("three widgets")
+            << DockLayout::floating << 3 << "Everyday" << 1 << "Floating · 3 widgets";
         QTest::newRow("no widgets") << DockLayout::fixed << 0 << "" << 1 << "Fixed · 0 widgets";
         QTest::newRow("named profile of three")
             << DockLayout::revealBottom << 12 << "Work" << 3 << "Reveal at the Bottom · 12 widgets · Work";
-        QTest::newRow("unnamed profile") << DockLayout::replaceAutoHide << 2 << "" << 2
-                                         << "Replace & Auto-Hide · 2 widgets";
+        QTest::newRow("unnamed profile")
+            << DockLayout::replaceAutoHide << 2 << "" << 2 << "Replace & Auto-Hide · 2 widgets";
     }
 
     void summaryLines()
@@ -105,7 +106,8 @@ private Q_SLOTS:
         const QRectF visible(0, 30, 1000, 700);
         QCOMPARE(ShellPlacement::statusPanel(item, { 312, 400 }, visible), origin);
         // Without a screen the panel is only centred.
-        QCOMPARE(ShellPlacement::statusPanel(QRectF(970, 0, 20, 24), { 312, 400 }, std::nullopt).x(), 980.0 - 156);
+        QCOMPARE(ShellPlacement::statusPanel(QRectF(970, 0, 20, 24), { 312, 400 }, std::nullopt).x(),
+                 980.0 - 156);
     }
 
     void onboardingPlacement()

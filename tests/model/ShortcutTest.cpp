@@ -1,8 +1,8 @@
-#include "model/Shortcut.h"
+#include "model/shell/Shortcut.h"
 
-#include "model/DockConfiguration.h"
-#include "model/HotKeyPlan.h"
-#include "model/KeyTable.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/shell/HotKeyPlan.h"
+#include "model/shell/KeyTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

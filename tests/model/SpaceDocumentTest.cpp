@@ -1,5 +1,5 @@
-#include "model/DockConfiguration.h"
-#include "model/Space.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/spaces/Space.h"
 
 #include <QFile>
 #include <QJsonArray>

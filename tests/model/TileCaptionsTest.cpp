@@ -1,6 +1,6 @@
-#include "model/TileCaptions.h"
+#include "model/faces/TileCaptions.h"
 
-#include "model/TimerFace.h"
+#include "model/faces/TimerFace.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,5 +1,4 @@
-#include "model/TimeMath.h"
-
+#include "model/time/TimeMath.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "model/UnitConversion.h"
+#include "model/tools/UnitConversion.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "model/DockConfiguration.h"
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/DockConfiguration.h"
 #include "support/MetaTypes.h"
 
 #include <QTest>

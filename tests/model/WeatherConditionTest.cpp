@@ -1,6 +1,6 @@
-#include "model/WeatherCondition.h"
+#include "model/routines/WeatherCondition.h"
 
-#include "model/WeatherFace.h"
+#include "model/faces/WeatherFace.h"
 
 #include <QTest>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "model/WidgetGroup.h"
+#include "model/catalog/WidgetGroup.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "support/WidgetDefinitionText.h"
 
 #include <QSet>

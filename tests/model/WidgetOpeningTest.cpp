@@ -1,6 +1,6 @@
-#include "model/WidgetOpening.h"
+#include "model/shell/WidgetOpening.h"
 
-#include "model/DockConfiguration.h"
+#include "model/configuration/DockConfiguration.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "model/WidgetPanelPlacement.h"
+#include "model/shell/WidgetPanelPlacement.h"
 
 #include <QTest>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "model/Workflow.h"
+#include "model/configuration/Workflow.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "model/DomainError.h"
-#include "model/LocaleFreeNumber.h"
+#include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "platform/Notifier.h"
 #include "store/AppStore.h"
 #include "support/TestStore.h"

@@ -1,9 +1,9 @@
+#include "model/common/JsonWriter.h"
+#include "model/time/HeartbeatPlan.h"
 #include "services/clipboard/ClipboardStore.h"
-#include "model/JsonWriter.h"
-#include "model/HeartbeatPlan.h"
+#include "store/MachineReadings.h"
 #include "support/Files.h"
 #include "support/MemoryPasteboard.h"
-#include "store/MachineReadings.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>
@@ -226,9 +226,9 @@ private Q_SLOTS:
         AppStore &store = t.create();
         readings.store = &store;
         DockConfiguration c = store.config();
-        c.profiles[0].widgets = { shownWidget("temperature"), shownWidget("processTopApps"),
+        c.profiles[0].widgets = { shownWidget("temperature"),           shownWidget("processTopApps"),
                                   shownWidget("calendarMeetingDetail"), shownWidget("nowPlayingMini"),
-                                  shownWidget("audioOutput"), shownWidget("cpu") };
+                                  shownWidget("audioOutput"),           shownWidget("cpu") };
         store.setConfig(c);
         store.start();
 

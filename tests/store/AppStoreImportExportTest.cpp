@@ -1,4 +1,4 @@
-#include "model/Persistence.h"
+#include "model/configuration/Persistence.h"
 #include "platform/FilePicker.h"
 #include "support/Files.h"
 #include "support/TestStore.h"

@@ -1,4 +1,4 @@
-#include "model/JsonWriter.h"
+#include "model/common/JsonWriter.h"
 #include "support/Files.h"
 #include "support/TestStore.h"
 
@@ -158,7 +158,8 @@ private Q_SLOTS:
 
         t.environment.diagnostic = false;
         t.create();
-        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({ ".hidden.q1w2e3", "notes.txt" }));
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({ ".hidden.q1w2e3", "notes.txt" }));
     }
 
     void missingFileStartsOnTheDefaults()

@@ -1,4 +1,4 @@
-#include "model/Persistence.h"
+#include "model/configuration/Persistence.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/LoginItem.h"
 #include "support/Files.h"

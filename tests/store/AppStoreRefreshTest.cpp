@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
@@ -117,7 +117,8 @@ private Q_SLOTS:
         installLoaders(t, gate);
         m_answer = [](int) -> RemoteValue { throw TaskCancelled {}; };
         AppStore &store = t.create();
-        const DockWidget w = refreshingWidget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
+        const DockWidget w
+            = refreshingWidget("gmailLatest", { { "endpoint", "https://gmail.googleapis.com/gmail/v1" } });
         store.refresh(w);
         settle(gate);
         const RemoteValue shown = store.remote().value(w.id);

@@ -1,7 +1,7 @@
-#include "model/Persistence.h"
-#include "model/ProbeCounters.h"
-#include "support/TestStore.h"
+#include "model/configuration/Persistence.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/system/SystemMetrics.h"
+#include "support/TestStore.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "model/JsonWriter.h"
+#include "model/common/JsonWriter.h"
 #include "platform/SleepMonitor.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "services/media/MediaService.h"

@@ -1,5 +1,5 @@
-#include "model/LocaleFreeNumber.h"
-#include "model/TimeMath.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/time/TimeMath.h"
 #include "store/AppStore.h"
 #include "support/TestStore.h"
 

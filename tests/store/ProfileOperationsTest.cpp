@@ -1,4 +1,4 @@
-#include "model/JsonReader.h"
+#include "model/common/JsonReader.h"
 #include "store/AppStore.h"
 #include "support/MetaTypes.h"
 #include "support/OperationsFixture.h"

@@ -1,5 +1,5 @@
-#include "model/JsonReader.h"
-#include "model/Reordering.h"
+#include "model/common/JsonReader.h"
+#include "model/dock/Reordering.h"
 #include "services/connection/Keychain.h"
 #include "store/AppStore.h"
 #include "support/MetaTypes.h"

@@ -1,7 +1,7 @@
 #include "store/WidgetTransfer.h"
 
-#include "model/DomainError.h"
-#include "model/JsonReader.h"
+#include "model/common/DomainError.h"
+#include "model/common/JsonReader.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -163,7 +163,8 @@ private Q_SLOTS:
             << "codexUsage" << Options { { "codexExecutable", "/tmp/x" }, { "connectionMode", "codexLocal" } }
             << false << none;
         QTest::newRow("history folder")
-            << "geminiAPIUsage" << Options { { "historyDirectory", "/home/someone/.gemini" } } << false << none;
+            << "geminiAPIUsage" << Options { { "historyDirectory", "/home/someone/.gemini" } } << false
+            << none;
         QTest::newRow("Claude hooks")
             << "analyticsClaudeCodeStatus"
             << Options { { "claudeSettings", "/home/someone/.claude/settings.json" },

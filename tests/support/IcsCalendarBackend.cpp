@@ -1,7 +1,7 @@
 #include "support/IcsCalendarBackend.h"
 
-#include "model/AtomicFile.h"
-#include "model/DomainError.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
 
 #include <QDir>
 #include <QFile>

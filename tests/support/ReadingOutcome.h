@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceHTTPError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/AccessorySensors.h"
 #include "platform/Backlight.h"
 #include "platform/BluetoothRadio.h"

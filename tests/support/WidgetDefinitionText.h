@@ -1,7 +1,7 @@
 // How a failing comparison of catalog entries prints them.
 #pragma once
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 
 #include <QTest>
 

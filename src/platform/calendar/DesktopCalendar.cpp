@@ -1,6 +1,6 @@
 #include "platform/calendar/DesktopCalendar.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/PluginModule.h"
 #include "platform/calendar/CalendarModule.h"
 
@@ -71,7 +71,7 @@ QCoro::Task<bool> DesktopCalendar::requestAccess(Kind kind)
     const QPointer<CalendarBackend> backend(m_backend.get());
     QCoro::Task<bool> asking = backend->requestAccess(kind);
     const bool granted = co_await asking;
-    co_return granted && backend;
+    co_return granted &&backend;
 }
 
 QList<CalendarEvent> DesktopCalendar::events(const QDateTime &start, const QDateTime &end)

@@ -1,6 +1,6 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "platform/dbus/NetworkManagerWifi.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/dbus/DBusCalls.h"
 
 #include <QDBusError>

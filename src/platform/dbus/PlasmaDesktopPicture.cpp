@@ -1,6 +1,6 @@
 #include "platform/dbus/PlasmaDesktopPicture.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/dbus/DBusCalls.h"
 
 #include <QJsonArray>
@@ -41,7 +41,8 @@ QCoro::Task<> PlasmaDesktopPicture::set(QString path, QString output)
     const QString interface = u"org.kde.PlasmaShell"_s;
     const QString method = u"evaluateScript"_s;
     const QVariantList arguments { script(path) };
-    const QDBusMessage answer = co_await DBusCalls::call(m_bus, shell, shellPath, interface, method, arguments, 10'000);
+    const QDBusMessage answer
+        = co_await DBusCalls::call(m_bus, shell, shellPath, interface, method, arguments, 10'000);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         throw DomainError(endSentence(u"The desktop picture could not be set: "_s + answer.errorMessage()));
     }

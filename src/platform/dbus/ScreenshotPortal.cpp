@@ -1,6 +1,6 @@
 #include "platform/dbus/ScreenshotPortal.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -144,8 +144,8 @@ void ScreenshotPortal::place(const QString &taken, const QString &path)
         if (source.rename(candidate)) {
             return;
         }
-        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ") + existing.fileName()
-                                      + QStringLiteral(": ") + source.errorString()));
+        throw DomainError(endSentence(QStringLiteral("The screenshot could not be saved as ")
+                                      + existing.fileName() + QStringLiteral(": ") + source.errorString()));
     }
     throw DomainError(QStringLiteral("The screenshot could not be saved: every name for it is taken."));
 }

@@ -1,6 +1,6 @@
 #include "platform/files/DesktopEntry.h"
 
-#include "model/FileDescriptor.h"
+#include "model/common/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/files/LoginItem.h"
 
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 
 #include <QFile>
 #include <QStandardPaths>

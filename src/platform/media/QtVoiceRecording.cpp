@@ -1,6 +1,6 @@
 #include "platform/media/QtVoiceRecording.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
 #include "platform/media/VoiceRecorder.h"
 

@@ -1,6 +1,6 @@
 #include "platform/media/VoiceRecorder.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/media/VoiceMedia.h"
 
 bool VoiceRecorder::hasMicrophone()

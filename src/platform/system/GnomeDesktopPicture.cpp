@@ -1,6 +1,6 @@
 #include "platform/system/GnomeDesktopPicture.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/system/ToolRun.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "platform/system/ProcMachineLoad.h"
 
-#include "model/FileDescriptor.h"
+#include "model/common/FileDescriptor.h"
 
 #include <QFile>
 #include <algorithm>

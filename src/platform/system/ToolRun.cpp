@@ -1,6 +1,6 @@
 #include "platform/system/ToolRun.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,7 +38,8 @@ QCoro::Task<> runTool(QString program, QStringList arguments, QString failure)
         throw DomainError(failure + u" "_s + program + u" did not answer."_s);
     }
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        const QString said = QString::fromUtf8(process->readAllStandardError()).section(u'\n', 0, 0).trimmed();
+        const QString said
+            = QString::fromUtf8(process->readAllStandardError()).section(u'\n', 0, 0).trimmed();
         throw DomainError(endSentence(said.isEmpty() ? failure : failure + u" "_s + said));
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/x11/X11DisplayList.h"
 
-#include "model/DockStrut.h"
+#include "model/dock/DockStrut.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayIdentity.h"

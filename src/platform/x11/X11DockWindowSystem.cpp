@@ -1,6 +1,6 @@
 #include "platform/x11/X11DockWindowSystem.h"
 
-#include "model/DockStrut.h"
+#include "model/dock/DockStrut.h"
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"

@@ -1,6 +1,6 @@
 #include "platform/x11/X11HotKeys.h"
 
-#include "model/KeyTable.h"
+#include "model/shell/KeyTable.h"
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"

@@ -1,7 +1,7 @@
 #include "services/connection/ConnectedService.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/CoinGeckoReader.h"
 #include "services/connection/GitHubReader.h"
 #include "services/connection/Keychain.h"

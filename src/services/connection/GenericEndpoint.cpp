@@ -1,8 +1,8 @@
 #include "services/connection/GenericEndpoint.h"
 
-#include "model/Catalog.h"
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/JSONMetric.h"
 #include "services/connection/Keychain.h"

@@ -1,7 +1,7 @@
 #include "services/connection/GitHubReader.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/ContributionSummary.h"
 #include "services/connection/JSONMetric.h"

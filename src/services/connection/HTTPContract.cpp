@@ -1,7 +1,7 @@
 #include "services/connection/HTTPContract.h"
 
-#include "model/DomainError.h"
-#include "model/LocaleFreeNumber.h"
+#include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "services/connection/ServiceHTTPError.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "services/connection/Keychain.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/CredentialStore.h"
 #include "services/ServicesLog.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceContext.h"
 

@@ -1,6 +1,6 @@
 #include "services/connection/MetricRoute.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/ConnectedService.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 
 // Which reader serves a connected widget: the local usage readers by kind and connection mode,
 // then in native mode the AI usage providers, the direct providers and the connected services,

@@ -1,6 +1,6 @@
 #include "services/connection/OAuthContract.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/connection/HTTPContract.h"
 #include "services/connection/ProviderData.h"

@@ -1,6 +1,6 @@
 #include "services/connection/OAuthLoopback.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/OAuthContract.h"

@@ -1,8 +1,8 @@
 #include "services/connection/RemoteAPI.h"
 
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"

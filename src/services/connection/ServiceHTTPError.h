@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "services/connection/WeatherReport.h"
 
-#include "model/DomainError.h"
-#include "model/LocaleFreeNumber.h"
-#include "model/WeatherCondition.h"
+#include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/routines/WeatherCondition.h"
 #include "services/connection/ProviderData.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "services/direct/DirectCall.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ServiceCall.h"

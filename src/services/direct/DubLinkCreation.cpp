@@ -1,7 +1,7 @@
 #include "services/direct/DubLinkCreation.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectCall.h"

@@ -1,6 +1,6 @@
 #include "services/direct/OrderSummary.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QSet>
 #include <cmath>

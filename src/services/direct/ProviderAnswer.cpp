@@ -1,6 +1,6 @@
 #include "services/direct/ProviderAnswer.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/JSONMetric.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectOption.h"

@@ -1,6 +1,6 @@
 #include "services/direct/ProviderRequest.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectOption.h"
 

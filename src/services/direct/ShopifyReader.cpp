@@ -1,7 +1,7 @@
 #include "services/direct/ShopifyReader.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/JSONMetric.h"

@@ -1,6 +1,6 @@
 #include "services/direct/ShopifyReportMode.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/direct/DirectOption.h"
 
 namespace ShopifyReportMode {

@@ -1,6 +1,6 @@
 #include "services/direct/ShopifyReportPeriod.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 ShopifyReportPeriod::ShopifyReportPeriod(qint64 days, const QDateTime &now, const QTimeZone &zone)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockConfiguration.h"
-#include "model/DockWidget.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/DockWidget.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "services/editor/WidgetConnection.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 
 using namespace Qt::StringLiterals;
 

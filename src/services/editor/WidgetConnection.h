@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 #include "services/connection/ConnectedService.h"
 #include "services/direct/DirectProvider.h"
 #include "services/usage/AIProvider.h"

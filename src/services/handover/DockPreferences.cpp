@@ -1,6 +1,6 @@
 #include "services/handover/DockPreferences.h"
 
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 #include "services/ServicesLog.h"
 #include "services/handover/PropertyList.h"
 

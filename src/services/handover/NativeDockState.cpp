@@ -1,9 +1,9 @@
 #include "services/handover/NativeDockState.h"
 
-#include "model/AtomicFile.h"
-#include "model/DataPaths.h"
-#include "model/DomainError.h"
-#include "model/JsonWriter.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DataPaths.h"
+#include "model/common/DomainError.h"
+#include "model/common/JsonWriter.h"
 #include "services/ServicesLog.h"
 #include "services/handover/DockPreferences.h"
 #include "services/handover/PropertyList.h"

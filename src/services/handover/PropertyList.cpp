@@ -1,6 +1,6 @@
 #include "services/handover/PropertyList.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 #include "services/icons/AppIconService.h"
 
+#include "model/common/DomainError.h"
 #include "services/icons/IconSquircle.h"
 #include "services/icons/PictureDecoder.h"
-#include "model/DomainError.h"
 
 #include <QBuffer>
 #include <QColorSpace>

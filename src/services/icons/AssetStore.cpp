@@ -1,12 +1,12 @@
 #include "services/icons/AssetStore.h"
 
+#include "model/common/AtomicFile.h"
+#include "model/common/ByteCount.h"
+#include "model/common/DomainError.h"
+#include "model/common/JsonReader.h"
+#include "model/common/JsonWriter.h"
 #include "services/ServicesLog.h"
 #include "services/icons/PictureDecoder.h"
-#include "model/AtomicFile.h"
-#include "model/ByteCount.h"
-#include "model/DomainError.h"
-#include "model/JsonReader.h"
-#include "model/JsonWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "services/icons/CustomAppIconCache.h"
 
+#include "model/configuration/DockConfiguration.h"
 #include "services/ServicesLog.h"
 #include "services/icons/AppIconService.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/AssetStore.h"
-#include "model/DockConfiguration.h"
 
 #include <exception>
 

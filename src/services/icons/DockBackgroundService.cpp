@@ -1,7 +1,7 @@
 #include "services/icons/DockBackgroundService.h"
 
+#include "model/common/DomainError.h"
 #include "services/icons/PictureDecoder.h"
-#include "model/DomainError.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,7 +1,7 @@
 #include "services/icons/NativeIconCache.h"
 
-#include "model/LocaleFreeNumber.h"
-#include "model/ProbeCounters.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/RunningApp.h"
 #include "platform/files/DesktopEntry.h"
 

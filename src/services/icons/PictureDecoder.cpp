@@ -1,6 +1,6 @@
 #include "services/icons/PictureDecoder.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/pictures/HeifModule.h"
 
 #include <QBuffer>
@@ -62,10 +62,10 @@ QImage PictureDecoder::decode(const QByteArray &bytes, int longestSide, const QB
 {
     const int bound = std::max(1, longestSide);
     const bool namedHeic = format == "heic";
-    const HeifModule *heif = namedHeic || (format.isEmpty() && mayBeHeif(bytes)) ? HeifModule::load() : nullptr;
-    QImage image = namedHeic || (heif && heif->reads(bytes))
-        ? decodeHeif(heif, bytes)
-        : decodeWithQt(bytes, bound, format);
+    const HeifModule *heif
+        = namedHeic || (format.isEmpty() && mayBeHeif(bytes)) ? HeifModule::load() : nullptr;
+    QImage image = namedHeic || (heif && heif->reads(bytes)) ? decodeHeif(heif, bytes)
+                                                             : decodeWithQt(bytes, bound, format);
     if (image.isNull()) {
         throw damaged();
     }

@@ -1,7 +1,7 @@
 #include "services/media/ArtworkLoader.h"
 
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
+#include "model/common/DomainError.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
 #include "services/connection/HTTPContract.h"

@@ -1,7 +1,7 @@
 #include "services/media/MediaScripts.h"
 
-#include "model/DomainError.h"
-#include "model/LocaleFreeNumber.h"
+#include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "services/media/MediaService.h"
 
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
+#include "model/common/DomainError.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/MediaPlayerBus.h"
 #include "services/media/MediaScripts.h"

@@ -1,6 +1,6 @@
 #include "services/routines/NativeProductivity.h"
 
-#include "model/WidgetFamily.h"
+#include "model/catalog/WidgetFamily.h"
 
 #include <algorithm>
 
@@ -29,8 +29,7 @@ void NativeProductivity::connectWanted(const QStringList &connections, const QSe
         const bool appRuns = std::any_of(running.begin(), running.end(), [&source](const RunningApp &app) {
             return source.apps.contains(app.bundleIdentifier);
         });
-        if (appRuns && connections.contains(QLatin1String(source.key))
-            && families.contains(source.family)) {
+        if (appRuns && connections.contains(QLatin1String(source.key)) && families.contains(source.family)) {
             (this->*source.connect)();
         }
     }

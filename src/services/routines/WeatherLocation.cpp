@@ -1,6 +1,6 @@
 #include "services/routines/WeatherLocation.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 namespace {
 

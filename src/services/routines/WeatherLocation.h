@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Coordinate.h"
+#include "model/common/Coordinate.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,7 +1,7 @@
 #include "services/spaces/SpaceFileReader.h"
 
-#include "model/DomainError.h"
-#include "model/FileDescriptor.h"
+#include "model/common/DomainError.h"
+#include "model/common/FileDescriptor.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "services/spaces/SpaceImportModel.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/spaces/SpaceFileReader.h"
 
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
 #include "services/system/ProcessTable.h"
 
-#include "model/FileDescriptor.h"
+#include "model/common/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "services/system/SystemSampler.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "services/system/WallpaperCycle.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "services/system/WallpaperService.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPictureSetter.h"
 #include "platform/DisplayIdentity.h"
@@ -21,7 +21,8 @@ const QString wallpaperKind = u"wallpaper"_s;
 } // namespace
 
 WallpaperService::WallpaperService(Clock &clock, QObject *parent)
-    : WallpaperService(DesktopPictureSetter::forCurrentDesktop(), &WallpaperService::systemScreens, clock, parent)
+    : WallpaperService(DesktopPictureSetter::forCurrentDesktop(), &WallpaperService::systemScreens, clock,
+                       parent)
 {
 }
 

@@ -1,5 +1,5 @@
 // The decoding of each usage endpoint's answer into usage windows.
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/JSONMetric.h"
 #include "services/connection/ProviderData.h"
 #include "services/usage/AIProvider.h"

@@ -1,8 +1,8 @@
 #include "services/usage/ClaudeActivity.h"
 
-#include "model/AtomicFile.h"
-#include "model/ClaudeHookRecord.h"
-#include "model/FileDescriptor.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/FileDescriptor.h"
+#include "model/usage/ClaudeHookRecord.h"
 #include "services/connection/ProviderData.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "services/usage/ClaudeHooks.h"
 
-#include "model/AtomicFile.h"
-#include "model/FileDescriptor.h"
-#include "model/JsonWriter.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/FileDescriptor.h"
+#include "model/common/JsonWriter.h"
 #include "services/connection/ProviderData.h"
 #include "services/usage/ClaudeActivity.h"
 

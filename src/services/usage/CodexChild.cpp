@@ -1,6 +1,6 @@
 #include "services/usage/CodexChild.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "services/usage/CodexRPCRead.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/usage/CodexChild.h"
 #include "services/usage/CodexExecutable.h"

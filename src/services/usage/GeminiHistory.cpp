@@ -1,8 +1,8 @@
 #include "services/usage/GeminiHistory.h"
 
-#include "model/AtomicFile.h"
-#include "model/FileDescriptor.h"
-#include "model/WidgetOption.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/FileDescriptor.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ProviderData.h"
 #include "services/usage/LocalUsageDatabase.h"

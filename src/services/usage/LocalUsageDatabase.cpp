@@ -1,6 +1,6 @@
 #include "services/usage/LocalUsageDatabase.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/ProviderData.h"
 #include "services/usage/GeminiHistory.h"
 
@@ -151,10 +151,10 @@ RemoteValue openCode(const QString &path, const QDateTime &now, const QTimeZone 
                 throw DomainError::invalid(u"OpenCode token metadata is invalid."_s);
             }
             const double tokens = localUsageOpenCodeTokens(*metadata);
-            records.insert(
-                *id,
-                LocalTokenRecord {
-                    *id, QDateTime::fromMSecsSinceEpoch(std::llround(*created), Qt::UTC), tokens });
+            records.insert(*id,
+                           LocalTokenRecord { *id,
+                                              QDateTime::fromMSecsSinceEpoch(std::llround(*created), Qt::UTC),
+                                              tokens });
         }
     }
 

@@ -1,6 +1,6 @@
 #include "services/usage/PerplexityUsage.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
 #include "services/connection/Cancellation.h"

@@ -1,6 +1,6 @@
 #include "services/usage/UsageDatabase.h"
 
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 #include "services/connection/Cancellation.h"
 
 #include <QFile>
@@ -109,7 +109,8 @@ QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
             throw usageDatabaseBusy();
         }
-        throw DomainError::invalid(u"This usage database has an unsupported schema. No partial total is shown."_s);
+        throw DomainError::invalid(
+            u"This usage database has an unsupported schema. No partial total is shown."_s);
     }
     const std::unique_ptr<sqlite3_stmt, UsageDatabaseStatementEnd> statement(prepared);
     QList<Row> result;

@@ -1,6 +1,6 @@
 #include "ui/diagnostics/Chrome.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/EditorSurfaces.h"
 #include "ui/diagnostics/PanelSurfaces.h"

@@ -1,6 +1,6 @@
 #include "ui/diagnostics/Diagnostics.h"
 
-#include "model/AtomicFile.h"
+#include "model/common/AtomicFile.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 
 #include <QBuffer>

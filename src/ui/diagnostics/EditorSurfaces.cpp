@@ -1,6 +1,6 @@
 #include "ui/diagnostics/EditorSurfaces.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "ui/editor/WidgetEditor.h"
 
 #include <QSet>

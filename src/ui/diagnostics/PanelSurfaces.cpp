@@ -1,6 +1,6 @@
 #include "ui/diagnostics/PanelSurfaces.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/panels/PanelDispatch.h"

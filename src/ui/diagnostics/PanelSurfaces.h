@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WidgetPanelPlacement.h"
+#include "model/shell/WidgetPanelPlacement.h"
 #include "ui/diagnostics/Chrome.h"
 
 #include <QList>

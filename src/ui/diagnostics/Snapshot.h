@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Ink.h"
+#include "model/diagnostics/Ink.h"
 #include "platform/ColorSchemePreference.h"
 
 #include <QDateTime>

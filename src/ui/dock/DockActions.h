@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 #include "platform/AccessibilityPreference.h"
 #include "ui/shell/ShellCommand.h"
 

@@ -1,8 +1,8 @@
 #include "ui/dock/DockController.h"
 
-#include "model/DesktopMath.h"
-#include "model/DockGeometry.h"
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DesktopMath.h"
+#include "model/dock/DockGeometry.h"
 #include "platform/Clock.h"
 #include "platform/DockWindowSystem.h"
 #include "platform/FullScreenWatcher.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "services/handover/NativeDockState.h"
-#include "model/DockReveal.h"
-#include "model/ScreenSpace.h"
+#include "model/dock/DockReveal.h"
+#include "model/dock/ScreenSpace.h"
 #include "platform/DisplayList.h"
+#include "services/handover/NativeDockState.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "platform/FullScreenWatcher.h"
 #include "platform/PointerMonitor.h"

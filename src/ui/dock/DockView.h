@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/DockMetrics.h"
-#include "model/DockRow.h"
-#include "model/DockWidget.h"
-#include "model/RevealSpring.h"
-#include "model/TileDrag.h"
+#include "model/configuration/DockWidget.h"
+#include "model/dock/DockMetrics.h"
+#include "model/dock/DockRow.h"
+#include "model/dock/RevealSpring.h"
+#include "model/dock/TileDrag.h"
 #include "platform/DockWindowSystem.h"
 #include "platform/RunningApp.h"
 #include "ui/dock/OnScreenPictures.h"

@@ -1,6 +1,6 @@
 #include "ui/dock/SpringDriver.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RevealSpring.h"
+#include "model/dock/RevealSpring.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/editor/EditorConnectionFields.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/direct/DirectOption.h"
 #include "services/direct/ShopifyReportMode.h"

@@ -1,8 +1,8 @@
 #include "ui/editor/EditorOptionFields.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/configuration/WidgetOption.h"
 #include "ui/editor/EditorConnectionFields.h"
 #include "ui/editor/EditorDraft.h"
 #include "ui/editor/EditorRows.h"

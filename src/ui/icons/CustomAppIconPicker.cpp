@@ -1,6 +1,6 @@
 #include "ui/icons/CustomAppIconPicker.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "store/AppStore.h"
 #include "ui/theme/Theme.h"
 

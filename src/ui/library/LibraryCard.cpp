@@ -1,8 +1,8 @@
 #include "ui/library/LibraryCard.h"
 
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/Catalog.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/library/LibraryPreviews.h"

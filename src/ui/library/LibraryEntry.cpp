@@ -1,7 +1,7 @@
 #include "ui/library/LibraryEntry.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/icons/NativeIconCache.h"
 

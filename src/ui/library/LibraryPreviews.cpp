@@ -1,9 +1,9 @@
 #include "ui/library/LibraryPreviews.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetGroup.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/catalog/WidgetGroup.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/CalendarBackend.h"
 #include "platform/EmptyCredentialStore.h"
 #include "services/system/SystemMetrics.h"

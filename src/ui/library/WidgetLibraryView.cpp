@@ -1,9 +1,9 @@
 #include "ui/library/WidgetLibraryView.h"
 
-#include "model/Catalog.h"
-#include "model/ProbeCounters.h"
-#include "model/WidgetGroup.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetGroup.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "platform/files/DesktopEntry.h"
 #include "store/AppStore.h"

@@ -1,6 +1,6 @@
 #include "ui/media/NowPlayingTile.h"
 
-#include "model/TimeMath.h"
+#include "model/time/TimeMath.h"
 #include "services/media/MediaService.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/media/BrowserVideoImage.h"

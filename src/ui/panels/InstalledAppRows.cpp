@@ -1,6 +1,6 @@
 #include "ui/panels/InstalledAppRows.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "services/icons/NativeIconCache.h"
 #include "store/InstalledApps.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panels/PanelDispatch.h"
 
-#include "model/Catalog.h"
-#include "model/DockWidget.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/DockWidget.h"
 #include "ui/panels/sections/HintSection.h"
 #include "ui/registry/FamilyRegistry.h"
 

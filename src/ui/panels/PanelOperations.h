@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 
 #include <QString>
 #include <QStringList>

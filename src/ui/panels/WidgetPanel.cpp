@@ -1,8 +1,8 @@
 #include "ui/panels/WidgetPanel.h"
 
-#include "model/Catalog.h"
-#include "model/DisplayText.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/StorePanelOperations.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/WidgetPanelPlacement.h"
+#include "model/configuration/DockWidget.h"
+#include "model/shell/WidgetPanelPlacement.h"
 
 #include <QDateTime>
 #include <QString>

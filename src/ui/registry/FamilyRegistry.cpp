@@ -1,7 +1,7 @@
 #include "ui/registry/FamilyRegistry.h"
 
-#include "model/WidgetFamily.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/media/NowPlayingTile.h"

@@ -1,6 +1,6 @@
 #include "ui/routines/NativeProductivityTile.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "services/routines/NativeProductivity.h"
 
 NativeProductivityTile::NativeProductivityTile(const DockWidget &widget, NativeProductivity &service,

@@ -1,6 +1,6 @@
 #include "ui/routines/ReminderPreview.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 
 ReminderPreview::ReminderPreview(const DockWidget &widget, QList<CalendarReminder> reminders, QDateTime date,
                                  bool authorized, QObject *parent)

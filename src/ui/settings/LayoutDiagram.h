@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockLayout.h"
+#include "model/dock/DockLayout.h"
 #include "platform/ColorSchemePreference.h"
 
 #include <QRectF>

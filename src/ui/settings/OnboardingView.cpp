@@ -1,6 +1,6 @@
 #include "ui/settings/OnboardingView.h"
 
-#include "model/Shortcut.h"
+#include "model/shell/Shortcut.h"
 #include "store/AppStore.h"
 #include "ui/theme/Theme.h"
 
@@ -34,7 +34,8 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     , m_continue(new QPushButton(this))
 {
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::bold, Theme::TextFace::rounded));
+    m_title->setFont(
+        Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::bold, Theme::TextFace::rounded));
     m_title->setAlignment(Qt::AlignCenter);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
@@ -66,7 +67,8 @@ void OnboardingView::show(int step)
             .replace(QStringLiteral("%1"),
                      ShortcutText::title({ options.commandBarKey, options.commandBarModifiers }, false)));
     m_back->setVisible(m_step > 0);
-    m_continue->setText(m_step == steps - 1 ? QStringLiteral("Start Using Halvorn") : QStringLiteral("Continue"));
+    m_continue->setText(m_step == steps - 1 ? QStringLiteral("Start Using Halvorn")
+                                            : QStringLiteral("Continue"));
 }
 
 void OnboardingView::next()

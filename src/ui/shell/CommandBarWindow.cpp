@@ -1,8 +1,8 @@
 #include "ui/shell/CommandBarWindow.h"
 
-#include "model/CommandBarKeys.h"
-#include "model/KeyTable.h"
-#include "model/ShellPlacement.h"
+#include "model/shell/CommandBarKeys.h"
+#include "model/shell/KeyTable.h"
+#include "model/shell/ShellPlacement.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"

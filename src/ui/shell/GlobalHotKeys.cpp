@@ -1,6 +1,6 @@
 #include "ui/shell/GlobalHotKeys.h"
 
-#include "model/HotKeyPlan.h"
+#include "model/shell/HotKeyPlan.h"
 #include "platform/HotKeys.h"
 #include "store/AppStore.h"
 

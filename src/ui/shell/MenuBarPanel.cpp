@@ -1,6 +1,6 @@
 #include "ui/shell/MenuBarPanel.h"
 
-#include "model/ShellPlacement.h"
+#include "model/shell/ShellPlacement.h"
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
 

@@ -1,8 +1,8 @@
 #include "ui/shell/MenuBarPanelView.h"
 
-#include "model/Catalog.h"
-#include "model/DisplayText.h"
-#include "model/MenuBarSummary.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
+#include "model/shell/MenuBarSummary.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"

@@ -1,15 +1,15 @@
 #include "ui/shell/ShellWindows.h"
 
-#include "services/icons/NativeIconCache.h"
-#include "services/icons/AppIdentity.h"
-#include "model/ShellPlacement.h"
-#include "model/Space.h"
+#include "model/shell/ShellPlacement.h"
+#include "model/spaces/Space.h"
 #include "platform/FilePicker.h"
+#include "services/icons/AppIdentity.h"
+#include "services/icons/NativeIconCache.h"
 #include "services/spaces/SpaceImportModel.h"
 #include "store/AppStore.h"
+#include "ui/editor/WidgetEditor.h"
 #include "ui/icons/CustomAppIconPicker.h"
 #include "ui/icons/FolderIconPicker.h"
-#include "ui/editor/WidgetEditor.h"
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
@@ -138,7 +138,8 @@ void ShellWindows::showOnboarding()
     QScreen *screen = m_onboarding->screen() ? m_onboarding->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         m_onboarding->move(
-            ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size()).toPoint());
+            ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size())
+                .toPoint());
     }
     bringForward(m_onboarding);
 }
@@ -168,7 +169,8 @@ void ShellWindows::showLibrary()
 void ShellWindows::showFolderIcons()
 {
     if (!m_folderIcons) {
-        m_folderIcons = makeWindow(new FolderIconPicker, QStringLiteral("Folder Icons"), folderIconsSize, true);
+        m_folderIcons
+            = makeWindow(new FolderIconPicker, QStringLiteral("Folder Icons"), folderIconsSize, true);
     }
     bringForward(m_folderIcons);
 }
@@ -198,7 +200,8 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
         m_appIcon->close();
         m_appIcon->deleteLater();
     }
-    auto *picker = new CustomAppIconPicker(m_store, identity, name, NativeIconCache::shared().iconForFile(path));
+    auto *picker
+        = new CustomAppIconPicker(m_store, identity, name, NativeIconCache::shared().iconForFile(path));
     m_appIcon = makeWindow(picker, QStringLiteral("App Icon"), appIconSize, false);
     bringForward(m_appIcon);
 }
@@ -209,7 +212,8 @@ void ShellWindows::showSpaces()
         m_spaceModel = std::make_unique<SpaceImportModel>();
     }
     if (!m_spaces) {
-        m_spaces = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"), spacesSize, false);
+        m_spaces
+            = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"), spacesSize, false);
     }
     bringForward(m_spaces);
 }
@@ -219,14 +223,15 @@ void ShellWindows::exportSpace()
     const QString profile = m_store.profile().name;
     FilePicker::Request request;
     request.save = true;
-    request.suggestedName = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.')
-        + Space::extension();
+    request.suggestedName
+        = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.') + Space::extension();
     m_files.pick(request, [store = QPointer<AppStore>(&m_store)](const QStringList &paths) {
         if (!store || paths.isEmpty()) {
             return;
         }
         try {
-            const Space space = Space::of(store->profile().name, std::nullopt, store->config(), store->widgets());
+            const Space space
+                = Space::of(store->profile().name, std::nullopt, store->config(), store->widgets());
             SpaceDocument::write(space, paths.first());
         } catch (const std::exception &failure) {
             store->setError(QString::fromUtf8(failure.what()));

@@ -1,6 +1,6 @@
 #include "ui/shell/ShortcutRecorder.h"
 
-#include "model/KeyTable.h"
+#include "model/shell/KeyTable.h"
 
 #include <QKeyEvent>
 

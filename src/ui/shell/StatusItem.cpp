@@ -1,10 +1,10 @@
 #include "ui/shell/StatusItem.h"
 
-#include "model/MenuBarSummary.h"
+#include "model/shell/MenuBarSummary.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuSymbolIcon.h"
-#include "ui/UiLog.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "ui/shell/WidgetOpener.h"
 
-#include "model/WidgetOpening.h"
+#include "model/shell/WidgetOpening.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"

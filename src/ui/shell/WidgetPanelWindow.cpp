@@ -1,9 +1,9 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
-#include "model/Catalog.h"
-#include "model/DisplayText.h"
-#include "model/ScreenSpace.h"
-#include "model/WidgetPanelPlacement.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
+#include "model/dock/ScreenSpace.h"
+#include "model/shell/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/theme/SymbolCatalog.h"

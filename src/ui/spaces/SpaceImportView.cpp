@@ -1,6 +1,6 @@
 #include "ui/spaces/SpaceImportView.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "services/spaces/SpaceImportModel.h"
 #include "ui/theme/Theme.h"
 

@@ -1,8 +1,8 @@
 #include "ui/system/MetricTile.h"
 
-#include "model/ByteCount.h"
-#include "model/Catalog.h"
-#include "model/ChartMath.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/ByteCount.h"
+#include "model/faces/ChartMath.h"
 #include "services/system/SystemMetrics.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
 #include "services/system/MetricsSnapshot.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/TileView.h"

@@ -1,6 +1,6 @@
 #include "ui/system/ProcessUsageView.h"
 
-#include "model/ByteCount.h"
+#include "model/common/ByteCount.h"
 #include "services/system/ProcessMonitor.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"

@@ -1,6 +1,6 @@
 #include "ui/system/SystemMetricDetails.h"
 
-#include "model/ByteCount.h"
+#include "model/common/ByteCount.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/system/SystemMetrics.h"

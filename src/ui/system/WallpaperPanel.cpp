@@ -1,7 +1,7 @@
 #include "ui/system/WallpaperPanel.h"
 
-#include "model/LocaleFreeNumber.h"
-#include "model/WidgetOption.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/FilePicker.h"
 #include "services/system/WallpaperCycle.h"

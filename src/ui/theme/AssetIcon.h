@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WidgetDefinition.h"
+#include "model/catalog/WidgetDefinition.h"
 #include "platform/ColorSchemePreference.h"
 
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "ui/theme/TextStyle.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/calendar/DesktopCalendar.h"
 #include "support/TestStore.h"
 

@@ -1,6 +1,6 @@
 #include "support/IcsCalendarBackend.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QFile>
 #include <QSignalSpy>

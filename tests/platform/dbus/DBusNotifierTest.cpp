@@ -1,6 +1,6 @@
 #include "platform/dbus/DBusNotifier.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "store/AppStore.h"
 #include "support/TestStore.h"
 

@@ -1,6 +1,6 @@
 #include "platform/x11/XWallpaperDesktopPicture.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -67,11 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("every display") << "/p/a.png" << "" << QStringList { "--zoom", "/p/a.png" };
-        QTest::newRow("one output") << "/p/a.png" << "HDMI-1"
-                                    << QStringList { "--output", "HDMI-1", "--zoom", "/p/a.png" };
-        QTest::newRow("a path like an option stays a path") << "--daemon" << ""
-                                                            << QStringList { "--zoom", "./--daemon" };
+        QTest::newRow("every display") << "/p/a.png"
+                                       << "" << QStringList { "--zoom", "/p/a.png" };
+        QTest::newRow("one output") << "/p/a.png"
+                                    << "HDMI-1" << QStringList { "--output", "HDMI-1", "--zoom", "/p/a.png" };
+        QTest::newRow("a path like an option stays a path") << "--daemon"
+                                                            << "" << QStringList { "--zoom", "./--daemon" };
     }
 
     void arguments()

@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/Keychain.h"

@@ -1,6 +1,6 @@
 #include "services/connection/ConnectedService.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/MetricRoute.h"
 #include "services/connection/RemoteAPI.h"
@@ -269,7 +269,8 @@ private Q_SLOTS:
             // A keychain read would fail with its own sentence.
             store.fail(MemoryCredentialStore::Operation::Read, -1);
         } else if (!stored.isEmpty()) {
-            const QString account = Keychain::account(service.configured(widget, connectedServiceClosedHosts()));
+            const QString account
+                = Keychain::account(service.configured(widget, connectedServiceClosedHosts()));
             // An item holding the empty text stands for a credential cleared elsewhere.
             store.write(keychain.service(), account, stored == u"\x01" ? QByteArray() : stored.toUtf8());
         }

@@ -1,6 +1,6 @@
 #include "services/connection/HTTPContract.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/ServiceHTTPError.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "services/connection/JSONMetric.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

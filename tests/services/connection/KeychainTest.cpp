@@ -1,6 +1,6 @@
 #include "services/connection/Keychain.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "support/MemoryCredentialStore.h"
 #include "support/MetaTypes.h"
 

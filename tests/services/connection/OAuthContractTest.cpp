@@ -1,6 +1,6 @@
 #include "services/connection/OAuthContract.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"

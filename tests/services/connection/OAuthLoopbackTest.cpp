@@ -1,6 +1,6 @@
 #include "services/connection/OAuthLoopback.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "support/ManualClock.h"
 

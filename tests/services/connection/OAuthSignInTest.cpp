@@ -1,6 +1,6 @@
 #include "services/connection/OAuthSignIn.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/OAuthRecord.h"
 #include "support/HttpsTestServer.h"

@@ -1,6 +1,6 @@
 #include "services/connection/RemoteAPI.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"

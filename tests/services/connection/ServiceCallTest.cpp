@@ -1,6 +1,6 @@
 #include "services/connection/ServiceCall.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"

@@ -1,6 +1,6 @@
 #include "services/connection/WeatherReport.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

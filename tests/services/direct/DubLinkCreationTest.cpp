@@ -1,6 +1,6 @@
 #include "services/direct/DubLinkCreation.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/direct/DirectProvider.h"

@@ -1,6 +1,6 @@
 #include "services/direct/ProviderAnswer.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/direct/DirectProvider.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "services/direct/ShopifyReader.h"
 
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
+#include "model/common/DomainError.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"

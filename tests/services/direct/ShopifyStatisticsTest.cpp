@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/direct/OrderSummary.h"
 #include "services/direct/ShopifyAnalyticsReport.h"
 

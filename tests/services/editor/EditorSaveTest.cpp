@@ -1,7 +1,7 @@
 #include "services/editor/EditorSave.h"
 
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/Keychain.h"
 #include "support/MemoryCredentialStore.h"
 

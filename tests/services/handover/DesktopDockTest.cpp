@@ -1,6 +1,6 @@
 #include "services/handover/DesktopDock.h"
 
-#include "model/MenuBarSummary.h"
+#include "model/shell/MenuBarSummary.h"
 #include "services/handover/PlasmaDockPreferences.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "services/handover/NativeDockState.h"
 
-#include "model/AtomicFile.h"
-#include "model/DomainError.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
 #include "support/PreferencesProbe.h"
 
 #include <QDateTime>

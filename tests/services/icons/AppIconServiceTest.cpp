@@ -1,9 +1,9 @@
 #include "services/icons/AppIconService.h"
 
+#include "model/common/DomainError.h"
+#include "model/configuration/DockConfiguration.h"
 #include "services/icons/AssetStore.h"
 #include "services/icons/CustomAppIconCache.h"
-#include "model/DockConfiguration.h"
-#include "model/DomainError.h"
 #include "support/Pictures.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "services/icons/AssetStore.h"
 
-#include "model/AtomicFile.h"
-#include "model/DomainError.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 

@@ -1,7 +1,7 @@
+#include "model/common/DomainError.h"
+#include "services/icons/AssetStore.h"
 #include "services/icons/DockBackgroundCache.h"
 #include "services/icons/DockBackgroundService.h"
-#include "services/icons/AssetStore.h"
-#include "model/DomainError.h"
 #include "support/Pictures.h"
 
 #include <QTemporaryDir>

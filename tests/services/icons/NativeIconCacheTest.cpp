@@ -1,6 +1,6 @@
 #include "services/icons/NativeIconCache.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/RunningApp.h"
 
 #include <QDir>

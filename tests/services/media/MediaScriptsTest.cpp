@@ -1,6 +1,6 @@
 #include "services/media/MediaScripts.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/media/ScriptEngine.h"
 #include "services/media/ScriptRequest.h"
 

@@ -1,6 +1,6 @@
 #include "services/media/PlaybackSnapshot.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/media/MediaSource.h"
 
 #include <QDBusObjectPath>

@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/usage/PerplexityUsage.h"
 

@@ -1,4 +1,4 @@
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ServiceHTTPError.h"

@@ -1,6 +1,6 @@
 #include "services/system/SystemMetrics.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "support/FakeMachineLoad.h"
 #include "support/ManualClock.h"
 

@@ -1,6 +1,6 @@
 #include "services/system/WallpaperService.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/system/WallpaperCycle.h"
 #include "support/ManualClock.h"
 #include "support/SystemFakes.h"
@@ -68,13 +68,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("c wraps to a") << QStringList { "a", "b", "c" } << "c" << "a";
-        QTest::newRow("b gives c") << QStringList { "a", "b", "c" } << "b" << "c";
-        QTest::newRow("an unlisted current gives the first") << QStringList { "a", "b", "c" } << "z" << "a";
-        QTest::newRow("no current gives the first") << QStringList { "a", "b", "c" } << "" << "a";
-        QTest::newRow("the first duplicate decides") << QStringList { "a", "b", "a", "c" } << "a" << "b";
-        QTest::newRow("one picture stays") << QStringList { "a" } << "a" << "a";
-        QTest::newRow("none") << QStringList {} << "a" << "";
+        QTest::newRow("c wraps to a") << QStringList { "a", "b", "c" } << "c"
+                                      << "a";
+        QTest::newRow("b gives c") << QStringList { "a", "b", "c" } << "b"
+                                   << "c";
+        QTest::newRow("an unlisted current gives the first") << QStringList { "a", "b", "c" } << "z"
+                                                             << "a";
+        QTest::newRow("no current gives the first") << QStringList { "a", "b", "c" } << ""
+                                                    << "a";
+        QTest::newRow("the first duplicate decides") << QStringList { "a", "b", "a", "c" } << "a"
+                                                     << "b";
+        QTest::newRow("one picture stays") << QStringList { "a" } << "a"
+                                           << "a";
+        QTest::newRow("none") << QStringList {} << "a"
+                              << "";
     }
 
     void nextFollowsTheList()
@@ -120,8 +127,8 @@ private Q_SLOTS:
         QTest::newRow("just short") << "1799999400.5" << qint64(0) << false;
         QTest::newRow("exactly the period") << "1799999400.0" << qint64(0) << true;
         QTest::newRow("never stamped") << QString() << qint64(0) << true;
-        QTest::newRow("a stamp in the future waits for it plus the period") << "1800000300.0" << qint64(600)
-                                                                             << false;
+        QTest::newRow("a stamp in the future waits for it plus the period")
+            << "1800000300.0" << qint64(600) << false;
         QTest::newRow("the future stamp's period passed") << "1800000300.0" << qint64(900) << true;
     }
 
@@ -171,11 +178,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a folder and a text file are passed over") << "folder\nnotes.txt\nb.png" << "b.png";
+        QTest::newRow("a folder and a text file are passed over") << "folder\nnotes.txt\nb.png"
+                                                                  << "b.png";
         QTest::newRow("a line with a trailing space or carriage return names no file")
-            << "a.png \na.png\r\nc.png" << "c.png";
-        QTest::newRow("blank lines are skipped") << "\n\nc.png\n" << "c.png";
-        QTest::newRow("only missing files") << "gone.png\nfolder" << "";
+            << "a.png \na.png\r\nc.png"
+            << "c.png";
+        QTest::newRow("blank lines are skipped") << "\n\nc.png\n"
+                                                 << "c.png";
+        QTest::newRow("only missing files") << "gone.png\nfolder"
+                                            << "";
     }
 
     void refusesWhatIsNoImage()
@@ -192,8 +203,8 @@ private Q_SLOTS:
             paths.append(line.isEmpty() ? line : m_folder.filePath(line));
         }
         Rig rig;
-        const DockWidget w = widget({ { WidgetOption::wallpapers, paths.join('\n') },
-                                      { WidgetOption::currentWallpaper, a } });
+        const DockWidget w = widget(
+            { { WidgetOption::wallpapers, paths.join('\n') }, { WidgetOption::currentWallpaper, a } });
         QSignalSpy changed(&rig.service, &WallpaperService::changed);
         rig.service.apply(w);
         if (expected.isEmpty()) {
@@ -230,7 +241,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Rig rig;
         rig.setter->eachDisplay = eachDisplay;
-        const DockWidget w = widget({ { WidgetOption::wallpapers, a }, { WidgetOption::wallpaperDisplay, display } });
+        const DockWidget w
+            = widget({ { WidgetOption::wallpapers, a }, { WidgetOption::wallpaperDisplay, display } });
         rig.service.apply(w);
         if (!error.isEmpty()) {
             QTRY_COMPARE(rig.service.error(), error);
@@ -271,12 +283,14 @@ private Q_SLOTS:
     void tickRotatesTheFirstCyclingWidget()
     {
         Rig rig;
-        const DockWidget off = widget({ { WidgetOption::wallpapers, a }, { WidgetOption::cycleWallpaper, "false" } });
+        const DockWidget off
+            = widget({ { WidgetOption::wallpapers, a }, { WidgetOption::cycleWallpaper, "false" } });
         DockWidget first = widget({ { WidgetOption::wallpapers, QStringList { a, b }.join('\n') },
                                     { WidgetOption::cycleWallpaper, "true" },
                                     { WidgetOption::wallpaperInterval, "5" },
                                     { WidgetOption::lastWallpaperChange, "1000.0" } });
-        const DockWidget second = widget({ { WidgetOption::wallpapers, c }, { WidgetOption::cycleWallpaper, "true" } });
+        const DockWidget second
+            = widget({ { WidgetOption::wallpapers, c }, { WidgetOption::cycleWallpaper, "true" } });
         DockWidget other;
         other.kind = u"clock"_s;
         other.options.insert(WidgetOption::cycleWallpaper, u"true"_s);

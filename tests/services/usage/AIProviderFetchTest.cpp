@@ -1,5 +1,5 @@
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
+#include "model/common/DomainError.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/ServiceHTTPError.h"

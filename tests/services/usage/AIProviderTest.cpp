@@ -1,6 +1,6 @@
 #include "services/usage/AIProvider.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QJsonDocument>
 #include <QLocale>

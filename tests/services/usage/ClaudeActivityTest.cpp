@@ -1,7 +1,7 @@
 #include "services/usage/ClaudeActivity.h"
 
-#include "model/ClaudeHookRecord.h"
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
+#include "model/usage/ClaudeHookRecord.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -175,8 +175,7 @@ private Q_SLOTS:
     void recordsRoundTripInTheFileFormat()
     {
         const ClaudeActivityRecord record { claudeTestSession("s"), u"tool"_s, u"Edit"_s,
-                                            QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500),
-                                                      Qt::UTC) };
+                                            QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500), Qt::UTC) };
         const QByteArray bytes = record.encoded();
         QVERIFY(!bytes.contains('\n'));
         const QJsonObject object = QJsonDocument::fromJson(bytes).object();

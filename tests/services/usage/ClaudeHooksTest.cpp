@@ -1,6 +1,6 @@
 #include "services/usage/ClaudeHooks.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/usage/ClaudeActivity.h"
 
 #include <QDir>

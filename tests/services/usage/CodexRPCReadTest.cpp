@@ -1,6 +1,6 @@
 #include "services/usage/CodexRPCRead.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "support/Files.h"
 #include "support/ReadingOutcome.h"

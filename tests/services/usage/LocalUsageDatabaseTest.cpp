@@ -1,6 +1,6 @@
 #include "services/usage/LocalUsageDatabase.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "services/usage/UsageDatabase.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 
 #include <QCryptographicHash>
@@ -114,8 +114,8 @@ private Q_SLOTS:
             four += u" UNION ALL SELECT hex(zeroblob(2000000))"_s;
         }
         QTest::newRow("16,000,000 bytes") << four << u"no failure"_s;
-        QTest::newRow("16,000,001 bytes") << four + u" UNION ALL SELECT 'x'"_s
-                                          << u"Usage metadata exceeds the refresh limit."_s;
+        QTest::newRow("16,000,001 bytes")
+            << four + u" UNION ALL SELECT 'x'"_s << u"Usage metadata exceeds the refresh limit."_s;
     }
 
     void capsText()

@@ -1,8 +1,8 @@
 // Every light render of the rendering check, read the way a person reads it: each text and each
 // symbol against the colour right behind it.
 
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
+#include "model/catalog/Catalog.h"
+#include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
 #include "support/PaintRecorder.h"
 #include "ui/diagnostics/Chrome.h"

@@ -1,8 +1,8 @@
 #include "ui/diagnostics/Snapshot.h"
 
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
-#include "model/JsonWriter.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/JsonWriter.h"
+#include "model/dock/DockMetrics.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
 #include "ui/theme/ThemeColor.h"

@@ -1,6 +1,6 @@
 #include "ui/dock/DockController.h"
 
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/handover/DockPreferences.h"
 #include "support/MemoryDockServices.h"
 #include "support/TestStore.h"

@@ -1,5 +1,5 @@
-#include "model/DockGeometry.h"
-#include "model/DockMetrics.h"
+#include "model/dock/DockGeometry.h"
+#include "model/dock/DockMetrics.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockView.h"
 

@@ -1,8 +1,8 @@
 #include "ui/dock/DockView.h"
 
-#include "model/DockMetrics.h"
-#include "model/ProbeCounters.h"
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DockMetrics.h"
 #include "store/WidgetTransfer.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"

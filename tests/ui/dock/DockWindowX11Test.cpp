@@ -1,5 +1,5 @@
-#include "model/DockMetrics.h"
-#include "model/ProbeCounters.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DockMetrics.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11Support.h"

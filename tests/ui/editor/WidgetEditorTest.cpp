@@ -1,6 +1,6 @@
 #include "ui/editor/WidgetEditor.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/connection/Keychain.h"
 #include "support/AnsweringFilePicker.h"

@@ -1,6 +1,6 @@
 #include "ui/library/LibraryEntry.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "support/Files.h"
 #include "ui/library/WidgetLibraryView.h"
 

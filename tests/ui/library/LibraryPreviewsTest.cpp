@@ -1,8 +1,8 @@
 #include "ui/library/LibraryPreviews.h"
 
-#include "model/Catalog.h"
-#include "model/JsonWriter.h"
-#include "model/WidgetFamily.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/common/JsonWriter.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "store/AppStore.h"

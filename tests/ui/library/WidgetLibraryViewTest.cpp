@@ -1,7 +1,7 @@
 #include "ui/library/WidgetLibraryView.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetGroup.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetGroup.h"
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "support/Files.h"

@@ -1,6 +1,6 @@
 #include "ui/media/NowPlayingTile.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "services/media/MediaService.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPlayerBus.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/ClaudeActivityConnect.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/usage/ClaudeHooks.h"
 #include "support/AnsweringFilePicker.h"

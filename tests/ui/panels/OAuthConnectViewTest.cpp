@@ -1,6 +1,6 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/OAuthRecord.h"

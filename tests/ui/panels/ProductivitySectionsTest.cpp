@@ -1,4 +1,4 @@
-#include "model/HabitMath.h"
+#include "model/routines/HabitMath.h"
 #include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"

@@ -1,8 +1,8 @@
 #include "ui/panels/sections/ServiceDetailsSection.h"
 
-#include "model/Catalog.h"
-#include "model/DomainError.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DomainError.h"
+#include "model/configuration/WidgetOption.h"
 #include "support/OpenedPanel.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"

@@ -1,7 +1,7 @@
 #include "ui/panels/WidgetPanel.h"
 
-#include "model/Catalog.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/Catalog.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "support/TestStore.h"
 #include "ui/panels/PanelDispatch.h"
 #include "ui/panels/sections/HintSection.h"

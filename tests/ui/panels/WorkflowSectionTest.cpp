@@ -1,6 +1,6 @@
 #include "ui/panels/sections/WorkflowSection.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "support/Files.h"
 #include "support/RecordingOpener.h"

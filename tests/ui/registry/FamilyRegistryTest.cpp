@@ -1,7 +1,7 @@
 #include "ui/registry/FamilyRegistry.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/panels/WidgetPanel.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/ShellCommands.h"
 
-#include "model/DataPaths.h"
-#include "model/Space.h"
+#include "model/common/DataPaths.h"
+#include "model/spaces/Space.h"
 #include "platform/AppActivator.h"
 #include "platform/FilePicker.h"
 #include "services/handover/DockPreferences.h"

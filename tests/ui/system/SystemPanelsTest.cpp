@@ -1,4 +1,4 @@
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/audio/AudioDeviceAccess.h"
 #include "services/audio/AudioDevices.h"
 #include "services/system/DisplayControls.h"
@@ -6,8 +6,8 @@
 #include "services/system/RadioService.h"
 #include "services/system/WallpaperCycle.h"
 #include "support/ManualClock.h"
-#include "support/SystemFakes.h"
 #include "support/OpenedPanel.h"
+#include "support/SystemFakes.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/KeyboardCleanerSection.h"
@@ -19,10 +19,10 @@
 #include "ui/system/QuickTogglesPanel.h"
 #include "ui/system/SensorPanel.h"
 #include "ui/system/SymbolLabel.h"
-#include "ui/theme/SymbolCatalog.h"
-#include "ui/theme/Theme.h"
 #include "ui/system/ToggleSwitch.h"
 #include "ui/system/WallpaperPanel.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"

@@ -1,5 +1,5 @@
-#include "model/Catalog.h"
-#include "model/WidgetGroup.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetGroup.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/StyledAppIcon.h"
 #include "ui/theme/SymbolCatalog.h"

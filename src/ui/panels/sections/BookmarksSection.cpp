@@ -1,8 +1,8 @@
 #include "ui/panels/sections/BookmarksSection.h"
 
-#include "model/BookmarkList.h"
-#include "model/DisplayText.h"
-#include "model/WidgetOption.h"
+#include "model/common/DisplayText.h"
+#include "model/configuration/BookmarkList.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"

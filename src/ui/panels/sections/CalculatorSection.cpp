@@ -1,7 +1,7 @@
 #include "ui/panels/sections/CalculatorSection.h"
 
-#include "model/Arithmetic.h"
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
+#include "model/tools/Arithmetic.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QHBoxLayout>

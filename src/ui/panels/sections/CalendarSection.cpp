@@ -1,7 +1,7 @@
 #include "ui/panels/sections/CalendarSection.h"
 
-#include "model/DisplayText.h"
-#include "model/MeetingLink.h"
+#include "model/common/DisplayText.h"
+#include "model/time/MeetingLink.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
 #include "store/AppStore.h"

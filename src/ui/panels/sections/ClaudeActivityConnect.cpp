@@ -1,7 +1,7 @@
 #include "ui/panels/sections/ClaudeActivityConnect.h"
 
-#include "model/AtomicFile.h"
-#include "model/WidgetOption.h"
+#include "model/common/AtomicFile.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "services/usage/ClaudeHooks.h"
 #include "store/AppStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DockMetrics.h"
+#include "model/dock/DockMetrics.h"
 
 #include <QWidget>
 

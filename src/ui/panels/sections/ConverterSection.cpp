@@ -1,8 +1,8 @@
 #include "ui/panels/sections/ConverterSection.h"
 
-#include "model/DomainError.h"
-#include "model/LocaleFreeNumber.h"
-#include "model/UnitConversion.h"
+#include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
+#include "model/tools/UnitConversion.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 

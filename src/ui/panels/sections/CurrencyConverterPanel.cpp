@@ -1,7 +1,7 @@
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 
-#include "model/DomainError.h"
-#include "model/ProbeCounters.h"
+#include "model/common/DomainError.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 #include "services/connection/HTTPContract.h"
 #include "services/connection/ServiceCall.h"

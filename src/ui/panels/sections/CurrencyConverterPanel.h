@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CurrencyQuote.h"
+#include "model/tools/CurrencyQuote.h"
 
 #include <QString>
 #include <QUrl>

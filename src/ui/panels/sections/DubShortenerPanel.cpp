@@ -1,6 +1,6 @@
 #include "ui/panels/sections/DubShortenerPanel.h"
 
-#include "model/DomainError.h"
+#include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/direct/DubLinkCreation.h"
 #include "store/AppStore.h"

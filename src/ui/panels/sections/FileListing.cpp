@@ -1,6 +1,6 @@
 #include "ui/panels/sections/FileListing.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "ui/panels/sections/PanelWork.h"
 
 FileListing::FileListing(FileGallery::UserFolders folders, QObject *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/FileGallery.h"
+#include "model/configuration/DockWidget.h"
+#include "model/tools/FileGallery.h"
 
 #include <QFutureWatcher>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/FileSearch.h"
 
-#include "model/FileNameSearch.h"
+#include "model/tools/FileNameSearch.h"
 #include "ui/panels/sections/PanelWork.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/GeminiHistoryConnect.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/HabitHistory.h"
 
-#include "model/HabitMath.h"
+#include "model/routines/HabitMath.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 

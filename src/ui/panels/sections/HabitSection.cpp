@@ -1,8 +1,8 @@
 #include "ui/panels/sections/HabitSection.h"
 
-#include "model/DisplayText.h"
-#include "model/HabitMath.h"
-#include "model/WidgetOption.h"
+#include "model/common/DisplayText.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/routines/HabitMath.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/HabitHistory.h"

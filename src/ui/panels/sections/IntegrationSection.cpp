@@ -1,6 +1,6 @@
 #include "ui/panels/sections/IntegrationSection.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/DubShortenerPanel.h"
 #include "ui/panels/sections/ServiceDetailsSection.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/KindSection.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/tiles/host/WidgetTile.h"

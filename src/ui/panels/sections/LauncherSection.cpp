@@ -1,6 +1,6 @@
 #include "ui/panels/sections/LauncherSection.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "platform/Opener.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/NowPlayingSection.h"
 
-#include "model/TimeMath.h"
+#include "model/time/TimeMath.h"
 #include "services/media/MediaService.h"
 #include "store/AppStore.h"
 #include "ui/media/BrowserVideoControls.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 
-#include "model/WidgetPanelPlacement.h"
+#include "model/shell/WidgetPanelPlacement.h"
 #include "platform/Clock.h"
 #include "services/connection/OAuthSignIn.h"
 #include "store/AppStore.h"

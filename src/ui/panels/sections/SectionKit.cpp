@@ -1,12 +1,12 @@
 #include "ui/panels/sections/SectionKit.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QClipboard>
-#include <QLayout>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "ui/panels/sections/ServiceDetailsSection.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/WidgetOption.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LocalLibrary.h"
+#include "model/tools/LocalLibrary.h"
 
 #include <QFutureWatcher>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ui/panels/sections/WorkflowSection.h"
 
-#include "model/WidgetOption.h"
-#include "model/Workflow.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/configuration/Workflow.h"
 #include "platform/FilePicker.h"
 #include "services/icons/NativeIconCache.h"
 #include "store/AppStore.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/ZoomStandIn.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "ui/theme/Theme.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "ui/tiles/calendar/CalendarMini.h"
 
-#include "model/CalendarStrip.h"
-#include "model/DateFormatterCache.h"
+#include "model/time/CalendarStrip.h"
+#include "model/time/DateFormatterCache.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"

@@ -1,7 +1,7 @@
 #include "ui/tiles/calendar/CalendarTile.h"
 
-#include "model/DateFormatterCache.h"
-#include "model/MeetingLink.h"
+#include "model/time/DateFormatterCache.h"
+#include "model/time/MeetingLink.h"
 #include "store/AppStore.h"
 #include "ui/tiles/calendar/CalendarMini.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"

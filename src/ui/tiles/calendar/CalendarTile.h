@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CalendarFace.h"
+#include "model/faces/CalendarFace.h"
 #include "platform/CalendarBackend.h"
 #include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"

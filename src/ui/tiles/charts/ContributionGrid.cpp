@@ -1,6 +1,6 @@
 #include "ui/tiles/charts/ContributionGrid.h"
 
-#include "model/ChartMath.h"
+#include "model/faces/ChartMath.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>

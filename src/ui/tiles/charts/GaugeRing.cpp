@@ -1,6 +1,6 @@
 #include "ui/tiles/charts/GaugeRing.h"
 
-#include "model/ChartMath.h"
+#include "model/faces/ChartMath.h"
 #include "ui/theme/IdlePaint.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"

@@ -1,6 +1,6 @@
 #include "ui/tiles/charts/Sparkline.h"
 
-#include "model/ChartMath.h"
+#include "model/faces/ChartMath.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/tiles/clock/AnalogClock.h"
 
-#include "model/AnalogDial.h"
+#include "model/faces/AnalogDial.h"
 #include "ui/theme/IdlePaint.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/LocalTime.h"

@@ -1,8 +1,8 @@
 #include "ui/tiles/clock/ClockTile.h"
 
-#include "model/TimeMath.h"
-#include "model/WidgetOption.h"
-#include "model/WorldClock.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/time/TimeMath.h"
+#include "model/time/WorldClock.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/AnalogClock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ClockFace.h"
+#include "model/faces/ClockFace.h"
 #include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"
 

@@ -1,7 +1,7 @@
 #include "ui/tiles/clock/DigitalClock.h"
 
-#include "model/ClockFace.h"
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/faces/ClockFace.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"

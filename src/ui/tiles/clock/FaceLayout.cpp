@@ -1,6 +1,6 @@
 #include "ui/tiles/clock/FaceLayout.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "ui/tiles/clock/FaceText.h"
 
-#include "model/ClockFace.h"
-#include "model/DateFormatterCache.h"
+#include "model/faces/ClockFace.h"
+#include "model/time/DateFormatterCache.h"
 
 namespace FaceText {
 

@@ -1,6 +1,6 @@
 #include "ui/tiles/clock/PixelTime.h"
 
-#include "model/PixelGlyphs.h"
+#include "model/faces/PixelGlyphs.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>

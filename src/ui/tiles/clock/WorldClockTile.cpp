@@ -1,6 +1,6 @@
 #include "ui/tiles/clock/WorldClockTile.h"
 
-#include "model/WorldClock.h"
+#include "model/time/WorldClock.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"

@@ -1,8 +1,8 @@
 #include "ui/tiles/host/TickCadence.h"
 
-#include "model/DockWidget.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/configuration/DockWidget.h"
+#include "model/configuration/WidgetOption.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "ui/tiles/host/TileClock.h"
 
-#include "model/DateFormatterCache.h"
+#include "model/time/DateFormatterCache.h"
 #include "platform/Clock.h"
 #include "platform/SleepMonitor.h"
 #include "store/AppStore.h"

@@ -1,6 +1,6 @@
 #include "ui/tiles/host/TileFeeds.h"
 
-#include "model/WidgetFamily.h"
+#include "model/catalog/WidgetFamily.h"
 
 TileFeeds TileFeeds::of(const QString &family)
 {

@@ -1,6 +1,6 @@
 #include "ui/tiles/host/WidgetContext.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 #include "store/AppStore.h"
 
 QString WidgetContext::value(const QString &key, const QString &fallback) const

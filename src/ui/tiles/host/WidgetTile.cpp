@@ -1,7 +1,7 @@
 #include "ui/tiles/host/WidgetTile.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
 #include "services/media/MediaService.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/Ticking.h"

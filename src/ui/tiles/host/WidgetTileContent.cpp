@@ -1,7 +1,7 @@
 #include "ui/tiles/host/WidgetTileContent.h"
 
-#include "model/Catalog.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/Catalog.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "store/AppStore.h"
 #include "store/CalendarFeed.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockMetrics.h"
-#include "model/DockWidget.h"
+#include "model/configuration/DockWidget.h"
+#include "model/dock/DockMetrics.h"
 #include "ui/tiles/host/TileView.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ui/tiles/integration/IntegrationHeading.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/WidgetDefinition.h"
+#include "model/catalog/WidgetDefinition.h"
+#include "model/configuration/DockWidget.h"
 #include "platform/ColorSchemePreference.h"
 
 #include <QRectF>

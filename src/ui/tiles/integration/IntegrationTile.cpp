@@ -1,6 +1,6 @@
 #include "ui/tiles/integration/IntegrationTile.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"

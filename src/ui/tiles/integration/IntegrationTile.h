@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/WidgetDefinition.h"
+#include "model/catalog/WidgetDefinition.h"
+#include "model/configuration/DockWidget.h"
 #include "services/connection/RemoteValue.h"
 #include "ui/tiles/host/TileView.h"
 #include "ui/tiles/integration/IntegrationLayout.h"

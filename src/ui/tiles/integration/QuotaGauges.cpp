@@ -1,6 +1,6 @@
 #include "ui/tiles/integration/QuotaGauges.h"
 
-#include "model/QuotaMath.h"
+#include "model/usage/QuotaMath.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WidgetDefinition.h"
+#include "model/catalog/WidgetDefinition.h"
 #include "ui/tiles/host/TileView.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/ColorTile.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"
 

@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/FilesTile.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "store/FolderCopies.h"
 #include "ui/theme/SymbolCatalog.h"

@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/HabitTile.h"
 
-#include "model/TileCaptions.h"
+#include "model/faces/TileCaptions.h"
 #include "store/AppStore.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"

@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/LauncherTile.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/simple/BasicTile.h"

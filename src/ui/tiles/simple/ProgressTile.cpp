@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/ProgressTile.h"
 
-#include "model/TimerFace.h"
+#include "model/faces/TimerFace.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"

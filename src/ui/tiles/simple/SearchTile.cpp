@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/SearchTile.h"
 
-#include "model/TileCaptions.h"
+#include "model/faces/TileCaptions.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/simple/BasicTile.h"

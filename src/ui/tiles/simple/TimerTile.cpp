@@ -1,7 +1,7 @@
 #include "ui/tiles/simple/TimerTile.h"
 
-#include "model/TimerFace.h"
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/faces/TimerFace.h"
 #include "store/AppStore.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"

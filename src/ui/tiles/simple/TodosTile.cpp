@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/TodosTile.h"
 
-#include "model/TileCaptions.h"
+#include "model/faces/TileCaptions.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"

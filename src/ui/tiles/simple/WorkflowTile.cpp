@@ -1,8 +1,8 @@
 #include "ui/tiles/simple/WorkflowTile.h"
 
-#include "model/TileCaptions.h"
-#include "model/WidgetOption.h"
-#include "model/Workflow.h"
+#include "model/configuration/WidgetOption.h"
+#include "model/configuration/Workflow.h"
+#include "model/faces/TileCaptions.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/tiles/host/WidgetContext.h"

@@ -1,6 +1,6 @@
 #include "ui/tiles/simple/WrappedText.h"
 
-#include "model/DisplayText.h"
+#include "model/common/DisplayText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

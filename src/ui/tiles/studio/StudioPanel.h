@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/StudioLinks.h"
+#include "model/configuration/DockWidget.h"
+#include "model/faces/StudioLinks.h"
 
 #include <QAbstractButton>
 #include <QWidget>

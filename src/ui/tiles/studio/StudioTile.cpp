@@ -1,6 +1,6 @@
 #include "ui/tiles/studio/StudioTile.h"
 
-#include "model/Catalog.h"
+#include "model/catalog/Catalog.h"
 #include "ui/theme/AssetIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/StudioLinks.h"
-#include "model/WidgetDefinition.h"
+#include "model/catalog/WidgetDefinition.h"
+#include "model/configuration/DockWidget.h"
+#include "model/faces/StudioLinks.h"
 #include "ui/tiles/host/TileView.h"
 
 #include <QList>

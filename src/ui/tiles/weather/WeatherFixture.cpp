@@ -1,8 +1,8 @@
 #include "ui/tiles/weather/WeatherFixture.h"
 
-#include "model/Catalog.h"
-#include "model/WidgetFamily.h"
-#include "model/WidgetOption.h"
+#include "model/catalog/Catalog.h"
+#include "model/catalog/WidgetFamily.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "ui/tiles/weather/WeatherMini.h"
 
-#include "model/WeatherCondition.h"
+#include "model/routines/WeatherCondition.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
 #include "ui/tiles/clock/FaceText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DockWidget.h"
-#include "model/WeatherFace.h"
+#include "model/configuration/DockWidget.h"
+#include "model/faces/WeatherFace.h"
 #include "platform/ColorSchemePreference.h"
 #include "services/connection/RemoteValue.h"
 

@@ -1,6 +1,6 @@
 #include "ui/tiles/weather/WeatherTile.h"
 
-#include "model/WidgetOption.h"
+#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WeatherFace.h"
+#include "model/faces/WeatherFace.h"
 #include "services/connection/RemoteValue.h"
 #include "ui/tiles/host/TileView.h"
 #include "ui/tiles/host/WidgetContext.h"

@@ -1,7 +1,7 @@
 #include "ui/tiles/calendar/CalendarTile.h"
 
-#include "model/Catalog.h"
-#include "model/DateFormatterCache.h"
+#include "model/catalog/Catalog.h"
+#include "model/time/DateFormatterCache.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/CalendarMini.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"

@@ -1,9 +1,9 @@
 #include "ui/tiles/clock/ClockTile.h"
 
-#include "model/Catalog.h"
-#include "model/DateFormatterCache.h"
-#include "model/DockMetrics.h"
-#include "model/ProbeCounters.h"
+#include "model/catalog/Catalog.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/dock/DockMetrics.h"
+#include "model/time/DateFormatterCache.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/clock/AnalogClock.h"

@@ -1,9 +1,9 @@
 #include "ui/tiles/host/TileClock.h"
 
-#include "model/Catalog.h"
-#include "model/DateFormatterCache.h"
-#include "model/DockMetrics.h"
-#include "model/DockWidget.h"
+#include "model/catalog/Catalog.h"
+#include "model/configuration/DockWidget.h"
+#include "model/dock/DockMetrics.h"
+#include "model/time/DateFormatterCache.h"
 #include "platform/SleepMonitor.h"
 #include "support/TestStore.h"
 #include "ui/tiles/host/Ticking.h"

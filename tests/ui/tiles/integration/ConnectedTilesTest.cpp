@@ -1,5 +1,5 @@
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
+#include "model/catalog/Catalog.h"
+#include "model/dock/DockMetrics.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"

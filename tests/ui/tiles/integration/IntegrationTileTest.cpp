@@ -1,7 +1,7 @@
 #include "ui/tiles/integration/IntegrationTile.h"
 
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
+#include "model/catalog/Catalog.h"
+#include "model/dock/DockMetrics.h"
 #include "support/TestStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetContext.h"

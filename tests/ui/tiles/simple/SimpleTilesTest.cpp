@@ -1,5 +1,5 @@
-#include "model/Catalog.h"
-#include "model/DockMetrics.h"
+#include "model/catalog/Catalog.h"
+#include "model/dock/DockMetrics.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "support/MemoryPasteboard.h"
 #include "support/Pictures.h"

@@ -1,4 +1,4 @@
-#include "model/StudioLinks.h"
+#include "model/faces/StudioLinks.h"
 #include "ui/tiles/studio/StudioPanel.h"
 #include "ui/tiles/studio/StudioTile.h"
 

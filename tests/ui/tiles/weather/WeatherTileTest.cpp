@@ -1,9 +1,9 @@
 #include "ui/tiles/weather/WeatherTile.h"
 
-#include "model/Catalog.h"
-#include "model/DateFormatterCache.h"
-#include "model/DockMetrics.h"
-#include "model/DomainError.h"
+#include "model/catalog/Catalog.h"
+#include "model/common/DomainError.h"
+#include "model/dock/DockMetrics.h"
+#include "model/time/DateFormatterCache.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/tiles/host/WidgetContext.h"

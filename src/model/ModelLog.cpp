@@ -1,3 +1,0 @@
-#include "model/ModelLog.h"
-
-Q_LOGGING_CATEGORY(lcModel, "halvorn.model")

@@ -1,0 +1,170 @@
+#include "model/common/AtomicFile.h"
+
+#include "model/common/FileDescriptor.h"
+#include "model/common/ModelLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw IoError(systemError(errno));
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+// The writer's temporary name: hidden, after the target, with mkstemp's six characters.
+QString temporaryPattern(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1String("/.") + fileName + QLatin1String(".XXXXXX");
+}
+
+} // namespace
+
+IoError::IoError(const QString &message)
+    : DomainError(message)
+{
+}
+
+PosixError::PosixError(int code)
+    : IoError(systemError(code))
+    , m_code(code)
+{
+}
+
+namespace AtomicFile {
+
+void makeFolders(const QString &folder, unsigned mode)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    for (const QString &part : parts) {
+        path += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                throw IoError(systemError(ENOTDIR));
+            }
+            continue;
+        }
+        if (::mkdir(native.constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+            throw IoError(systemError(errno));
+        }
+    }
+}
+
+namespace {
+
+void writeAside(const QString &path, const QByteArray &bytes, Sync sync, mode_t mode, bool replace)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (sync == Sync::durable) {
+        makeFolders(folder);
+    }
+    QByteArray temporary = QFile::encodeName(temporaryPattern(folder, target.fileName()));
+
+    // The file is created with mode 0600 before a byte is written, and no child process
+    // started meanwhile inherits it.
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw IoError(systemError(errno));
+    }
+    try {
+        if (::fchmod(fd.get(), mode) != 0) {
+            throw IoError(systemError(errno));
+        }
+        writeAll(fd.get(), bytes);
+        if (sync == Sync::durable && ::fsync(fd.get()) != 0) {
+            throw PosixError(EIO);
+        }
+        if (::close(fd.release()) != 0) {
+            throw IoError(systemError(errno));
+        }
+        const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
+        if (replace ? ::rename(temporary.constData(), destination.constData()) != 0
+                    : ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, destination.constData(),
+                                  RENAME_NOREPLACE)
+                    != 0) {
+            if (errno == EEXIST) {
+                throw PosixError(EEXIST);
+            }
+            throw IoError(systemError(errno));
+        }
+    } catch (...) {
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (sync == Sync::durable) {
+        // Flushing the folder makes the rename itself durable.
+        const FileDescriptor directory(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
+            throw PosixError(EIO);
+        }
+    }
+}
+
+} // namespace
+
+void write(const QString &path, const QByteArray &bytes, Sync sync, unsigned mode)
+{
+    writeAside(path, bytes, sync, static_cast<mode_t>(mode), true);
+}
+
+void create(const QString &path, const QByteArray &bytes, unsigned mode)
+{
+    writeAside(path, bytes, Sync::none, static_cast<mode_t>(mode), false);
+}
+
+int removeLeftovers(const QString &folder, const QString &fileName)
+{
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QLatin1String("\\.") + QRegularExpression::escape(fileName) + QLatin1String("\\.[A-Za-z0-9]{6}")));
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!leftover.match(name).hasMatch()) {
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        // Only regular files of our own writer: never follow a link planted in the folder.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile()) {
+            continue;
+        }
+        if (QFile::remove(path)) {
+            ++removed;
+        } else {
+            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << path;
+        }
+    }
+    return removed;
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,27 @@
+#include "model/common/DisplayText.h"
+
+#include <QTextBoundaryFinder>
+
+namespace DisplayText {
+
+QString clipped(const QString &text)
+{
+    if (text.size() <= maximumLength) {
+        return text;
+    }
+    // Whether a grapheme boundary lies at a position depends only on what comes before it and
+    // the character at it, so the start of the text decides as well as the whole.
+    const QString start = text.left(maximumLength + 1);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
+    graphemes.setPosition(maximumLength);
+    qsizetype cut = graphemes.isAtBoundary() ? maximumLength : graphemes.toPreviousBoundary();
+    if (cut <= 0) {
+        cut = maximumLength;
+        if (start.at(cut - 1).isHighSurrogate()) {
+            --cut;
+        }
+    }
+    return start.left(cut) + QChar(0x2026);
+}
+
+} // namespace DisplayText

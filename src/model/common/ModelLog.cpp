@@ -1,0 +1,3 @@
+#include "model/common/ModelLog.h"
+
+Q_LOGGING_CATEGORY(lcModel, "halvorn.model")

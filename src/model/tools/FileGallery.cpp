@@ -1,0 +1,128 @@
+#include "model/tools/FileGallery.h"
+
+#include "model/configuration/WidgetOption.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+
+namespace FileGallery {
+
+namespace {
+
+struct Entry
+{
+    QString path;
+    QString name;
+    // Invalid when the date cannot be read: such an entry counts as the oldest.
+    QDateTime modified;
+};
+
+QString chosenFolder(const DockWidget &widget, const QString &screenshotFolder, const UserFolders &folders)
+{
+    const QString path = widget.options.value(WidgetOption::path);
+    if (!path.isEmpty()) {
+        return path;
+    }
+    if (widget.kind == QLatin1String("downloads")) {
+        return folders.downloads;
+    }
+    if (widget.kind == QLatin1String("screenshots")) {
+        return screenshotFolder.isEmpty() ? folders.desktop : screenshotFolder;
+    }
+    if (widget.kind == QLatin1String("trash")) {
+        return folders.home + QStringLiteral("/.Trash");
+    }
+    return {};
+}
+
+// The system's reason a folder cannot be listed, or empty when it can.
+QString unreadableReason(const QString &folder)
+{
+    DIR *directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory) {
+        return qt_error_string(errno);
+    }
+    ::closedir(directory);
+    return {};
+}
+
+bool isScreenshotName(const QString &name)
+{
+    return name.contains(QLatin1String("screenshot"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("screen shot"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+UserFolders UserFolders::standard()
+{
+    return UserFolders { QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) };
+}
+
+FileGalleryResult load(const DockWidget &widget, const QStringList &shelf, const QString &screenshotFolder,
+                       const UserFolders &folders, const std::atomic<bool> *cancelled)
+{
+    FileGalleryResult result;
+    if (widget.kind == QLatin1String("fileShelf")) {
+        for (const QString &path : shelf) {
+            result.urls.append(QUrl::fromLocalFile(path));
+        }
+        return result;
+    }
+    const QString folder = chosenFolder(widget, screenshotFolder, folders);
+    if (folder.isEmpty()) {
+        return result;
+    }
+    if (const QString reason = unreadableReason(folder); !reason.isEmpty()) {
+        result.error = QStringLiteral("This folder is unavailable: ") + reason;
+        return result;
+    }
+    const bool screenshots = widget.kind == QLatin1String("screenshots");
+    const QFileInfoList infos
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QList<Entry> entries;
+    entries.reserve(infos.size());
+    for (const QFileInfo &info : infos) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) {
+            return {};
+        }
+        const QString name = info.fileName();
+        if (screenshots && !isScreenshotName(name)) {
+            continue;
+        }
+        entries.append(Entry { info.filePath(), name, info.lastModified().toUTC() });
+    }
+    // The C locale's collation compares plain code units; the file manager's order needs a real
+    // one to put numbers in order.
+    QLocale locale;
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        if (a.modified.isValid() != b.modified.isValid()) {
+            return a.modified.isValid();
+        }
+        if (a.modified != b.modified) {
+            return a.modified > b.modified;
+        }
+        return collator.compare(a.name, b.name) < 0;
+    });
+    const qsizetype count = std::min<qsizetype>(entries.size(), folderLimit);
+    for (qsizetype i = 0; i < count; ++i) {
+        result.urls.append(QUrl::fromLocalFile(entries.at(i).path));
+    }
+    return result;
+}
+
+} // namespace FileGallery
