@@ -50,6 +50,8 @@ void UnicodeTextTest::cutsAtCharacters_data()
     QTest::newRow("none") << u"abc"_s << qsizetype(0) << QString() << qsizetype(3);
     QTest::newRow("combining marks stay with their letter")
         << u"e\u0301e\u0301e\u0301"_s << qsizetype(2) << u"e\u0301e\u0301"_s << qsizetype(3);
+    QTest::newRow("a mark just after the cut")
+        << u"abe\u0301x"_s << qsizetype(3) << u"abe\u0301"_s << qsizetype(4);
     QTest::newRow("CR LF is one character") << u"a\r\nb"_s << qsizetype(2) << u"a\r\n"_s << qsizetype(3);
     QTest::newRow("flags are pairs") << u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"_s << qsizetype(1)
                                      << u"\U0001F1E9\U0001F1EA"_s << qsizetype(2);

@@ -11,24 +11,43 @@ namespace CommandRanking {
 
 namespace {
 
-bool isAscii(QStringView text)
+// Whether every code unit is a character of its own: ASCII without a CR LF pair.
+bool isPlainAscii(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    char16_t previous = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80 || (unit == u'\n' && previous == u'\r')) {
+            return false;
+        }
+        previous = unit;
+    }
+    return true;
 }
 
-// A text lowercased and composed, split into characters. Most titles and queries are ASCII
-// without a CR LF pair, where every code unit is a character of its own: those skip the
-// normalisation and the boundary search.
+// A text lowercased and composed, split into characters. Most titles and queries are plain
+// ASCII: those are lowered into the buffer the previous text left, without the normalisation
+// and the boundary search, so ranking thousands of items allocates little.
 class FoldedText
 {
 public:
-    explicit FoldedText(const QString &text)
-        : m_text(text.toLower())
+    FoldedText() = default;
+    explicit FoldedText(const QString &text) { assign(text); }
+
+    void assign(const QString &text)
     {
-        if (isAscii(m_text) && !m_text.contains(QLatin1String("\r\n"))) {
+        m_starts.clear();
+        if (isPlainAscii(text)) {
+            m_text.resize(text.size());
+            QChar *out = m_text.data();
+            const QChar *in = text.constData();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t unit = in[i].unicode();
+                out[i] = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+            }
             return;
         }
-        m_text = m_text.normalized(QString::NormalizationForm_C);
+        m_text = text.toLower().normalized(QString::NormalizationForm_C);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
         m_starts.push_back(0);
         for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
@@ -193,13 +212,20 @@ QList<CommandItem> rank(const QList<CommandItem> &items, const QString &query, c
 {
     const FoldedText folded(UnicodeText::trimmed(query));
     const bool blank = folded.count() == 0;
+    FoldedText text;
     const double nowSeconds = CommandUsage::seconds(now);
     std::vector<Scored> kept;
     kept.reserve(std::size_t(items.size()));
     std::deque<QString> composedIds;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const CommandItem &item = items.at(i);
-        std::optional<double> match = blank ? 0.5 : score(folded, FoldedText(matchedText(item)));
+        std::optional<double> match;
+        if (blank) {
+            match = 0.5;
+        } else {
+            text.assign(matchedText(item));
+            match = score(folded, text);
+        }
         if (!match) {
             if (!CommandItem::keptWithoutMatch(item.kind)) {
                 continue;
@@ -214,7 +240,7 @@ QList<CommandItem> rank(const QList<CommandItem> &items, const QString &query, c
         }
         const double total = *match * CommandItem::weight(item.kind) + boost + item.sourceRank;
         QStringView order = item.id;
-        if (!isAscii(order)) {
+        if (!isPlainAscii(order)) {
             order = composedIds.emplace_back(item.id.normalized(QString::NormalizationForm_C));
         }
         kept.push_back({ total, order, i });

@@ -20,6 +20,20 @@ QString trimmedBy(const QString &text, Predicate drop)
     return start == 0 && end == text.size() ? text : text.mid(start, end - start);
 }
 
+// Whether each of the first `count` code units is a character of its own: ASCII other than CR
+// (which pairs with a following LF).
+bool isPlainAscii(QStringView text, qsizetype count)
+{
+    const qsizetype end = std::min(count, text.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80 || unit == u'\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isBlank(QChar c)
@@ -45,6 +59,9 @@ QString trimmedWithLineBreaks(const QString &text)
 
 qsizetype characterCount(QStringView text)
 {
+    if (isPlainAscii(text, text.size())) {
+        return text.size();
+    }
     qsizetype count = 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     while (finder.toNextBoundary() != -1) {
@@ -57,6 +74,11 @@ QString leftCharacters(const QString &text, qsizetype count)
 {
     if (count <= 0) {
         return {};
+    }
+    // Most text is plain ASCII: the units up to the cut, and the one after it (which could be a
+    // mark joining the last character), decide it.
+    if (isPlainAscii(text, count + 1)) {
+        return text.left(count);
     }
     // A character takes at least one code unit, and whether a position is a boundary depends
     // only on the text before it and the code unit at it: a window of the first code units

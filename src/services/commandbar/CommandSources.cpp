@@ -191,6 +191,8 @@ QList<CommandItem> candidates(const QString &query, const Corpus &corpus)
     if (query.isEmpty()) {
         return items;
     }
+    items.reserve(corpus.apps.size() + corpus.widgets.size() + SymbolTable::entries().size()
+                  + (corpus.clipboard ? corpus.clipboard->size() : 0) + corpus.files.size() + 2);
     items.append(apps(corpus.apps));
     items.append(widgets(corpus.widgets));
     items.append(symbols(query));
