@@ -39,6 +39,8 @@ packages=(
     xwallpaper
     # a compositor to start and stop under the dock tests
     xcompmgr
+    # reading the clipboard the command bar leaves, in its window test
+    xclip
 )
 
 missing=()

@@ -157,6 +157,8 @@ private Q_SLOTS:
             entry.write(u"[Desktop Entry]\nType=Application\nName=%1\nExec=true\n"_s.arg(name).toUtf8());
         }
         qputenv("XDG_DATA_HOME", m_data.filePath(u"home"_s).toLocal8Bit());
+        // The command bar searches the files of this home, not the user's.
+        qputenv("HOME", m_data.filePath(u"home"_s).toLocal8Bit());
         qputenv("XDG_DATA_DIRS", m_data.filePath(u"system"_s).toLocal8Bit());
     }
 
@@ -416,7 +418,7 @@ private Q_SLOTS:
         } else if (window == u"command bar") {
             bar.show();
             shown = bar.window();
-            QTRY_COMPARE(QApplication::activePopupWidget(), shown.data());
+            QTRY_VERIFY(shown->isActiveWindow());
             runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
             QTRY_COMPARE(bar.model()->query(), u"al"_s);
         } else {
@@ -455,8 +457,9 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(bar.window());
         QVERIFY(QTest::qWaitForWindowExposed(bar.window()));
-        // A pop-up: it holds the keyboard while the editor keeps the focus.
-        QCOMPARE(QApplication::activePopupWidget(), bar.window());
+        // A window of its own that has the keyboard focus, no pop-up grabbing the pointer.
+        QTRY_VERIFY(bar.window()->isActiveWindow());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QTest::qWait(200);
 
         // 640 × 58, centred, its top a third of the visible height down.
@@ -466,20 +469,24 @@ private Q_SLOTS:
 
         runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
         QTRY_COMPARE(bar.model()->query(), u"al"_s);
-        QTRY_COMPARE(bar.model()->results().size(), 3);
-        // The window grew to show them.
-        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 3 * 44 + 8);
-        QCOMPARE(bar.model()->selectedIndex(), 0);
+        // The three apps are among the results, first.
+        QTRY_VERIFY(bar.model()->results().size() >= 3);
+        QCOMPARE(bar.model()->results().at(0).title, u"Alder"_s);
+        const int count = int(bar.model()->results().size());
+        // The window grew to show them, its top in place.
+        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 1 + std::min(46 * count + 10, 360));
+        QCOMPARE(shellPlaceOf(*bar.window()).top(), 300);
+        QCOMPARE(bar.model()->selection(), 0);
         press(u"Down"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 1);
+        QTRY_COMPARE(bar.model()->selection(), 1);
         press(u"shift+Tab"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 0);
+        QTRY_COMPARE(bar.model()->selection(), 0);
         press(u"shift+Tab"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 2);
+        QTRY_COMPARE(bar.model()->selection(), count - 1);
         // Control-Tab is not the bar's: the selection stays.
         press(u"ctrl+Tab"_s);
         QTest::qWait(200);
-        QCOMPARE(bar.model()->selectedIndex(), 2);
+        QCOMPARE(bar.model()->selection(), count - 1);
 
         press(u"Escape"_s);
         QTRY_VERIFY(!bar.window()->isVisible());
