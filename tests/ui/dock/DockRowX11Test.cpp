@@ -88,8 +88,8 @@ QRect swatchIn(const QRect &area, const QColor &colour)
     return swatchIn(rowGrab(area), area.topLeft(), colour);
 }
 
-// The right edges of a colour's rowSwatch in each picture of an area taken for a while.
-QList<int> edgesOver(const QRect &area, const QColor &colour, int milliseconds)
+// The left or right edges of a colour's swatch in each picture of an area taken for a while.
+QList<int> edgesOver(const QRect &area, const QColor &colour, int milliseconds, bool left = false)
 {
     QList<int> edges;
     QElapsedTimer clock;
@@ -104,13 +104,19 @@ QList<int> edgesOver(const QRect &area, const QColor &colour, int milliseconds)
     return edges;
 }
 
-// How many different places strictly between two a rowSwatch was seen at.
+// Whether two places of a swatch's edge are the same but for the pixel its antialiasing falls on.
+bool samePlace(int a, int b)
+{
+    return std::abs(a - b) <= 1;
+}
+
+// How many different places strictly between two a swatch was seen at.
 int placesBetween(const QList<int> &edges, int from, int to)
 {
     const auto [low, high] = std::minmax(from, to);
     QSet<int> between;
     for (const int edge : edges) {
-        if (edge > low + 1 && edge < high - 1) {
+        if (edge > low + 2 && edge < high - 2) {
             between.insert(edge);
         }
     }
@@ -272,7 +278,7 @@ private Q_SLOTS:
         const QList<int> moved = edgesOver(dock, rowMagenta, 1500);
         QVERIFY2(placesBetween(moved, first.right(), second.right()) >= 2,
                  qPrintable(u"right edges seen: "_s + QString::number(moved.size())));
-        QTRY_COMPARE_WITH_TIMEOUT(swatchIn(dock, rowMagenta).right(), second.right(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowMagenta).right(), second.right()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder(),
                                   (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }),
                                   10000);
@@ -282,7 +288,7 @@ private Q_SLOTS:
         const QList<int> closing = edgesOver(dock, rowYellow, 1500);
         QVERIFY2(placesBetween(closing, third.right(), second.right()) >= 2,
                  qPrintable(u"right edges seen: "_s + QString::number(closing.size())));
-        QTRY_COMPARE_WITH_TIMEOUT(swatchIn(dock, rowYellow).right(), second.right(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowYellow).right(), second.right()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder(), (QList<QUuid> { widgets.at(0).id, widgets.at(2).id }),
                                   10000);
     }
@@ -331,7 +337,7 @@ private Q_SLOTS:
         const int room = int(width) + 7;
         QVERIFY2(placesBetween(opening, second.left(), second.left() + room) >= 2,
                  qPrintable(u"left edges seen: "_s + QString::number(opening.size())));
-        QTRY_COMPARE_WITH_TIMEOUT(swatchIn(dock, rowGreen).left(), second.left() + room, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
         rowPointAt(between + QPoint(2, 0));
         QTest::qWait(300);
         rowTool({ u"mouseup"_s, u"1"_s });
@@ -340,7 +346,7 @@ private Q_SLOTS:
         const QList<QUuid> order = program.savedOrder();
         QCOMPARE(order.first(), widgets.at(0).id);
         QCOMPARE(order.last(), widgets.at(1).id);
-        QTRY_COMPARE_WITH_TIMEOUT(swatchIn(dock, rowGreen).left(), second.left() + room, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
     }
 };
 
