@@ -42,9 +42,6 @@ public:
     // The row as the view shows it now, at the window's pixels; for the row leaving with its
     // profile.
     QImage rowPicture() const;
-    // The tile at a place of the row as it is drawn now, with the frame (points of the view) the
-    // picture stands on; for a removed tile fading out.
-    QImage tilePicture(int index, QRectF &frame) const;
 
     // From the view's coordinates to the pixels of its window.
     QTransform windowDevice() const;
@@ -59,6 +56,10 @@ public:
 
 private:
     using Row = DockRowLayout::Row;
+
+    // The tile at a place of the row as it is drawn now, with the frame (points of the view) the
+    // picture stands on; for a removed tile fading out.
+    QImage tilePicture(int index, QRectF &frame) const;
 
     // Whether a rectangle (points of the view) lies wholly on the surface.
     bool onSurface(const QRectF &frame) const;
