@@ -1211,18 +1211,17 @@ void DockViewTest::aCardOpensRoomWhereItLands()
     QApplication::sendEvent(&view, &enter);
     QDragMoveEvent move(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &move);
-    settle(view, row);
+    // Waited for rather than settled: a slow machine may draw no frame for a while.
     for (qsizetype i = 0; i < row.size(); ++i) {
         const double expected = resting.at(i).left() + (index >= 0 && i >= index ? room : 0);
-        QCOMPARE(view.drawnTileFrame(row.at(i).id).left(), expected);
+        QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), expected);
     }
 
     if (!dropped) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(&view, &leave);
-        settle(view, row);
         for (qsizetype i = 0; i < row.size(); ++i) {
-            QCOMPARE(view.drawnTileFrame(row.at(i).id).left(), resting.at(i).left());
+            QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), resting.at(i).left());
         }
         QCOMPARE(dock.order().size(), row.size());
         return;
