@@ -74,6 +74,9 @@ SettingsView::SettingsView(AppStore &store, const QString &section, QWidget *par
     m_pane->setWidgetResizable(true);
     m_pane->setFrameShape(QFrame::NoFrame);
     m_pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Until the view is on screen the pane has not measured its content against its own size, and
+    // an offscreen render never lets it: the scroll bar comes with the first showing.
+    m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's background shows through the pane.
     m_pane->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -167,6 +170,7 @@ void SettingsView::paintEvent(QPaintEvent *)
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (m_stale) {
         refreshDetails();
     }
