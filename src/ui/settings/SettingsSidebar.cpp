@@ -75,7 +75,7 @@ protected:
             m_symbol, symbolInk);
         const double textLeft = symbolFrame.right() + sectionRowSpacing;
         textStyle().drawLine(painter, QRectF(textLeft, 0, width() - textLeft - sectionRowPaddingX, height()),
-                         text(), ink, Qt::AlignLeft);
+                             text(), ink, Qt::AlignLeft);
     }
 
 private:
