@@ -4,6 +4,7 @@
 
 #include "ui/settings/SettingsView.h"
 
+#include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "store/AppStore.h"
 #include "support/PaintRecorder.h"
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +159,25 @@ private Q_SLOTS:
         }
         const bool about = !highlighted.isEmpty() ? highlighted == u"About"_s : true;
         QCOMPARE(qobject_cast<AboutSection *>(view.details()) != nullptr, about);
+    }
+
+    // A title comes from the caller: markup shows as typed, and a huge one is laid out only up to
+    // the display length, while the view keeps it whole.
+    void aCallersTitleIsPlainTextAtDisplayLength()
+    {
+        TestStore test;
+        SettingsView view(test.create(), u"<b>Foo</b>"_s);
+        QVERIFY(drawView(view)->texts().contains(u"<b>Foo</b>"_s));
+
+        const QString huge(20'000, u'W');
+        view.setSection(huge);
+        QCOMPARE(view.section(), huge);
+        const QStringList texts = drawView(view)->texts();
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [](const QString &text) { return text.startsWith(u"WWWW"_s); }));
+        for (const QString &text : texts) {
+            QVERIFY2(text.size() <= DisplayText::maximumLength + 1, qPrintable(text.left(40)));
+        }
     }
 
     // A click on a row shows its section; the row stays chosen when clicked again.
