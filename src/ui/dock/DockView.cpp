@@ -2,7 +2,6 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/DisplayText.h"
-#include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/Magnification.h"
@@ -15,6 +14,7 @@
 #include "services/windows/AppActivation.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
+#include "ui/UiLog.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/dock/DockSurface.h"
@@ -1174,16 +1174,19 @@ void DockView::dropEvent(QDropEvent *event)
     if (!text.startsWith(transferPrefix)) {
         return;
     }
+    // A card of the library carries a launcher's app or folder; text from elsewhere does not.
+    const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
+                                                                     : WidgetTransfer::Origin::outside;
+    std::optional<DockWidget> widget;
     try {
-        // A card of the library carries a launcher's app or folder; text from elsewhere does not.
-        const auto origin = qobject_cast<LibraryCard *>(event->source()) ? WidgetTransfer::Origin::library
-                                                                         : WidgetTransfer::Origin::outside;
-        m_store.addWidget(WidgetTransfer::decode(text, origin));
-    } catch (const DomainError &refusal) {
-        m_store.setError(refusal.message());
-    } catch (const std::exception &) {
-        m_store.setError(u"Invalid widget transfer."_s);
+        widget = WidgetTransfer::decode(text, origin);
+    } catch (const std::exception &refusal) {
+        // Text that only looks like a transfer is not one: dropped without a word.
+        qCDebug(lcShell) << "dropped text is no widget transfer:" << refusal.what();
+        return;
     }
+    // A full dock is the store's to report.
+    m_store.addWidget(*widget);
 }
 
 void DockView::dropFiles(const QList<QUrl> &urls, double rowX)
