@@ -1,8 +1,8 @@
 #include "store/WidgetTransfer.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/HttpsAddress.h"
 #include "model/common/JsonReader.h"
-#include "model/common/WebAddress.h"
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/WidgetOption.h"
 
@@ -75,7 +75,7 @@ DockWidget received(DockWidget widget, Origin origin)
     }
     for (const QLatin1StringView key : { WidgetOption::endpoint, WidgetOption::dashboard }) {
         const auto found = options.constFind(key);
-        if (found != options.cend() && !WebAddress::secure(*found)) {
+        if (found != options.cend() && !HttpsAddress::secure(*found)) {
             options.remove(key);
         }
     }

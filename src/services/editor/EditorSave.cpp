@@ -3,7 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/DomainError.h"
-#include "model/common/WebAddress.h"
+#include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOperations.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/time/TimerDuration.h"
@@ -134,7 +134,7 @@ void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Cr
 
     const QString endpoint = draft.options.value(WidgetOption::endpoint);
     const bool storesCredential = family == WidgetFamily::integration && credential.edited;
-    if (family == WidgetFamily::integration && !endpoint.isEmpty() && !WebAddress::secure(endpoint)) {
+    if (family == WidgetFamily::integration && !endpoint.isEmpty() && !HttpsAddress::secure(endpoint)) {
         throw DomainError::invalid(u"Use a valid HTTPS endpoint without credentials in its URL."_s);
     }
     // A credential is kept per endpoint host: without an endpoint it would be lost.

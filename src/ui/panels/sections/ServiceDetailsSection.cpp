@@ -1,7 +1,7 @@
 #include "ui/panels/sections/ServiceDetailsSection.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/common/WebAddress.h"
+#include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOption.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/OAuthProvider.h"
@@ -169,7 +169,7 @@ bool ServiceDetailsSection::offersRefresh(const DockWidget &widget)
 
 std::optional<QUrl> ServiceDetailsSection::dashboard(const DockWidget &widget)
 {
-    return WebAddress::secure(widget.options.value(WidgetOption::dashboard));
+    return HttpsAddress::secure(widget.options.value(WidgetOption::dashboard));
 }
 
 void ServiceDetailsSection::signInToPerplexity()

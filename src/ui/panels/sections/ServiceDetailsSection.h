@@ -52,7 +52,7 @@ public:
     // Whether the widget has a source to read again.
     static bool offersRefresh(const DockWidget &widget);
     // The dashboard to link to: the "dashboard" option, only when it is a secure web address
-    // (WebAddress).
+    // (HttpsAddress).
     static std::optional<QUrl> dashboard(const DockWidget &widget);
 
     // What the section shows now, top to bottom, one word per item: the connection view's

@@ -1,6 +1,6 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
-#include "model/common/WebAddress.h"
+#include "model/common/HttpsAddress.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QDesktopServices>
@@ -174,7 +174,7 @@ bool ServiceDetailsView::warns(double used)
 
 std::optional<QUrl> ServiceDetailsView::link(const ServiceRow &row)
 {
-    if (!row.url || !WebAddress::isSecure(*row.url)) {
+    if (!row.url || !HttpsAddress::isSecure(*row.url)) {
         return std::nullopt;
     }
     return row.url;

@@ -1,8 +1,8 @@
-#include "model/common/WebAddress.h"
+#include "model/common/HttpsAddress.h"
 
 using namespace Qt::StringLiterals;
 
-namespace WebAddress {
+namespace HttpsAddress {
 
 std::optional<QUrl> secure(const QString &text)
 {
@@ -17,4 +17,4 @@ bool isSecure(const QUrl &url)
         && url.password().isEmpty();
 }
 
-} // namespace WebAddress
+} // namespace HttpsAddress
