@@ -603,7 +603,8 @@ void AppStore::reconnectRememberedMedia()
         return;
     }
     if (const auto source = mediaSourceFromString(*m_config.rememberedMediaSource)) {
-        m_media->connectTo(*source);
+        // A source remembered from a desktop where it had a player is followed as its stand-in.
+        m_media->connectTo(MediaSources::here(*source));
     }
 }
 

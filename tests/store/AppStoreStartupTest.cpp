@@ -87,6 +87,43 @@ private Q_SLOTS:
         QVERIFY(!store.config().rememberedMediaSource);
     }
 
+    void rememberedSourceFromElsewhereReconnectsHere_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("followed");
+        QTest::newRow("spotify") << "spotify"
+                                 << "spotify";
+        QTest::newRow("brave") << "brave"
+                               << "brave";
+        QTest::newRow("safari") << "safari"
+                                << "chrome";
+        QTest::newRow("arc") << "arc"
+                             << "chrome";
+        QTest::newRow("dia") << "dia"
+                             << "chrome";
+        QTest::newRow("apple music") << "music"
+                                     << "system";
+    }
+
+    // A configuration written where Safari or Apple Music had a player still loads; the dock
+    // follows the stand-in that exists here and remembers that one from then on.
+    void rememberedSourceFromElsewhereReconnectsHere()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, followed);
+        TestStore t;
+        DockConfiguration saved;
+        saved.rememberedMediaSource = stored;
+        saved.profiles[0].widgets = { DockWidget { QUuid::createUuid(), "nowPlayingExpanded", "", {} } };
+        writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        AppStore &store = t.create();
+        QCOMPARE(store.config().rememberedMediaSource, std::optional(stored));
+        store.start();
+        QVERIFY(store.media().isConnected());
+        QCOMPARE(toString(store.media().source()), followed);
+        QCOMPARE(store.config().rememberedMediaSource, std::optional(followed));
+    }
+
     void clipboardTextMovesIntoTheHistory()
     {
         TestStore t;

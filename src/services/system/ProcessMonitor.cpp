@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// What the list's figures mean, shown under a sampled list.
+QString sampledMessage()
+{
+    return QStringLiteral("CPU uses one core as 100%. RAM is each process’s resident memory.");
+}
+
+} // namespace
+
 ProcessMonitor::ProcessMonitor(Clock &clock, Reader reader, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
@@ -31,6 +41,13 @@ void ProcessMonitor::refresh()
         apply(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(m_reader));
+}
+
+void ProcessMonitor::showRows(const QList<ProcessUsage> &rows)
+{
+    m_rows = rows;
+    m_message = sampledMessage();
+    Q_EMIT changed();
 }
 
 void ProcessMonitor::apply(const QList<ProcessReading> &readings)
@@ -59,9 +76,8 @@ void ProcessMonitor::apply(const QList<ProcessReading> &readings)
     m_previous = std::move(previous);
     m_time = now;
     m_loading = false;
-    m_message = m_rows.isEmpty()
-        ? QStringLiteral("Process figures are unavailable on this computer.")
-        : QStringLiteral("CPU uses one core as 100%. RAM is each process’s resident memory.");
+    m_message = m_rows.isEmpty() ? QStringLiteral("Process figures are unavailable on this computer.")
+                                 : sampledMessage();
     Q_EMIT changed();
 }
 

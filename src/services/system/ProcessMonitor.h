@@ -34,6 +34,9 @@ public:
 
     // Starts one sample unless one is under way; a call meanwhile is dropped, not queued.
     void refresh();
+    // Shows fixed rows as if they had been sampled, without reading the table: the widget
+    // library's previews.
+    void showRows(const QList<ProcessUsage> &rows);
 
     // The rows by memory, largest first, or by CPU share, largest first with the processes
     // without a share last; equal rows keep their order. The rows themselves stay as they are.

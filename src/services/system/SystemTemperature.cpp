@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <array>
 
 SystemTemperature::SystemTemperature(QString sysRoot, QObject *parent)
@@ -41,10 +42,11 @@ void SystemTemperature::refresh()
     watcher->setFuture(QtConcurrent::run(&SystemTemperature::read, m_root));
 }
 
-void SystemTemperature::showReadings(const QList<double> &means)
+void SystemTemperature::showReadings(const QList<double> &means, int sensors)
 {
+    // Each mean as the same value from every sensor, which has that mean.
     for (const double mean : means) {
-        publish({ mean });
+        publish(QList<double>(std::max(sensors, 1), mean));
     }
 }
 

@@ -37,9 +37,9 @@ public:
     // dropped, not queued. A reading that finds no sensor leaves the history as it was.
     void refresh();
 
-    // Publishes fixed means as if each had been one reading of a single sensor, the last one
+    // Publishes fixed means as if each had been one reading of that many sensors, the last one
     // current, without touching a sensor (the widget library's previews).
-    void showReadings(const QList<double> &means);
+    void showReadings(const QList<double> &means, int sensors);
 
     // The raw sensor values of one reading in degrees Celsius, in the order the reader gives
     // them, at most `capacity`. May block briefly on the kernel's files.

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -167,22 +168,35 @@ void WidgetEditor::save()
         if (draft != m_draft->widget()) {
             m_draft->replace(draft);
         }
-        m_error->setText(refusal.message());
-        m_error->show();
+        showError(refusal.message());
         return;
     }
-    m_store.setError(std::nullopt);
+    // What the configuration would refuse is shown here, before the store is asked: the store's
+    // own message line may hold something else the user has yet to read.
+    try {
+        WidgetOperations::update(m_store.config(), draft);
+    } catch (const DomainError &refusal) {
+        showError(refusal.message());
+        return;
+    }
     m_store.update(draft);
-    if (m_store.error()) {
-        m_error->setText(*m_store.error());
-        m_error->show();
-        return;
-    }
     // A widget removed while the editor was open has nothing left to fetch for.
     if (EditorSave::refreshes(draft) && WidgetOperations::isHeld(m_store.config(), draft.id)) {
         m_store.refresh(draft);
     }
     Q_EMIT closeRequested();
+}
+
+void WidgetEditor::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->show();
+    // The line sits below the fields, often out of sight in a long form: it is scrolled to once
+    // the form has made room for it.
+    QTimer::singleShot(0, this, [this] {
+        m_column->activate();
+        m_scroll->ensureWidgetVisible(m_error, 0, editorRowSpacing);
+    });
 }
 
 void WidgetEditor::cancel()

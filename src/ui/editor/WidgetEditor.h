@@ -51,6 +51,8 @@ protected:
 
 private:
     void buildFields();
+    // Shows a refusal in the message line and scrolls the line into view.
+    void showError(const QString &message);
 
     AppStore &m_store;
     FilePicker *m_files;

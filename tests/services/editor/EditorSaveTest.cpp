@@ -97,10 +97,11 @@ private Q_SLOTS:
             << SaveOptions { { u"connectionMode"_s, u"custom"_s },
                              { u"endpoint"_s, u"https://me:pw@api.example.com/x"_s } }
             << saveEndpoint;
+        // The scheme's case means nothing: one check with the transfer and the panel's links.
         QTest::newRow("endpoint scheme in capitals")
             << u"claudePlanUsage"_s
             << SaveOptions { { u"connectionMode"_s, u"custom"_s }, { u"endpoint"_s, u"HTTPS://h"_s } }
-            << saveEndpoint;
+            << none;
         QTest::newRow("endpoint without host")
             << u"claudePlanUsage"_s
             << SaveOptions { { u"connectionMode"_s, u"custom"_s }, { u"endpoint"_s, u"https:///x"_s } }

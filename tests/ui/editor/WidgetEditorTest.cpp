@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -460,6 +461,48 @@ private Q_SLOTS:
         // The message stays while the user edits, until the next attempt.
         QTest::keyClicks(editorControl<QLineEdit>(editor, u"coin"_s), u",solana"_s);
         QCOMPARE(editor.error(), u"Invalid numeric value for interval."_s);
+    }
+
+    // In a window too short for the form, a refused save scrolls its message into sight.
+    void aRefusedSaveShowsItsMessage()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"cryptoWatchlist"_s);
+        DockWidget coins = store.widgets().constLast();
+        coins.options = { { u"coin"_s, u"bitcoin"_s }, { u"interval"_s, u"-5"_s } };
+        WidgetEditor editor(store, coins);
+        editor.resize(510, 260);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto *scroll = editor.findChild<QScrollArea *>();
+        const QLabel *error = editor.findChild<QLabel *>(u"error"_s);
+        QVERIFY(scroll && error);
+        const auto inSight = [&] {
+            const QRect shown(error->mapTo(scroll->viewport(), QPoint()), error->size());
+            return error->isVisible() && scroll->viewport()->rect().contains(shown);
+        };
+        QVERIFY(!inSight());
+        editor.save();
+        QTRY_VERIFY(inSight());
+        QCOMPARE(error->text(), u"Invalid numeric value for interval."_s);
+    }
+
+    // The store's message line holds what went wrong elsewhere: saving a widget leaves it be.
+    void aSaveLeavesTheStoresMessageAlone()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"timer"_s);
+        const QString elsewhere = u"Couldn\u2019t copy \u201cnotes.txt\u201d into \u201cArchive\u201d."_s;
+        store.setError(elsewhere);
+        WidgetEditor editor(store, store.widgets().constLast());
+        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
+        QTest::keyClicks(editor.findChild<QLineEdit *>(u"title"_s), u"Tea"_s);
+        editor.save();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(store.widgets().constLast().title, u"Tea"_s);
+        QCOMPARE(store.error(), std::optional(elsewhere));
     }
 
     void aSavedConnectedWidgetIsFetchedAgain()

@@ -201,10 +201,9 @@ private Q_SLOTS:
 
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
-        // Nothing is followed until the user asks.
-        QCOMPARE(t.panel.statusLabel()->text(), u"Not connected"_s);
-        QVERIFY(t.panel.accessButton()->isVisible());
-        t.panel.accessButton()->click();
+        // Read as the panel shows: BlueZ asks no permission.
+        QCOMPARE(t.panel.statusLabel()->text(), u"Checking…"_s);
+        QVERIFY(!t.panel.accessButton()->isVisible());
         QTRY_COMPARE(t.panel.statusLabel()->text(), u"On · A, Bluetooth device"_s);
         QVERIFY(t.panel.bluetoothSwitch()->isVisible());
         QVERIFY(t.panel.bluetoothSwitch()->isChecked());
@@ -217,6 +216,19 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!t.panel.errorLabel()->isVisible());
         QVERIFY(!t.panel.bluetoothSwitch()->isChecked());
+    }
+
+    // BlueZ runs without an adapter: one state in the row and one sentence below it.
+    void noBluetoothAdapterIsUnavailable()
+    {
+        DBusMock bluez(u"bluez5"_s, u"org.bluez"_s);
+        QVERIFY(bluez.isReady());
+        Toggles t(m_access, m_settings, m_noBacklight, m_power);
+        t.panel.show();
+        QTRY_COMPARE(t.panel.statusLabel()->text(), u"No Bluetooth adapter was found on this computer."_s);
+        QVERIFY(t.panel.bluetoothUnavailable()->isVisible());
+        QVERIFY(!t.panel.accessButton()->isVisible());
+        QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
     }
 
     void theSliderAsksLogind()
