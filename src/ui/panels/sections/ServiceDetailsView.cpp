@@ -1,5 +1,6 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
+#include "model/time/ShortTime.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QDesktopServices>
@@ -100,7 +101,7 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
         const QLocale locale = SectionKit::displayLocale();
         const QDateTime local = window.resetsAt->toLocalTime();
         QLabel *reset = mutedLabel(u"Resets "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
-                                       + locale.toString(local.time(), QLocale::ShortFormat),
+                                       + ShortTime::text(local.time(), locale),
                                    block);
         reset->setFont(
             Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
