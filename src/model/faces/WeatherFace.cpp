@@ -79,7 +79,7 @@ QString hourLabel(const QString &label)
 
 std::optional<QDate> day(const QString &text)
 {
-    static const QRegularExpression shape(uR"(^\d{4}-\d{2}-\d{2}$)"_s);
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(uR"(\d{4}-\d{2}-\d{2})"_s));
     if (!shape.match(text).hasMatch()) {
         return std::nullopt;
     }

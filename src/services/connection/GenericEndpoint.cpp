@@ -26,7 +26,8 @@ bool hasDotSegment(const QUrl &url)
 
 } // namespace
 
-QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain)
+QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain,
+                              std::shared_ptr<Cancellation> cancellation)
 {
     const QString endpoint = widget.options.value(WidgetOption::endpoint);
     const QUrl url(endpoint, QUrl::StrictMode);
@@ -35,7 +36,8 @@ QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain)
     }
     const std::optional<QString> credential
         = keychain ? keychain->read(Keychain::account(widget)) : std::optional<QString>();
-    QCoro::Task<QJsonValue> call = RemoteAPI::json(url, credential, std::nullopt, true, {});
+    QCoro::Task<QJsonValue> call
+        = RemoteAPI::json(url, credential, std::nullopt, true, {}, std::move(cancellation));
     const QJsonValue answer = co_await call;
     co_return value(widget, answer, Clock::system().now());
 }

@@ -52,7 +52,7 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
     stopIfCancelled(cancellation);
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
-    const auto call = std::make_unique<ServiceCall>(request, Clock::system());
+    const auto call = std::make_unique<ServiceCall>(request, Clock::system(), cancellation.get());
     if (!call->isFinished()) {
         auto finished = qCoro(call.get(), &ServiceCall::finished);
         co_await finished;
@@ -102,7 +102,8 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::genericEndpoint: {
-        QCoro::Task<RemoteValue> reading = GenericEndpoint::read(widget, context.keychain);
+        QCoro::Task<RemoteValue> reading
+            = GenericEndpoint::read(widget, context.keychain, context.cancellation);
         co_return co_await reading;
     }
     case MetricRoute::claudeActivity:

@@ -50,7 +50,8 @@ QJsonObject body(const QString &destination, const QString &domain, const QStrin
     }
     QJsonObject result { { QStringLiteral("url"), QString::fromUtf8(url.toEncoded()) } };
 
-    static const QRegularExpression domainForm(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    static const QRegularExpression domainForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.-]+")));
     const QString host = trimmedField(domain);
     if (!host.isEmpty()) {
         if (host.size() > domainCap || !domainForm.match(host).hasMatch()) {
@@ -58,7 +59,8 @@ QJsonObject body(const QString &destination, const QString &domain, const QStrin
         }
         result.insert(QStringLiteral("domain"), host);
     }
-    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9_/-]+$"));
+    static const QRegularExpression keyForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_/-]+")));
     const QString path = trimmedField(key);
     if (!path.isEmpty()) {
         if (path.size() > keyCap || !keyForm.match(path).hasMatch()) {

@@ -1,6 +1,7 @@
 #include "services/connection/RemoteAPI.h"
 
 #include "model/common/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"
@@ -11,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTest>
 #include <functional>
@@ -408,7 +410,47 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), m_sent + 1);
     }
 
+    // A cancelled reading ends its request at once instead of waiting for the answer.
+    void cancellingAbortsTheRequestInFlight_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("generic endpoint") << false;
+        QTest::newRow("connected service") << true;
+    }
+    void cancellingAbortsTheRequestInFlight()
+    {
+        QFETCH(bool, connected);
+        QPointer<QSslSocket> waiting;
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) { waiting = &socket; });
+        const auto cancellation = std::make_shared<Cancellation>();
+        ServiceContext context;
+        context.cancellation = cancellation;
+        QCoro::Task<QString> reading = cancelledOf(
+            connected
+                ? plausibleReading(u"example.org"_s, cancellation)
+                : RemoteAPI::metric(remoteWidget(u"analyticsGitHub"_s,
+                                                 { { u"endpoint"_s, m_server.url("/stalled").toString() } }),
+                                    context));
+        QTRY_VERIFY(waiting);
+        cancellation->cancel();
+        // The server sees the request dropped, long before the 20 s limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting || waiting->state() != QAbstractSocket::ConnectedState, 5000);
+        QCOMPARE(QCoro::waitFor(std::move(reading)), u"cancelled"_s);
+    }
+
 private:
+    static QCoro::Task<QString> cancelledOf(QCoro::Task<RemoteValue> reading)
+    {
+        try {
+            co_await reading;
+        } catch (const TaskCancelled &) {
+            co_return u"cancelled"_s;
+        } catch (const std::exception &error) {
+            co_return QString::fromUtf8(error.what());
+        }
+        co_return u"answered"_s;
+    }
+
     ServiceContext weatherContext(GeocodeCache &cache) const
     {
         ServiceContext context;
@@ -419,13 +461,14 @@ private:
     }
 
     // A Plausible widget read through the metric function with its key in the keychain.
-    QCoro::Task<RemoteValue> plausibleReading(QString site)
+    QCoro::Task<RemoteValue> plausibleReading(QString site, std::shared_ptr<Cancellation> cancellation = {})
     {
         MemoryCredentialStore store;
         Keychain keychain(store);
         ServiceContext context;
         context.keychain = &keychain;
         context.hosts.plausible = m_server.url(QString()).toString();
+        context.cancellation = std::move(cancellation);
         const DockWidget widget = remoteWidget(u"analyticsPlausible"_s,
                                                { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
         const DockWidget configured = ConnectedService::match(widget.kind)->configured(widget, context.hosts);

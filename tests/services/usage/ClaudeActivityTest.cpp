@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,9 @@ void claudeTestWrite(const QString &folder, const QString &name, const QString &
     QFile file(folder + u'/' + name + ".json"_L1);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(record.encoded());
+    // The hook writes the file when it stamps the record.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(record.time, QFileDevice::FileModificationTime));
 }
 
 mode_t claudeTestMode(const QString &path)
@@ -420,6 +425,9 @@ private Q_SLOTS:
         QTest::newRow("folder named .json") << u"folder"_s << 0;
         QTest::newRow("time as text") << u"textTime"_s << 0;
         QTest::newRow("fifth member") << u"extra"_s << 1;
+        // A file is as old as its last writing: one written before the window began is not opened.
+        QTest::newRow("file written a day and a second ago") << u"written:86401"_s << 0;
+        QTest::newRow("file written a day ago") << u"written:86400"_s << 1;
     }
     void readerKeepsOnlyWhatItMay()
     {
@@ -451,6 +459,13 @@ private Q_SLOTS:
             QVERIFY(QDir(folder).mkdir(u"a.json"_s));
         } else if (setup == "textTime"_L1) {
             write(folder + "/a.json"_L1, R"({"session":"a","state":"idle","tool":"","time":"5"})"_ba);
+        } else if (setup.startsWith("written:"_L1)) {
+            QFile file(folder + "/a.json"_L1);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(valid);
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(claudeTestNow.addSecs(-setup.mid(8).toInt()),
+                                     QFileDevice::FileModificationTime));
         } else if (setup == "extra"_L1) {
             QJsonObject object = QJsonDocument::fromJson(valid).object();
             object.insert(u"more"_s, true);
@@ -535,6 +550,58 @@ private Q_SLOTS:
         QCOMPARE(value.rows.first().title, u"Tool"_s);
         QVERIFY(value.rows.first().subtitle.startsWith(u"Session \u00b7 "_s));
         QCOMPARE(value.rows.last().id, u"s11"_s);
+    }
+
+    // Hook processes replace and remove records while the folder is read: a record that went
+    // between the listing and its reading is passed over, never a failed reading.
+    void readerPassesOverRecordsThatGo()
+    {
+        QTemporaryDir dir;
+        claudeTestWrite(dir.path(), u"stays"_s, u"thinking"_s, 5);
+        std::atomic<bool> stop = false;
+        std::thread churn([&] {
+            const QByteArray record
+                = ClaudeActivityRecord { u"c"_s, u"idle"_s, {}, claudeTestNow.addSecs(-1) }.encoded();
+            for (int round = 0; !stop; ++round) {
+                const QByteArray path = QFile::encodeName(dir.filePath(u"c%1.json"_s.arg(round % 64)));
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    [[maybe_unused]] const ssize_t written = ::write(fd, record.constData(), record.size());
+                    ::close(fd);
+                }
+                if (round % 64 == 63) {
+                    for (int i = 0; i < 64; ++i) {
+                        ::unlink(QFile::encodeName(dir.filePath(u"c%1.json"_s.arg(i))).constData());
+                    }
+                }
+            }
+        });
+        int failed = 0;
+        for (int read = 0; read < 300; ++read) {
+            try {
+                ClaudeActivity::read(dir.path(), claudeTestNow);
+            } catch (const std::exception &) {
+                ++failed;
+            }
+        }
+        stop = true;
+        churn.join();
+        QCOMPARE(failed, 0);
+    }
+
+    // Times show hours and minutes, also where the locale's short format has seconds.
+    void readerTimesShowHoursAndMinutes()
+    {
+        QTemporaryDir dir;
+        const qint64 age = 566;
+        claudeTestWrite(dir.path(), u"t"_s, u"thinking"_s, double(age));
+        const QString shown = claudeTestNow.addSecs(-age).toLocalTime().toString(u"HH:mm"_s);
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        const RemoteValue value = ClaudeActivity::read(dir.path(), claudeTestNow);
+        QLocale::setDefault(before);
+        QCOMPARE(value.detail, u"Last event "_s + shown);
+        QCOMPARE(value.rows.value(0).subtitle, u"Session \u00b7 "_s + shown);
     }
 
     void readerFailsOnAMissingFolder()

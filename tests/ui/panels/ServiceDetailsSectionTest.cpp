@@ -102,7 +102,8 @@ struct ServiceDetailsStore
     {
         QSignalSpy published(store, &AppStore::remoteChanged);
         store->refresh(widget);
-        for (int i = 0; i < 50 && store->remote().value(widget.id).loading; ++i) {
+        // A widget showing a value keeps it, without a word, until the answer comes.
+        for (int i = 0; i < 50 && (published.isEmpty() || store->remote().value(widget.id).loading); ++i) {
             published.wait(100);
         }
         QCoreApplication::processEvents();
@@ -404,6 +405,8 @@ private Q_SLOTS:
         fixture.refreshed();
         fixture.store->refresh(fixture.widget);
         auto *section = fixture.panel->findChild<ServiceDetailsSection *>();
+        // Shown as loading once the refresh has not answered for a second.
+        fixture.t.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(section->findChild<QProgressBar *>());
         QCOMPARE(section->valueLabel()->text(), u"7"_s);
         fixture.answers.append(first);

@@ -154,11 +154,12 @@ private Q_SLOTS:
         // The field keeps its text.
         QCOMPARE(section.cityField()->text(), u"Paris"_s);
 
-        // Refresh fetches again: the earlier reading stays beside the progress indicator.
+        // Refresh fetches again: the earlier reading stays, and a quick answer shows no progress.
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);
-        QVERIFY(section.progress()->isVisible());
+        QVERIFY(!section.progress()->isVisible());
         QVERIFY(section.valueLabel()->isVisible());
         QTRY_VERIFY(opened.settled());
+        QCOMPARE(section.valueLabel()->text(), u"21°"_s);
     }
 
     void blankCityFailsInOrange()

@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOption.h"
+#include "model/time/ShortTime.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"
@@ -301,10 +302,10 @@ void ServiceDetailsSection::evaluate()
             m_details = new ServiceDetailsView(this);
             m_details->setValue(value);
             m_column->addWidget(m_details);
-            m_updated = mutedLabel(u"Updated "_s
-                                       + SectionKit::displayLocale().toString(
-                                           value.updated.toLocalTime().time(), QLocale::ShortFormat),
-                                   this);
+            m_updated = mutedLabel(
+                u"Updated "_s
+                    + ShortTime::text(value.updated.toLocalTime().time(), SectionKit::displayLocale()),
+                this);
             m_updated->setFont(Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular,
                                                Theme::TextFace::standard));
             m_column->addWidget(m_updated);
