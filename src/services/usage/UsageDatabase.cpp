@@ -67,8 +67,9 @@ QByteArray usageDatabaseUri(const QByteArray &path, const char *parameters)
 
 } // namespace
 
-UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellation)
-    : m_deadline(std::chrono::steady_clock::now() + budget)
+UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellation,
+                             std::chrono::milliseconds timeLimit)
+    : m_deadline(std::chrono::steady_clock::now() + timeLimit)
     , m_cancellation(cancellation)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -32,8 +32,10 @@ public:
     static constexpr qint64 mostTextBytes = 16'000'000;
 
     // Opens the database at `path`; throws DomainError (or the file system's IoError) and leaves
-    // nothing open. A cancelled `cancellation` interrupts the running statement.
-    explicit UsageDatabase(const QString &path, const Cancellation *cancellation = nullptr);
+    // nothing open. A cancelled `cancellation` interrupts the running statement; reading ends
+    // once `timeLimit` has passed since opening.
+    explicit UsageDatabase(const QString &path, const Cancellation *cancellation = nullptr,
+                           std::chrono::milliseconds timeLimit = budget);
     ~UsageDatabase();
 
     UsageDatabase(const UsageDatabase &) = delete;

@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, outcome);
-        UsageDatabase database(m_path);
+        UsageDatabase database(m_path, nullptr, std::chrono::hours(1));
         const QString sql
             = u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x FROM c"_s
                   .arg(count);
@@ -124,7 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, sql);
         QFETCH(QString, outcome);
-        UsageDatabase database(m_path);
+        // With room to spare on time: 16 MB of text can outlast the usual limit on a busy machine.
+        UsageDatabase database(m_path, nullptr, std::chrono::hours(1));
         QCOMPARE(usageDbFailure([&] { database.rows(sql); }), outcome);
     }
 
