@@ -8,8 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +95,40 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(hookModeMode(folder), mode_t(0700));
         QCOMPARE(hookModeMode(folder + u'/' + files.first()), mode_t(0600));
+    }
+
+    // Hooks killed at any moment may leave their temporary files; once those are a minute old,
+    // the next hook removes them.
+    void aLaterHookTidiesAfterKilledOnes()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        QByteArray output;
+        QCOMPARE(hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder },
+                             hookModeEvent, &output),
+                 0);
+        QProcessEnvironment env = hookModeEnvironment();
+        for (int run = 0; run < 300; ++run) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder });
+            QVERIFY(process.waitForStarted(30000));
+            process.write(hookModeEvent);
+            process.closeWriteChannel();
+            // Anywhere from before the event is read to after the record is renamed.
+            QThread::usleep(QRandomGenerator::global()->bounded(3000));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+        }
+        const time_t then = ::time(nullptr) - 61;
+        const struct timespec times[2] = { { then, 0 }, { then, 0 } };
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder + u'/' + name).constData(), times, 0), 0);
+        }
+        QCOMPARE(hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder },
+                             hookModeEvent, &output),
+                 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void withoutAFolderDoesNothing()

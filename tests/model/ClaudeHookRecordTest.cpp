@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,24 @@ void hookTestRun(const QByteArray &input, const QString &folder)
     QVERIFY(fd >= 0);
     ClaudeHookRecord::writeEvent(fd, QFile::encodeName(folder).constData(), hookTestNow);
     ::close(fd);
+}
+
+const QByteArray hookTestStop = R"({"session_id":"s","hook_event_name":"Stop"})"_ba;
+
+QString hookTestName()
+{
+    return QString::fromLatin1(QCryptographicHash::hash("s", QCryptographicHash::Sha256).toHex())
+        + ".json"_L1;
+}
+
+void hookTestTouch(const QString &path, int secondsAgo)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const time_t then = ::time(nullptr) - secondsAgo;
+    const utimbuf times { then, then };
+    QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
 } // namespace
@@ -152,6 +172,74 @@ private Q_SLOTS:
         QCOMPARE(record.value("tool"_L1).toString(), tool);
         QVERIFY(record.value("time"_L1).isDouble());
         QCOMPARE(record.value("time"_L1).toDouble(), 794'836'800.123);
+    }
+
+    // The records folder must be this user's folder, no link, and no one else may write into it:
+    // otherwise nothing is written there, nor through it.
+    void writesOnlyIntoAFolderOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("made by the hook") << QString() << true;
+        QTest::newRow("owner only") << u"mode:0700"_s << true;
+        QTest::newRow("readable by the group") << u"mode:0750"_s << true;
+        QTest::newRow("writable by the group") << u"mode:0770"_s << false;
+        QTest::newRow("writable by anyone") << u"mode:0777"_s << false;
+        QTest::newRow("writable by anyone, sticky") << u"mode:01777"_s << false;
+        QTest::newRow("a link to a folder") << u"link"_s << false;
+        QTest::newRow("another user's") << u"owner"_s << false;
+    }
+    void writesOnlyIntoAFolderOfItsOwn()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"ClaudeActivity"_s);
+        const QString real = dir.filePath(u"real"_s);
+        const QByteArray native = QFile::encodeName(folder);
+        if (setup.startsWith("mode:"_L1)) {
+            QVERIFY(QDir().mkdir(folder));
+            QCOMPARE(::chmod(native.constData(), mode_t(setup.mid(5).toUInt(nullptr, 8))), 0);
+        } else if (setup == "link"_L1) {
+            QVERIFY(QDir().mkdir(real));
+            QVERIFY(QFile::link(real, folder));
+        } else if (setup == "owner"_L1) {
+            QVERIFY(QDir().mkdir(folder));
+            if (::chown(native.constData(), 65534, 65534) != 0) {
+                QSKIP("Only root can give a folder to another user.");
+            }
+        }
+        hookTestRun(hookTestStop, folder);
+        QCOMPARE(QFileInfo::exists(folder + u'/' + hookTestName()), written);
+        QVERIFY(QDir(real).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // A hook stopped between making its temporary file and renaming it leaves the file; the next
+    // hook removes those older than a minute, and nothing else.
+    void removesItsOwnLeftovers()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"ClaudeActivity"_s);
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString digest = QString(64, u'a');
+        const QString old = u"."_s + digest + u".json.Ab12Cd"_s;
+        const QString recent = u"."_s + digest + u".json.Xy34Zw"_s;
+        const QString otherName = u".notes.json.Ab12Cd"_s;
+        const QString record = digest + u".json"_s;
+        hookTestTouch(folder + u'/' + old, 120);
+        hookTestTouch(folder + u'/' + recent, 10);
+        hookTestTouch(folder + u'/' + otherName, 120);
+        hookTestTouch(folder + u'/' + record, 120);
+        QVERIFY(QDir(folder).mkdir(u"."_s + digest + u".json.Fo1der"_s));
+
+        hookTestRun(hookTestStop, folder);
+        QStringList expected { recent, otherName, record, u"."_s + digest + u".json.Fo1der"_s,
+                               hookTestName() };
+        expected.sort();
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, expected);
     }
 };
 
