@@ -13,6 +13,9 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, and Claude Code's
+    # settings file rewritten with every other member kept
+    nlohmann-json3-dev
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
