@@ -8,7 +8,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <openssl/crypto.h>
+// The digest functions of their own, which OpenSSL 3 marks as old: its one-shot SHA256() goes
+// through the provider machinery, which sets itself up in some 3.5 million instructions (with the
+// configuration file read), many times the hook's whole run.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -330,7 +333,10 @@ std::string hookDigest(std::u16string_view session)
 {
     const std::string bytes = hookUtf8(session, nullptr);
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest {};
-    ::SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest.data());
+    SHA256_CTX context;
+    ::SHA256_Init(&context);
+    ::SHA256_Update(&context, bytes.data(), bytes.size());
+    ::SHA256_Final(digest.data(), &context);
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     for (const unsigned char byte : digest) {
