@@ -11,6 +11,8 @@
 #   helpers    processes started for it (its children and what its bus started), with their RSS
 # The rows, without options:
 #   plank                     the plain dock
+#   plank + docklets          the plain dock showing its CPU monitor, battery and applications
+#                             docklets, which also wake every second and read the machine
 #   default                   Halvorn's default dock (seven widgets, an analog clock with seconds)
 #   default, reveal at edge   the same dock hidden until the pointer reaches the bottom edge
 #   calendar + voice panel    the default dock with a calendar tile and a voice memo tile, whose
@@ -331,6 +333,21 @@ in_session plank >/dev/null 2>&1 &
 program=$!
 wait_for_window '^plank$' || true
 measure "plank"
+end_session
+
+# Plank's dock items are files in its launchers folder, in the order its settings list them.
+new_session plank-docklets
+mkdir -p "$home/config/plank/dock1/launchers"
+for docklet in cpumonitor battery applications; do
+    printf '[PlankDockItemPreferences]\nLauncher=docklet://%s\n' "$docklet" \
+        >"$home/config/plank/dock1/launchers/$docklet.dockitem"
+done
+(in_session gsettings set net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/ dock-items \
+    "['cpumonitor.dockitem', 'battery.dockitem', 'applications.dockitem']")
+in_session plank >/dev/null 2>&1 &
+program=$!
+wait_for_window '^plank$' || true
+measure "plank + docklets"
 end_session
 
 new_session default
