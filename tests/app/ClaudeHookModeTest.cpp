@@ -140,8 +140,8 @@ private Q_SLOTS:
         QVERIFY(output.isEmpty());
     }
 
-    // The launcher runs the hook without loading Qt, or anything beyond the C and C++ libraries,
-    // and the dock's reader reads the record it writes.
+    // The launcher runs the hook without loading Qt, or anything beyond the C library and
+    // libcrypto, and the dock's reader reads the record it writes.
     void hookLoadsNoQtAndItsRecordIsRead()
     {
         QTemporaryDir dir;
@@ -153,11 +153,21 @@ private Q_SLOTS:
                              R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba,
                              &output, debug),
                  0);
-        // The loader's own account of every library it maps.
-        QVERIFY2(output.contains("libc.so"), output.constData());
-        for (const char *unwanted : { "libQt6", "libicu", "libglib", "libhalvorn-program" }) {
-            QVERIFY2(!output.contains(unwanted), unwanted);
+        // The loader's own account of every library it maps: the C and maths libraries and
+        // libcrypto, for the session's digest.
+        QStringList libraries;
+        for (const QByteArray &line : output.split('\n')) {
+            const qsizetype at = line.indexOf("calling init: ");
+            const QString name = at >= 0
+                ? QFileInfo(QString::fromLocal8Bit(line.mid(at + 14).trimmed())).fileName()
+                : QString();
+            // The loader itself.
+            if (!name.isEmpty() && !name.startsWith("ld-linux"_L1)) {
+                libraries.append(name);
+            }
         }
+        libraries.sort();
+        QCOMPARE(libraries, (QStringList { u"libc.so.6"_s, u"libcrypto.so.3"_s, u"libm.so.6"_s }));
         const RemoteValue value = ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc());
         QCOMPARE(value.value, std::optional<QString>(u"Bash"_s));
         QCOMPARE(value.rows.size(), 1);
