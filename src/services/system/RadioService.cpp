@@ -159,7 +159,8 @@ QCoro::Task<> RadioService::checkBluetooth(bool on)
     if (!self) {
         co_return;
     }
-    m_error = m_bluetoothOn == on ? QString()
-                                  : u"The system did not apply the Bluetooth change. Open Bluetooth Settings."_s;
+    m_error = m_bluetoothOn == on
+        ? QString()
+        : u"The system did not apply the Bluetooth change. Open Bluetooth Settings."_s;
     Q_EMIT changed();
 }

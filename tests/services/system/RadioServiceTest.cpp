@@ -16,7 +16,8 @@ struct RadioRig
     ManualClock clock;
     FakeWifi *wifi = new FakeWifi;
     FakeBluetooth *bluetooth = new FakeBluetooth;
-    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth), clock };
+    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth),
+                         clock };
 };
 
 } // namespace
@@ -52,9 +53,12 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<bool>>("power");
         QTest::addColumn<QString>("network");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("on and joined") << std::optional<bool>(true) << "Café" << "Café";
-        QTest::newRow("on, no network") << std::optional<bool>(true) << "" << "";
-        QTest::newRow("no interface") << std::optional<bool>() << "" << "";
+        QTest::newRow("on and joined") << std::optional<bool>(true) << "Café"
+                                       << "Café";
+        QTest::newRow("on, no network") << std::optional<bool>(true) << ""
+                                        << "";
+        QTest::newRow("no interface") << std::optional<bool>() << ""
+                                      << "";
     }
 
     void wifiReadings()
@@ -90,7 +94,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<bool>>("power");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no interface") << std::optional<bool>() << "" << "No Wi-Fi interface is available.";
+        QTest::newRow("no interface") << std::optional<bool>() << ""
+                                      << "No Wi-Fi interface is available.";
         QTest::newRow("refused") << std::optional<bool>(true) << "Not authorized to control networking."
                                  << "Not authorized to control networking.";
     }
