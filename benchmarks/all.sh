@@ -23,6 +23,7 @@ run() {
 export QT_QPA_PLATFORM=offscreen
 run configuration "$build/benchmarks/configuration_benchmark"
 run store "$build/benchmarks/store_benchmark"
+run command_bar "$build/benchmarks/command_bar_benchmark"
 run system_readings "$build/benchmarks/system_readings_benchmark"
 run local_usage "$build/benchmarks/local_usage_benchmark"
 run connected "$build/benchmarks/connected_benchmark"
