@@ -24,8 +24,8 @@ packages=(
     # server in tests
     libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
     pulseaudio pulseaudio-utils
-    # benchmarks
-    libbenchmark-dev
+    # benchmarks (valgrind counts the Claude hook's instructions, which the load does not move)
+    libbenchmark-dev valgrind
     # real parts for running and testing: X server, window manager, D-Bus, keyring
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock time
     evolution-data-server
