@@ -33,6 +33,7 @@ run usage "$build/benchmarks/usage_benchmark"
 run tile "$build/benchmarks/tile_benchmark"
 run dock_view "$build/benchmarks/dock_view_benchmark"
 run library "$build/benchmarks/library_benchmark"
+run settings "$build/benchmarks/settings_benchmark"
 run now_playing "$support/with-session-bus.sh" "$build/benchmarks/now_playing_benchmark"
 run system_controls "$support/with-system-bus.sh" "$build/benchmarks/system_controls_benchmark"
 unset QT_QPA_PLATFORM
