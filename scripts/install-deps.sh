@@ -13,6 +13,9 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, and Claude Code's
+    # settings file rewritten with every other member kept
+    nlohmann-json3-dev
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
@@ -21,8 +24,8 @@ packages=(
     # server in tests
     libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
     pulseaudio pulseaudio-utils
-    # benchmarks
-    libbenchmark-dev
+    # benchmarks (valgrind counts the Claude hook's instructions, which the load does not move)
+    libbenchmark-dev valgrind
     # real parts for running and testing: X server, window manager, D-Bus, keyring
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock time
     evolution-data-server

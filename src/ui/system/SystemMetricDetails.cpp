@@ -88,6 +88,8 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_monitor, 0, Qt::AlignLeft);
 
     connect(m_monitor, &QPushButton::clicked, this, &SystemMetricDetails::openMonitor);
+    // The panel lists readings the tiles do not draw.
+    m_panel.store().system().showEverythingTo(this);
     connect(&m_panel.store().system(), &SystemMetrics::changed, this, &SystemMetricDetails::evaluate);
     evaluate();
 }

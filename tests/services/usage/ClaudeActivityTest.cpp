@@ -190,82 +190,96 @@ private Q_SLOTS:
         QCOMPARE(ClaudeActivityRecord::decoded(bytes), record);
     }
 
-    // The hook reads events with a JSON reader of its own: it must take and refuse what Qt's does,
-    // and make the same record of what it takes.
+    // The hook reads events as standard JSON, and escaped lone surrogates as JavaScript writes
+    // them: it takes and refuses what Qt's reader does, but for what Qt takes beyond the standard,
+    // and makes the same record of what it takes.
     void hookReadsEventsAsQtDoes_data()
     {
         QTest::addColumn<QByteArray>("event");
+        // Qt takes it, though it is no standard JSON: the hook refuses it.
+        QTest::addColumn<bool>("beyondTheStandard");
         const QByteArray stop = R"("hook_event_name":"Stop")"_ba;
         QTest::newRow("tool use")
-            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba;
+            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba << false;
         QTest::newRow("spaces around")
-            << " \t\r\n{ \"session_id\" : \"s\" , \"hook_event_name\" : \"Stop\" } \n"_ba;
-        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + claudeTestEvent("s"));
-        QTest::newRow("garbage after") << QByteArray(claudeTestEvent("s") + 'x');
-        QTest::newRow("two objects") << QByteArray(claudeTestEvent("s") + claudeTestEvent("t"));
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("white space only") << " \n"_ba;
-        QTest::newRow("top-level string") << R"("s")"_ba;
-        QTest::newRow("top-level array") << QByteArray("[" + claudeTestEvent("s") + "]");
-        QTest::newRow("unterminated") << R"({"session_id":"s","hook_event_name":"Stop")"_ba;
-        QTest::newRow("trailing comma") << R"({"session_id":"s","hook_event_name":"Stop",})"_ba;
-        QTest::newRow("leading comma") << R"({,"session_id":"s","hook_event_name":"Stop"})"_ba;
-        QTest::newRow("missing colon") << R"({"session_id" "s","hook_event_name":"Stop"})"_ba;
-        QTest::newRow("single quotes") << R"({'session_id':'s','hook_event_name':'Stop'})"_ba;
+            << " \t\r\n{ \"session_id\" : \"s\" , \"hook_event_name\" : \"Stop\" } \n"_ba << false;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + claudeTestEvent("s")) << false;
+        QTest::newRow("garbage after") << QByteArray(claudeTestEvent("s") + 'x') << false;
+        QTest::newRow("two objects") << QByteArray(claudeTestEvent("s") + claudeTestEvent("t")) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("white space only") << " \n"_ba << false;
+        QTest::newRow("top-level string") << R"("s")"_ba << false;
+        QTest::newRow("top-level array") << QByteArray("[" + claudeTestEvent("s") + "]") << false;
+        QTest::newRow("unterminated") << R"({"session_id":"s","hook_event_name":"Stop")"_ba << false;
+        QTest::newRow("trailing comma") << R"({"session_id":"s","hook_event_name":"Stop",})"_ba << false;
+        QTest::newRow("leading comma") << R"({,"session_id":"s","hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("missing colon") << R"({"session_id" "s","hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("single quotes") << R"({'session_id':'s','hook_event_name':'Stop'})"_ba << false;
         QTest::newRow("later duplicate wins")
-            << R"({"session_id":"a","session_id":"b","hook_event_name":"Stop"})"_ba;
+            << R"({"session_id":"a","session_id":"b","hook_event_name":"Stop"})"_ba << false;
         QTest::newRow("duplicate not a string")
-            << R"({"session_id":"a","session_id":1,"hook_event_name":"Stop"})"_ba;
-        QTest::newRow("escaped member name") << R"({"\u0073ession_id":"s","hook_event_name":"Stop"})"_ba;
+            << R"({"session_id":"a","session_id":1,"hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("escaped member name")
+            << R"({"\u0073ession_id":"s","hook_event_name":"Stop"})"_ba << false;
         QTest::newRow("nested session ignored")
-            << R"({"inner":{"session_id":"s"},"hook_event_name":"Stop"})"_ba;
-        QTest::newRow("escapes") << claudeTestEvent(R"(a\"b\\c\/d\b\f\n\r\t\u00e9\u00E9)");
-        QTest::newRow("surrogate pair escape") << claudeTestEvent(R"(\ud83d\ude00)");
-        QTest::newRow("lone surrogate escape") << claudeTestEvent(R"(x\ud800y)");
-        QTest::newRow("unknown escape") << claudeTestEvent(R"(\x41\q)");
-        QTest::newRow("escaped Latin-1 byte") << claudeTestEvent("\\\xe9");
-        QTest::newRow("escaped UTF-8 lead") << claudeTestEvent("\\\xc3\xa9");
-        QTest::newRow("escape at the end") << QByteArray("{\"session_id\":\"\\");
-        QTest::newRow("short unicode escape") << claudeTestEvent(R"(\u00e)");
-        QTest::newRow("signed unicode escape") << claudeTestEvent(R"(\u+0e9)");
-        QTest::newRow("raw tab") << claudeTestEvent("a\tb");
-        QTest::newRow("raw UTF-8") << claudeTestEvent("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
-        QTest::newRow("bad continuation") << claudeTestEvent("\xc3\x28");
-        QTest::newRow("overlong slash") << claudeTestEvent("\xc0\xaf");
-        QTest::newRow("encoded surrogate") << claudeTestEvent("\xed\xa0\x80");
-        QTest::newRow("beyond U+10FFFF") << claudeTestEvent("\xf4\x90\x80\x80");
-        QTest::newRow("cut sequence") << claudeTestEvent("\xe2\x82");
+            << R"({"inner":{"session_id":"s"},"hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("escapes") << claudeTestEvent(R"(a\"b\\c\/d\b\f\n\r\t\u00e9\u00E9)") << false;
+        QTest::newRow("surrogate pair escape") << claudeTestEvent(R"(\ud83d\ude00)") << false;
+        QTest::newRow("lone surrogate escape") << claudeTestEvent(R"(x\ud800y)") << false;
+        QTest::newRow("unknown escape") << claudeTestEvent(R"(\x41\q)") << true;
+        QTest::newRow("escaped Latin-1 byte") << claudeTestEvent("\\\xe9") << true;
+        QTest::newRow("escaped UTF-8 lead") << claudeTestEvent("\\\xc3\xa9") << false;
+        QTest::newRow("escape at the end") << QByteArray("{\"session_id\":\"\\") << false;
+        QTest::newRow("short unicode escape") << claudeTestEvent(R"(\u00e)") << false;
+        QTest::newRow("signed unicode escape") << claudeTestEvent(R"(\u+0e9)") << false;
+        QTest::newRow("raw tab") << claudeTestEvent("a\tb") << true;
+        QTest::newRow("raw UTF-8") << claudeTestEvent("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << false;
+        QTest::newRow("bad continuation") << claudeTestEvent("\xc3\x28") << false;
+        QTest::newRow("overlong slash") << claudeTestEvent("\xc0\xaf") << false;
+        QTest::newRow("encoded surrogate") << claudeTestEvent("\xed\xa0\x80") << false;
+        QTest::newRow("beyond U+10FFFF") << claudeTestEvent("\xf4\x90\x80\x80") << false;
+        QTest::newRow("cut sequence") << claudeTestEvent("\xe2\x82") << false;
         for (const int length : { 55, 56, 63, 64, 119, 500 }) {
-            QTest::addRow("session of %d bytes", length) << claudeTestEvent(QByteArray(length, 'q'));
+            QTest::addRow("session of %d bytes", length) << claudeTestEvent(QByteArray(length, 'q')) << false;
         }
-        QTest::newRow("empty session") << claudeTestEvent("");
-        QTest::newRow("event in other case") << R"({"session_id":"s","hook_event_name":"stop"})"_ba;
-        QTest::newRow("unknown event") << R"({"session_id":"s","hook_event_name":"Notification"})"_ba;
-        QTest::newRow("tool not a string") << claudeTestEvent("s", stop + R"(,"tool_name":["Bash"])");
-        QTest::newRow("tool null") << claudeTestEvent("s", stop + R"(,"tool_name":null)");
+        QTest::newRow("empty session") << claudeTestEvent("") << false;
+        QTest::newRow("event in other case") << R"({"session_id":"s","hook_event_name":"stop"})"_ba << false;
+        QTest::newRow("unknown event")
+            << R"({"session_id":"s","hook_event_name":"Notification"})"_ba << false;
+        QTest::newRow("tool not a string")
+            << claudeTestEvent("s", stop + R"(,"tool_name":["Bash"])") << false;
+        QTest::newRow("tool null") << claudeTestEvent("s", stop + R"(,"tool_name":null)") << false;
         for (const char *number : { "0", "-0", "12", "-1.5e+3", "1E2", "1.", ".5", "1e400", "1e-400", "01",
                                     "-", "1e", "+1", "0x10", "Infinity", "NaN" }) {
-            QTest::addRow("number %s", number) << claudeTestEvent("s", stop + R"(,"n":)" + number);
+            QTest::addRow("number %s", number) << claudeTestEvent("s", stop + R"(,"n":)" + number)
+                                               << (qstrcmp(number, "1.") == 0 || qstrcmp(number, ".5") == 0);
         }
         for (const char *literal : { "true", "false", "null", "tru", "nul", "True" }) {
-            QTest::addRow("literal %s", literal) << claudeTestEvent("s", stop + R"(,"l":)" + literal);
+            QTest::addRow("literal %s", literal)
+                << claudeTestEvent("s", stop + R"(,"l":)" + literal) << false;
         }
         QTest::newRow("nested values")
-            << claudeTestEvent("s", stop + R"(,"a":[1,{"b":[true,null,"c"]},[]],"o":{})");
-        QTest::newRow("array trailing comma") << claudeTestEvent("s", stop + R"(,"a":[1,])");
+            << claudeTestEvent("s", stop + R"(,"a":[1,{"b":[true,null,"c"]},[]],"o":{})") << false;
+        QTest::newRow("array trailing comma") << claudeTestEvent("s", stop + R"(,"a":[1,])") << false;
         const auto nested = [&stop](int depth) {
             return claudeTestEvent("s", stop + R"(,"a":)" + QByteArray(depth, '[') + QByteArray(depth, ']'));
         };
         // The outer object counts: 1,024 containers in all is the deepest taken.
-        QTest::newRow("1,024 deep") << nested(1023);
-        QTest::newRow("1,025 deep") << nested(1024);
-        QTest::newRow("very deep") << QByteArray(100'000, '[');
+        QTest::newRow("1,024 deep") << nested(1023) << false;
+        QTest::newRow("1,025 deep") << nested(1024) << false;
+        QTest::newRow("very deep") << QByteArray(100'000, '[') << false;
     }
     void hookReadsEventsAsQtDoes()
     {
         QFETCH(QByteArray, event);
+        QFETCH(bool, beyondTheStandard);
         const std::optional<ClaudeActivityRecord> expected = claudeTestQtRecord(event);
         const std::optional<ClaudeHookRecord::Record> made = ClaudeHookRecord::fromEvent(event.toStdString());
+        if (beyondTheStandard) {
+            QVERIFY(expected);
+            QVERIFY(!made);
+            return;
+        }
         QCOMPARE(made.has_value(), expected.has_value());
         if (made) {
             QCOMPARE(QString::fromStdString(made->session), expected->session);
@@ -330,7 +344,9 @@ private Q_SLOTS:
             << QString() << QDateTime(QDate(200000, 1, 1), QTime(0, 0, 0, 500), Qt::UTC);
         QTest::newRow("escapes") << u"q\"b\\s/\b\f\n\r\t\u0001\u001f\u007f"_s << claudeTestNow;
         QTest::newRow("non-ASCII") << u"\u00e9\u20ac\u2028\U0001F600"_s << claudeTestNow;
-        QTest::newRow("lone surrogates") << u"a\xD800b\xDC00"_s << claudeTestNow;
+        QTest::newRow("lone surrogates") << u"a\xD800"
+                                            u"b\xDC00\uFFFD\u00e9"_s
+                                         << claudeTestNow;
     }
     void hookWritesRecordsAsQtDoes()
     {
