@@ -429,7 +429,8 @@ private:
         const DockWidget widget = remoteWidget(u"analyticsPlausible"_s,
                                                { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
         const DockWidget configured = ConnectedService::match(widget.kind)->configured(widget, context.hosts);
-        keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        QCoro::Task<> saving = keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        co_await saving;
         QCoro::Task<RemoteValue> reading = RemoteAPI::metric(widget, context);
         co_return co_await reading;
     }
