@@ -497,9 +497,10 @@ private Q_SLOTS:
         QTRY_COMPARE(loads, 1);
     }
 
-    // The keyring takes its time: the editor stays usable and says it is saving, and the widget
-    // reaches the store only once its credential is in.
-    void aSlowKeyringKeepsTheEditorUsable()
+    // The keyring answers in its own time: a refusal keeps the editor open with the store as it
+    // was; a slow keyring leaves the editor usable, saying it is saving, and the widget reaches
+    // the store only once its credential is in.
+    void theKeyringAnswersInItsOwnTime()
     {
         TestStore test;
         AppStore &store = test.create();
@@ -508,6 +509,14 @@ private Q_SLOTS:
         WidgetEditor editor(store, store.widgets().constLast());
         QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
         QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
+        test.credentials.fail(MemoryCredentialStore::Operation::Write, -4);
+        editor.save();
+        QTRY_VERIFY(!editor.isSaving());
+        QCOMPARE(editor.error(), u"The keyring could not save the credential (-4)."_s);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(closed.count(), 0);
+
+        test.credentials.clearFailures();
         test.credentials.hold();
         editor.save();
         QVERIFY(editor.isSaving());
@@ -523,23 +532,6 @@ private Q_SLOTS:
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(QUrl(store.widgets().constLast().options.value(u"endpoint"_s)).host(), u"api.linear.app"_s);
         QVERIFY(editorButton(editor, u"Save"_s));
-    }
-
-    void aRefusedCredentialKeepsTheEditorOpen()
-    {
-        TestStore test;
-        AppStore &store = test.create();
-        store.add(u"productivityLinear"_s);
-        const DockConfiguration before = store.config();
-        WidgetEditor editor(store, store.widgets().constLast());
-        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
-        QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
-        test.credentials.fail(MemoryCredentialStore::Operation::Write, -4);
-        editor.save();
-        QTRY_VERIFY(!editor.isSaving());
-        QCOMPARE(editor.error(), u"The keyring could not save the credential (-4)."_s);
-        QCOMPARE(store.config(), before);
-        QCOMPARE(closed.count(), 0);
     }
 
     void aRemovedWidgetClosesTheEditorUnchanged()
