@@ -120,6 +120,8 @@ private Q_SLOTS:
             QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
             QCOMPARE(ended.exitCode(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(!identity().isEmpty(), 20000);
+            // Its start may not have been told to this process yet.
+            QVERIFY(running.waitForStarted(20000));
             QCOMPARE(running.state(), QProcess::Running);
 
             QCOMPARE(ask("quit"), QByteArray("ok"));
@@ -157,6 +159,7 @@ private Q_SLOTS:
                     return !now.isEmpty() && now.value("launched").toString() != launched;
                 }(),
                 30000);
+            QVERIFY(next.waitForStarted(20000));
             QCOMPARE(next.state(), QProcess::Running);
             QVERIFY(someCopyHoldsTheLock());
 
