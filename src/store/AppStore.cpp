@@ -55,6 +55,19 @@ bool hasSettingsBoundRemoteState(const QString &kind)
     return family == WidgetFamily::weather || family == WidgetFamily::integration;
 }
 
+// The sentence of a keyring operation's failure, empty when it succeeded: nothing thrown
+// crosses the event loop.
+template<typename Value>
+QCoro::Task<QString> storeKeyringOutcome(QCoro::Task<Value> operation)
+{
+    try {
+        co_await operation;
+    } catch (const std::exception &failure) {
+        co_return QString::fromUtf8(failure.what());
+    }
+    co_return QString();
+}
+
 } // namespace
 
 AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
@@ -316,13 +329,13 @@ void AppStore::remove(const QUuid &widget)
     if (WidgetOperations::isHeld(m_config, widget)) {
         return;
     }
-    try {
-        keychain().deleteAll(widget);
-    } catch (const std::exception &failure) {
-        // The widget stays removed; its orphaned items go at the next start.
-        setError(QStringLiteral("A stored credential could not be removed: ")
-                 + QString::fromUtf8(failure.what()));
-    }
+    // The widget stays removed whatever the keyring does; items it could not delete go with
+    // the sweep at the next start.
+    QCoro::connect(storeKeyringOutcome(keychain().deleteAll(widget)), this, [this](const QString &failure) {
+        if (!failure.isEmpty()) {
+            setError(QStringLiteral("A stored credential could not be removed: ") + failure);
+        }
+    });
 }
 
 void AppStore::move(const QUuid &widget, int offset)
@@ -483,21 +496,19 @@ void AppStore::removeOrphanedCredentials()
     // Nor does the sweep start the keyring: a desktop session runs it from login, and where
     // nothing has started it the items wait for a start where it runs (a removed widget's
     // items are deleted with it anyway).
-    if (!m_services->keychain().running()) {
-        return;
-    }
     QSet<QUuid> widgets;
     for (const DockProfile &profile : std::as_const(m_config.profiles)) {
         for (const DockWidget &widget : profile.widgets) {
             widgets.insert(widget.id);
         }
     }
-    try {
-        m_services->keychain().removeOrphans(widgets);
-    } catch (const std::exception &failure) {
-        // Tried again at the next start.
-        qCWarning(lcStore) << "Orphaned credentials could not be removed:" << failure.what();
-    }
+    QCoro::connect(storeKeyringOutcome(m_services->keychain().removeOrphans(widgets)), this,
+                   [](const QString &failure) {
+                       // Tried again at the next start.
+                       if (!failure.isEmpty()) {
+                           qCWarning(lcStore) << "Orphaned credentials could not be removed:" << failure;
+                       }
+                   });
 }
 
 void AppStore::migrateClipboardHistory()

@@ -1,6 +1,7 @@
 #include "model/common/JsonWriter.h"
 #include "platform/SleepMonitor.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "services/connection/Keychain.h"
 #include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
 #include "support/Files.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
         t.credentials.write("test", "not-a-widget", "c");
 
         t.create().start();
+        // The sweep runs on the keyring's thread; a listing asked for after it ends after it.
+        QCoro::waitFor(t.store->keychain().accounts());
         const QStringList accounts = t.credentials.accounts("test");
         QVERIFY(accounts.contains("not-a-widget"));
         QCOMPARE(accounts.contains(orphanAccount), !orphanRemoved);

@@ -225,8 +225,11 @@ QCoro::Task<RemoteValue> ConnectedService::fetch(DockWidget widget, ServiceConte
     // Copied before anything is awaited: the caller's value need not outlive the reading.
     const ConnectedService chosen = *this;
     const DockWidget ready = chosen.configured(widget, context.hosts);
-    const std::optional<QString> credential
-        = context.keychain ? context.keychain->read(Keychain::account(ready)) : std::optional<QString>();
+    std::optional<QString> credential;
+    if (context.keychain) {
+        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(ready));
+        credential = co_await reading;
+    }
     if (chosen.needsCredential(ready) && (!credential || credential->isEmpty())) {
         throw DomainError::invalid(QStringLiteral("Add your service credential in Connection Settings."));
     }

@@ -34,8 +34,11 @@ QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain,
     if (endpoint.isEmpty() || !url.isValid() || hasDotSegment(url)) {
         throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
     }
-    const std::optional<QString> credential
-        = keychain ? keychain->read(Keychain::account(widget)) : std::optional<QString>();
+    std::optional<QString> credential;
+    if (keychain) {
+        QCoro::Task<std::optional<QString>> reading = keychain->read(Keychain::account(widget));
+        credential = co_await reading;
+    }
     QCoro::Task<QJsonValue> call
         = RemoteAPI::json(url, credential, std::nullopt, true, {}, std::move(cancellation));
     const QJsonValue answer = co_await call;

@@ -93,8 +93,11 @@ DockWidget connected(const DockWidget &widget, const DirectHosts &hosts)
 QCoro::Task<QUrl> create(DockWidget connected, QJsonObject body, DirectContext context)
 {
     // The API key as the widget's keyring text; an OAuth token holder would take over here.
-    const std::optional<QString> key
-        = context.keychain ? context.keychain->read(Keychain::account(connected)) : std::optional<QString>();
+    std::optional<QString> key;
+    if (context.keychain) {
+        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(connected));
+        key = co_await reading;
+    }
     if (!key || key->isEmpty()) {
         throw dubRefusal("Add your Dub API key in Connection Settings.");
     }

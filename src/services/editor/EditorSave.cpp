@@ -72,14 +72,14 @@ bool EditorSave::isUsableCodex(const QString &path)
     return QDir::isAbsolutePath(path) && !CodexExecutable::problem(path);
 }
 
-EditorSave::EditorSave(Keychain &keychain, Codex codex)
-    : m_keychain(keychain)
-    , m_codex(std::move(codex))
+EditorSave::EditorSave(Codex codex)
+    : m_codex(std::move(codex))
 {
 }
 
-void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Credential &credential,
-                         const DockConfiguration &configuration) const
+std::optional<EditorSave::CredentialWrite> EditorSave::prepare(DockWidget &draft, const DockWidget &original,
+                                                               const Credential &credential,
+                                                               const DockConfiguration &configuration) const
 {
     // The installed Codex: the executable it runs must be one.
     if (WidgetConnection::isCodexKind(draft.kind)
@@ -151,8 +151,9 @@ void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Cr
 
     // A widget removed meanwhile is not saved, and its credential would belong to nothing.
     if (storesCredential && !endpoint.isEmpty() && changed) {
-        m_keychain.save(credential.text, Keychain::account(draft));
+        return CredentialWrite { credential.text, Keychain::account(draft) };
     }
+    return std::nullopt;
 }
 
 bool EditorSave::refreshes(const DockWidget &widget)

@@ -53,8 +53,8 @@ void ProcessMonitor::showRows(const QList<ProcessUsage> &rows)
 void ProcessMonitor::apply(const QList<ProcessReading> &readings)
 {
     // Taken once the readings are in, as they describe the table at about this moment.
-    const QDateTime now = m_clock.now();
-    const double elapsed = m_time ? double(m_time->msecsTo(now)) / 1000.0 : 0;
+    const std::chrono::steady_clock::time_point now = m_clock.monotonic();
+    const double elapsed = m_time ? std::chrono::duration<double>(now - *m_time).count() : 0;
     const bool usable = elapsed > 0 && std::isfinite(elapsed);
 
     QList<ProcessUsage> rows;

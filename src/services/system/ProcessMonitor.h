@@ -2,11 +2,11 @@
 
 #include "services/system/ProcessUsage.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -53,6 +53,8 @@ private:
     QList<ProcessUsage> m_rows;
     QString m_message;
     QHash<qint32, ProcessReading> m_previous;
-    std::optional<QDateTime> m_time;
+    // When the last sample was applied, on the monotonic clock: a stepped wall clock must not
+    // change the time a share is counted over.
+    std::optional<std::chrono::steady_clock::time_point> m_time;
     bool m_loading = false;
 };

@@ -138,7 +138,7 @@ private Q_SLOTS:
         const bool success = message.startsWith(u"Connected"_s);
         QCOMPARE(applied.size(), success ? 1 : 0);
         credentials.clearFailures();
-        QCOMPARE(keychain.accounts().size(), success ? 1 : 0);
+        QCOMPARE(QCoro::waitFor(keychain.accounts()).size(), success ? 1 : 0);
         // The secret field empties only after a sign-in that worked.
         QCOMPARE(signIn.clientSecret().isEmpty(), success || provider != OAuthProvider::gmail);
         QCOMPARE(signIn.canConnect(), true);
@@ -151,8 +151,8 @@ private Q_SLOTS:
                          : u"https://gmail.googleapis.com/gmail/v1/users/me/labels/INBOX"_s);
             QCOMPARE(connected.options.value(u"dropboxPath"_s), dropboxPath);
             QCOMPARE(connected.title, stored.title);
-            const std::optional<OAuthRecord> record
-                = OAuthRecord::fromJson(keychain.read(Keychain::account(connected))->toUtf8());
+            const std::optional<OAuthRecord> record = OAuthRecord::fromJson(
+                QCoro::waitFor(keychain.read(Keychain::account(connected)))->toUtf8());
             QVERIFY(record);
             QCOMPARE(record->provider, provider);
             QCOMPARE(record->expires, clock.now().addSecs(3600));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(signIn.isConnecting());
         QCOMPARE(applied, 0);
-        QVERIFY(keychain.accounts().isEmpty());
+        QVERIFY(QCoro::waitFor(keychain.accounts()).isEmpty());
     }
 
 private:

@@ -7,16 +7,21 @@
 #include "services/connection/Keychain.h"
 #include "services/connection/PlausibleReader.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "services/connection/ServiceThread.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QMutex>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +101,39 @@ const QByteArray berlinPlace = R"({"results":[{"name":"Berlin","latitude":52.52,
 const QByteArray forecastAnswer = R"({"current":{"time":"2024-05-01T14:15","temperature_2m":20.5,
     "weather_code":2,"wind_speed_10m":12.3},"daily":{"temperature_2m_max":[18.2,20.4],
     "temperature_2m_min":[9.4,11],"sunrise":["2024-05-01T05:43"],"sunset":["2024-05-01T20:51"]}})";
+
+// Appended to from any thread.
+class LockedList
+{
+public:
+    void append(const QString &item)
+    {
+        const QMutexLocker locked(&m_mutex);
+        m_items.append(item);
+    }
+    QStringList items() const
+    {
+        const QMutexLocker locked(&m_mutex);
+        return m_items;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_items;
+};
+
+QCoro::Task<RemoteValue> noteWhenDone(QCoro::Task<RemoteValue> reading, std::shared_ptr<LockedList> order,
+                                      QString name)
+{
+    const RemoteValue value = co_await reading;
+    order->append(name);
+    co_return value;
+}
+
+QCoro::Task<RemoteValue> immediately()
+{
+    co_return RemoteValue {};
+}
 
 } // namespace
 
@@ -438,6 +476,35 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(reading)), u"cancelled"_s);
     }
 
+    // A walk of a large local history runs in a task of its own: the service thread goes on
+    // with the next reading meanwhile instead of waiting for the walk.
+    void localReadersLeaveTheServiceThreadFree()
+    {
+        QTemporaryDir history;
+        const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8();
+        for (int session = 0; session < 1500; ++session) {
+            QFile recording(history.filePath(u"session-%1.json"_s.arg(session)));
+            QVERIFY(recording.open(QIODevice::WriteOnly));
+            recording.write(R"({"sessionId":"s","messages":[{"type":"gemini","id":")"
+                            + QByteArray::number(session) + R"(","timestamp":")" + time
+                            + R"(","tokens":{"total":10}}]})");
+        }
+        const DockWidget widget = remoteWidget(
+            u"geminiAPIUsage"_s,
+            { { u"connectionMode"_s, u"geminiHistory"_s }, { u"historyDirectory"_s, history.path() } });
+        auto order = std::make_shared<LockedList>();
+        ServiceThread thread;
+        QCoro::Task<RemoteValue> walking = thread.run(
+            [widget, order] { return noteWhenDone(RemoteAPI::metric(widget), order, u"walk"_s); });
+        QCoro::Task<RemoteValue> next = thread.run([order] {
+            order->append(u"next"_s);
+            return immediately();
+        });
+        QCOMPARE(QCoro::waitFor(outcomeOf(std::move(walking))), QLocale().toString(15000.0, 'f', 0));
+        QCoro::waitFor(std::move(next));
+        QCOMPARE(order->items(), QStringList({ u"next"_s, u"walk"_s }));
+    }
+
 private:
     static QCoro::Task<QString> cancelledOf(QCoro::Task<RemoteValue> reading)
     {
@@ -472,7 +539,8 @@ private:
         const DockWidget widget = remoteWidget(u"analyticsPlausible"_s,
                                                { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
         const DockWidget configured = ConnectedService::match(widget.kind)->configured(widget, context.hosts);
-        keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        QCoro::Task<> saving = keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        co_await saving;
         QCoro::Task<RemoteValue> reading = RemoteAPI::metric(widget, context);
         co_return co_await reading;
     }

@@ -24,6 +24,21 @@ using namespace Qt::StringLiterals;
 
 using EditorOptions = QMap<QString, QString>;
 using EditorSection = EditorOptionFields::Section;
+
+namespace {
+
+// The editor's button that reads `text`, if there is one.
+QPushButton *editorButton(const WidgetEditor &editor, const QString &text)
+{
+    for (QPushButton *button : editor.findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 Q_DECLARE_METATYPE(EditorOptionFields::Section)
 
 namespace {
@@ -387,8 +402,8 @@ private Q_SLOTS:
         TestStore test;
         AppStore &store = test.create();
         const DockWidget widget = editorWidget(u"productivityLinear"_s);
-        store.keychain().save(u"stored"_s,
-                              widget.id.toString(QUuid::WithoutBraces).toUpper() + u":api.linear.app"_s);
+        QCoro::waitFor(store.keychain().save(
+            u"stored"_s, widget.id.toString(QUuid::WithoutBraces).toUpper() + u":api.linear.app"_s));
         WidgetEditor editor(store, widget);
         auto *secret = editorControl<QLineEdit>(editor, u"credential"_s);
         QCOMPARE(secret->text(), QString());
@@ -518,10 +533,48 @@ private Q_SLOTS:
         WidgetEditor editor(store, store.widgets().constLast());
         QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
         editor.save();
+        QTRY_VERIFY(!editor.isSaving());
         const DockWidget saved = store.widgets().constLast();
         QCOMPARE(QUrl(saved.options.value(u"endpoint"_s)).host(), u"api.linear.app"_s);
-        QCOMPARE(store.keychain().read(Keychain::account(saved)), u"lin_api"_s);
+        QCOMPARE(QCoro::waitFor(store.keychain().read(Keychain::account(saved))), u"lin_api"_s);
         QTRY_COMPARE(loads, 1);
+    }
+
+    // The keyring answers in its own time: a refusal keeps the editor open with the store as it
+    // was; a slow keyring leaves the editor usable, saying it is saving, and the widget reaches
+    // the store only once its credential is in.
+    void theKeyringAnswersInItsOwnTime()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"productivityLinear"_s);
+        const DockConfiguration before = store.config();
+        WidgetEditor editor(store, store.widgets().constLast());
+        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
+        QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
+        test.credentials.fail(MemoryCredentialStore::Operation::Write, -4);
+        editor.save();
+        QTRY_VERIFY(!editor.isSaving());
+        QCOMPARE(editor.error(), u"The keyring could not save the credential (-4)."_s);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(closed.count(), 0);
+
+        test.credentials.clearFailures();
+        test.credentials.hold();
+        editor.save();
+        QVERIFY(editor.isSaving());
+        QPushButton *saving = editorButton(editor, u"Saving\u2026"_s);
+        QVERIFY(saving && !saving->isEnabled());
+        // Pressed again meanwhile, nothing more is written.
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTRY_COMPARE(test.credentials.waiting(), 1);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(closed.count(), 0);
+
+        test.credentials.release();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(QUrl(store.widgets().constLast().options.value(u"endpoint"_s)).host(), u"api.linear.app"_s);
+        QVERIFY(editorButton(editor, u"Save"_s));
     }
 
     void aRemovedWidgetClosesTheEditorUnchanged()
@@ -542,7 +595,7 @@ private Q_SLOTS:
         editor.save();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(store.config(), before);
-        QVERIFY(store.keychain().accounts().isEmpty());
+        QVERIFY(QCoro::waitFor(store.keychain().accounts()).isEmpty());
         QTest::qWait(50);
         QCOMPARE(loads, 0);
         QVERIFY(!store.remote().contains(editor.original().id));
