@@ -805,6 +805,10 @@ void DockView::fitMagnification()
 
 void DockView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton
+        || targetAt(toView(event->position())).kind == Target::Kind::none) {
+        Q_EMIT m_actions->panelDismissRequested();
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;

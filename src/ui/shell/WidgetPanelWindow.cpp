@@ -6,10 +6,14 @@
 #include "model/shell/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/shell/PanelNotice.h"
 #include "ui/theme/SymbolCatalog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +48,7 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     , m_host(new QWidget)
     , m_panel(new WidgetPanel(widget.id, store, widget, m_host))
     , m_presentation(new PanelPresentation(m_host, this))
+    , m_notice(new PanelNotice(store, m_host))
 {
     // The window shows no title; the desktop's window lists name it after the widget.
     setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name
@@ -52,7 +57,9 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     m_host->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_host);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(m_panel);
+    layout->addWidget(m_notice);
 
     // The window has no title bar of its own; its close button sits in the panel's corner.
     auto *close = new QToolButton(m_host);
@@ -147,4 +154,41 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
         scheduleFit();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WidgetPanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches here only when no field or control of the panel used the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WidgetPanelWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        // The window that takes over is known once the change has settled.
+        const QPointer<WidgetPanelWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->closeIfLeft();
+            }
+        });
+    }
+}
+
+void WidgetPanelWindow::closeIfLeft()
+{
+    if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget()) {
+        return;
+    }
+    // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go.
+    if (qobject_cast<QDialog *>(QApplication::activeWindow())) {
+        return;
+    }
+    close();
 }
