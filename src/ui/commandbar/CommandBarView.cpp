@@ -15,7 +15,6 @@ using Theme::TextWeight;
 
 namespace {
 
-constexpr double radius = 14;
 const TextStyle titleStyle { TextSize::body, TextWeight::medium, TextFace::standard };
 const TextStyle subtitleStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
 
@@ -74,7 +73,7 @@ void CommandBarView::paintEvent(QPaintEvent *)
     material.setAlphaF(0.97f);
     painter.setPen(QPen(scheme == ColorScheme::dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 30), 1));
     painter.setBrush(material);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
 
     SymbolCatalog::shared().draw(painter, QRectF(18, (fieldHeight - 22) / 2.0, 22, 22),
                                  QStringLiteral("magnifyingglass"), muted);
@@ -96,11 +95,12 @@ void CommandBarView::paintEvent(QPaintEvent *)
         }
         const QColor ink = selected ? QColor(Qt::white) : primary;
         const QColor soft = selected ? QColor(255, 255, 255, 200) : muted;
-        titleStyle.drawLine(painter, QRectF(row.left() + 12, row.top() + 4, row.width() - 24, rowHeight / 2.0 - 2),
+        titleStyle.drawLine(painter,
+                            QRectF(row.left() + 12, row.top() + 4, row.width() - 24, rowHeight / 2.0 - 2),
                             results.at(i).title, ink, Qt::AlignLeft);
-        subtitleStyle.drawLine(painter,
-                               QRectF(row.left() + 12, row.center().y(), row.width() - 24, rowHeight / 2.0 - 4),
-                               results.at(i).subtitle, soft, Qt::AlignLeft);
+        subtitleStyle.drawLine(
+            painter, QRectF(row.left() + 12, row.center().y(), row.width() - 24, rowHeight / 2.0 - 4),
+            results.at(i).subtitle, soft, Qt::AlignLeft);
     }
 }
 

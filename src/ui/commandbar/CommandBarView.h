@@ -15,6 +15,7 @@ public:
     static constexpr int barWidth = 640;
     static constexpr int fieldHeight = 58;
     static constexpr int rowHeight = 44;
+    static constexpr double cornerRadius = 14;
 
     explicit CommandBarView(CommandBarModel &model, QWidget *parent = nullptr);
 

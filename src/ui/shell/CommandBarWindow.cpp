@@ -7,6 +7,7 @@
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
+#include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -75,6 +76,7 @@ void CommandBarWindow::create()
     auto *window = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
+    RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
     m_view = new CommandBarView(*m_model, window);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

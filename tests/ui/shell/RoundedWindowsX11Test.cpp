@@ -1,0 +1,120 @@
+#include "platform/Compositing.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/shell/CommandBarWindow.h"
+#include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/ShellWindows.h"
+#include "ui/system/DisplayIdentification.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the desktop shows where no window is.
+const QColor desktopColour(0x30, 0x70, 0xb0);
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+        && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+// The program's rounded windows show the desktop in their corners, with a compositor and
+// without one, where their see-through corners would otherwise show black.
+class RoundedWindowsX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, desktopColour.name() }), 0);
+        QVERIFY(!Compositing::running());
+    }
+
+    void theCornersShowTheDesktop_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("compositor");
+        for (const bool compositor : { false, true }) {
+            const QString with = compositor ? u", with a compositor"_s : u", without a compositor"_s;
+            for (const QString &window :
+                 { u"command bar"_s, u"status panel"_s, u"library"_s, u"display label"_s }) {
+                QTest::newRow(qPrintable(window + with)) << window << compositor;
+            }
+        }
+    }
+
+    void theCornersShowTheDesktop()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, compositor);
+
+        QProcess manager;
+        if (compositor) {
+            manager.start(u"xcompmgr"_s, {});
+            QVERIFY(manager.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(Compositing::running(), 10000);
+        }
+
+        TestStore test;
+        AppStore &store = test.create();
+        RecordingOpener opener;
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        CommandBarWindow bar(store, opener);
+        MenuBarPanel statusPanel;
+        QWidget *shown = nullptr;
+        if (window == u"command bar") {
+            bar.show();
+            shown = bar.window();
+        } else if (window == u"status panel") {
+            statusPanel.show(QRect(600, 0, 24, 24), store);
+            shown = statusPanel.window();
+        } else if (window == u"library") {
+            windows.showLibrary();
+            shown = windows.libraryWindow();
+        } else {
+            DisplayIdentification::show(test.clock);
+            shown = DisplayIdentification::labels().value(0);
+        }
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        // The growing panels have settled and the server holds the last frame.
+        QTest::qWait(700);
+
+        const double ratio = shown->devicePixelRatioF();
+        const QRect frame(QPoint(qRound(shown->x() * ratio), qRound(shown->y() * ratio)),
+                          (QSizeF(shown->size()) * ratio).toSize());
+        const QImage screen = QApplication::primaryScreen()->grabWindow(0).toImage();
+        const QList<QPoint> corners { frame.topLeft() + QPoint(1, 1), frame.topRight() + QPoint(-1, 1),
+                                      frame.bottomLeft() + QPoint(1, -1),
+                                      frame.bottomRight() + QPoint(-1, -1) };
+        for (const QPoint &corner : corners) {
+            const QColor seen = screen.pixelColor(corner);
+            QVERIFY2(near(seen, desktopColour),
+                     qPrintable(u"%1 at (%2, %3)"_s.arg(seen.name()).arg(corner.x()).arg(corner.y())));
+        }
+        QVERIFY(!near(screen.pixelColor(frame.center()), desktopColour));
+
+        shown->close();
+        if (compositor) {
+            manager.terminate();
+            manager.waitForFinished(5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!Compositing::running(), 10000);
+        }
+    }
+};
+
+QTEST_MAIN(RoundedWindowsX11Test)
+#include "RoundedWindowsX11Test.moc"
