@@ -29,6 +29,8 @@ public:
     QSystemTrayIcon &icon() const { return *m_icon; }
     // Shown exactly when the desktop options ask for it and the desktop has a status area.
     void setVisible(bool visible);
+    // The icon is in the desktop's status area, where the status panel opens from.
+    bool isShown() const;
     // Hides the setup item once onboarding is complete and ticks the configured layout.
     void updateMenu();
 
@@ -41,8 +43,7 @@ Q_SIGNALS:
     void menuOpening();
 
 private:
-    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {},
-                        const QKeySequence &key = {});
+    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {});
 
     AppStore &m_store;
     std::unique_ptr<QMenu> m_menu;
