@@ -199,18 +199,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         using Operation = MemoryCredentialStore::Operation;
         const QString account = upper(kept) + ":api.github.com";
+        // Sentences that say what to do, never the store's number.
+        const QString hint
+            = "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring "
+              "or KWallet), then try again.";
+        const QString unavailable = "The keyring is not available. " + hint;
+        const QString unsaved = "The keyring could not save the credential. " + hint;
 
         QTest::newRow("read") << Operation::Read << -25308 << Call([=](Keychain &k) { k.read(account); })
-                              << "The keyring is not available (-25308).";
+                              << unavailable;
         QTest::newRow("accounts") << Operation::List << 2 << Call([](Keychain &k) { k.accounts(); })
-                                  << "The keyring is not available (2).";
+                                  << unavailable;
         QTest::newRow("save") << Operation::Write << -61 << Call([=](Keychain &k) { k.save("new", account); })
-                              << "The keyring could not save the credential (-61).";
+                              << unsaved;
         QTest::newRow("remove orphans")
-            << Operation::List << -25293 << Call([](Keychain &k) { k.removeOrphans({}); })
-            << "The keyring is not available (-25293).";
+            << Operation::List << -25293 << Call([](Keychain &k) { k.removeOrphans({}); }) << unavailable;
         QTest::newRow("delete all") << Operation::List << -1 << Call([](Keychain &k) { k.deleteAll(orphan); })
-                                    << "The keyring is not available (-1).";
+                                    << unavailable;
     }
     void storeFailures()
     {

@@ -303,12 +303,13 @@ private Q_SLOTS:
         QCOMPARE(outcome(draft, widget, { u"sk"_s, true }), u"Invalid numeric value for interval."_s);
         QVERIFY(m_keychain.accounts().isEmpty());
 
-        // A keyring that refuses the write says so with its status.
+        // A keyring that refuses the write says so, and what to do.
         m_store.fail(MemoryCredentialStore::Operation::Write, -4);
         const DockWidget clean { QUuid::createUuid(), u"claudePlanUsage"_s, QString(), {} };
         draft = clean;
-        QCOMPARE(outcome(draft, clean, { u"sk"_s, true }),
-                 u"The keyring could not save the credential (-4)."_s);
+        QCOMPARE(
+            outcome(draft, clean, { u"sk"_s, true }),
+            u"The keyring could not save the credential. Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then try again."_s);
     }
 
     void aCredentialNeedsAnEndpoint()
