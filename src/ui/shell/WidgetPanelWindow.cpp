@@ -180,14 +180,25 @@ void WidgetPanelWindow::changeEvent(QEvent *event)
     }
 }
 
+void WidgetPanelWindow::takeBackKeyboard()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
 void WidgetPanelWindow::closeIfLeft()
 {
     if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()
         || QApplication::activeModalWidget()) {
         return;
     }
-    // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go.
-    if (qobject_cast<QDialog *>(QApplication::activeWindow())) {
+    // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go;
+    // answered, it hands the keyboard back, so that a click outside still closes the panel.
+    if (auto *chooser = qobject_cast<QDialog *>(QApplication::activeWindow())) {
+        connect(chooser, &QDialog::finished, this, &WidgetPanelWindow::takeBackKeyboard,
+                Qt::UniqueConnection);
         return;
     }
     close();

@@ -47,6 +47,7 @@ private:
     void scheduleFit();
     // The window lost the keyboard: it closes unless one of its own dialogs or menus took it.
     void closeIfLeft();
+    void takeBackKeyboard();
 
     QWidget *m_host;
     WidgetPanel *m_panel;

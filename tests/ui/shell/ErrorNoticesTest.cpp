@@ -28,7 +28,7 @@ public:
 };
 
 // The shell's side of a message, on a desktop without a status area (as offscreen is).
-struct Shell
+struct NoticeShell
 {
     TestStore test;
     PostingNotifier notifier;
@@ -40,7 +40,7 @@ struct Shell
     std::unique_ptr<StatusItem> status;
     std::unique_ptr<ErrorNotices> notices;
 
-    Shell()
+    NoticeShell()
     {
         test.environment.notifier = &notifier;
         store = &test.create();
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void aMessageReachesTheUser()
     {
         QFETCH(bool, panelOpen);
-        Shell shell;
+        NoticeShell shell;
         QVERIFY(!shell.status->isShown());
         if (panelOpen) {
             shell.store->add(u"workflow"_s);
@@ -96,7 +96,7 @@ private Q_SLOTS:
     // clears the message, and the panel makes room for it and gives it back.
     void thePanelShowsOnlyWhatComesWhileItIsOpen()
     {
-        Shell shell;
+        NoticeShell shell;
         shell.runMissingStep();
         shell.store->add(u"workflow"_s);
         shell.widgets->open(shell.store->widgets().constLast());

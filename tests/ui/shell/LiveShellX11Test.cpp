@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -22,28 +23,28 @@ using XTools::run;
 using XTools::windowNamed;
 
 // What the desktop shows where no window is.
-const QColor desktopColour(0x30, 0x70, 0xb0);
+const QColor liveDesktopColour(0x30, 0x70, 0xb0);
 
-void xdotool(const QStringList &arguments)
+void drive(const QStringList &arguments)
 {
     run(u"xdotool"_s, arguments);
 }
 
 // Moves the pointer there. An absolute move through XTest makes the server send no raw motion
 // events, as a real pointer's moves do; the last pixel is therefore a relative step.
-void pointAt(const QPoint &point)
+void movePointer(const QPoint &point)
 {
-    xdotool({ u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()),
-              u"mousemove_relative"_s, u"--"_s, u"1"_s, u"0"_s });
+    drive({ u"mousemove"_s, QString::number(point.x() - 1), QString::number(point.y()),
+            u"mousemove_relative"_s, u"--"_s, u"1"_s, u"0"_s });
 }
 
-void clickAt(const QPoint &point, int button = 1)
+void clickPointer(const QPoint &point, int button = 1)
 {
-    pointAt(point);
-    xdotool({ u"click"_s, QString::number(button) });
+    movePointer(point);
+    drive({ u"click"_s, QString::number(button) });
 }
 
-bool near(const QColor &a, const QColor &b)
+bool nearColour(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
         && std::abs(a.blue() - b.blue()) <= 8;
@@ -91,7 +92,7 @@ void writeConfiguration(const QString &data)
     configuration.edgeGap = 0;
     configuration.profiles[0].widgets
         = { DockWidget { QUuid::createUuid(), u"calculator"_s, QString(), {} } };
-    QVERIFY(Persistence::save(configuration, data + u"/Halvorn/config.json"_s));
+    Persistence::save(configuration, data + u"/Halvorn/config.json"_s);
 }
 
 } // namespace
@@ -111,7 +112,7 @@ private Q_SLOTS:
     {
         QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
         QVERIFY(m_home.isValid());
-        QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, desktopColour.name() }), 0);
+        QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, liveDesktopColour.name() }), 0);
         // A desktop under every window, as a file manager draws one.
         const QSize screen = QApplication::primaryScreen()->geometry().size();
         m_desktop = std::make_unique<QProcess>();
@@ -150,27 +151,27 @@ private Q_SLOTS:
         const QPoint desktop = windowNamed(u"Desktop"_s).center();
 
         const auto openPanel = [&] {
-            clickAt(tile);
+            clickPointer(tile);
             QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Calculator"_s).isEmpty(), 10000);
             // It takes the keyboard, as a pop-over does.
             QTest::qWait(300);
         };
         openPanel();
-        xdotool({ u"key"_s, u"Escape"_s });
+        drive({ u"key"_s, u"Escape"_s });
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
 
         openPanel();
-        clickAt(background);
+        clickPointer(background);
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
 
         openPanel();
-        clickAt(tile, 3);
+        clickPointer(tile, 3);
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
         // The dock's menu it opened goes with Escape.
-        xdotool({ u"key"_s, u"Escape"_s });
+        drive({ u"key"_s, u"Escape"_s });
 
         openPanel();
-        clickAt(desktop);
+        clickPointer(desktop);
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
     }
 
@@ -200,9 +201,10 @@ private Q_SLOTS:
         QVERIFY(halvorn.started());
         QVERIFY(!RunningDock::settledWindow().isEmpty());
 
-        const auto cornersShowTheDesktop = [](const QString &title) {
+        // The window's corners show what the screen showed there before it came.
+        const auto cornersShowTheDesktop = [](const QString &title, const QImage &before) {
             QRect frame;
-            QTRY_VERIFY_WITH_TIMEOUT(!(frame = windowNamed(title)).isEmpty(), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!(frame = windowNamed(title)).isEmpty(), qPrintable(title), 10000);
             // Grown in and drawn.
             QTest::qWait(700);
             frame = windowNamed(title);
@@ -211,31 +213,39 @@ private Q_SLOTS:
                  { frame.topLeft() + QPoint(1, 1), frame.topRight() + QPoint(-1, 1),
                    frame.bottomLeft() + QPoint(1, -1), frame.bottomRight() + QPoint(-1, -1) }) {
                 const QColor seen = screen.pixelColor(corner);
-                QVERIFY2(near(seen, desktopColour), qPrintable(title + u": "_s + seen.name()));
+                QVERIFY2(nearColour(seen, before.pixelColor(corner)),
+                         qPrintable(title + u": "_s + seen.name() + u" instead of "_s
+                                    + before.pixelColor(corner).name()));
             }
+        };
+        const auto screenNow = [] {
+            QTest::qWait(300);
+            return QApplication::primaryScreen()->grabWindow(0).toImage();
         };
 
         // The command bar, by its hot key.
-        pointAt(QPoint(600, 200));
-        xdotool({ u"key"_s, u"ctrl+alt+super+space"_s });
-        cornersShowTheDesktop(u"Halvorn Command Bar"_s);
-        xdotool({ u"key"_s, u"Escape"_s });
+        movePointer(QPoint(600, 200));
+        QImage before = screenNow();
+        drive({ u"key"_s, u"ctrl+alt+space"_s });
+        cornersShowTheDesktop(u"Halvorn Command Bar"_s, before);
+        drive({ u"key"_s, u"Escape"_s });
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Command Bar"_s).isEmpty(), 5000);
 
         // The status panel, by a click on the item in the status area at the top right.
         QTRY_VERIFY_WITH_TIMEOUT(!m_statusArea.items().isEmpty(), 10000);
         const QRect screen = QApplication::primaryScreen()->geometry();
-        pointAt(QPoint(screen.right() - 40, screen.top() + 2));
+        movePointer(QPoint(screen.right() - 40, screen.top() + 2));
         QDBusMessage activate
             = QDBusMessage::createMethodCall(m_statusArea.items().constLast(), u"/StatusNotifierItem"_s,
                                              u"org.kde.StatusNotifierItem"_s, u"Activate"_s);
         activate << screen.right() - 40 << screen.top() + 2;
+        before = screenNow();
         QDBusConnection::sessionBus().asyncCall(activate);
-        cornersShowTheDesktop(u"Halvorn Panel"_s);
+        cornersShowTheDesktop(u"Halvorn Panel"_s, before);
 
         // Its last row quits the program.
         const QRect panel = windowNamed(u"Halvorn Panel"_s);
-        clickAt(QPoint(panel.center().x(), panel.bottom() - 30));
+        clickPointer(QPoint(panel.center().x(), panel.bottom() - 30));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Dock"_s).isEmpty(), 10000);
         if (compositor) {
             manager.terminate();

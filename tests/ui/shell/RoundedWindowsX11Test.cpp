@@ -17,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the desktop shows where no window is.
-const QColor desktopColour(0x30, 0x70, 0xb0);
+// What the desktop shows where no window is (a compositor draws its own grey there instead).
+const QColor roundedDesktopColour(0x30, 0x70, 0xb0);
 
-bool near(const QColor &a, const QColor &b)
+bool closeTo(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
         && std::abs(a.blue() - b.blue()) <= 8;
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
-        QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, desktopColour.name() }), 0);
+        QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, roundedDesktopColour.name() }), 0);
         QVERIFY(!Compositing::running());
     }
 
@@ -66,6 +66,10 @@ private Q_SLOTS:
             QVERIFY(manager.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(Compositing::running(), 10000);
         }
+
+        // What the screen shows before the window comes: its corners must show the same.
+        QTest::qWait(300);
+        const QImage before = QApplication::primaryScreen()->grabWindow(0).toImage();
 
         TestStore test;
         AppStore &store = test.create();
@@ -102,10 +106,13 @@ private Q_SLOTS:
                                       frame.bottomRight() + QPoint(-1, -1) };
         for (const QPoint &corner : corners) {
             const QColor seen = screen.pixelColor(corner);
-            QVERIFY2(near(seen, desktopColour),
-                     qPrintable(u"%1 at (%2, %3)"_s.arg(seen.name()).arg(corner.x()).arg(corner.y())));
+            const QColor desktop = before.pixelColor(corner);
+            QVERIFY2(closeTo(seen, desktop),
+                     qPrintable(u"%1 instead of %2 at (%3, %4)"_s.arg(seen.name(), desktop.name(),
+                                                                      QString::number(corner.x()),
+                                                                      QString::number(corner.y()))));
         }
-        QVERIFY(!near(screen.pixelColor(frame.center()), desktopColour));
+        QVERIFY(!closeTo(screen.pixelColor(frame.center()), before.pixelColor(frame.center())));
 
         shown->close();
         if (compositor) {

@@ -265,7 +265,9 @@ void ShellCommandsTest::theRestoreSaysWhatItDid()
     DockConfiguration configuration = store.config();
     configuration.layout = DockLayout::replace;
     store.setConfig(configuration);
-    QTRY_VERIFY(shell.dock->suppressor().current() == DockLayout::replace);
+    shell.dock->setMayShow(true);
+    shell.test.clock.advance(40ms);
+    QVERIFY(shell.dock->suppressor().current() == DockLayout::replace);
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), QVariant(true));
 
     shell.commands->run(ShellCommand::restoreDock);

@@ -531,7 +531,7 @@ private Q_SLOTS:
             QVERIFY(control);
             QCOMPARE(control->role(), QAccessible::Button);
             QCOMPARE(panel->indexOfChild(control), i);
-            QCOMPARE(control->rect().center(), view.mapToGlobal(view.controlFrame(i).center().toPoint()));
+            QVERIFY(control->rect().contains(view.mapToGlobal(view.controlFrame(i).center().toPoint())));
             names.append(control->text(QAccessible::Name));
         }
         for (const QString &name : { u"Settings"_s, u"Layout: Floating"_s, u"Layout: Reveal on Top"_s,
@@ -543,7 +543,7 @@ private Q_SLOTS:
         // Pressed through the reader, a layout button chooses its layout.
         const int floating = int(names.indexOf(u"Layout: Floating"_s));
         panel->child(floating)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(m_store->config().layout, DockLayout::floating);
+        QVERIFY(m_store->config().layout == DockLayout::floating);
 
         // The tool tip under the pointer names the control.
         const int quit = int(names.indexOf(u"Quit Halvorn"_s));

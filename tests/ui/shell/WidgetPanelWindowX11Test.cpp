@@ -94,16 +94,16 @@ QString xdotool(const QStringList &arguments)
 }
 
 // Another program's window, mapped until this goes.
-class OtherWindow
+class ForeignWindow
 {
 public:
-    OtherWindow(const QString &title, const QStringList &arguments)
+    ForeignWindow(const QString &title, const QStringList &arguments)
         : m_title(title)
     {
         m_process.start(QStringLiteral(HALVORN_X11_TEST_WINDOW),
                         QStringList { u"--title"_s, title } + arguments);
     }
-    ~OtherWindow()
+    ~ForeignWindow()
     {
         m_process.terminate();
         m_process.waitForFinished(5000);
@@ -213,10 +213,10 @@ private Q_SLOTS:
         const QSize pixels = (QSizeF(screen.size()) * ratio).toSize();
         // A desktop under every window, as a file manager draws one, and a window in the top
         // left corner, both clear of the panel in the middle of the screen.
-        OtherWindow desktop(
+        ForeignWindow desktop(
             u"Desktop"_s,
             { u"--type"_s, u"desktop"_s, u"--size"_s, u"%1x%2"_s.arg(pixels.width()).arg(pixels.height()) });
-        OtherWindow other(u"Other Program"_s, { u"--size"_s, u"200x150"_s });
+        ForeignWindow other(u"Other Program"_s, { u"--size"_s, u"200x150"_s });
         QTRY_VERIFY_WITH_TIMEOUT(desktop.shown() && other.shown(), 10000);
 
         TestStore test;
