@@ -2,15 +2,15 @@
 
 #include "platform/Notifier.h"
 #include "store/AppStore.h"
-#include "ui/shell/StatusItem.h"
+#include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/WidgetOpener.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
-ErrorNotices::ErrorNotices(AppStore &store, const StatusItem &status, const WidgetOpener &widgets,
+ErrorNotices::ErrorNotices(AppStore &store, const MenuBarPanel &statusPanel, const WidgetOpener &widgets,
                            QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_status(status)
+    , m_statusPanel(statusPanel)
     , m_widgets(widgets)
 {
     connect(&m_store, &AppStore::errorChanged, this, &ErrorNotices::follow);
@@ -24,7 +24,7 @@ void ErrorNotices::follow()
         return;
     }
     const WidgetPanelWindow *panel = m_widgets.panel();
-    if ((panel && panel->isVisible()) || m_status.isShown()) {
+    if ((panel && panel->isVisible()) || m_statusPanel.isShowing()) {
         return;
     }
     notifier->post(QStringLiteral("Halvorn"), *message);

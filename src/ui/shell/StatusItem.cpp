@@ -115,11 +115,6 @@ void StatusItem::setVisible(bool visible)
     m_icon->setVisible(visible);
 }
 
-bool StatusItem::isShown() const
-{
-    return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void StatusItem::updateMenu()
 {
     const DockConfiguration &configuration = m_store.config();

@@ -29,8 +29,6 @@ public:
     QSystemTrayIcon &icon() const { return *m_icon; }
     // Shown exactly when the desktop options ask for it and the desktop has a status area.
     void setVisible(bool visible);
-    // The icon is in the desktop's status area, where the status panel opens from.
-    bool isShown() const;
     // Hides the setup item once onboarding is complete and ticks the configured layout.
     void updateMenu();
 

@@ -27,7 +27,7 @@ public:
     QStringList posted;
 };
 
-// The shell's side of a message, on a desktop without a status area (as offscreen is).
+// The shell's side of a message.
 struct NoticeShell
 {
     TestStore test;
@@ -36,8 +36,7 @@ struct NoticeShell
     DialogFilePicker files;
     std::unique_ptr<ShellWindows> windows;
     std::unique_ptr<WidgetOpener> widgets;
-    ApplicationMenu menu;
-    std::unique_ptr<StatusItem> status;
+    MenuBarPanel statusPanel;
     std::unique_ptr<ErrorNotices> notices;
 
     NoticeShell()
@@ -46,9 +45,7 @@ struct NoticeShell
         store = &test.create();
         windows = std::make_unique<ShellWindows>(*store, files);
         widgets = std::make_unique<WidgetOpener>(*store, *windows, test.clock);
-        status = std::make_unique<StatusItem>(*store, menu);
-        status->setVisible(true);
-        notices = std::make_unique<ErrorNotices>(*store, *status, *widgets);
+        notices = std::make_unique<ErrorNotices>(*store, statusPanel, *widgets);
     }
 
     // A workflow whose only step is gone, run from its panel's "Run Now" or its tile.
@@ -67,29 +64,33 @@ class ErrorNoticesTest : public QObject
 private Q_SLOTS:
     void aMessageReachesTheUser_data()
     {
-        QTest::addColumn<bool>("panelOpen");
-        QTest::newRow("in the open panel") << true;
-        QTest::newRow("as a notification") << false;
+        QTest::addColumn<QString>("open");
+        QTest::newRow("in the open widget panel") << u"widget panel"_s;
+        QTest::newRow("in the open status panel") << u"status panel"_s;
+        QTest::newRow("as a notification, with nothing open") << QString();
     }
 
     void aMessageReachesTheUser()
     {
-        QFETCH(bool, panelOpen);
+        QFETCH(QString, open);
         NoticeShell shell;
-        QVERIFY(!shell.status->isShown());
-        if (panelOpen) {
+        if (open == u"widget panel") {
             shell.store->add(u"workflow"_s);
             shell.widgets->open(shell.store->widgets().constLast());
             QVERIFY(QTest::qWaitForWindowExposed(shell.widgets->panel()));
+        } else if (open == u"status panel") {
+            shell.statusPanel.show(QRect(600, 0, 24, 24), *shell.store);
         }
         shell.runMissingStep();
         QCOMPARE(shell.store->error(), std::optional<QString>(missingStep));
-        if (panelOpen) {
+        if (open == u"widget panel") {
             QCOMPARE(shell.widgets->panel()->notice().text(), missingStep);
-            QCOMPARE(shell.notifier.posted, QStringList());
-        } else {
-            QCOMPARE(shell.notifier.posted, QStringList { u"Halvorn: "_s + missingStep });
+        } else if (open == u"status panel") {
+            QCOMPARE(shell.statusPanel.view()->message(), missingStep);
         }
+        QCOMPARE(shell.notifier.posted,
+                 open.isEmpty() ? QStringList { u"Halvorn: "_s + missingStep } : QStringList());
+        shell.statusPanel.hide();
     }
 
     // The panel shows what comes while it is open, not an older message; its close button
