@@ -10,9 +10,11 @@
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
 #include "model/common/DataPaths.h"
+#include "services/commandbar/CommandBarLatency.h"
 #include "services/diagnostics/Trace.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
+#include "store/InstalledApps.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,6 +41,17 @@ void nameApplication()
     QCoreApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
 }
 
+// Measures the command bar over the installed applications, without the store or a window.
+int commandBarLatency(const QStringList &arguments)
+{
+    QList<CommandSources::App> apps;
+    for (const InstalledApp &app : InstalledApps::enumerate(InstalledApps::defaultFolders())) {
+        apps.append({ app.path, app.name });
+    }
+    QTextStream out(stdout);
+    return CommandBarLatency::run(apps, CommandBarLatency::iterations(arguments), out);
+}
+
 // The unattended modes, run once the application object they need exists; each returns the
 // process's exit status.
 int runMode(LaunchMode mode, const CommandLine &commandLine)
@@ -51,7 +64,7 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
     case LaunchMode::snapshot:
         return SnapshotMode::run(QCoreApplication::arguments());
     case LaunchMode::commandBarLatency:
-        return notInThisBuild("--command-bar-latency");
+        return commandBarLatency(QCoreApplication::arguments());
     case LaunchMode::writeFixtureConfig:
         return writeFixtureConfig(*commandLine.value(QStringLiteral("--write-fixture-config")));
     case LaunchMode::restoreDock: {

@@ -33,12 +33,12 @@ WindowSystem windowSystemOf(LaunchMode mode)
     switch (mode) {
     case LaunchMode::claudeHook:
     case LaunchMode::networkDiagnose:
+    case LaunchMode::commandBarLatency:
     case LaunchMode::writeFixtureConfig:
     case LaunchMode::restoreDock:
         return WindowSystem::none;
     case LaunchMode::diagnose:
     case LaunchMode::snapshot:
-    case LaunchMode::commandBarLatency:
         return WindowSystem::offscreen;
     case LaunchMode::run:
         break;

@@ -17,6 +17,8 @@ struct DataPaths
     static constexpr const char *dockRecoveryDesktopFileName = "desktop-dock-recovery.json";
     // The web helper's profile (the signed-in web sessions' cookies and storage), owner-only.
     static constexpr const char *webProfileFolderName = "Web Profile";
+    // The command bar's usage memory, in the data folder.
+    static constexpr const char *commandUsageFileName = "command-usage.json";
 
     // The configuration file.
     QString configFile;

@@ -1,5 +1,6 @@
 #include "model/time/DateFormatterCache.h"
 
+#include "model/common/IcuLocale.h"
 #include "model/diagnostics/ProbeCounters.h"
 
 #include <QCoreApplication>
@@ -27,21 +28,10 @@ icu::UnicodeString toIcu(const QString &text)
     return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), length);
 }
 
-// The ICU locale of the process's current QLocale. Qt's C locale is English with fixed,
-// POSIX-style conventions, which ICU calls en_US_POSIX.
+// The ICU locale of the process's current QLocale.
 icu::Locale currentIcuLocale()
 {
-    const QLocale locale;
-    if (locale.language() == QLocale::C) {
-        return icu::Locale("en_US_POSIX");
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const QByteArray tag = locale.bcp47Name().toLatin1();
-    icu::Locale result = icu::Locale::forLanguageTag(tag.constData(), status);
-    if (U_FAILURE(status) || result.isBogus()) {
-        return icu::Locale(locale.name().toLatin1().constData());
-    }
-    return result;
+    return icu::Locale(icuLocaleId(QLocale()).constData());
 }
 
 bool hasZone(const std::optional<QString> &zone)

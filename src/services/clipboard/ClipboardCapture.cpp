@@ -1,5 +1,7 @@
 #include "services/clipboard/ClipboardCapture.h"
 
+#include "model/commandbar/WebAddress.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
@@ -46,17 +48,7 @@ bool ClipboardCapture::isColor(const QString &trimmed)
 
 bool ClipboardCapture::isLink(const QString &trimmed)
 {
-    if (trimmed.contains(u' ') || trimmed.contains(u'\n')) {
-        return false;
-    }
-    // Checked on the text itself: QUrl would accept the scheme in any case after normalising.
-    const bool web = trimmed.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        || trimmed.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-    if (!web) {
-        return false;
-    }
-    const QUrl url(trimmed, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty();
+    return CommandSources::address(trimmed).has_value();
 }
 
 ClipboardEntry::Kind ClipboardCapture::classify(const QString &text)

@@ -22,8 +22,7 @@ struct ClipboardCapture
     // Whether trimmed text is a colour value: "#" and 3, 4, 6 or 8 hexadecimal digits, or an
     // rgb(), rgba(), hsl() or hsla() form with numbers, ".", ",", spaces and "%" inside.
     static bool isColor(const QString &trimmed);
-    // Whether trimmed text is a web address: no space or line feed, an http or https scheme and
-    // a host.
+    // Whether trimmed text is a web address, by the rule the command bar opens addresses by.
     static bool isLink(const QString &trimmed);
     // The kind of copied text: colour first, then link, then text.
     static ClipboardEntry::Kind classify(const QString &text);

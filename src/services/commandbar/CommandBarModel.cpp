@@ -1,5 +1,7 @@
 #include "services/commandbar/CommandBarModel.h"
 
+#include "model/commandbar/CommandRanking.h"
+#include "model/common/UnicodeText.h"
 #include "platform/Opener.h"
 
 #include <QClipboard>
@@ -95,24 +97,11 @@ bool CommandBarModel::activate(const CommandItem &item)
 
 void CommandBarModel::search()
 {
-    m_results.clear();
     m_files.clear();
     m_selected = 0;
-    const QString query = m_query.trimmed();
-    if (!query.isEmpty()) {
-        // Names that start with the query first, then names that contain it.
-        QList<CommandItem> inside;
-        for (const CommandItem &app : std::as_const(m_apps)) {
-            if (app.title.startsWith(query, Qt::CaseInsensitive)) {
-                m_results.append(app);
-            } else if (app.title.contains(query, Qt::CaseInsensitive)) {
-                inside.append(app);
-            }
-        }
-        m_results.append(inside);
-        if (m_results.size() > maximumResults) {
-            m_results.resize(maximumResults);
-        }
-    }
+    const QString query = UnicodeText::trimmed(m_query);
+    m_results = query.isEmpty()
+        ? QList<CommandItem>()
+        : CommandRanking::rank(m_apps, query, {}, QDateTime::currentDateTimeUtc(), maximumResults);
     Q_EMIT changed();
 }

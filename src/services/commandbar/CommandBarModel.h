@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/commandbar/CommandItem.h"
+#include "model/commandbar/CommandItem.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +9,7 @@
 class Opener;
 
 // The command bar's search: the query, its ranked results and the highlighted row. For now it
-// searches the installed applications by name.
+// ranks the installed applications alone.
 class CommandBarModel : public QObject
 {
     Q_OBJECT

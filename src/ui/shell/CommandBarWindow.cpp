@@ -4,6 +4,7 @@
 #include "model/shell/KeyTable.h"
 #include "model/shell/ShellPlacement.h"
 #include "services/commandbar/CommandBarModel.h"
+#include "services/commandbar/CommandSources.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
@@ -47,13 +48,12 @@ private:
 
 QList<CommandItem> appItems(const QList<InstalledApp> &apps)
 {
-    QList<CommandItem> items;
-    items.reserve(apps.size());
+    QList<CommandSources::App> entries;
+    entries.reserve(apps.size());
     for (const InstalledApp &app : apps) {
-        items.append(
-            { QStringLiteral("app:") + app.path, app.name, QStringLiteral("Application"), app.path });
+        entries.append({ app.path, app.name });
     }
-    return items;
+    return CommandSources::apps(entries);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ void ClipboardStoreTest::classify_data()
     QTest::newRow("address with space") << "https://exa mple.com" << ClipboardEntry::Kind::text;
     QTest::newRow("scheme without host") << "https://" << ClipboardEntry::Kind::text;
     QTest::newRow("other scheme") << "ftp://example.com" << ClipboardEntry::Kind::text;
+    QTest::newRow("address without a scheme") << "example.com/page" << ClipboardEntry::Kind::link;
+    QTest::newRow("scheme in capitals") << "HTTPS://example.com" << ClipboardEntry::Kind::text;
+    QTest::newRow("a price") << "2.50" << ClipboardEntry::Kind::text;
     QTest::newRow("plain text") << "hello world" << ClipboardEntry::Kind::text;
 }
 
