@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +84,8 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     // The content's layout asks for room on these two.
     m_panel->installEventFilter(this);
     m_host->installEventFilter(this);
+    // A chooser the panel opens may take the keyboard without the panel hearing of it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &WidgetPanelWindow::followChooser);
     const QSize opening(int(WidgetPanelPlacement::width),
                         int(std::lround(WidgetPanelPlacement::openingHeight(fittingHeight()))));
     resize(opening);
@@ -169,6 +172,9 @@ void WidgetPanelWindow::keyPressEvent(QKeyEvent *event)
 void WidgetPanelWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        m_handingBack = false;
+    }
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
         // The window that takes over is known once the change has settled.
         const QPointer<WidgetPanelWindow> self(this);
@@ -180,9 +186,33 @@ void WidgetPanelWindow::changeEvent(QEvent *event)
     }
 }
 
+void WidgetPanelWindow::followChooser(QWindow *focus)
+{
+    if (!isVisible() || !focus || focus == windowHandle()) {
+        return;
+    }
+    auto *chooser = qobject_cast<QDialog *>(QApplication::activeWindow());
+    if (!chooser || chooser->windowHandle() != focus) {
+        return;
+    }
+    for (const QWindow *owner = focus->transientParent(); owner; owner = owner->transientParent()) {
+        if (owner == windowHandle()) {
+            keepFor(chooser);
+            return;
+        }
+    }
+}
+
+void WidgetPanelWindow::keepFor(QDialog *chooser)
+{
+    connect(chooser, &QDialog::finished, this, &WidgetPanelWindow::takeBackKeyboard, Qt::UniqueConnection);
+}
+
 void WidgetPanelWindow::takeBackKeyboard()
 {
     if (isVisible()) {
+        // The keyboard may pass through no window on its way back: that is no turning away.
+        m_handingBack = true;
         raise();
         activateWindow();
     }
@@ -190,15 +220,22 @@ void WidgetPanelWindow::takeBackKeyboard()
 
 void WidgetPanelWindow::closeIfLeft()
 {
-    if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()
-        || QApplication::activeModalWidget()) {
+    if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()) {
+        return;
+    }
+    if (m_handingBack) {
+        m_handingBack = false;
         return;
     }
     // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go;
-    // answered, it hands the keyboard back, so that a click outside still closes the panel.
-    if (auto *chooser = qobject_cast<QDialog *>(QApplication::activeWindow())) {
-        connect(chooser, &QDialog::finished, this, &WidgetPanelWindow::takeBackKeyboard,
-                Qt::UniqueConnection);
+    // answered, it hands the keyboard back, so that a click outside still closes the panel. One
+    // opened with open() is modal and may not be the active window yet.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *chooser = qobject_cast<QDialog *>(modal ? modal : QApplication::activeWindow())) {
+        keepFor(chooser);
+        return;
+    }
+    if (modal) {
         return;
     }
     close();

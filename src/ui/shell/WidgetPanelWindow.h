@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppStore;
+class QDialog;
 class PanelNotice;
 class PanelPresentation;
 class WidgetPanel;
@@ -47,6 +48,9 @@ private:
     void scheduleFit();
     // The window lost the keyboard: it closes unless one of its own dialogs or menus took it.
     void closeIfLeft();
+    // A chooser of the panel took the keyboard: the panel stays and takes it back afterwards.
+    void followChooser(QWindow *focus);
+    void keepFor(QDialog *chooser);
     void takeBackKeyboard();
 
     QWidget *m_host;
@@ -55,4 +59,5 @@ private:
     PanelNotice *m_notice;
     bool m_resizePending = false;
     bool m_topDock = false;
+    bool m_handingBack = false;
 };

@@ -238,7 +238,7 @@ private Q_SLOTS:
     }
 
     // A chooser the panel opens takes the keyboard without closing it, so the choice has
-    // somewhere to go.
+    // somewhere to go; then the panel has the keyboard again.
     void aChooserOfThePanelKeepsItOpen()
     {
         TestStore test;
@@ -259,6 +259,9 @@ private Q_SLOTS:
         chooser->close();
         QTRY_VERIFY(window.isActiveWindow());
         QVERIFY(window.isVisible());
+        // The keyboard is back: Escape closes the panel again.
+        xdotool({ u"key"_s, u"Escape"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     }
 
     void growingContentMovesAwayFromTheDock_data()
