@@ -3,8 +3,9 @@
 #include "platform/Compositing.h"
 
 #include <QEvent>
-#include <QPainterPath>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 void RoundedWindowShape::follow(QWidget *window, double radius)
 {
@@ -25,11 +26,19 @@ RoundedWindowShape::RoundedWindowShape(QWidget *window, double radius)
 
 QRegion RoundedWindowShape::outline(const QSize &size, double radius)
 {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
-    QRegion region;
-    for (const QPolygonF &polygon : path.toFillPolygons()) {
-        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    // Only pixels wholly inside the rounded outline are kept: one the curve cuts is drawn
+    // part see-through, and without a compositor that part shows black along the curve.
+    const int width = size.width();
+    const int height = size.height();
+    const double r = std::clamp(radius, 0.0, std::min(width, height) / 2.0);
+    const int rows = int(std::ceil(r));
+    QRegion region(0, rows, width, height - 2 * rows);
+    for (int y = 0; y < rows; ++y) {
+        // The row's pixel corner farthest from the arc's centre decides.
+        const double rise = r - y;
+        const int inset = int(std::ceil(r - std::sqrt(std::max(0.0, r * r - rise * rise)) - 1e-9));
+        region += QRect(inset, y, width - 2 * inset, 1);
+        region += QRect(inset, height - 1 - y, width - 2 * inset, 1);
     }
     return region;
 }

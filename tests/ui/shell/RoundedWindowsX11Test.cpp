@@ -113,6 +113,21 @@ private Q_SLOTS:
                                                                       QString::number(corner.y()))));
         }
         QVERIFY(!closeTo(screen.pixelColor(frame.center()), before.pixelColor(frame.center())));
+        // Along the curve no pixel is darker than both the desktop and the window's own fill.
+        const int reach = int(16 * ratio);
+        const QList<QPoint> inward { QPoint(1, 1), QPoint(-1, 1), QPoint(1, -1), QPoint(-1, -1) };
+        for (qsizetype c = 0; c < corners.size(); ++c) {
+            const QPoint start = corners[c] - inward[c];
+            const int fill = screen.pixelColor(start + inward[c] * reach).lightness();
+            const int desktop = before.pixelColor(start).lightness();
+            for (int step = 0; step < reach; ++step) {
+                const QPoint at = start + inward[c] * step;
+                const QColor seen = screen.pixelColor(at);
+                QVERIFY2(seen.lightness() >= std::min(fill, desktop) - 24,
+                         qPrintable(u"a dark fringe, %1, at (%2, %3)"_s.arg(
+                             seen.name(), QString::number(at.x()), QString::number(at.y()))));
+            }
+        }
 
         shown->close();
         if (compositor) {
