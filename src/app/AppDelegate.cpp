@@ -36,6 +36,7 @@
 #include "ui/dock/DockController.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/ErrorNotices.h"
 #include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/ShellCommands.h"
@@ -120,6 +121,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
+    m_notices = std::make_unique<ErrorNotices>(*m_store, m_commands->statusPanel(), *m_widgets);
     m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
 
     // The application menu's keys work in every window of the program.
@@ -143,6 +145,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(&actions, &DockActions::commandRequested, m_commands.get(), &ShellCommands::run);
     connect(&actions, &DockActions::openRequested, m_widgets.get(), &WidgetOpener::open);
     connect(&actions, &DockActions::appPreviewRequested, m_widgets.get(), &WidgetOpener::scheduleAppPreview);
+    connect(&actions, &DockActions::panelDismissRequested, m_widgets.get(), &WidgetOpener::closePanel);
     connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
     connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
     // The docks stay in view and keep still while any window of the program is open.

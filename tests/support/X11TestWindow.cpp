@@ -1,7 +1,7 @@
 // Maps X11 windows with the properties a running app's windows carry, then waits until it is
 // terminated. Used by the running-apps tests as a launched application.
 //
-//   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog]
+//   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog|desktop]
 //                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
 //                   [--playing] [--fullscreen] [--no-pid]
 //
@@ -182,8 +182,13 @@ int main(int argc, char **argv)
         if (withPid) {
             xcb_ewmh_set_wm_pid(&ewmh, window, static_cast<uint32_t>(getpid()));
         }
-        xcb_atom_t windowType
-            = type == "dialog" ? ewmh._NET_WM_WINDOW_TYPE_DIALOG : ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+        // A desktop window stands for the desktop a file manager draws under all others.
+        xcb_atom_t windowType = ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+        if (type == "dialog") {
+            windowType = ewmh._NET_WM_WINDOW_TYPE_DIALOG;
+        } else if (type == "desktop") {
+            windowType = ewmh._NET_WM_WINDOW_TYPE_DESKTOP;
+        }
         xcb_ewmh_set_wm_window_type(&ewmh, window, 1, &windowType);
         std::vector<xcb_atom_t> states;
         if (skipTaskbar) {

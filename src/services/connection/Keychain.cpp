@@ -12,10 +12,15 @@
 
 namespace {
 
+// The user can act on what is missing; the store's number only helps the log.
+const QString keyringHint = QStringLiteral(
+    "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then "
+    "try again.");
+
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
-    return DomainError::invalid(QStringLiteral("The keyring is not available (")
-                                + QString::number(error.status()) + QStringLiteral(")."));
+    qCWarning(lcConnection) << "The keyring refused access, status" << error.status();
+    return DomainError::invalid(QStringLiteral("The keyring is not available. ") + keyringHint);
 }
 
 bool isHexDigit(QChar c)
@@ -77,8 +82,9 @@ void saveNow(CredentialStore &store, const QString &service, const QString &text
     try {
         store.write(service, account, text.toUtf8());
     } catch (const CredentialStoreError &error) {
-        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential (")
-                                   + QString::number(error.status()) + QStringLiteral(")."));
+        qCWarning(lcConnection) << "The keyring refused a credential, status" << error.status();
+        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential. ")
+                                   + keyringHint);
     }
 }
 

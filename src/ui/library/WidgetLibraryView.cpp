@@ -39,7 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double cornerRadius = 28;
 constexpr int sidebarWidth = 196;
 constexpr int sidebarInset = 14;
 constexpr int mainInset = 18;
@@ -54,7 +53,7 @@ constexpr int gridBottom = 8;
 QPainterPath windowShape(const QRectF &bounds)
 {
     QPainterPath path;
-    path.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    path.addRoundedRect(bounds, WidgetLibraryView::cornerRadius, WidgetLibraryView::cornerRadius);
     return path;
 }
 

@@ -30,6 +30,8 @@ class WidgetLibraryView : public QWidget
 public:
     static constexpr QLatin1StringView allWidgets { "All Widgets" };
     static constexpr QLatin1StringView moreWidgets { "More Widgets" };
+    // The window's own outline, which the view draws.
+    static constexpr double cornerRadius = 28;
 
     // Without a file picker the two picker cards do nothing.
     explicit WidgetLibraryView(AppStore &store, FilePicker *files = nullptr, QWidget *parent = nullptr);

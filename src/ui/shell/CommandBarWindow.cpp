@@ -10,6 +10,7 @@
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
 #include "ui/commandbar/StoreCommandBarOperations.h"
+#include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
 #include <QDir>
@@ -79,6 +80,7 @@ void CommandBarWindow::create()
         nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
+    RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
     m_view = new CommandBarView(*m_model, window);
     m_view->setReduceMotion(m_reduceMotion);
     auto *layout = new QVBoxLayout(window);

@@ -43,6 +43,8 @@ public:
 
     // The sentence the store shows once the desktop dock's settings are back.
     static QString restoredSentence();
+    // What "Restore the Desktop Dock" says where no desktop dock runs.
+    static QString noDesktopDockSentence();
 
 Q_SIGNALS:
     // Quit was chosen: the application runs its termination.

@@ -99,10 +99,16 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
         evaluate();
     });
     connect(m_access, &QPushButton::clicked, this, [this] { m_radio.enableBluetoothAccess(); });
-    connect(bluetoothSettings, &LinkButton::clicked, this,
-            [this] { m_settings.open(SystemSettings::Page::bluetooth); });
-    connect(notificationSettings, &LinkButton::clicked, this,
-            [this] { m_settings.open(SystemSettings::Page::notifications); });
+    for (const auto &[link, page] :
+         { std::pair { bluetoothSettings, SystemSettings::Page::bluetooth },
+           std::pair { notificationSettings, SystemSettings::Page::notifications } }) {
+        connect(link, &LinkButton::clicked, this, [this, page] {
+            if (!m_settings.open(page)) {
+                m_error->setText(SystemSettings::unopenedSentence());
+                m_error->show();
+            }
+        });
+    }
     connect(&m_radio, &RadioService::changed, this, &QuickTogglesPanel::evaluate);
     evaluate();
 }

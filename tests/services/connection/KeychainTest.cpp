@@ -235,22 +235,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         using Operation = MemoryCredentialStore::Operation;
         const QString account = upper(kept) + ":api.github.com";
+        // Sentences that say what to do, never the store's number.
+        const QString hint
+            = "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring "
+              "or KWallet), then try again.";
+        const QString unavailable = "The keyring is not available. " + hint;
+        const QString unsaved = "The keyring could not save the credential. " + hint;
 
         QTest::newRow("read") << Operation::Read << -25308
-                              << Call([=](Keychain &k) { return settle(k.read(account)); })
-                              << "The keyring is not available (-25308).";
+                              << Call([=](Keychain &k) { return settle(k.read(account)); }) << unavailable;
         QTest::newRow("accounts") << Operation::List << 2
-                                  << Call([](Keychain &k) { return settle(k.accounts()); })
-                                  << "The keyring is not available (2).";
+                                  << Call([](Keychain &k) { return settle(k.accounts()); }) << unavailable;
         QTest::newRow("save") << Operation::Write << -61
-                              << Call([=](Keychain &k) { return k.save("new", account); })
-                              << "The keyring could not save the credential (-61).";
+                              << Call([=](Keychain &k) { return k.save("new", account); }) << unsaved;
         QTest::newRow("remove orphans")
             << Operation::List << -25293 << Call([](Keychain &k) { return settle(k.removeOrphans({})); })
-            << "The keyring is not available (-25293).";
+            << unavailable;
         QTest::newRow("delete all") << Operation::List << -1
-                                    << Call([](Keychain &k) { return k.deleteAll(orphan); })
-                                    << "The keyring is not available (-1).";
+                                    << Call([](Keychain &k) { return k.deleteAll(orphan); }) << unavailable;
     }
     void storeFailures()
     {

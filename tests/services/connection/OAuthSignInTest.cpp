@@ -71,8 +71,9 @@ private Q_SLOTS:
             << u"A Dropbox folder path starts with /, or is empty for root."_s;
         QTest::newRow("widget deleted meanwhile") << OAuthProvider::gmail << u"code"_s << 200 << QString()
                                                   << false << true << u"Sign-in cancelled."_s;
-        QTest::newRow("no keyring") << OAuthProvider::gmail << u"code"_s << 200 << QString() << true << false
-                                    << u"The keyring could not save the credential (-1)."_s;
+        QTest::newRow("no keyring")
+            << OAuthProvider::gmail << u"code"_s << 200 << QString() << true << false
+            << u"The keyring could not save the credential. Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then try again."_s;
     }
     void endings()
     {

@@ -555,7 +555,9 @@ private Q_SLOTS:
         test.credentials.fail(MemoryCredentialStore::Operation::Write, -4);
         editor.save();
         QTRY_VERIFY(!editor.isSaving());
-        QCOMPARE(editor.error(), u"The keyring could not save the credential (-4)."_s);
+        QCOMPARE(
+            editor.error(),
+            u"The keyring could not save the credential. Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then try again."_s);
         QCOMPARE(store.config(), before);
         QCOMPARE(closed.count(), 0);
 

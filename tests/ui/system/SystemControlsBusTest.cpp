@@ -148,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(!t.panel.networkLabel()->isVisible());
         QVERIFY(!t.panel.errorLabel()->isVisible());
 
-        // NetworkManager refusing the change: its message, and the switch back in the user's hand.
+        // NetworkManager refusing the change: a sentence that says who refused, never the bus's
+        // own text, and the switch back in the user's hand.
         const QDBusMessage refusing
             = manager.mock(nm, u"AddMethod"_s,
                            { u"org.freedesktop.DBus.Properties"_s, u"Set"_s, u"ssv"_s, QString(),
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QVERIFY2(refusing.type() == QDBusMessage::ReplyMessage, qPrintable(refusing.errorMessage()));
         t.panel.wifiSwitch()->click();
         QTRY_VERIFY(t.panel.errorLabel()->isVisible());
-        QCOMPARE(t.panel.errorLabel()->text(), u"Not authorized to control networking."_s);
+        QCOMPARE(t.panel.errorLabel()->text(),
+                 u"Turning Wi-Fi on or off was refused: NetworkManager does not allow it for this user."_s);
         QVERIFY(t.panel.wifiSwitch()->isEnabled());
         QVERIFY(!t.panel.wifiSwitch()->isChecked());
     }
@@ -277,10 +279,17 @@ private Q_SLOTS:
         m_settings.opened.clear();
         view.settingsLink()->click();
         QCOMPARE(m_settings.opened, QList<SystemSettings::Page> { SystemSettings::Page::displays });
-        // Sleep without logind says why.
+        QVERIFY(!view.errorLabel()->isVisible());
+        // Without a settings program the link says so in one line.
+        m_settings.missing = true;
+        view.settingsLink()->click();
+        m_settings.missing = false;
+        QVERIFY(view.errorLabel()->isVisible());
+        QCOMPARE(view.errorLabel()->text(), SystemSettings::unopenedSentence());
+        // Sleep without logind says what is missing.
         view.sleepButton()->click();
-        QTRY_VERIFY(view.errorLabel()->isVisible());
-        QVERIFY(!view.errorLabel()->text().isEmpty());
+        QTRY_COMPARE(view.errorLabel()->text(),
+                 u"Sleep needs the system's login manager, which is not running on this computer."_s);
     }
 
     void batteriesListByName()
