@@ -35,6 +35,8 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # another program that owns and reads the clipboard in the clipboard history's tests
+    xclip
     # the desktop picture of X11 desktops without a settings daemon
     xwallpaper
     # a compositor to start and stop under the dock tests

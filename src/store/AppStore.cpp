@@ -587,6 +587,8 @@ void AppStore::start()
 
     m_clipboardWatcher = std::make_unique<ClipboardWatcher>(m_environment.pasteboard, *m_clipboard,
                                                             HeartbeatPlan::capturesClipboard(gates()));
+    connect(m_clipboardWatcher.get(), &ClipboardWatcher::failed, this,
+            [this](const QString &sentence) { setError(sentence); });
     scheduleHeartbeat();
     observeDesktop();
 
@@ -705,10 +707,6 @@ void AppStore::migrateClipboardHistory()
         setError(QString::fromUtf8(failure.what()));
         return;
     }
-    // The configuration keeps the texts until a history that outlives the program holds them.
-    if (!m_clipboard->isPersistent()) {
-        return;
-    }
     DockConfiguration configuration = m_config;
     configuration.clipboard.clear();
     setConfig(std::move(configuration));
@@ -769,11 +767,7 @@ void AppStore::heartbeat()
         m_readings->sampleSystem();
     }
     if (m_clipboardWatcher) {
-        try {
-            m_clipboardWatcher->tick(runs(Duty::clipboardCapture));
-        } catch (const std::exception &failure) {
-            setError(QString::fromUtf8(failure.what()));
-        }
+        m_clipboardWatcher->tick(runs(Duty::clipboardCapture));
     }
     // Most docks have no scheduled profiles; looking for none would copy the desktop options.
     if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {
