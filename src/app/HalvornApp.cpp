@@ -1,6 +1,7 @@
 #include "app/HalvornApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/BuildIdentity.h"
 #include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
 #include "app/FixtureConfig.h"
@@ -38,6 +39,7 @@ int notInThisBuild(const char *mode)
 void nameApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Halvorn"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildIdentity::version));
     QCoreApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
 }
 

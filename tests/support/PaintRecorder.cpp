@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QTextItem>
 #include <climits>
@@ -52,9 +53,10 @@ std::optional<QColor> singleColour(const QImage &picture)
 class PaintRecorder::Engine : public QPaintEngine
 {
 public:
-    explicit Engine(QList<Mark> &marks)
+    Engine(QList<Mark> &marks, QList<Fill> &fills)
         : QPaintEngine(QPaintEngine::AllFeatures)
         , m_marks(marks)
+        , m_fills(fills)
     {
     }
 
@@ -67,6 +69,9 @@ public:
         const DirtyFlags dirty = changed.state();
         if (dirty & DirtyPen) {
             m_pen = changed.pen();
+        }
+        if (dirty & DirtyBrush) {
+            m_brush = changed.brush();
         }
         if (dirty & DirtyTransform) {
             m_transform = changed.transform();
@@ -98,12 +103,22 @@ public:
         drawImage(rect, pixmap.toImage(), source, Qt::AutoColor);
     }
 
-    // Shapes are not recorded.
+    // Only areas of one colour are kept of the shapes, by their bounds.
+    void drawPath(const QPainterPath &path) override { fill(path.boundingRect()); }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            fill(rects[i]);
+        }
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            fill(QRectF(rects[i]));
+        }
+    }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
     void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
-    void drawPath(const QPainterPath &) override { }
-    void drawRects(const QRectF *, int) override { }
-    void drawRects(const QRect *, int) override { }
     void drawLines(const QLineF *, int) override { }
     void drawLines(const QLine *, int) override { }
     void drawEllipse(const QRectF &) override { }
@@ -113,6 +128,13 @@ public:
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { }
 
 private:
+    void fill(const QRectF &rect)
+    {
+        if (m_brush.style() == Qt::SolidPattern) {
+            m_fills.append({ m_transform.mapRect(rect), faded(m_brush.color()) });
+        }
+    }
+
     QColor faded(QColor colour) const
     {
         colour.setAlphaF(float(colour.alphaF() * m_opacity));
@@ -120,14 +142,16 @@ private:
     }
 
     QList<Mark> &m_marks;
+    QList<Fill> &m_fills;
     QPen m_pen;
+    QBrush m_brush;
     QTransform m_transform;
     double m_opacity = 1;
 };
 
 PaintRecorder::PaintRecorder(const QSize &size)
     : m_size(size)
-    , m_engine(std::make_unique<Engine>(m_marks))
+    , m_engine(std::make_unique<Engine>(m_marks, m_fills))
 {
 }
 

@@ -12,7 +12,8 @@
 
 // A paint device that draws nothing and records what a view shows on it: every run of text and
 // every picture of a single colour (a symbol), each with its colour and the rectangle it covers
-// in device pixels. Tests ask it which words a view drew, and in which ink.
+// in device pixels. Tests ask it which words a view drew, and in which ink. Apart from those, it
+// keeps the areas filled with one colour (rectangles, and shapes by their bounds).
 class PaintRecorder : public QPaintDevice
 {
 public:
@@ -38,7 +39,14 @@ public:
 
     QPaintEngine *paintEngine() const override;
 
+    struct Fill
+    {
+        QRectF rect;
+        QColor color;
+    };
+
     const QList<Mark> &marks() const { return m_marks; }
+    const QList<Fill> &fills() const { return m_fills; }
     // The texts drawn, in the order they were drawn.
     QStringList texts() const;
 
@@ -50,5 +58,6 @@ private:
 
     QSize m_size;
     QList<Mark> m_marks;
+    QList<Fill> m_fills;
     std::unique_ptr<Engine> m_engine;
 };

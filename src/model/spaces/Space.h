@@ -29,6 +29,7 @@ struct SpaceAppearance
 
     bool operator==(const SpaceAppearance &) const = default;
     QJsonObject toJson() const;
+    static SpaceAppearance fromJson(const QJsonObject &object);
 };
 
 struct SpaceWidget
@@ -41,16 +42,19 @@ struct SpaceWidget
 
     bool operator==(const SpaceWidget &) const = default;
     QJsonObject toJson() const;
+    static SpaceWidget fromJson(const QJsonObject &object);
 };
 
 struct SpaceImage
 {
     QString id;
-    // The picture's PNG bytes.
-    QByteArray data;
+    // The picture's PNG bytes in standard Base64, as the file carries them. Kept as text, so that
+    // a picture that does not decode is the import's to leave out on its own.
+    QString data;
 
     bool operator==(const SpaceImage &) const = default;
     QJsonObject toJson() const;
+    static SpaceImage fromJson(const QJsonObject &object);
 };
 
 // A file that carries the look of one dock: its appearance, its widgets in order and its
@@ -70,6 +74,13 @@ struct Space
 
     bool operator==(const Space &) const = default;
     QJsonObject toJson() const;
+
+    // Reads a Space file strictly: every required key present with exactly its JSON type, an
+    // optional key absent or null for no value, unknown keys ignored. Throws DecodingError for
+    // anything else; no value is ever filled in. Whether the format is one this program opens,
+    // and what the content may hold, is the import's to check.
+    static Space fromJson(const QByteArray &bytes);
+    static Space fromJson(const QJsonObject &object);
 
     // The look of the configuration and the kinds and titles of the widgets. Widget settings and
     // pictures stay behind: they may name the user's files, addresses or accounts.

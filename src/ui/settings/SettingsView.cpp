@@ -1,147 +1,178 @@
 #include "ui/settings/SettingsView.h"
 
+#include "model/common/DisplayText.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/settings/SettingsMetrics.h"
+#include "model/settings/SettingsSections.h"
 #include "store/AppStore.h"
-#include "ui/shell/ShortcutRecorder.h"
-#include "ui/system/DisplayIdentification.h"
-#include "ui/theme/Theme.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/AboutSection.h"
+#include "ui/settings/ScreensSection.h"
+#include "ui/settings/SettingsAlert.h"
+#include "ui/settings/SettingsSidebar.h"
+#include "ui/settings/ShortcutsSection.h"
+#include "ui/theme/ThemeColor.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStackedWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace SettingsMetrics;
 
 namespace {
 
-QLabel *heading(const QString &text)
+// The selected section's content; sections whose controls are still to come show their title
+// and description alone.
+SettingsSection *makeSection(AppStore &store, const QString &title)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
-    return label;
+    if (title == u"Shortcuts"_s) {
+        return new ShortcutsSection(store);
+    }
+    if (title == u"Screens"_s) {
+        return new ScreensSection(store);
+    }
+    if (!SettingsSections::isListed(title) || title == SettingsSections::about()) {
+        return new AboutSection(store);
+    }
+    return new SettingsSection(store, SettingsSections::shown(title).cardSpacing);
 }
 
 } // namespace
 
-const QStringList &SettingsView::sections()
-{
-    static const QStringList names { QStringLiteral("General"),  QStringLiteral("Layout"),
-                                     QStringLiteral("Screens"),  QStringLiteral("Dock"),
-                                     QStringLiteral("Profiles"), QStringLiteral("Appearance"),
-                                     QStringLiteral("Shortcuts"), QStringLiteral("Privacy"),
-                                     QStringLiteral("About") };
-    return names;
-}
-
 SettingsView::SettingsView(AppStore &store, const QString &section, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_sidebar(new QListWidget(this))
-    , m_pages(new QStackedWidget(this))
+    , m_sidebar(new SettingsSidebar(appVersion(), this))
+    , m_pane(new QScrollArea(this))
+    , m_title(textLabel(QString(), Theme::TextSize::largeTitle, Theme::TextWeight::bold,
+                        Theme::TextFace::rounded, this))
+    , m_description(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::regular,
+                              Theme::TextFace::standard, this))
+    , m_alert(new SettingsAlert(store, *this))
 {
-    m_sidebar->addItems(sections());
-    m_sidebar->setFixedWidth(200);
-    for (const QString &name : sections()) {
-        if (name == QLatin1String("Shortcuts")) {
-            m_pages->addWidget(makeShortcuts());
-            continue;
-        }
-        auto *page = new QWidget;
-        auto *layout = new QVBoxLayout(page);
-        layout->addWidget(heading(name));
-        if (name == QLatin1String("Screens")) {
-            // Tells which physical screen is which before the docks' screens are chosen.
-            auto *identify = new QPushButton(QStringLiteral("Identify Displays"), page);
-            connect(identify, &QPushButton::clicked, this, [] { DisplayIdentification::show(); });
-            layout->addWidget(identify, 0, Qt::AlignLeft);
-        }
-        layout->addStretch();
-        m_pages->addWidget(page);
-    }
+    setMinimumSize(contentWidth, contentHeight);
+
+    // A title from a caller may be of any length: it wraps, and is cut where it cannot.
+    m_title->setWordWrap(true);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_description->setWordWrap(true);
+    m_description->setForegroundRole(QPalette::PlaceholderText);
+
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(panePadding, panePadding, panePadding, panePadding);
+    stack->setSpacing(paneSpacing);
+    stack->addWidget(m_title);
+    stack->addWidget(m_description);
+    stack->addStretch();
+    m_pane->setWidget(content);
+    m_pane->setWidgetResizable(true);
+    m_pane->setFrameShape(QFrame::NoFrame);
+    m_pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Until the view is on screen the pane has not measured its content against its own size, and
+    // an offscreen render never lets it: the scroll bar comes with the first showing.
+    m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window's background shows through the pane.
+    m_pane->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
     auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(m_sidebar);
-    layout->addWidget(m_pages, 1);
-    connect(m_sidebar, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    layout->addSpacing(dividerWidth);
+    layout->addWidget(m_pane, 1);
+
+    connect(m_sidebar, &SettingsSidebar::sectionChosen, this, &SettingsView::setSection);
+    connect(m_sidebar, &SettingsSidebar::addWidgetsRequested, this, &SettingsView::addWidgetsRequested);
+    connect(&m_store, &AppStore::configChanged, this, [this] {
+        if (isVisible()) {
+            refreshDetails();
+        } else {
+            m_stale = true;
+        }
+    });
     setSection(section);
 }
 
-QString SettingsView::section() const
+const QStringList &SettingsView::sections()
 {
-    return sections().value(m_sidebar->currentRow());
+    static const QStringList titles = [] {
+        QStringList result;
+        for (const SettingsSectionInfo &section : SettingsSections::all()) {
+            result.append(section.title);
+        }
+        return result;
+    }();
+    return titles;
+}
+
+QString SettingsView::appVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? u"Development"_s : version;
 }
 
 void SettingsView::setSection(const QString &section)
 {
-    const qsizetype index = sections().indexOf(section);
-    m_sidebar->setCurrentRow(int(std::max<qsizetype>(index, 0)));
+    if (m_details && section == m_selection) {
+        return;
+    }
+    m_selection = section;
+    m_sidebar->setSelection(section);
+    m_title->setText(DisplayText::clipped(section));
+    m_description->setText(sectionDescription());
+    showDetails();
 }
 
-QWidget *SettingsView::makeShortcuts()
+QString SettingsView::sectionDescription() const
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(heading(QStringLiteral("Shortcuts")));
-    auto *form = new QFormLayout;
-    const DesktopOptions options = m_store.config().desktopOptions();
+    return SettingsSections::shown(m_selection).description;
+}
 
-    struct Row
-    {
-        QString label;
-        bool modifiersOnly;
-        Shortcut shortcut;
-        bool enabled;
-        std::function<void(DesktopOptions &, const Shortcut &)> store;
-        std::function<void(DesktopOptions &, bool)> enable;
-    };
-    const QList<Row> rows {
-        { QStringLiteral("Show or hide the dock"), false, { options.shortcutKey, options.shortcutModifiers },
-          options.dockShortcutEnabled,
-          [](DesktopOptions &o, const Shortcut &s) {
-              o.shortcutKey = s.key;
-              o.shortcutModifiers = s.modifiers;
-          },
-          [](DesktopOptions &o, bool on) { o.dockShortcutEnabled = on; } },
-        { QStringLiteral("Command bar"), false, { options.commandBarKey, options.commandBarModifiers },
-          options.commandBarEnabled,
-          [](DesktopOptions &o, const Shortcut &s) {
-              o.commandBarKey = s.key;
-              o.commandBarModifiers = s.modifiers;
-          },
-          [](DesktopOptions &o, bool on) { o.commandBarEnabled = on; } },
-        { QStringLiteral("Switch profiles"), true, { 0, options.profileModifiers }, options.profileShortcutEnabled,
-          [](DesktopOptions &o, const Shortcut &s) { o.profileModifiers = s.modifiers; },
-          [](DesktopOptions &o, bool on) { o.profileShortcutEnabled = on; } },
-    };
-    for (const Row &row : rows) {
-        auto *line = new QHBoxLayout;
-        auto *enabled = new QCheckBox;
-        enabled->setChecked(row.enabled);
-        auto *recorder = new ShortcutRecorder(row.modifiersOnly);
-        recorder->setShortcut(row.shortcut);
-        line->addWidget(enabled);
-        line->addWidget(recorder, 1);
-        form->addRow(row.label, line);
-        const auto save = row.store;
-        connect(recorder, &ShortcutRecorder::recorded, this, [this, save](const Shortcut &shortcut) {
-            DockConfiguration configuration = m_store.config();
-            DesktopOptions desktop = configuration.desktopOptions();
-            save(desktop, shortcut);
-            configuration.setDesktopOptions(desktop);
-            m_store.setConfig(configuration);
-        });
-        const auto enable = row.enable;
-        connect(enabled, &QCheckBox::toggled, this, [this, enable](bool on) {
-            DockConfiguration configuration = m_store.config();
-            DesktopOptions desktop = configuration.desktopOptions();
-            enable(desktop, on);
-            configuration.setDesktopOptions(desktop);
-            m_store.setConfig(configuration);
-        });
+void SettingsView::showDetails()
+{
+    auto *stack = static_cast<QVBoxLayout *>(m_pane->widget()->layout());
+    if (m_details) {
+        stack->removeWidget(m_details);
+        m_details->hide();
+        m_details->deleteLater();
     }
-    layout->addLayout(form);
-    layout->addStretch();
-    return page;
+    m_details = makeSection(m_store, m_selection);
+    // Before the closing stretch.
+    stack->insertWidget(stack->count() - 1, m_details);
+    m_pane->verticalScrollBar()->setValue(0);
+    m_stale = false;
+    ProbeCounters::bump(Probe::settingsBody);
+}
+
+void SettingsView::refreshDetails()
+{
+    m_stale = false;
+    m_details->refresh();
+    ProbeCounters::bump(Probe::settingsBody);
+}
+
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ColorScheme scheme = Theme::scheme(palette());
+    painter.fillRect(rect(), ThemeColor::settingsBackground().resolve(scheme));
+    painter.fillRect(QRect(sidebarWidth, 0, dividerWidth, height()),
+                     ThemeColor::primary().withAlpha(0.1).resolve(scheme));
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (m_stale) {
+        refreshDetails();
+    }
+    m_alert->update();
 }

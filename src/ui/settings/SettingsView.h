@@ -1,29 +1,62 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class AppStore;
-class QListWidget;
-class QStackedWidget;
+class QLabel;
+class QScrollArea;
+class SettingsAlert;
+class SettingsSection;
+class SettingsSidebar;
 
-// The settings window's content: the sections in a sidebar and the chosen section beside it.
-// The Shortcuts section records the global hot keys.
+// The settings window's content: the sidebar of the nine sections, and the selected section in
+// a scrolling pane under its title and description. The selection is a title taken as it comes:
+// one the sidebar does not list shows itself as the title over the About section, with no row
+// highlighted. The section's controls follow every change of the store in place. The store's
+// error message shows in the window's alert.
 class SettingsView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Opens at `section` ("General" when it names none of the sections).
     SettingsView(AppStore &store, const QString &section, QWidget *parent = nullptr);
 
+    // The titles of the sections, in sidebar order.
     static const QStringList &sections();
-    QString section() const;
+    // The application's version, "Development" when the build names none.
+    static QString appVersion();
+
+    QString section() const { return m_selection; }
     void setSection(const QString &section);
+    QString sectionDescription() const;
+
+    SettingsSidebar *sidebar() const { return m_sidebar; }
+    // The selected section's content.
+    SettingsSection *details() const { return m_details; }
+    SettingsAlert &alert() const { return *m_alert; }
+
+Q_SIGNALS:
+    // "Add Widgets…" asks for the widget library.
+    void addWidgetsRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *makeShortcuts();
+    void showDetails();
+    void refreshDetails();
 
     AppStore &m_store;
-    QListWidget *m_sidebar;
-    QStackedWidget *m_pages;
+    QString m_selection;
+    SettingsSidebar *m_sidebar;
+    QScrollArea *m_pane;
+    QLabel *m_title;
+    QLabel *m_description;
+    SettingsSection *m_details = nullptr;
+    SettingsAlert *m_alert;
+    // The store changed while the view was hidden.
+    bool m_stale = false;
 };

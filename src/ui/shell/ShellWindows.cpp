@@ -112,13 +112,18 @@ void ShellWindows::bringForward(QWidget *window)
 
 void ShellWindows::showSettings(const std::optional<QString> &section)
 {
+    const auto makeView = [this](const QString &at) {
+        auto *view = new SettingsView(m_store, at);
+        connect(view, &SettingsView::addWidgetsRequested, this, &ShellWindows::showLibrary);
+        return view;
+    };
     if (!m_settings) {
-        m_settings = makeWindow(new SettingsView(m_store, QStringLiteral("General")),
-                                QStringLiteral("Halvorn Settings"), settingsSize, true);
+        m_settings = makeWindow(makeView(QStringLiteral("General")), QStringLiteral("Halvorn Settings"),
+                                settingsSize, true);
     }
     if (section) {
         // A fresh view at that section; what the previous one held is dropped.
-        setContent(m_settings, new SettingsView(m_store, *section));
+        setContent(m_settings, makeView(*section));
     }
     bringForward(m_settings);
 }

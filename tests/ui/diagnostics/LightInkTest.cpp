@@ -54,32 +54,9 @@ QColor over(const QColor &ink, const QColor &background)
                   mix(ink.blue(), background.blue()));
 }
 
-// The colour most pixels of the rectangle have besides the mark's own: what the mark is drawn
-// on. A mark that fills its rectangle is judged against the pixels just around it.
-QColor backgroundIn(const QImage &picture, const QRect &rect, const QColor &ink)
+// The colour most of the pixels have, or black for none.
+QColor mostCommon(const QHash<QRgb, int> &counts)
 {
-    const auto isInk = [&ink](QRgb pixel) {
-        return std::abs(qRed(pixel) - ink.red()) <= 12 && std::abs(qGreen(pixel) - ink.green()) <= 12
-            && std::abs(qBlue(pixel) - ink.blue()) <= 12;
-    };
-    QHash<QRgb, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            if (!isInk(picture.pixel(x, y))) {
-                ++counts[picture.pixel(x, y) | 0xff000000];
-            }
-        }
-    }
-    if (counts.isEmpty()) {
-        const QRect around = rect.adjusted(-2, -2, 2, 2) & picture.rect();
-        for (int y = around.top(); y <= around.bottom(); ++y) {
-            for (int x = around.left(); x <= around.right(); ++x) {
-                if (!rect.contains(x, y)) {
-                    ++counts[picture.pixel(x, y) | 0xff000000];
-                }
-            }
-        }
-    }
     QRgb most = 0;
     int count = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -89,6 +66,37 @@ QColor backgroundIn(const QImage &picture, const QRect &rect, const QColor &ink)
         }
     }
     return QColor::fromRgb(most);
+}
+
+// The colour most pixels of the rectangle have besides the mark's own: what the mark is drawn
+// on. Translucent ink lands as its blend with what is around the mark, so pixels of that blend
+// count as ink too. A mark that fills its rectangle is judged against the pixels just around it.
+QColor backgroundIn(const QImage &picture, const QRect &rect, const QColor &ink)
+{
+    const auto near = [](QRgb pixel, const QColor &colour) {
+        return std::abs(qRed(pixel) - colour.red()) <= 12 && std::abs(qGreen(pixel) - colour.green()) <= 12
+            && std::abs(qBlue(pixel) - colour.blue()) <= 12;
+    };
+    QHash<QRgb, int> ring;
+    const QRect around = rect.adjusted(-2, -2, 2, 2) & picture.rect();
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!rect.contains(x, y) && !near(picture.pixel(x, y), ink)) {
+                ++ring[picture.pixel(x, y) | 0xff000000];
+            }
+        }
+    }
+    const QColor landed = over(ink, mostCommon(ring));
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (!near(pixel, ink) && !near(pixel, landed)) {
+                ++counts[pixel | 0xff000000];
+            }
+        }
+    }
+    return mostCommon(counts.isEmpty() ? ring : counts);
 }
 
 // Colour emoji keep their own colours, whatever the pen.

@@ -1,0 +1,36 @@
+#include "model/settings/SliderReadout.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace SliderReadout {
+
+namespace {
+
+// Truncated toward zero and held within the 64-bit range; 0 for not-a-number.
+qint64 whole(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // The largest double below 2^63 converts exactly.
+    constexpr double limit = 9223372036854774784.0;
+    return qint64(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+} // namespace
+
+QString text(double value, const QString &suffix)
+{
+    if (suffix == u"×"_s) {
+        return QString::asprintf("%.2f", value) + suffix;
+    }
+    if (suffix == u"%"_s) {
+        return QString::number(whole(value * 100)) + u" %"_s;
+    }
+    return QString::number(whole(value)) + u' ' + suffix;
+}
+
+} // namespace SliderReadout

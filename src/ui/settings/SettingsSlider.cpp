@@ -1,0 +1,82 @@
+#include "ui/settings/SettingsSlider.h"
+
+#include "model/settings/SettingsMetrics.h"
+#include "model/settings/SliderReadout.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+using SettingsMetrics::sliderSteps;
+
+SettingsSlider::SettingsSlider(const QString &label, double minimum, double maximum, const QString &suffix,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_suffix(suffix)
+    , m_value(minimum)
+    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_readout(textLabel(QString(), Theme::TextSize::caption, Theme::TextWeight::regular,
+                          Theme::TextFace::numeric, this))
+{
+    QLabel *name = textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular,
+                             Theme::TextFace::standard, this);
+    name->setFixedWidth(SettingsMetrics::sliderLabelWidth);
+    m_readout->setFixedWidth(SettingsMetrics::sliderReadoutWidth);
+    m_readout->setAlignment(Qt::AlignCenter);
+    m_slider->setRange(0, sliderSteps);
+    m_slider->setAccessibleName(label);
+    m_slider->setToolTip(label);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    layout->addWidget(m_slider, 1, Qt::AlignVCenter);
+    layout->addWidget(m_readout, 0, Qt::AlignVCenter);
+
+    // Tracking is on: a drag reports each step as the handle passes it.
+    connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
+        const double moved = valueAt(step);
+        showValue(moved);
+        Q_EMIT valueMoved(moved);
+    });
+    // What was written during the drag may differ from where the handle stopped.
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { setValue(m_value); });
+    setValue(minimum);
+}
+
+void SettingsSlider::setValue(double value)
+{
+    showValue(value);
+    if (m_slider->isSliderDown()) {
+        return;
+    }
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(stepOf(value));
+}
+
+void SettingsSlider::showValue(double value)
+{
+    m_value = value;
+    m_readout->setText(SliderReadout::text(value, m_suffix));
+}
+
+double SettingsSlider::valueAt(int step) const
+{
+    return m_minimum + (m_maximum - m_minimum) * step / sliderSteps;
+}
+
+int SettingsSlider::stepOf(double value) const
+{
+    const double span = m_maximum - m_minimum;
+    if (!(span > 0) || std::isnan(value)) {
+        return 0;
+    }
+    const double fraction = std::clamp((value - m_minimum) / span, 0.0, 1.0);
+    return int(std::lround(fraction * sliderSteps));
+}

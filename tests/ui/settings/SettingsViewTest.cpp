@@ -1,0 +1,409 @@
+// The settings window's frame, offscreen: the sidebar and its selection, the title and
+// description over the selected section, the alert of the store's errors, the in-place updates
+// and what they cost, and the About section.
+
+#include "ui/settings/SettingsView.h"
+
+#include "model/common/DisplayText.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "store/AppStore.h"
+#include "support/PaintRecorder.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/settings/AboutSection.h"
+#include "ui/settings/SettingsAlert.h"
+#include "ui/settings/SettingsSection.h"
+#include "ui/settings/SettingsSidebar.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<PaintRecorder> drawView(SettingsView &view)
+{
+    view.setPalette(Theme::palette(ColorScheme::light));
+    view.resize(view.minimumSize());
+    view.layout()->activate();
+    view.details()->layout()->activate();
+    auto recorder = std::make_unique<PaintRecorder>(view.size());
+    QPainter painter(recorder.get());
+    view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recorder;
+}
+
+// The texts as one line of words, however the labels wrapped them.
+QString wordsOf(const PaintRecorder &recorder)
+{
+    return recorder.texts().join(u' ').simplified();
+}
+
+QList<QMessageBox *> openAlerts()
+{
+    QList<QMessageBox *> result;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+            result.append(box);
+        }
+    }
+    return result;
+}
+
+// Points the data folders of this process at a temporary folder for as long as it lives.
+class DataFolders
+{
+public:
+    DataFolders()
+        : m_home(qgetenv("XDG_DATA_HOME"))
+        , m_dirs(qgetenv("XDG_DATA_DIRS"))
+    {
+        qputenv("XDG_DATA_HOME", m_folder.filePath(u"home"_s).toUtf8());
+        qputenv("XDG_DATA_DIRS", m_folder.filePath(u"system"_s).toUtf8());
+    }
+    ~DataFolders()
+    {
+        qputenv("XDG_DATA_HOME", m_home);
+        qputenv("XDG_DATA_DIRS", m_dirs);
+    }
+
+    QString install(const QString &name)
+    {
+        const QString path = m_folder.filePath(u"system/halvorn/"_s + name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("Notices\n") > 0 ? path : QString();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_home;
+    QByteArray m_dirs;
+};
+
+} // namespace
+
+class SettingsViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QCoreApplication::setApplicationVersion(QString()); }
+
+    void showsTheSelectedSection_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("highlighted");
+        const QString about = u"Everything useful, one Dock away."_s;
+        const QList<std::pair<QString, QString>> listed {
+            { u"General"_s, u"Startup, units, and your local configuration."_s },
+            { u"Layout"_s, u"Where your dock sits and how it works beside the desktop dock."_s },
+            { u"Screens"_s, u"Choose which displays show Halvorn."_s },
+            { u"Dock"_s, u"Your widgets, favorite apps, and quick access."_s },
+            { u"Profiles"_s, u"A different dock for every part of your day."_s },
+            { u"Appearance"_s, u"Make every detail feel like yours."_s },
+            { u"Shortcuts"_s, u"Keep your dock one keystroke away."_s },
+            { u"Privacy"_s,
+              u"Choose what your widgets can access. Data stays on this computer unless you connect a service."_s },
+            { u"About"_s, about },
+        };
+        for (const auto &[title, description] : listed) {
+            QTest::newRow(qPrintable(title)) << title << description << title;
+        }
+        QTest::newRow("listed title in another case") << u"general"_s << about << QString();
+        QTest::newRow("unknown title") << u"Foo"_s << about << QString();
+    }
+
+    void showsTheSelectedSection()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, description);
+        QFETCH(QString, highlighted);
+        TestStore test;
+        SettingsView view(test.create(), section);
+        const std::unique_ptr<PaintRecorder> drawn = drawView(view);
+
+        QCOMPARE(view.section(), section);
+        QCOMPARE(view.sectionDescription(), description);
+        QCOMPARE(view.sidebar()->highlighted(), highlighted);
+        QVERIFY(drawn->texts().contains(section));
+        QVERIFY(wordsOf(*drawn).contains(description));
+        // Only the highlighted row is filled with the accent colour.
+        const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
+        QList<QRectF> filled;
+        for (const PaintRecorder::Fill &fill : drawn->fills()) {
+            if (fill.color == accent) {
+                filled.append(fill.rect);
+            }
+        }
+        if (highlighted.isEmpty()) {
+            QVERIFY(filled.isEmpty());
+        } else {
+            const QAbstractButton *row = view.sidebar()->row(highlighted);
+            QCOMPARE(filled, QList<QRectF>({ QRectF(QRect(row->mapTo(&view, QPoint(0, 0)), row->size())) }));
+        }
+        const bool about = !highlighted.isEmpty() ? highlighted == u"About"_s : true;
+        QCOMPARE(qobject_cast<AboutSection *>(view.details()) != nullptr, about);
+    }
+
+    // A title comes from the caller: markup shows as typed, and a huge one is laid out only up to
+    // the display length, while the view keeps it whole.
+    void aCallersTitleIsPlainTextAtDisplayLength()
+    {
+        TestStore test;
+        SettingsView view(test.create(), u"<b>Foo</b>"_s);
+        QVERIFY(drawView(view)->texts().contains(u"<b>Foo</b>"_s));
+
+        const QString huge(20'000, u'W');
+        view.setSection(huge);
+        QCOMPARE(view.section(), huge);
+        const QStringList texts = drawView(view)->texts();
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [](const QString &text) { return text.startsWith(u"WWWW"_s); }));
+        for (const QString &text : texts) {
+            QVERIFY2(text.size() <= DisplayText::maximumLength + 1, qPrintable(text.left(40)));
+        }
+    }
+
+    // A click on a row shows its section; the row stays chosen when clicked again.
+    void sidebarRowsChooseTheSection()
+    {
+        TestStore test;
+        SettingsView view(test.create(), u"Foo"_s);
+        view.show();
+        for (const QString &title : { u"Layout"_s, u"About"_s, u"About"_s, u"General"_s }) {
+            QTest::mouseClick(view.sidebar()->row(title), Qt::LeftButton);
+            QCOMPARE(view.section(), title);
+            QCOMPARE(view.sidebar()->highlighted(), title);
+        }
+    }
+
+    void theAlertShowsEachErrorOnce_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("OK") << u"x"_s << false;
+        QTest::newRow("Escape") << u"x"_s << true;
+        QTest::newRow("empty message") << QString(u""_s) << false;
+    }
+
+    void theAlertShowsEachErrorOnce()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, escape);
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsView view(store, u"General"_s);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(openAlerts().isEmpty());
+
+        store.setError(message);
+        // The same message again while it shows opens no second alert.
+        store.setError(message);
+        QCOMPARE(openAlerts().size(), 1);
+        QMessageBox *box = openAlerts().first();
+        QCOMPARE(box->windowTitle(), u"Halvorn"_s);
+        QCOMPARE(box->text(), message);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), u"OK"_s);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+
+        if (escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            box->buttons().first()->click();
+        }
+        QVERIFY(!store.error());
+        QTRY_VERIFY(openAlerts().isEmpty());
+        // Gone for good, until a new message comes.
+        view.hide();
+        view.show();
+        QCoreApplication::processEvents();
+        QVERIFY(openAlerts().isEmpty());
+        store.setError(u"y"_s);
+        QCOMPARE(openAlerts().size(), 1);
+        QCOMPARE(openAlerts().first()->text(), u"y"_s);
+        // Cleared elsewhere, the alert closes.
+        store.setError(std::nullopt);
+        QTRY_VERIFY(openAlerts().isEmpty());
+    }
+
+    void anErrorSetWhileHiddenShowsOnOpening()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsView view(store, u"General"_s);
+        store.setError(u"The configuration could not be saved."_s);
+        QVERIFY(openAlerts().isEmpty());
+        view.show();
+        QCOMPARE(openAlerts().size(), 1);
+        QCOMPARE(openAlerts().first()->text(), u"The configuration could not be saved."_s);
+        openAlerts().first()->buttons().first()->click();
+        QVERIFY(!store.error());
+    }
+
+    void oneStoreChangeRefreshesTheSectionOnce_data()
+    {
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("counting off") << false;
+        QTest::newRow("counting on") << true;
+    }
+
+    void oneStoreChangeRefreshesTheSectionOnce()
+    {
+        QFETCH(bool, counting);
+        ProbeCounters::setEnabled(counting);
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsView view(store, u"Shortcuts"_s);
+        view.show();
+        ProbeCounters::shared().reset();
+
+        DockConfiguration configuration = store.config();
+        configuration.monochrome = !configuration.monochrome;
+        store.setConfig(configuration);
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"settingsBody"_s), counting ? 1 : 0);
+        ProbeCounters::setEnabled(false);
+    }
+
+    // A change of the store reaches the shown controls in place: nothing is rebuilt, so the
+    // control the user is at keeps the keyboard.
+    void storeChangesUpdateTheControlsInPlace()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsView view(store, u"Shortcuts"_s);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        SettingsSection *section = view.details();
+        QCheckBox *commandBar = nullptr;
+        for (QCheckBox *box : section->findChildren<QCheckBox *>()) {
+            if (box->accessibleName() == u"Command bar"_s) {
+                commandBar = box;
+            }
+        }
+        QVERIFY(commandBar);
+        QVERIFY(commandBar->isChecked());
+        commandBar->setFocus();
+        QVERIFY(commandBar->hasFocus());
+
+        DockConfiguration configuration = store.config();
+        DesktopOptions options = configuration.desktopOptions();
+        options.commandBarEnabled = false;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+
+        QCOMPARE(view.details(), section);
+        QVERIFY(!commandBar->isChecked());
+        QVERIFY(commandBar->hasFocus());
+
+        // Changes while the window is away show when it is back.
+        view.hide();
+        options.commandBarEnabled = true;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+        view.show();
+        QVERIFY(commandBar->isChecked());
+    }
+
+    // The content never lays out smaller than the window's size; widened, only the pane grows.
+    void onlyThePaneGrows()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        for (const QString &section : SettingsView::sections()) {
+            SettingsView view(store, section);
+            QCOMPARE(view.minimumSize(), QSize(868, 610));
+            QVERIFY2(view.minimumSizeHint().width() <= 868 && view.minimumSizeHint().height() <= 610,
+                     qPrintable(section));
+            view.show();
+            for (const int width : { 868, 1400 }) {
+                view.resize(width, 700);
+                QCOMPARE(view.sidebar()->geometry(), QRect(0, 0, 220, 700));
+                // The pane takes the rest beside the divider.
+                QCOMPARE(view.findChild<QScrollArea *>()->geometry(), QRect(221, 0, width - 221, 700));
+            }
+        }
+    }
+
+    // "Add Widgets…" asks whoever hosts the window; hosted by nothing, it does nothing.
+    void addWidgetsAsksTheShell()
+    {
+        TestStore test;
+        SettingsView view(test.create(), u"General"_s);
+        QSignalSpy asked(&view, &SettingsView::addWidgetsRequested);
+        QCOMPARE(view.sidebar()->addWidgetsButton()->text(), u"Add Widgets…"_s);
+        view.sidebar()->addWidgetsButton()->click();
+        QCOMPARE(asked.count(), 1);
+    }
+
+    void showsTheVersionOnBothSides_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a release") << u"1.4"_s << u"1.4"_s;
+        QTest::newRow("no version") << QString() << u"Development"_s;
+    }
+
+    void showsTheVersionOnBothSides()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, shown);
+        QCoreApplication::setApplicationVersion(version);
+        TestStore test;
+        SettingsView view(test.create(), u"About"_s);
+        QCOMPARE(SettingsView::appVersion(), shown);
+        const std::unique_ptr<PaintRecorder> drawn = drawView(view);
+        QVERIFY(drawn->texts().contains(shown + u" · Standalone Linux application"_s));
+        QVERIFY(drawn->texts().contains(u"Standalone · "_s + shown));
+    }
+
+    void theLicenceButtonShowsOnlyWhenInstalled_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("not installed") << false;
+    }
+
+    void theLicenceButtonShowsOnlyWhenInstalled()
+    {
+        QFETCH(bool, installed);
+        DataFolders folders;
+        const QString notices = installed ? folders.install(u"third-party-notices.txt"_s) : QString();
+        QCOMPARE(AboutSection::noticesFile(), notices);
+
+        TestStore test;
+        RecordingOpener opener;
+        test.environment.opener = &opener;
+        SettingsView view(test.create(), u"About"_s);
+        auto *about = qobject_cast<AboutSection *>(view.details());
+        QVERIFY(about);
+        QCOMPARE(about->noticesButton() != nullptr, installed);
+        const std::unique_ptr<PaintRecorder> drawn = drawView(view);
+        QVERIFY(wordsOf(*drawn).contains(u"Material Icons and Adwaita"_s));
+        if (installed) {
+            about->noticesButton()->click();
+            QCOMPARE(opener.requests, QStringList { u"openFile "_s + notices });
+        }
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "SettingsViewTest.moc"
