@@ -8,6 +8,7 @@
 #include <optional>
 
 class QMimeData;
+class QString;
 
 // One look at what the clipboard's owner offers, on a connection of its own, so an owner that
 // never answers holds up only the thread that asked. Used from one thread at a time.
@@ -37,4 +38,6 @@ public:
     virtual std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &stop) const = 0;
     // Replaces what the clipboard holds; takes the contents.
     virtual void write(QMimeData *contents) = 0;
+    // Replaces the contents with the text alone, as plain text.
+    virtual void setText(const QString &text) = 0;
 };

@@ -29,7 +29,16 @@ public:
 
     void write(QMimeData *contents) override { copy(std::unique_ptr<QMimeData>(contents)); }
 
+    void setText(const QString &text) override { copyText(text); }
+
     void copyText(const QString &text) { copy(Offer { { "UTF8_STRING", text.toUtf8() } }); }
+
+    // The plain text on offer now, empty when there is none.
+    QString text() const
+    {
+        const QByteArray utf8 = data("UTF8_STRING");
+        return QString::fromUtf8(utf8.isEmpty() ? data("text/plain") : utf8);
+    }
 
     // A copy with any formats, such as a password manager's hints.
     void copy(std::unique_ptr<QMimeData> contents)

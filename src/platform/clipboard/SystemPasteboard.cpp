@@ -27,3 +27,8 @@ void SystemPasteboard::write(QMimeData *contents)
 {
     QGuiApplication::clipboard()->setMimeData(contents, QClipboard::Clipboard);
 }
+
+void SystemPasteboard::setText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
