@@ -433,6 +433,8 @@ void AppStore::start()
                                              m_activeFamilies, m_services->runningApps().apps());
 
     m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
+    connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
+            [this](const QString &sentence) { setError(sentence); });
     m_heartbeat->start();
     observeDesktop();
 
@@ -522,10 +524,6 @@ void AppStore::migrateClipboardHistory()
         setError(QString::fromUtf8(failure.what()));
         return;
     }
-    // The configuration keeps the texts until a history that outlives the program holds them.
-    if (!m_services->clipboard().isPersistent()) {
-        return;
-    }
     DockConfiguration configuration = m_config;
     configuration.clipboard.clear();
     setConfig(std::move(configuration));
@@ -566,11 +564,7 @@ void AppStore::heartbeat()
         }
     }
     if (ClipboardWatcher *watcher = m_services->clipboardWatcher()) {
-        try {
-            watcher->tick(runs(Duty::clipboardCapture));
-        } catch (const std::exception &failure) {
-            setError(QString::fromUtf8(failure.what()));
-        }
+        watcher->tick(runs(Duty::clipboardCapture));
     }
     // Most docks have no scheduled profiles; looking for none would copy the desktop options.
     if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {

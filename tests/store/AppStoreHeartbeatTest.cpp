@@ -213,8 +213,11 @@ private Q_SLOTS:
 
         pasteboard.copyText("first");
         t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        QSignalSpy changed(&store.clipboard(), &ClipboardStore::changed);
         pasteboard.copyText("first");
         t.clock.advance(1s);
+        QTRY_COMPARE(changed.count(), 1);
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
@@ -276,9 +279,8 @@ private Q_SLOTS:
         // before the start does not.
         pasteboard.copyText("right after start");
         t.clock.advance(1s);
-        const QList<ClipboardEntry> items = store.clipboard().items();
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first().value, QStringLiteral("right after start"));
+        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        QCOMPARE(store.clipboard().items().first().value, QStringLiteral("right after start"));
     }
 
     void heldRunningAppsAreReleasedWhenTheHoldEnds()

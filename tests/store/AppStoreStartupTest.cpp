@@ -135,14 +135,14 @@ private Q_SLOTS:
         writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
         AppStore &store = t.create();
         store.start();
-        // The history lives in memory only, so the saved texts must stay where they are.
-        QCOMPARE(store.clipboard().isPersistent(), false);
-        QCOMPARE(store.config().clipboard, QStringList({ "newest", "older" }));
+        // Moved into the history on disk, the texts leave the configuration.
+        QVERIFY(store.config().clipboard.isEmpty());
         store.shutdown();
-        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).clipboard,
-                 QStringList({ "newest", "older" }));
+        QVERIFY(DockConfiguration::fromJson(readFile(t.configPath())).clipboard.isEmpty());
+        ClipboardStore reread(t.environment.paths.dataFolder);
+        reread.load();
         QStringList values;
-        for (const ClipboardEntry &entry : store.clipboard().items()) {
+        for (const ClipboardEntry &entry : reread.items()) {
             values.append(entry.value);
         }
         QCOMPARE(values, QStringList({ "newest", "older" }));

@@ -45,7 +45,7 @@ public:
 
 QString pasted(const MemoryPasteboard &pasteboard)
 {
-    return pasteboard.contents() ? pasteboard.contents()->text() : QString();
+    return pasteboard.text();
 }
 
 QStringList ids(const QList<CommandItem> &items)

@@ -279,7 +279,7 @@ void WidgetPanelTest::tilesShowTheFrozenDate_data()
     QTest::newRow("clock") << "digitalClock";
     QTest::newRow("clock with seconds") << "timeSeconds";
     QTest::newRow("day progress") << "calendarDayProgress";
-    QTest::newRow("stand-in") << "clipboard";
+    QTest::newRow("stand-in") << "backgroundSound";
 }
 
 void WidgetPanelTest::tilesShowTheFrozenDate()

@@ -1,3 +1,4 @@
+#include "services/clipboard/ClipboardStore.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
 #include "ui/diagnostics/OffscreenCapture.h"
@@ -124,6 +125,22 @@ void clickAt(const QPoint &point)
     xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s });
 }
 
+// History switched on, with a copy of each kind but pictures.
+void recordCopies(AppStore &store)
+{
+    DockConfiguration configuration = store.config();
+    configuration.clipboardEnabled = true;
+    store.setConfig(configuration);
+    ClipboardStore &history = store.clipboard();
+    history.record({ ClipboardEntry::Kind::file, u"/home/me/Reports/March.pdf"_s, std::nullopt });
+    history.record({ ClipboardEntry::Kind::color, u"#FF8800"_s, std::nullopt });
+    history.record({ ClipboardEntry::Kind::link, u"https://example.com/a/long/path"_s, std::nullopt });
+    const std::optional<ClipboardEntry> text = history.record(
+        { ClipboardEntry::Kind::text,
+          u"Meeting notes\nfirst line of several, long enough to wrap onto a second line"_s, std::nullopt });
+    history.toggleFavourite(text->id);
+}
+
 } // namespace
 
 // The widget panel's window as the user meets it: on an X server with a window manager.
@@ -151,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("to-dos, dark") << u"quickTodo"_s << true;
         QTest::newRow("studio, dark") << u"youtubeStudio"_s << true;
         QTest::newRow("water, light") << u"drinkWater"_s << false;
+        QTest::newRow("clipboard history, light") << u"clipboard"_s << false;
+        QTest::newRow("clipboard history, dark") << u"clipboard"_s << true;
     }
 
     void aPresentedPanelLooksLikeItsRender()
@@ -164,6 +183,9 @@ private Q_SLOTS:
         AppStore &store = test.create();
         const DockWidget widget = added(store, kind);
         QCOMPARE(widget.kind, kind);
+        if (kind == u"clipboard"_s) {
+            recordCopies(store);
+        }
 
         WidgetPanelWindow window(store, widget);
         const QRect screen = window.screen()->availableGeometry();

@@ -396,11 +396,11 @@ void SimpleTilesTest::secretCopyShowsNoHeadline()
     secret->setData("x-kde-passwordManagerHint", "secret");
     pasteboard.copy(std::move(secret));
     t.clock.advance(2s);
-    QCOMPARE(shown(*viewOf(store, widget("clipboard"))), "Clipboard is empty");
-
     pasteboard.copyText("shown");
     t.clock.advance(1s);
-    QCOMPARE(shown(*viewOf(store, widget("clipboard"))), "shown");
+    // Readings run in order: once the second copy shows, the secret one was passed over.
+    QTRY_COMPARE(shown(*viewOf(store, widget("clipboard"))), "shown");
+    QCOMPARE(store.clipboard().items().size(), 1);
     store.shutdown();
 }
 
