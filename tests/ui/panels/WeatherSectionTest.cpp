@@ -198,8 +198,9 @@ private Q_SLOTS:
 
         section.cityField()->setText(u"Paris"_s);
         QTest::mouseClick(section.showButton(), Qt::LeftButton);
+        // The failed reading is settled too until the new one starts: wait for what it shows.
+        QTRY_COMPARE(section.valueLabel()->text(), u"21°"_s);
         QTRY_VERIFY(opened.settled());
-        QCOMPARE(section.valueLabel()->text(), u"21°"_s);
         QVERIFY(!section.failure()->isVisible());
         QVERIFY(!section.cityField()->isVisible());
         QVERIFY(section.refreshButton()->isVisible());
