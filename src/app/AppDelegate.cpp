@@ -2,7 +2,6 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
-#include "services/handover/DesktopDock.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/DesktopCalendar.h"
@@ -21,15 +20,16 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "platform/x11/X11WindowCapture.h"
+#include "services/handover/DesktopDock.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
@@ -54,8 +54,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_signals(std::make_unique<SignalGuard>())
     , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
-    , m_runningApps(
-          std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+    , m_runningApps(std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(),
+                                                     QStringLiteral("/proc")))
     , m_calendar(std::make_unique<DesktopCalendar>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
@@ -148,6 +148,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     // The docks stay in view and keep still while any window of the program is open.
     connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
+    connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);
     connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
         m_store->shutdown();
         m_dock->shutdown();
