@@ -10,6 +10,8 @@
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LayoutGrid.h"
 #include "ui/settings/LayoutSection.h"
+#include "ui/settings/OnboardingParts.h"
+#include "ui/settings/OnboardingView.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsSlider.h"
@@ -352,6 +354,74 @@ private Q_SLOTS:
         named<QPushButton>(section, u"Export Diagnostics…"_s)->click();
         QVERIFY(store.error());
         QVERIFY(store.error()->startsWith(u"The diagnostics could not be saved"_s));
+    }
+
+    // -- Onboarding -----------------------------------------------------------------------
+
+    void onboardingStepsMoveByTheFooter()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        OnboardingView view(store);
+        QSignalSpy dockWanted(&view, &OnboardingView::dockWanted);
+        QSignalSpy finished(&view, &OnboardingView::finish);
+        QVERIFY(view.backButton()->isHidden());
+        view.primaryButton()->click();
+        QCOMPARE(view.step(), 1);
+        QCOMPARE(dockWanted.count(), 1);
+        view.backButton()->click();
+        QCOMPARE(view.step(), 0);
+        view.primaryButton()->click();
+        QCOMPARE(dockWanted.count(), 2);
+        view.primaryButton()->click();
+        QCOMPARE(view.step(), 2);
+        QCOMPARE(dockWanted.count(), 2);
+        QCOMPARE(view.primaryButton()->text(), u"Start Using It"_s);
+
+        // A refused login item still lets onboarding finish.
+        SettingsSwitch *login = named<SettingsSwitch>(view, u"Open at login"_s);
+        QVERIFY(login);
+        login->click();
+        QVERIFY(!login->isChecked());
+        QVERIFY(store.error());
+        QVERIFY(!store.config().onboardingComplete);
+        view.primaryButton()->click();
+        QVERIFY(store.config().onboardingComplete);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(view.step(), 2);
+    }
+
+    void onboardingLayoutsFollowTheConfiguration_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("swap") << DockLayout::swap << true;
+        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << false;
+        QTest::newRow("fixed") << DockLayout::fixed << false;
+        QTest::newRow("reveal on top") << DockLayout::revealTop << false;
+        QTest::newRow("replace") << DockLayout::replace << true;
+        QTest::newRow("replace and auto-hide") << DockLayout::replaceAutoHide << true;
+        QTest::newRow("floating") << DockLayout::floating << false;
+    }
+
+    void onboardingLayoutsFollowTheConfiguration()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(bool, warning);
+        TestStore test;
+        AppStore &store = test.create();
+        OnboardingView view(store, 1);
+        const qsizetype index = allDockLayouts().indexOf(layout);
+        view.layoutButtons()[index]->click();
+        QVERIFY(store.config().layout == layout);
+        QCOMPARE(!view.warning()->parentWidget()->isHidden(), warning);
+        // Changed elsewhere: the highlight and caption follow.
+        edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::fixed; });
+        for (LayoutButton *button : view.layoutButtons()) {
+            QCOMPARE(button->isSelected(), button->layout() == DockLayout::fixed);
+        }
+        QVERIFY(view.warning()->parentWidget()->isHidden());
+        QVERIFY(wordsOf(view).contains(u"Always visible, pinned to the top or bottom edge you choose."_s));
     }
 
     // -- Screens section ------------------------------------------------------------------
