@@ -34,25 +34,24 @@ void drawDetail(QPainter &painter, const QString &text, const QRectF &box)
     layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;
-    for (int shown = 0; shown < SettingsMetrics::layoutDetailLines; ++shown) {
+    int placed = 0;
+    while (placed < SettingsMetrics::layoutDetailLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(box.width());
         if (y + line.height() > box.height() + 0.5) {
-            line.setNumColumns(0);
             break;
         }
         line.setPosition(QPointF(0, y));
         y += line.height();
+        ++placed;
     }
     layout.endLayout();
-    for (int index = 0; index < layout.lineCount(); ++index) {
-        const QTextLine line = layout.lineAt(index);
-        if (line.textLength() > 0 && line.y() + line.height() <= box.height() + 0.5) {
-            line.draw(&painter, box.topLeft());
-        }
+    // A line that did not fit was still made; only the placed ones are drawn.
+    for (int index = 0; index < placed; ++index) {
+        layout.lineAt(index).draw(&painter, box.topLeft());
     }
 }
 
@@ -106,7 +105,8 @@ void LayoutCard::paintEvent(QPaintEvent *)
         -SettingsMetrics::layoutCardOutline / 2, -SettingsMetrics::layoutCardOutline / 2);
     QPainterPath plate;
     plate.addRoundedRect(card, SettingsMetrics::layoutCardRadius, SettingsMetrics::layoutCardRadius);
-    painter.fillPath(plate, QColor(0, 0, 0, int(0.28 * 255)));
+    // Black at 28 % is a dark plate on a dark window; on a light one, a faint shade reads alike.
+    painter.fillPath(plate, QColor(0, 0, 0, scheme == ColorScheme::dark ? int(0.28 * 255) : int(0.06 * 255)));
     if (m_selected || hasFocus()) {
         QColor outline = ThemeColor::electric().resolve(scheme);
         if (!m_selected) {

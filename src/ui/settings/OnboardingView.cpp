@@ -91,7 +91,7 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-    m_subtitle->setMaximumWidth(OnboardingMetrics::subtitleWidth);
+    m_subtitle->setFixedWidth(OnboardingMetrics::subtitleWidth);
 
     m_header = new QVBoxLayout;
     QVBoxLayout *header = m_header;
@@ -193,7 +193,7 @@ QWidget *OnboardingView::makeLayouts()
     layout->addLayout(row);
 
     auto *caption = new QWidget(page);
-    caption->setMaximumWidth(OnboardingMetrics::captionWidth);
+    caption->setFixedWidth(OnboardingMetrics::captionWidth);
     auto *captionLines = new QVBoxLayout(caption);
     captionLines->setContentsMargins(0, 0, 0, 0);
     captionLines->setSpacing(OnboardingMetrics::captionSpacing);
@@ -207,7 +207,7 @@ QWidget *OnboardingView::makeLayouts()
     layout->addWidget(caption, 0, Qt::AlignHCenter);
 
     m_warningRow = new QWidget(page);
-    m_warningRow->setMaximumWidth(OnboardingMetrics::captionWidth);
+    m_warningRow->setFixedWidth(OnboardingMetrics::captionWidth);
     auto *warning = new QHBoxLayout(m_warningRow);
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(OnboardingMetrics::captionSpacing);
@@ -260,6 +260,8 @@ void OnboardingView::showStep(int step)
     const StepText &text = stepText(m_step);
     m_title->setText(text.title);
     m_subtitle->setText(text.subtitle);
+    // A wrapped label is not asked for its height at its width by the window's layout.
+    m_subtitle->setMinimumHeight(m_subtitle->heightForWidth(OnboardingMetrics::subtitleWidth));
     m_icon->setVisible(m_step == 0);
     QMargins margins = m_header->contentsMargins();
     margins.setTop(m_step == 0 ? OnboardingMetrics::headerTopWelcome : OnboardingMetrics::headerTop);
