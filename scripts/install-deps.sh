@@ -35,10 +35,14 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # the desktop's accessibility bus, and a screen reader's view of it in the dock tests
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
     # the desktop picture of X11 desktops without a settings daemon
     xwallpaper
     # a compositor to start and stop under the dock tests
     xcompmgr
+    # reading the clipboard the command bar leaves, in its window test
+    xclip
 )
 
 missing=()

@@ -225,7 +225,7 @@ void AppDelegate::applyAppearance()
 void AppDelegate::applyAccessibility()
 {
     const AccessibilitySettings settings = m_accessibility->settings();
-    m_commands->statusPanel().setReduceMotion(settings.reduceMotion);
+    m_commands->setReduceMotion(settings.reduceMotion);
     m_widgets->setReduceMotion(settings.reduceMotion);
     m_dock->actions().setAccessibility(settings);
 }

@@ -12,6 +12,8 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     const QMimeData *contents() const override { return m_contents.get(); }
 
+    void setText(const QString &text) override { copyText(text); }
+
     void copyText(const QString &text)
     {
         m_contents = std::make_unique<QMimeData>();

@@ -13,3 +13,8 @@ const QMimeData *SystemPasteboard::contents() const
 {
     return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
+
+void SystemPasteboard::setText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}

@@ -15,6 +15,7 @@ public:
 
     qint64 changeCount() const override { return m_changeCount; }
     const QMimeData *contents() const override;
+    void setText(const QString &text) override;
 
 private:
     qint64 m_changeCount = 0;

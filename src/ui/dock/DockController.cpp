@@ -248,8 +248,18 @@ void DockController::layoutPanels()
         }
 
         const QList<double> builtFor { geometry.width, geometry.height, geometry.scale };
+        // A dock built anew for another size takes over the motion of the one it replaces, which
+        // stays until the events at hand are done.
+        QPointer<DockView> previous;
+        QPoint previousAt;
+        DockView *built = nullptr;
         if (!panel.container() || state.builtFor != builtFor) {
+            if (DockContentContainer *const old = panel.container()) {
+                previous = qobject_cast<DockView *>(old->content());
+                previousAt = panel.geometry().topLeft() + old->contentFrame().topLeft();
+            }
             auto *view = new DockView(m_store, display->id, geometry.scale, m_actions);
+            built = view;
             panel.setContainer(new DockContentContainer(view));
             panel.setOutline(view->outline());
             connect(view, &DockView::outlineChanged, &panel,
@@ -262,6 +272,10 @@ void DockController::layoutPanels()
         state.frame = geometry.panelFrame;
         panel.container()->configure(*resting, geometry.travel, !geometry.top);
         panel.container()->setFades(compositing);
+        if (built && previous) {
+            built->carryOn(*previous, previousAt,
+                           window->topLeft() + panel.container()->contentFrame().topLeft());
+        }
 
         // "Reserve Dock Space" keeps other windows out of the band of a dock that never hides.
         const bool reserves = desktop.reserveSpace

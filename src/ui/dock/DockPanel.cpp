@@ -18,6 +18,8 @@ DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent
 {
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The dock is never the active window, and Qt shows tool tips only in that one otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     if (!translucent) {
         setAutoFillBackground(true);

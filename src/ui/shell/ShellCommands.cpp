@@ -78,6 +78,15 @@ void ShellCommands::setActions(const QList<QAction *> &actions)
     }
 }
 
+void ShellCommands::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    m_statusPanel->setReduceMotion(reduceMotion);
+    if (m_commandBar) {
+        m_commandBar->setReduceMotion(reduceMotion);
+    }
+}
+
 void ShellCommands::toggleStatusPanel(const QRect &area)
 {
     m_statusPanel->toggle(area, m_store);
@@ -93,6 +102,7 @@ void ShellCommands::toggleCommandBar()
     if (!m_commandBar) {
         m_commandBar = std::make_unique<CommandBarWindow>(m_store, m_opener);
         m_commandBar->setActions(m_actions);
+        m_commandBar->setReduceMotion(m_reduceMotion);
     }
     m_commandBar->show();
     m_windows.watch(m_commandBar->window());

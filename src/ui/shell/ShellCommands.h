@@ -32,6 +32,8 @@ public:
 
     // The application menu's keys, given to the pop-ups so they work while one has the keyboard.
     void setActions(const QList<QAction *> &actions);
+    // The desktop asks for reduced motion: the status panel and the command bar move less.
+    void setReduceMotion(bool reduceMotion);
     // The status item was clicked: the status panel opens under `area` (the pointer when empty),
     // or closes when it is open.
     void toggleStatusPanel(const QRect &area);
@@ -58,6 +60,7 @@ private:
     UpdateController &m_updates;
     Opener &m_opener;
     QList<QAction *> m_actions;
+    bool m_reduceMotion = false;
     std::unique_ptr<MenuBarPanel> m_statusPanel;
     std::unique_ptr<CommandBarWindow> m_commandBar;
 };

@@ -513,6 +513,35 @@ private Q_SLOTS:
         QVERIFY(docks.store().config().floatingPositions.isEmpty());
     }
 
+    // The pointer pressed on the dock's background moves the window with it, and the dock
+    // remembers where it was let go; a press on the add button moves nothing.
+    void aFloatingDockIsDraggedByItsBackground()
+    {
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::floating; });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        QWidget *const view = panel.container()->content();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QPoint start = panel.geometry().topLeft();
+
+        // Along the screen: the view travels with the window it moves.
+        const auto drag = [&](const QPoint &from) {
+            const QPoint global = view->mapToGlobal(from);
+            QTest::mousePress(view, Qt::LeftButton, {}, from);
+            QTest::mouseMove(view, view->mapFromGlobal(global + QPoint(20, -10)));
+            QTest::mouseMove(view, view->mapFromGlobal(global + QPoint(60, -30)));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, view->mapFromGlobal(global + QPoint(60, -30)));
+        };
+        // Beside the add button, which stands in the middle of the empty dock.
+        drag(QPoint(12, 42));
+        QCOMPARE(panel.geometry().topLeft(), start + QPoint(60, -30));
+        QCOMPARE(docks.store().config().floatingPositions.value(u"A"_s),
+                 (QList<double> { double(start.x() + 60), double(600 - (start.y() - 30) - 84) }));
+
+        drag(QPoint(55, 42));
+        QCOMPARE(panel.geometry().topLeft(), start + QPoint(60, -30));
+    }
+
     void withoutACompositorAHiddenDockIsWithdrawn()
     {
         ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });

@@ -1,5 +1,6 @@
 #include "ui/dock/DockView.h"
 
+#include "model/catalog/Catalog.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
@@ -250,6 +251,10 @@ private Q_SLOTS:
     void redrawsOnlyWhatChanged();
     void aTickRedrawsTheClockAlone_data();
     void aTickRedrawsTheClockAlone();
+    void theRowGlidesToItsNewPlaces_data();
+    void theRowGlidesToItsNewPlaces();
+    void aCardOpensRoomWhereItLands_data();
+    void aCardOpensRoomWhereItLands();
 };
 
 void DockViewTest::magnifiesUnderThePointer()
@@ -682,9 +687,14 @@ void DockViewTest::drops()
     QCOMPARE(dock.order().size(), widgetsBefore + (result == u"added"_s ? 1 : 0));
     if (result == u"added"_s) {
         // A copy joins the dock, under an id of its own.
-        const DockWidget added = dock.store().widgets().last();
-        QCOMPARE(added.kind, carried.kind);
-        QCOMPARE(added.title, carried.title);
+        const QList<DockWidget> now = dock.store().widgets();
+        const auto added = std::find_if(now.cbegin(), now.cend(), [&](const DockWidget &shown) {
+            return shown.id != clock.id && shown.id != inbox.id;
+        });
+        QVERIFY(added != now.cend());
+        QCOMPARE(added->kind, carried.kind);
+        QCOMPARE(added->title, carried.title);
+        QVERIFY(added->id != carried.id);
     }
     QCOMPARE(dock.store().error().has_value(), result == u"refused"_s);
 }
@@ -1072,6 +1082,163 @@ void DockViewTest::aTickRedrawsTheClockAlone()
         const QImage full = view.grab().toImage();
         QCOMPARE(shown.size(), full.size());
         QCOMPARE(dockDifferingPixels(shown, full, tile), 0);
+    }
+}
+
+void DockViewTest::theRowGlidesToItsNewPlaces_data()
+{
+    QTest::addColumn<QString>("change");
+    // The widget whose tile is watched: "new" for the one the change adds.
+    QTest::addColumn<QString>("watched");
+
+    QTest::newRow("moved right from its menu") << u"move"_s << u"clock"_s;
+    QTest::newRow("a neighbour removed from its menu") << u"remove"_s << u"note"_s;
+    QTest::newRow("a widget added") << u"add"_s << u"new"_s;
+}
+
+// A tile added, removed or moved does not jump: the tiles that change place are drawn where
+// they stood at first and glide to their new places, a new tile grows in where it lands and a
+// removed one fades where it stood.
+void DockViewTest::theRowGlidesToItsNewPlaces()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, watched);
+
+    const QHash<QString, DockWidget> widgets { { u"clock"_s, viewWidget(u"todayClock"_s) },
+                                               { u"water"_s, viewWidget(u"drinkWater"_s) },
+                                               { u"note"_s, viewWidget(u"scratchNote"_s) } };
+    const QList<DockWidget> row { widgets[u"clock"_s], widgets[u"water"_s], widgets[u"note"_s] };
+    Dock dock(row);
+    DockView &view = *dock.view;
+    settle(view, row);
+    const QList<QUuid> before = dock.order();
+
+    if (change == u"move"_s) {
+        const std::unique_ptr<QMenu> menu = view.tileMenu(widgets[u"clock"_s]);
+        menu->actions().at(texts(*menu).indexOf(u"Move Right"_s))->trigger();
+    } else if (change == u"remove"_s) {
+        const std::unique_ptr<QMenu> menu = view.tileMenu(widgets[u"water"_s]);
+        menu->actions().last()->trigger();
+    } else {
+        dock.store().add(u"workflow"_s);
+    }
+    QVERIFY(dock.order() != before);
+    QUuid id = watched == u"new"_s ? dock.order().last() : widgets[watched].id;
+    const QRectF place = view.tileFrame(id);
+
+    // Where it is drawn in each frame until it comes to rest.
+    QList<QRectF> frames { view.drawnTileFrame(id) };
+    if (watched == u"new"_s) {
+        QVERIFY(frames.first().width() < place.width() - 1);
+    } else {
+        QVERIFY2(std::abs(frames.first().left() - place.left()) > 20,
+                 qPrintable(u"drawn at %1, at rest at %2"_s.arg(frames.first().left()).arg(place.left())));
+    }
+    if (change == u"remove"_s) {
+        QVERIFY(view.layout().ghosts().size() == 1);
+    }
+    QVERIFY(QTest::qWaitFor([&] {
+        frames.append(view.drawnTileFrame(id));
+        return frames.constLast() == place && view.layout().ghosts().empty();
+    }));
+    const auto between = [&](const QRectF &frame) {
+        if (watched == u"new"_s) {
+            return frame.width() > frames.first().width() && frame.width() < place.width();
+        }
+        const auto [low, high] = std::minmax(frames.first().left(), place.left());
+        return frame.left() > low && frame.left() < high;
+    };
+    QVERIFY2(std::any_of(frames.cbegin(), frames.cend(), between), "no frame between the two places");
+}
+
+void DockViewTest::aCardOpensRoomWhereItLands_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("dropped");
+    // Where the card opens room and lands; -1 for no room, the end of the row for the card.
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("on the first tile's left half") << u"first, left"_s << true << 0;
+    QTest::newRow("between the first two") << u"gap"_s << true << 1;
+    QTest::newRow("on the second tile's right half") << u"second, right"_s << true << 2;
+    QTest::newRow("on the add button") << u"add"_s << true << 3;
+    QTest::newRow("above the row") << u"tabs"_s << true << -1;
+    QTest::newRow("carried away again") << u"gap"_s << false << 1;
+}
+
+// A card carried over the row opens room where it would land, the tiles after it stepping aside
+// by its width and one spacing; let go, it lands there (beside the row, at the end); carried
+// away, the room closes.
+void DockViewTest::aCardOpensRoomWhereItLands()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, dropped);
+    QFETCH(int, index);
+
+    const QList<DockWidget> row { viewWidget(u"todayClock"_s), viewWidget(u"drinkWater"_s),
+                                  viewWidget(u"scratchNote"_s) };
+    Dock dock(row, [](DockConfiguration &configuration) {
+        DockProfile extra;
+        extra.id = QUuid::createUuid();
+        extra.name = u"Other"_s;
+        configuration.profiles.append(extra);
+    });
+    DockView &view = *dock.view;
+    QList<QRectF> resting;
+    for (const DockWidget &shown : row) {
+        resting.append(view.tileFrame(shown.id));
+    }
+    QPointF point;
+    const double middle = resting.first().center().y();
+    if (where == u"first, left"_s) {
+        point = QPointF(resting.at(0).left() + 10, middle);
+    } else if (where == u"gap"_s) {
+        point = QPointF((resting.at(0).right() + resting.at(1).left()) / 2, middle);
+    } else if (where == u"second, right"_s) {
+        point = QPointF(resting.at(1).center().x() + 10, middle);
+    } else if (where == u"add"_s) {
+        point = view.addButtonFrame().center();
+    } else {
+        point = QPointF(resting.at(1).center().x(), view.surfaceFrame().top() - 8);
+    }
+
+    const DockWidget card = viewWidget(u"workflow"_s, u"Morning"_s);
+    const double room = Catalog::find(card.kind).width + dock.store().config().spacing;
+    QMimeData mime;
+    mime.setText(WidgetTransfer::encode(card));
+    const QPoint position = view.toWidget(point).toPoint();
+    QDragEnterEvent enter(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    QDragMoveEvent move(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    // Waited for rather than settled: a slow machine may draw no frame for a while.
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const double expected = resting.at(i).left() + (index >= 0 && i >= index ? room : 0);
+        QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), expected);
+    }
+
+    if (!dropped) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&view, &leave);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), resting.at(i).left());
+        }
+        QCOMPARE(dock.order().size(), row.size());
+        return;
+    }
+    QDropEvent drop(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    const QList<QUuid> order = dock.order();
+    QCOMPARE(order.size(), row.size() + 1);
+    const int landed = index >= 0 ? index : int(row.size());
+    const QUuid added = order.at(landed);
+    QVERIFY(
+        !std::any_of(row.cbegin(), row.cend(), [&](const DockWidget &shown) { return shown.id == added; }));
+    QCOMPARE(dock.store().widgets().at(landed).title, card.title);
+    // It fills the room it opened: the tiles after it stay where they stepped aside to.
+    if (index >= 0 && index < row.size()) {
+        QCOMPARE(view.drawnTileFrame(row.at(index).id).left(), resting.at(index).left() + room);
+        QCOMPARE(view.tileFrame(row.at(index).id).left() - view.tileFrame(added).left(), room);
     }
 }
 

@@ -16,6 +16,11 @@ ContributionGrid::ContributionGrid(QList<double> values)
 {
 }
 
+QString ContributionGrid::accessibleLabel()
+{
+    return QStringLiteral("Contribution activity over time");
+}
+
 void ContributionGrid::paint(QPainter &painter, const QRectF &rect, ColorScheme scheme) const
 {
     const QList<ChartMath::ContributionCell> cells = ChartMath::contributionCells(m_values, rect.size());

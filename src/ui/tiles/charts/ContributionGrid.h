@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -16,6 +17,8 @@ public:
     explicit ContributionGrid(QList<double> values);
 
     void paint(QPainter &painter, const QRectF &rect, ColorScheme scheme) const;
+    // What a screen reader says of the grid.
+    static QString accessibleLabel();
 
 private:
     QList<double> m_values;

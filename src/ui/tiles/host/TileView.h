@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -36,6 +37,10 @@ public:
         Q_UNUSED(frame);
         return false;
     }
+
+    // What a screen reader says of what the view draws as a picture (a chart, a grid); the words
+    // it draws are read off its drawing.
+    virtual QString accessibleLabel() const { return {}; }
 
 Q_SIGNALS:
     void changed();

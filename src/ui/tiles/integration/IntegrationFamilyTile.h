@@ -21,6 +21,7 @@ public:
     const TileView &shown() const { return *m_shown; }
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    QString accessibleLabel() const override { return m_shown->accessibleLabel(); }
 
 private:
     std::unique_ptr<TileView> m_shown;

@@ -240,6 +240,11 @@ void IntegrationTile::paintWatchlist(QPainter &painter, const QRectF &frame, Col
     }
 }
 
+QString IntegrationTile::accessibleLabel() const
+{
+    return m_layout == IntegrationLayout::contributions ? ContributionGrid::accessibleLabel() : QString();
+}
+
 void IntegrationTile::paintContributions(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const IntegrationHeading heading(m_widget, m_definition, m_value->failed);

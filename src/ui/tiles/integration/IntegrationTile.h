@@ -23,6 +23,7 @@ public:
     const std::optional<RemoteValue> &value() const { return m_value; }
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    QString accessibleLabel() const override;
 
 private:
     void paintConnect(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;

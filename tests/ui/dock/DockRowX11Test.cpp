@@ -1,0 +1,354 @@
+#include "model/catalog/Catalog.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/Persistence.h"
+#include "model/configuration/WidgetOption.h"
+#include "support/Files.h"
+#include "support/RunningDock.h"
+#include "support/TemporaryHome.h"
+#include "support/XTools.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using XTools::run;
+using XTools::windowNamed;
+
+void rowTool(const QStringList &arguments)
+{
+    run(u"xdotool"_s, arguments);
+}
+
+void rowPointAt(const QPoint &point)
+{
+    rowTool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()) });
+}
+
+// Moves the pointer there from where it is in small steps, as a hand would, with the button as
+// it is.
+void rowGlide(const QPoint &from, const QPoint &to, int steps = 10, int pause = 30)
+{
+    for (int step = 1; step <= steps; ++step) {
+        rowPointAt(from + (to - from) * step / steps);
+        QTest::qWait(pause);
+    }
+}
+
+// Colours the tiles are told apart by: each is a colour picker's rowSwatch.
+const QColor rowMagenta(255, 0, 255);
+const QColor rowGreen(0, 255, 0);
+const QColor rowYellow(255, 255, 0);
+
+DockWidget rowSwatch(const QColor &colour)
+{
+    return DockWidget { QUuid::createUuid(),
+                        u"colorPicker"_s,
+                        {},
+                        { { WidgetOption::hex, colour.name(QColor::HexRgb).toUpper() } } };
+}
+
+QImage rowGrab(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Where a colour is shown inside an area of the screen; empty when it is not.
+QRect swatchIn(const QImage &image, const QPoint &origin, const QColor &colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(qRed(line[x]) - colour.red()) + std::abs(qGreen(line[x]) - colour.green())
+                    + std::abs(qBlue(line[x]) - colour.blue())
+                < 24) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found.translated(origin);
+}
+
+QRect swatchIn(const QRect &area, const QColor &colour)
+{
+    return swatchIn(rowGrab(area), area.topLeft(), colour);
+}
+
+// The left or right edges of a colour's swatch in each picture of an area taken for a while.
+QList<int> edgesOver(const QRect &area, const QColor &colour, int milliseconds, bool left = false)
+{
+    QList<int> edges;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        const QRect found = swatchIn(area, colour);
+        if (!found.isEmpty()) {
+            edges.append(left ? found.left() : found.right());
+        }
+        QTest::qWait(5);
+    }
+    return edges;
+}
+
+// Whether two places of a swatch's edge are the same but for the pixel its antialiasing falls on.
+bool samePlace(int a, int b)
+{
+    return std::abs(a - b) <= 1;
+}
+
+// How many different places strictly between two a swatch was seen at.
+int placesBetween(const QList<int> &edges, int from, int to)
+{
+    const auto [low, high] = std::minmax(from, to);
+    QSet<int> between;
+    for (const int edge : edges) {
+        if (edge > low + 2 && edge < high - 2) {
+            between.insert(edge);
+        }
+    }
+    return int(between.size());
+}
+
+// Whether a tool tip of the program shows.
+bool rowToolTipShown()
+{
+    const QStringList windows
+        = run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"halvorn"_s })
+              .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &window : windows) {
+        if (run(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_WINDOW_TYPE"_s })
+                .contains(u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program with a dock of its own, from a configuration written before it starts.
+struct RowProgram
+{
+    QTemporaryDir home;
+    std::unique_ptr<RunningDock> halvorn;
+    QRect dock;
+
+    QString configPath() const { return home.filePath(u"data/Halvorn/config.json"_s); }
+
+    bool start(DockConfiguration configuration)
+    {
+        const QProcessEnvironment environment = temporaryHomeEnvironment(home.path());
+        if (environment.isEmpty()) {
+            return false;
+        }
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        halvorn = std::make_unique<RunningDock>(environment);
+        if (!halvorn->started()) {
+            return false;
+        }
+        dock = RunningDock::settledWindow();
+        return !dock.isEmpty();
+    }
+
+    QJsonObject saved() const { return QJsonDocument::fromJson(readFile(configPath())).object(); }
+
+    QList<QUuid> savedOrder() const
+    {
+        QList<QUuid> ids;
+        for (const QJsonValue &widget :
+             saved().value(u"profiles"_s).toArray().at(0).toObject().value(u"widgets"_s).toArray()) {
+            ids.append(QUuid::fromString(widget.toObject().value(u"id"_s).toString()));
+        }
+        return ids;
+    }
+};
+
+// A dock at the left of the bottom edge, always shown.
+DockConfiguration rowLeftDock(const QList<DockWidget> &widgets)
+{
+    DockConfiguration configuration;
+    configuration.alignment = u"left"_s;
+    configuration.edgeGap = 0;
+    configuration.profiles[0].widgets = widgets;
+    return configuration;
+}
+
+// Opens a tile's menu and picks its item at a place (separators skipped) with the keyboard,
+// the pointer moved off the dock in between.
+void pickFromTileMenu(const QPoint &tile, int item)
+{
+    rowPointAt(tile);
+    rowTool({ u"click"_s, u"3"_s });
+    QTest::qWait(600);
+    rowPointAt(QPoint(1200, 40));
+    QTest::qWait(300);
+    for (int step = 0; step <= item; ++step) {
+        rowTool({ u"key"_s, u"Down"_s });
+    }
+    rowTool({ u"key"_s, u"Return"_s });
+}
+
+} // namespace
+
+// The whole program on a virtual X server with a window manager, a dock of its own for each case,
+// driven with the pointer and the keyboard as a user would.
+class DockRowX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server"); }
+
+    // Pressed on its background, a floating dock follows the pointer and stays where it is let go.
+    void aFloatingDockIsDraggedByItsBackground()
+    {
+        DockConfiguration configuration = rowLeftDock({ rowSwatch(rowMagenta) });
+        configuration.layout = DockLayout::floating;
+        RowProgram program;
+        QVERIFY(program.start(configuration));
+        const QRect dock = program.dock;
+        const QRect tile = swatchIn(dock, rowMagenta);
+        QVERIFY(!tile.isEmpty());
+
+        // In the row's padding, left of the tile.
+        const QPoint from(tile.center().x() - int(Catalog::find(u"colorPicker"_s).width / 2) - 5,
+                          tile.center().y());
+        QVERIFY(from.x() > dock.left());
+        const QPoint travel(120, -160);
+        rowPointAt(from);
+        rowTool({ u"mousedown"_s, u"1"_s });
+        rowGlide(from, from + travel);
+        rowTool({ u"mouseup"_s, u"1"_s });
+
+        QTRY_COMPARE_WITH_TIMEOUT(windowNamed(u"Halvorn Dock"_s).topLeft(), dock.topLeft() + travel, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.saved().value(u"floatingPositions"_s).toObject().isEmpty(), 10000);
+    }
+
+    // A tile and the add button show their names although the dock never takes the focus.
+    void toolTipsShowOnTheDock()
+    {
+        RowProgram program;
+        QVERIFY(program.start(rowLeftDock({ rowSwatch(rowMagenta) })));
+        const QRect tile = swatchIn(program.dock, rowMagenta);
+        QVERIFY(!tile.isEmpty());
+        QVERIFY(!rowToolTipShown());
+
+        rowPointAt(tile.center() + QPoint(-2, 0));
+        rowPointAt(tile.center());
+        QTRY_VERIFY_WITH_TIMEOUT(rowToolTipShown(), 5000);
+        rowPointAt(QPoint(640, 200));
+        QTRY_VERIFY_WITH_TIMEOUT(!rowToolTipShown(), 5000);
+
+        // The add button stands one spacing after the tile.
+        const QPoint add(tile.center().x() + int(Catalog::find(u"colorPicker"_s).width / 2) + 7 + 14,
+                         tile.center().y());
+        rowPointAt(add + QPoint(-2, 0));
+        rowPointAt(add);
+        QTRY_VERIFY_WITH_TIMEOUT(rowToolTipShown(), 5000);
+    }
+
+    // Moved or removed from its menu, the tiles glide: pictures of the screen taken meanwhile show
+    // a tile between its old and new places, at more than one place.
+    void tilesMovedOrRemovedFromTheirMenuGlide()
+    {
+        const QList<DockWidget> widgets { rowSwatch(rowMagenta), rowSwatch(rowGreen), rowSwatch(rowYellow) };
+        RowProgram program;
+        QVERIFY(program.start(rowLeftDock(widgets)));
+        const QRect dock = program.dock.adjusted(0, -20, 200, 0);
+        const QRect first = swatchIn(dock, rowMagenta);
+        const QRect second = swatchIn(dock, rowGreen);
+        const QRect third = swatchIn(dock, rowYellow);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty());
+
+        // "Move Right": the first tile trades places with the second.
+        pickFromTileMenu(first.center(), 3);
+        const QList<int> moved = edgesOver(dock, rowMagenta, 1500);
+        QVERIFY2(placesBetween(moved, first.right(), second.right()) >= 2,
+                 qPrintable(u"right edges seen: "_s + QString::number(moved.size())));
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowMagenta).right(), second.right()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder(),
+                                  (QList<QUuid> { widgets.at(1).id, widgets.at(0).id, widgets.at(2).id }),
+                                  10000);
+
+        // "Remove Widget" on the tile now first: the others close up.
+        pickFromTileMenu(first.center(), 4);
+        const QList<int> closing = edgesOver(dock, rowYellow, 1500);
+        QVERIFY2(placesBetween(closing, third.right(), second.right()) >= 2,
+                 qPrintable(u"right edges seen: "_s + QString::number(closing.size())));
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowYellow).right(), second.right()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder(), (QList<QUuid> { widgets.at(0).id, widgets.at(2).id }),
+                                  10000);
+    }
+
+    // A card of the library carried between two tiles opens room there, the tile after it gliding
+    // aside, and lands there when let go.
+    void aCardDroppedBetweenTwoTilesLandsThere()
+    {
+        const QList<DockWidget> widgets { rowSwatch(rowMagenta), rowSwatch(rowGreen) };
+        RowProgram program;
+        QVERIFY(program.start(rowLeftDock(widgets)));
+        const QRect dock = program.dock.adjusted(0, -20, 200, 0);
+        const QRect first = swatchIn(dock, rowMagenta);
+        const QRect second = swatchIn(dock, rowGreen);
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+        // The add button, one spacing after the second tile, opens the library.
+        const double width = Catalog::find(u"colorPicker"_s).width;
+        rowPointAt(QPoint(second.center().x() + int(width / 2) + 7 + 14, second.center().y()));
+        rowTool({ u"click"_s, u"1"_s });
+        QRect library;
+        QTRY_VERIFY_WITH_TIMEOUT(!(library = windowNamed(u"Widgets"_s)).isEmpty(), 10000);
+        QTest::qWait(500);
+        library = windowNamed(u"Widgets"_s);
+        // The search leaves the colour picker's card first in the grid: right of the 196-point
+        // sidebar and its divider, below the header.
+        rowPointAt(library.topLeft() + QPoint(100, 14 + 14));
+        rowTool({ u"click"_s, u"1"_s });
+        rowTool({ u"type"_s, u"--delay"_s, u"50"_s, u"Color Picker"_s });
+        QTest::qWait(500);
+        const QPoint card = library.topLeft() + QPoint(196 + 1 + 18 + int(width / 2), 18 + 22 + 16 + 32);
+
+        rowPointAt(card);
+        rowTool({ u"mousedown"_s, u"1"_s });
+        QTest::qWait(300);
+        rowGlide(card, card + QPoint(30, 30));
+        // Just right of the first tile's middle: the card lands after it, and its picture under
+        // the pointer leaves the second tile in view.
+        const QPoint between(first.center().x() + 5, first.center().y());
+        rowGlide(card + QPoint(30, 30), between + QPoint(0, -120), 8, 100);
+        rowPointAt(between + QPoint(0, -10));
+        QTest::qWait(100);
+        rowPointAt(between);
+        // Its left edge: the room may push its right edge past the dock's until the card lands.
+        const QList<int> opening = edgesOver(dock, rowGreen, 1200, true);
+        const int room = int(width) + 7;
+        QVERIFY2(placesBetween(opening, second.left(), second.left() + room) >= 2,
+                 qPrintable(u"left edges seen: "_s + QString::number(opening.size())));
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
+        rowPointAt(between + QPoint(2, 0));
+        QTest::qWait(300);
+        rowTool({ u"mouseup"_s, u"1"_s });
+
+        QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder().size(), 3, 10000);
+        const QList<QUuid> order = program.savedOrder();
+        QCOMPARE(order.first(), widgets.at(0).id);
+        QCOMPARE(order.last(), widgets.at(1).id);
+        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
+    }
+};
+
+QTEST_MAIN(DockRowX11Test)
+#include "DockRowX11Test.moc"
