@@ -101,8 +101,11 @@ QList<ScreensSection::Connected> ScreensSection::connectedDisplays()
     }
     QList<Connected> result;
     for (QScreen *screen : std::as_const(screens)) {
-        result.append(
-            { screenID(screen), screenName(screen), screen->geometry(), screen->devicePixelRatio() });
+        QString name = screenName(screen);
+        if (name.isEmpty()) {
+            name = u"Display %1"_s.arg(result.size() + 1);
+        }
+        result.append({ screenID(screen), name, screen->geometry(), screen->devicePixelRatio() });
     }
     return result;
 }
