@@ -4,13 +4,17 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
+#include "platform/WindowManagerSupport.h"
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AboutSection.h"
+#include "ui/settings/GeneralSection.h"
+#include "ui/settings/LayoutSection.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/ShortcutsSection.h"
+#include "ui/settings/SwitchingRulesCard.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QCoreApplication>
@@ -33,8 +37,19 @@ SettingsSection *makeSection(AppStore &store, const QString &title)
     if (title == u"Shortcuts"_s) {
         return new ShortcutsSection(store);
     }
+    if (title == u"General"_s) {
+        return new GeneralSection(store);
+    }
+    if (title == u"Layout"_s) {
+        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves());
+    }
     if (title == u"Screens"_s) {
         return new ScreensSection(store);
+    }
+    if (title == u"Profiles"_s) {
+        auto *section = new SettingsSection(store, SettingsSections::shown(title).cardSpacing);
+        section->add(new SwitchingRulesCard(*section));
+        return section;
     }
     if (!SettingsSections::isListed(title) || title == SettingsSections::about()) {
         return new AboutSection(store);
@@ -144,6 +159,9 @@ void SettingsView::showDetails()
         m_details->deleteLater();
     }
     m_details = makeSection(m_store, m_selection);
+    if (auto *general = qobject_cast<GeneralSection *>(m_details)) {
+        connect(general, &GeneralSection::replaySetupRequested, this, &SettingsView::replaySetupRequested);
+    }
     // Before the closing stretch.
     stack->insertWidget(stack->count() - 1, m_details);
     m_pane->verticalScrollBar()->setValue(0);

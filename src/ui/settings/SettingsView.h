@@ -40,6 +40,8 @@ public:
 Q_SIGNALS:
     // "Add Widgets…" asks for the widget library.
     void addWidgetsRequested();
+    // "Replay Setup…" asks for the first-run window.
+    void replaySetupRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -143,11 +143,12 @@ private Q_SLOTS:
         QCOMPARE(view.sidebar()->highlighted(), highlighted);
         QVERIFY(drawn->texts().contains(section));
         QVERIFY(wordsOf(*drawn).contains(description));
-        // Only the highlighted row is filled with the accent colour.
+        // Only the highlighted row of the sidebar is filled with the accent colour (the section's
+        // switches and drawings may use it too).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
         QList<QRectF> filled;
         for (const PaintRecorder::Fill &fill : drawn->fills()) {
-            if (fill.color == accent) {
+            if (fill.color == accent && view.sidebar()->geometry().contains(fill.rect.center().toPoint())) {
                 filled.append(fill.rect);
             }
         }

@@ -1,0 +1,512 @@
+// The General, Layout, Screens sections, the switching rules and the layout grid, offscreen: each
+// control shows the store's configuration and writes one change through it.
+
+#include "model/spaces/ProfileRuleEdits.h"
+#include "store/AppStore.h"
+#include "support/AnsweringFilePicker.h"
+#include "support/PaintRecorder.h"
+#include "support/TestStore.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/GeneralSection.h"
+#include "ui/settings/LayoutGrid.h"
+#include "ui/settings/LayoutSection.h"
+#include "ui/settings/OnboardingParts.h"
+#include "ui/settings/OnboardingView.h"
+#include "ui/settings/ScreensSection.h"
+#include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsSlider.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SwitchingRulesCard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DockLayout)
+
+namespace {
+
+// The texts the section draws, as one line of words.
+QString wordsOf(QWidget &widget)
+{
+    widget.resize(640, 1400);
+    widget.layout()->activate();
+    PaintRecorder recorder(widget.size());
+    QPainter painter(&recorder);
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recorder.texts().join(u' ').simplified();
+}
+
+DockProfile profile(const QString &name)
+{
+    return DockProfile { QUuid::createUuid(), name, {} };
+}
+
+void edit(AppStore &store, const std::function<void(DockConfiguration &)> &change)
+{
+    DockConfiguration configuration = store.config();
+    change(configuration);
+    store.setConfig(configuration);
+}
+
+// Shows the store's configuration, with the rows it replaced gone.
+void refresh(SettingsSection &section)
+{
+    section.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template<typename T>
+T *named(QWidget &parent, const QString &name)
+{
+    for (T *child : parent.findChildren<T *>()) {
+        if (child->accessibleName() == name || child->property("text").toString() == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class SettingsSectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // -- Switching rules ------------------------------------------------------------------
+
+    void addingSchedulesTargetsTheFirstProfile()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) {
+            configuration.profiles = { profile(u"Home"_s), profile(u"Work"_s) };
+            configuration.activeProfileID = configuration.profiles[1].id;
+        });
+        SettingsSection section(store, 16);
+        auto *card = new SwitchingRulesCard(section);
+        section.add(card);
+        QVERIFY(wordsOf(section).contains(u"The first matching rule wins"_s));
+
+        QSignalSpy writes(&store, &AppStore::configChanged);
+        card->addButton()->click();
+        card->addButton()->click();
+        QCOMPARE(writes.count(), 2);
+        const QList<ProfileRule> rules = store.config().desktopOptions().profileRules;
+        QCOMPARE(rules.size(), 2);
+        QVERIFY(rules[0].id != rules[1].id);
+        QCOMPARE(rules[0].profileID, store.config().profiles[0].id);
+        QCOMPARE(rules[1].profileID, store.config().profiles[0].id);
+        refresh(section);
+        const QString words = wordsOf(section);
+        QVERIFY(!words.contains(u"The first matching rule wins"_s));
+        QCOMPARE(words.count(u"Home"_s), 2);
+        QVERIFY(words.contains(u"Do Not Disturb"_s));
+    }
+
+    void rowsShowTheirRuleAndAct()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) {
+            configuration.profiles = { profile(u"Home"_s) };
+            ProfileRuleEdits::addSchedule(configuration);
+            ProfileRuleEdits::addSchedule(configuration);
+            DesktopOptions options = configuration.desktopOptions();
+            options.profileRules[0].trigger = ProfileRule::Trigger::focus;
+            options.profileRules[1].profileID = QUuid::createUuid();
+            configuration.setDesktopOptions(options);
+        });
+        const QList<ProfileRule> rules = store.config().desktopOptions().profileRules;
+        SettingsSection section(store, 16);
+        section.add(new SwitchingRulesCard(section));
+        const QString words = wordsOf(section);
+        QCOMPARE(words.count(u"can't run yet"_s), 1);
+        QVERIFY(words.contains(u"A deleted profile"_s));
+
+        QList<SettingsSwitch *> switches = section.findChildren<SettingsSwitch *>();
+        QCOMPARE(switches.size(), 2);
+        switches[1]->click();
+        QCOMPARE(store.config().desktopOptions().profileRules[0], rules[0]);
+        QVERIFY(!store.config().desktopOptions().profileRules[1].enabled);
+
+        QList<SymbolButton *> deletes = section.findChildren<SymbolButton *>();
+        QCOMPARE(deletes.size(), 2);
+        deletes[0]->click();
+        QCOMPARE(store.config().desktopOptions().profileRules.size(), 1);
+        QCOMPARE(store.config().desktopOptions().profileRules[0].id, rules[1].id);
+    }
+
+    // -- Layout grid ----------------------------------------------------------------------
+
+    void theGridWritesAndFollowsTheLayout()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsSection section(store, 16);
+        auto *grid = new LayoutGrid(section);
+        section.add(grid);
+        QCOMPARE(grid->cards().size(), 7);
+        QSignalSpy writes(&store, &AppStore::configChanged);
+        grid->cards()[6]->click();
+        QVERIFY(store.config().layout == DockLayout::floating);
+        // The configured one is written again, and stays the only one selected.
+        grid->cards()[6]->click();
+        QCOMPARE(writes.count(), 2);
+        edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::revealTop; });
+        section.refresh();
+        for (LayoutCard *card : grid->cards()) {
+            QCOMPARE(card->isSelected(), card->layout() == DockLayout::revealTop);
+        }
+        // Every card is as tall as the others, whatever its description.
+        for (LayoutCard *card : grid->cards()) {
+            QCOMPARE(card->sizeHint().height(), grid->cards()[0]->sizeHint().height());
+        }
+    }
+
+    // -- Layout section -------------------------------------------------------------------
+
+    void layoutShowsWhatTheLayoutUses_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<bool>("caption");
+        QTest::addColumn<bool>("edgeReveal");
+        QTest::newRow("swap") << DockLayout::swap << true << false;
+        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << false << true;
+        QTest::newRow("fixed") << DockLayout::fixed << false << false;
+        QTest::newRow("reveal on top") << DockLayout::revealTop << false << true;
+        QTest::newRow("replace") << DockLayout::replace << true << false;
+        QTest::newRow("replace and auto-hide") << DockLayout::replaceAutoHide << true << true;
+        QTest::newRow("floating") << DockLayout::floating << false << false;
+    }
+
+    void layoutShowsWhatTheLayoutUses()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(bool, caption);
+        QFETCH(bool, edgeReveal);
+        TestStore test;
+        AppStore &store = test.create();
+        LayoutSection section(store, true);
+        edit(store, [&](DockConfiguration &configuration) { configuration.layout = layout; });
+        section.refresh();
+        QCOMPARE(!section.autoHideCaption()->isHidden(), caption);
+        QCOMPARE(!section.edgeRevealCard()->isHidden(), edgeReveal);
+        QVERIFY(!section.windowManagerCaption());
+    }
+
+    void layoutDefaultsAndFirstWrite()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) {
+            configuration.desktop.reset();
+            configuration.layout = DockLayout::revealBottom;
+            configuration.edgeGap = 150;
+        });
+        LayoutSection section(store, false);
+        const QString words = wordsOf(section);
+        for (const QString &shown : { u"0.12 s"_s, u"0.65 s"_s, u"3 pt"_s, u"150 pt"_s }) {
+            QVERIFY2(words.contains(shown), qPrintable(shown));
+        }
+        QVERIFY(section.windowManagerCaption());
+        QVERIFY(words.contains(u"do nothing here"_s));
+        QCOMPARE(section.distanceSlider()->readout()->text(), u"150 pt"_s);
+
+        // One slider moved: a whole set of desktop options, the defaults but that one.
+        SettingsSlider *trigger = named<SettingsSlider>(section, u"Trigger area"_s);
+        if (!trigger) {
+            for (SettingsSlider *candidate : section.findChildren<SettingsSlider *>()) {
+                if (candidate->slider()->accessibleName() == u"Trigger area"_s) {
+                    trigger = candidate;
+                }
+            }
+        }
+        QVERIFY(trigger);
+        trigger->slider()->setValue(trigger->slider()->maximum());
+        QVERIFY(store.config().desktop);
+        DesktopOptions expected;
+        expected.triggerSize = 30;
+        QCOMPARE(*store.config().desktop, expected);
+        QCOMPARE(store.config().edgeGap, 150.0);
+    }
+
+    // -- General section ------------------------------------------------------------------
+
+    void theUnitPickerShowsTheUnitInUse_data()
+    {
+        QTest::addColumn<std::optional<QString>>("unit");
+        QTest::addColumn<bool>("fahrenheit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("older switch on") << std::optional<QString>() << true << u"Fahrenheit"_s;
+        QTest::newRow("older switch off") << std::optional<QString>() << false << u"Celsius"_s;
+        QTest::newRow("automatic chosen") << std::optional<QString>(u"auto"_s) << true << u"Automatic"_s;
+        QTest::newRow("celsius chosen") << std::optional<QString>(u"celsius"_s) << true << u"Celsius"_s;
+    }
+
+    void theUnitPickerShowsTheUnitInUse()
+    {
+        QFETCH(std::optional<QString>, unit);
+        QFETCH(bool, fahrenheit);
+        QFETCH(QString, shown);
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [&](DockConfiguration &configuration) {
+            configuration.temperatureUnit = unit;
+            configuration.fahrenheit = fahrenheit;
+        });
+        GeneralSection section(store);
+        QCOMPARE(section.unitPicker()->currentText(), shown);
+        section.unitPicker()->activated(0);
+        QCOMPARE(store.config().temperatureUnit, std::optional<QString>(u"auto"_s));
+    }
+
+    void theScreenshotFolder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none set") << QString() << u"Desktop"_s;
+        QTest::newRow("a folder") << u"/home/someone/Pictures/Shots"_s << u"Shots"_s;
+        QTest::newRow("a trailing slash") << u"/home/someone/Shots/"_s << u"Shots"_s;
+    }
+
+    void theScreenshotFolder()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(GeneralSection::folderName(stored), shown);
+    }
+
+    void choosingAFolderStoresItAndCancellingKeepsIt()
+    {
+        TestStore test;
+        AnsweringFilePicker picker;
+        test.environment.filePicker = &picker;
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        QPushButton *choose = named<QPushButton>(section, u"Choose…"_s);
+        QVERIFY(choose);
+        choose->click();
+        QCOMPARE(picker.requests.size(), 1);
+        QVERIFY(picker.requests[0].directories);
+        QCOMPARE(store.config().screenshotFolder, QString());
+        picker.answer = { u"/home/someone/Shots"_s };
+        choose->click();
+        QCOMPARE(store.config().screenshotFolder, u"/home/someone/Shots"_s);
+        section.refresh();
+        QCOMPARE(section.folderLabel()->text(), u"Shots"_s);
+    }
+
+    void statusIconWritesAFullSetOfDesktopOptions()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) { configuration.desktop.reset(); });
+        GeneralSection section(store);
+        const bool shown = section.statusIconSwitch()->isChecked();
+        section.statusIconSwitch()->click();
+        QVERIFY(store.config().desktop);
+        DesktopOptions expected;
+        expected.showMenuBarIcon = !shown;
+        QCOMPARE(*store.config().desktop, expected);
+    }
+
+    // Without a way to register, the store refuses: the switch shows the old state and the
+    // error says why.
+    void aRefusedLoginLeavesTheSwitchOff()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        section.loginSwitch()->click();
+        QVERIFY(!store.config().launchAtLogin);
+        QVERIFY(!section.loginSwitch()->isChecked());
+        QVERIFY(store.error());
+    }
+
+    void diagnosticsAreSavedWhereChosen()
+    {
+        TestStore test;
+        AnsweringFilePicker picker;
+        test.environment.filePicker = &picker;
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        const QString path = test.folder.filePath(u"Halvorn-Diagnostics.json"_s);
+        picker.answer = { path };
+        named<QPushButton>(section, u"Export Diagnostics…"_s)->click();
+        QCOMPARE(picker.requests.last().suggestedName, u"Halvorn-Diagnostics.json"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray json = file.readAll();
+        QVERIFY(json.contains("\"displays\""));
+        QVERIFY(json.contains("\"version\""));
+
+        // A folder that cannot be written to says so.
+        picker.answer = { test.folder.filePath(u"missing/folder/out.json"_s) };
+        named<QPushButton>(section, u"Export Diagnostics…"_s)->click();
+        QVERIFY(store.error());
+        QVERIFY(store.error()->startsWith(u"The diagnostics could not be saved"_s));
+    }
+
+    // -- Onboarding -----------------------------------------------------------------------
+
+    void onboardingStepsMoveByTheFooter()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        OnboardingView view(store);
+        QSignalSpy dockWanted(&view, &OnboardingView::dockWanted);
+        QSignalSpy finished(&view, &OnboardingView::finish);
+        QVERIFY(view.backButton()->isHidden());
+        view.primaryButton()->click();
+        QCOMPARE(view.step(), 1);
+        QCOMPARE(dockWanted.count(), 1);
+        view.backButton()->click();
+        QCOMPARE(view.step(), 0);
+        view.primaryButton()->click();
+        QCOMPARE(dockWanted.count(), 2);
+        view.primaryButton()->click();
+        QCOMPARE(view.step(), 2);
+        QCOMPARE(dockWanted.count(), 2);
+        QCOMPARE(view.primaryButton()->text(), u"Start Using It"_s);
+
+        // A refused login item still lets onboarding finish.
+        SettingsSwitch *login = named<SettingsSwitch>(view, u"Open at login"_s);
+        QVERIFY(login);
+        login->click();
+        QVERIFY(!login->isChecked());
+        QVERIFY(store.error());
+        QVERIFY(!store.config().onboardingComplete);
+        view.primaryButton()->click();
+        QVERIFY(store.config().onboardingComplete);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(view.step(), 2);
+    }
+
+    void onboardingLayoutsFollowTheConfiguration_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("swap") << DockLayout::swap << true;
+        QTest::newRow("reveal at the bottom") << DockLayout::revealBottom << false;
+        QTest::newRow("fixed") << DockLayout::fixed << false;
+        QTest::newRow("reveal on top") << DockLayout::revealTop << false;
+        QTest::newRow("replace") << DockLayout::replace << true;
+        QTest::newRow("replace and auto-hide") << DockLayout::replaceAutoHide << true;
+        QTest::newRow("floating") << DockLayout::floating << false;
+    }
+
+    void onboardingLayoutsFollowTheConfiguration()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(bool, warning);
+        TestStore test;
+        AppStore &store = test.create();
+        OnboardingView view(store, 1);
+        const qsizetype index = allDockLayouts().indexOf(layout);
+        view.layoutButtons()[index]->click();
+        QVERIFY(store.config().layout == layout);
+        QCOMPARE(!view.warning()->parentWidget()->isHidden(), warning);
+        // Changed elsewhere: the highlight and caption follow.
+        edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::fixed; });
+        for (LayoutButton *button : view.layoutButtons()) {
+            QCOMPARE(button->isSelected(), button->layout() == DockLayout::fixed);
+        }
+        QVERIFY(view.warning()->parentWidget()->isHidden());
+        QVERIFY(wordsOf(view).contains(u"Always visible, pinned to the top or bottom edge you choose."_s));
+    }
+
+    // -- Screens section ------------------------------------------------------------------
+
+    void screensListsAndDescribesTheDisplays()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        const QList<ScreensSection::Connected> displays {
+            { u"A"_s, u"Left Monitor"_s, QRect(0, 0, 800, 900), 1.0 },
+            { u"B"_s, u"Right Monitor"_s, QRect(800, 0, 1280, 720), 1.5 },
+        };
+        edit(store, [](DockConfiguration &configuration) { configuration.display = u"gone"_s; });
+        ScreensSection section(store, displays);
+        QComboBox *picker = section.displayPicker();
+        QCOMPARE(picker->count(), 5);
+        QCOMPARE(picker->itemData(3).toString(), u"A"_s);
+        QCOMPARE(picker->itemText(4), u"Right Monitor"_s);
+        // A display that is not connected: no entry is chosen, and nothing is written.
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(store.config().display, u"gone"_s);
+        const QString words = wordsOf(section);
+        QVERIFY(words.contains(u"800 × 900 points · 1× scale"_s));
+        QVERIFY(words.contains(u"1280 × 720 points · 1× scale"_s));
+        QCOMPARE(words.count(u"Main"_s), 1);
+        picker->activated(4);
+        QCOMPARE(store.config().display, u"B"_s);
+    }
+
+    void rememberedDisplaysAreNamedAttachedAndPinned()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        const QUuid deleted = QUuid::createUuid();
+        edit(store, [&](DockConfiguration &configuration) {
+            DesktopOptions options = configuration.desktopOptions();
+            options.displayNames = { { u"A"_s, u"Left"_s }, { u"B"_s, u"Right"_s } };
+            options.displayProfiles = { { u"B"_s, deleted.toString(QUuid::WithoutBraces) } };
+            configuration.setDesktopOptions(options);
+            configuration.profiles = { profile(u"Home"_s) };
+        });
+        ScreensSection section(store, {});
+        SettingsCard *card = section.rememberedCard();
+        QCOMPARE(card->findChildren<QLineEdit *>().size(), 2);
+        QVERIFY(card->findChildren<SettingsSwitch *>().isEmpty());
+        QVERIFY(card->findChildren<QComboBox *>().isEmpty());
+
+        // "Attached" shows once the choice is the attached displays; B then A is that order.
+        edit(store, [](DockConfiguration &configuration) { configuration.display = u"attached"_s; });
+        refresh(section);
+        QList<SettingsSwitch *> attached = card->findChildren<SettingsSwitch *>();
+        QCOMPARE(attached.size(), 2);
+        attached[1]->click();
+        attached[0]->click();
+        QCOMPARE(store.config().desktopOptions().attachedDisplays, (QStringList { u"B"_s, u"A"_s }));
+
+        // A typed name is stored as typed, an emptied one keeps its entry.
+        QLineEdit *name = card->findChildren<QLineEdit *>()[0];
+        name->clear();
+        QTest::keyClicks(name, u"<b>Desk</b>"_s);
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), u"<b>Desk</b>"_s);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QVERIFY(store.config().desktopOptions().displayNames.contains(u"A"_s));
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), QString());
+
+        // With two profiles each display picks one; a pin to a deleted profile shows none.
+        edit(store,
+             [](DockConfiguration &configuration) { configuration.profiles.append(profile(u"Work"_s)); });
+        refresh(section);
+        QList<QComboBox *> pins = card->findChildren<QComboBox *>();
+        QCOMPARE(pins.size(), 2);
+        QCOMPARE(pins[0]->currentIndex(), 0);
+        QCOMPARE(pins[1]->currentIndex(), -1);
+        pins[0]->activated(2);
+        QCOMPARE(QUuid(store.config().desktopOptions().displayProfiles.value(u"A"_s)),
+                 store.config().profiles[1].id);
+        pins[1]->activated(0);
+        QVERIFY(!store.config().desktopOptions().displayProfiles.contains(u"B"_s));
+        // The attached order is kept while the toggles are hidden.
+        edit(store, [](DockConfiguration &configuration) { configuration.display = u"all"_s; });
+        refresh(section);
+        QCOMPARE(store.config().desktopOptions().attachedDisplays, (QStringList { u"B"_s, u"A"_s }));
+    }
+};
+
+QTEST_MAIN(SettingsSectionsTest)
+#include "SettingsSectionsTest.moc"
