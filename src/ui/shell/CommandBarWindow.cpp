@@ -4,6 +4,7 @@
 #include "model/shell/KeyTable.h"
 #include "model/shell/ShellPlacement.h"
 #include "platform/Clock.h"
+#include "platform/WindowManagerSupport.h"
 #include "platform/clipboard/SystemPasteboard.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "store/AppStore.h"
@@ -70,10 +71,10 @@ void CommandBarWindow::create()
         m_ownPasteboard = std::make_unique<SystemPasteboard>();
         pasteboard = m_ownPasteboard.get();
     }
-    Clock *clock = m_store.environment().clock;
+    Clock &clock = m_store.environment().clock ? *m_store.environment().clock : Clock::system();
     m_operations = std::make_unique<StoreCommandBarOperations>(m_store);
-    m_model = std::make_unique<CommandBarModel>(*m_operations, m_opener, *pasteboard,
-                                                clock ? *clock : Clock::system(), QDir::homePath());
+    m_model
+        = std::make_unique<CommandBarModel>(*m_operations, m_opener, *pasteboard, clock, QDir::homePath());
     // A tool window above the others that takes the focus, not a pop-up that grabs the pointer:
     // a click elsewhere leaves the bar open.
     auto *window = new QWidget(
@@ -81,7 +82,7 @@ void CommandBarWindow::create()
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
     RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
-    m_view = new CommandBarView(*m_model, window);
+    m_view = new CommandBarView(*m_model, clock, window);
     m_view->setReduceMotion(m_reduceMotion);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +123,12 @@ void CommandBarWindow::show()
     m_window->resize(size);
     if (screen) {
         m_window->move(ShellPlacement::commandBar(screen->availableGeometry(), size).toPoint());
+    }
+    if (!m_window->isVisible()) {
+        // The bar comes up on the workspace the user is on and never shows in a task bar. The
+        // window manager is told before the window maps, and forgets it when it hides.
+        m_window->winId();
+        WindowManagerSupport::showOnEveryWorkspace(m_window->windowHandle());
     }
     m_window->show();
     m_window->raise();

@@ -74,6 +74,19 @@ QRect shellPlaceOf(const QWidget &window)
                  number(u"Height"_s));
 }
 
+// One property of a window as xprop prints it.
+QString windowProperty(const QWidget &window, const QString &name)
+{
+    return runProgram(u"xprop"_s, { u"-id"_s, QString::number(window.winId()), name });
+}
+
+// The window is mapped and not hidden away on another workspace.
+bool isViewable(const QWidget &window)
+{
+    return runProgram(u"xwininfo"_s, { u"-id"_s, QString::number(window.winId()) })
+        .contains(u"Map State: IsViewable"_s);
+}
+
 // Counts the grabs the program asks for, passing them on to the real ones.
 class CountingHotKeys : public HotKeys
 {
@@ -535,6 +548,49 @@ private Q_SLOTS:
         QVERIFY(static_cast<QLineEdit *>(bar.window()->focusWidget())->text().isEmpty());
         bar.hide();
         QTRY_COMPARE(focusedWindow(), editor.id);
+    }
+
+    // The bar comes up on whichever workspace the user is on and never in a task bar or pager.
+    void theCommandBarShowsOnEveryWorkspace()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        RecordingOpener opener;
+        CommandBarWindow bar(store, opener);
+        const auto expectEverywhere = [&] {
+            QTRY_VERIFY(isViewable(*bar.window()));
+            QTRY_COMPARE(windowProperty(*bar.window(), u"_NET_WM_DESKTOP"_s),
+                         u"_NET_WM_DESKTOP(CARDINAL) = 4294967295"_s);
+            const QString state = windowProperty(*bar.window(), u"_NET_WM_STATE"_s);
+            QVERIFY2(state.contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s)
+                         && state.contains(u"_NET_WM_STATE_SKIP_PAGER"_s)
+                         && state.contains(u"_NET_WM_STATE_ABOVE"_s),
+                     qPrintable(state));
+        };
+        const auto switchTo = [](int workspace) {
+            runProgram(u"wmctrl"_s, { u"-s"_s, QString::number(workspace) });
+            QTRY_VERIFY(runProgram(u"xprop"_s, { u"-root"_s, u"_NET_CURRENT_DESKTOP"_s })
+                            .endsWith(u"= "_s + QString::number(workspace)));
+        };
+        QVERIFY2(runProgram(u"wmctrl"_s, { u"-d"_s }).count(u'\n') >= 1,
+                 "the window manager has one workspace");
+
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.window()));
+        expectEverywhere();
+        // Switching workspaces while it is open keeps it in view.
+        switchTo(1);
+        QTest::qWait(200);
+        QVERIFY(isViewable(*bar.window()));
+        // Hidden and called up again on the other workspace, it is still on every one.
+        bar.hide();
+        QTRY_VERIFY(!isViewable(*bar.window()));
+        bar.show();
+        expectEverywhere();
+        switchTo(0);
+        QTest::qWait(200);
+        QVERIFY(isViewable(*bar.window()));
+        bar.hide();
     }
 
     // The bar as a new user meets it: called up by its hot key over another program's window,
