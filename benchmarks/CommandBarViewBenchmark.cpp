@@ -57,7 +57,7 @@ struct Bar
     Bar()
         : operations(folder.path())
         , model(operations, opener, pasteboard, clock, folder.path())
-        , view(model)
+        , view(model, clock)
     {
         for (int i = 0; i < appCount; ++i) {
             operations.installed.append(

@@ -1,6 +1,8 @@
 #include "ui/commandbar/CommandBarList.h"
 
+#include "platform/Clock.h"
 #include "ui/commandbar/CommandBarRow.h"
+#include "ui/commandbar/StretchedImage.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QMouseEvent>
@@ -8,21 +10,20 @@
 #include <QScrollBar>
 #include <cmath>
 
-CommandBarList::CommandBarList(QWidget *parent)
+CommandBarList::CommandBarList(Clock &clock, QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_clock(clock)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll bar keeps the range and takes the wheel; the indicator is drawn with the rows.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     // The bar's surface shows through.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Results"));
     verticalScrollBar()->setSingleStep(int(CommandBarRow::height + rowSpacing));
-    m_frames.setTimerType(Qt::PreciseTimer);
-    m_frames.setInterval(16);
-    connect(&m_frames, &QTimer::timeout, this, &CommandBarList::frame);
 }
 
 CommandBarList::~CommandBarList() = default;
@@ -73,7 +74,7 @@ int CommandBarList::rowAt(const QPoint &point) const
 
 int CommandBarList::targetOffset() const
 {
-    return m_frames.isActive() ? int(std::lround(m_spring.target)) : verticalScrollBar()->value();
+    return m_scrolling ? int(std::lround(m_spring.target)) : verticalScrollBar()->value();
 }
 
 void CommandBarList::updateRange()
@@ -90,26 +91,38 @@ void CommandBarList::scrollToRow(int row)
     const double bottom = rowRect(row, viewport()->width()).bottom();
     const double target = std::clamp(bottom - viewport()->height(), 0.0, double(bar->maximum()));
     if (m_reduceMotion || !isVisible()) {
-        m_frames.stop();
+        m_scrolling = false;
+        m_frame.reset();
         bar->setValue(int(std::lround(target)));
         return;
     }
-    if (!m_frames.isActive()) {
+    if (!m_scrolling) {
         // From wherever the list stands now, the pointer's scrolling included.
         m_spring = RevealSpring { double(bar->value()), 0, target };
-        m_frameClock.start();
-        m_frames.start();
+        m_lastFrame = m_clock.monotonic();
+        m_scrolling = true;
+        scheduleFrame();
     }
     m_spring.target = target;
 }
 
+void CommandBarList::scheduleFrame()
+{
+    if (!m_frame || !m_frame->again(frameInterval)) {
+        m_frame = m_clock.schedule(frameInterval, [this] { frame(); });
+    }
+}
+
 void CommandBarList::frame()
 {
-    const double dt = double(m_frameClock.restart()) / 1000;
+    const std::chrono::steady_clock::time_point now = m_clock.monotonic();
+    const double dt = std::chrono::duration<double>(now - m_lastFrame).count();
+    m_lastFrame = now;
     const bool moving = m_spring.step(dt, scrollMotion.response, scrollMotion.damping);
     verticalScrollBar()->setValue(int(std::lround(m_spring.value)));
-    if (!moving) {
-        m_frames.stop();
+    m_scrolling = moving;
+    if (moving) {
+        scheduleFrame();
     }
 }
 
@@ -131,6 +144,39 @@ void CommandBarList::paintEvent(QPaintEvent *)
         }
         CommandBarRow::paint(painter, rect, m_rows.at(row), row == m_selection, scheme);
     }
+    paintIndicator(painter, scheme);
+}
+
+void CommandBarList::paintIndicator(QPainter &painter, ColorScheme scheme)
+{
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        return;
+    }
+    const double ratio = painter.device()->devicePixelRatioF();
+    const double end = std::ceil(indicatorWidth / 2);
+    if (m_indicator.isNull() || m_indicator.devicePixelRatio() != ratio || m_indicatorScheme != scheme) {
+        const QSizeF pattern(indicatorWidth, 2 * end + 1);
+        m_indicator = QImage((pattern * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_indicator.setDevicePixelRatio(ratio);
+        m_indicator.fill(Qt::transparent);
+        m_indicatorScheme = scheme;
+        QPainter capsule(&m_indicator);
+        capsule.setRenderHint(QPainter::Antialiasing);
+        capsule.setPen(Qt::NoPen);
+        QColor ink = ThemeColor::muted().resolve(scheme);
+        ink.setAlphaF(ink.alphaF() * 0.6f);
+        capsule.setBrush(ink);
+        capsule.drawRoundedRect(QRectF(QPointF(), pattern), indicatorWidth / 2, indicatorWidth / 2);
+    }
+    // As long as the share of the content in view, placed as far down as the view has scrolled.
+    const double track = viewport()->height() - 2 * indicatorInset;
+    const double content = contentHeight(m_rows.size());
+    const double length = std::max(2 * end + 1, track * viewport()->height() / content);
+    const double top = indicatorInset + (track - length) * bar->value() / bar->maximum();
+    StretchedImage::draw(
+        painter, QRectF(viewport()->width() - indicatorInset - indicatorWidth, top, indicatorWidth, length),
+        m_indicator, end);
 }
 
 void CommandBarList::mouseReleaseEvent(QMouseEvent *event)

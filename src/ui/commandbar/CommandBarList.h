@@ -2,16 +2,23 @@
 
 #include "model/commandbar/CommandItem.h"
 #include "model/dock/RevealSpring.h"
+#include "platform/ColorSchemePreference.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
+#include <QImage>
 #include <QList>
-#include <QTimer>
+#include <chrono>
+#include <memory>
+
+class Clock;
+class ScheduledWork;
 
 // The command bar's results: rows of 44 points, 2 apart, inside 6 points of padding, up to
 // maximumHeight and scrolled beyond. Only the rows in view are drawn. When the highlight moves,
 // the list scrolls until the highlighted row's bottom edge meets its own, as far as the rows
-// allow; smoothly unless the desktop asks for reduced motion.
+// allow; smoothly unless the desktop asks for reduced motion. While there is more than fits, a
+// thin indicator at the right edge shows where the view is. The motion's frames come from the
+// given clock, and only while it moves.
 class CommandBarList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -22,8 +29,12 @@ public:
     static constexpr int maximumHeight = 360;
     // Scrolling to the highlighted row: quick, without overshoot.
     static constexpr SpringConstants scrollMotion { 0.25, 1.0 };
+    static constexpr std::chrono::milliseconds frameInterval { 16 };
+    // The scroll indicator: a capsule this wide, this far from the right edge and the ends.
+    static constexpr double indicatorWidth = 3;
+    static constexpr double indicatorInset = 2;
 
-    explicit CommandBarList(QWidget *parent = nullptr);
+    explicit CommandBarList(Clock &clock, QWidget *parent = nullptr);
     ~CommandBarList() override;
 
     // The height of that many rows with their spacing and padding.
@@ -40,6 +51,8 @@ public:
     int rowAt(const QPoint &point) const;
     // Where the spring is headed, or the offset at rest.
     int targetOffset() const;
+    // The list is gliding towards the highlighted row.
+    bool isScrolling() const { return m_scrolling; }
 
 Q_SIGNALS:
     // A row was clicked.
@@ -55,12 +68,21 @@ private:
     void updateRange();
     void scrollToRow(int row);
     void frame();
+    void scheduleFrame();
+    void paintIndicator(QPainter &painter, ColorScheme scheme);
 
+    Clock &m_clock;
     QList<CommandItem> m_rows;
     int m_selection = 0;
     bool m_reduceMotion = false;
-    // The scrolling motion, in pixels of offset; the timer runs only while it moves.
+    // The scrolling motion, in pixels of offset; the next frame waits only while it moves.
     RevealSpring m_spring;
-    QTimer m_frames;
-    QElapsedTimer m_frameClock;
+    bool m_scrolling = false;
+    // Kept once run, to be run again for the next motion.
+    std::unique_ptr<ScheduledWork> m_frame;
+    std::chrono::steady_clock::time_point m_lastFrame;
+    // The indicator's capsule, stretched to its length; made again only for another density or
+    // appearance.
+    QImage m_indicator;
+    ColorScheme m_indicatorScheme = ColorScheme::light;
 };

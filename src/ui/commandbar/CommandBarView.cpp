@@ -1,7 +1,9 @@
 #include "ui/commandbar/CommandBarView.h"
 
+#include "platform/Clock.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandBarList.h"
+#include "ui/commandbar/StretchedImage.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -22,22 +24,26 @@ constexpr double rowSpacing = 12;
 const double glyphSide = SymbolCatalog::side(20);
 constexpr double spinnerSide = 16;
 constexpr int spinnerSpokes = 8;
-constexpr int spinnerInterval = 1000 / 12;
 
 } // namespace
 
-CommandBarView::CommandBarView(CommandBarModel &model, QWidget *parent)
+CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_clock(clock)
     , m_field(new QLineEdit(this))
-    , m_list(new CommandBarList(this))
+    , m_list(new CommandBarList(clock, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_field->setFrame(false);
     m_field->setFont(Theme::textFont(TextSize::largeTitle, TextWeight::regular, TextFace::standard));
     m_field->setPlaceholderText(QStringLiteral("Search apps, files, widgets, clipboard…"));
     m_field->setAccessibleName(QStringLiteral("Search"));
-    m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Only the background is the field's own: its text and placeholder follow the bar's palette
+    // through every change of appearance, which a style sheet would freeze at the first.
+    QPalette transparent = m_field->palette();
+    transparent.setBrush(QPalette::Base, Qt::transparent);
+    m_field->setPalette(transparent);
     setFocusProxy(m_field);
     m_list->hide();
 
@@ -48,13 +54,10 @@ CommandBarView::CommandBarView(CommandBarModel &model, QWidget *parent)
         activateSelected();
     });
     connect(&m_model, &CommandBarModel::changed, this, &CommandBarView::modelChanged);
-    m_spinner.setInterval(spinnerInterval);
-    connect(&m_spinner, &QTimer::timeout, this, [this] {
-        m_spinnerStep = (m_spinnerStep + 1) % spinnerSpokes;
-        update(spinnerRect().toAlignedRect());
-    });
     modelChanged();
 }
+
+CommandBarView::~CommandBarView() = default;
 
 QSize CommandBarView::sizeHint() const
 {
@@ -79,12 +82,12 @@ void CommandBarView::modelChanged()
         m_field->setText(m_model.query());
     }
     const bool searching = m_model.isSearchingFiles();
-    if (searching != m_spinner.isActive()) {
+    if (searching != (m_spinner != nullptr)) {
+        m_spinnerStep = 0;
         if (searching) {
-            m_spinnerStep = 0;
-            m_spinner.start();
+            m_spinner = m_clock.schedule(spinnerInterval, [this] { turnSpinner(); });
         } else {
-            m_spinner.stop();
+            m_spinner.reset();
         }
     }
     const double fieldLeft = rowPadding + glyphSide + rowSpacing;
@@ -107,6 +110,15 @@ void CommandBarView::modelChanged()
     update();
 }
 
+void CommandBarView::turnSpinner()
+{
+    m_spinnerStep = (m_spinnerStep + 1) % spinnerSpokes;
+    update(spinnerRect().toAlignedRect());
+    if (!m_spinner->again(spinnerInterval)) {
+        m_spinner = m_clock.schedule(spinnerInterval, [this] { turnSpinner(); });
+    }
+}
+
 void CommandBarView::activateSelected()
 {
     const std::optional<CommandItem> item = m_model.selected();
@@ -123,12 +135,7 @@ void CommandBarView::paintEvent(QPaintEvent *)
     const bool dark = scheme == ColorScheme::dark;
     const QColor muted = ThemeColor::muted().resolve(scheme);
 
-    QPainterPath surface;
-    surface.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    QColor material = ThemeColor::canvas().resolve(scheme);
-    material.setAlphaF(0.97f);
-    painter.fillPath(surface, material);
-    painter.strokePath(surface, QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 30), 1));
+    paintSurface(painter, scheme);
 
     SymbolCatalog::shared().draw(painter,
                                  QRectF(rowPadding, (fieldHeight - glyphSide) / 2, glyphSide, glyphSide),
@@ -140,6 +147,30 @@ void CommandBarView::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(0, fieldHeight, width(), dividerHeight),
                          dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 24));
     }
+}
+
+void CommandBarView::paintSurface(QPainter &painter, ColorScheme scheme)
+{
+    const double ratio = painter.device()->devicePixelRatioF();
+    const int cap = int(std::ceil(cornerRadius));
+    const QSize pattern(barWidth, 2 * cap + 1);
+    if (m_surface.isNull() || m_surface.devicePixelRatio() != ratio || m_surfaceScheme != scheme) {
+        m_surface = QImage((QSizeF(pattern) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
+        m_surface.fill(Qt::transparent);
+        m_surfaceScheme = scheme;
+        QPainter shape(&m_surface);
+        shape.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(QPointF(), QSizeF(pattern)).adjusted(0.5, 0.5, -0.5, -0.5),
+                               cornerRadius, cornerRadius);
+        QColor material = ThemeColor::canvas().resolve(scheme);
+        material.setAlphaF(0.97f);
+        shape.fillPath(outline, material);
+        const bool dark = scheme == ColorScheme::dark;
+        shape.strokePath(outline, QPen(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 30), 1));
+    }
+    StretchedImage::draw(painter, rect(), m_surface, cap);
 }
 
 void CommandBarView::paintSpinner(QPainter &painter, const QColor &color) const

@@ -1,16 +1,22 @@
 #pragma once
 
-#include <QTimer>
-#include <QWidget>
+#include "platform/ColorSchemePreference.h"
 
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+
+class Clock;
 class CommandBarList;
 class CommandBarModel;
 class QLineEdit;
+class ScheduledWork;
 
 // The command bar: one large search field over the ranked results, on a rounded surface 640
 // points wide. The field edits the model's query; Return or a click on a row carries out the
 // highlighted result and asks the bar to close. A small spinner turns at the field's end while
-// files are searched.
+// files are searched. Its motions take their time from the given clock.
 class CommandBarView : public QWidget
 {
     Q_OBJECT
@@ -20,8 +26,11 @@ public:
     static constexpr int fieldHeight = 58;
     static constexpr double cornerRadius = 24;
     static constexpr int dividerHeight = 1;
+    // The spinner moves on by a spoke at 12 steps a second.
+    static constexpr std::chrono::milliseconds spinnerInterval { 1000 / 12 };
 
-    explicit CommandBarView(CommandBarModel &model, QWidget *parent = nullptr);
+    CommandBarView(CommandBarModel &model, Clock &clock, QWidget *parent = nullptr);
+    ~CommandBarView() override;
 
     QLineEdit &field() const { return *m_field; }
     CommandBarList &list() const { return *m_list; }
@@ -43,11 +52,18 @@ private:
     void modelChanged();
     void activateSelected();
     void paintSpinner(QPainter &painter, const QColor &color) const;
+    void turnSpinner();
+    void paintSurface(QPainter &painter, ColorScheme scheme);
 
     CommandBarModel &m_model;
+    Clock &m_clock;
     QLineEdit *m_field;
     CommandBarList *m_list;
     // Turns the spinner while files are searched, and only then.
-    QTimer m_spinner;
+    std::unique_ptr<ScheduledWork> m_spinner;
     int m_spinnerStep = 0;
+    // The rounded surface as tall as its two corners and one row between, stretched to the bar's
+    // height; made again only for another density or appearance.
+    QImage m_surface;
+    ColorScheme m_surfaceScheme = ColorScheme::light;
 };
