@@ -10,12 +10,14 @@
 #include "ui/commandbar/StoreCommandBarOperations.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -81,6 +83,22 @@ private Q_SLOTS:
         QCOMPARE(list.verticalScrollBar()->value(), target);
         QVERIFY(!list.isScrolling());
         QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    // The list draws its own scroll indicator, yet the wheel still scrolls it.
+    void theWheelScrollsTheList()
+    {
+        ManualClock clock;
+        CommandBarList list(clock);
+        list.resize(CommandBarView::barWidth, CommandBarList::maximumHeight);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setRows(rows(12), 0);
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &wheel);
+        QVERIFY(list.verticalScrollBar()->value() > 0);
     }
 
     // The spinner turns on the clock while files are searched and stops with the search.
