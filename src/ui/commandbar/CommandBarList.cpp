@@ -164,9 +164,7 @@ void CommandBarList::paintIndicator(QPainter &painter, ColorScheme scheme)
         QPainter capsule(&m_indicator);
         capsule.setRenderHint(QPainter::Antialiasing);
         capsule.setPen(Qt::NoPen);
-        QColor ink = ThemeColor::muted().resolve(scheme);
-        ink.setAlphaF(ink.alphaF() * 0.6f);
-        capsule.setBrush(ink);
+        capsule.setBrush(ThemeColor::muted().resolve(scheme));
         capsule.drawRoundedRect(QRectF(QPointF(), pattern), indicatorWidth / 2, indicatorWidth / 2);
     }
     // As long as the share of the content in view, placed as far down as the view has scrolled.
