@@ -33,12 +33,19 @@ void CommandFileSearch::start(const QString &text)
         }
         return items(std::move(matches));
     }).then(this, [this, generation](const QList<CommandItem> &found) {
-        // A walk that was stopped or superseded on its way back says nothing.
-        if (generation != m_generation || !m_cancelled) {
-            return;
-        }
-        m_cancelled.reset();
-        Q_EMIT finished(found);
+        // A walk that ended before this continuation was attached runs it at once, inside
+        // start(): the answer still waits for the event loop, as every other answer does.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, found] {
+                // A walk that was stopped or superseded on its way back says nothing.
+                if (generation != m_generation || !m_cancelled) {
+                    return;
+                }
+                m_cancelled.reset();
+                Q_EMIT finished(found);
+            },
+            Qt::QueuedConnection);
     });
 }
 
