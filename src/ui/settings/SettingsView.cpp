@@ -7,6 +7,10 @@
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AboutSection.h"
+#include "ui/settings/AppearanceSection.h"
+#include "ui/settings/DockSection.h"
+#include "ui/settings/PrivacySection.h"
+#include "ui/settings/ProfilesSection.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
@@ -28,10 +32,25 @@ namespace {
 
 // The selected section's content; sections whose controls are still to come show their title
 // and description alone.
-SettingsSection *makeSection(AppStore &store, const QString &title)
+SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView &view)
 {
+    if (title == u"Dock"_s) {
+        auto *dock = new DockSection(store);
+        QObject::connect(dock, &DockSection::addWidgetsRequested, &view, &SettingsView::addWidgetsRequested);
+        QObject::connect(dock, &DockSection::editRequested, &view, &SettingsView::editWidgetRequested);
+        return dock;
+    }
+    if (title == u"Profiles"_s) {
+        return new ProfilesSection(store);
+    }
+    if (title == u"Appearance"_s) {
+        return new AppearanceSection(store);
+    }
     if (title == u"Shortcuts"_s) {
         return new ShortcutsSection(store);
+    }
+    if (title == u"Privacy"_s) {
+        return new PrivacySection(store);
     }
     if (title == u"Screens"_s) {
         return new ScreensSection(store);
@@ -143,7 +162,7 @@ void SettingsView::showDetails()
         m_details->hide();
         m_details->deleteLater();
     }
-    m_details = makeSection(m_store, m_selection);
+    m_details = makeSection(m_store, m_selection, *this);
     // Before the closing stretch.
     stack->insertWidget(stack->count() - 1, m_details);
     m_pane->verticalScrollBar()->setValue(0);

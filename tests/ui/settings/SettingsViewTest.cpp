@@ -14,11 +14,11 @@
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSidebar.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -293,9 +293,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&view);
         QVERIFY(QTest::qWaitForWindowActive(&view));
         SettingsSection *section = view.details();
-        QCheckBox *commandBar = nullptr;
-        for (QCheckBox *box : section->findChildren<QCheckBox *>()) {
-            if (box->accessibleName() == u"Command bar"_s) {
+        SettingsSwitch *commandBar = nullptr;
+        for (SettingsSwitch *box : section->findChildren<SettingsSwitch *>()) {
+            if (box->accessibleName() == u"Command Bar"_s) {
                 commandBar = box;
             }
         }
