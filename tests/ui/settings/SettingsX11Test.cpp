@@ -4,13 +4,20 @@
 #include "store/AppStore.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
+#include "ui/settings/DockSection.h"
+#include "ui/settings/ProfilesSection.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/ShortcutsSection.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/shell/ShortcutRecorder.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +30,11 @@ void clickOn(const QWidget &widget)
     const QPoint at = widget.mapToGlobal(widget.rect().center());
     XTools::run(u"xdotool"_s,
                 { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
+}
+
+void press(const QString &keys)
+{
+    XTools::run(u"xdotool"_s, { u"key"_s, keys });
 }
 
 } // namespace
@@ -65,6 +77,61 @@ private Q_SLOTS:
         QTRY_COMPARE(view->width(), 1400);
         QCOMPARE(view->sidebar()->width(), 220);
         QVERIFY(view->details()->width() > 1400 - 221 - 2 * 24 - 24);
+    }
+
+    // Keys typed and clicks made through the X server reach the sections' controls.
+    void theSectionsTakeTypingRecordingAndClicks()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration;
+        configuration.profiles
+            = { DockProfile { QUuid::createUuid(),
+                              u"Work"_s,
+                              { DockWidget { QUuid::createUuid(), u"timer"_s, u"Tea"_s, {} } } },
+                DockProfile { QUuid::createUuid(), u"Spare"_s, {} } };
+        configuration.activeProfileID = configuration.profiles.first().id;
+        store.setConfig(configuration);
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        windows.showSettings(u"Profiles"_s);
+        QWidget *window = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->isActiveWindow());
+        auto *view = window->findChild<SettingsView *>();
+
+        // Each keystroke renames, and the field keeps the keyboard.
+        auto *profiles = qobject_cast<ProfilesSection *>(view->details());
+        QVERIFY(profiles);
+        QLineEdit *name = profiles->rows().at(1).name;
+        clickOn(*name);
+        QTRY_VERIFY(name->hasFocus());
+        press(u"ctrl+a"_s);
+        QSignalSpy writes(&store, &AppStore::configChanged);
+        XTools::run(u"xdotool"_s, { u"type"_s, u"Home"_s });
+        QTRY_COMPARE(store.config().profiles.at(1).name, u"Home"_s);
+        QCOMPARE(writes.count(), 4);
+        QVERIFY(name->hasFocus());
+
+        // Alt+Super+P on the profile prefix keeps Alt and Super.
+        clickOn(*view->sidebar()->row(u"Shortcuts"_s));
+        QTRY_COMPARE(view->section(), u"Shortcuts"_s);
+        auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
+        QVERIFY(shortcuts);
+        ShortcutRecorder *prefix = shortcuts->recorder(ShortcutsSection::profiles);
+        clickOn(*prefix);
+        QTRY_VERIFY(prefix->isRecording());
+        press(u"alt+super+p"_s);
+        QTRY_COMPARE(store.config().desktopOptions().profileModifiers, 2304u);
+
+        clickOn(*view->sidebar()->row(u"Dock"_s));
+        QTRY_COMPARE(view->section(), u"Dock"_s);
+        auto *dock = qobject_cast<DockSection *>(view->details());
+        QVERIFY(dock);
+        view->findChild<QScrollArea *>()->ensureWidgetVisible(dock->rows().first().edit);
+        clickOn(*dock->rows().first().edit);
+        QTRY_VERIFY(windows.editorWindow() && windows.editorWindow()->isVisible());
+        windows.editorWindow()->close();
     }
 };
 
