@@ -166,6 +166,39 @@ std::optional<SystemSettings::Page> pageOf(Permission permission)
     return std::nullopt;
 }
 
+// The bus's own names, kept out of the coroutine's body, where GCC 12 mishandles string literals.
+QString busService()
+{
+    return u"org.freedesktop.DBus"_s;
+}
+
+QString busPath()
+{
+    return u"/org/freedesktop/DBus"_s;
+}
+
+QString hasOwner()
+{
+    return u"NameHasOwner"_s;
+}
+
+QVariantList calendarName()
+{
+    return { DesktopPermissionProbes::calendarService() };
+}
+
+QString listActivatable()
+{
+    return u"ListActivatableNames"_s;
+}
+
+// The X server and the sound server answer in their own time, away from the main thread.
+QCoro::Task<std::optional<bool>> offThread(bool (*probe)())
+{
+    const bool answer = co_await QtConcurrent::run(probe);
+    co_return answer;
+}
+
 } // namespace
 
 DesktopPermissionProbes::DesktopPermissionProbes(QDBusConnection bus)
@@ -182,16 +215,16 @@ QCoro::Task<std::optional<bool>> DesktopPermissionProbes::granted(Permission per
 {
     switch (permission) {
     case Permission::accessibility:
-        co_return co_await QtConcurrent::run(windowControl);
+        return offThread(windowControl);
     case Permission::screenRecording:
-        co_return co_await QtConcurrent::run(rootReadable);
+        return offThread(rootReadable);
     case Permission::microphone:
-        co_return co_await QtConcurrent::run(recordingSource);
+        return offThread(recordingSource);
     case Permission::calendar:
     case Permission::reminders:
-        co_return co_await calendarReachable();
+        break;
     }
-    co_return std::nullopt;
+    return calendarReachable();
 }
 
 QCoro::Task<std::optional<bool>> DesktopPermissionProbes::calendarReachable()
@@ -199,16 +232,15 @@ QCoro::Task<std::optional<bool>> DesktopPermissionProbes::calendarReachable()
     if (!m_bus.isConnected()) {
         co_return false;
     }
-    const QString bus = u"org.freedesktop.DBus"_s;
-    const QString path = u"/org/freedesktop/DBus"_s;
     // Asking whether the name has an owner, or could have one, starts nothing.
+    const QVariantList name = calendarName();
     const QDBusMessage owner
-        = co_await DBusCalls::call(m_bus, bus, path, bus, u"NameHasOwner"_s, { calendarService() });
+        = co_await DBusCalls::call(m_bus, busService(), busPath(), busService(), hasOwner(), name);
     if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool()) {
         co_return true;
     }
     const QDBusMessage activatable
-        = co_await DBusCalls::call(m_bus, bus, path, bus, u"ListActivatableNames"_s);
+        = co_await DBusCalls::call(m_bus, busService(), busPath(), busService(), listActivatable());
     if (activatable.type() != QDBusMessage::ReplyMessage) {
         co_return std::nullopt;
     }

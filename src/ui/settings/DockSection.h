@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUuid>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QPushButton;

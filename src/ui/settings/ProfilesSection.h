@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUuid>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
