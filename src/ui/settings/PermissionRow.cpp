@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The trailing part holds the three states; one shows at a time.
-QWidget *accessory()
+QWidget *stateHolder()
 {
     auto *holder = new QWidget;
     auto *line = new QHBoxLayout(holder);
@@ -26,7 +26,7 @@ QWidget *accessory()
 } // namespace
 
 PermissionRow::PermissionRow(Permission permission, bool first, PermissionProbes *probes, QWidget *parent)
-    : SettingsRow(Permissions::title(permission), Permissions::explanation(permission), first, accessory(),
+    : SettingsRow(Permissions::title(permission), Permissions::explanation(permission), first, stateHolder(),
                   parent)
     , m_permission(permission)
     , m_probes(probes)
@@ -47,7 +47,7 @@ PermissionRow::PermissionRow(Permission permission, bool first, PermissionProbes
             m_probes->reveal(m_permission);
         }
     });
-    show(std::nullopt);
+    showAnswer(std::nullopt);
     ask();
 }
 
@@ -59,7 +59,7 @@ QString PermissionRow::state() const
     return m_open->isHidden() ? m_unavailable->text() : m_open->text();
 }
 
-void PermissionRow::show(std::optional<bool> granted)
+void PermissionRow::showAnswer(std::optional<bool> granted)
 {
     m_granted = granted;
     const bool allowed = granted.value_or(false);
@@ -79,7 +79,7 @@ QCoro::Task<> PermissionRow::ask()
     const std::optional<bool> answer = co_await asking;
     // The row may have gone while the desktop answered.
     if (self) {
-        self->show(answer);
+        self->showAnswer(answer);
         Q_EMIT self->answered();
     }
 }

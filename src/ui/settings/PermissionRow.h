@@ -35,7 +35,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> ask();
-    void show(std::optional<bool> granted);
+    void showAnswer(std::optional<bool> granted);
 
     Permission m_permission;
     PermissionProbes *m_probes;

@@ -38,6 +38,8 @@ private Q_SLOTS:
         test.environment.notifier = &notifier;
         AppStore &store = test.create();
         SettingsView view(store, u"Privacy"_s);
+        // A shown window follows the store; a hidden one catches up when shown.
+        view.show();
         auto *section = qobject_cast<PrivacySection *>(view.details());
         QVERIFY(section);
         QCOMPARE(section->notificationsButton()->text(), u"Enable…"_s);
@@ -55,7 +57,6 @@ private Q_SLOTS:
         DockConfiguration configuration = store.config();
         configuration.notificationsEnabled = false;
         store.setConfig(configuration);
-        view.show();
         section->notificationsButton()->click();
         QTRY_VERIFY(store.error());
         QVERIFY(!store.config().notificationsEnabled);

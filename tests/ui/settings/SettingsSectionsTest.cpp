@@ -8,6 +8,7 @@
 #include "support/MemoryPermissionProbes.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AppearanceSection.h"
 #include "ui/settings/DockSection.h"
 #include "ui/settings/DockStyleButton.h"
@@ -41,6 +42,7 @@ DockWidget widget(const QString &kind, const QString &title = {})
 DockConfiguration withProfiles(int count, int widgets = 0)
 {
     DockConfiguration configuration;
+    configuration.profiles.clear();
     for (int i = 0; i < count; ++i) {
         DockProfile profile { QUuid::createUuid(), u"P"_s + QString::number(i), {} };
         for (int w = 0; w < widgets; ++w) {
@@ -70,6 +72,12 @@ QComboBox *choiceNamed(const QWidget &section, const QString &name)
         }
     }
     return nullptr;
+}
+
+// As the shown settings window does: every change of the store reaches the section.
+void followStore(AppStore &store, SettingsSection &section)
+{
+    QObject::connect(&store, &AppStore::configChanged, &section, &SettingsSection::refresh);
 }
 
 void choose(QComboBox &box, const QString &label)
@@ -107,6 +115,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(1, 2));
         ProfilesSection section(store);
+        followStore(store, section);
         section.newName()->setText(typed);
         section.createButton()->click();
 
@@ -129,6 +138,7 @@ private Q_SLOTS:
         configuration.profiles[0].name = u"Everyday"_s;
         store.setConfig(configuration);
         ProfilesSection section(store);
+        followStore(store, section);
         section.newName()->setText(u"kept"_s);
         section.duplicateButton()->click();
 
@@ -146,6 +156,7 @@ private Q_SLOTS:
         store.setConfig(withProfiles(20));
         const DockConfiguration before = store.config();
         ProfilesSection section(store);
+        followStore(store, section);
         section.newName()->setText(u"One more"_s);
         section.createButton()->click();
         section.duplicateButton()->click();
@@ -159,6 +170,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(1));
         ProfilesSection section(store);
+        followStore(store, section);
         QVERIFY(!section.rows().first().remove->isEnabled());
 
         section.newName()->setText(u"Second"_s);
@@ -185,6 +197,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(2));
         ProfilesSection section(store);
+        followStore(store, section);
         QLineEdit *name = section.rows().at(1).name;
         QSignalSpy writes(&store, &AppStore::configChanged);
 
@@ -244,6 +257,7 @@ private Q_SLOTS:
         }
         store.setConfig(configuration);
         DockSection section(store);
+        followStore(store, section);
         QCOMPARE(section.runningApps()->currentText(), shown);
 
         QSignalSpy writes(&store, &AppStore::configChanged);
@@ -263,6 +277,7 @@ private Q_SLOTS:
         configuration.liveApps = true;
         store.setConfig(configuration);
         DockSection section(store);
+        followStore(store, section);
         choose(*section.runningApps(), u"Don't show"_s);
         QSignalSpy writes(&store, &AppStore::configChanged);
         choose(*section.runningApps(), u"After apps"_s);
@@ -279,6 +294,7 @@ private Q_SLOTS:
         configuration.profiles[0].name = u"Everyday"_s;
         store.setConfig(configuration);
         DockSection section(store);
+        followStore(store, section);
         QCOMPARE(section.countLine()->text(), u"Everyday · 0 widgets"_s);
         QVERIFY(section.rows().isEmpty());
 
@@ -321,6 +337,7 @@ private Q_SLOTS:
         store.setConfig(configuration);
         store.setActiveDisplay(u"DP-2"_s);
         DockSection section(store);
+        followStore(store, section);
         const QList<DockWidget> listed = configuration.profiles[0].widgets;
         QCOMPARE(section.rows().first().widget, listed.first().id);
 
@@ -339,6 +356,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(1, 2));
         SettingsView view(store, u"Dock"_s);
+        view.show();
         auto *section = qobject_cast<DockSection *>(view.details());
         QVERIFY(section);
         const QUuid gone = section->rows().first().widget;
@@ -394,6 +412,7 @@ private Q_SLOTS:
         configuration.setDesktopOptions(options);
         store.setConfig(configuration);
         AppearanceSection section(store);
+        followStore(store, section);
         QCOMPARE(section.backgroundNote()->isHidden(), note.isEmpty());
         QCOMPARE(section.backgroundNote()->text(), note);
         QCOMPARE(section.removeButton()->isHidden(), picture.isEmpty());
@@ -411,6 +430,7 @@ private Q_SLOTS:
         configuration.tileBorders.reset();
         store.setConfig(configuration);
         AppearanceSection section(store);
+        followStore(store, section);
         SettingsSwitch *fills = switchNamed(section, u"Tile fills"_s);
         SettingsSwitch *borders = switchNamed(section, u"Tile borders"_s);
         QVERIFY(fills && borders);
@@ -431,6 +451,7 @@ private Q_SLOTS:
         configuration.style = u"white"_s;
         store.setConfig(configuration);
         AppearanceSection section(store);
+        followStore(store, section);
         QSignalSpy writes(&store, &AppStore::configChanged);
         section.styleButtons().at(3)->click();
         QCOMPARE(writes.count(), 1);
@@ -451,6 +472,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(1));
         AppearanceSection section(store);
+        followStore(store, section);
 
         files.answer = { picture };
         section.chooseButton()->click();
@@ -525,6 +547,7 @@ private Q_SLOTS:
         configuration.setDesktopOptions(options);
         store.setConfig(configuration);
         ShortcutsSection section(store);
+        followStore(store, section);
 
         QSignalSpy writes(&store, &AppStore::configChanged);
         section.resetButton(ShortcutsSection::HotKey(hotKey))->click();
@@ -553,6 +576,7 @@ private Q_SLOTS:
         AppStore &store = test.create();
         store.setConfig(withProfiles(1));
         ShortcutsSection section(store);
+        followStore(store, section);
         ShortcutRecorder *recorder = section.recorder(ShortcutsSection::profiles);
         QVERIFY(recorder->isModifiersOnly());
         QCOMPARE(recorder->size(), QSize(170, 30));
@@ -600,6 +624,7 @@ private Q_SLOTS:
         test.environment.permissions = &probes;
         AppStore &store = test.create();
         PrivacySection section(store);
+        followStore(store, section);
 
         QStringList titles;
         for (PermissionRow *row : section.permissionRows()) {
@@ -636,6 +661,7 @@ private Q_SLOTS:
         configuration.desktop.reset();
         store.setConfig(configuration);
         PrivacySection section(store);
+        followStore(store, section);
         SettingsSwitch *classic = switchNamed(section, u"Classic Status Menu"_s);
         QVERIFY(classic && !classic->isChecked());
         QVERIFY(!switchNamed(section, u"Hide From Screen Capture"_s));
@@ -649,7 +675,6 @@ private Q_SLOTS:
         configuration = store.config();
         configuration.notificationsEnabled = true;
         store.setConfig(configuration);
-        section.refresh();
         QCOMPARE(section.notificationsButton()->text(), u"Enabled"_s);
         QVERIFY(!section.notificationsButton()->isEnabled());
     }

@@ -143,11 +143,13 @@ private Q_SLOTS:
         QCOMPARE(view.sidebar()->highlighted(), highlighted);
         QVERIFY(drawn->texts().contains(section));
         QVERIFY(wordsOf(*drawn).contains(description));
-        // Only the highlighted row is filled with the accent colour.
+        // Only the highlighted row of the sidebar is filled with the accent colour (the details
+        // may use it for switches that are on).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
+        const QRectF sidebar(view.sidebar()->mapTo(&view, QPoint(0, 0)), view.sidebar()->size());
         QList<QRectF> filled;
         for (const PaintRecorder::Fill &fill : drawn->fills()) {
-            if (fill.color == accent) {
+            if (fill.color == accent && sidebar.intersects(fill.rect)) {
                 filled.append(fill.rect);
             }
         }
