@@ -315,8 +315,8 @@ void readAtPageCap(benchmark::State &state, const QString &kind, std::function<Q
                               QStringLiteral("Benchmark"),
                               { { QStringLiteral("connectionMode"), QStringLiteral("native") } } };
     const ConnectedService service = *ConnectedService::match(kind);
-    keychain.save(QStringLiteral("benchmark-token"),
-                  Keychain::account(service.configured(widget, context.hosts)));
+    QCoro::waitFor(keychain.save(QStringLiteral("benchmark-token"),
+                                 Keychain::account(service.configured(widget, context.hosts))));
 
     ProbeCounters::setEnabled(true);
     qint64 peakKb = 0;

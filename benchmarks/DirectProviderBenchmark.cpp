@@ -168,7 +168,8 @@ void fullFetch(benchmark::State &state, const char *kind, QMap<QString, QString>
     const DockWidget widget { QUuid::createUuid(), QString::fromLatin1(kind), QStringLiteral("Bench"),
                               options };
     const DirectProvider provider = *DirectProvider::match(widget.kind);
-    keychain.save(QStringLiteral("bench-key"), Keychain::account(provider.configured(widget, context.hosts)));
+    QCoro::waitFor(keychain.save(QStringLiteral("bench-key"),
+                                 Keychain::account(provider.configured(widget, context.hosts))));
 
     ProbeCounters::setEnabled(true);
     ProbeCounters::shared().reset();

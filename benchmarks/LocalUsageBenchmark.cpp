@@ -1,6 +1,7 @@
 // Times the local AI usage readers. hookMode: one run of the program's Claude hook mode as
 // Claude Code starts it (the `halvorn` launcher, which loads no Qt), from the start of the
-// process to its end, with one event on standard input. claudeRead/N: the Claude activity reader over a
+// process to its end, with one event on standard input; startTrue: /bin/true started the same
+// way, what any process costs here. claudeRead/N: the Claude activity reader over a
 // folder of N record files (at most 1,000 of them from the last day, the rest older). geminiRead: the Gemini
 // history reader at its limits, 2,000 recordings of 16,000 bytes (32,000,000 bytes). openCodeRead: the
 // OpenCode reader over a database at the row cap of 100,000 assistant messages. Run:
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -34,7 +36,8 @@ void localBenchWrite(const QString &path, const QByteArray &bytes)
     }
 }
 
-// Runs the hook mode once with the event on its standard input and waits for it.
+// Runs the hook mode once with the event on its standard input and waits for it; with no folder,
+// /bin/true in its place.
 void localBenchHook(const QByteArray &folder)
 {
     int input[2];
@@ -45,7 +48,9 @@ void localBenchHook(const QByteArray &folder)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, input[1]);
-    char program[] = HALVORN_EXECUTABLE;
+    char halvorn[] = HALVORN_EXECUTABLE;
+    char truth[] = "/bin/true";
+    char *program = folder.isEmpty() ? truth : halvorn;
     char hook[] = "--claude-hook";
     QByteArray path = folder;
     char *arguments[] = { program, hook, path.data(), nullptr };
@@ -56,7 +61,8 @@ void localBenchHook(const QByteArray &folder)
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     const char event[] = R"({"session_id":"bench","hook_event_name":"PreToolUse","tool_name":"Bash"})";
-    if (::write(input[1], event, sizeof event - 1) < 0) {
+    // /bin/true may be gone before it is written to.
+    if (::write(input[1], event, sizeof event - 1) < 0 && program == halvorn) {
         qFatal("cannot write the event");
     }
     ::close(input[1]);
@@ -73,6 +79,15 @@ void hookMode(benchmark::State &state)
     }
 }
 BENCHMARK(hookMode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void startTrue(benchmark::State &state)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    for (auto _ : state) {
+        localBenchHook({});
+    }
+}
+BENCHMARK(startTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void claudeRead(benchmark::State &state)
 {

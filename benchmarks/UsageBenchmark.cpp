@@ -83,7 +83,8 @@ void providerFetch(benchmark::State &state, AIProvider::Case which)
     }
     const AIProvider provider(which);
     const DockWidget widget { QUuid::createUuid(), QStringLiteral("usage"), QStringLiteral("Bench"), {} };
-    keychain.save(QStringLiteral("bench-key"), Keychain::account(provider.configured(widget, context.hosts)));
+    QCoro::waitFor(keychain.save(QStringLiteral("bench-key"),
+                                 Keychain::account(provider.configured(widget, context.hosts))));
 
     ProbeCounters::setEnabled(true);
     ProbeCounters::shared().reset();

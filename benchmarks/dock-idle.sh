@@ -11,6 +11,8 @@
 #   helpers    processes started for it (its children and what its bus started), with their RSS
 # The rows, without options:
 #   plank                     the plain dock
+#   plank + docklets          the plain dock showing its CPU monitor, battery and applications
+#                             docklets, which also wake every second and read the machine
 #   default                   Halvorn's default dock (seven widgets, an analog clock with seconds)
 #   default, reveal at edge   the same dock hidden until the pointer reaches the bottom edge
 #   calendar + voice panel    the default dock with a calendar tile and a voice memo tile, whose
@@ -22,12 +24,15 @@
 # With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
 # now-playing tile following the desktop's players while one (the fake player, by default the
 # build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.
+# With --versus[=runs]: Plank with its docklets and Halvorn's default dock in turn, three times by
+# default, so that the two are compared over the same stretch of the machine's load.
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
 # beside the default dock: a plain Qt window that wakes every whole second (the build's
 # ticking_window), the same putting a 24 x 24 picture on its window each second, and the dock.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
-# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --floor[=window]]
+# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --versus[=runs] |
+#        --floor[=window]]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -37,12 +42,15 @@ mode=default
 kinds=cpu,networkDownload
 player=
 window=
+runs=3
 while [ $# -gt 0 ]; do
     case $1 in
     --metrics) mode=metrics ;;
     --metrics=*) mode=metrics kinds=${1#--metrics=} ;;
     --now-playing) mode=now-playing ;;
     --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
+    --versus) mode=versus ;;
+    --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
     --floor=*) mode=floor window=${1#--floor=} ;;
     -*)
@@ -56,6 +64,10 @@ done
 halvorn=$(realpath "${1:-build/src/halvorn}")
 seconds=${2:-60}
 settle=${3:-10}
+if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
+    echo "runs is a whole number from 1: $runs" >&2
+    exit 2
+fi
 if ! [[ $kinds =~ ^[A-Za-z0-9]+(,[A-Za-z0-9]+)*$ ]]; then
     echo "widget kinds are names separated by commas: $kinds" >&2
     exit 2
@@ -68,7 +80,7 @@ if [ "$mode" = floor ]; then
 fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
-    if [ "$mode" = default ] && ! command -v plank >/dev/null; then
+    if { [ "$mode" = default ] || [ "$mode" = versus ]; } && ! command -v plank >/dev/null; then
         if [ "$(id -u)" = 0 ]; then
             if ! apt-get install -y --no-install-recommends plank >/dev/null; then
                 apt-get update >/dev/null
@@ -263,6 +275,25 @@ start_halvorn() {
     done
 }
 
+# Plank showing its CPU monitor, battery and applications docklets. Its dock items are files in
+# its launchers folder, in the order its settings list them.
+measure_plank_docklets() {
+    new_session "plank-docklets-${1:-1}"
+    mkdir -p "$home/config/plank/dock1/launchers"
+    local docklet
+    for docklet in cpumonitor battery applications; do
+        printf '[PlankDockItemPreferences]\nLauncher=docklet://%s\n' "$docklet" \
+            >"$home/config/plank/dock1/launchers/$docklet.dockitem"
+    done
+    (in_session gsettings set net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/ dock-items \
+        "['cpumonitor.dockitem', 'battery.dockitem', 'applications.dockitem']")
+    in_session plank >/dev/null 2>&1 &
+    program=$!
+    wait_for_window '^plank$' || true
+    measure "plank + docklets"
+    end_session
+}
+
 echo "idle for ${seconds} s after ${settle} s, pointer still; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
 echo "program                      cpu%  wake/s main/s preempt/s  anon   file  thr  libs lib-MB  helpers"
 
@@ -305,6 +336,18 @@ if '$playing' == 'yes':
     exit 0
 fi
 
+if [ "$mode" = versus ]; then
+    for run in $(seq "$runs"); do
+        measure_plank_docklets "$run"
+        new_session "default-$run"
+        configure 'pass'
+        start_halvorn
+        measure "default"
+        end_session
+    done
+    exit 0
+fi
+
 if [ "$mode" = floor ]; then
     for beat in wake put; do
         new_session "window-$beat"
@@ -332,6 +375,8 @@ program=$!
 wait_for_window '^plank$' || true
 measure "plank"
 end_session
+
+measure_plank_docklets
 
 new_session default
 configure 'pass'

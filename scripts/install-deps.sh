@@ -13,6 +13,9 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, and Claude Code's
+    # settings file rewritten with every other member kept
+    nlohmann-json3-dev
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
@@ -22,8 +25,8 @@ packages=(
     # server in tests
     libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
     pulseaudio pulseaudio-utils
-    # benchmarks
-    libbenchmark-dev
+    # benchmarks (valgrind counts the Claude hook's instructions, which the load does not move)
+    libbenchmark-dev valgrind
     # real parts for running and testing: X server, window manager, D-Bus, keyring
     xvfb xauth openbox x11-utils dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock time
     evolution-data-server
@@ -36,6 +39,9 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # another program that owns and reads the clipboard in the clipboard history's tests and the
+    # command bar's window test
+    xclip
     # the desktop's accessibility bus, and a screen reader's view of it in the dock tests
     at-spi2-core gir1.2-atspi-2.0 python3-gi
     # the desktop picture of X11 desktops without a settings daemon

@@ -2,7 +2,6 @@
 
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
-#include "services/handover/DesktopDock.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/DesktopCalendar.h"
@@ -22,21 +21,23 @@
 #include "platform/system/DesktopPermissionProbes.h"
 #include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11DisplayList.h"
 #include "platform/x11/X11DockWindowSystem.h"
 #include "platform/x11/X11FullScreenWatcher.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "platform/x11/X11WindowCapture.h"
+#include "services/handover/DesktopDock.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/ErrorNotices.h"
 #include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/ShellCommands.h"
@@ -55,8 +56,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_signals(std::make_unique<SignalGuard>())
     , m_x11(std::make_unique<X11Connection>())
     , m_credentials(std::make_unique<SecretServiceCredentialStore>())
-    , m_runningApps(
-          std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(), QStringLiteral("/proc")))
+    , m_runningApps(std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(),
+                                                     QStringLiteral("/proc")))
     , m_calendar(std::make_unique<DesktopCalendar>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
@@ -123,6 +124,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
+    m_notices = std::make_unique<ErrorNotices>(*m_store, m_commands->statusPanel(), *m_widgets);
     m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
 
     // The application menu's keys work in every window of the program.
@@ -146,6 +148,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(&actions, &DockActions::commandRequested, m_commands.get(), &ShellCommands::run);
     connect(&actions, &DockActions::openRequested, m_widgets.get(), &WidgetOpener::open);
     connect(&actions, &DockActions::appPreviewRequested, m_widgets.get(), &WidgetOpener::scheduleAppPreview);
+    connect(&actions, &DockActions::panelDismissRequested, m_widgets.get(), &WidgetOpener::closePanel);
     connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
     connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
     // The docks stay in view and keep still while any window of the program is open.
@@ -199,6 +202,10 @@ void AppDelegate::terminate()
         return;
     }
     m_terminated = true;
+    // From now on a later launch waits for this copy to end instead of handing itself to it.
+    if (m_instance) {
+        m_instance->setEnding();
+    }
     m_store->shutdown();
     m_dock->shutdown();
     m_hotKeyGrabs->clear();
@@ -227,7 +234,7 @@ void AppDelegate::applyAppearance()
 void AppDelegate::applyAccessibility()
 {
     const AccessibilitySettings settings = m_accessibility->settings();
-    m_commands->statusPanel().setReduceMotion(settings.reduceMotion);
+    m_commands->setReduceMotion(settings.reduceMotion);
     m_widgets->setReduceMotion(settings.reduceMotion);
     m_dock->actions().setAccessibility(settings);
 }

@@ -19,6 +19,7 @@ class DisplayList;
 class DockController;
 class DockPreferenceAccess;
 class DockWindowSystem;
+class ErrorNotices;
 class FilePicker;
 class FullScreenWatcher;
 class GlobalHotKeys;
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<ShellCommands> m_commands;
     std::unique_ptr<WidgetOpener> m_widgets;
     std::unique_ptr<StatusItem> m_status;
+    std::unique_ptr<ErrorNotices> m_notices;
     std::unique_ptr<HotKeys> m_hotKeyGrabs;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     QPointer<SingleInstance> m_instance;

@@ -22,6 +22,7 @@ const QByteArray activateRequest = QByteArrayLiteral("activate");
 const QByteArray openRequest = QByteArrayLiteral("open ");
 const QByteArray quitRequest = QByteArrayLiteral("quit");
 const QByteArray okAnswer = QByteArrayLiteral("ok\n");
+const QByteArray endingAnswer = QByteArrayLiteral("ending\n");
 
 // Out of descriptors, the listener is left alone this long instead of spinning on it.
 constexpr auto acceptPause = 1s;
@@ -202,6 +203,9 @@ bool InstanceServer::answer(Connection &connection, const QByteArray &line)
         request = Request::open;
     } else if (line != quitRequest) {
         return false;
+    }
+    if (request != Request::quit && m_handlers.ending && m_handlers.ending()) {
+        return sendAll(connection.descriptor, endingAnswer);
     }
     if (!sendAll(connection.descriptor, okAnswer)) {
         return false;

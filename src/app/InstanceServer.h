@@ -49,6 +49,9 @@ public:
         std::function<QByteArray()> identity;
         // An accepted activate, open or quit request, after its "ok" went out.
         std::function<void(Request request, const QString &path)> requested;
+        // True once this copy is quitting: it then answers activate and open with "ending",
+        // since it can no longer come forward or open anything. None: never.
+        std::function<bool()> ending;
     };
 
     // Serves the listening socket `listener` (a bound, listening Unix socket), which it then

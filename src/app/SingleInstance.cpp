@@ -35,8 +35,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The older copy gets this long to quit, and a copy that does not answer this long to end.
+// The older copy gets this long to quit, and a copy that does not answer this long to answer
+// or end.
 constexpr auto quitDeadline = 4s;
+// A copy that says it is quitting gets this long to end.
+constexpr auto endDeadline = 20s;
 // The wait runs the event loop in slices this long.
 constexpr auto waitSlice = 50ms;
 // A running copy that takes longer to answer counts as unknown.
@@ -50,6 +53,7 @@ const QByteArray activateRequest = QByteArrayLiteral("activate");
 // "open " and the file's absolute path in UTF-8 and Base64, so any name fits on one line.
 const QByteArray openRequest = QByteArrayLiteral("open ");
 const QByteArray quitRequest = QByteArrayLiteral("quit");
+const QByteArray okAnswer = QByteArrayLiteral("ok");
 // The spare folder of another name, as the last copy that chose it wrote it down.
 const QString spareRecordName = QStringLiteral("runtime-folder");
 
@@ -209,7 +213,11 @@ SingleInstance::SingleInstance(QString runtimeFolder, QString spareParent, QStri
 SingleInstance::~SingleInstance()
 {
     // Later copies are answered until the lock goes, never by a copy that no longer holds it.
-    m_server.reset();
+    // Holding the lock, the socket file is this copy's to remove.
+    if (m_server) {
+        m_server.reset();
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
     if (m_lock >= 0) {
         ::close(m_lock);
     }
@@ -295,38 +303,73 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
         serve();
         return true;
     }
-
-    const std::optional<RunningCopy> running = askRunningCopy();
-    const Decision decision = decide(running, CopyIdentity { m_build, *launchedFrom }, false);
-    if (decision == Decision::activateRunning) {
-        bool handed = false;
-        for (const QString &file : files) {
-            const QByteArray line = openRequest + file.toUtf8().toBase64();
-            if (line.size() < maxLine) {
-                handed = request(line).has_value() || handed;
-            }
-        }
-        if (!handed) {
-            request(activateRequest);
-        }
-        return false;
-    }
-    if (decision == Decision::replaceRunning) {
-        request(quitRequest);
-    }
-    // Whether it was asked to quit or did not answer (busy starting, or ending), the other copy
-    // frees the lock only by ending.
-    if (waitForLock()) {
+    if (followHolder(*launchedFrom, files)) {
         serve();
         return true;
     }
-    const QString explanation = running
-        ? QStringLiteral(
-            "A copy of Halvorn from before this one was built is still running and did not quit.")
-        : QStringLiteral("Another copy of Halvorn is running and did not answer.");
-    m_alert(QStringLiteral("Halvorn is already running"),
-            explanation + QStringLiteral(" Quit it from its tray icon, then open this one again."));
     return false;
+}
+
+bool SingleInstance::followHolder(const ExecutableIdentity &launchedFrom, const QStringList &files)
+{
+    QDeadlineTimer deadline(quitDeadline);
+    bool askedToQuit = false;
+    bool sawEnding = false;
+    for (;;) {
+        // No answer: the holder has taken the lock but not yet its socket, is ending, or hangs.
+        const std::optional<RunningCopy> running = askRunningCopy();
+        if (running && running->ending) {
+            if (!sawEnding) {
+                sawEnding = true;
+                deadline = QDeadlineTimer(endDeadline);
+            }
+        } else if (running) {
+            const Decision decision = decide(running, CopyIdentity { m_build, launchedFrom }, false);
+            // A copy that began to quit meanwhile does not take the launch; it is waited for.
+            if (decision == Decision::activateRunning && handOver(files)) {
+                return false;
+            }
+            if (decision == Decision::replaceRunning && !askedToQuit) {
+                request(quitRequest);
+                askedToQuit = true;
+                deadline = QDeadlineTimer(quitDeadline);
+            }
+        }
+        waitOneSlice();
+        if (takeLock()) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            break;
+        }
+    }
+    if (askedToQuit) {
+        m_alert(
+            QStringLiteral("Halvorn is already running"),
+            QStringLiteral("A copy of Halvorn from before this one was built is still running and did not "
+                           "quit. Quit it from its tray icon, then open this one again."));
+    } else if (sawEnding) {
+        m_alert(QStringLiteral("Halvorn is still quitting"),
+                QStringLiteral("Another copy of Halvorn is quitting and has not ended. Open Halvorn again "
+                               "once it has."));
+    } else {
+        m_alert(QStringLiteral("Halvorn is already running"),
+                QStringLiteral("Another copy of Halvorn is running and did not answer. Quit it from its tray "
+                               "icon, then open this one again."));
+    }
+    return false;
+}
+
+bool SingleInstance::handOver(const QStringList &files) const
+{
+    bool handed = false;
+    for (const QString &file : files) {
+        const QByteArray line = openRequest + file.toUtf8().toBase64();
+        if (line.size() < maxLine) {
+            handed = request(line) == okAnswer || handed;
+        }
+    }
+    return handed || request(activateRequest) == okAnswer;
 }
 
 bool SingleInstance::isStale() const
@@ -409,17 +452,6 @@ bool SingleInstance::takeLock()
     return ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
 }
 
-bool SingleInstance::waitForLock()
-{
-    const QDeadlineTimer deadline(quitDeadline);
-    bool held = takeLock();
-    while (!held && !deadline.hasExpired()) {
-        waitOneSlice();
-        held = takeLock();
-    }
-    return held;
-}
-
 void SingleInstance::serve()
 {
     const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
@@ -436,6 +468,7 @@ void SingleInstance::serve()
     }
     InstanceServer::Handlers handlers;
     handlers.identity = [this] { return identityAnswer(); };
+    handlers.ending = [this] { return m_ending.load(); };
     handlers.requested = [this](InstanceServer::Request request, const QString &path) {
         QMetaObject::invokeMethod(
             this,
@@ -468,6 +501,7 @@ QByteArray SingleInstance::identityAnswer() const
     object.insert(QStringLiteral("modified"), QString::number(m_launchedFrom.modified));
     object.insert(QStringLiteral("launched"), QString::number(m_launched));
     object.insert(QStringLiteral("replaced"), isStale());
+    object.insert(QStringLiteral("ending"), m_ending.load());
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -524,6 +558,8 @@ std::optional<SingleInstance::RunningCopy> SingleInstance::askRunningCopy() cons
     const QJsonObject object = QJsonDocument::fromJson(*line).object();
     const QJsonValue build = object.value(QStringLiteral("build"));
     const QJsonValue replaced = object.value(QStringLiteral("replaced"));
+    // Copies from before this answer left it out: they were not quitting when they answered.
+    const bool ending = object.value(QStringLiteral("ending")).toBool(false);
     const auto device = unsignedField(object, QStringLiteral("device"));
     const auto inode = unsignedField(object, QStringLiteral("inode"));
     const auto modified = integerField(object, QStringLiteral("modified"));
@@ -532,5 +568,5 @@ std::optional<SingleInstance::RunningCopy> SingleInstance::askRunningCopy() cons
         return std::nullopt;
     }
     return RunningCopy { CopyIdentity { build.toString(), ExecutableIdentity { *device, *inode, *modified } },
-                         *launched, replaced.toBool() };
+                         *launched, replaced.toBool(), ending };
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ public:
         qint64 launched = 0; // nanoseconds since the epoch
         // The file at its executable's path is another one now: it has been rebuilt or updated.
         bool replaced = false;
+        // It is quitting: it frees the lock once it has ended.
+        bool ending = false;
     };
 
     // Shows the "already running" alert: the message and the informative text.
@@ -87,15 +90,21 @@ public:
                            bool benchmarking);
 
     // The start-up check; true when this launch goes on, which it does holding the lock (or
-    // running a benchmark, which takes no part). May wait a few seconds (running the event loop
-    // when there is one) and may show the alert. From then on this copy answers later ones. A launch that is
-    // handed to the running copy hands it `files` to open (absolute paths), or else asks it to come forward.
+    // running a benchmark, which takes no part). From then on this copy answers later ones. A
+    // launch that is handed to the running copy hands it `files` to open (absolute paths), or
+    // else asks it to come forward. A holder that cannot answer yet (still starting) is asked
+    // again, and one that is quitting is waited for, so no launch is lost; this may take some
+    // seconds (running the event loop when there is one). Only a holder that never answers, or
+    // never ends, brings up the alert.
     bool resolve(const std::optional<QString> &bundleIdentifier, const std::optional<QString> &executable,
                  bool benchmarking, const QStringList &files = {});
     // True when the file at this copy's executable path is no longer the one it started from.
     bool isStale() const;
     // Starts the executable again as a new copy, which then replaces this one.
     void handOverToTheNewBuild() const;
+    // This copy is quitting: from now on later copies wait for it to end and then start,
+    // instead of handing their launch to it. Any thread.
+    void setEnding() { m_ending = true; }
 
 Q_SIGNALS:
     void activateRequested();
@@ -108,7 +117,11 @@ private:
     std::optional<QString> lockFolder(const QString &socketName) const;
     std::optional<QString> alternativeFolder(const QString &socketName) const;
     bool takeLock();
-    bool waitForLock();
+    // Follows the copy that holds the lock until it takes this launch, frees the lock (true:
+    // this copy holds it now) or runs out of time (false, after the alert).
+    bool followHolder(const ExecutableIdentity &launchedFrom, const QStringList &files);
+    // Hands the launch to the running copy; false when it did not take it.
+    bool handOver(const QStringList &files) const;
     void serve();
     QByteArray identityAnswer() const;
     std::optional<QByteArray> request(const QByteArray &line) const;
@@ -125,5 +138,6 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     int m_lock = -1;
+    std::atomic<bool> m_ending = false;
     std::unique_ptr<InstanceServer> m_server;
 };

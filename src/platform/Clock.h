@@ -30,6 +30,9 @@ public:
     virtual ~Clock() = default;
 
     virtual QDateTime now() const = 0;
+    // Time that only moves forward and is never stepped with the wall clock (a time server's
+    // correction, the user setting the date): what intervals are measured against.
+    virtual std::chrono::steady_clock::time_point monotonic() const = 0;
     // Runs `work` on the main thread once `delay` has passed, unless the handle is destroyed
     // first.
     virtual std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,

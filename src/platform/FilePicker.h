@@ -11,8 +11,10 @@ public:
     // What the panel lets the user choose.
     struct Request
     {
-        // Folders only; otherwise files only (never both).
+        // Folders only; otherwise files only, unless filesAndFolders.
         bool directories = false;
+        // Files and folders alike, in one choice.
+        bool filesAndFolders = false;
         // Several items at once; otherwise one.
         bool multiple = false;
         // Applications (desktop entries) only.

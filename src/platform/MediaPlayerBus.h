@@ -37,7 +37,10 @@ struct PlayerAnswer
 // ("org.mpris.MediaPlayer2.spotify", "org.mpris.MediaPlayer2.chromium.instance4711"), with the
 // commands every player understands. The calls block until the player answers or the time
 // allowed runs out, so they belong on a worker thread; they may be made from any one thread
-// at a time. playersChanged() arrives on the thread the object lives on.
+// at a time. While a call waits, the calling thread's event loop runs, and telling the thread
+// to end (QThread::quit) gives the call up at once with no answer, so a thread that talks to a
+// hung player can still be stopped without waiting for it. playersChanged() arrives on the
+// thread the object lives on.
 class MediaPlayerBus : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,11 @@ public:
     // microseconds, "Rate", "Metadata"), in plain Qt values: "Metadata" is a map, lists of
     // text are string lists and object paths are text.
     virtual PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds timeout)
+        = 0;
+    // The properties of each player, in the same order, asked of all at once: a player that
+    // hangs costs its own time allowed, never the others'.
+    virtual QList<PlayerAnswer<QVariantMap>> propertiesOfEach(const QStringList &players,
+                                                              std::chrono::milliseconds timeout)
         = 0;
 
     virtual std::optional<PlayerFailure> send(const QString &player, Command command,

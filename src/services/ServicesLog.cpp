@@ -3,4 +3,5 @@
 Q_LOGGING_CATEGORY(lcHandover, "halvorn.services.handover")
 Q_LOGGING_CATEGORY(lcConnection, "halvorn.services.connection")
 Q_LOGGING_CATEGORY(lcIcons, "halvorn.services.icons")
+Q_LOGGING_CATEGORY(lcClipboard, "halvorn.services.clipboard")
 Q_LOGGING_CATEGORY(lcMedia, "halvorn.services.media")

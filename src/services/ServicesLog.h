@@ -11,5 +11,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcHandover)
 Q_DECLARE_LOGGING_CATEGORY(lcConnection)
 // Pictures: app icons, dock backgrounds and the asset store.
 Q_DECLARE_LOGGING_CATEGORY(lcIcons)
+// The clipboard history and its capture.
+Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
 // Now playing: the players, their scripts and the artwork.
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)

@@ -2,11 +2,25 @@
 
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/LayoutSignature.h"
+#include "model/configuration/ProfileOperations.h"
+#include "model/routines/WaterMath.h"
 #include "model/time/HeartbeatPlan.h"
+#include "model/time/MeetingLink.h"
 #include "platform/CalendarBackend.h"
+#include "platform/Clock.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"
 #include "store/AppStoreEnvironment.h"
+#include "store/AppearanceAssets.h"
+#include "store/CalendarFeed.h"
+#include "store/Captures.h"
+#include "store/ConfigurationExchange.h"
+#include "store/ConfigurationFile.h"
+#include "store/FileDrops.h"
+#include "store/Notifications.h"
+#include "store/RemoteRefresh.h"
+#include "store/RunningAppsFeed.h"
+#include "store/StoreServices.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,36 +33,10 @@
 #include <memory>
 #include <optional>
 
-class AppearanceAssets;
-class AssetStore;
-class AudioDeviceAccess;
-class AudioDevices;
-class BackgroundSounds;
-class CalendarFeed;
-class Captures;
-class ClipboardStore;
-class ClipboardWatcher;
-class ConfigurationFile;
-class FolderCopies;
-class InstalledApps;
-class KeyboardCleaner;
+class Heartbeat;
 class MachineReadings;
-class Keychain;
-class MediaService;
-class NativeProductivity;
-class Notifications;
 class PerplexityUsage;
-class ProcessMonitor;
-class RadioService;
-class RemoteRefresh;
-class RunningAppsFeed;
-class ScheduledWork;
-class SystemMetrics;
-class SystemTemperature;
-class WallpaperService;
 class WeatherLocation;
-class WindowService;
-class ZoomMeetingService;
 
 // The one live object every view and controller goes through: it holds the configuration and
 // what the widgets show, owns the services that do the work, saves after changes and runs the
@@ -74,37 +62,37 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> message);
 
-    const QHash<QUuid, RemoteValue> &remote() const;
-    const QList<RunningApp> &runningApps() const;
+    const QHash<QUuid, RemoteValue> &remote() const { return m_services->refresh().values(); }
+    const QList<RunningApp> &runningApps() const { return m_services->runningApps().apps(); }
 
     // -- Services ---------------------------------------------------------------------------
 
-    SystemMetrics &system() const { return *m_system; }
-    InstalledApps &installedApps() const { return *m_installedApps; }
-    WindowService &windows() const { return *m_windows; }
-    ProcessMonitor &processes() const { return *m_processes; }
-    SystemTemperature &temperature() const { return *m_temperature; }
-    NativeProductivity &productivity() const { return *m_productivity; }
-    MediaService &media() const { return *m_media; }
-    ZoomMeetingService &zoom() const { return *m_zoom; }
-    AudioDevices &audioDevices() const { return *m_audioDevices; }
-    RadioService &radio() const { return *m_radio; }
-    BackgroundSounds &sounds() const { return *m_sounds; }
-    WallpaperService &wallpaper() const { return *m_wallpaper; }
-    KeyboardCleaner &cleaner() const { return *m_cleaner; }
-    AssetStore &assets() const { return *m_assets; }
-    ClipboardStore &clipboard() const { return *m_clipboard; }
+    SystemMetrics &system() const { return m_services->system(); }
+    InstalledApps &installedApps() const { return m_services->installedApps(); }
+    WindowService &windows() const { return m_services->windows(); }
+    ProcessMonitor &processes() const { return m_services->processes(); }
+    SystemTemperature &temperature() const { return m_services->temperature(); }
+    NativeProductivity &productivity() const { return m_services->productivity(); }
+    MediaService &media() const { return m_services->media(); }
+    ZoomMeetingService &zoom() const { return m_services->zoom(); }
+    AudioDevices &audioDevices() const { return m_services->audioDevices(); }
+    RadioService &radio() const { return m_services->radio(); }
+    BackgroundSounds &sounds() const { return m_services->sounds(); }
+    WallpaperService &wallpaper() const { return m_services->wallpaper(); }
+    KeyboardCleaner &cleaner() const { return m_services->cleaner(); }
+    AssetStore &assets() const { return m_services->assets(); }
+    ClipboardStore &clipboard() const { return m_services->clipboard(); }
     // The copies into folders under way; a folder tile shows its own.
-    FolderCopies &folderCopies() const { return *m_folderCopies; }
+    FolderCopies &folderCopies() const { return m_services->folderCopies(); }
     // The feeds behind events(), reminders(), remote(), isRecording() and photo(), for views that
     // follow one of them alone.
-    CalendarFeed &calendarFeed() const { return *m_calendar; }
-    RemoteRefresh &remoteValues() const { return *m_refresh; }
-    Captures &captures() const { return *m_captures; }
-    Keychain &keychain() const { return *m_keychain; }
+    CalendarFeed &calendarFeed() const { return m_services->calendar(); }
+    RemoteRefresh &remoteValues() const { return m_services->refresh(); }
+    Captures &captures() const { return m_services->captures(); }
+    Keychain &keychain() const { return m_services->keychain(); }
     // Created on first use.
-    WeatherLocation &weatherLocation();
-    PerplexityUsage &perplexity();
+    WeatherLocation &weatherLocation() { return m_services->refresh().weatherLocation(); }
+    PerplexityUsage &perplexity() { return m_services->refresh().perplexity(); }
 
     // -- Parameters and flags ---------------------------------------------------------------
 
@@ -116,7 +104,7 @@ public:
     bool isReady() const { return m_ready; }
 
     // The instant date-dependent work treats as now: the frozen date when set, else the clock.
-    QDateTime now() const;
+    QDateTime now() const { return m_frozenDate.value_or(m_clock.now()); }
     const std::optional<QDateTime> &frozenDate() const { return m_frozenDate; }
     void setFrozenDate(std::optional<QDateTime> date) { m_frozenDate = std::move(date); }
 
@@ -134,19 +122,25 @@ public:
     // Writes the configuration now; a failure is published in error().
     void save();
     // Cancels the pending debounced save, if any.
-    void cancelPendingSave();
+    void cancelPendingSave() { m_services->file().cancel(); }
 
     // -- Remote refresh ---------------------------------------------------------------------
 
-    void refresh(const DockWidget &widget);
+    void refresh(const DockWidget &widget)
+    {
+        m_services->refresh().refresh(widget, m_config.weatherUsesFahrenheit());
+    }
     // Every widget of the active profile that shows remote data and has a source set.
     void refreshAll();
-    std::optional<QDateTime> retryAt(const QUuid &widget) const;
+    std::optional<QDateTime> retryAt(const QUuid &widget) const
+    {
+        return m_services->refresh().retryAt(widget);
+    }
 
     // -- Widgets ----------------------------------------------------------------------------
 
     // The active profile's widgets.
-    QList<DockWidget> widgets() const;
+    QList<DockWidget> widgets() const { return m_config.profiles.value(m_config.activeIndex()).widgets; }
     void update(const DockWidget &widget);
     void set(const QUuid &widget, const QString &key, const std::optional<QString> &value);
     void add(const QString &kind);
@@ -161,35 +155,44 @@ public:
 
     // -- Profiles ---------------------------------------------------------------------------
 
-    DockProfile profile() const;
+    DockProfile profile() const { return m_config.profiles.value(m_config.activeIndex()); }
     void selectProfile(const QUuid &profile);
     void selectProfile(const QUuid &profile, const std::optional<QString> &display);
     void newProfile(const QString &name, bool duplicate);
     void deleteProfile(const QUuid &profile);
-    int profileIndex(const std::optional<QString> &display) const;
+    int profileIndex(const std::optional<QString> &display) const
+    {
+        return ProfileOperations::profileIndex(m_config, display);
+    }
 
     // -- Displays and running apps ----------------------------------------------------------
 
-    QList<DockWidget> displayedWidgets() const;
-    QList<DockWidget> displayedWidgets(const std::optional<QString> &display) const;
-    bool isPinned(const QString &display) const;
+    QList<DockWidget> displayedWidgets() const
+    {
+        return ProfileOperations::displayedWidgets(m_config, std::nullopt);
+    }
+    QList<DockWidget> displayedWidgets(const std::optional<QString> &display) const
+    {
+        return ProfileOperations::displayedWidgets(m_config, display);
+    }
+    bool isPinned(const QString &display) const { return ProfileOperations::isPinned(m_config, display); }
     void pinDisplay(const QString &display, const std::optional<QUuid> &profile);
-    QList<RunningApp> unpinnedRunningApps() const;
-    void apply(const QList<RunningApp> &apps);
-    void holdRunningApps();
+    QList<RunningApp> unpinnedRunningApps() const { return m_services->runningApps().unpinned(widgets()); }
+    void apply(const QList<RunningApp> &apps) { m_services->runningApps().apply(apps, now()); }
+    void holdRunningApps() { m_services->runningApps().hold(now()); }
     // Ends a hold at once and applies a waiting list (the pointer left the dock).
-    void releaseRunningApps();
+    void releaseRunningApps() { m_services->runningApps().release(now()); }
 
     // -- Start-up ---------------------------------------------------------------------------
 
     // The default data folder: the generic data location followed by the data folder's name.
-    static QString defaultStorageDirectory();
+    static QString defaultStorageDirectory() { return DataPaths::standard().dataFolder; }
     // Starts the running store: platform reads, clipboard migration, window recovery, the
     // heartbeat, the observers, the first loads and refreshes. Does nothing on a store that is
     // not ready.
     void start();
     // Re-reads the running applications and hands them, ordered, to apply().
-    void refreshApps();
+    void refreshApps() { m_services->runningApps().refresh(now()); }
     void migrateClipboardHistory();
     // Switches to the profile of the first enabled schedule rule that matches the instant.
     void applyProfileRules(const QDateTime &at);
@@ -199,20 +202,26 @@ public:
 
     // -- Calendar and reminders -------------------------------------------------------------
 
-    const QList<CalendarEvent> &events() const;
-    const QList<CalendarReminder> &reminders() const;
-    const QString &calendarMessage() const;
-    const QString &reminderMessage() const;
-    void loadCalendar();
-    void loadReminders();
-    void enableCalendar();
-    void enableReminders();
-    void completeReminder(const CalendarReminder &reminder);
+    const QList<CalendarEvent> &events() const { return m_services->calendar().events(); }
+    const QList<CalendarReminder> &reminders() const { return m_services->calendar().reminders(); }
+    const QString &calendarMessage() const { return m_services->calendar().calendarMessage(); }
+    const QString &reminderMessage() const { return m_services->calendar().reminderMessage(); }
+    void loadCalendar() { m_services->calendar().loadCalendar(now()); }
+    void loadReminders() { m_services->calendar().loadReminders(); }
+    void enableCalendar() { m_services->calendar().requestAccess(CalendarBackend::Kind::events); }
+    void enableReminders() { m_services->calendar().requestAccess(CalendarBackend::Kind::reminders); }
+    void completeReminder(const CalendarReminder &reminder)
+    {
+        m_services->calendar().completeReminder(reminder);
+    }
     // The events and reminders a widget of the calendar or reminders family shows, by its kind.
     QList<CalendarEvent> visibleEvents(const DockWidget &widget) const;
     QList<CalendarReminder> visibleReminders(const DockWidget &widget) const;
     // The event's online-meeting link, from its own link, its location or its notes.
-    static std::optional<QUrl> meetingURL(const CalendarEvent &event);
+    static std::optional<QUrl> meetingURL(const CalendarEvent &event)
+    {
+        return MeetingLink::ofEvent(event.url, event.location, event.notes);
+    }
     // Whether the desktop's calendar store lets us read events or reminders; never without one.
     bool hasCalendarAccess(CalendarBackend::Kind kind) const;
 
@@ -221,9 +230,9 @@ public:
     void addTodo(const QString &text);
     void toggleTodo(const QUuid &todo);
     // Today's day key, "2026-3-7".
-    QString dayKey() const;
-    int waterCount(const DockWidget &widget) const;
-    void drink(const DockWidget &widget);
+    QString dayKey() const { return WaterMath::dayKey(now()); }
+    int waterCount(const DockWidget &widget) const { return WaterMath::count(widget, dayKey()); }
+    void drink(const DockWidget &widget) { update(WaterMath::drank(widget, dayKey())); }
     void toggleTimer(const DockWidget &widget);
     void resetTimer(const DockWidget &widget);
 
@@ -237,10 +246,10 @@ public:
     // -- Configuration import and export ----------------------------------------------------
     // Shows the open panel; a chosen JSON file replaces the configuration once it has been read
     // and validated, and the remote widgets start afresh. Failures are published in error().
-    void importConfiguration();
+    void importConfiguration() { m_services->exchange().importConfiguration(); }
     // Shows the save panel and writes the configuration, without the clipboard history, to the
     // chosen file. Failures are published in error().
-    void exportConfiguration();
+    void exportConfiguration() { m_services->exchange().exportConfiguration(); }
 
     // -- Login item -------------------------------------------------------------------------
     // Adds or removes the autostart entry and, once that succeeded, records the choice in
@@ -255,14 +264,20 @@ public:
     // Appends local files to the shelf, each path once, up to the shelf's limit.
     void appendFiles(const QList<QUrl> &urls);
     // Hands local files to the desktop's sharing app for devices nearby, or says none is installed.
-    void sendViaAirDrop(const QList<QUrl> &urls);
+    void sendViaAirDrop(const QList<QUrl> &urls) { m_services->drops().shareNearby(urls); }
     // Copies each file into the folder under a free name ("Report 2.pdf"), off the main thread;
     // never overwrites. A file that could not be copied is reported in error() once the copy
     // has ended.
-    void copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder);
+    void copyIntoFolder(const QList<QUrl> &urls, const QUrl &folder)
+    {
+        m_services->drops().copyIntoFolder(urls, folder);
+    }
     // Shows the open panel: what is chosen becomes the widget's path (and, for an app folder,
     // its paths), or goes on the shelf when no widget is given.
-    void chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps);
+    void chooseFiles(const std::optional<DockWidget> &widget, bool directory, bool apps)
+    {
+        m_services->drops().choose(widget, directory, apps);
+    }
     // One line that sums up the clipboard for its tile.
     QString clipboardHeadline() const;
 
@@ -279,8 +294,14 @@ public:
     // The icon of an app that is not running, such as a launcher tile, and of a running app:
     // `side` × `side` points drawn from twice as many pixels, the custom icon when the app has
     // one, else the system's icon. Needs the GUI application.
-    QImage appIcon(const QString &path, int side) const;
-    QImage appIcon(const RunningApp &app, int side) const;
+    QImage appIcon(const QString &path, int side) const
+    {
+        return m_services->appearance().appIcon(m_config, path, side);
+    }
+    QImage appIcon(const RunningApp &app, int side) const
+    {
+        return m_services->appearance().appIcon(m_config, app, side);
+    }
     // Puts the picture behind the dock. Throws DomainError (a picture that cannot be rendered or
     // that the picture store refuses); on failure nothing changes.
     void setBackgroundImage(const QByteArray &bytes, const QString &filename);
@@ -288,7 +309,7 @@ public:
     void clearBackgroundImage();
     // Archives every stored picture that neither a custom icon nor the background uses. Only the
     // application's own store archives; failures are ignored and delete nothing.
-    void collectUnusedAssets();
+    void collectUnusedAssets() { m_services->appearance().collectUnused(m_config.desktopOptions()); }
 
     // -- Workflows --------------------------------------------------------------------------
     // Opens every step of a workflow in order, or, when any step is gone, none of them.
@@ -297,23 +318,23 @@ public:
     // -- Voice memos, latest photo and screenshots ------------------------------------------
     // Starts an interactive screenshot, saved as "Screenshot <UTC instant>.png" in the
     // screenshot folder or on the Desktop.
-    void screenshot();
+    void screenshot() { m_services->captures().screenshot(m_config.screenshotFolder); }
     // Stops the voice memo being recorded, or starts a new one in "Voice Memos" beside
     // config.json.
-    void toggleRecording();
-    bool isRecording() const;
+    void toggleRecording() { m_services->captures().toggleRecording(); }
+    bool isRecording() const { return m_services->captures().isRecording(); }
     // Stops a running recorder and finishes its file, leaving isRecording() as it is; for
     // shutdown.
-    void stopRecording();
+    void stopRecording() { m_services->captures().stopRecording(); }
     // Puts the newest picture of the Pictures folder, cut to 320 × 200, into photo().
-    void loadPhoto();
-    const std::optional<QImage> &photo() const;
+    void loadPhoto() { m_services->captures().loadPhoto(); }
+    const std::optional<QImage> &photo() const { return m_services->captures().photo(); }
 
     // -- Notifications ----------------------------------------------------------------------
 
     // Posts a notification at once while notifications are switched on.
     void notify(const QString &title, const QString &body);
-    void enableNotifications();
+    void enableNotifications() { m_services->notifications().requestPermission(); }
 
 Q_SIGNALS:
     // The configuration was assigned. What changed follows at once in the signals below, so a
@@ -346,7 +367,6 @@ private:
     // sentence in error() when it was refused.
     template<typename Operation>
     bool assign(Operation &&operation);
-    void scheduleHeartbeat();
     HeartbeatPlan::Gates gates() const;
     void connectServices();
     void observeDesktop();
@@ -368,37 +388,10 @@ private:
     QSet<QString> m_activeKinds;
     QSet<QString> m_activeConnectionModes;
     int m_tick = 0;
-    std::unique_ptr<ScheduledWork> m_heartbeat;
+    std::unique_ptr<Heartbeat> m_heartbeat;
     // Countdowns already announced as finished.
     QSet<QUuid> m_finishedTimers;
 
-    std::unique_ptr<ConfigurationFile> m_file;
-    std::unique_ptr<RemoteRefresh> m_refresh;
-    std::unique_ptr<RunningAppsFeed> m_runningApps;
-    std::unique_ptr<CalendarFeed> m_calendar;
-    std::unique_ptr<Captures> m_captures;
-    std::unique_ptr<Notifications> m_notifications;
-    std::unique_ptr<FolderCopies> m_folderCopies;
-
-    std::unique_ptr<SystemMetrics> m_system;
-    std::unique_ptr<InstalledApps> m_installedApps;
-    std::unique_ptr<WindowService> m_windows;
-    std::unique_ptr<ProcessMonitor> m_processes;
-    std::unique_ptr<SystemTemperature> m_temperature;
-    std::unique_ptr<NativeProductivity> m_productivity;
-    std::unique_ptr<MediaService> m_media;
-    std::unique_ptr<ZoomMeetingService> m_zoom;
-    std::unique_ptr<AudioDeviceAccess> m_audioAccess;
-    std::unique_ptr<AudioDevices> m_audioDevices;
-    std::unique_ptr<RadioService> m_radio;
-    std::unique_ptr<BackgroundSounds> m_sounds;
-    std::unique_ptr<WallpaperService> m_wallpaper;
-    std::unique_ptr<KeyboardCleaner> m_cleaner;
-    std::unique_ptr<AssetStore> m_assets;
-    std::unique_ptr<AppearanceAssets> m_appearance;
-    std::unique_ptr<ClipboardStore> m_clipboard;
-    std::unique_ptr<ClipboardWatcher> m_clipboardWatcher;
-    std::unique_ptr<Keychain> m_keychain;
-    std::unique_ptr<MachineReadings> m_ownReadings;
+    std::unique_ptr<StoreServices> m_services;
     MachineReadings *m_readings = nullptr;
 };

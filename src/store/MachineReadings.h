@@ -1,11 +1,18 @@
 #pragma once
 
+#include "model/time/HeartbeatPlan.h"
+
+#include <QList>
+
 // What the heartbeat asks, at each duty's cadence, of the services that poll the machine and
 // the players. The store's own implementation calls its services; tests record the calls.
 class MachineReadings
 {
 public:
     virtual ~MachineReadings() = default;
+
+    // Asks for the readings among the duties of one heartbeat, in a fixed order.
+    void poll(const QList<HeartbeatPlan::Duty> &duties);
 
     virtual void refreshTemperatures() = 0;
     virtual void refreshProcesses() = 0;

@@ -1,6 +1,7 @@
 #include "store/WidgetTransfer.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/HttpsAddress.h"
 #include "model/common/JsonReader.h"
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/WidgetOption.h"
@@ -16,14 +17,6 @@ constexpr qsizetype maximumBytes = 65'535;
 DomainError invalidTransfer()
 {
     return DomainError::invalid(QStringLiteral("Invalid widget transfer."));
-}
-
-// The check the editor's save makes of an endpoint; QUrl gives the scheme in lower case.
-bool isHttpsWithoutCredentials(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-        && url.userName().isEmpty() && url.password().isEmpty();
 }
 
 bool isLocalReader(const QString &mode)
@@ -82,7 +75,7 @@ DockWidget received(DockWidget widget, Origin origin)
     }
     for (const QLatin1StringView key : { WidgetOption::endpoint, WidgetOption::dashboard }) {
         const auto found = options.constFind(key);
-        if (found != options.cend() && !isHttpsWithoutCredentials(*found)) {
+        if (found != options.cend() && !HttpsAddress::secure(*found)) {
             options.remove(key);
         }
     }

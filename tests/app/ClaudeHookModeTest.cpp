@@ -8,8 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +97,40 @@ private Q_SLOTS:
         QCOMPARE(hookModeMode(folder + u'/' + files.first()), mode_t(0600));
     }
 
+    // Hooks killed at any moment may leave their temporary files; once those are a minute old,
+    // the next hook removes them.
+    void aLaterHookTidiesAfterKilledOnes()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"T"_s);
+        QByteArray output;
+        QCOMPARE(hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder },
+                             hookModeEvent, &output),
+                 0);
+        QProcessEnvironment env = hookModeEnvironment();
+        for (int run = 0; run < 300; ++run) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder });
+            QVERIFY(process.waitForStarted(30000));
+            process.write(hookModeEvent);
+            process.closeWriteChannel();
+            // Anywhere from before the event is read to after the record is renamed.
+            QThread::usleep(QRandomGenerator::global()->bounded(3000));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+        }
+        const time_t then = ::time(nullptr) - 61;
+        const struct timespec times[2] = { { then, 0 }, { then, 0 } };
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder + u'/' + name).constData(), times, 0), 0);
+        }
+        QCOMPARE(hookModeRun(QStringLiteral(HALVORN_EXECUTABLE), { u"--claude-hook"_s, folder },
+                             hookModeEvent, &output),
+                 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void withoutAFolderDoesNothing()
     {
         QByteArray output;
@@ -102,8 +140,8 @@ private Q_SLOTS:
         QVERIFY(output.isEmpty());
     }
 
-    // The launcher runs the hook without loading Qt, or anything beyond the C and C++ libraries,
-    // and the dock's reader reads the record it writes.
+    // The launcher runs the hook without loading Qt, or anything beyond the C library and
+    // libcrypto, and the dock's reader reads the record it writes.
     void hookLoadsNoQtAndItsRecordIsRead()
     {
         QTemporaryDir dir;
@@ -115,11 +153,21 @@ private Q_SLOTS:
                              R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba,
                              &output, debug),
                  0);
-        // The loader's own account of every library it maps.
-        QVERIFY2(output.contains("libc.so"), output.constData());
-        for (const char *unwanted : { "libQt6", "libicu", "libglib", "libhalvorn-program" }) {
-            QVERIFY2(!output.contains(unwanted), unwanted);
+        // The loader's own account of every library it maps: the C and maths libraries and
+        // libcrypto, for the session's digest.
+        QStringList libraries;
+        for (const QByteArray &line : output.split('\n')) {
+            const qsizetype at = line.indexOf("calling init: ");
+            const QString name = at >= 0
+                ? QFileInfo(QString::fromLocal8Bit(line.mid(at + 14).trimmed())).fileName()
+                : QString();
+            // The loader itself.
+            if (!name.isEmpty() && !name.startsWith("ld-linux"_L1)) {
+                libraries.append(name);
+            }
         }
+        libraries.sort();
+        QCOMPARE(libraries, (QStringList { u"libc.so.6"_s, u"libcrypto.so.3"_s, u"libm.so.6"_s }));
         const RemoteValue value = ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc());
         QCOMPARE(value.value, std::optional<QString>(u"Bash"_s));
         QCOMPARE(value.rows.size(), 1);

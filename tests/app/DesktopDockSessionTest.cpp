@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dataFolder() + "/native-dock-recovery.plist"));
         QVERIFY(QFile::exists(dataFolder() + "/desktop-dock-recovery.json"));
         // Nothing of our own stands in for GNOME's dock.
-        QVERIFY(!QFile::exists(m_home.filePath("config/Halvorn/com.apple.dock.plist")));
+        QVERIFY(!QFile::exists(m_home.filePath("config/Halvorn/desktop-dock.plist")));
 
         ::kill(static_cast<pid_t>(halvorn.processId()), SIGTERM);
         QVERIFY(halvorn.waitForFinished(20000));

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(utf16.contains(QStringLiteral("Open Nearby Sharing")));
 
         static const QRegularExpression foreign(
-            QStringLiteral("\\b(macOS|Mac|Finder|Keychain|Spotlight|AirDrop|Photos library)\\b"));
+            QStringLiteral("\\b(macOS|Mac|Finder|Keychain|Spotlight|AirDrop|Photos library|[Mm]enu bar)\\b"));
         QStringList offending;
         for (const QString &text : utf8 + utf16) {
             if (foreign.match(text).hasMatch()) {

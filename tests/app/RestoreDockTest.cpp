@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QString preferencesFolder = root.filePath("preferences");
         QVERIFY(QDir().mkpath(data));
         QVERIFY(QDir().mkpath(preferencesFolder));
-        PlistFile::write(preferencesFolder + "/com.apple.dock.plist",
+        PlistFile::write(preferencesFolder + "/desktop-dock.plist",
                          PropertyList::toBinary(QVariantMap { { "autohide", true },
                                                               { "autohide-delay", 1000.0 },
                                                               { "orientation", "left" } }));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         }
 
         QCOMPARE(output, lines.join('\n') + '\n');
-        QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/com.apple.dock.plist")),
+        QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/desktop-dock.plist")),
                  PlistFile::typed(preferencesAfter));
         const QStringList expectedFiles
             = recoveryFileAfter.isEmpty() ? QStringList() : QStringList { recoveryFileAfter };

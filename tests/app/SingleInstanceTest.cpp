@@ -563,6 +563,73 @@ private Q_SLOTS:
         }
     }
 
+    // Two copies started at once: the one that lost the lock asks again while the holder is
+    // still starting (lock taken, nobody answering yet) and hands its launch over once it can.
+    void aHolderStillStartingTakesTheLaunch()
+    {
+        int lock = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const auto releaseAtEnd = qScopeGuard([&lock] {
+            if (lock >= 0) {
+                ::close(lock);
+            }
+        });
+        std::unique_ptr<SingleInstance> first;
+        std::unique_ptr<QSignalSpy> activated;
+        // The holder gets to answering only after the second copy has asked in vain. Both
+        // steps run at once as far as the second copy can tell: it runs this very callback.
+        QTimer::singleShot(300, this, [&] {
+            ::close(std::exchange(lock, -1));
+            first = makeCopy("A");
+            QVERIFY(first->resolve(bundle, m_executable, false));
+            activated = std::make_unique<QSignalSpy>(first.get(), &SingleInstance::activateRequested);
+        });
+
+        const auto second = makeCopy("A");
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(first);
+        QTRY_COMPARE(activated->count(), 1);
+    }
+
+    // A launch during the holder's shutdown is not handed to it: it waits for the lock and
+    // starts once the holder has ended.
+    void aQuittingHolderIsWaitedFor()
+    {
+        auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy opened(first.get(), &SingleInstance::openRequested);
+        first->setEnding();
+        QCOMPARE(QJsonDocument::fromJson(ask(socketPath(), "identity")).object().value("ending").toBool(),
+                 true);
+        // A launch that asked before it learned so is turned away too.
+        QCOMPARE(ask(socketPath(), "activate"), QByteArray("ending"));
+        QCOMPARE(ask(socketPath(), "open " + QByteArray("/tmp/a.halvornspace").toBase64()),
+                 QByteArray("ending"));
+        QTimer::singleShot(500, this, [&first] { first.reset(); });
+
+        const auto second = makeCopy("A");
+        QVERIFY(second->resolve(bundle, m_executable, false));
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(!first);
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(QJsonDocument::fromJson(ask(socketPath(), "identity")).object().value("ending").toBool(true),
+                 false);
+    }
+
+    void theSocketGoesWithTheCopy()
+    {
+        auto copy = makeCopy("A");
+        QVERIFY(copy->resolve(bundle, m_executable, false));
+        QVERIFY(QFileInfo::exists(socketPath()));
+        copy.reset();
+        QVERIFY(!QFileInfo::exists(socketPath()));
+        QVERIFY(QFileInfo::exists(lockPath()));
+    }
+
     void idleClientsCannotMakeItHoldDescriptors()
     {
         const auto first = makeCopy("A");

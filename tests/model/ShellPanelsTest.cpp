@@ -67,9 +67,10 @@ private Q_SLOTS:
         QTest::newRow("option tab") << 48u << 2048u << Action::none;
         QTest::newRow("shift down") << 125u << 512u << Action::none;
         QTest::newRow("escape with modifiers") << 53u << 6400u << Action::close;
-        QTest::newRow("command C") << 8u << 256u << Action::copyPath;
-        QTest::newRow("command shift C") << 8u << 768u << Action::none;
-        QTest::newRow("command R") << 15u << 256u << Action::reveal;
+        QTest::newRow("control C") << 8u << 4096u << Action::copyPath;
+        QTest::newRow("control shift C") << 8u << 4608u << Action::none;
+        QTest::newRow("super C is the desktop's") << 8u << 256u << Action::none;
+        QTest::newRow("control R") << 15u << 4096u << Action::reveal;
         QTest::newRow("plain C types") << 8u << 0u << Action::none;
         QTest::newRow("return") << 36u << 0u << Action::none;
     }

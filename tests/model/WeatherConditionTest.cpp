@@ -164,47 +164,19 @@ void WeatherConditionTest::placeholders_data()
 {
     QTest::addColumn<bool>("hasEntry");
     QTest::addColumn<bool>("loading");
-    QTest::addColumn<bool>("failed");
-    QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing fetched, no city") << false << false << false << ""
-                                              << ""
-                                              << "Choose City";
-    QTest::newRow("city of blanks") << true << false << true << " \t"
-                                    << "city"
-                                    << "Choose City";
-    QTest::newRow("first fetch running") << true << true << false << "Oslo"
-                                         << "city"
-                                         << "Loading…";
-    QTest::newRow("running without a city") << true << true << false << ""
-                                            << ""
-                                            << "Loading…";
-    QTest::newRow("failed without a city") << true << false << true << ""
-                                           << ""
-                                           << "Choose City";
-    QTest::newRow("failed with a city") << true << false << true << "Oslo"
-                                        << "city"
-                                        << "Weather unavailable";
-    QTest::newRow("failed at the current location") << true << false << true << ""
-                                                    << "current"
-                                                    << "Weather unavailable";
-    QTest::newRow("city set, not fetched yet") << false << false << false << "Oslo"
-                                               << ""
-                                               << "Loading…";
+    QTest::newRow("nothing fetched") << false << false << "Choose City";
+    QTest::newRow("fetch running") << true << true << "Loading…";
+    // A city not found, or any other failure that left no reading: the user chooses again.
+    QTest::newRow("failed") << true << false << "Choose City";
 }
 
 void WeatherConditionTest::placeholders()
 {
     QFETCH(bool, hasEntry);
     QFETCH(bool, loading);
-    QFETCH(bool, failed);
-    QFETCH(QString, city);
-    QFETCH(QString, location);
     QFETCH(QString, text);
-    const WeatherPlaceholder shown
-        = WeatherFaces::placeholder(hasEntry, loading, failed, WeatherFaces::hasLocation(city, location));
-    QCOMPARE(WeatherFaces::placeholderText(shown), text);
+    QCOMPARE(WeatherFaces::placeholderText(WeatherFaces::placeholder(hasEntry, loading)), text);
 }
 
 QTEST_GUILESS_MAIN(WeatherConditionTest)

@@ -133,8 +133,11 @@ private Q_SLOTS:
     void runningStoreTicksEverySecond()
     {
         TestStore t;
-        t.environment.loaders.metric
-            = [](DockWidget) -> QCoro::Task<RemoteValue> { co_return RemoteValue {}; };
+        QHash<QUuid, int> reads;
+        t.environment.loaders.metric = [&reads](DockWidget widget) -> QCoro::Task<RemoteValue> {
+            ++reads[widget.id];
+            co_return RemoteValue {};
+        };
         AppStore &store = t.create();
         DockConfiguration c = store.config();
         const DockWidget activity {
@@ -144,18 +147,18 @@ private Q_SLOTS:
         c.profiles[0].widgets = { activity, plain };
         store.setConfig(c);
         store.start();
+        QCoreApplication::processEvents();
+        reads.clear();
 
-        int activityRefreshes = 0;
-        int plainRefreshes = 0;
-        connect(&store, &AppStore::remoteChanged, this, [&](const QUuid &id) {
-            if (store.remote().value(id).loading) {
-                ++(id == activity.id ? activityRefreshes : plainRefreshes);
-            }
-        });
-        t.clock.advance(600s);
+        // Each second's refreshes read before the next second comes.
+        for (int second = 0; second < 600; ++second) {
+            t.clock.advance(1s);
+            QCoreApplication::processEvents();
+        }
         QCOMPARE(store.tick(), 600);
-        QCOMPARE(activityRefreshes, 300 + 1); // every second run, and the ten-minute refresh
-        QCOMPARE(plainRefreshes, 0);
+        // Every second run; the ten-minute refresh comes on such a run and joins its reading.
+        QCOMPARE(reads.value(activity.id), 300);
+        QCOMPARE(reads.value(plain.id), 0);
     }
 
     // The heartbeat keeps to whole seconds, where a seconds hand redraws, so both share one
@@ -210,8 +213,11 @@ private Q_SLOTS:
 
         pasteboard.copyText("first");
         t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        QSignalSpy changed(&store.clipboard(), &ClipboardStore::changed);
         pasteboard.copyText("first");
         t.clock.advance(1s);
+        QTRY_COMPARE(changed.count(), 1);
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
@@ -273,9 +279,8 @@ private Q_SLOTS:
         // before the start does not.
         pasteboard.copyText("right after start");
         t.clock.advance(1s);
-        const QList<ClipboardEntry> items = store.clipboard().items();
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first().value, QStringLiteral("right after start"));
+        QTRY_COMPARE(store.clipboard().items().size(), 1);
+        QCOMPARE(store.clipboard().items().first().value, QStringLiteral("right after start"));
     }
 
     void heldRunningAppsAreReleasedWhenTheHoldEnds()

@@ -395,7 +395,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("portalRunning");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no portal") << false << "The screenshot could not be started: ";
+        QTest::newRow("no portal")
+            << false
+            << "A screenshot needs the desktop's screenshot portal, which is not running on this computer.";
         QTest::newRow("folder missing") << true << "The screenshot could not be saved as Screenshot ";
     }
 

@@ -126,13 +126,16 @@ private Q_SLOTS:
         QCOMPARE(shown.subtitle, QStringLiteral("Updating…"));
     }
 
-    void loadingKeepsTheLastLists()
+    // A refresh that has not answered after a second shows the widget as updating, with all it
+    // showed before: its detail line, figures, rows and quotas stay where they were.
+    void loadingKeepsWhatIsShown()
     {
         TestStore t;
         RefreshGate gate;
         installLoaders(t, gate);
         m_answer = [](int call) {
             RemoteValue value = valueWithText(QString("call %1").arg(call));
+            value.detail = "Last event 09:20";
             value.numbers = { 1, 2 };
             value.metrics = { { "Sales", "12" } };
             value.rows = { { "1", "AAPL", "189.20", std::nullopt } };
@@ -146,9 +149,13 @@ private Q_SLOTS:
         const RemoteValue answered = store.remote().value(w.id);
 
         store.refresh(w);
+        QVERIFY(!store.remote().value(w.id).loading);
+        t.clock.advance(1s);
         const RemoteValue loading = store.remote().value(w.id);
         QVERIFY(loading.loading);
+        QCOMPARE(loading.subtitle, QStringLiteral("Updating…"));
         QCOMPARE(loading.value, answered.value);
+        QCOMPARE(loading.detail, answered.detail);
         QCOMPARE(loading.numbers, answered.numbers);
         QCOMPARE(loading.metrics, answered.metrics);
         QCOMPARE(loading.rows, answered.rows);
@@ -160,6 +167,42 @@ private Q_SLOTS:
         const RemoteValue failed = store.remote().value(w.id);
         QVERIFY(failed.failed);
         QVERIFY(failed.rows.isEmpty() && failed.numbers.isEmpty() && failed.usageWindows.isEmpty());
+    }
+
+    // A widget refreshed every two seconds (Claude activity) does not flicker: a refresh that
+    // answers within a second publishes nothing until its answer, which shows the same.
+    void aQuickRefreshChangesNothingShown()
+    {
+        TestStore t;
+        RefreshGate gate;
+        installLoaders(t, gate);
+        m_answer = [](int) {
+            RemoteValue value = valueWithText("Thinking");
+            value.detail = "Last event 09:20";
+            return value;
+        };
+        AppStore &store = t.create();
+        const DockWidget w
+            = refreshingWidget("analyticsClaudeCodeStatus",
+                               { { "connectionMode", "claudeActivity" }, { "historyDirectory", "/x" } });
+        store.refresh(w);
+        settle(gate);
+        const RemoteValue shown = store.remote().value(w.id);
+
+        QSignalSpy published(&store, &AppStore::remoteChanged);
+        store.refresh(w);
+        t.clock.advance(900ms);
+        QCOMPARE(published.count(), 0);
+        settle(gate);
+        QCOMPARE(published.count(), 1);
+        const RemoteValue answered = store.remote().value(w.id);
+        QCOMPARE(answered.value, shown.value);
+        QCOMPARE(answered.subtitle, shown.subtitle);
+        QCOMPARE(answered.detail, shown.detail);
+        QVERIFY(!answered.loading);
+        // The second that would have shown it as updating passes without a word.
+        t.clock.advance(1s);
+        QCOMPARE(published.count(), 1);
     }
 
     void rateLimitHoldsTheWidgetBack_data()

@@ -1,6 +1,7 @@
 #include "model/common/JsonWriter.h"
 #include "platform/SleepMonitor.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "services/connection/Keychain.h"
 #include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
 #include "support/Files.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
         t.credentials.write("test", "not-a-widget", "c");
 
         t.create().start();
+        // The sweep runs on the keyring's thread; a listing asked for after it ends after it.
+        QCoro::waitFor(t.store->keychain().accounts());
         const QStringList accounts = t.credentials.accounts("test");
         QVERIFY(accounts.contains("not-a-widget"));
         QCOMPARE(accounts.contains(orphanAccount), !orphanRemoved);
@@ -87,6 +90,43 @@ private Q_SLOTS:
         QVERIFY(!store.config().rememberedMediaSource);
     }
 
+    void rememberedSourceFromElsewhereReconnectsHere_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("followed");
+        QTest::newRow("spotify") << "spotify"
+                                 << "spotify";
+        QTest::newRow("brave") << "brave"
+                               << "brave";
+        QTest::newRow("safari") << "safari"
+                                << "chrome";
+        QTest::newRow("arc") << "arc"
+                             << "chrome";
+        QTest::newRow("dia") << "dia"
+                             << "chrome";
+        QTest::newRow("apple music") << "music"
+                                     << "system";
+    }
+
+    // A configuration written where Safari or Apple Music had a player still loads; the dock
+    // follows the stand-in that exists here and remembers that one from then on.
+    void rememberedSourceFromElsewhereReconnectsHere()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, followed);
+        TestStore t;
+        DockConfiguration saved;
+        saved.rememberedMediaSource = stored;
+        saved.profiles[0].widgets = { DockWidget { QUuid::createUuid(), "nowPlayingExpanded", "", {} } };
+        writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
+        AppStore &store = t.create();
+        QCOMPARE(store.config().rememberedMediaSource, std::optional(stored));
+        store.start();
+        QVERIFY(store.media().isConnected());
+        QCOMPARE(toString(store.media().source()), followed);
+        QCOMPARE(store.config().rememberedMediaSource, std::optional(followed));
+    }
+
     void clipboardTextMovesIntoTheHistory()
     {
         TestStore t;
@@ -95,14 +135,14 @@ private Q_SLOTS:
         writeFile(t.configPath(), JsonWriter::write(saved.toJson()));
         AppStore &store = t.create();
         store.start();
-        // The history lives in memory only, so the saved texts must stay where they are.
-        QCOMPARE(store.clipboard().isPersistent(), false);
-        QCOMPARE(store.config().clipboard, QStringList({ "newest", "older" }));
+        // Moved into the history on disk, the texts leave the configuration.
+        QVERIFY(store.config().clipboard.isEmpty());
         store.shutdown();
-        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).clipboard,
-                 QStringList({ "newest", "older" }));
+        QVERIFY(DockConfiguration::fromJson(readFile(t.configPath())).clipboard.isEmpty());
+        ClipboardStore reread(t.environment.paths.dataFolder);
+        reread.load();
         QStringList values;
-        for (const ClipboardEntry &entry : store.clipboard().items()) {
+        for (const ClipboardEntry &entry : reread.items()) {
             values.append(entry.value);
         }
         QCOMPARE(values, QStringList({ "newest", "older" }));

@@ -306,15 +306,17 @@ private Q_SLOTS:
             other.append(service);
         }
         AppStore &store = makeStore(operatedConfiguration({ { service, neighbour }, other }));
-        store.keychain().save("secret", Keychain::account(service));
-        store.keychain().save("other", Keychain::account(neighbour));
+        QCoro::waitFor(store.keychain().save("secret", Keychain::account(service)));
+        QCoro::waitFor(store.keychain().save("other", Keychain::account(neighbour)));
 
         store.remove(service.id);
 
         QCOMPARE(operatedTitles(store.widgets()), "n");
         QCOMPARE(operatedTitles(store.config().profiles.at(1).widgets), heldElsewhere ? "os" : "o");
-        QCOMPARE(store.keychain().read(Keychain::account(service)).has_value(), credentialsKept);
-        QCOMPARE(store.keychain().read(Keychain::account(neighbour)), std::optional<QString>("other"));
+        QCOMPARE(QCoro::waitFor(store.keychain().read(Keychain::account(service))).has_value(),
+                 credentialsKept);
+        QCOMPARE(QCoro::waitFor(store.keychain().read(Keychain::account(neighbour))),
+                 std::optional<QString>("other"));
         QVERIFY(!store.error());
     }
 
@@ -344,7 +346,8 @@ private Q_SLOTS:
         store.remove(service.id);
 
         QVERIFY(store.widgets().isEmpty());
-        QVERIFY(store.error());
+        // The keyring answers on its own thread: the failure is told once it is in.
+        QTRY_VERIFY(store.error());
         QVERIFY2(store.error()->startsWith("A stored credential could not be removed: "),
                  qPrintable(*store.error()));
         QVERIFY(store.error()->size() > QStringLiteral("A stored credential could not be removed: ").size());

@@ -191,6 +191,12 @@ private Q_SLOTS:
             << Options { { "endpoint", "https://example.com/v" },
                          { "dashboard", "https://example.com" },
                          { "connectionMode", "native" } };
+        // The one shared check: a scheme in capitals is https all the same, as in the editor.
+        QTest::newRow("https in capitals kept")
+            << "analyticsPlausible"
+            << Options { { "endpoint", "HTTPS://example.com/v" }, { "dashboard", "Https://example.com" } }
+            << false
+            << Options { { "endpoint", "HTTPS://example.com/v" }, { "dashboard", "Https://example.com" } };
         QTest::newRow("dashboard to a local file")
             << "analyticsPlausible" << Options { { "dashboard", "file:///home/me/run.desktop" } } << false
             << none;

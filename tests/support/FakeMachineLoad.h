@@ -12,11 +12,22 @@ public:
     std::optional<Disk> space = Disk { 1000, 250 };
     std::optional<double> charge;
     std::optional<ByteTotals> totals = ByteTotals {};
+    int cpuReads = 0;
+    int memoryReads = 0;
     int diskReads = 0;
     int batteryReads = 0;
+    int networkReads = 0;
 
-    std::optional<CpuTicks> cpuTicks() override { return ticks; }
-    std::optional<Memory> memory() override { return memoryFigures; }
+    std::optional<CpuTicks> cpuTicks() override
+    {
+        ++cpuReads;
+        return ticks;
+    }
+    std::optional<Memory> memory() override
+    {
+        ++memoryReads;
+        return memoryFigures;
+    }
     double physicalMemory() override { return installed; }
     std::optional<Disk> disk() override
     {
@@ -28,5 +39,9 @@ public:
         ++batteryReads;
         return charge;
     }
-    std::optional<ByteTotals> networkTotals() override { return totals; }
+    std::optional<ByteTotals> networkTotals() override
+    {
+        ++networkReads;
+        return totals;
+    }
 };

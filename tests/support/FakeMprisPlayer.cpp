@@ -82,6 +82,7 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
 {
     Q_UNUSED(connection)
     if (message.interface() == propertiesInterface) {
+        ++asked;
         if (m_holding) {
             m_held.append(message);
             return true;

@@ -37,6 +37,8 @@ public:
     QStringList calls;
     // How many times all the player's properties were read.
     int readings = 0;
+    // How many property requests arrived, held ones included.
+    int asked = 0;
 
     // While held, property reads are answered only on release().
     void hold() { m_holding = true; }

@@ -4,7 +4,7 @@
 
 struct ManualClock::Entry
 {
-    QDateTime due;
+    std::chrono::steady_clock::time_point due;
     quint64 sequence = 0;
     std::function<void()> work;
     bool cancelled = false;
@@ -39,15 +39,14 @@ ManualClock::~ManualClock() = default;
 std::unique_ptr<ScheduledWork> ManualClock::schedule(std::chrono::milliseconds delay,
                                                      std::function<void()> work)
 {
-    auto entry
-        = std::make_shared<Entry>(Entry { m_now.addMSecs(delay.count()), ++m_sequence, std::move(work) });
+    auto entry = std::make_shared<Entry>(Entry { m_monotonic + delay, ++m_sequence, std::move(work) });
     m_entries->push_back(entry);
     return std::make_unique<Handle>(entry);
 }
 
 void ManualClock::advance(std::chrono::milliseconds by)
 {
-    const QDateTime end = m_now.addMSecs(by.count());
+    const std::chrono::steady_clock::time_point end = m_monotonic + by;
     for (;;) {
         auto &entries = *m_entries;
         std::erase_if(entries, [](const auto &entry) { return entry->cancelled; });
@@ -59,10 +58,17 @@ void ManualClock::advance(std::chrono::milliseconds by)
         }
         const std::shared_ptr<Entry> entry = *next;
         entries.erase(next);
-        m_now = std::max(m_now, entry->due);
+        moveTo(std::max(m_monotonic, entry->due));
         entry->work();
     }
-    m_now = end;
+    moveTo(end);
+}
+
+void ManualClock::moveTo(std::chrono::steady_clock::time_point to)
+{
+    const auto by = std::chrono::duration_cast<std::chrono::milliseconds>(to - m_monotonic);
+    m_now = m_now.addMSecs(by.count());
+    m_monotonic = to;
 }
 
 int ManualClock::pendingCount() const

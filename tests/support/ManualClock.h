@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-// A clock that moves only when told to; due work runs in order of its due time.
+// A clock that moves only when told to; due work runs in order of its due time. Work is due on
+// the monotonic time, as a timer's is, so stepping the wall clock neither runs nor delays it.
 class ManualClock : public Clock
 {
 public:
@@ -14,11 +15,15 @@ public:
     ~ManualClock() override;
 
     QDateTime now() const override { return m_now; }
+    std::chrono::steady_clock::time_point monotonic() const override { return m_monotonic; }
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> work) override;
 
     // Moves the clock forward, running each piece of work as its time comes.
     void advance(std::chrono::milliseconds by);
+    // Moves the wall clock alone, as a time server's correction or the user setting the date
+    // does: the monotonic time and the due work stay where they are.
+    void stepWallClock(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
     int pendingCount() const;
     // Every piece of work ever scheduled, cancelled ones included.
     int scheduledCount() const { return int(m_sequence); }
@@ -27,7 +32,11 @@ private:
     struct Entry;
     class Handle;
 
+    // Both clocks move together to `to`, a monotonic time not before the current one.
+    void moveTo(std::chrono::steady_clock::time_point to);
+
     QDateTime m_now;
+    std::chrono::steady_clock::time_point m_monotonic;
     std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_entries;
     quint64 m_sequence = 0;
 };

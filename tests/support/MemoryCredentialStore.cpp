@@ -3,6 +3,7 @@
 std::optional<QByteArray> MemoryCredentialStore::read(const QString &service, const QString &account)
 {
     const QMutexLocker locker(&m_mutex);
+    waitWhileHeld();
     throwIfFailing(Operation::Read, account);
     const qsizetype index = indexOf(service, account);
     if (index < 0) {
@@ -14,6 +15,7 @@ std::optional<QByteArray> MemoryCredentialStore::read(const QString &service, co
 void MemoryCredentialStore::write(const QString &service, const QString &account, const QByteArray &data)
 {
     const QMutexLocker locker(&m_mutex);
+    waitWhileHeld();
     throwIfFailing(Operation::Write, account);
     const qsizetype index = indexOf(service, account);
     if (index < 0) {
@@ -26,6 +28,7 @@ void MemoryCredentialStore::write(const QString &service, const QString &account
 bool MemoryCredentialStore::remove(const QString &service, const QString &account)
 {
     const QMutexLocker locker(&m_mutex);
+    waitWhileHeld();
     throwIfFailing(Operation::Remove, account);
     const qsizetype index = indexOf(service, account);
     if (index < 0) {
@@ -38,6 +41,7 @@ bool MemoryCredentialStore::remove(const QString &service, const QString &accoun
 QStringList MemoryCredentialStore::accounts(const QString &service)
 {
     const QMutexLocker locker(&m_mutex);
+    waitWhileHeld();
     throwIfFailing(Operation::List, QString());
     QStringList names;
     for (const Item &item : std::as_const(m_items)) {
@@ -58,6 +62,34 @@ void MemoryCredentialStore::clearFailures()
 {
     const QMutexLocker locker(&m_mutex);
     m_failures.clear();
+}
+
+void MemoryCredentialStore::hold()
+{
+    const QMutexLocker locker(&m_mutex);
+    m_holding = true;
+}
+
+void MemoryCredentialStore::release()
+{
+    const QMutexLocker locker(&m_mutex);
+    m_holding = false;
+    m_released.wakeAll();
+}
+
+int MemoryCredentialStore::waiting() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_waiting;
+}
+
+void MemoryCredentialStore::waitWhileHeld()
+{
+    ++m_waiting;
+    while (m_holding) {
+        m_released.wait(&m_mutex);
+    }
+    --m_waiting;
 }
 
 void MemoryCredentialStore::throwIfFailing(Operation operation, const QString &account) const

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QWaitCondition>
 
 // A credential store that lives in memory, for tests and previews. It can be told to fail an
-// operation with a status number, to exercise the callers' error paths.
+// operation with a status number, to exercise the callers' error paths, and to hold every call
+// until released, like a keyring that does not answer.
 class MemoryCredentialStore : public CredentialStore
 {
 public:
@@ -32,6 +34,12 @@ public:
     void fail(Operation operation, int status, const QString &account = QString());
     void clearFailures();
 
+    // While held, every call waits until release().
+    void hold();
+    void release();
+    // How many calls wait on a hold.
+    int waiting() const;
+
 private:
     struct Item
     {
@@ -47,10 +55,15 @@ private:
         QString account;
     };
 
+    // With the mutex held.
+    void waitWhileHeld();
     void throwIfFailing(Operation operation, const QString &account) const;
     qsizetype indexOf(const QString &service, const QString &account) const;
 
     mutable QMutex m_mutex;
+    QWaitCondition m_released;
+    bool m_holding = false;
+    int m_waiting = 0;
     // In the order they were added, the order a listing returns.
     QList<Item> m_items;
     QList<Failure> m_failures;

@@ -2,31 +2,114 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QList>
 #include <QMimeData>
+#include <QMutex>
+#include <QPair>
 #include <memory>
 
-// A pasteboard held in memory, for tests.
+// A pasteboard held in memory, for tests: it offers the formats of the last copy, in order, to
+// readers on any thread.
 class MemoryPasteboard : public Pasteboard
 {
 public:
-    qint64 changeCount() const override { return m_changeCount; }
-    const QMimeData *contents() const override { return m_contents.get(); }
+    using Offer = QList<QPair<QByteArray, QByteArray>>;
 
-    void copyText(const QString &text)
+    qint64 changeCount() const override
     {
-        m_contents = std::make_unique<QMimeData>();
-        m_contents->setText(text);
-        ++m_changeCount;
+        const QMutexLocker lock(&m_mutex);
+        return m_changeCount;
+    }
+
+    std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &) const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return std::make_unique<Reader>(m_offer);
+    }
+
+    void write(QMimeData *contents) override { copy(std::unique_ptr<QMimeData>(contents)); }
+
+    void setText(const QString &text) override { copyText(text); }
+
+    void copyText(const QString &text) { copy(Offer { { "UTF8_STRING", text.toUtf8() } }); }
+
+    // The plain text on offer now, empty when there is none.
+    QString text() const
+    {
+        const QByteArray utf8 = data("UTF8_STRING");
+        return QString::fromUtf8(utf8.isEmpty() ? data("text/plain") : utf8);
     }
 
     // A copy with any formats, such as a password manager's hints.
     void copy(std::unique_ptr<QMimeData> contents)
     {
-        m_contents = std::move(contents);
+        Offer offer;
+        for (const QString &format : contents->formats()) {
+            offer.append({ format.toUtf8(), contents->data(format) });
+        }
+        copy(offer);
+    }
+
+    void copy(const Offer &offer)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_offer = offer;
         ++m_changeCount;
     }
 
+    // The bytes of a format on offer now, empty when there is none.
+    QByteArray data(const QByteArray &target) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const auto &[name, bytes] : m_offer) {
+            if (name == target) {
+                return bytes;
+            }
+        }
+        return {};
+    }
+
+    QList<QByteArray> targets() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        QList<QByteArray> names;
+        for (const auto &format : m_offer) {
+            names.append(format.first);
+        }
+        return names;
+    }
+
 private:
+    class Reader : public PasteboardReader
+    {
+    public:
+        explicit Reader(Offer offer)
+            : m_offer(std::move(offer))
+        {
+        }
+        QList<QByteArray> targets() override
+        {
+            QList<QByteArray> names;
+            for (const auto &format : m_offer) {
+                names.append(format.first);
+            }
+            return names;
+        }
+        std::optional<QByteArray> read(const QByteArray &target, qsizetype limit) override
+        {
+            for (const auto &[name, bytes] : m_offer) {
+                if (name == target) {
+                    return bytes.size() > limit ? std::nullopt : std::optional(bytes);
+                }
+            }
+            return std::nullopt;
+        }
+
+    private:
+        Offer m_offer;
+    };
+
+    mutable QMutex m_mutex;
     qint64 m_changeCount = 0;
-    std::unique_ptr<QMimeData> m_contents;
+    Offer m_offer;
 };

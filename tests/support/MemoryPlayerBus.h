@@ -104,6 +104,15 @@ public:
         }
         return { properties, std::nullopt };
     }
+    QList<PlayerAnswer<QVariantMap>> propertiesOfEach(const QStringList &players,
+                                                      std::chrono::milliseconds timeout) override
+    {
+        QList<PlayerAnswer<QVariantMap>> answers;
+        for (const QString &player : players) {
+            answers.append(properties(player, timeout));
+        }
+        return answers;
+    }
     std::optional<PlayerFailure> send(const QString &player, Command command,
                                       std::chrono::milliseconds) override
     {

@@ -214,9 +214,11 @@ class RecordingSettings : public SystemSettings
 {
 public:
     QList<Page> opened;
+    // No settings program of a known desktop: every page is asked for, none opens.
+    bool missing = false;
     bool open(Page page) override
     {
         opened.append(page);
-        return true;
+        return !missing;
     }
 };

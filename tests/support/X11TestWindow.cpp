@@ -1,15 +1,16 @@
 // Maps X11 windows with the properties a running app's windows carry, then waits until it is
 // terminated. Used by the running-apps tests as a launched application.
 //
-//   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog]
+//   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog|desktop]
 //                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
-//                   [--playing] [--fullscreen]
+//                   [--playing] [--fullscreen] [--no-pid]
 //
 // --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
 // left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
 // like a video: ten times a second every quadrant takes the next of seven shades of its colour
 // (seven, so that pictures taken at any steady pace rarely see the same shade twice in a row),
 // while the grey around it stays still. --fullscreen asks the window manager for full screen.
+// --no-pid leaves _NET_WM_PID out, as some older toolkits and remote clients do.
 
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,7 @@ int main(int argc, char **argv)
     bool painted = false;
     bool playing = false;
     bool fullScreen = false;
+    bool withPid = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -126,6 +128,8 @@ int main(int argc, char **argv)
             playing = true;
         } else if (argument == "--fullscreen") {
             fullScreen = true;
+        } else if (argument == "--no-pid") {
+            withPid = false;
         } else {
             return 2;
         }
@@ -175,9 +179,16 @@ int main(int argc, char **argv)
         setString(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
         xcb_ewmh_set_wm_name(&ewmh, window, static_cast<uint32_t>(title.size()), title.data());
-        xcb_ewmh_set_wm_pid(&ewmh, window, static_cast<uint32_t>(getpid()));
-        xcb_atom_t windowType
-            = type == "dialog" ? ewmh._NET_WM_WINDOW_TYPE_DIALOG : ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+        if (withPid) {
+            xcb_ewmh_set_wm_pid(&ewmh, window, static_cast<uint32_t>(getpid()));
+        }
+        // A desktop window stands for the desktop a file manager draws under all others.
+        xcb_atom_t windowType = ewmh._NET_WM_WINDOW_TYPE_NORMAL;
+        if (type == "dialog") {
+            windowType = ewmh._NET_WM_WINDOW_TYPE_DIALOG;
+        } else if (type == "desktop") {
+            windowType = ewmh._NET_WM_WINDOW_TYPE_DESKTOP;
+        }
         xcb_ewmh_set_wm_window_type(&ewmh, window, 1, &windowType);
         std::vector<xcb_atom_t> states;
         if (skipTaskbar) {

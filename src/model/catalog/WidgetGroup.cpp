@@ -87,6 +87,8 @@ const QList<WidgetGroup> &groups()
                 "networkUpload",
                 "networkChart",
                 "storage",
+                "battery",
+                "externalBattery",
                 "audioOutput",
                 "appVolume",
                 "microphoneMute",

@@ -52,7 +52,8 @@ bool analogIsMinimal(const QString &kind)
 std::optional<QTimeZone> zoneNamed(const QString &identifier)
 {
     // Zone names are looked up as files of the zone database: no absolute paths, no "..".
-    static const QRegularExpression shape(uR"(^[A-Za-z0-9_+\-]+(?:/[A-Za-z0-9_+\-]+)*$)"_s);
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(uR"([A-Za-z0-9_+\-]+(?:/[A-Za-z0-9_+\-]+)*)"_s));
     if (identifier.isEmpty() || identifier.size() > 64 || !shape.match(identifier).hasMatch()) {
         return std::nullopt;
     }

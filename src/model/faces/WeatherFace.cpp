@@ -79,7 +79,7 @@ QString hourLabel(const QString &label)
 
 std::optional<QDate> day(const QString &text)
 {
-    static const QRegularExpression shape(uR"(^\d{4}-\d{2}-\d{2}$)"_s);
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(uR"(\d{4}-\d{2}-\d{2})"_s));
     if (!shape.match(text).hasMatch()) {
         return std::nullopt;
     }
@@ -90,28 +90,9 @@ std::optional<QDate> day(const QString &text)
     return date;
 }
 
-bool hasLocation(const QString &city, const QString &weatherLocation)
+WeatherPlaceholder placeholder(bool hasEntry, bool loading)
 {
-    if (weatherLocation == "current"_L1) {
-        return true;
-    }
-    for (const QChar c : city) {
-        if (c != u' ' && c != u'\t') {
-            return true;
-        }
-    }
-    return false;
-}
-
-WeatherPlaceholder placeholder(bool hasEntry, bool loading, bool failed, bool hasLocation)
-{
-    if (hasEntry && loading) {
-        return WeatherPlaceholder::loading;
-    }
-    if (!hasLocation) {
-        return WeatherPlaceholder::chooseCity;
-    }
-    return hasEntry && failed ? WeatherPlaceholder::unavailable : WeatherPlaceholder::loading;
+    return hasEntry && loading ? WeatherPlaceholder::loading : WeatherPlaceholder::chooseCity;
 }
 
 QString placeholderText(WeatherPlaceholder placeholder)
@@ -121,8 +102,6 @@ QString placeholderText(WeatherPlaceholder placeholder)
         return u"Choose City"_s;
     case WeatherPlaceholder::loading:
         return u"Loading…"_s;
-    case WeatherPlaceholder::unavailable:
-        return u"Weather unavailable"_s;
     }
     return {};
 }

@@ -21,7 +21,6 @@ enum class WeatherPlaceholder
 {
     chooseCity,
     loading,
-    unavailable,
 };
 
 namespace WeatherFaces {
@@ -45,11 +44,9 @@ QString hourLabel(const QString &label);
 // midnight does not exist still read); nothing for any other text.
 std::optional<QDate> day(const QString &text);
 
-// The widget has a place to fetch: a city that is not only blanks, or the current location.
-bool hasLocation(const QString &city, const QString &weatherLocation);
-// The placeholder for a widget without a reading: loading while a fetch runs, "Weather
-// unavailable" after one failed for a set place, else a request to choose a city.
-WeatherPlaceholder placeholder(bool hasEntry, bool loading, bool failed, bool hasLocation);
+// The placeholder for a widget without a reading: loading while a fetch runs, else a request to
+// choose a city (nothing fetched yet, or a fetch that failed, most often for a city not found).
+WeatherPlaceholder placeholder(bool hasEntry, bool loading);
 QString placeholderText(WeatherPlaceholder placeholder);
 
 } // namespace WeatherFaces

@@ -27,7 +27,8 @@ QSet<QString> completed(const DockWidget &widget)
     }
 
     // Older versions kept only today's day, possibly without zero padding ("2026-3-7").
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression integer(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     QList<qint64> parts;
     const QStringList dayPieces
         = widget.options.value(WidgetOption::day).split(QLatin1Char('-'), Qt::SkipEmptyParts);

@@ -34,7 +34,8 @@ Action of(quint32 key, quint32 modifiers)
     if (key == tab && modifiers == ShortcutModifier::shift) {
         return Action::previous;
     }
-    if (modifiers == ShortcutModifier::command) {
+    // Ctrl, as every Linux program copies; Super belongs to the desktop.
+    if (modifiers == ShortcutModifier::control) {
         if (key == keyC) {
             return Action::copyPath;
         }

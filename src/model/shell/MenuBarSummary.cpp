@@ -34,7 +34,7 @@ QString detail(DockLayout layout)
     case DockLayout::fixed:
         return QStringLiteral("Always visible, pinned to the top or bottom edge you choose.");
     case DockLayout::revealTop:
-        return QStringLiteral("Hidden until you reach the top edge, then slides down below the menu bar.");
+        return QStringLiteral("Hidden until you reach the top edge, then slides down below the top panel.");
     case DockLayout::replace:
         return QStringLiteral("Hides the desktop dock and stays fixed at the bottom in its place.");
     case DockLayout::replaceAutoHide:

@@ -39,6 +39,19 @@ bool hasZone(const std::optional<QString> &zone)
     return zone.has_value() && !zone->isEmpty();
 }
 
+// The pattern of one of ICU's styles, or the fallback when it has none.
+QString stylePattern(icu::DateFormat *style, const QString &fallback)
+{
+    ProbeCounters::bump(Probe::dateFormatterBuild);
+    const std::unique_ptr<icu::DateFormat> owned(style);
+    auto *simple = dynamic_cast<icu::SimpleDateFormat *>(owned.get());
+    icu::UnicodeString pattern;
+    if (simple) {
+        simple->toPattern(pattern);
+    }
+    return pattern.isEmpty() ? fallback : QString::fromUtf16(pattern.getBuffer(), pattern.length());
+}
+
 } // namespace
 
 DateFormatter::DateFormatter(const QString &pattern, const std::optional<QString> &zone)
@@ -118,18 +131,22 @@ std::shared_ptr<const DateFormatter> DateFormatterCache::formatter(const QString
 QString DateFormatterCache::shortTimePattern()
 {
     if (!m_shortTimePattern) {
-        ProbeCounters::bump(Probe::dateFormatterBuild);
-        const std::unique_ptr<icu::DateFormat> style(
-            icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, currentIcuLocale()));
-        auto *simple = dynamic_cast<icu::SimpleDateFormat *>(style.get());
-        icu::UnicodeString pattern;
-        if (simple) {
-            simple->toPattern(pattern);
-        }
-        m_shortTimePattern = pattern.isEmpty() ? QStringLiteral("HH:mm")
-                                               : QString::fromUtf16(pattern.getBuffer(), pattern.length());
+        m_shortTimePattern
+            = stylePattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, currentIcuLocale()),
+                           QStringLiteral("HH:mm"));
     }
     return *m_shortTimePattern;
+}
+
+QString DateFormatterCache::abbreviatedDateTimePattern()
+{
+    if (!m_abbreviatedDateTimePattern) {
+        m_abbreviatedDateTimePattern
+            = stylePattern(icu::DateFormat::createDateTimeInstance(
+                               icu::DateFormat::kMedium, icu::DateFormat::kShort, currentIcuLocale()),
+                           QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    return *m_abbreviatedDateTimePattern;
 }
 
 void DateFormatterCache::clear()
@@ -137,6 +154,7 @@ void DateFormatterCache::clear()
     m_formatters.clear();
     m_order.clear();
     m_shortTimePattern.reset();
+    m_abbreviatedDateTimePattern.reset();
 }
 
 bool DateFormatterCache::eventFilter(QObject *watched, QEvent *event)

@@ -58,6 +58,9 @@ public:
     // The current locale's pattern for a time in the short style ("h:mm a" in English), worked
     // out once per locale.
     QString shortTimePattern();
+    // The current locale's pattern for a date in the abbreviated style and a time in the short
+    // style ("MMM d, y, h:mm a" in English), worked out once per locale.
+    QString abbreviatedDateTimePattern();
 
     // Drops every formatter, so later ones pick up the current locale and time zone.
     void clear();
@@ -84,6 +87,7 @@ private:
     QHash<QString, std::shared_ptr<const DateFormatter>> m_formatters;
     QStringList m_order;
     std::optional<QString> m_shortTimePattern;
+    std::optional<QString> m_abbreviatedDateTimePattern;
     QStringList m_zoneFiles;
     QFileSystemWatcher *m_watcher;
     // What the zone files held when last looked at, so that unrelated changes in their folders

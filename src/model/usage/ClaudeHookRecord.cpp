@@ -4,89 +4,24 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
+// The digest functions of their own, which OpenSSL 3 marks as old: its one-shot SHA256() goes
+// through the provider machinery, which sets itself up in some 3.5 million instructions (with the
+// configuration file read), many times the hook's whole run.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
+#include <sys/random.h>
 #include <sys/stat.h>
-#include <system_error>
+#include <time.h>
 #include <unicode/ubrk.h>
 #include <unicode/uvernum.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// ---- SHA-256 (FIPS 180-4) ----
-
-constexpr std::array<std::uint32_t, 64> hookShaRounds {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
-
-constexpr std::uint32_t hookShaRotate(std::uint32_t x, int n)
-{
-    return (x >> n) | (x << (32 - n));
-}
-
-void hookShaBlock(std::array<std::uint32_t, 8> &state, const unsigned char *block)
-{
-    std::array<std::uint32_t, 64> w {};
-    for (int i = 0; i < 16; ++i) {
-        w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16
-            | std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
-    }
-    for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0
-            = hookShaRotate(w[i - 15], 7) ^ hookShaRotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 = hookShaRotate(w[i - 2], 17) ^ hookShaRotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    std::array<std::uint32_t, 8> v = state;
-    for (int i = 0; i < 64; ++i) {
-        const std::uint32_t s1 = hookShaRotate(v[4], 6) ^ hookShaRotate(v[4], 11) ^ hookShaRotate(v[4], 25);
-        const std::uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const std::uint32_t t1 = v[7] + s1 + choice + hookShaRounds[i] + w[i];
-        const std::uint32_t s0 = hookShaRotate(v[0], 2) ^ hookShaRotate(v[0], 13) ^ hookShaRotate(v[0], 22);
-        const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        std::move_backward(v.begin(), v.end() - 1, v.end());
-        v[4] += t1;
-        v[0] = t1 + s0 + majority;
-    }
-    for (int i = 0; i < 8; ++i) {
-        state[i] += v[i];
-    }
-}
-
-std::string hookShaHex(std::string_view bytes)
-{
-    std::array<std::uint32_t, 8> state { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
-    std::string padded(bytes);
-    const std::uint64_t bits = std::uint64_t(bytes.size()) * 8;
-    padded.push_back(char(0x80));
-    while (padded.size() % 64 != 56) {
-        padded.push_back('\0');
-    }
-    for (int shift = 56; shift >= 0; shift -= 8) {
-        padded.push_back(char((bits >> shift) & 0xff));
-    }
-    for (std::size_t at = 0; at < padded.size(); at += 64) {
-        hookShaBlock(state, reinterpret_cast<const unsigned char *>(padded.data() + at));
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint32_t word : state) {
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            hex.push_back(digits[(word >> shift) & 0xf]);
-        }
-    }
-    return hex;
-}
 
 // ---- Unicode ----
 
@@ -100,14 +35,27 @@ bool hookIsLowSurrogate(char16_t unit)
     return unit >= 0xdc00 && unit < 0xe000;
 }
 
-void hookAppendUtf16(std::u16string &out, char32_t point)
+bool hookIsSurrogate(char16_t unit)
 {
-    if (point < 0x10000) {
-        out.push_back(char16_t(point));
-    } else {
-        point -= 0x10000;
-        out.push_back(char16_t(0xd800 + (point >> 10)));
-        out.push_back(char16_t(0xdc00 + (point & 0x3ff)));
+    return unit >= 0xd800 && unit < 0xe000;
+}
+
+constexpr char32_t hookReplacement = 0xfffd;
+constexpr std::string_view hookReplacementUtf8 = "\xef\xbf\xbd";
+
+// Calls `each(point, lone)` for the code points of UTF-16 text; an unpaired surrogate comes as
+// itself with `lone` set.
+template<typename Each>
+void hookEachPoint(std::u16string_view text, Each each)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (hookIsHighSurrogate(unit) && i + 1 < text.size() && hookIsLowSurrogate(text[i + 1])) {
+            each(0x10000 + ((char32_t(unit) - 0xd800) << 10) + (char32_t(text[i + 1]) - 0xdc00), false);
+            ++i;
+        } else {
+            each(char32_t(unit), hookIsSurrogate(unit));
+        }
     }
 }
 
@@ -130,475 +78,272 @@ void hookAppendUtf8(std::string &out, char32_t point)
     }
 }
 
-// Calls `each(point, lone)` for the code points of UTF-16 text; an unpaired surrogate comes as
-// itself with `lone` set.
+// Calls `each(point)` for the code points of UTF-8 text the JSON reader has already checked.
 template<typename Each>
-void hookEachPoint(std::u16string_view text, Each each)
+void hookEachUtf8Point(std::string_view text, Each each)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (hookIsHighSurrogate(unit) && i + 1 < text.size() && hookIsLowSurrogate(text[i + 1])) {
-            each(0x10000 + ((char32_t(unit) - 0xd800) << 10) + (char32_t(text[i + 1]) - 0xdc00), false);
-            ++i;
-        } else {
-            each(char32_t(unit), hookIsHighSurrogate(unit) || hookIsLowSurrogate(unit));
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int more = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+        char32_t point = more == 0 ? lead : lead & (0x3f >> more);
+        for (int k = 1; k <= more && i + std::size_t(k) < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3f);
         }
+        each(point);
+        i += std::size_t(more) + 1;
     }
 }
 
-// UTF-8 as the reader's hash sees it: an unpaired surrogate becomes "?".
-std::string hookUtf8(std::u16string_view text)
+// ---- Lone surrogates ----
+
+// JSON text with each escaped surrogate that lacks its other half written as an escaped U+FFFD
+// instead. Standard JSON has no such string, and the JSON reader refuses it, but JavaScript's
+// JSON.stringify writes one for a string that holds it, and Claude Code is a JavaScript program.
+// `units` tells, for each U+FFFD inside a string in the order the text holds them, the surrogate
+// it stands for, or 0 for one the text itself carried.
+struct HookStandIns
 {
-    std::string out;
-    hookEachPoint(text, [&out](char32_t point, bool lone) { hookAppendUtf8(out, lone ? U'?' : point); });
-    return out;
+    std::string text;
+    std::vector<char16_t> units;
+};
+
+// The four hexadecimal digits at `at`, if there are four.
+std::optional<char16_t> hookHexUnit(std::string_view text, std::size_t at)
+{
+    if (text.size() < at + 4) {
+        return std::nullopt;
+    }
+    char16_t unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        unit = char16_t(unit << 4 | digit);
+    }
+    return unit;
 }
 
-// ---- JSON reading ----
+// None when the text has no lone surrogate, which is nearly always.
+std::optional<HookStandIns> hookStandIns(std::string_view json)
+{
+    HookStandIns found;
+    bool lone = false;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (!inString || c == '"') {
+            inString = !inString && c == '"';
+            continue;
+        }
+        if (json.substr(i, hookReplacementUtf8.size()) == hookReplacementUtf8) {
+            found.units.push_back(0);
+            i += hookReplacementUtf8.size() - 1;
+            continue;
+        }
+        if (c != '\\' || i + 1 == json.size()) {
+            continue;
+        }
+        const std::optional<char16_t> unit = json[i + 1] == 'u' ? hookHexUnit(json, i + 2) : std::nullopt;
+        if (!unit) {
+            // Whatever is escaped, a quote or a backslash too, is no string's end; a malformed
+            // escape is refused by the reader.
+            ++i;
+            continue;
+        }
+        if (hookIsHighSurrogate(*unit) && json.substr(i + 6, 2) == "\\u") {
+            if (const std::optional<char16_t> low = hookHexUnit(json, i + 8);
+                low && hookIsLowSurrogate(*low)) {
+                i += 11;
+                continue;
+            }
+        }
+        if (!hookIsSurrogate(*unit)) {
+            if (*unit == hookReplacement) {
+                found.units.push_back(0);
+            }
+            i += 5;
+            continue;
+        }
+        if (!lone) {
+            found.text = json;
+            lone = true;
+        }
+        found.text.replace(i + 2, 4, "fffd");
+        found.units.push_back(*unit);
+        i += 5;
+    }
+    if (!lone) {
+        return std::nullopt;
+    }
+    return found;
+}
 
-// Validates JSON text as the reader's JSON parser does (at most 1,024 nested containers, UTF-8
-// checked, numbers that fit a double) and keeps the string values of the wanted members of the
-// outermost object.
-class HookEventParser
+// ---- Reading ----
+
+// Follows the JSON reader through an event: at most 1,024 nested containers, numbers that fit a
+// double, an object at the top; keeps the string values of the wanted members of that object
+// (the last of equal names counts; one that is no string counts as missing).
+class HookEventReader
 {
 public:
     static constexpr int deepest = 1'024;
+    static constexpr std::array<std::string_view, 3> names { "session_id", "hook_event_name", "tool_name" };
 
-    explicit HookEventParser(std::string_view text)
-        : m_text(text)
+    explicit HookEventReader(const std::vector<char16_t> *standIns)
+        : m_standIns(standIns)
     {
     }
 
-    // The string value of each top-level member in `names` (the last of equal names counts), or
-    // none for one that is missing or no string; nothing when the text is no JSON object.
-    template<std::size_t N>
-    std::optional<std::array<std::optional<std::u16string>, N>>
-    members(const std::array<std::u16string_view, N> &names)
+    std::array<std::optional<std::u16string>, names.size()> found;
+
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number_integer(std::int64_t) { return scalar(); }
+    bool number_unsigned(std::uint64_t) { return scalar(); }
+    bool number_float(double, const std::string &text) { return fitsDouble(text) && scalar(); }
+    bool binary(std::vector<std::uint8_t> &) { return false; }
+    bool start_object(std::size_t) { return open(); }
+    bool start_array(std::size_t) { return m_depth > 0 && open(); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+    bool key(std::string &name)
     {
-        std::array<std::optional<std::u16string>, N> found;
-        static constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
-        if (m_text.starts_with(byteOrderMark)) {
-            m_at = byteOrderMark.size();
+        const std::u16string text = utf16(name);
+        if (m_depth == 1) {
+            const auto wanted = std::find_if(names.begin(), names.end(), [&text](std::string_view candidate) {
+                return std::equal(candidate.begin(), candidate.end(), text.begin(), text.end());
+            });
+            m_member = wanted == names.end() ? -1 : int(wanted - names.begin());
         }
-        skipSpace();
-        if (peek() != '{') {
-            return std::nullopt;
+        return true;
+    }
+
+    bool string(std::string &value)
+    {
+        if (m_depth == 0) {
+            return false;
         }
-        const auto member = [&](const std::u16string &name) {
-            const auto wanted = std::find(names.begin(), names.end(), name);
-            if (wanted == names.end()) {
-                return value(1);
-            }
-            auto &slot = found[std::size_t(wanted - names.begin())];
-            if (peek() == '"') {
-                std::u16string text;
-                if (!string(&text)) {
-                    return false;
-                }
-                slot = std::move(text);
-                return true;
-            }
-            slot.reset();
-            return value(1);
-        };
-        if (!object(1, member)) {
-            return std::nullopt;
+        std::u16string text = utf16(value);
+        if (m_depth == 1 && m_member >= 0) {
+            found[std::size_t(m_member)] = std::move(text);
+            m_member = -1;
         }
-        skipSpace();
-        if (m_at != m_text.size()) {
-            return std::nullopt;
-        }
-        return found;
+        return true;
     }
 
 private:
-    char peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
-
-    void skipSpace()
+    // A value other than a string: a wanted member that holds it counts as missing.
+    void settle()
     {
-        while (m_at < m_text.size()
-               && (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\n'
-                   || m_text[m_at] == '\r')) {
-            ++m_at;
+        if (m_depth == 1 && m_member >= 0) {
+            found[std::size_t(m_member)].reset();
         }
+        m_member = -1;
     }
 
-    bool take(char c)
+    bool scalar()
     {
-        skipSpace();
-        if (peek() != c) {
+        if (m_depth == 0) {
             return false;
         }
-        ++m_at;
+        settle();
         return true;
     }
 
-    // `{` members `}`, each member's value read by `member(name)` after its colon.
-    template<typename Member>
-    bool object(int depth, Member member)
+    bool open()
     {
-        if (depth > deepest || !take('{')) {
-            return false;
-        }
-        skipSpace();
-        if (peek() == '}') {
-            ++m_at;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            std::u16string name;
-            if (peek() != '"' || !string(&name) || !take(':')) {
-                return false;
-            }
-            skipSpace();
-            if (!member(name)) {
-                return false;
-            }
-            skipSpace();
-            if (peek() == '}') {
-                ++m_at;
-                return true;
-            }
-            if (!take(',')) {
-                return false;
-            }
-        }
+        settle();
+        return ++m_depth <= deepest;
     }
 
-    bool array(int depth)
+    bool close()
     {
-        if (depth > deepest || !take('[')) {
-            return false;
-        }
-        skipSpace();
-        if (peek() == ']') {
-            ++m_at;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (!value(depth)) {
-                return false;
-            }
-            skipSpace();
-            if (peek() == ']') {
-                ++m_at;
-                return true;
-            }
-            if (!take(',')) {
-                return false;
-            }
-        }
-    }
-
-    // Any value inside a container at `depth`.
-    bool value(int depth)
-    {
-        switch (peek()) {
-        case '{':
-            return object(depth + 1, [this, depth](const std::u16string &) { return value(depth + 1); });
-        case '[':
-            return array(depth + 1);
-        case '"':
-            return string(nullptr);
-        case 't':
-            return literal("true");
-        case 'f':
-            return literal("false");
-        case 'n':
-            return literal("null");
-        default:
-            return number();
-        }
-    }
-
-    bool literal(std::string_view word)
-    {
-        if (m_text.substr(m_at, word.size()) != word) {
-            return false;
-        }
-        m_at += word.size();
+        --m_depth;
         return true;
     }
 
-    bool isDigit() const { return peek() >= '0' && peek() <= '9'; }
-
-    // The reader takes a number as far as its form goes ("1." and ".5" too) and refuses one that
-    // does not fit a double.
-    bool number()
+    // The reader takes numbers beyond a 64-bit integer as doubles; one a double cannot hold is
+    // refused. The text carries the locale's decimal point.
+    static bool fitsDouble(std::string text)
     {
-        const std::size_t start = m_at;
-        if (peek() == '-') {
-            ++m_at;
-        }
-        if (peek() == '0') {
-            ++m_at;
-        } else {
-            while (isDigit()) {
-                ++m_at;
-            }
-        }
-        if (peek() == '.') {
-            ++m_at;
-            while (isDigit()) {
-                ++m_at;
-            }
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            ++m_at;
-            if (peek() == '-' || peek() == '+') {
-                ++m_at;
-            }
-            while (isDigit()) {
-                ++m_at;
-            }
-        }
-        const char *first = m_text.data() + start;
-        const char *last = m_text.data() + m_at;
+        std::replace_if(
+            text.begin(), text.end(),
+            [](char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'e' && c != 'E'; },
+            '.');
         double parsed = 0;
-        const std::from_chars_result result = std::from_chars(first, last, parsed);
-        return first != last && result.ec == std::errc() && result.ptr == last && std::isfinite(parsed);
+        const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(parsed);
     }
 
-    // One UTF-8 sequence of the text, shortest form, no surrogate, at most U+10FFFF.
-    bool utf8Point(char32_t *point)
+    // The UTF-16 of a string the reader decoded, each stand-in turned back into its surrogate.
+    std::u16string utf16(const std::string &text)
     {
-        const auto lead = static_cast<unsigned char>(m_text[m_at]);
-        int more = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            *point = lead;
-            ++m_at;
-            return true;
-        }
-        if (lead >= 0xc2 && lead < 0xe0) {
-            more = 1;
-            smallest = 0x80;
-            *point = lead & 0x1f;
-        } else if (lead >= 0xe0 && lead < 0xf0) {
-            more = 2;
-            smallest = 0x800;
-            *point = lead & 0x0f;
-        } else if (lead >= 0xf0 && lead < 0xf5) {
-            more = 3;
-            smallest = 0x10000;
-            *point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (m_text.size() - m_at <= std::size_t(more)) {
-            return false;
-        }
-        for (int i = 1; i <= more; ++i) {
-            const auto next = static_cast<unsigned char>(m_text[m_at + i]);
-            if ((next & 0xc0) != 0x80) {
-                return false;
+        std::u16string out;
+        out.reserve(text.size());
+        hookEachUtf8Point(text, [this, &out](char32_t point) {
+            if (point == hookReplacement && m_standIns && m_nextStandIn < m_standIns->size()) {
+                const char16_t unit = (*m_standIns)[m_nextStandIn++];
+                out.push_back(unit != 0 ? unit : char16_t(hookReplacement));
+            } else if (point < 0x10000) {
+                out.push_back(char16_t(point));
+            } else {
+                out.push_back(char16_t(0xd800 + ((point - 0x10000) >> 10)));
+                out.push_back(char16_t(0xdc00 + ((point - 0x10000) & 0x3ff)));
             }
-            *point = (*point << 6) | (next & 0x3f);
-        }
-        if (*point < smallest || *point > 0x10ffff || (*point >= 0xd800 && *point < 0xe000)) {
-            return false;
-        }
-        m_at += std::size_t(more) + 1;
-        return true;
+        });
+        return out;
     }
 
-    bool hexUnit(char16_t *unit)
-    {
-        if (m_text.size() - m_at < 4) {
-            return false;
-        }
-        unsigned value = 0;
-        const char *first = m_text.data() + m_at;
-        const std::from_chars_result result = std::from_chars(first, first + 4, value, 16);
-        // from_chars would take a sign; the escape has four hexadecimal digits and nothing else.
-        if (result.ec != std::errc() || result.ptr != first + 4 || *first == '-' || *first == '+') {
-            return false;
-        }
-        *unit = char16_t(value);
-        m_at += 4;
-        return true;
-    }
-
-    // A string from its opening quote; its UTF-16 into `out` when given.
-    bool string(std::u16string *out)
-    {
-        ++m_at;
-        while (m_at < m_text.size()) {
-            const char c = m_text[m_at];
-            if (c == '"') {
-                ++m_at;
-                return true;
-            }
-            if (c != '\\') {
-                char32_t point = 0;
-                if (!utf8Point(&point)) {
-                    return false;
-                }
-                if (out) {
-                    hookAppendUtf16(*out, point);
-                }
-                continue;
-            }
-            ++m_at;
-            char16_t unit = 0;
-            switch (peek()) {
-            case '"':
-            case '\\':
-            case '/':
-                unit = char16_t(peek());
-                break;
-            case 'b':
-                unit = u'\b';
-                break;
-            case 'f':
-                unit = u'\f';
-                break;
-            case 'n':
-                unit = u'\n';
-                break;
-            case 'r':
-                unit = u'\r';
-                break;
-            case 't':
-                unit = u'\t';
-                break;
-            case 'u':
-                ++m_at;
-                if (!hexUnit(&unit)) {
-                    return false;
-                }
-                if (out) {
-                    out->push_back(unit);
-                }
-                continue;
-            default:
-                // The reader takes any other escaped byte as the character of that value.
-                if (m_at >= m_text.size()) {
-                    return false;
-                }
-                unit = static_cast<unsigned char>(peek());
-                break;
-            }
-            ++m_at;
-            if (out) {
-                out->push_back(unit);
-            }
-        }
-        return false;
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
+    const std::vector<char16_t> *m_standIns;
+    std::size_t m_nextStandIn = 0;
+    int m_depth = 0;
+    int m_member = -1;
 };
 
-// ---- JSON writing ----
+// ---- Writing ----
 
-void hookWriteString(std::string &out, std::u16string_view text)
+// The UTF-8 of UTF-16 text with each lone surrogate as U+FFFD, and for each U+FFFD written the
+// surrogate it stands for (or 0) appended to `standIns`. Without `standIns` a lone surrogate
+// becomes "?", as the session's digest sees it.
+std::string hookUtf8(std::u16string_view text, std::vector<char16_t> *standIns)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    const auto escapedUnit = [&out](char32_t unit) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            out.push_back(digits[(unit >> shift) & 0xf]);
-        }
-    };
-    out.push_back('"');
+    std::string out;
     hookEachPoint(text, [&](char32_t point, bool lone) {
-        switch (point) {
-        case U'"':
-            out += "\\\"";
+        if (!standIns) {
+            hookAppendUtf8(out, lone ? U'?' : point);
             return;
-        case U'\\':
-            out += "\\\\";
-            return;
-        case U'\b':
-            out += "\\b";
-            return;
-        case U'\f':
-            out += "\\f";
-            return;
-        case U'\n':
-            out += "\\n";
-            return;
-        case U'\r':
-            out += "\\r";
-            return;
-        case U'\t':
-            out += "\\t";
-            return;
-        default:
-            break;
         }
-        if (point < 0x20 || lone) {
-            escapedUnit(point);
-        } else {
-            hookAppendUtf8(out, point);
+        if (lone || point == hookReplacement) {
+            standIns->push_back(lone ? char16_t(point) : 0);
+            point = hookReplacement;
         }
+        hookAppendUtf8(out, point);
     });
-    out.push_back('"');
+    return out;
 }
 
-// A whole number that a double holds exactly (up to 2^53) as an integer; any other double as
-// short as it reads back exactly, in whichever of the plain and the exponent form is shorter
-// (the plain one on a tie), the exponent with a sign and at least two digits.
-void hookWriteNumber(std::string &out, double value)
+std::string hookDigest(std::u16string_view session)
 {
-    constexpr double exactWhole = 9'007'199'254'740'992.0;
-    if (std::trunc(value) == value && std::abs(value) <= exactWhole) {
-        out += std::to_string(static_cast<std::int64_t>(value));
-        return;
+    const std::string bytes = hookUtf8(session, nullptr);
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest {};
+    SHA256_CTX context;
+    ::SHA256_Init(&context);
+    ::SHA256_Update(&context, bytes.data(), bytes.size());
+    ::SHA256_Final(digest.data(), &context);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        hex.push_back(digits[byte >> 4]);
+        hex.push_back(digits[byte & 0xf]);
     }
-    std::array<char, 64> buffer {};
-    const std::to_chars_result result
-        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    const std::string_view scientific(buffer.data(), std::size_t(result.ptr - buffer.data()));
-    const bool negative = scientific.front() == '-';
-    const std::size_t mark = scientific.find('e');
-    std::string digits;
-    for (const char c : scientific.substr(negative ? 1 : 0, mark - (negative ? 1 : 0))) {
-        if (c != '.') {
-            digits.push_back(c);
-        }
-    }
-    int exponent = 0;
-    const std::string_view exponentText = scientific.substr(mark + 1);
-    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
-                    exponentText.data() + exponentText.size(), exponent);
-    const int count = int(digits.size());
-
-    const std::string exponentDigits = std::to_string(std::abs(exponent));
-    const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + std::max(2, int(exponentDigits.size()));
-    const int plainLength
-        = exponent >= count - 1 ? exponent + 1 : (exponent >= 0 ? count + 1 : 1 - exponent + count);
-    if (negative) {
-        out.push_back('-');
-    }
-    if (scientificLength < plainLength) {
-        out.push_back(digits.front());
-        if (count > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
-        }
-        out.push_back('e');
-        out.push_back(exponent < 0 ? '-' : '+');
-        if (exponentDigits.size() < 2) {
-            out.push_back('0');
-        }
-        out += exponentDigits;
-    } else if (exponent >= count - 1) {
-        out += digits;
-        out.append(std::size_t(exponent - count + 1), '0');
-    } else if (exponent >= 0) {
-        out.append(digits, 0, std::size_t(exponent) + 1);
-        out.push_back('.');
-        out.append(digits, std::size_t(exponent) + 1);
-    } else {
-        out += "0.";
-        out.append(std::size_t(-exponent - 1), '0');
-        out += digits;
-    }
+    return hex;
 }
 
 std::u16string hookWidened(std::string_view ascii)
@@ -692,6 +437,69 @@ bool hookMakeFolders(const char *folder, mode_t mode)
     return true;
 }
 
+// The records folder, opened, when it is a folder of this user's that no one else may write
+// into and not a link: records and their temporary files are then made and renamed only there.
+int hookOpenFolder(const char *folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        return fd;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return -1;
+}
+
+constexpr std::string_view hookTemporaryLetters
+    = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t hookTemporarySuffix = 6;
+constexpr std::string_view hookRecordExtension = ".json";
+
+// Whether `name` is that of a record's temporary file: ".", the record's name, "." and six
+// letters or digits.
+bool hookIsTemporary(std::string_view name)
+{
+    constexpr std::size_t length = 1 + 64 + hookRecordExtension.size() + 1 + hookTemporarySuffix;
+    if (name.size() != length || name.front() != '.'
+        || name.substr(65, hookRecordExtension.size()) != hookRecordExtension
+        || name[65 + hookRecordExtension.size()] != '.') {
+        return false;
+    }
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const std::string_view digest = name.substr(1, 64);
+    const std::string_view suffix = name.substr(length - hookTemporarySuffix);
+    return std::all_of(digest.begin(), digest.end(), isHex)
+        && suffix.find_first_not_of(hookTemporaryLetters) == std::string_view::npos;
+}
+
+// Removes the temporary files a hook left behind when it was stopped between making one and
+// renaming it: this user's, older than a minute, so that none still being written goes.
+void hookRemoveLeftovers(int folder)
+{
+    const int listed = ::dup(folder);
+    DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent *entry = ::readdir(entries)) {
+        struct stat info;
+        if (hookIsTemporary(entry->d_name)
+            && ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && info.st_uid == ::geteuid() && now.tv_sec - info.st_mtim.tv_sec > 60) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
 bool hookWriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -707,21 +515,43 @@ bool hookWriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Writes the file aside under a hidden name, created 0600 before a byte is in it, and renames
-// it over the old one, so a reader sees either the old record or the new one.
-bool hookReplaceFile(const std::string &folder, const std::string &name, std::string_view bytes)
+// A temporary file of its own beside the record, created 0600 before a byte is in it; its name
+// in `temporary`.
+int hookCreateTemporary(int folder, const std::string &name, std::string &temporary)
 {
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<unsigned char, hookTemporarySuffix> random {};
+        if (::getrandom(random.data(), random.size(), 0) != ssize_t(random.size())) {
+            return -1;
+        }
+        temporary = '.' + name + '.';
+        for (const unsigned char byte : random) {
+            temporary.push_back(hookTemporaryLetters[byte % hookTemporaryLetters.size()]);
+        }
+        const int fd
+            = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Writes the file aside and renames it over the old one, so a reader sees either the old record
+// or the new one.
+bool hookReplaceFile(int folder, const std::string &name, std::string_view bytes)
+{
+    std::string temporary;
+    const int fd = hookCreateTemporary(folder, name, temporary);
     if (fd < 0) {
         return false;
     }
     const bool written = ::fchmod(fd, 0600) == 0 && hookWriteAll(fd, bytes);
     const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temporary.c_str(), (folder + '/' + name).c_str()) == 0) {
+    if (written && closed && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) {
         return true;
     }
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return false;
 }
 
@@ -731,13 +561,13 @@ namespace ClaudeHookRecord {
 
 std::optional<Record> fromEvent(std::string_view json)
 {
-    static constexpr std::array<std::u16string_view, 3> names { u"session_id", u"hook_event_name",
-                                                                u"tool_name" };
-    const auto found = HookEventParser(json).members(names);
-    if (!found) {
+    const std::optional<HookStandIns> standIns = hookStandIns(json);
+    const std::string_view text = standIns ? std::string_view(standIns->text) : json;
+    HookEventReader reader(standIns ? &standIns->units : nullptr);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) {
         return std::nullopt;
     }
-    const auto &[session, event, tool] = *found;
+    const auto &[session, event, tool] = reader.found;
     if (!session || session->empty() || !event) {
         return std::nullopt;
     }
@@ -747,8 +577,7 @@ std::optional<Record> fromEvent(std::string_view json)
     if (state == states.end()) {
         return std::nullopt;
     }
-    return Record { hookShaHex(hookUtf8(*session)), state->second,
-                    tool ? cut(*tool, toolLength) : std::u16string() };
+    return Record { hookDigest(*session), state->second, tool ? cut(*tool, toolLength) : std::u16string() };
 }
 
 std::u16string cut(const std::u16string &text, std::size_t count)
@@ -792,16 +621,45 @@ std::u16string cut(const std::u16string &text, std::size_t count)
 std::string encoded(std::u16string_view session, std::u16string_view state, std::u16string_view tool,
                     std::int64_t unixMilliseconds)
 {
-    std::string out = "{\"session\":";
-    hookWriteString(out, session);
-    out += ",\"state\":";
-    hookWriteString(out, state);
-    out += ",\"time\":";
-    hookWriteNumber(out, static_cast<double>(unixMilliseconds) / 1000.0 - double(epochSeconds));
-    out += ",\"tool\":";
-    hookWriteString(out, tool);
-    out.push_back('}');
-    return out;
+    // The members in this order, which is also the library's sorted one; a lone surrogate goes
+    // in as U+FFFD.
+    std::vector<char16_t> standIns;
+    nlohmann::json record;
+    record["session"] = hookUtf8(session, &standIns);
+    record["state"] = hookUtf8(state, &standIns);
+    const double time = static_cast<double>(unixMilliseconds) / 1000.0 - double(epochSeconds);
+    // A whole number of seconds is written as an integer, as the program's own JSON writer does.
+    constexpr double exactWhole = 9'007'199'254'740'992.0;
+    if (std::trunc(time) == time && std::abs(time) <= exactWhole) {
+        record["time"] = static_cast<std::int64_t>(time);
+    } else {
+        record["time"] = time;
+    }
+    record["tool"] = hookUtf8(tool, &standIns);
+    std::string out = record.dump();
+    if (std::all_of(standIns.begin(), standIns.end(), [](char16_t unit) { return unit == 0; })) {
+        return out;
+    }
+    // Every U+FFFD is met in the order of standIns: the time holds none, nor does the JSON
+    // around the strings. A lone surrogate is written as its own escape.
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string patched;
+    std::size_t from = 0;
+    for (const char16_t unit : standIns) {
+        const std::size_t at = out.find(hookReplacementUtf8, from);
+        patched.append(out, from, at - from);
+        if (unit == 0) {
+            patched += hookReplacementUtf8;
+        } else {
+            patched += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                patched.push_back(digits[(unit >> shift) & 0xf]);
+            }
+        }
+        from = at + hookReplacementUtf8.size();
+    }
+    patched.append(out, from);
+    return patched;
 }
 
 std::string fileName(const Record &record)
@@ -833,9 +691,16 @@ bool writeEvent(int input, const char *folder, std::int64_t unixMilliseconds)
     if (!record || !hookMakeFolders(folder, 0700)) {
         return false;
     }
-    return hookReplaceFile(
-        folder, fileName(*record),
+    const int directory = hookOpenFolder(folder);
+    if (directory < 0) {
+        return false;
+    }
+    hookRemoveLeftovers(directory);
+    const bool written = hookReplaceFile(
+        directory, fileName(*record),
         encoded(hookWidened(record->session), hookWidened(record->state), record->tool, unixMilliseconds));
+    ::close(directory);
+    return written;
 }
 
 } // namespace ClaudeHookRecord

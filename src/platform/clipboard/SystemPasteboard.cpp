@@ -1,15 +1,34 @@
 #include "platform/clipboard/SystemPasteboard.h"
 
+#include "platform/clipboard/X11PasteboardReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 SystemPasteboard::SystemPasteboard(QObject *parent)
     : QObject(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_display = qgetenv("DISPLAY");
+    }
 }
 
-const QMimeData *SystemPasteboard::contents() const
+std::unique_ptr<PasteboardReader> SystemPasteboard::reader(const std::atomic_bool &stop) const
 {
-    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (m_display.isEmpty()) {
+        return nullptr;
+    }
+    return X11PasteboardReader::connect(m_display, stop);
+}
+
+void SystemPasteboard::write(QMimeData *contents)
+{
+    QGuiApplication::clipboard()->setMimeData(contents, QClipboard::Clipboard);
+}
+
+void SystemPasteboard::setText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }

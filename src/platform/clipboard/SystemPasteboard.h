@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-// The desktop clipboard through Qt; its change count grows with every change Qt reports.
-// Needs a QGuiApplication.
+// The desktop clipboard: its change count grows with every change Qt reports, and a reader
+// looks at it over an X connection of its own. Needs a QGuiApplication.
 class SystemPasteboard : public QObject, public Pasteboard
 {
     Q_OBJECT
@@ -14,8 +14,12 @@ public:
     explicit SystemPasteboard(QObject *parent = nullptr);
 
     qint64 changeCount() const override { return m_changeCount; }
-    const QMimeData *contents() const override;
+    std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &stop) const override;
+    void write(QMimeData *contents) override;
+    void setText(const QString &text) override;
 
 private:
     qint64 m_changeCount = 0;
+    // The X display Qt runs on; empty when it runs on none.
+    QByteArray m_display;
 };

@@ -1,6 +1,7 @@
 #include "platform/dbus/DBusCalls.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -89,6 +90,34 @@ QVariant plain(const QVariant &value)
         return qdbus_cast<QVariantMap>(argument);
     }
     return value;
+}
+
+QString failure(const QDBusMessage &answer, const QString &action, const QString &service)
+{
+    switch (QDBusError(answer).type()) {
+    case QDBusError::Disconnected:
+        return u"%1 needs %2, but the message bus that reaches it is not running."_s.arg(action, service);
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+        return u"%1 needs %2, which is not running on this computer."_s.arg(action, service);
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return u"%1 needs %2, which did not answer."_s.arg(action, service);
+    case QDBusError::AccessDenied:
+        return u"%1 was refused: %2 does not allow it for this user."_s.arg(action, service);
+    default:
+        break;
+    }
+    // Refusals of the services themselves (polkit, logind's inhibitors) are named, not typed.
+    if (answer.errorName().contains(QLatin1String("NotAuthorized"))
+        || answer.errorName().contains(QLatin1String("InteractiveAuthorizationRequired"))
+        || answer.errorName().contains(QLatin1String("PermissionDenied"))) {
+        return u"%1 was refused: %2 does not allow it for this user."_s.arg(action, service);
+    }
+    return u"%1 did not work: %2 reported a problem."_s.arg(action, service);
 }
 
 } // namespace DBusCalls

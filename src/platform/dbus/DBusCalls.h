@@ -26,6 +26,11 @@ QCoro::Task<QVariantMap> properties(QDBusConnection bus, QString service, QStrin
 QCoro::Task<QDBusMessage> setProperty(QDBusConnection bus, QString service, QString path, QString interface,
                                       QString name, QVariant value, int timeout = readTimeout);
 
+// A failed call as one sentence the user can act on, never the bus's own text: `action` is what
+// the call was for ("Sleep"), `service` the service in the user's words ("the system's login
+// manager"). "Sleep needs the system's login manager, which did not answer."
+QString failure(const QDBusMessage &answer, const QString &action, const QString &service);
+
 // The value of a property as a plain Qt value: text, number, path or a list of paths.
 QVariant plain(const QVariant &value);
 

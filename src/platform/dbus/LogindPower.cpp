@@ -35,6 +35,5 @@ QCoro::Task<QString> LogindPower::suspend()
     if (answer.type() == QDBusMessage::ReplyMessage) {
         co_return QString();
     }
-    const QString said = answer.errorMessage();
-    co_return endSentence(said.isEmpty() ? u"This computer could not be put to sleep"_s : said);
+    co_return DBusCalls::failure(answer, u"Sleep"_s, u"the system's login manager"_s);
 }

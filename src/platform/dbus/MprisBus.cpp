@@ -4,10 +4,15 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusSignature>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,10 @@ int milliseconds(std::chrono::milliseconds timeout)
 
 PlayerFailure failureOf(const QDBusMessage &reply)
 {
+    if (reply.type() == QDBusMessage::InvalidMessage) {
+        // Given up before an answer came: the thread is ending.
+        return { PlayerFailure::Kind::noAnswer, QString() };
+    }
     switch (QDBusError(reply).type()) {
     case QDBusError::NoReply:
     case QDBusError::Timeout:
@@ -41,6 +50,33 @@ PlayerFailure failureOf(const QDBusMessage &reply)
 PlayerFailure noBus()
 {
     return { PlayerFailure::Kind::gone, u"There is no session bus."_s };
+}
+
+// Waits until every call is answered or has timed out, in a local event loop rather than a
+// blocking wait: a thread told to end leaves the loop at once, and the calls still open then
+// count as unanswered.
+void awaitAll(const QList<QDBusPendingCall> &calls)
+{
+    QEventLoop loop;
+    int waiting = 0;
+    std::vector<std::unique_ptr<QDBusPendingCallWatcher>> watchers;
+    for (const QDBusPendingCall &call : calls) {
+        if (call.isFinished()) {
+            continue;
+        }
+        // A call that finishes meanwhile is still announced by its watcher.
+        auto watcher = std::make_unique<QDBusPendingCallWatcher>(call);
+        ++waiting;
+        QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished, &loop, [&loop, &waiting] {
+            if (--waiting == 0) {
+                loop.quit();
+            }
+        });
+        watchers.push_back(std::move(watcher));
+    }
+    if (waiting > 0) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 QVariant listOf(const QVariantList &items)
@@ -146,7 +182,7 @@ PlayerAnswer<QStringList> MprisBus::players(std::chrono::milliseconds timeout)
     }
     const QDBusMessage question = QDBusMessage::createMethodCall(
         u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"ListNames"_s);
-    const QDBusMessage reply = m_bus.call(question, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = ask(question, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return { {}, failureOf(reply) };
     }
@@ -162,29 +198,56 @@ PlayerAnswer<QStringList> MprisBus::players(std::chrono::milliseconds timeout)
 
 PlayerAnswer<QVariantMap> MprisBus::properties(const QString &player, std::chrono::milliseconds timeout)
 {
+    return propertiesOfEach({ player }, timeout).constFirst();
+}
+
+QList<PlayerAnswer<QVariantMap>> MprisBus::propertiesOfEach(const QStringList &players,
+                                                            std::chrono::milliseconds timeout)
+{
+    QList<PlayerAnswer<QVariantMap>> answers;
     if (!m_bus.isConnected()) {
-        return { {}, noBus() };
+        for (qsizetype index = 0; index < players.size(); ++index) {
+            answers.append({ {}, noBus() });
+        }
+        return answers;
     }
-    QDBusMessage question
-        = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, u"GetAll"_s);
-    question << playerInterface;
-    const QDBusMessage reply = m_bus.call(question, QDBus::Block, milliseconds(timeout));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return { {}, failureOf(reply) };
+    QList<QDBusPendingCall> reads;
+    for (const QString &player : players) {
+        QDBusMessage question
+            = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, u"GetAll"_s);
+        question << playerInterface;
+        reads.append(m_bus.asyncCall(question, milliseconds(timeout)));
     }
-    QVariantMap properties = plain(reply.arguments().constFirst()).toMap();
-    if (properties.contains(u"Position"_s)) {
-        return { properties, std::nullopt };
-    }
+    awaitAll(reads);
+
     // The position is never announced, and some players leave it out of the whole set: it is
     // asked for by name.
-    QDBusMessage position = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface, u"Get"_s);
-    position << playerInterface << u"Position"_s;
-    const QDBusMessage answer = m_bus.call(position, QDBus::Block, milliseconds(timeout));
-    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
-        properties.insert(u"Position"_s, plain(answer.arguments().constFirst()));
+    QList<QDBusPendingCall> positions;
+    QList<qsizetype> positionOf;
+    for (qsizetype index = 0; index < players.size(); ++index) {
+        const QDBusMessage reply = reads.at(index).reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            answers.append({ {}, failureOf(reply) });
+            continue;
+        }
+        const QVariantMap properties = plain(reply.arguments().constFirst()).toMap();
+        answers.append({ properties, std::nullopt });
+        if (!properties.contains(u"Position"_s)) {
+            QDBusMessage position = QDBusMessage::createMethodCall(players.at(index), objectPath,
+                                                                   propertiesInterface, u"Get"_s);
+            position << playerInterface << u"Position"_s;
+            positions.append(m_bus.asyncCall(position, milliseconds(timeout)));
+            positionOf.append(index);
+        }
     }
-    return { properties, std::nullopt };
+    awaitAll(positions);
+    for (qsizetype index = 0; index < positions.size(); ++index) {
+        const QDBusMessage answer = positions.at(index).reply();
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
+            answers[positionOf.at(index)].value.insert(u"Position"_s, plain(answer.arguments().constFirst()));
+        }
+    }
+    return answers;
 }
 
 std::optional<PlayerFailure> MprisBus::send(const QString &player, Command command,
@@ -224,11 +287,18 @@ std::optional<PlayerFailure> MprisBus::callPlayer(const QString &player, const Q
     }
     QDBusMessage question = QDBusMessage::createMethodCall(player, objectPath, playerInterface, method);
     question.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(question, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = ask(question, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return failureOf(reply);
     }
     return std::nullopt;
+}
+
+QDBusMessage MprisBus::ask(const QDBusMessage &question, std::chrono::milliseconds timeout) const
+{
+    const QDBusPendingCall call = m_bus.asyncCall(question, milliseconds(timeout));
+    awaitAll({ call });
+    return call.reply();
 }
 
 void MprisBus::setWatching(bool watching)

@@ -3,6 +3,7 @@
 #include "platform/MediaPlayerBus.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 // The desktop's media players over MPRIS on the session bus.
 class MprisBus : public MediaPlayerBus
@@ -19,6 +20,8 @@ public:
     bool isConnected() const override { return m_bus.isConnected(); }
     PlayerAnswer<QStringList> players(std::chrono::milliseconds timeout) override;
     PlayerAnswer<QVariantMap> properties(const QString &player, std::chrono::milliseconds timeout) override;
+    QList<PlayerAnswer<QVariantMap>> propertiesOfEach(const QStringList &players,
+                                                      std::chrono::milliseconds timeout) override;
     std::optional<PlayerFailure> send(const QString &player, Command command,
                                       std::chrono::milliseconds timeout) override;
     std::optional<PlayerFailure> setPosition(const QString &player, const QString &trackId,
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void seeked(qlonglong position);
 
 private:
+    // The answer to the question, an error, or an invalid message when it was given up.
+    QDBusMessage ask(const QDBusMessage &question, std::chrono::milliseconds timeout) const;
     std::optional<PlayerFailure> callPlayer(const QString &player, const QString &method,
                                             const QVariantList &arguments, std::chrono::milliseconds timeout);
 

@@ -3,7 +3,6 @@
 #include "model/common/DomainError.h"
 #include "platform/dbus/DBusCalls.h"
 
-#include <QDBusError>
 #include <QDBusObjectPath>
 
 using namespace Qt::StringLiterals;
@@ -95,10 +94,8 @@ QCoro::Task<> NetworkManagerWifi::setPower(bool on)
     const QDBusMessage answer = co_await DBusCalls::setProperty(
         bus, networkManagerService, managerPath, managerInterface, enabledName, on, powerTimeout);
     if (answer.type() == QDBusMessage::ErrorMessage) {
-        if (answer.errorName() == QDBusError::errorString(QDBusError::NoReply)) {
-            throw DomainError(u"NetworkManager did not answer."_s);
-        }
-        throw DomainError(
-            endSentence(answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage()));
+        const QString action = u"Turning Wi-Fi on or off"_s;
+        const QString service = u"NetworkManager"_s;
+        throw DomainError(DBusCalls::failure(answer, action, service));
     }
 }

@@ -44,6 +44,8 @@ QCoro::Task<> PlasmaDesktopPicture::set(QString path, QString output)
     const QDBusMessage answer
         = co_await DBusCalls::call(m_bus, shell, shellPath, interface, method, arguments, 10'000);
     if (answer.type() == QDBusMessage::ErrorMessage) {
-        throw DomainError(endSentence(u"The desktop picture could not be set: "_s + answer.errorMessage()));
+        const QString action = u"Setting the desktop picture"_s;
+        const QString service = u"the Plasma desktop"_s;
+        throw DomainError(DBusCalls::failure(answer, action, service));
     }
 }

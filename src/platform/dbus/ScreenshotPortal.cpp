@@ -1,6 +1,7 @@
 #include "platform/dbus/ScreenshotPortal.h"
 
 #include "model/common/DomainError.h"
+#include "platform/dbus/DBusCalls.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -105,8 +106,8 @@ QCoro::Task<> ScreenshotPortal::capture(QString path)
     // The user may take their time: the call itself only registers the request.
     const QDBusMessage reply = co_await bus.asyncCall(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        throw DomainError(
-            endSentence(QStringLiteral("The screenshot could not be started: ") + reply.errorMessage()));
+        throw DomainError(DBusCalls::failure(reply, QStringLiteral("A screenshot"),
+                                             QStringLiteral("the desktop's screenshot portal")));
     }
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != requestPath(bus, token)) {

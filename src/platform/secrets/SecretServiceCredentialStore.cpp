@@ -1,7 +1,7 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <libsecret/secret.h>
 #include <memory>
 
@@ -152,6 +152,13 @@ QStringList SecretServiceCredentialStore::accounts(const QString &service)
 
 bool SecretServiceCredentialStore::running() const
 {
-    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    // A message of its own rather than the bus's shared interface object: this runs on the
+    // keyring's thread.
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    question << QStringLiteral("org.freedesktop.secrets");
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(question);
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+        && answer.arguments().constFirst().toBool();
 }

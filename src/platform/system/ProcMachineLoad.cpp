@@ -38,13 +38,9 @@ ssize_t readLoadFile(const QByteArray &path, char *buffer, size_t size)
     return file ? readLoadStart(file.get(), buffer, size) : -1;
 }
 
-// A file that holds one unsigned decimal number, as the kernel writes counters.
-std::optional<quint64> readCounter(const QByteArray &path)
+// One unsigned decimal number, as the kernel writes counters.
+std::optional<quint64> parseCounter(const char *text)
 {
-    char text[32];
-    if (readLoadFile(path, text, sizeof text) <= 0) {
-        return std::nullopt;
-    }
     char *end = nullptr;
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
@@ -131,10 +127,16 @@ ProcMachineLoad::ProcMachineLoad(const QString &root, QString volume)
 
 ProcMachineLoad::~ProcMachineLoad()
 {
-    for (const KeptFile *file : { &m_stat, &m_meminfo, &m_netdev }) {
-        if (file->descriptor >= 0) {
-            ::close(file->descriptor);
-        }
+    for (KeptFile *file : { &m_stat, &m_meminfo, &m_netdev, &m_batteryNow, &m_batteryFull }) {
+        close(*file);
+    }
+}
+
+void ProcMachineLoad::close(KeptFile &file)
+{
+    if (file.descriptor >= 0) {
+        ::close(file.descriptor);
+        file.descriptor = -1;
     }
 }
 
@@ -149,10 +151,15 @@ ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size)
     const ssize_t length = readLoadStart(file.descriptor, buffer, size);
     if (length < 0) {
         // Opened afresh next time, should the file have gone bad.
-        ::close(file.descriptor);
-        file.descriptor = -1;
+        close(file);
     }
     return length;
+}
+
+std::optional<quint64> ProcMachineLoad::readKeptCounter(KeptFile &file)
+{
+    char text[32];
+    return readKept(file, text, sizeof text) > 0 ? parseCounter(text) : std::nullopt;
 }
 
 std::optional<MachineLoad::CpuTicks> ProcMachineLoad::cpuTicks()
@@ -231,6 +238,36 @@ std::optional<MachineLoad::Disk> ProcMachineLoad::disk()
 
 std::optional<double> ProcMachineLoad::batteryCharge()
 {
+    if (!m_batteryNow.path.isEmpty()) {
+        if (const std::optional<double> charge = keptBatteryCharge()) {
+            return charge;
+        }
+        // Taken out, or no longer reporting: looked for afresh.
+    }
+    return findBattery();
+}
+
+void ProcMachineLoad::keep(KeptFile &file, const QByteArray &path)
+{
+    close(file);
+    file.path = path;
+}
+
+std::optional<double> ProcMachineLoad::keptBatteryCharge()
+{
+    const std::optional<quint64> now = readKeptCounter(m_batteryNow);
+    if (m_batteryFull.path.isEmpty()) {
+        return now ? std::optional(double(*now)) : std::nullopt;
+    }
+    const std::optional<quint64> full = readKeptCounter(m_batteryFull);
+    if (!now || !full || *full == 0) {
+        return std::nullopt;
+    }
+    return double(*now) / double(*full) * 100.0;
+}
+
+std::optional<double> ProcMachineLoad::findBattery()
+{
     const QByteArray folder = m_root + "sys/class/power_supply/";
     for (const QByteArray &name : classEntries(folder)) {
         const QByteArray supply = folder + name + '/';
@@ -242,16 +279,20 @@ std::optional<double> ProcMachineLoad::batteryCharge()
         // The charge as it stands against the full charge the battery holds today, in energy
         // or in charge, whichever the driver keeps; else the driver's own percentage.
         for (const char *pair : { "energy", "charge" }) {
-            const std::optional<quint64> now = readCounter(supply + pair + "_now");
-            const std::optional<quint64> full = readCounter(supply + pair + "_full");
-            if (now && full && *full > 0) {
-                return double(*now) / double(*full) * 100.0;
+            keep(m_batteryNow, supply + pair + "_now");
+            keep(m_batteryFull, supply + pair + "_full");
+            if (const std::optional<double> charge = keptBatteryCharge()) {
+                return charge;
             }
         }
-        if (const std::optional<quint64> capacity = readCounter(supply + "capacity")) {
-            return double(*capacity);
+        keep(m_batteryNow, supply + "capacity");
+        keep(m_batteryFull, {});
+        if (const std::optional<double> charge = keptBatteryCharge()) {
+            return charge;
         }
     }
+    keep(m_batteryNow, {});
+    keep(m_batteryFull, {});
     return std::nullopt;
 }
 

@@ -382,19 +382,34 @@ QList<RunningApp> X11RunningApps::list()
     xcb_connection_t *const connection = m_x.connection();
     xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
 
-    // One app per process, in the order of its first regular window.
+    // One app per process, in the order of its first regular window. A window that names no
+    // process (no _NET_WM_PID, as with some older toolkits and remote clients) is an app of its
+    // WM_CLASS instead, known by its first window.
     QList<RunningApp> apps;
     QList<xcb_window_t> iconWindows;
-    QHash<qint32, qsizetype> positions;
+    QSet<qint32> processes;
+    QSet<QString> classes;
     std::optional<quint64> boot;
     bool bootRead = false;
     for (const ClientWindow &window : facts) {
-        if (window.pid <= 0 || !window.regular || positions.contains(window.pid)) {
+        if (!window.regular) {
             continue;
         }
-        positions.insert(window.pid, apps.size());
+        const QString wmClass
+            = (window.className.isEmpty() ? window.instance : window.className).toCaseFolded();
+        if (window.pid > 0) {
+            if (processes.contains(window.pid)) {
+                continue;
+            }
+            processes.insert(window.pid);
+        } else if (!wmClass.isEmpty() && classes.contains(wmClass)) {
+            continue;
+        }
+        if (!wmClass.isEmpty()) {
+            classes.insert(wmClass);
+        }
         RunningApp app;
-        app.pid = window.pid;
+        app.pid = window.pid > 0 ? window.pid : RunningApp::windowKey(window.window);
         if (const EntryIndex::Entry *entry = m_entries->match(window.instance, window.className)) {
             app.name = entry->name;
             app.bundlePath = entry->path;
@@ -412,7 +427,9 @@ QList<RunningApp> X11RunningApps::list()
             boot = bootSeconds(m_procRoot);
             bootRead = true;
         }
-        app.launchDate = launchDateFrom(boot, startTicks(m_procRoot, app.pid));
+        if (window.pid > 0) {
+            app.launchDate = launchDateFrom(boot, startTicks(m_procRoot, app.pid));
+        }
         apps.append(app);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/x11/X11WindowActivation.h"
 
+#include "platform/RunningApp.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QList>
@@ -14,7 +15,9 @@ X11WindowActivation::X11WindowActivation(X11Connection &x)
 
 bool X11WindowActivation::activate(qint32 pid)
 {
-    if (pid <= 0) {
+    // An app known only by its window (it names no process) is that window.
+    const std::optional<quint32> ownWindow = RunningApp::windowOf(pid);
+    if (pid == 0) {
         return false;
     }
     xcb_ewmh_connection_t *const ewmh = m_x.ewmh();
@@ -33,17 +36,23 @@ bool X11WindowActivation::activate(qint32 pid)
     const QList<xcb_window_t> windows(clients.windows, clients.windows + clients.windows_len);
     xcb_ewmh_get_windows_reply_wipe(&clients);
 
-    QList<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows) {
-        cookies.append(xcb_ewmh_get_wm_pid(ewmh, window));
-    }
     QList<xcb_window_t> owned;
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        uint32_t windowPid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(ewmh, cookies.at(i), &windowPid, nullptr)
-            && windowPid <= uint32_t(std::numeric_limits<qint32>::max()) && qint32(windowPid) == pid) {
-            owned.append(windows.at(i));
+    if (ownWindow) {
+        if (windows.contains(*ownWindow)) {
+            owned.append(*ownWindow);
+        }
+    } else {
+        QList<xcb_get_property_cookie_t> cookies;
+        cookies.reserve(windows.size());
+        for (const xcb_window_t listed : windows) {
+            cookies.append(xcb_ewmh_get_wm_pid(ewmh, listed));
+        }
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            uint32_t windowPid = 0;
+            if (xcb_ewmh_get_wm_pid_reply(ewmh, cookies.at(i), &windowPid, nullptr)
+                && windowPid <= uint32_t(std::numeric_limits<qint32>::max()) && qint32(windowPid) == pid) {
+                owned.append(windows.at(i));
+            }
         }
     }
     if (owned.isEmpty()) {

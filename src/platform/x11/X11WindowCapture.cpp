@@ -271,7 +271,8 @@ public:
             }
         }
         const QRect wanted = area.translated(m_frame.topLeft());
-        const QRect readable = wanted.intersected(m_topLevelArea);
+        // GetImage reads only what lies on the screen, so a window partly off it is read in part.
+        const QRect readable = wanted.intersected(m_topLevelArea).intersected(m_screenArea);
         if (readable.isEmpty()) {
             QImage black(size, QImage::Format_RGB32);
             black.fill(Qt::black);
@@ -368,15 +369,18 @@ private:
             }
             current = tree->parent;
         }
+        const xcb_get_geometry_cookie_t screenCookie = xcb_get_geometry(m_connection, m_root);
         const auto geometry = X11Support::reply(
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, current), nullptr));
         const auto origin = X11Support::reply(xcb_translate_coordinates_reply(
             m_connection, xcb_translate_coordinates(m_connection, current, m_root, 0, 0), nullptr));
-        if (!geometry || !origin) {
+        const auto screen = X11Support::reply(xcb_get_geometry_reply(m_connection, screenCookie, nullptr));
+        if (!geometry || !origin || !screen) {
             return false;
         }
         m_topLevel = current;
         m_topLevelArea = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        m_screenArea = QRect(0, 0, screen->width, screen->height);
         m_topLevelFrame = m_frame;
         return true;
     }
@@ -391,6 +395,8 @@ private:
     xcb_window_t m_topLevel = XCB_NONE;
     QRect m_topLevelArea;
     QRect m_topLevelFrame;
+    // The root window: the whole screen, in its coordinates.
+    QRect m_screenArea;
     CaptureSharedMemory m_shared;
 };
 

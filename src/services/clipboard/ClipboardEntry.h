@@ -27,7 +27,8 @@ struct ClipboardEntry
     QString imageFile;
     // When the copy was made, or last repeated.
     QDateTime added;
-    bool favorite = false;
+    // Marked by the user; favourites are never evicted.
+    bool favourite = false;
 
     bool operator==(const ClipboardEntry &) const = default;
 };

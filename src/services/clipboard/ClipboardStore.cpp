@@ -1,13 +1,159 @@
 #include "services/clipboard/ClipboardStore.h"
 
+#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
+#include "model/common/FileDescriptor.h"
+#include "model/common/JsonReader.h"
+#include "model/common/JsonWriter.h"
+#include "services/ServicesLog.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+QString repairMessage()
+{
+    return QStringLiteral(
+        "Your clipboard history needs repair before it can change. Nothing has been deleted.");
+}
+
+// Dates in the index: ISO 8601 internet date-time in UTC, whole seconds, zone "Z".
+QString dateText(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
+
+QDateTime parseDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
+    const QDateTime date
+        = form.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
+    if (!date.isValid()) {
+        throw DecodingError(QStringLiteral("The date “%1” is not an internet date-time.").arg(text));
+    }
+    return date.toUTC();
+}
+
+// Now in whole seconds, as the index keeps it, so an entry equals itself after a restart.
+QDateTime wholeSecondNow()
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+}
+
+QList<ClipboardEntry> decodeIndex(const QByteArray &bytes)
+{
+    const QJsonObject index = JsonReader::parseObject(bytes);
+    const QJsonArray list = JsonReader::array(JsonReader::required(index, QStringLiteral("entries")),
+                                              QStringLiteral("entries"));
+    const qint64 version = JsonReader::integer(JsonReader::required(index, QStringLiteral("version")),
+                                               QStringLiteral("version"));
+    if (version != 1) {
+        throw DecodingError(QStringLiteral("The index has version %1.").arg(version));
+    }
+    QList<ClipboardEntry> entries;
+    entries.reserve(list.size());
+    for (const QJsonValue &element : list) {
+        const QJsonObject object = JsonReader::object(element, QStringLiteral("entries"));
+        const auto text = [&object](const QString &key) {
+            return JsonReader::string(JsonReader::required(object, key), key);
+        };
+        ClipboardEntry entry;
+        entry.added = parseDate(text(QStringLiteral("added")));
+        entry.favourite = JsonReader::boolean(JsonReader::required(object, QStringLiteral("favourite")),
+                                              QStringLiteral("favourite"));
+        entry.id = JsonReader::uuid(JsonReader::required(object, QStringLiteral("id")), QStringLiteral("id"));
+        entry.imageFile = text(QStringLiteral("imageFile"));
+        const QString kind = text(QStringLiteral("kind"));
+        const std::optional<ClipboardEntry::Kind> known = clipboardKindFromString(kind);
+        if (!known) {
+            throw DecodingError(QStringLiteral("The kind “%1” is unknown.").arg(kind));
+        }
+        entry.kind = *known;
+        entry.value = text(QStringLiteral("value"));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QByteArray encodeIndex(const QList<ClipboardEntry> &entries)
+{
+    JsonWriter::Stream stream;
+    const auto writeEntry = [&stream](const ClipboardEntry &entry) {
+        JsonWriter::Members members {
+            { u"added", [&] { stream.string(dateText(entry.added)); } },
+            { u"favourite", [&] { stream.boolean(entry.favourite); } },
+            { u"id", [&] { stream.string(JsonReader::uuidText(entry.id)); } },
+            { u"imageFile", [&] { stream.string(entry.imageFile); } },
+            { u"kind", [&] { stream.string(toString(entry.kind)); } },
+            { u"value", [&] { stream.string(entry.value); } },
+        };
+        stream.object(members);
+    };
+    JsonWriter::Members index {
+        { u"entries", [&] { stream.array(entries, writeEntry); } },
+        { u"version", [&] { stream.integer(1); } },
+    };
+    stream.object(index);
+    QByteArray bytes = stream.take();
+    bytes += '\n';
+    return bytes;
+}
+
+// The whole index file, which must be a regular file: a FIFO or a device put in its place
+// would block or never end.
+QByteArray readIndex(const QString &path)
+{
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        throw DecodingError(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat status
+    { };
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw DecodingError(QStringLiteral("The index is not a regular file."));
+    }
+    const std::optional<QByteArray> bytes = file.readUpTo(std::numeric_limits<qsizetype>::max());
+    if (!bytes) {
+        throw DecodingError(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return *bytes;
+}
+
+// Creates the history's folder, readable by the user alone, and the data folder above it.
+void makeFolder(const QString &root, const QString &folder)
+{
+    AtomicFile::makeFolders(root);
+    AtomicFile::makeFolders(folder, 0700);
+}
+
+} // namespace
 
 ClipboardStore::ClipboardStore(QString dataFolder, QObject *parent)
     : QObject(parent)
     , m_root(std::move(dataFolder))
 {
+}
+
+QString ClipboardStore::folder() const
+{
+    return m_root + u'/' + QLatin1String(folderName);
+}
+
+QString ClipboardStore::indexPath() const
+{
+    return folder() + u'/' + QLatin1String(indexFileName);
 }
 
 QList<ClipboardEntry> ClipboardStore::items() const
@@ -22,10 +168,157 @@ bool ClipboardStore::isLoaded() const
     return m_loaded;
 }
 
+void ClipboardStore::requireReadable() const
+{
+    if (!m_readable) {
+        throw DomainError(repairMessage());
+    }
+}
+
 void ClipboardStore::load()
 {
     const std::lock_guard lock(m_lock);
+    if (m_loaded) {
+        requireReadable();
+        return;
+    }
+    // Set before anything is read: a failed read is never tried again in this process.
     m_loaded = true;
+    const QString path = indexPath();
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return;
+    }
+    try {
+        m_items = decodeIndex(readIndex(path));
+    } catch (const std::exception &failure) {
+        qCWarning(lcClipboard) << "The clipboard history could not be read:" << failure.what();
+        m_items.clear();
+        m_readable = false;
+        throw DomainError(QStringLiteral("Your clipboard history couldn't be read. It has been kept at ")
+                          + info.absoluteFilePath() + u'.');
+    }
+}
+
+void ClipboardStore::save()
+{
+    requireReadable();
+    makeFolder(m_root, folder());
+    AtomicFile::write(indexPath(), encodeIndex(m_items));
+}
+
+std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &capture)
+{
+    load();
+    ClipboardEntry recorded;
+    {
+        const std::lock_guard lock(m_lock);
+        requireReadable();
+        ClipboardEntry candidate;
+        candidate.id = QUuid::createUuid();
+        candidate.kind = capture.kind;
+        candidate.value = capture.value;
+        candidate.added = wholeSecondNow();
+        if (!capture.imageData) {
+            if (capture.value.isEmpty() || capture.value.toUtf8().size() > maximumValueBytes) {
+                return std::nullopt;
+            }
+        } else {
+            if (capture.imageData->size() > maximumImageBytes) {
+                return std::nullopt;
+            }
+            makeFolder(m_root, folder());
+            candidate.imageFile = pictureName(*capture.imageData);
+            const QString path = folder() + u'/' + candidate.imageFile;
+            // The same name holds the same bytes: a repeated picture is not written again.
+            if (!QFileInfo::exists(path)) {
+                AtomicFile::write(path, *capture.imageData);
+            }
+        }
+
+        // Texts that differ only in Unicode normalization are the same copy.
+        const QString normalized = candidate.imageFile.isEmpty()
+            ? candidate.value.normalized(QString::NormalizationForm_C)
+            : QString();
+        const auto repeat = std::find_if(m_items.begin(), m_items.end(), [&](const ClipboardEntry &entry) {
+            if (entry.kind != candidate.kind) {
+                return false;
+            }
+            if (!candidate.imageFile.isEmpty()) {
+                return entry.imageFile == candidate.imageFile;
+            }
+            return entry.value == candidate.value
+                || entry.value.normalized(QString::NormalizationForm_C) == normalized;
+        });
+        QStringList unused;
+        if (repeat != m_items.end()) {
+            recorded = *repeat;
+            recorded.added = candidate.added;
+            m_items.erase(repeat);
+            m_items.prepend(recorded);
+        } else {
+            recorded = candidate;
+            m_items.prepend(recorded);
+            unused = evict();
+        }
+        save();
+        deletePictures(unused);
+    }
+    Q_EMIT changed();
+    return recorded;
+}
+
+void ClipboardStore::toggleFavourite(const QUuid &id)
+{
+    load();
+    {
+        const std::lock_guard lock(m_lock);
+        const auto entry
+            = std::find_if(m_items.begin(), m_items.end(),
+                           [&id](const ClipboardEntry &candidate) { return candidate.id == id; });
+        if (entry == m_items.end()) {
+            return;
+        }
+        entry->favourite = !entry->favourite;
+        save();
+    }
+    Q_EMIT changed();
+}
+
+void ClipboardStore::remove(const QUuid &id)
+{
+    load();
+    {
+        const std::lock_guard lock(m_lock);
+        const auto entry
+            = std::find_if(m_items.begin(), m_items.end(),
+                           [&id](const ClipboardEntry &candidate) { return candidate.id == id; });
+        if (entry == m_items.end()) {
+            return;
+        }
+        const QString file = entry->imageFile;
+        m_items.erase(entry);
+        const bool shared
+            = std::any_of(m_items.cbegin(), m_items.cend(),
+                          [&file](const ClipboardEntry &other) { return other.imageFile == file; });
+        save();
+        if (!file.isEmpty() && !shared) {
+            deletePictures({ file });
+        }
+    }
+    Q_EMIT changed();
+}
+
+void ClipboardStore::clear()
+{
+    load();
+    {
+        const std::lock_guard lock(m_lock);
+        m_items.clear();
+        QDir(folder()).removeRecursively();
+        save();
+    }
+    Q_EMIT changed();
 }
 
 void ClipboardStore::migrate(const QStringList &texts)
@@ -33,7 +326,7 @@ void ClipboardStore::migrate(const QStringList &texts)
     load();
     {
         const std::lock_guard lock(m_lock);
-        if (texts.isEmpty()) {
+        if (!m_readable || texts.isEmpty()) {
             return;
         }
         // Taken before the walk, so a text listed twice is migrated twice.
@@ -41,7 +334,7 @@ void ClipboardStore::migrate(const QStringList &texts)
         for (const ClipboardEntry &entry : std::as_const(m_items)) {
             existing.insert(entry.value);
         }
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = wholeSecondNow();
         // Walked backwards with each entry going first, so the texts end up in their given order.
         for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
             if (text->isEmpty() || existing.contains(*text)) {
@@ -54,66 +347,84 @@ void ClipboardStore::migrate(const QStringList &texts)
             entry.added = now;
             m_items.prepend(entry);
         }
-        evict();
+        const QStringList unused = evict();
+        save();
+        deletePictures(unused);
     }
     Q_EMIT changed();
 }
 
-std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &capture)
-{
-    load();
-    ClipboardEntry recorded;
-    {
-        const std::lock_guard lock(m_lock);
-        if (capture.imageData || capture.value.isEmpty()
-            || capture.value.toUtf8().size() > maximumValueBytes) {
-            return std::nullopt;
-        }
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        // Texts that differ only in Unicode normalization are the same copy.
-        const QString normalized = capture.value.normalized(QString::NormalizationForm_C);
-        const auto repeat = std::find_if(m_items.begin(), m_items.end(), [&](const ClipboardEntry &entry) {
-            return entry.kind == capture.kind
-                && entry.value.normalized(QString::NormalizationForm_C) == normalized;
-        });
-        if (repeat != m_items.end()) {
-            recorded = *repeat;
-            recorded.added = now;
-            m_items.erase(repeat);
-            m_items.prepend(recorded);
-        } else {
-            recorded.id = QUuid::createUuid();
-            recorded.kind = capture.kind;
-            recorded.value = capture.value;
-            recorded.added = now;
-            m_items.prepend(recorded);
-            evict();
-        }
-    }
-    Q_EMIT changed();
-    return recorded;
-}
-
-void ClipboardStore::evict()
+QStringList ClipboardStore::evict()
 {
     int pictures = 0;
     int others = 0;
     QList<ClipboardEntry> kept;
+    QList<ClipboardEntry> dropped;
     kept.reserve(m_items.size());
     for (const ClipboardEntry &entry : std::as_const(m_items)) {
-        const bool keep = entry.favorite
+        const bool keep = entry.favourite
             || (entry.kind == ClipboardEntry::Kind::image ? ++pictures <= pictureLimit
                                                           : ++others <= otherLimit);
-        if (keep) {
-            kept.append(entry);
-        }
+        (keep ? kept : dropped).append(entry);
     }
     m_items = std::move(kept);
+
+    QSet<QString> shown;
+    for (const ClipboardEntry &entry : std::as_const(m_items)) {
+        if (!entry.imageFile.isEmpty()) {
+            shown.insert(entry.imageFile);
+        }
+    }
+    QStringList unused;
+    for (const ClipboardEntry &entry : std::as_const(dropped)) {
+        if (!entry.imageFile.isEmpty() && !shown.contains(entry.imageFile)
+            && !unused.contains(entry.imageFile)) {
+            unused.append(entry.imageFile);
+        }
+    }
+    return unused;
+}
+
+void ClipboardStore::deletePictures(const QStringList &names) const
+{
+    for (const QString &name : names) {
+        if (isPictureName(name)) {
+            QFile::remove(folder() + u'/' + name);
+        }
+    }
+}
+
+std::optional<QString> ClipboardStore::imageURL(const ClipboardEntry &entry) const
+{
+    if (!isPictureName(entry.imageFile)) {
+        return std::nullopt;
+    }
+    return folder() + u'/' + entry.imageFile;
+}
+
+bool ClipboardStore::isPictureName(const QString &name)
+{
+    constexpr qsizetype digits = 64;
+    if (name.size() != digits + 4 || !name.endsWith(QLatin1String(".png"))) {
+        return false;
+    }
+    return std::all_of(name.cbegin(), name.cbegin() + digits,
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+QString ClipboardStore::pictureName(const QByteArray &png)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex())
+        + QStringLiteral(".png");
 }
 
 QString ClipboardStore::headline()
 {
-    load();
+    try {
+        load();
+    } catch (const DomainError &) {
+        return QStringLiteral("Clipboard history needs repair");
+    }
     return headline(items());
 }
 

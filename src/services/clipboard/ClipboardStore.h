@@ -7,48 +7,77 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <mutex>
 #include <optional>
 
-// The clipboard history, newest first. Any thread may read it; every access takes the store's
-// lock. The history is kept in memory only for now: the index file in the data folder and the
-// picture files come with the clipboard history itself.
+// The clipboard history, newest first, kept in Clipboard/ under the data folder: index.json
+// lists every entry and each picture is one PNG named by the SHA-256 of its bytes. Everything
+// in the folder is readable by the user alone, as every copy the user made is in it.
+//
+// The index is read once per process, on the first operation. An index that cannot be read is
+// never written or deleted: the first operation says where it was kept, every later one refuses
+// with the repair sentence, so the history survives until the file is repaired.
+//
+// Any thread may use the store: every operation holds the store's recursive lock across its file
+// work. changed() is emitted after the lock is released, on the thread that made the change.
+// Errors are DomainError sentences, or IoError for a failed folder creation or write.
 class ClipboardStore : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr const char *folderName = "Clipboard";
+    static constexpr const char *indexFileName = "index.json";
     // Longest text recorded, in bytes of UTF-8.
     static constexpr qsizetype maximumValueBytes = 100'000;
+    // Largest picture recorded, in bytes of PNG.
+    static constexpr qsizetype maximumImageBytes = 10'485'760;
     // Entries kept that are not favourites.
     static constexpr int pictureLimit = 40;
     static constexpr int otherLimit = 200;
 
-    // Rooted at `dataFolder`; nothing loaded.
+    // Rooted at `dataFolder`; nothing read yet.
     explicit ClipboardStore(QString dataFolder, QObject *parent = nullptr);
 
     const QString &root() const { return m_root; }
+    QString folder() const;
+    QString indexPath() const;
 
     // A copy of the history, newest first.
     QList<ClipboardEntry> items() const;
     bool isLoaded() const;
 
-    // Marks the history as looked at; there is no file to read yet. Later calls return at once.
+    // Reads the index the first time; later calls only refuse an unreadable index. The other
+    // operations call it first.
     void load();
 
-    // Whether the history is kept in a file that outlives the program. It is not yet: it lives
-    // in memory until the history gets its folder.
-    bool isPersistent() const { return false; }
+    // Remembers a capture: a repeat of an entry (same kind and text, or the same picture bytes)
+    // moves that entry to the front with a new date; anything else becomes a new entry at the
+    // front, and the oldest entries beyond the limits go. Returns the entry, or none for an
+    // empty or over-long text and an over-large picture.
+    std::optional<ClipboardEntry> record(const ClipboardCapture &capture);
+
+    // Flips the favourite mark of the entry with the id; an unknown id does nothing.
+    void toggleFavourite(const QUuid &id);
+    // Removes the entry with the id, and its picture when no other entry shows it; an unknown
+    // id does nothing.
+    void remove(const QUuid &id);
+    // Removes every entry, favourites too, and every file of the history's folder.
+    void clear();
 
     // Puts the texts of an older configuration's clipboard list first in the history, in their
     // order: empty texts and texts already in the history are skipped. Then trims the history.
     void migrate(const QStringList &texts);
 
-    // Remembers a capture: a repeat of an entry's kind and text moves that entry to the front
-    // with a new date, anything else becomes a new entry at the front. Returns the entry, or
-    // none for an empty or over-long text and for pictures, which are not kept until the
-    // history has its folder.
-    std::optional<ClipboardEntry> record(const ClipboardCapture &capture);
+    // Where an entry's picture lies, or none when it names no picture file. Does not look at
+    // the disk.
+    std::optional<QString> imageURL(const ClipboardEntry &entry) const;
+    // A picture's file name: 64 lower-case hexadecimal digits and ".png". Only such a name is
+    // ever made into a path.
+    static bool isPictureName(const QString &name);
+    // The file name of a picture's bytes.
+    static QString pictureName(const QByteArray &png);
 
     // One line that sums up the newest entry for the clipboard tile; loads the history first.
     QString headline();
@@ -57,15 +86,24 @@ public:
     static QString headline(const QList<ClipboardEntry> &entries);
 
 Q_SIGNALS:
-    // The history changed (also emitted from the thread that changed it).
+    // The history changed; emitted on the changing thread, after the lock is released.
     void changed();
 
 private:
-    // Drops the oldest entries beyond the limits; favourites always stay. Called with the lock held.
-    void evict();
+    // Writes the whole history as the index. Called with the lock held.
+    void save();
+    // Drops the oldest entries beyond the limits (favourites always stay) and returns the
+    // picture files no kept entry names. Called with the lock held.
+    QStringList evict();
+    // Deletes picture files by name, ignoring failures. Called after the index that no longer
+    // names them was saved.
+    void deletePictures(const QStringList &names) const;
+    // Throws the repair sentence when the index proved unreadable. Called with the lock held.
+    void requireReadable() const;
 
     const QString m_root;
     mutable std::recursive_mutex m_lock;
     QList<ClipboardEntry> m_items;
     bool m_loaded = false;
+    bool m_readable = true;
 };

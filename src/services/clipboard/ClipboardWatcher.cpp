@@ -1,15 +1,28 @@
 #include "services/clipboard/ClipboardWatcher.h"
 
+#include "model/common/DomainError.h"
+#include "platform/Pasteboard.h"
+#include "services/ServicesLog.h"
 #include "services/clipboard/ClipboardCapture.h"
 #include "services/clipboard/ClipboardStore.h"
-#include "platform/Pasteboard.h"
 
-ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing)
-    : m_pasteboard(pasteboard)
+ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_pasteboard(pasteboard)
     , m_history(history)
     , m_count(pasteboard ? pasteboard->changeCount() : 0)
     , m_capturing(capturing)
 {
+    m_thread.setObjectName(QStringLiteral("Clipboard reading"));
+    m_reading.moveToThread(&m_thread);
+}
+
+ClipboardWatcher::~ClipboardWatcher()
+{
+    m_stop = true;
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void ClipboardWatcher::tick(bool capturing)
@@ -31,7 +44,41 @@ void ClipboardWatcher::tick(bool capturing)
     }
     // Taken before reading, so content that is not captured is not read again next second.
     m_count = count;
-    if (const std::optional<ClipboardCapture> capture = ClipboardCapture::read(m_pasteboard->contents())) {
-        m_history.record(*capture);
+    if (m_queued.exchange(true)) {
+        return;
     }
+    if (!m_thread.isRunning()) {
+        m_thread.start(QThread::LowPriority);
+    }
+    QMetaObject::invokeMethod(
+        &m_reading, [this] { readOnce(); }, Qt::QueuedConnection);
+}
+
+void ClipboardWatcher::readOnce()
+{
+    m_queued = false;
+    if (m_stop) {
+        return;
+    }
+    const std::unique_ptr<PasteboardReader> reader = m_pasteboard->reader(m_stop);
+    std::optional<ClipboardCapture> capture;
+    if (reader) {
+        const QList<QByteArray> targets = reader->targets();
+        if (!targets.isEmpty() && !m_stop) {
+            capture = ClipboardCapture::read(targets, [&reader](const QByteArray &target, qsizetype limit) {
+                return reader->read(target, limit);
+            });
+        }
+    }
+    if (capture && !m_stop) {
+        try {
+            m_history.record(*capture);
+        } catch (const DomainError &failure) {
+            Q_EMIT failed(failure.message());
+        } catch (const std::exception &failure) {
+            qCWarning(lcClipboard) << "A copy could not be recorded:" << failure.what();
+            Q_EMIT failed(QStringLiteral("A copy couldn't be added to your clipboard history."));
+        }
+    }
+    Q_EMIT readingEnded();
 }

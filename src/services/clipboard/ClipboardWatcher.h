@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QObject>
+#include <QThread>
+#include <atomic>
 
 class ClipboardStore;
 class Pasteboard;
@@ -8,21 +10,43 @@ class Pasteboard;
 // Records what the user copies into the clipboard history, once a second while capture is on.
 // Only copies made while capturing are recorded: the pasteboard's change count at the moment
 // capture starts marks what came before.
-class ClipboardWatcher
+//
+// A changed clipboard is read and recorded on a thread of the watcher's own, so an owner that
+// answers slowly or never holds up nothing else; readings run one after another, in order.
+class ClipboardWatcher : public QObject
 {
+    Q_OBJECT
+
 public:
     // Takes the pasteboard's current count, with capture on or off as it is at this moment, so
     // a copy made before the first tick counts when capture is on. Without a pasteboard it
     // never records anything.
-    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing);
+    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing,
+                     QObject *parent = nullptr);
+    // Gives up a reading in progress at once and waits only for its thread to end.
+    ~ClipboardWatcher() override;
 
-    // One heartbeat: when `capturing`, records a copy made since the last look. A failure to
-    // record throws DomainError; the copy is not looked at again.
+    // One heartbeat: when `capturing` and the clipboard changed since the last look, has the
+    // copy read and recorded. Returns at once.
     void tick(bool capturing);
 
+Q_SIGNALS:
+    // Recording failed; the sentence is for the user. Emitted on the watcher's thread.
+    void failed(const QString &sentence);
+    // A reading ended, whether it recorded anything or not. Emitted on the reading's thread.
+    void readingEnded();
+
 private:
+    // One reading of the clipboard and the recording of what it found; on the reading thread.
+    void readOnce();
+
     Pasteboard *m_pasteboard;
     ClipboardStore &m_history;
     qint64 m_count = 0;
     bool m_capturing = false;
+    std::atomic_bool m_stop = false;
+    // A reading asked for and not yet begun: the one reading covers every change before it.
+    std::atomic_bool m_queued = false;
+    QThread m_thread;
+    QObject m_reading;
 };

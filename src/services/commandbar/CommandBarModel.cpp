@@ -1,23 +1,34 @@
 #include "services/commandbar/CommandBarModel.h"
 
+#include "model/catalog/Catalog.h"
 #include "model/commandbar/CommandRanking.h"
+#include "model/commandbar/CommandUsageStore.h"
 #include "model/common/UnicodeText.h"
+#include "model/diagnostics/ProbeCounters.h"
+#include "platform/Clock.h"
 #include "platform/Opener.h"
+#include "platform/Pasteboard.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/commandbar/CommandBarOperations.h"
+#include "services/commandbar/CommandFileSearch.h"
+#include "services/commandbar/CommandSources.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QPointer>
+#include <QUrl>
 
-CommandBarModel::CommandBarModel(Opener &opener, QObject *parent)
+CommandBarModel::CommandBarModel(CommandBarOperations &operations, Opener &opener, Pasteboard &pasteboard,
+                                 Clock &clock, const QString &home, QObject *parent)
     : QObject(parent)
+    , m_operations(operations)
     , m_opener(opener)
+    , m_pasteboard(pasteboard)
+    , m_clock(clock)
+    , m_fileSearch(std::make_unique<CommandFileSearch>(home))
 {
+    connect(m_fileSearch.get(), &CommandFileSearch::finished, this, &CommandBarModel::absorbFileResults);
 }
 
-void CommandBarModel::setApps(QList<CommandItem> apps)
-{
-    m_apps = std::move(apps);
-    search();
-}
+CommandBarModel::~CommandBarModel() = default;
 
 void CommandBarModel::setQuery(const QString &query)
 {
@@ -25,15 +36,80 @@ void CommandBarModel::setQuery(const QString &query)
         return;
     }
     m_query = query;
-    search();
+    queryChanged();
+}
+
+void CommandBarModel::setSelection(int selection)
+{
+    if (selection == m_selection) {
+        return;
+    }
+    m_selection = selection;
+    Q_EMIT changed();
 }
 
 std::optional<CommandItem> CommandBarModel::selected() const
 {
-    if (m_selected < 0 || m_selected >= m_results.size()) {
+    if (m_selection < 0 || m_selection >= m_results.size()) {
         return std::nullopt;
     }
-    return m_results.at(m_selected);
+    return m_results.at(m_selection);
+}
+
+void CommandBarModel::opened()
+{
+    if (!m_usageLoaded) {
+        m_usageLoaded = true;
+        m_usage = CommandUsageStore::load(m_operations.dataFolder());
+        m_operations.clipboard().load();
+    }
+    setQuery(QString());
+    m_selection = 0;
+    recompute();
+}
+
+void CommandBarModel::queryChanged()
+{
+    m_selection = 0;
+    // The files of the previous search still take part in this one ranking.
+    recompute();
+    m_fileWork.reset();
+    m_files.clear();
+    const QString text = UnicodeText::trimmed(m_query);
+    if (UnicodeText::characterCount(text) < fileSearchLength) {
+        stopFileSearch();
+        return;
+    }
+    const QPointer<CommandBarModel> self(this);
+    m_fileWork = m_clock.schedule(fileSearchDelay, [self, text] {
+        if (self) {
+            self->startFileSearch(text);
+        }
+    });
+}
+
+void CommandBarModel::recompute()
+{
+    ProbeCounters::bump(Probe::commandBarQuery);
+    const QString text = UnicodeText::trimmed(m_query);
+    CommandSources::Corpus corpus;
+    if (!text.isEmpty()) {
+        corpus.apps = m_operations.apps();
+        corpus.widgets = Catalog::items();
+        if (m_operations.clipboardEnabled()) {
+            corpus.clipboard = m_operations.clipboard().items();
+        }
+        corpus.files = m_files;
+    }
+    m_results = CommandRanking::rank(CommandSources::candidates(text, corpus), text, m_usage, m_clock.now(),
+                                     CommandRanking::shownResults);
+    clampSelection();
+    Q_EMIT changed();
+}
+
+void CommandBarModel::clampSelection()
+{
+    m_selection = std::min(m_selection, int(std::max<qsizetype>(m_results.size() - 1, 0)));
 }
 
 void CommandBarModel::moveSelection(int step)
@@ -42,36 +118,71 @@ void CommandBarModel::moveSelection(int step)
     if (count == 0) {
         return;
     }
-    m_selected = int(((m_selected + step) % count + count) % count);
+    m_selection = int(((m_selection + step) % count + count) % count);
     Q_EMIT changed();
 }
 
-void CommandBarModel::opened()
+void CommandBarModel::startFileSearch(const QString &text)
 {
-    m_query.clear();
-    search();
+    stopFileSearch();
+    m_searchingFiles = true;
+    m_fileSearch->start(text);
+    Q_EMIT changed();
+}
+
+void CommandBarModel::absorbFileResults(const QList<CommandItem> &items)
+{
+    m_searchingFiles = false;
+    m_files = items;
+    recompute();
 }
 
 void CommandBarModel::stopFileSearch()
 {
-    // Files are not searched yet; nothing runs in the background.
+    m_fileSearch->stop();
+    if (m_searchingFiles) {
+        m_searchingFiles = false;
+        Q_EMIT changed();
+    }
 }
 
 void CommandBarModel::clear()
 {
+    stopFileSearch();
     m_query.clear();
     m_results.clear();
     m_files.clear();
-    m_selected = 0;
+    m_selection = 0;
     Q_EMIT changed();
 }
 
-void CommandBarModel::copyPath(const CommandItem &item)
+bool CommandBarModel::activate(const CommandItem &item)
 {
-    if (item.path.isEmpty()) {
-        return;
+    remember(item);
+    switch (item.kind) {
+    case CommandItem::Kind::app:
+    case CommandItem::Kind::file:
+        // Only an installed desktop entry starts; a program or another entry is shown in its
+        // folder, never run.
+        if (!item.path.isEmpty()) {
+            m_opener.open(item.path);
+        }
+        break;
+    case CommandItem::Kind::widget:
+        m_operations.addWidget(item.payload);
+        break;
+    case CommandItem::Kind::clipboard:
+    case CommandItem::Kind::calculation:
+    case CommandItem::Kind::symbol:
+        m_pasteboard.setText(item.payload);
+        break;
+    case CommandItem::Kind::web:
+        if (const QUrl address(item.payload, QUrl::StrictMode); address.isValid() && !address.isRelative()) {
+            m_operations.openAddress(address);
+        }
+        break;
     }
-    QGuiApplication::clipboard()->setText(item.path);
+    return true;
 }
 
 void CommandBarModel::revealInFinder(const CommandItem &item)
@@ -79,29 +190,20 @@ void CommandBarModel::revealInFinder(const CommandItem &item)
     if (item.path.isEmpty()) {
         return;
     }
+    remember(item);
     m_opener.reveal(item.path);
 }
 
-bool CommandBarModel::activate(const CommandItem &item)
+void CommandBarModel::copyPath(const CommandItem &item)
 {
     if (item.path.isEmpty()) {
-        return false;
+        return;
     }
-    if (Opener::isDesktopEntry(item.path)) {
-        m_opener.launchEntry(item.path, {});
-    } else {
-        m_opener.open(item.path);
-    }
-    return true;
+    m_pasteboard.setText(item.path);
 }
 
-void CommandBarModel::search()
+void CommandBarModel::remember(const CommandItem &item)
 {
-    m_files.clear();
-    m_selected = 0;
-    const QString query = UnicodeText::trimmed(m_query);
-    m_results = query.isEmpty()
-        ? QList<CommandItem>()
-        : CommandRanking::rank(m_apps, query, {}, QDateTime::currentDateTimeUtc(), maximumResults);
-    Q_EMIT changed();
+    m_usage.record(item.id, m_clock.now());
+    CommandUsageStore::save(m_usage, m_operations.dataFolder());
 }

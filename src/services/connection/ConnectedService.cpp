@@ -105,7 +105,8 @@ void configureGitHub(DockWidget &widget, const ServiceHosts &hosts)
 
 void configureSupabase(DockWidget &widget, const ServiceHosts &hosts)
 {
-    static const QRegularExpression reference(QStringLiteral("^[a-z]{20}$"));
+    static const QRegularExpression reference(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z]{20}")));
     const QString project = optionOf(widget, WidgetOption::projectRef);
     if (!reference.match(project).hasMatch()) {
         throw DomainError::invalid(QStringLiteral("Enter the 20-letter Supabase project reference."));
@@ -122,7 +123,7 @@ void configureSupabase(DockWidget &widget, const ServiceHosts &hosts)
 
 void configureStripe(DockWidget &widget, const ServiceHosts &hosts)
 {
-    static const QRegularExpression code(QStringLiteral("^[a-z]{3}$"));
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[a-z]{3}")));
     const QString currency = optionOf(widget, WidgetOption::currency, QStringLiteral("usd")).toLower();
     if (!code.match(currency).hasMatch()) {
         throw DomainError::invalid(QStringLiteral("Enter a three-letter currency code."));
@@ -224,8 +225,11 @@ QCoro::Task<RemoteValue> ConnectedService::fetch(DockWidget widget, ServiceConte
     // Copied before anything is awaited: the caller's value need not outlive the reading.
     const ConnectedService chosen = *this;
     const DockWidget ready = chosen.configured(widget, context.hosts);
-    const std::optional<QString> credential
-        = context.keychain ? context.keychain->read(Keychain::account(ready)) : std::optional<QString>();
+    std::optional<QString> credential;
+    if (context.keychain) {
+        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(ready));
+        credential = co_await reading;
+    }
     if (chosen.needsCredential(ready) && (!credential || credential->isEmpty())) {
         throw DomainError::invalid(QStringLiteral("Add your service credential in Connection Settings."));
     }

@@ -26,16 +26,21 @@ bool hasDotSegment(const QUrl &url)
 
 } // namespace
 
-QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain)
+QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain,
+                              std::shared_ptr<Cancellation> cancellation)
 {
     const QString endpoint = widget.options.value(WidgetOption::endpoint);
     const QUrl url(endpoint, QUrl::StrictMode);
     if (endpoint.isEmpty() || !url.isValid() || hasDotSegment(url)) {
         throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
     }
-    const std::optional<QString> credential
-        = keychain ? keychain->read(Keychain::account(widget)) : std::optional<QString>();
-    QCoro::Task<QJsonValue> call = RemoteAPI::json(url, credential, std::nullopt, true, {});
+    std::optional<QString> credential;
+    if (keychain) {
+        QCoro::Task<std::optional<QString>> reading = keychain->read(Keychain::account(widget));
+        credential = co_await reading;
+    }
+    QCoro::Task<QJsonValue> call
+        = RemoteAPI::json(url, credential, std::nullopt, true, {}, std::move(cancellation));
     const QJsonValue answer = co_await call;
     co_return value(widget, answer, Clock::system().now());
 }

@@ -124,11 +124,16 @@ std::optional<QDateTime> retryDate(const std::optional<QString> &header, const Q
     if (!text.endsWith(QLatin1String(" GMT"))) {
         return std::nullopt;
     }
-    QDateTime date = QLocale::c().toDateTime(text.chopped(4), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
-    if (!date.isValid()) {
+    // Day and time are read apart and put together in UTC: read as one, they would be a local
+    // time first, and one inside a daylight-saving gap of the local zone would not exist.
+    const QString stamp = text.chopped(4);
+    const qsizetype space = stamp.lastIndexOf(u' ');
+    const QDate day = QLocale::c().toDate(stamp.left(space), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QLocale::c().toTime(stamp.mid(space + 1), QStringLiteral("HH:mm:ss"));
+    const QDateTime date(day, time, QTimeZone::utc());
+    if (space < 0 || !date.isValid()) {
         return std::nullopt;
     }
-    date.setTimeZone(QTimeZone::utc());
     const QDateTime latest = now.addSecs(retryCapSeconds);
     if (date < now) {
         return now;

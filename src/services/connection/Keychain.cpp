@@ -4,16 +4,23 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/CredentialStore.h"
 #include "services/ServicesLog.h"
+#include "services/connection/KeyringThread.h"
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
+// The user can act on what is missing; the store's number only helps the log.
+const QString keyringHint = QStringLiteral(
+    "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then "
+    "try again.");
+
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
-    return DomainError::invalid(QStringLiteral("The keyring is not available (")
-                                + QString::number(error.status()) + QStringLiteral(")."));
+    qCWarning(lcConnection) << "The keyring refused access, status" << error.status();
+    return DomainError::invalid(QStringLiteral("The keyring is not available. ") + keyringHint);
 }
 
 bool isHexDigit(QChar c)
@@ -36,13 +43,70 @@ bool isUuidText(QStringView text)
     return true;
 }
 
+// The operations themselves, on the keyring thread: they use nothing but the store and their
+// own copies.
+
+std::optional<QString> readNow(CredentialStore &store, const QString &service, const QString &account)
+{
+    std::optional<QByteArray> data;
+    try {
+        data = store.read(service, account);
+    } catch (const CredentialStoreError &error) {
+        throw accessUnavailable(error);
+    }
+    if (!data) {
+        return std::nullopt;
+    }
+    // The credential is returned byte for byte: a leading byte-order mark stays part of it, and
+    // a truncated sequence at the end is as invalid as one in the middle.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(*data);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+void saveNow(CredentialStore &store, const QString &service, const QString &text, const QString &account)
+{
+    if (text.isEmpty()) {
+        // Clearing a credential that is already gone is no failure.
+        try {
+            store.remove(service, account);
+        } catch (const CredentialStoreError &error) {
+            qCWarning(lcConnection) << "A cleared credential could not be removed, status" << error.status();
+        }
+        return;
+    }
+    try {
+        store.write(service, account, text.toUtf8());
+    } catch (const CredentialStoreError &error) {
+        qCWarning(lcConnection) << "The keyring refused a credential, status" << error.status();
+        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential. ")
+                                   + keyringHint);
+    }
+}
+
+QStringList accountsNow(CredentialStore &store, const QString &service)
+{
+    try {
+        return store.accounts(service);
+    } catch (const CredentialStoreError &error) {
+        throw accessUnavailable(error);
+    }
+}
+
 } // namespace
 
 Keychain::Keychain(CredentialStore &store, QString service)
     : m_store(store)
     , m_service(std::move(service))
+    , m_thread(std::make_unique<KeyringThread>())
 {
 }
+
+Keychain::~Keychain() = default;
 
 QString Keychain::account(const DockWidget &widget)
 {
@@ -61,93 +125,82 @@ std::optional<QUuid> Keychain::widgetIdentity(const QString &account)
     return QUuid::fromString(head);
 }
 
-std::optional<QString> Keychain::read(const QString &account) const
+QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
 {
-    std::optional<QByteArray> data;
-    try {
-        data = m_store.read(m_service, account);
-    } catch (const CredentialStoreError &error) {
-        throw accessUnavailable(error);
-    }
-    if (!data) {
-        return std::nullopt;
-    }
-    // The credential is returned byte for byte: a leading byte-order mark stays part of it, and
-    // a truncated sequence at the end is as invalid as one in the middle.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(*data);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
+    QFuture<std::optional<QString>> reading = m_thread->run<std::optional<QString>>(
+        [store = &m_store, service = m_service, account] { return readNow(*store, service, account); });
+    co_return co_await reading;
 }
 
-void Keychain::save(const QString &text, const QString &account)
+QCoro::Task<> Keychain::save(QString text, QString account)
 {
-    if (text.isEmpty()) {
-        // Clearing a credential that is already gone is no failure.
-        try {
-            m_store.remove(m_service, account);
-        } catch (const CredentialStoreError &error) {
-            qCWarning(lcConnection) << "A cleared credential could not be removed, status" << error.status();
+    QFuture<void> saving = m_thread->run<void>(
+        [store = &m_store, service = m_service, text, account] { saveNow(*store, service, text, account); });
+    co_await saving;
+}
+
+QCoro::Task<bool> Keychain::replace(QString account, QString expected, QString text)
+{
+    // One job: nothing the keychain does comes between the comparison and the write.
+    QFuture<bool> replacing
+        = m_thread->run<bool>([store = &m_store, service = m_service, account, expected, text] {
+              if (readNow(*store, service, account) != expected) {
+                  return false;
+              }
+              saveNow(*store, service, text, account);
+              return true;
+          });
+    co_return co_await replacing;
+}
+
+QCoro::Task<QStringList> Keychain::accounts() const
+{
+    QFuture<QStringList> listing = m_thread->run<QStringList>(
+        [store = &m_store, service = m_service] { return accountsNow(*store, service); });
+    co_return co_await listing;
+}
+
+QCoro::Task<int> Keychain::removeOrphans(QSet<QUuid> keeping)
+{
+    QFuture<int> removing = m_thread->run<int>([store = &m_store, service = m_service, keeping] {
+        if (!store->running()) {
+            return 0;
         }
-        return;
-    }
-    try {
-        m_store.write(m_service, account, text.toUtf8());
-    } catch (const CredentialStoreError &error) {
-        throw DomainError::invalid(QStringLiteral("The keyring could not save the credential (")
-                                   + QString::number(error.status()) + QStringLiteral(")."));
-    }
-}
-
-QStringList Keychain::accounts() const
-{
-    try {
-        return m_store.accounts(m_service);
-    } catch (const CredentialStoreError &error) {
-        throw accessUnavailable(error);
-    }
-}
-
-bool Keychain::running() const
-{
-    return m_store.running();
-}
-
-int Keychain::removeOrphans(const QSet<QUuid> &keeping)
-{
-    int removed = 0;
-    for (const QString &name : accounts()) {
-        const std::optional<QUuid> widget = widgetIdentity(name);
-        if (!widget || keeping.contains(*widget)) {
-            continue;
-        }
-        // One item that cannot be deleted must not keep the others.
-        try {
-            if (m_store.remove(m_service, name)) {
-                ++removed;
+        int removed = 0;
+        for (const QString &name : accountsNow(*store, service)) {
+            const std::optional<QUuid> widget = widgetIdentity(name);
+            if (!widget || keeping.contains(*widget)) {
+                continue;
             }
-        } catch (const CredentialStoreError &error) {
-            qCWarning(lcConnection) << "An orphaned credential could not be removed, status"
-                                    << error.status();
+            // One item that cannot be deleted must not keep the others.
+            try {
+                if (store->remove(service, name)) {
+                    ++removed;
+                }
+            } catch (const CredentialStoreError &error) {
+                qCWarning(lcConnection)
+                    << "An orphaned credential could not be removed, status" << error.status();
+            }
         }
-    }
-    return removed;
+        return removed;
+    });
+    co_return co_await removing;
 }
 
-void Keychain::deleteAll(const QUuid &widget)
+QCoro::Task<> Keychain::deleteAll(QUuid widget)
 {
-    for (const QString &name : accounts()) {
-        if (widgetIdentity(name) != widget) {
-            continue;
+    QFuture<void> deleting = m_thread->run<void>([store = &m_store, service = m_service, widget] {
+        for (const QString &name : accountsNow(*store, service)) {
+            if (widgetIdentity(name) != widget) {
+                continue;
+            }
+            try {
+                store->remove(service, name);
+            } catch (const CredentialStoreError &error) {
+                qCWarning(lcConnection)
+                    << "A removed widget's credential could not be deleted, status" << error.status();
+            }
         }
-        try {
-            m_store.remove(m_service, name);
-        } catch (const CredentialStoreError &error) {
-            qCWarning(lcConnection) << "A removed widget's credential could not be deleted, status"
-                                    << error.status();
-        }
-    }
+    });
+    co_await deleting;
 }

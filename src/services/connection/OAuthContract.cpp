@@ -80,8 +80,8 @@ QList<OAuthQueryItem> oauthQueryItems(const QString &query)
     return items;
 }
 
-// Aborts the reply once it has been silent for the contract's time-out.
-std::unique_ptr<ScheduledWork> oauthSilenceLimit(Clock &clock, QNetworkReply *reply, bool &timedOut)
+// Aborts the reply unless its whole answer came within the contract's time-out.
+std::unique_ptr<ScheduledWork> oauthTimeLimit(Clock &clock, QNetworkReply *reply, bool &timedOut)
 {
     return clock.schedule(HTTPContract::timeout, [reply, &timedOut] {
         timedOut = true;
@@ -208,16 +208,13 @@ QCoro::Task<QJsonValue> post(QString tokenEndpoint, QMap<QString, QString> field
     bool timedOut = false;
     bool oversized = false;
     QNetworkReply *const sending = reply.get();
-    std::unique_ptr<ScheduledWork> timeout = oauthSilenceLimit(timing, sending, timedOut);
-    QObject::connect(sending, &QNetworkReply::readyRead, sending,
-                     [&timeout, &timing, &timedOut, &oversized, sending] {
-                         // Each arrival starts the silence over.
-                         timeout = oauthSilenceLimit(timing, sending, timedOut);
-                         if (sending->bytesAvailable() > HTTPContract::largestAnswer) {
-                             oversized = true;
-                             sending->abort();
-                         }
-                     });
+    std::unique_ptr<ScheduledWork> timeout = oauthTimeLimit(timing, sending, timedOut);
+    QObject::connect(sending, &QNetworkReply::readyRead, sending, [&oversized, sending] {
+        if (sending->bytesAvailable() > HTTPContract::largestAnswer) {
+            oversized = true;
+            sending->abort();
+        }
+    });
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
         co_await finished;

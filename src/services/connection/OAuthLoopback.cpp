@@ -44,6 +44,7 @@ QUrl OAuthLoopback::start(quint16 port, const QString &state)
     m_expectedState = state;
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &OAuthLoopback::accept);
+    connect(m_server, &QTcpServer::acceptError, this, &OAuthLoopback::acceptFailed);
     // The IPv4 loopback address only: nothing outside this computer can reach the listener.
     if (!m_server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
         throw DomainError::invalid(u"The local sign-in port is unavailable. Close the other connection or "
@@ -89,6 +90,7 @@ void OAuthLoopback::stop(std::exception_ptr error)
         m_server = nullptr;
     }
     m_timeout.reset();
+    m_acceptResume.reset();
     if (const std::shared_ptr<OAuthLoopbackWaiter> waiter = std::exchange(m_waiting, nullptr)) {
         waiter->settle({ {}, error });
     }
@@ -98,6 +100,13 @@ void OAuthLoopback::accept()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
+        if (m_connections.size() >= mostConnections) {
+            // A flood of local connections must not take the descriptors the rest of the
+            // program needs; the browser's own arrives once the others are gone.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(this);
         socket->setReadBufferSize(largestRead);
         auto connection = std::make_shared<Connection>();
@@ -112,6 +121,22 @@ void OAuthLoopback::accept()
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { close(socket); });
         receive(socket);
     }
+}
+
+void OAuthLoopback::acceptFailed()
+{
+    // Out of descriptors (or another failure that stays): the listener would be ready again at
+    // once, so it is left alone a while and then tried again.
+    if (!m_server) {
+        return;
+    }
+    m_server->pauseAccepting();
+    m_acceptResume = m_clock.schedule(acceptPause, [this] {
+        if (m_server) {
+            m_server->resumeAccepting();
+            accept();
+        }
+    });
 }
 
 void OAuthLoopback::receive(QTcpSocket *socket)
@@ -145,11 +170,19 @@ void OAuthLoopback::receive(QTcpSocket *socket)
 
 void OAuthLoopback::handle(QTcpSocket *socket, const QString &text)
 {
-    const QStringList lines = text.split("\r\n"_L1);
+    // The request line and the headers: what follows the blank line is no header, whatever it
+    // looks like.
+    const QStringList lines = text.left(text.indexOf("\r\n\r\n"_L1)).split("\r\n"_L1);
     const QStringList requestLine = lines.first().split(u' ', Qt::SkipEmptyParts);
     std::optional<QString> host;
-    for (const QString &line : lines) {
-        if (line.toLower().startsWith("host:"_L1)) {
+    bool hostRepeated = false;
+    for (const QString &line : lines.mid(1)) {
+        if (line.startsWith("host:"_L1, Qt::CaseInsensitive)) {
+            if (host) {
+                // Two hosts leave it open which one the browser meant.
+                hostRepeated = true;
+                break;
+            }
             host = line.mid(5);
             // Spaces of any kind and tabs, as a header value is padded.
             while (!host->isEmpty()
@@ -160,10 +193,9 @@ void OAuthLoopback::handle(QTcpSocket *socket, const QString &text)
                    && (host->back().category() == QChar::Separator_Space || host->back() == u'\t')) {
                 host->chop(1);
             }
-            break;
         }
     }
-    if (requestLine.size() != 3 || requestLine.at(0) != "GET"_L1 || !host
+    if (requestLine.size() != 3 || requestLine.at(0) != "GET"_L1 || !host || hostRepeated
         || *host != u"127.0.0.1:"_s + QString::number(m_port)) {
         reply(socket, false);
         return;

@@ -20,7 +20,9 @@ class ScheduledWork;
 // The one-shot HTTP listener on 127.0.0.1 that receives the browser's redirect after a sign-in.
 // It answers every request with a short plain-text page, hands the first accepted code to the
 // waiting caller and then stops listening; a declined redirect, the time limit or stop() end it
-// too. One object serves one sign-in attempt. Main thread only.
+// too. Any local program can connect, so it holds a bounded number of connections (later ones
+// are closed as they come) and stops accepting for a while when the process runs out of
+// descriptors. One object serves one sign-in attempt. Main thread only.
 class OAuthLoopback : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     static constexpr qint64 largestRead = 8'192;
     static constexpr std::chrono::seconds connectionLimit { 5 };
     static constexpr std::chrono::seconds waitLimit { 180 };
+    // Connections held at once; a browser needs one or two.
+    static constexpr int mostConnections = 32;
+    // Out of descriptors, the listener is left alone this long instead of spinning on it.
+    static constexpr std::chrono::seconds acceptPause { 1 };
 
     // `clock` times each connection and the wait for the redirect.
     explicit OAuthLoopback(Clock &clock, QObject *parent = nullptr);
@@ -61,6 +67,7 @@ private:
     struct Connection;
 
     void accept();
+    void acceptFailed();
     void receive(QTcpSocket *socket);
     void reply(QTcpSocket *socket, bool ok);
     void close(QTcpSocket *socket);
@@ -70,6 +77,7 @@ private:
     QTcpServer *m_server = nullptr;
     std::shared_ptr<OAuthLoopbackWaiter> m_waiting;
     std::unique_ptr<ScheduledWork> m_timeout;
+    std::unique_ptr<ScheduledWork> m_acceptResume;
     QString m_expectedState;
     quint16 m_port = 0;
     std::optional<Outcome> m_pending;

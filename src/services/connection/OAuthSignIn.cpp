@@ -139,9 +139,16 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
             throw DomainError::invalid(u"This widget cannot be connected through the browser."_s);
         }
         const DockWidget connected = direct->configured(*stored);
-        OAuthTokens::save(*m_environment.keychain, Keychain::account(connected),
-                          QString::fromUtf8(record.toJson()));
-        m_environment.apply(connected);
+        // Once the record is in the keyring the widget is connected, even when this sign-in
+        // has been closed while the keyring took its time.
+        const std::function<void(const DockWidget &)> apply = m_environment.apply;
+        QCoro::Task<> saving
+            = m_environment.keychain->save(QString::fromUtf8(record.toJson()), Keychain::account(connected));
+        co_await saving;
+        apply(connected);
+        if (!isCurrent(guard, attempt)) {
+            throw TaskCancelled {};
+        }
         m_clientSecret.clear();
         setMessage(u"Connected. Offline access is saved in the keyring."_s);
     } catch (const TaskCancelled &) {

@@ -8,8 +8,6 @@
 #include "services/connection/OAuthContract.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
@@ -17,19 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One lock per keyring account, for every process-wide writer of sign-in records.
-QMutex &oauthAccountLock(const QString &account)
-{
-    static QMutex guard;
-    static QHash<QString, std::shared_ptr<QMutex>> locks;
-    const QMutexLocker locked(&guard);
-    std::shared_ptr<QMutex> &lock = locks[account];
-    if (!lock) {
-        lock = std::make_shared<QMutex>();
-    }
-    return *lock;
-}
 
 DomainError oauthDifferentProvider()
 {
@@ -65,16 +50,11 @@ OAuthTokens &OAuthTokens::shared()
     return *holder;
 }
 
-void OAuthTokens::save(Keychain &keychain, const QString &account, const QString &text)
-{
-    const QMutexLocker locked(&oauthAccountLock(account));
-    keychain.save(text, account);
-}
-
 QCoro::Task<std::optional<QString>> OAuthTokens::token(DockWidget widget, Keychain &keychain)
 {
     const QString account = Keychain::account(widget);
-    const std::optional<QString> text = keychain.read(account);
+    QCoro::Task<std::optional<QString>> reading = keychain.read(account);
+    const std::optional<QString> text = co_await reading;
     if (!text) {
         co_return std::nullopt;
     }
@@ -121,14 +101,10 @@ QCoro::Task<> OAuthTokens::refresh(std::shared_ptr<OAuthRefreshFlight> flight, O
         const QJsonValue answer = co_await posting;
         const OAuthRecord renewed = OAuthContract::record(answer, record.provider, record.clientID,
                                                           record.clientSecret, record, m_clock.now());
-        {
-            // Compare and write as one step, so a sign-in saved meanwhile is never overwritten.
-            const QMutexLocker locked(&oauthAccountLock(account));
-            const std::optional<QString> current = keychain->read(account);
-            if (!current || *current != text) {
-                throw TaskCancelled {};
-            }
-            keychain->save(QString::fromUtf8(renewed.toJson()), account);
+        // Compared and written as one step, so a sign-in saved meanwhile is never overwritten.
+        QCoro::Task<bool> replacing = keychain->replace(account, text, QString::fromUtf8(renewed.toJson()));
+        if (!co_await replacing) {
+            throw TaskCancelled {};
         }
         flight->record = renewed;
     } catch (...) {

@@ -54,10 +54,6 @@ public:
     // again or removed while its refresh ran.
     QCoro::Task<std::optional<QString>> token(DockWidget widget, Keychain &keychain);
 
-    // Writes a sign-in's record for the account, under the same lock a refresh compares and
-    // writes under, so that one never overwrites the other's newer tokens.
-    static void save(Keychain &keychain, const QString &account, const QString &text);
-
 private:
     QCoro::Task<> refresh(std::shared_ptr<OAuthRefreshFlight> flight, OAuthRecord record, QString account,
                           QString text, Keychain *keychain);

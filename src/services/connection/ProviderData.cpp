@@ -79,10 +79,10 @@ icu::Locale icuLocale()
 
 std::optional<QDateTime> readStamp(const QString &text, bool withFraction)
 {
-    static const QRegularExpression withMs(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d+)(Z|[+-]\d{2}:\d{2})$)"));
-    static const QRegularExpression withoutMs(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression withMs(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d+)(Z|[+-]\d{2}:\d{2}))")));
+    static const QRegularExpression withoutMs(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2}))")));
     const QRegularExpressionMatch match = (withFraction ? withMs : withoutMs).match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<QDateTime> date(const QString &text)
 {
     QString stamp = text;
     stamp.replace(u' ', u'T');
-    static const QRegularExpression hoursOnly(QStringLiteral("[+-][0-9]{2}$"));
+    static const QRegularExpression hoursOnly(QStringLiteral("[+-][0-9]{2}\\z"));
     if (hoursOnly.match(stamp).hasMatch()) {
         stamp += QLatin1String(":00");
     }
@@ -232,7 +232,8 @@ QJsonObject object(const QJsonValue &value)
 
 bool identifier(const QString &text)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    static const QRegularExpression allowed(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+")));
     if (text.isEmpty() || text.size() > 199 || text == QLatin1String(".") || text == QLatin1String("..")) {
         return false;
     }

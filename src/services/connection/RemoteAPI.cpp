@@ -19,13 +19,38 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <cmath>
 #include <memory>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace RemoteAPI {
+
+namespace {
+
+// Reads the user's own files in a task of its own: the thread that carries every HTTPS widget
+// never waits on a walk of a folder. What the reader throws is thrown to the caller unchanged.
+QCoro::Task<RemoteValue> localReading(std::function<RemoteValue()> read)
+{
+    auto promise = std::make_shared<QPromise<RemoteValue>>();
+    QFuture<RemoteValue> outcome = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, read = std::move(read)] {
+        try {
+            promise->addResult(read());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await outcome;
+}
+
+} // namespace
 
 QNetworkAccessManager &session()
 {
@@ -52,7 +77,7 @@ QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::option
     stopIfCancelled(cancellation);
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
-    const auto call = std::make_unique<ServiceCall>(request, Clock::system());
+    const auto call = std::make_unique<ServiceCall>(request, Clock::system(), cancellation.get());
     if (!call->isFinished()) {
         auto finished = qCoro(call.get(), &ServiceCall::finished);
         co_await finished;
@@ -102,14 +127,22 @@ QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context)
         co_return co_await reading;
     }
     case MetricRoute::genericEndpoint: {
-        QCoro::Task<RemoteValue> reading = GenericEndpoint::read(widget, context.keychain);
+        QCoro::Task<RemoteValue> reading
+            = GenericEndpoint::read(widget, context.keychain, context.cancellation);
         co_return co_await reading;
     }
-    case MetricRoute::claudeActivity:
-        co_return ClaudeActivity::read(widget.options.value(WidgetOption::historyDirectory),
-                                       QDateTime::currentDateTimeUtc());
-    case MetricRoute::geminiHistory:
-        co_return GeminiHistory::fetch(widget, context.cancellation.get());
+    case MetricRoute::claudeActivity: {
+        const QString folder = widget.options.value(WidgetOption::historyDirectory);
+        QCoro::Task<RemoteValue> reading = localReading(
+            [folder] { return ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc()); });
+        co_return co_await reading;
+    }
+    case MetricRoute::geminiHistory: {
+        QCoro::Task<RemoteValue> reading = localReading([widget, cancellation = context.cancellation] {
+            return GeminiHistory::fetch(widget, cancellation.get());
+        });
+        co_return co_await reading;
+    }
     }
     Q_UNREACHABLE();
 }

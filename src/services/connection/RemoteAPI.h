@@ -29,7 +29,7 @@ QNetworkAccessManager &session();
 // HTTPContract::request (its refusals pass through), the answer checked by
 // HTTPContract::response. Transport failures read "The service did not respond within 20
 // seconds." or "The service could not be reached. Check your connection and service address.".
-// Cancelled work sends nothing and ends with TaskCancelled when its answer arrives.
+// Cancelled work sends nothing, aborts its request in flight, and ends with TaskCancelled.
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
                              bool bearer, QMap<QString, QString> headers,
                              std::shared_ptr<Cancellation> cancellation = {});

@@ -38,7 +38,8 @@ bool isSuccess(const std::optional<int> &status)
 
 } // namespace
 
-ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, QObject *parent)
+ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, const Cancellation *cancellation,
+                         QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {
@@ -47,7 +48,19 @@ ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, QObject *p
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceCall::headersArrived);
     connect(m_reply, &QNetworkReply::readyRead, this, &ServiceCall::bytesArrived);
     connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
-    armTimeout();
+    // The limit covers the whole answer: a service that sends a byte now and then cannot keep
+    // the call open, and one that sends much is refused by its size.
+    m_timeout
+        = m_clock.schedule(HTTPContract::timeout, [this] { fail(std::make_exception_ptr(timedOut())); });
+    if (cancellation) {
+        const auto abandon = [this] { fail(std::make_exception_ptr(TaskCancelled())); };
+        // Queued: whoever cancels, on whatever thread, is never re-entered by the call it ends.
+        connect(cancellation, &Cancellation::cancelled, this, abandon, Qt::QueuedConnection);
+        // Cancelled before the connection was made.
+        if (cancellation->isCancelled()) {
+            QMetaObject::invokeMethod(this, abandon, Qt::QueuedConnection);
+        }
+    }
 }
 
 ServiceCall::~ServiceCall()
@@ -70,7 +83,6 @@ QJsonValue ServiceCall::result() const
 
 void ServiceCall::headersArrived()
 {
-    armTimeout();
     const std::optional<int> status = statusOf(*m_reply);
     if (!status) {
         return;
@@ -90,7 +102,6 @@ void ServiceCall::headersArrived()
 
 void ServiceCall::bytesArrived()
 {
-    armTimeout();
     const QByteArray chunk = m_reply->readAll();
     const std::optional<int> status = statusOf(*m_reply);
     if (status && !isSuccess(status)) {
@@ -155,17 +166,6 @@ void ServiceCall::finishWith(std::optional<int> status)
     } catch (...) {
         fail(std::current_exception());
     }
-}
-
-void ServiceCall::armTimeout()
-{
-    if (m_finished) {
-        return;
-    }
-    // Silence, not the length of the whole transfer, is what gives up: a large answer that
-    // keeps arriving is refused by its size instead.
-    m_timeout
-        = m_clock.schedule(HTTPContract::timeout, [this] { fail(std::make_exception_ptr(timedOut())); });
 }
 
 void ServiceCall::fail(std::exception_ptr failure)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class Cancellation;
 class Clock;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -17,20 +18,23 @@ class ScheduledWork;
 // One request to a web service in flight: sent through the thread's shared session, no
 // redirect followed, a failed status reported as soon as its headers arrive, the answer
 // refused as soon as it grows past the contract's cap, an answer cut short by the transport
-// refused too, and given up when nothing arrives for 20 seconds. Destroying the call aborts
-// the transfer and reports nothing, which is how a superseded or closed request is cancelled.
+// refused too, and given up when the whole answer has not arrived within 20 seconds. Destroying
+// the call aborts the transfer and reports nothing, which is how a superseded or closed request
+// is cancelled; a cancellation given to it aborts the transfer too and reports TaskCancelled.
 class ServiceCall : public QObject
 {
     Q_OBJECT
 
 public:
-    // Sends at once; `clock` times the silence that counts as a time-out.
-    ServiceCall(const ServiceRequest &request, Clock &clock, QObject *parent = nullptr);
+    // Sends at once; `clock` times the time-out. A `cancellation` (on any thread) ends the call
+    // from this call's thread, as soon as its event loop gets to it.
+    ServiceCall(const ServiceRequest &request, Clock &clock, const Cancellation *cancellation = nullptr,
+                QObject *parent = nullptr);
     ~ServiceCall() override;
 
     bool isFinished() const { return m_finished; }
     // Once finished: the answer's JSON. Throws what failed: a DomainError with the contract's
-    // or the transport's sentence, or a ServiceHTTPError.
+    // or the transport's sentence, a ServiceHTTPError, or TaskCancelled.
     QJsonValue result() const;
 
 Q_SIGNALS:
@@ -42,7 +46,6 @@ private:
     void replyFinished();
     // Checks the answer of the given status through the contract and reports its outcome.
     void finishWith(std::optional<int> status);
-    void armTimeout();
     void fail(std::exception_ptr failure);
 
     Clock &m_clock;

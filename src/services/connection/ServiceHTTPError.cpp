@@ -1,5 +1,7 @@
 #include "services/connection/ServiceHTTPError.h"
 
+#include "model/time/ShortTime.h"
+
 #include <QLocale>
 
 ServiceHTTPError::ServiceHTTPError(int status, std::optional<QDateTime> retryAt)
@@ -29,7 +31,7 @@ QString ServiceHTTPError::description(int status, const std::optional<QDateTime>
         if (retryAt && retryAt->isValid()) {
             // Only the time of day: the wait is capped at a day, and the user reads it in their
             // own clock.
-            const QString time = QLocale().toString(retryAt->toLocalTime().time(), QLocale::ShortFormat);
+            const QString time = ShortTime::text(retryAt->toLocalTime().time());
             return QStringLiteral("The service rate limit was reached. Retry after ") + time + u'.';
         }
         return QStringLiteral("The service rate limit was reached. Try again later.");

@@ -7,46 +7,10 @@
 
 #include <qcoro/qcorosignal.h>
 
-DirectCall::DirectCall(const ServiceRequest &request, Clock &clock, Cancellation *cancellation)
-    : m_call(std::make_unique<ServiceCall>(request, clock))
-{
-    connect(m_call.get(), &ServiceCall::finished, this, &DirectCall::settled);
-    if (cancellation) {
-        // Queued: whoever cancels is never re-entered by the reader it stops.
-        connect(cancellation, &Cancellation::cancelled, this, &DirectCall::abandon, Qt::QueuedConnection);
-    }
-}
+namespace DirectCall {
 
-DirectCall::~DirectCall() = default;
-
-bool DirectCall::isSettled() const
-{
-    return m_cancelled || m_call->isFinished();
-}
-
-QJsonValue DirectCall::result() const
-{
-    if (m_cancelled) {
-        throw TaskCancelled {};
-    }
-    return m_call->result();
-}
-
-void DirectCall::abandon()
-{
-    if (isSettled()) {
-        return;
-    }
-    // The flag, not the transport's error, tells a cancellation from a failure: destroying the
-    // call aborts the transfer and reports nothing.
-    m_cancelled = true;
-    m_call.reset();
-    Q_EMIT settled();
-}
-
-QCoro::Task<QJsonValue> DirectCall::json(QUrl url, std::optional<QString> token,
-                                         std::optional<QJsonObject> body, QMap<QString, QString> headers,
-                                         DirectContext context)
+QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
+                             QMap<QString, QString> headers, DirectContext context)
 {
     Cancellation *const cancellation = context.cancellation.get();
     if (cancellation) {
@@ -55,15 +19,16 @@ QCoro::Task<QJsonValue> DirectCall::json(QUrl url, std::optional<QString> token,
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, true, headers);
     Clock &clock = context.clock ? *context.clock : Clock::system();
-    const auto call = std::make_unique<DirectCall>(request, clock, cancellation);
-    if (!call->isSettled()) {
-        auto settling = qCoro(call.get(), &DirectCall::settled);
-        co_await settling;
+    const auto call = std::make_unique<ServiceCall>(request, clock, cancellation);
+    if (!call->isFinished()) {
+        auto finished = qCoro(call.get(), &ServiceCall::finished);
+        co_await finished;
     }
-    const QJsonValue answer = call->result();
-    // An answer at hand does not outrun a cancellation that came with it.
+    // A cancellation outranks whatever the call ended with, an answer at hand included.
     if (cancellation) {
         cancellation->check();
     }
-    co_return answer;
+    co_return call->result();
 }
+
+} // namespace DirectCall

@@ -19,8 +19,8 @@ struct DirectContext
     // thread's holder when none.
     OAuthTokens *tokens = nullptr;
     DirectHosts hosts;
-    // The time the date windows are counted from and the silence a request gives up after; the
-    // system clock when none is given.
+    // The time the date windows are counted from and the time-out of a request; the system
+    // clock when none is given.
     Clock *clock = nullptr;
     // None: the fetch is never cancelled.
     std::shared_ptr<Cancellation> cancellation;

@@ -31,13 +31,13 @@ QString catalogAddress(const QString &host, const QStringList &pieces)
 // which a server may read as a step up its paths.
 bool catalogSegment(const QString &text)
 {
-    static const QRegularExpression dots(QStringLiteral("^\\.+$"));
+    static const QRegularExpression dots(QRegularExpression::anchoredPattern(QStringLiteral("\\.+")));
     return ProviderData::identifier(text) && !dots.match(text).hasMatch();
 }
 
 void configureDodo(DockWidget &widget)
 {
-    static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]{3}")));
     const QString currency = catalogOption(widget, WidgetOption::currency, QStringLiteral("USD")).toUpper();
     if (!code.match(currency).hasMatch()) {
         throw DomainError::invalid(QStringLiteral("Enter a three-letter currency code."));
@@ -56,7 +56,8 @@ QString simpleAnalyticsEndpoint(const DockWidget &widget, const DirectHosts &hos
 
 QString shopifyEndpoint(DockWidget &widget)
 {
-    static const QRegularExpression domain(QStringLiteral("^[a-z0-9][a-z0-9-]*\\.myshopify\\.com$"));
+    static const QRegularExpression domain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9-]*\\.myshopify\\.com")));
     const QString shop = catalogOption(widget, DirectOption::shop).toLower();
     if (!domain.match(shop).hasMatch()) {
         throw DomainError::invalid(QStringLiteral("Enter the exact ") + shopifySampleDomain

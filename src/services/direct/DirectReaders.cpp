@@ -102,7 +102,7 @@ QCoro::Task<RemoteValue> readDataFast(DockWidget widget, QString credential, Dir
 // A message id from the list answer, put into an address: the identifier rule, never only dots.
 bool gmailIdentifier(const QString &id)
 {
-    static const QRegularExpression dots(QStringLiteral("^\\.+$"));
+    static const QRegularExpression dots(QRegularExpression::anchoredPattern(QStringLiteral("\\.+")));
     return ProviderData::identifier(id) && !dots.match(id).hasMatch();
 }
 

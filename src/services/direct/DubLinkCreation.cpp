@@ -50,7 +50,8 @@ QJsonObject body(const QString &destination, const QString &domain, const QStrin
     }
     QJsonObject result { { QStringLiteral("url"), QString::fromUtf8(url.toEncoded()) } };
 
-    static const QRegularExpression domainForm(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    static const QRegularExpression domainForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.-]+")));
     const QString host = trimmedField(domain);
     if (!host.isEmpty()) {
         if (host.size() > domainCap || !domainForm.match(host).hasMatch()) {
@@ -58,7 +59,8 @@ QJsonObject body(const QString &destination, const QString &domain, const QStrin
         }
         result.insert(QStringLiteral("domain"), host);
     }
-    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9_/-]+$"));
+    static const QRegularExpression keyForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_/-]+")));
     const QString path = trimmedField(key);
     if (!path.isEmpty()) {
         if (path.size() > keyCap || !keyForm.match(path).hasMatch()) {
@@ -91,8 +93,11 @@ DockWidget connected(const DockWidget &widget, const DirectHosts &hosts)
 QCoro::Task<QUrl> create(DockWidget connected, QJsonObject body, DirectContext context)
 {
     // The API key as the widget's keyring text; an OAuth token holder would take over here.
-    const std::optional<QString> key
-        = context.keychain ? context.keychain->read(Keychain::account(connected)) : std::optional<QString>();
+    std::optional<QString> key;
+    if (context.keychain) {
+        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(connected));
+        key = co_await reading;
+    }
     if (!key || key->isEmpty()) {
         throw dubRefusal("Add your Dub API key in Connection Settings.");
     }

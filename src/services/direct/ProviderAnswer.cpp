@@ -206,8 +206,8 @@ RemoteValue homeAssistantValue(const QJsonObject &answer, const DockWidget &widg
     value.value = state.toString();
     value.subtitle = textOr(attributes.value(QLatin1String("friendly_name")), entity.toString());
     value.detail = textOr(attributes.value(QLatin1String("unit_of_measurement")));
-    value.failed
-        = state.toString() == QLatin1String("unavailable") || state.toString() == QLatin1String("unknown");
+    // "unavailable" and "unknown" are states the entity is in, read without fault: shown as
+    // the state, as Home Assistant shows them, not as a failed update.
     return value;
 }
 

@@ -98,7 +98,8 @@ QString ShopifyAnalyticsReport::decimal(const std::optional<QJsonValue> &value)
     } else {
         throw reportError(QStringLiteral("Shopify Analytics returned an unavailable amount."));
     }
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+(?:\\.[0-9]+)?$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+(?:\\.[0-9]+)?")));
     bool parsed = false;
     const double number = text.size() <= 39 ? QLocale::c().toDouble(text, &parsed) : 0;
     if (text.size() > 39 || !form.match(text).hasMatch() || !parsed || std::isnan(number)
@@ -111,7 +112,7 @@ QString ShopifyAnalyticsReport::decimal(const std::optional<QJsonValue> &value)
 QString ShopifyAnalyticsReport::money(const QString &decimal, const QString &currency)
 {
     const QString upper = currency.toUpper();
-    static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]{3}")));
     if (code.match(upper).hasMatch()) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::NumberFormat> format(
@@ -159,7 +160,8 @@ ShopifyAnalyticsReport ShopifyAnalyticsReport::decode(const QJsonValue &answer,
     report.returns = decimal(cell("returns"));
     const QString orders = decimal(cell("orders"));
     // A whole number, written with or without a zero fraction ("7" or "7.0").
-    static const QRegularExpression whole(QStringLiteral("^\\+?([0-9]+)(?:\\.0+)?$"));
+    static const QRegularExpression whole(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\+?([0-9]+)(?:\\.0+)?")));
     const QRegularExpressionMatch count = whole.match(orders);
     bool countRead = false;
     report.orders = count.hasMatch() ? count.captured(1).toLongLong(&countRead) : 0;

@@ -88,7 +88,7 @@ RemoteValue analyticsValue(const ShopifyAnalyticsReport &report, const ShopifyRe
 
 qint64 periodDays(const DockWidget &widget)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     const QString text = widget.options.value(DirectOption::periodDays, QStringLiteral("7"));
     bool read = false;
     const qint64 days = whole.match(text).hasMatch() ? text.toLongLong(&read) : 0;

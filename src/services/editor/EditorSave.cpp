@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/DomainError.h"
+#include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOperations.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/time/TimerDuration.h"
@@ -52,16 +53,6 @@ std::optional<qint64> editorWholeNumber(const QString &text)
 }
 
 // The scheme as written: QUrl reports it in lower case, so "HTTPS:" would pass.
-bool editorUsableEndpoint(const QString &text)
-{
-    if (!text.startsWith("https:"_L1)) {
-        return false;
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == "https"_L1 && !url.host().isEmpty() && url.userName().isEmpty()
-        && url.password().isEmpty();
-}
-
 QString editorOption(const DockWidget &widget, QLatin1StringView key, const QString &fallback)
 {
     const auto found = widget.options.constFind(key);
@@ -81,14 +72,14 @@ bool EditorSave::isUsableCodex(const QString &path)
     return QDir::isAbsolutePath(path) && !CodexExecutable::problem(path);
 }
 
-EditorSave::EditorSave(Keychain &keychain, Codex codex)
-    : m_keychain(keychain)
-    , m_codex(std::move(codex))
+EditorSave::EditorSave(Codex codex)
+    : m_codex(std::move(codex))
 {
 }
 
-void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Credential &credential,
-                         const DockConfiguration &configuration) const
+std::optional<EditorSave::CredentialWrite> EditorSave::prepare(DockWidget &draft, const DockWidget &original,
+                                                               const Credential &credential,
+                                                               const DockConfiguration &configuration) const
 {
     // The installed Codex: the executable it runs must be one.
     if (WidgetConnection::isCodexKind(draft.kind)
@@ -143,7 +134,7 @@ void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Cr
 
     const QString endpoint = draft.options.value(WidgetOption::endpoint);
     const bool storesCredential = family == WidgetFamily::integration && credential.edited;
-    if (family == WidgetFamily::integration && !endpoint.isEmpty() && !editorUsableEndpoint(endpoint)) {
+    if (family == WidgetFamily::integration && !endpoint.isEmpty() && !HttpsAddress::secure(endpoint)) {
         throw DomainError::invalid(u"Use a valid HTTPS endpoint without credentials in its URL."_s);
     }
     // A credential is kept per endpoint host: without an endpoint it would be lost.
@@ -160,8 +151,9 @@ void EditorSave::prepare(DockWidget &draft, const DockWidget &original, const Cr
 
     // A widget removed meanwhile is not saved, and its credential would belong to nothing.
     if (storesCredential && !endpoint.isEmpty() && changed) {
-        m_keychain.save(credential.text, Keychain::account(draft));
+        return CredentialWrite { credential.text, Keychain::account(draft) };
     }
+    return std::nullopt;
 }
 
 bool EditorSave::refreshes(const DockWidget &widget)

@@ -5,15 +5,15 @@
 
 #include <QString>
 #include <functional>
-
-class Keychain;
+#include <optional>
 
 // What the editor's Save does before the store takes the widget: it completes a Codex widget's
 // local connection, puts a provider widget into its service's native connection, checks the
 // timer duration, the water goal and the endpoint, checks the whole configuration with the
-// widget in place, and then writes a newly typed credential to the keyring. Everything that can
-// refuse runs before the credential is written, so a refusal leaves the keyring, like the
-// configuration, as it was.
+// widget in place, and then names the newly typed credential the keyring is to hold. Everything
+// that can refuse runs before the credential is named, so a refusal leaves the keyring, like
+// the configuration, as it was; the caller writes the credential (off its own thread, as the
+// keychain does) before the store takes the widget.
 class EditorSave
 {
 public:
@@ -37,19 +37,27 @@ public:
         bool edited = false;
     };
 
-    explicit EditorSave(Keychain &keychain, Codex codex = installedCodex());
+    // A credential for the keyring, under the account it belongs to; an empty text deletes it.
+    struct CredentialWrite
+    {
+        QString text;
+        QString account;
+        bool operator==(const CredentialWrite &) const = default;
+    };
+
+    explicit EditorSave(Codex codex = installedCodex());
 
     // Runs the steps on the draft in order. Each change is made to `draft` at once, so after a
     // refusal (DomainError with the sentence to show) the draft keeps what the steps before it
-    // made of it, and nothing has been stored. `original` is the widget as the editor opened it;
-    // `configuration` the one the draft goes into.
-    void prepare(DockWidget &draft, const DockWidget &original, const Credential &credential,
-                 const DockConfiguration &configuration) const;
+    // made of it. `original` is the widget as the editor opened it; `configuration` the one the
+    // draft goes into. Returns the credential to write once every step passed, if any.
+    std::optional<CredentialWrite> prepare(DockWidget &draft, const DockWidget &original,
+                                           const Credential &credential,
+                                           const DockConfiguration &configuration) const;
 
     // Whether the widget's data is fetched again once it is saved.
     static bool refreshes(const DockWidget &widget);
 
 private:
-    Keychain &m_keychain;
     Codex m_codex;
 };

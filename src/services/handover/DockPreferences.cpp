@@ -5,6 +5,7 @@
 #include "services/handover/PropertyList.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <exception>
 
@@ -42,7 +43,13 @@ DockPreferences::DockPreferences(QString folder)
 
 QString DockPreferences::filePath() const
 {
-    return m_folder + QLatin1String("/com.apple.dock.plist");
+    const QString path = m_folder + QLatin1String("/desktop-dock.plist");
+    // The name older builds gave the layer; the values in it are the hand-over's to replay.
+    const QString earlier = m_folder + QLatin1String("/com.apple.dock.plist");
+    if (!QFileInfo::exists(path) && QFileInfo(earlier).isFile() && !QFile::rename(earlier, path)) {
+        qCWarning(lcHandover) << "The hand-over's own preferences could not be moved to" << path;
+    }
+    return path;
 }
 
 std::optional<QVariant> DockPreferences::read(const QString &key)

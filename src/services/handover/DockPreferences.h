@@ -47,8 +47,9 @@ public:
 };
 
 // Where no desktop dock runs, the two keys are a layer of our own: a binary property list
-// "com.apple.dock.plist" in a folder the caller names. Nothing reads it but the hand-over itself,
-// so there is nothing to restart.
+// "desktop-dock.plist" in a folder the caller names. Nothing reads it but the hand-over itself,
+// so there is nothing to restart. A layer an older build kept under its earlier name is taken
+// over the first time the layer is used.
 class DockPreferences : public DockPreferenceAccess
 {
 public:

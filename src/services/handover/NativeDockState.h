@@ -27,6 +27,8 @@ public:
     // The recovery file's path, and that of the desktop dock's record beside it.
     QString url() const { return m_url; }
     QString desktopUrl() const { return m_desktopUrl; }
+    // The desktop dock the hand-over reaches; the layer of our own where none runs.
+    DockPreferenceAccess &preferences() const { return m_preferences; }
     // The two keys as they were before the first change ("__absent__" for an unset key).
     const std::optional<QVariantMap> &original() const { return m_original; }
     // The layout last applied successfully.

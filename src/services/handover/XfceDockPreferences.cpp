@@ -19,7 +19,8 @@ constexpr uint always = 2;
 // The only properties this ever writes, whatever a record says.
 const QRegularExpression &behaviourProperty()
 {
-    static const QRegularExpression pattern(QStringLiteral("^/panels/panel-(\\d+)/autohide-behavior$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("/panels/panel-(\\d+)/autohide-behavior")));
     return pattern;
 }
 
@@ -129,7 +130,8 @@ QStringList XfceDockPreferences::bottomPanels(const QVariantMap &properties)
             listed->append(id.toInt());
         }
     }
-    static const QRegularExpression positionProperty(QStringLiteral("^/panels/panel-(\\d+)/position$"));
+    static const QRegularExpression positionProperty(
+        QRegularExpression::anchoredPattern(QStringLiteral("/panels/panel-(\\d+)/position")));
     QStringList panels;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         const QRegularExpressionMatch match = positionProperty.match(it.key());

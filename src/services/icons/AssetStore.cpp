@@ -110,8 +110,8 @@ QString dateText(const QDateTime &date)
 
 QDateTime parseDate(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})")));
     const QDateTime date
         = form.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
     if (!date.isValid()) {

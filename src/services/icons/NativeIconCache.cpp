@@ -74,6 +74,15 @@ QIcon fallbackIcon(Fallback kind)
     return QIcon(QPixmap::fromImage(image));
 }
 
+// The icon of an application that brings none of its own.
+QIcon genericApplicationIcon()
+{
+    if (QIcon icon = themeIcon({ u"application-x-executable"_s }); !icon.isNull()) {
+        return icon;
+    }
+    return fallbackIcon(Fallback::application);
+}
+
 } // namespace
 
 NativeIconCache::NativeIconCache(ClockFunction clock, Loader loader)
@@ -117,7 +126,7 @@ QIcon NativeIconCache::icon(const RunningApp &app)
     if (const Entry *entry = fresh(key, now)) {
         return entry->icon;
     }
-    QIcon icon = app.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(app.icon));
+    QIcon icon = app.icon.isNull() ? genericApplicationIcon() : QIcon(QPixmap::fromImage(app.icon));
     store(key, icon, now);
     return icon;
 }
@@ -145,10 +154,7 @@ QIcon NativeIconCache::loadFileIcon(const QString &path)
             } else if (QIcon icon = themeIcon({ name }); !icon.isNull()) {
                 return icon;
             }
-            if (QIcon icon = themeIcon({ u"application-x-executable"_s }); !icon.isNull()) {
-                return icon;
-            }
-            return fallbackIcon(Fallback::application);
+            return genericApplicationIcon();
         }
     }
     const QFileInfo info(path);

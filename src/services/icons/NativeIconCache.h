@@ -29,7 +29,7 @@ public:
     // The icon of a file or bundle, keyed by the path exactly as given.
     QIcon iconForFile(const QString &path);
     // An app with a desktop entry shares that entry's icon; other apps get the icon they
-    // carry, or an empty icon.
+    // carry, or the generic application icon.
     QIcon icon(const RunningApp &app);
 
     // The key of an app without a desktop entry: "process:<pid>:<launch seconds>", the seconds

@@ -310,6 +310,13 @@ void MediaService::announce()
     }
 }
 
+void MediaService::showReading(const PlaybackSnapshot &reading)
+{
+    m_connected = true;
+    m_snapshot = reading;
+    announce();
+}
+
 void MediaService::setNeeded(bool needed)
 {
     if (needed == m_needed) {

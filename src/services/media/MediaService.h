@@ -74,6 +74,10 @@ public:
     // (rememberedSourceChanged with none).
     void disconnectSource(bool remember);
 
+    // Shows a fixed reading as if a player were connected and played it, without asking any
+    // player: the widget library's previews.
+    void showReading(const PlaybackSnapshot &reading);
+
     // Whether a now-playing widget is shown. Only then does a change a player announces lead
     // to a fresh reading (after a short pause that gathers a burst of announcements).
     void setNeeded(bool needed);

@@ -11,18 +11,24 @@ struct SourceEntry
     QStringView title;
     const char *bundleIdentifier;
     bool browser;
+    // What a source that has no player on this desktop is followed as instead.
+    MediaSource here;
 };
 
-// The separator in the browsers' names is a space, a middle dot and a space.
+// The separator in the browsers' names is a space, a middle dot and a space. Apple Music, Safari,
+// Arc and Dia do not run here; a configuration written elsewhere may still name them.
 constexpr SourceEntry sources[] = {
-    { MediaSource::system, "system", u"System Now Playing", "", false },
-    { MediaSource::music, "music", u"Apple Music", "com.apple.Music", false },
-    { MediaSource::spotify, "spotify", u"Spotify", "com.spotify.client", false },
-    { MediaSource::safari, "safari", u"Safari \u00b7 YouTube", "com.apple.Safari", true },
-    { MediaSource::chrome, "chrome", u"Chrome \u00b7 YouTube", "com.google.Chrome", true },
-    { MediaSource::brave, "brave", u"Brave \u00b7 YouTube", "com.brave.Browser", true },
-    { MediaSource::arc, "arc", u"Arc \u00b7 YouTube", "company.thebrowser.Browser", true },
-    { MediaSource::dia, "dia", u"Dia \u00b7 YouTube", "company.thebrowser.dia", true },
+    { MediaSource::system, "system", u"System Now Playing", "", false, MediaSource::system },
+    { MediaSource::music, "music", u"Apple Music", "com.apple.Music", false, MediaSource::system },
+    { MediaSource::spotify, "spotify", u"Spotify", "com.spotify.client", false, MediaSource::spotify },
+    { MediaSource::safari, "safari", u"Safari \u00b7 YouTube", "com.apple.Safari", true,
+      MediaSource::chrome },
+    { MediaSource::chrome, "chrome", u"Chrome/Chromium \u00b7 YouTube", "com.google.Chrome", true,
+      MediaSource::chrome },
+    { MediaSource::brave, "brave", u"Brave \u00b7 YouTube", "com.brave.Browser", true, MediaSource::brave },
+    { MediaSource::arc, "arc", u"Arc \u00b7 YouTube", "company.thebrowser.Browser", true,
+      MediaSource::chrome },
+    { MediaSource::dia, "dia", u"Dia \u00b7 YouTube", "company.thebrowser.dia", true, MediaSource::chrome },
 };
 
 const SourceEntry &entry(MediaSource source)
@@ -54,6 +60,20 @@ QString toString(MediaSource source)
     return QString::fromLatin1(entry(source).name);
 }
 
+const QList<MediaSource> &offeredMediaSources()
+{
+    static const QList<MediaSource> list = [] {
+        QList<MediaSource> result;
+        for (const SourceEntry &candidate : sources) {
+            if (candidate.here == candidate.source) {
+                result.append(candidate.source);
+            }
+        }
+        return result;
+    }();
+    return list;
+}
+
 std::optional<MediaSource> mediaSourceFromString(const QString &raw)
 {
     for (const SourceEntry &candidate : sources) {
@@ -79,6 +99,11 @@ QString bundleIdentifier(MediaSource source)
 bool isBrowser(MediaSource source)
 {
     return entry(source).browser;
+}
+
+MediaSource here(MediaSource source)
+{
+    return entry(source).here;
 }
 
 } // namespace MediaSources

@@ -23,6 +23,11 @@ void MediaWorker::stop()
         return;
     }
     m_stopped = true;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_work.clear();
+    }
+    // Ends every event loop of the thread, the one a player call waits in too.
     m_thread.quit();
     m_thread.wait();
 }
@@ -44,6 +49,7 @@ void MediaWorker::post(std::function<void()> work)
     }
     QMutexLocker lock(&m_mutex);
     ++m_queued;
+    m_work.push_back(std::move(work));
     if (m_ending) {
         // The thread has no work and only leaves its loop: let it go, then start afresh, so
         // nothing is posted to a loop that will not run it.
@@ -56,20 +62,34 @@ void MediaWorker::post(std::function<void()> work)
         m_thread.start(QThread::LowPriority);
     }
     QMetaObject::invokeMethod(
-        m_context,
-        [this, work = std::move(work)] {
-            work();
-            finished();
-        },
-        Qt::QueuedConnection);
+        m_context, [this] { drain(); }, Qt::QueuedConnection);
 }
 
-void MediaWorker::finished()
+void MediaWorker::drain()
 {
-    const QMutexLocker lock(&m_mutex);
-    --m_queued;
-    if (m_queued == 0 && m_parked) {
-        m_ending = true;
-        m_thread.quit();
+    // A piece waiting for a player runs the event loop, which delivers this again: the piece
+    // further up finishes first and then takes the rest.
+    if (m_draining) {
+        return;
     }
+    m_draining = true;
+    for (;;) {
+        std::function<void()> work;
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_work.empty()) {
+                break;
+            }
+            work = std::move(m_work.front());
+            m_work.pop_front();
+        }
+        work();
+        const QMutexLocker lock(&m_mutex);
+        --m_queued;
+        if (m_queued == 0 && m_parked) {
+            m_ending = true;
+            m_thread.quit();
+        }
+    }
+    m_draining = false;
 }

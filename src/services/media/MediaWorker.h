@@ -2,18 +2,20 @@
 
 #include <QMutex>
 #include <QThread>
+#include <deque>
 #include <functional>
 
 // The one thread on which the media service talks to players and reads artwork files: work
 // that may block for seconds never holds up the main thread, and runs one piece at a time, in
-// the order it was posted. The thread starts with the first piece of work, so a service that
-// never connects starts none. While parked, the thread ends whenever it runs out of work, and
-// the next piece starts it again.
+// the order it was posted, also while a piece waits for a player in a local event loop. The
+// thread starts with the first piece of work, so a service that never connects starts none.
+// While parked, the thread ends whenever it runs out of work, and the next piece starts it
+// again.
 class MediaWorker
 {
 public:
     MediaWorker();
-    // Waits for the piece of work that runs, if any; what is still queued is dropped.
+    // Stops, as stop() does.
     ~MediaWorker();
 
     MediaWorker(const MediaWorker &) = delete;
@@ -22,19 +24,26 @@ public:
     void post(std::function<void()> work);
     // Parked, the thread ends as soon as it has no work left. Returns at once, whatever runs.
     void setParked(bool parked);
-    // Waits for the piece of work that runs, if any, and drops the rest; nothing runs after.
+    // Ends the thread and drops the work still queued; nothing runs after. The piece that runs
+    // gives up the player call it waits on (see MediaPlayerBus), so this never waits for a
+    // player's time-out.
     void stop();
 
     bool isStarted() const { return m_thread.isRunning(); }
 
 private:
-    void finished();
+    // Runs the queued work on the thread, unless a piece already runs further up its stack.
+    void drain();
 
     QThread m_thread;
     QObject *m_context;
     bool m_stopped = false;
-    // Guards the three below, shared with the thread.
+    // Thread only: a piece of work runs.
+    bool m_draining = false;
+    // Guards the four below, shared with the thread.
     QMutex m_mutex;
+    std::deque<std::function<void()>> m_work;
+    // Work queued or running.
     int m_queued = 0;
     bool m_parked = false;
     // The thread was told to end and may still be leaving its loop.

@@ -232,8 +232,11 @@ ScriptOutcome ScriptEngine::readBrowser(const ScriptRequest &request, const QStr
     QVariantMap properties;
     std::optional<PlayerFailure> lastFailure;
     int rank = 3;
-    for (const QString &instance : instances) {
-        const PlayerAnswer<QVariantMap> read = m_players->properties(instance, timeout);
+    // Asked side by side: a tab whose browser hangs costs its own time, not each tab's.
+    const QList<PlayerAnswer<QVariantMap>> reads = m_players->propertiesOfEach(instances, timeout);
+    for (qsizetype index = 0; index < reads.size(); ++index) {
+        const QString &instance = instances.at(index);
+        const PlayerAnswer<QVariantMap> &read = reads.at(index);
         if (read.failure) {
             lastFailure = read.failure;
             continue;

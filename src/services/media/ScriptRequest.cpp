@@ -58,7 +58,7 @@ std::optional<MediaSource> addressed(const QString &line)
 // A position as the scripts write it: a plain decimal number.
 std::optional<double> positionOf(const QString &text)
 {
-    static const QRegularExpression decimal(u"^[0-9]+\\.[0-9]+$"_s);
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(u"[0-9]+\\.[0-9]+"_s));
     if (!decimal.match(text).hasMatch()) {
         return std::nullopt;
     }
@@ -112,8 +112,9 @@ std::optional<QString> pageStatementOf(const QString &line)
 
 std::optional<ScriptRequest> ScriptRequest::compile(const QString &text)
 {
-    static const QRegularExpression wrapper(u"^with timeout of ([0-9]{1,4}) seconds\n(.*)\nend timeout$"_s,
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression wrapper(
+        QRegularExpression::anchoredPattern(u"with timeout of ([0-9]{1,4}) seconds\n(.*)\nend timeout"_s),
+        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = wrapper.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;

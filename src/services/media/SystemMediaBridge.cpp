@@ -21,19 +21,21 @@ struct Chosen
 // The first player that plays, else the first that is paused.
 std::optional<Chosen> nowPlaying(MediaPlayerBus &players)
 {
-    const PlayerAnswer<QStringList> names = players.players(SystemMediaBridge::callTimeout);
+    const PlayerAnswer<QStringList> names = players.players(SystemMediaBridge::playerTimeout);
+    const QList<PlayerAnswer<QVariantMap>> reads
+        = players.propertiesOfEach(names.value, SystemMediaBridge::playerTimeout);
     std::optional<Chosen> paused;
-    for (const QString &name : names.value) {
-        const PlayerAnswer<QVariantMap> read = players.properties(name, SystemMediaBridge::callTimeout);
+    for (qsizetype index = 0; index < reads.size(); ++index) {
+        const PlayerAnswer<QVariantMap> &read = reads.at(index);
         if (read.failure) {
             continue;
         }
         const QString status = MprisValues::status(read.value);
         if (status == u"Playing"_s) {
-            return Chosen { name, read.value };
+            return Chosen { names.value.at(index), read.value };
         }
         if (status == u"Paused"_s && !paused) {
-            paused = Chosen { name, read.value };
+            paused = Chosen { names.value.at(index), read.value };
         }
     }
     return paused;

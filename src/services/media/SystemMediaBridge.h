@@ -14,12 +14,17 @@ class MediaWorker;
 class QObject;
 
 // The desktop's own now-playing information: of the players on the session bus, the first
-// (by bus name) that plays, else the first that is paused. Readings and commands go out on
-// the media worker and their answers come back on the main thread.
+// (by bus name) that plays, else the first that is paused. The players are asked side by side,
+// each with a short time allowed, and one that does not answer in time is passed over for that
+// reading, so a hung player never blanks the others. Readings and commands go out on the media
+// worker and their answers come back on the main thread.
 class SystemMediaBridge
 {
 public:
-    // How long each call to the bus may take.
+    // How long the bus and each player may take to answer a reading, well within the time the
+    // service waits for the whole reading.
+    static constexpr std::chrono::milliseconds playerTimeout { 1500 };
+    // How long the chosen player may take to take a command.
     static constexpr std::chrono::seconds callTimeout { 10 };
 
     // Without players, or without a session bus, nothing can be read or sent.

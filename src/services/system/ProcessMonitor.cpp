@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// What the list's figures mean, shown under a sampled list.
+QString sampledMessage()
+{
+    return QStringLiteral("CPU uses one core as 100%. RAM is each process’s resident memory.");
+}
+
+} // namespace
+
 ProcessMonitor::ProcessMonitor(Clock &clock, Reader reader, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
@@ -33,11 +43,18 @@ void ProcessMonitor::refresh()
     watcher->setFuture(QtConcurrent::run(m_reader));
 }
 
+void ProcessMonitor::showRows(const QList<ProcessUsage> &rows)
+{
+    m_rows = rows;
+    m_message = sampledMessage();
+    Q_EMIT changed();
+}
+
 void ProcessMonitor::apply(const QList<ProcessReading> &readings)
 {
     // Taken once the readings are in, as they describe the table at about this moment.
-    const QDateTime now = m_clock.now();
-    const double elapsed = m_time ? double(m_time->msecsTo(now)) / 1000.0 : 0;
+    const std::chrono::steady_clock::time_point now = m_clock.monotonic();
+    const double elapsed = m_time ? std::chrono::duration<double>(now - *m_time).count() : 0;
     const bool usable = elapsed > 0 && std::isfinite(elapsed);
 
     QList<ProcessUsage> rows;
@@ -59,9 +76,8 @@ void ProcessMonitor::apply(const QList<ProcessReading> &readings)
     m_previous = std::move(previous);
     m_time = now;
     m_loading = false;
-    m_message = m_rows.isEmpty()
-        ? QStringLiteral("Process figures are unavailable on this computer.")
-        : QStringLiteral("CPU uses one core as 100%. RAM is each process’s resident memory.");
+    m_message = m_rows.isEmpty() ? QStringLiteral("Process figures are unavailable on this computer.")
+                                 : sampledMessage();
     Q_EMIT changed();
 }
 

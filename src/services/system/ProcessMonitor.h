@@ -2,11 +2,11 @@
 
 #include "services/system/ProcessUsage.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,6 +34,9 @@ public:
 
     // Starts one sample unless one is under way; a call meanwhile is dropped, not queued.
     void refresh();
+    // Shows fixed rows as if they had been sampled, without reading the table: the widget
+    // library's previews.
+    void showRows(const QList<ProcessUsage> &rows);
 
     // The rows by memory, largest first, or by CPU share, largest first with the processes
     // without a share last; equal rows keep their order. The rows themselves stay as they are.
@@ -50,6 +53,8 @@ private:
     QList<ProcessUsage> m_rows;
     QString m_message;
     QHash<qint32, ProcessReading> m_previous;
-    std::optional<QDateTime> m_time;
+    // When the last sample was applied, on the monotonic clock: a stepped wall clock must not
+    // change the time a share is counted over.
+    std::optional<std::chrono::steady_clock::time_point> m_time;
     bool m_loading = false;
 };

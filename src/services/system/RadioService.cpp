@@ -20,7 +20,7 @@ QString stateText(BluetoothRadio::State state)
     case BluetoothRadio::State::resetting:
         return u"Restarting…"_s;
     case BluetoothRadio::State::unsupported:
-        return u"Unavailable on this computer"_s;
+        return u"No Bluetooth adapter was found on this computer."_s;
     case BluetoothRadio::State::unauthorized:
         return u"Access not granted"_s;
     case BluetoothRadio::State::poweredOff:
@@ -63,12 +63,35 @@ bool RadioService::canSetBluetooth() const
         && m_bluetoothRadio->canSetPower();
 }
 
+bool RadioService::isBluetoothMissing() const
+{
+    return m_bluetoothRadio->isStarted() && m_bluetoothRadio->state() == BluetoothRadio::State::unsupported;
+}
+
+bool RadioService::needsBluetoothAccess() const
+{
+    return !m_bluetoothRadio->isStarted() || m_bluetoothRadio->state() == BluetoothRadio::State::unauthorized;
+}
+
+void RadioService::follow()
+{
+    if (!m_followed) {
+        refresh();
+    }
+}
+
 void RadioService::refresh()
 {
+    m_followed = true;
     readWifi();
     if (m_bluetoothRadio->isStarted()) {
         m_bluetoothRadio->reload();
+        return;
     }
+    // Checking until the first reading, which a radio may give at once.
+    m_bluetooth = u"Checking…"_s;
+    m_bluetoothRadio->start();
+    Q_EMIT changed();
 }
 
 QCoro::Task<> RadioService::readWifi()
@@ -80,6 +103,7 @@ QCoro::Task<> RadioService::readWifi()
         co_return;
     }
     m_wifi = reading.power;
+    m_wifiRead = true;
     m_network = reading.power ? reading.network : QString();
     Q_EMIT changed();
 }
@@ -159,7 +183,8 @@ QCoro::Task<> RadioService::checkBluetooth(bool on)
     if (!self) {
         co_return;
     }
-    m_error = m_bluetoothOn == on ? QString()
-                                  : u"The system did not apply the Bluetooth change. Open Bluetooth Settings."_s;
+    m_error = m_bluetoothOn == on
+        ? QString()
+        : u"The system did not apply the Bluetooth change. Open Bluetooth Settings."_s;
     Q_EMIT changed();
 }

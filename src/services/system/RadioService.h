@@ -13,8 +13,8 @@ class Clock;
 class ScheduledWork;
 class WifiRadio;
 
-// Wi-Fi and Bluetooth state for the quick toggles panel. Nothing polls it: readings are taken
-// when the panel asks, when Bluetooth reports a change once it is followed, and after each
+// Wi-Fi and Bluetooth state for the quick toggles tile and panel. Nothing polls it: readings are
+// taken when a view asks, when Bluetooth reports a change once it is followed, and after each
 // power change. Main thread only; the radios answer later, so nothing here waits on the bus.
 class RadioService : public QObject
 {
@@ -42,11 +42,21 @@ public:
     bool isChanging() const { return m_changing; }
     // Bluetooth is followed, its state is on or off, and its adapter's power can be switched.
     bool canSetBluetooth() const;
+    // Read and found missing: no Wi-Fi interface; no Bluetooth adapter (or no Bluetooth service).
+    bool isWifiMissing() const { return m_wifiRead && !m_wifi; }
+    bool isBluetoothMissing() const;
+    // Bluetooth is not followed yet, or the Bluetooth service refused to answer: asking again
+    // (enableBluetoothAccess) is what can help.
+    bool needsBluetoothAccess() const;
 
-    // Reads Wi-Fi again, and Bluetooth once it is followed.
+    // Reads Wi-Fi again, and Bluetooth: followed from the first call on, since Bluetooth here
+    // needs no permission to be read.
     void refresh();
     // Starts following Bluetooth the first time; refreshes after that.
     void enableBluetoothAccess();
+    // Refreshes unless that was done before: what a view showing the radios' state asks for
+    // each time it is made.
+    void follow();
     // Switches Wi-Fi power; does nothing while a change runs. The outcome shows in error().
     void setWiFi(bool on);
     // Switches Bluetooth power and checks a second later that the adapter followed.
@@ -65,6 +75,8 @@ private:
     std::unique_ptr<BluetoothRadio> m_bluetoothRadio;
     Clock &m_clock;
     std::optional<bool> m_wifi;
+    bool m_wifiRead = false;
+    bool m_followed = false;
     QString m_network;
     QString m_bluetooth;
     bool m_bluetoothOn = false;

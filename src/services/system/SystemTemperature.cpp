@@ -4,7 +4,19 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <array>
+
+namespace {
+
+// What one reading off the main thread found.
+struct Reading
+{
+    QList<double> values;
+    ThermalState state = ThermalState::unknown;
+};
+
+} // namespace
 
 SystemTemperature::SystemTemperature(QString sysRoot, QObject *parent)
     : QObject(parent)
@@ -19,11 +31,6 @@ QList<double> SystemTemperature::read(const QString &sysRoot)
     return QList<double>(values.begin(), values.begin() + std::min<uint32_t>(count, capacity));
 }
 
-ThermalState SystemTemperature::thermalState() const
-{
-    return ThermalZones::state(m_root);
-}
-
 void SystemTemperature::refresh()
 {
     if (m_busy) {
@@ -33,23 +40,33 @@ void SystemTemperature::refresh()
     // The watcher reports through the event loop, so the reading is published after refresh()
     // returns, never inside it; it goes with this object, and a reading that ends after that is
     // dropped.
-    auto *watcher = new QFutureWatcher<QList<double>>(this);
+    auto *watcher = new QFutureWatcher<Reading>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        publish(watcher->result());
+        const Reading reading = watcher->result();
+        publish(reading.values, reading.state);
     });
-    watcher->setFuture(QtConcurrent::run(&SystemTemperature::read, m_root));
+    watcher->setFuture(QtConcurrent::run([root = m_root] {
+        Reading reading { read(root), ThermalState::unknown };
+        // The zones only stand in for a figure no sensor gave.
+        if (reading.values.isEmpty()) {
+            reading.state = ThermalZones::state(root);
+        }
+        return reading;
+    }));
 }
 
-void SystemTemperature::showReadings(const QList<double> &means)
+void SystemTemperature::showReadings(const QList<double> &means, int sensors)
 {
+    // Each mean as the same value from every sensor, which has that mean.
     for (const double mean : means) {
-        publish({ mean });
+        publish(QList<double>(std::max(sensors, 1), mean), ThermalState::unknown);
     }
 }
 
-void SystemTemperature::publish(const QList<double> &values)
+void SystemTemperature::publish(const QList<double> &values, ThermalState state)
 {
+    m_thermalState = state;
     m_sensorCount = int(values.size());
     if (values.isEmpty()) {
         m_celsius.reset();

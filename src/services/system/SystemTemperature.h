@@ -9,8 +9,8 @@
 #include <optional>
 
 // The CPU temperature the temperature widgets show: the mean of the sensors that answered, how
-// many answered, and a short history of means. The sensors are read off the main thread;
-// everything else happens on it.
+// many answered, and a short history of means. The sensors and thermal zones are read off the
+// main thread; everything else happens on it.
 class SystemTemperature : public QObject
 {
     Q_OBJECT
@@ -37,25 +37,27 @@ public:
     // dropped, not queued. A reading that finds no sensor leaves the history as it was.
     void refresh();
 
-    // Publishes fixed means as if each had been one reading of a single sensor, the last one
+    // Publishes fixed means as if each had been one reading of that many sensors, the last one
     // current, without touching a sensor (the widget library's previews).
-    void showReadings(const QList<double> &means);
+    void showReadings(const QList<double> &means, int sensors);
 
     // The raw sensor values of one reading in degrees Celsius, in the order the reader gives
     // them, at most `capacity`. May block briefly on the kernel's files.
     static QList<double> read(const QString &sysRoot);
-    // How hot the machine runs as its thermal zones tell, read now.
-    ThermalState thermalState() const;
+    // How hot the machine runs as its thermal zones told at the last reading, which asks them
+    // only when no sensor gave a figure; unknown until then.
+    ThermalState thermalState() const { return m_thermalState; }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    void publish(const QList<double> &values);
+    void publish(const QList<double> &values, ThermalState state);
 
     QString m_root;
     std::optional<double> m_celsius;
     int m_sensorCount = 0;
     QList<double> m_history;
+    ThermalState m_thermalState = ThermalState::unknown;
     bool m_busy = false;
 };

@@ -136,8 +136,11 @@ QCoro::Task<RemoteValue> teamUsage(DockWidget widget, QString key, UsageContext 
 QCoro::Task<RemoteValue> providerUsage(AIProvider provider, DockWidget stored, UsageContext context)
 {
     const DockWidget widget = provider.configured(stored, context.hosts);
-    const std::optional<QString> credential
-        = context.keychain ? context.keychain->read(Keychain::account(widget)) : std::nullopt;
+    std::optional<QString> credential;
+    if (context.keychain) {
+        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(widget));
+        credential = co_await reading;
+    }
     if (!usableCredential(credential)) {
         throw DomainError::invalid(QStringLiteral("Add a valid ") + provider.credentialLabel().toLower()
                                    + QStringLiteral(" in Connection Settings."));

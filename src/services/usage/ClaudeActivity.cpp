@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/FileDescriptor.h"
+#include "model/time/ShortTime.h"
 #include "model/usage/ClaudeHookRecord.h"
 #include "services/connection/ProviderData.h"
 
@@ -45,7 +46,7 @@ std::optional<QByteArray> claudeActivityFileBytes(int folder, const char *name)
 
 QString claudeActivityTime(const QDateTime &time)
 {
-    return QLocale().toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    return ShortTime::text(time.toLocalTime().time());
 }
 
 QString claudeActivityHeadline(const ClaudeActivityRecord &latest, const QDateTime &now)
@@ -161,13 +162,25 @@ RemoteValue read(const QString &folder, const QDateTime &now)
         throw IoError(claudeActivitySystemError(listingError));
     }
 
+    // The hook stamps a record just before it writes the file, so a file last written before the
+    // window began holds an older record: it is left unopened. The second covers the file
+    // system's coarser clock.
+    const qint64 writtenSince = now.toMSecsSinceEpoch() - (ageWindowSeconds + 1) * 1000;
     QList<ClaudeActivityRecord> kept;
     for (const QByteArray &name : std::as_const(names)) {
         struct stat info;
         if (::fstatat(directory.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A session's file replaced or removed since the listing is no longer there to read.
+            if (errno == ENOENT) {
+                continue;
+            }
             throw IoError(claudeActivitySystemError(errno));
         }
         if (!S_ISREG(info.st_mode) || info.st_size >= largestRecordFile) {
+            continue;
+        }
+        const qint64 written = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+        if (written <= writtenSince) {
             continue;
         }
         const std::optional<QByteArray> bytes = claudeActivityFileBytes(directory.get(), name.constData());

@@ -2,19 +2,16 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/FileDescriptor.h"
-#include "model/common/JsonWriter.h"
-#include "services/connection/ProviderData.h"
 #include "services/usage/ClaudeActivity.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,23 +25,53 @@ QString claudeHooksQuoted(QString path)
     return u"'"_s + path.replace(u"'"_s, u"'\\''"_s) + u"'"_s;
 }
 
-bool claudeHooksAllObjects(const QJsonArray &array)
+// Claude Code's own file, read and written keeping its members in their order and its numbers
+// exactly (a double would round a 64-bit integer).
+using ClaudeHooksJson = nlohmann::ordered_json;
+
+bool claudeHooksAllObjects(const ClaudeHooksJson &array)
 {
-    return std::all_of(array.begin(), array.end(), [](const QJsonValue &item) { return item.isObject(); });
+    return std::all_of(array.begin(), array.end(),
+                       [](const ClaudeHooksJson &item) { return item.is_object(); });
 }
 
-QJsonObject claudeHooksOwnGroup(const QString &command)
+ClaudeHooksJson claudeHooksOwnGroup(const std::string &command)
 {
-    const QJsonObject entry {
-        { u"type"_s, u"command"_s },
-        { u"command"_s, command },
-        { u"timeout"_s, 5 },
-        { u"async"_s, true },
+    ClaudeHooksJson entry = ClaudeHooksJson::object();
+    entry["type"] = "command";
+    entry["command"] = command;
+    entry["timeout"] = 5;
+    entry["async"] = true;
+    ClaudeHooksJson group = ClaudeHooksJson::object();
+    group["matcher"] = "";
+    group["hooks"] = ClaudeHooksJson::array({ entry });
+    return group;
+}
+
+ClaudeHooksJson claudeHooksParsed(const QByteArray &text)
+{
+    if (text.isEmpty()) {
+        return ClaudeHooksJson::object();
+    }
+    // As deep as the program's own JSON reader goes: writing the file out again recurses.
+    constexpr int deepest = 1'024;
+    bool tooDeep = false;
+    const auto depth = [&tooDeep](int level, nlohmann::json::parse_event_t, const ClaudeHooksJson &) {
+        tooDeep = tooDeep || level > deepest;
+        return !tooDeep;
     };
-    return QJsonObject {
-        { u"matcher"_s, QString() },
-        { u"hooks"_s, QJsonArray { entry } },
-    };
+    ClaudeHooksJson settings = ClaudeHooksJson::parse(text.begin(), text.end(), depth, false);
+    if (tooDeep) {
+        throw DomainError::invalid(u"Claude settings is nested too deeply; no settings were changed."_s);
+    }
+    if (settings.is_discarded()) {
+        throw DomainError::invalid(
+            u"Claude settings is not valid JSON; correct or remove the file, then try again."_s);
+    }
+    if (!settings.is_object()) {
+        throw DomainError::invalid(u"Claude settings is not a JSON object; no settings were changed."_s);
+    }
+    return settings;
 }
 
 struct ClaudeHooksFile
@@ -101,72 +128,66 @@ QString hookCommand(const QString &executable, const QString &folder)
     return claudeHooksQuoted(executable) + u" --claude-hook "_s + claudeHooksQuoted(folder);
 }
 
-QJsonObject merging(const QJsonObject &settings, const QString &executable, const QString &folder,
-                    bool remove)
+QByteArray merging(const QByteArray &settingsText, const QString &executable, const QString &folder,
+                   bool remove)
 {
-    const QJsonValue present = settings.value("hooks"_L1);
-    if (!present.isUndefined() && !present.isObject()) {
+    ClaudeHooksJson settings = claudeHooksParsed(settingsText);
+    if (settings.contains("hooks") && !settings["hooks"].is_object()) {
         throw DomainError::invalid(
             u"Claude settings has an unsupported hooks value; no settings were changed."_s);
     }
-    QJsonObject hooks = present.toObject();
-    const QString command = hookCommand(executable, folder);
+    ClaudeHooksJson &hooks = settings["hooks"];
+    if (hooks.is_null()) {
+        hooks = ClaudeHooksJson::object();
+    }
+    const std::string command = hookCommand(executable, folder).toStdString();
 
     // QMap's keys are in ascending order, so the first problem met is the same on every run.
     const QStringList events = states().keys();
-    for (const QString &event : events) {
-        const QJsonValue member = hooks.value(event);
-        if (!member.isUndefined() && !(member.isArray() && claudeHooksAllObjects(member.toArray()))) {
+    for (const QString &name : events) {
+        const std::string event = name.toStdString();
+        const auto member = hooks.find(event);
+        if (member != hooks.end() && !(member->is_array() && claudeHooksAllObjects(*member))) {
             throw DomainError::invalid(u"A Claude hook entry has an unsupported format."_s);
         }
-        QJsonArray kept;
-        for (const QJsonValue &item : member.toArray()) {
-            QJsonObject group = item.toObject();
-            const QJsonValue entries = group.value("hooks"_L1);
-            if (group.isEmpty() || !entries.isArray() || !claudeHooksAllObjects(entries.toArray())) {
+        ClaudeHooksJson kept = ClaudeHooksJson::array();
+        for (const ClaudeHooksJson &item : member != hooks.end() ? *member : ClaudeHooksJson::array()) {
+            const auto entries = item.find("hooks");
+            if (item.empty() || entries == item.end() || !entries->is_array()
+                || !claudeHooksAllObjects(*entries)) {
                 throw DomainError::invalid(u"A Claude hook group is incomplete."_s);
             }
-            QJsonArray others;
-            for (const QJsonValue &entry : entries.toArray()) {
-                const QJsonValue entryCommand = entry.toObject().value("command"_L1);
-                if (!(entryCommand.isString() && entryCommand.toString() == command)) {
-                    others.append(entry);
+            ClaudeHooksJson others = ClaudeHooksJson::array();
+            for (const ClaudeHooksJson &entry : *entries) {
+                const auto entryCommand = entry.find("command");
+                if (!(entryCommand != entry.end() && entryCommand->is_string() && *entryCommand == command)) {
+                    others.push_back(entry);
                 }
             }
-            if (others.isEmpty()) {
+            if (others.empty()) {
                 continue;
             }
-            group.insert(u"hooks"_s, others);
-            kept.append(group);
+            ClaudeHooksJson group = item;
+            group["hooks"] = std::move(others);
+            kept.push_back(std::move(group));
         }
         if (!remove) {
-            kept.append(claudeHooksOwnGroup(command));
+            kept.push_back(claudeHooksOwnGroup(command));
         }
-        if (kept.isEmpty()) {
-            hooks.remove(event);
+        if (kept.empty()) {
+            hooks.erase(event);
         } else {
-            hooks.insert(event, kept);
+            hooks[event] = std::move(kept);
         }
     }
-    QJsonObject changed = settings;
-    changed.insert(u"hooks"_s, hooks);
-    return changed;
+    // Indented by two spaces, as Claude Code writes the file.
+    return QByteArray::fromStdString(settings.dump(2) + '\n');
 }
 
 void install(const QString &settings, const QString &executable, const QString &folder, bool remove)
 {
     const std::optional<ClaudeHooksFile> old = claudeHooksRead(settings);
-    QJsonObject current;
-    if (old) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(old->bytes, &error);
-        if (error.error != QJsonParseError::NoError) {
-            throw DomainError::invalid(endSentence(error.errorString()));
-        }
-        current = ProviderData::object(document.isObject() ? QJsonValue(document.object())
-                                                           : QJsonValue(document.array()));
-    }
-    const QByteArray bytes = JsonWriter::write(merging(current, executable, folder, remove));
+    const QByteArray bytes = merging(old ? old->bytes : QByteArray(), executable, folder, remove);
     if (!old) {
         // Never over a file that someone else created meanwhile.
         try {

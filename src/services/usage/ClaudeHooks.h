@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 
 // Halvorn's hook groups in Claude Code's settings file: added for every event of
@@ -10,11 +10,11 @@ namespace ClaudeActivity {
 // The shell command of the hooks: both paths single-quoted, each "'" inside written "'\''".
 QString hookCommand(const QString &executable, const QString &folder);
 
-// The settings with Halvorn's group last under each event (any earlier copy of it removed), or
-// with Halvorn's entries removed and events left empty dropped. Throws DomainError for hooks of
-// a shape it cannot safely change.
-QJsonObject merging(const QJsonObject &settings, const QString &executable, const QString &folder,
-                    bool remove);
+// The settings file's JSON text with Halvorn's group last under each event (any earlier copy of it
+// removed), or with Halvorn's entries removed and events left empty dropped; everything else keeps
+// its value and its place, whole numbers of any size included. Empty text stands for no settings.
+// Throws DomainError for text that is no JSON object, or hooks of a shape it cannot safely change.
+QByteArray merging(const QByteArray &settings, const QString &executable, const QString &folder, bool remove);
 
 // Changes the settings file at `settings`: refuses a link, writes nothing when nothing changes,
 // creates a missing file without replacing one made meanwhile, refuses a file changed while it

@@ -2,11 +2,16 @@
 
 #include "model/common/DomainError.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -48,6 +53,106 @@ void childClose(int &fd)
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
+    }
+}
+
+// The parent and the process group of a process, from its /proc/<pid>/stat line.
+struct ChildRelation
+{
+    pid_t parent = -1;
+    pid_t group = -1;
+};
+
+std::optional<ChildRelation> childRelation(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // "pid (name) state parent group ...": the name may hold spaces and parentheses.
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    if (close < 0 || fields.size() < 3) {
+        return std::nullopt;
+    }
+    bool parentRead = false;
+    bool groupRead = false;
+    const ChildRelation relation { pid_t(fields.at(1).toInt(&parentRead)),
+                                   pid_t(fields.at(2).toInt(&groupRead)) };
+    return parentRead && groupRead ? std::optional(relation) : std::nullopt;
+}
+
+// Pidfds of everything `leader` started that still runs: the members of its process group and
+// its descendants, also those that left the group for a session of their own. Each is checked
+// again once its pidfd holds it, so no process that took over a freed id is among them.
+std::vector<int> childFamily(pid_t leader)
+{
+    QHash<pid_t, ChildRelation> relations;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        bool numeric = false;
+        const pid_t pid = pid_t(processes.next().section(u'/', -1).toInt(&numeric));
+        if (numeric && pid != leader) {
+            if (const std::optional<ChildRelation> relation = childRelation(pid)) {
+                relations.insert(pid, *relation);
+            }
+        }
+    }
+    QSet<pid_t> family { leader };
+    // Descendants, level by level: a process's parent joins the family before the process.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = relations.cbegin(); it != relations.cend(); ++it) {
+            if (!family.contains(it.key()) && (it->group == leader || family.contains(it->parent))) {
+                family.insert(it.key());
+                grew = true;
+            }
+        }
+    }
+    family.remove(leader);
+    std::vector<int> held;
+    for (const pid_t pid : std::as_const(family)) {
+        const int fd = childPidfdOpen(pid);
+        if (fd < 0) {
+            continue;
+        }
+        const std::optional<ChildRelation> now = childRelation(pid);
+        if (now && (now->group == leader || family.contains(now->parent) || now->parent == leader)) {
+            held.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+    return held;
+}
+
+// Waits up to `wait` until every one of the pidfds reports its process gone; the ones that
+// did not are left in `running`.
+void childAwaitExits(std::vector<int> &running, std::chrono::milliseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!running.empty()) {
+        std::vector<pollfd> entries;
+        for (const int fd : running) {
+            entries.push_back({ fd, POLLIN, 0 });
+        }
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const int ready = ::poll(entries.data(), entries.size(), int(std::max<qint64>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return;
+        }
+        std::vector<int> still;
+        for (const pollfd &entry : entries) {
+            if (!(entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+                still.push_back(entry.fd);
+            }
+        }
+        running = std::move(still);
     }
 }
 
@@ -114,7 +219,10 @@ void CodexChild::launch(const QString &path, const QStringList &arguments, const
     sigaddset(&defaults, SIGTERM);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: stopping the tool reaches what it started.
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const QByteArray program = QFile::encodeName(path);
     QList<QByteArray> words { program };
@@ -161,13 +269,30 @@ void CodexChild::stop(std::chrono::milliseconds grace)
     if (m_pid < 0) {
         return;
     }
+    // Looked up before the tool is stopped: once it is gone, its children belong to another
+    // parent. Until the tool is reaped its id stays its own, and so does its group's.
+    std::vector<int> family = childFamily(m_pid);
+    std::vector<int> running = family;
     if (!childExited(m_pidfd, std::chrono::milliseconds(0))) {
-        childSignal(m_pidfd, SIGTERM);
-        if (!childExited(m_pidfd, grace)) {
-            childSignal(m_pidfd, SIGKILL);
+        running.push_back(m_pidfd);
+    }
+    if (!running.empty()) {
+        ::kill(-m_pid, SIGTERM);
+        for (const int fd : running) {
+            childSignal(fd, SIGTERM);
+        }
+        childAwaitExits(running, grace);
+        if (!running.empty()) {
+            ::kill(-m_pid, SIGKILL);
+            for (const int fd : running) {
+                childSignal(fd, SIGKILL);
+            }
         }
     }
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
+    for (int &fd : family) {
+        childClose(fd);
+    }
     childClose(m_pidfd);
     m_pid = -1;
 }

@@ -5,9 +5,10 @@
 #include <chrono>
 #include <sys/types.h>
 
-// One run of the Codex tool as a child process: its standard input and output on pipes of ours
-// (standard error goes to the null device), known by a pidfd so that no signal can reach
-// another process that took over a reused id. Destroying it stops and reaps the child.
+// One run of the Codex tool as a child process in a process group of its own: its standard
+// input and output on pipes of ours (standard error goes to the null device), known by a pidfd
+// so that no signal can reach another process that took over a reused id. Destroying it stops
+// the child and everything it started, and reaps the child.
 class CodexChild
 {
 public:
@@ -28,8 +29,9 @@ public:
     int pidfd() const { return m_pidfd; }
     pid_t pid() const { return m_pid; }
 
-    // Closes our ends of the pipes, asks a running child to terminate, kills it once `grace` has
-    // passed and reaps it. Blocks for up to `grace`; later calls do nothing.
+    // Closes our ends of the pipes, asks the child, its process group and its descendants
+    // (those that left the group too) to terminate, kills what still runs once `grace` has
+    // passed and reaps the child. Blocks for up to `grace`; later calls do nothing.
     void stop(std::chrono::milliseconds grace = std::chrono::seconds(1));
 
 private:

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +49,9 @@ qint64 geminiModified(const struct stat &info)
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
-// The whole walk of one folder reading: what was kept, and what it has cost so far.
+// The whole walk of one folder reading: what was kept, and what it has cost so far. Folders
+// wait on a stack of their own rather than the call stack, so a deep tree costs one open listing
+// per level and fails with the limit past `GeminiHistory::deepestFolder`.
 class GeminiWalk
 {
 public:
@@ -57,23 +60,22 @@ public:
     {
     }
 
-    void walk(int folder, const QStringList &components)
+    void walk(int root, const QStringList &components)
     {
-        DIR *listing = ::fdopendir(folder);
-        if (!listing) {
-            ::close(folder);
-            m_walkFailed = true;
+        if (!enter(root, components)) {
             return;
         }
-        const std::unique_ptr<DIR, int (*)(DIR *)> owned(listing, &::closedir);
-        for (;;) {
+        while (!m_open.empty()) {
+            Folder &folder = m_open.back();
             errno = 0;
-            const dirent *entry = ::readdir(listing);
+            const dirent *entry = ::readdir(folder.listing.get());
             if (!entry) {
                 if (errno != 0) {
                     m_walkFailed = true;
+                    return;
                 }
-                return;
+                m_open.pop_back();
+                continue;
             }
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..") {
@@ -82,7 +84,8 @@ public:
             if (m_cancellation) {
                 m_cancellation->check();
             }
-            visit(::dirfd(listing), name, entry->d_type, components);
+            // `folder` may move when a folder is entered; visit copies what it needs first.
+            visit(::dirfd(folder.listing.get()), name, entry->d_type, QStringList(folder.components));
             if (m_walkFailed) {
                 return;
             }
@@ -94,6 +97,25 @@ public:
     bool walkFailed() const { return m_walkFailed; }
 
 private:
+    struct Folder
+    {
+        std::unique_ptr<DIR, int (*)(DIR *)> listing;
+        QStringList components;
+    };
+
+    // Starts listing the open folder `fd` (taking it over); false when it cannot be listed.
+    bool enter(int fd, const QStringList &components)
+    {
+        DIR *listing = ::fdopendir(fd);
+        if (!listing) {
+            ::close(fd);
+            m_walkFailed = true;
+            return false;
+        }
+        m_open.push_back(Folder { { listing, &::closedir }, components });
+        return true;
+    }
+
     void visit(int folder, const QByteArray &name, unsigned char type, const QStringList &components)
     {
         const QString text = QFile::decodeName(name);
@@ -104,13 +126,17 @@ private:
                 throw PosixError(errno);
             }
             if (type == DT_DIR || S_ISDIR(info.st_mode)) {
+                // The chosen folder is the first open listing, so this counts levels below it.
+                if (qsizetype(m_open.size()) > GeminiHistory::deepestFolder) {
+                    throw geminiLimit();
+                }
                 const int inner
                     = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (inner < 0) {
                     m_walkFailed = true;
                     return;
                 }
-                walk(inner, components + QStringList { text });
+                enter(inner, components + QStringList { text });
                 return;
             }
         }
@@ -175,6 +201,7 @@ private:
     }
 
     const Cancellation *m_cancellation;
+    std::vector<Folder> m_open;
     QHash<QString, LocalTokenRecord> m_kept;
     QHash<QString, qint64> m_dates;
     int m_filesRead = 0;

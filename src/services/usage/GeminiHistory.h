@@ -41,6 +41,9 @@ namespace GeminiHistory {
 inline constexpr int mostFiles = 2'000;
 inline constexpr qint64 mostBytes = 32'000'000;
 inline constexpr qint64 largestFile = 8'000'000;
+// Folder levels below the chosen folder; a deeper tree is over the limit too. The Gemini CLI
+// keeps its recordings three levels down.
+inline constexpr int deepestFolder = 32;
 
 // The responses of one recording, sorted by id: a single JSON document, or JSON lines.
 QList<LocalTokenRecord> decode(const QByteArray &bytes, bool jsonLines);

@@ -1,15 +1,19 @@
 #include "services/usage/UsageDatabase.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/FileDescriptor.h"
 #include "services/connection/Cancellation.h"
 
 #include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,21 +31,55 @@ DomainError usageDatabaseBusy()
         "the active response finishes."_s);
 }
 
+DomainError usageDatabaseBeingWritten()
+{
+    return DomainError::invalid(
+        u"The usage database is being written. Refresh after the active response finishes."_s);
+}
+
 struct UsageDatabaseStatementEnd
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
 };
 
+// The part of a database file's header that tells its journal: 2 at offsets 18 and 19 is
+// write-ahead logging.
+bool usageDatabaseIsWal(const QByteArray &path)
+{
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<QByteArray> header = fd ? fd.readUpTo(20) : std::nullopt;
+    return header && header->size() == 20 && (header->at(18) == 2 || header->at(19) == 2);
+}
+
+// Whether the write-ahead log beside the database holds pages not yet in the database itself.
+bool usageDatabaseWalHoldsPages(const QByteArray &path)
+{
+    struct stat info;
+    return ::lstat(QByteArray(path + "-wal").constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size > 0;
+}
+
+// A URI that opens `path` as it stands: every byte but the unreserved ones and "/" escaped.
+QByteArray usageDatabaseUri(const QByteArray &path, const char *parameters)
+{
+    return "file:" + path.toPercentEncoding("/") + parameters;
+}
+
 } // namespace
 
-UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellation)
-    : m_deadline(std::chrono::steady_clock::now() + budget)
+UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellation,
+                             std::chrono::milliseconds timeLimit)
+    : m_deadline(std::chrono::steady_clock::now() + timeLimit)
     , m_cancellation(cancellation)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info;
     if (::lstat(native.constData(), &info) != 0) {
         throw PosixError(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        throw DomainError::invalid(
+            u"The selected usage database is a link. Choose the database file it points to."_s);
     }
     if (!S_ISREG(info.st_mode) || info.st_size > largestFile) {
         throw usageDatabaseTooLarge();
@@ -51,7 +89,22 @@ UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellati
     if (!resolved) {
         throw DomainError::invalid(u"The selected usage database is unavailable."_s);
     }
-    if (sqlite3_open_v2(resolved.get(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
+    // Nothing may appear or change beside the other program's database. A reader of a database
+    // with write-ahead logging writes its shared-memory file, and creates it and the log when
+    // they are missing: with the log empty or gone the database is read as it stands
+    // (immutable, so no file is made or touched); with pages in the log, from a private copy of
+    // both. A rollback journal's reader only takes locks.
+    const QByteArray file(resolved.get());
+    QByteArray uri;
+    if (!usageDatabaseIsWal(file)) {
+        uri = usageDatabaseUri(file, "?mode=ro");
+    } else if (!usageDatabaseWalHoldsPages(file)) {
+        uri = usageDatabaseUri(file, "?mode=ro&immutable=1");
+    } else {
+        uri = usageDatabaseUri(QFile::encodeName(privateCopy(file)), "?mode=ro");
+    }
+    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI,
+                        nullptr)
         != SQLITE_OK) {
         close();
         throw DomainError::invalid(u"The selected usage database cannot be opened read-only."_s);
@@ -66,6 +119,53 @@ UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellati
     } catch (...) {
         close();
         throw;
+    }
+}
+
+QString UsageDatabase::privateCopy(const QByteArray &file)
+{
+    m_copy = std::make_unique<QTemporaryDir>();
+    if (!m_copy->isValid()) {
+        throw DomainError::invalid(u"The selected usage database is unavailable."_s);
+    }
+    const QString copied = m_copy->filePath(u"usage.db"_s);
+    // The log first: pages a checkpoint moves into the database meanwhile are then in the
+    // database's copy too.
+    copyFile(QByteArray(file + "-wal"), QFile::encodeName(copied + u"-wal"_s));
+    copyFile(file, QFile::encodeName(copied));
+    return copied;
+}
+
+void UsageDatabase::copyFile(const QByteArray &from, const QByteArray &to) const
+{
+    const FileDescriptor source(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!source || ::fstat(source.get(), &info) != 0) {
+        throw usageDatabaseBusy();
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > largestFile) {
+        throw usageDatabaseTooLarge();
+    }
+    const FileDescriptor target(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!target) {
+        throw DomainError::invalid(u"The selected usage database is unavailable."_s);
+    }
+    // In slices, so that a cancellation or the time budget ends a long copy.
+    constexpr size_t slice = 8 * 1024 * 1024;
+    for (;;) {
+        if (m_cancellation) {
+            m_cancellation->check();
+        }
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            throw usageDatabaseBusy();
+        }
+        const ssize_t sent = ::sendfile(target.get(), source.get(), nullptr, slice);
+        if (sent == 0) {
+            return;
+        }
+        if (sent < 0 && errno != EINTR) {
+            throw usageDatabaseBusy();
+        }
     }
 }
 
@@ -106,6 +206,11 @@ QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
         // Preparing reads the schema, which another program may hold locked: that is no
         // schema of the wrong shape.
         const int primary = preparing & 0xff;
+        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
+            // A hot journal: another program's write was cut short, or is under way, and only a
+            // writer may finish it.
+            throw usageDatabaseBeingWritten();
+        }
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
             throw usageDatabaseBusy();
         }
@@ -121,7 +226,8 @@ QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
             return result;
         }
         if (stepped != SQLITE_ROW) {
-            throw usageDatabaseBusy();
+            throw sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK ? usageDatabaseBeingWritten()
+                                                                             : usageDatabaseBusy();
         }
         if (result.size() >= mostRows || std::chrono::steady_clock::now() > m_deadline) {
             throw DomainError::invalid(

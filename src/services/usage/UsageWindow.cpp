@@ -1,5 +1,6 @@
 #include "services/usage/UsageWindow.h"
 
+#include "model/time/ShortTime.h"
 #include "services/connection/RemoteValue.h"
 
 #include <QLocale>
@@ -19,7 +20,7 @@ QString usageResetText(const QDateTime &instant)
     const QLocale locale;
     const QDateTime local = instant.toLocalTime();
     return locale.toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+        + ShortTime::text(local.time(), locale);
 }
 
 } // namespace

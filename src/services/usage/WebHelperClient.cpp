@@ -65,7 +65,7 @@ QCoro::Task<QJsonObject> WebHelperClient::request(QString what, std::chrono::mil
     const QFuture<QJsonObject> answer = promise->future();
     m_waiting.insert(id, Waiting { what, promise });
     if (!m_process) {
-        start();
+        startWhenAllowed();
     } else {
         send(id);
     }
@@ -92,9 +92,38 @@ QCoro::Task<QJsonObject> WebHelperClient::request(QString what, std::chrono::mil
     co_return answered;
 }
 
+std::chrono::milliseconds WebHelperClient::restartDelay(int unanswered)
+{
+    using namespace std::chrono_literals;
+    if (unanswered <= 0) {
+        return 0ms;
+    }
+    return 1000ms * (qint64(1) << std::min(unanswered - 1, 4));
+}
+
+void WebHelperClient::startWhenAllowed()
+{
+    if (m_process || m_pendingStart) {
+        return;
+    }
+    const std::chrono::milliseconds delay = restartDelay(m_unanswered);
+    const qint64 passed = m_lastEnd.isValid() ? m_lastEnd.msecsTo(m_clock.now()) : delay.count();
+    if (passed >= delay.count()) {
+        start();
+        return;
+    }
+    m_pendingStart = m_clock.schedule(std::chrono::milliseconds(delay.count() - passed), [this] {
+        m_pendingStart.reset();
+        if (!m_waiting.isEmpty()) {
+            start();
+        }
+    });
+}
+
 void WebHelperClient::start()
 {
     m_retiring = false;
+    m_answered = false;
     if (!QFileInfo(m_program).isExecutable()) {
         qCWarning(lcConnection) << "The web helper is missing:" << m_program;
         failWaiting(u"unavailable"_s);
@@ -144,6 +173,7 @@ void WebHelperClient::readAnswers()
         }
         const QJsonValue id = message.value(u"request"_s);
         if (id.isDouble()) {
+            m_answered = true;
             settle(id.toInteger(), message);
         }
     }
@@ -158,9 +188,11 @@ void WebHelperClient::ended()
     readAnswers();
     m_process->deleteLater();
     m_process = nullptr;
+    m_unanswered = m_answered ? 0 : m_unanswered + 1;
+    m_lastEnd = m_clock.now();
     if (m_retiring && !m_waiting.isEmpty()) {
         // Asked while the helper was already leaving: the next one answers.
-        start();
+        startWhenAllowed();
     } else {
         failWaiting(u"stopped"_s);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -13,6 +14,7 @@
 class Cancellation;
 class Clock;
 class QProcess;
+class ScheduledWork;
 
 // The dock's end of the web helper, the program beside the dock that hosts the web engine so that
 // the dock never maps it. The helper is started when a request comes and leaves by itself when it
@@ -38,6 +40,12 @@ public:
     // The running helper's process id; 0 when none runs.
     qint64 processId() const;
 
+    // How long after the end of a helper the next one may start, when the helpers before it
+    // ended `unanswered` times in a row without answering anything: at once after one that
+    // answered, then one second, doubling up to 16 seconds (well within a request's limit), so
+    // a helper that cannot run is not started again and again.
+    static std::chrono::milliseconds restartDelay(int unanswered);
+
 Q_SIGNALS:
     // The helper process ended, by itself or stopped.
     void helperEnded();
@@ -50,6 +58,8 @@ private:
     };
 
     void start();
+    // Starts the helper now, or once the delay after the last one's end has passed.
+    void startWhenAllowed();
     void send(qint64 id);
     void readAnswers();
     void ended();
@@ -65,4 +75,11 @@ private:
     qint64 m_lastRequest = 0;
     // The helper said it leaves: it reads nothing more, and what still waits goes to the next one.
     bool m_retiring = false;
+    // Whether the running helper has answered a request yet.
+    bool m_answered = false;
+    // Helpers that ended in a row without answering anything.
+    int m_unanswered = 0;
+    QDateTime m_lastEnd;
+    // The start waiting for its delay.
+    std::unique_ptr<ScheduledWork> m_pendingStart;
 };

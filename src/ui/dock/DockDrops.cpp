@@ -1,9 +1,9 @@
 #include "ui/dock/DockDrops.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/common/DomainError.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
+#include "ui/UiLog.h"
 #include "ui/dock/DockView.h"
 #include "ui/library/LibraryCard.h"
 
@@ -117,13 +117,16 @@ void DockDrops::drop(QDropEvent *event)
         }
         const QString text = mime->hasText() ? mime->text() : QString();
         if (text.startsWith(transferPrefix)) {
+            std::optional<DockWidget> card;
             try {
-                addCard(WidgetTransfer::decode(text, originOf(*event)),
-                        landing ? std::optional(landing->index) : std::nullopt);
-            } catch (const DomainError &refusal) {
-                store.setError(refusal.message());
-            } catch (const std::exception &) {
-                store.setError(u"Invalid widget transfer."_s);
+                card = WidgetTransfer::decode(text, originOf(*event));
+            } catch (const std::exception &refusal) {
+                // Text that only looks like a transfer is not one: dropped without a word.
+                qCDebug(lcShell) << "dropped text is no widget transfer:" << refusal.what();
+            }
+            // A full dock is the store's to report.
+            if (card) {
+                addCard(*card, landing ? std::optional(landing->index) : std::nullopt);
             }
         }
     }

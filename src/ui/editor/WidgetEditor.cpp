@@ -5,6 +5,8 @@
 #include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOperations.h"
+#include "services/connection/Cancellation.h"
+#include "services/connection/Keychain.h"
 #include "services/editor/EditorSave.h"
 #include "store/AppStore.h"
 #include "ui/editor/EditorDraft.h"
@@ -19,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +59,30 @@ protected:
 private:
     AssetIcon m_icon;
 };
+
+// Hands the checked widget to the store and fetches its data again where it shows remote data.
+void editorApply(AppStore &store, const DockWidget &draft)
+{
+    store.update(draft);
+    // A widget removed while the editor was open has nothing left to fetch for.
+    if (EditorSave::refreshes(draft) && WidgetOperations::isHeld(store.config(), draft.id)) {
+        store.refresh(draft);
+    }
+}
+
+// Writes the credential; the failure's sentence, empty when it was written.
+QCoro::Task<QString> editorCredentialSaved(Keychain &keychain, EditorSave::CredentialWrite credential)
+{
+    try {
+        QCoro::Task<> saving = keychain.save(credential.text, credential.account);
+        co_await saving;
+    } catch (const DomainError &error) {
+        co_return error.message();
+    } catch (const TaskCancelled &) {
+        co_return u"The credential was not saved. Save again."_s;
+    }
+    co_return QString();
+}
 
 } // namespace
 
@@ -105,14 +133,14 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, FilePick
     connect(m_draft, &EditorDraft::reshaped, this, &WidgetEditor::buildFields);
 
     auto *cancel = new QPushButton(u"Cancel"_s, this);
-    auto *save = new ProminentButton(u"Save"_s, this);
-    save->setDefault(true);
+    m_save = new ProminentButton(u"Save"_s, this);
+    m_save->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cancel);
     buttons->addStretch();
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     connect(cancel, &QPushButton::clicked, this, &WidgetEditor::cancel);
-    connect(save, &QPushButton::clicked, this, &WidgetEditor::save);
+    connect(m_save, &QPushButton::clicked, this, &WidgetEditor::save);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(editorInset, editorInset, editorInset, editorInset);
@@ -158,31 +186,92 @@ void WidgetEditor::buildFields()
 
 void WidgetEditor::save()
 {
+    if (m_saving) {
+        return;
+    }
     DockWidget draft = m_draft->widget();
+    std::optional<EditorSave::CredentialWrite> credential;
     try {
-        EditorSave(m_store.keychain())
-            .prepare(draft, m_original, { m_draft->token(), m_draft->tokenChanged() }, m_store.config());
+        credential = EditorSave().prepare(draft, m_original, { m_draft->token(), m_draft->tokenChanged() },
+                                          m_store.config());
     } catch (const DomainError &refusal) {
         // What the steps before the refusal made of the draft shows in the form.
         if (draft != m_draft->widget()) {
             m_draft->replace(draft);
         }
-        m_error->setText(refusal.message());
-        m_error->show();
+        showError(refusal.message());
         return;
     }
-    m_store.setError(std::nullopt);
-    m_store.update(draft);
-    if (m_store.error()) {
-        m_error->setText(*m_store.error());
-        m_error->show();
+    // Checked before the keyring is written, so a refused widget leaves no credential behind.
+    if (!accepted(draft)) {
         return;
     }
-    // A widget removed while the editor was open has nothing left to fetch for.
-    if (EditorSave::refreshes(draft) && WidgetOperations::isHeld(m_store.config(), draft.id)) {
-        m_store.refresh(draft);
+    if (!credential) {
+        apply(draft);
+        return;
     }
+    m_saving = true;
+    m_save->setText(u"Saving\u2026"_s);
+    m_save->setEnabled(false);
+    // The store outlives every editor: an editor closed meanwhile is simply not told.
+    QPointer<WidgetEditor> editor(this);
+    AppStore *store = &m_store;
+    QCoro::connect(editorCredentialSaved(m_store.keychain(), *credential), store,
+                   [editor, store, draft](const QString &failure) {
+                       if (editor) {
+                           editor->credentialSaved(draft, failure);
+                       } else if (!failure.isEmpty()) {
+                           store->setError(failure);
+                       } else {
+                           editorApply(*store, draft);
+                       }
+                   });
+}
+
+void WidgetEditor::credentialSaved(const DockWidget &draft, const QString &failure)
+{
+    m_saving = false;
+    m_save->setText(u"Save"_s);
+    m_save->setEnabled(true);
+    if (!failure.isEmpty()) {
+        showError(failure);
+        return;
+    }
+    // The configuration may have changed while the keyring worked.
+    if (accepted(draft)) {
+        apply(draft);
+    }
+}
+
+bool WidgetEditor::accepted(const DockWidget &draft)
+{
+    // What the configuration would refuse is shown here, before the store is asked: the store's
+    // own message line may hold something else the user has yet to read.
+    try {
+        WidgetOperations::update(m_store.config(), draft);
+    } catch (const DomainError &refusal) {
+        showError(refusal.message());
+        return false;
+    }
+    return true;
+}
+
+void WidgetEditor::apply(const DockWidget &draft)
+{
+    editorApply(m_store, draft);
     Q_EMIT closeRequested();
+}
+
+void WidgetEditor::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->show();
+    // The line sits below the fields, often out of sight in a long form: it is scrolled to once
+    // the form has made room for it.
+    QTimer::singleShot(0, this, [this] {
+        m_column->activate();
+        m_scroll->ensureWidgetVisible(m_error, 0, editorRowSpacing);
+    });
 }
 
 void WidgetEditor::cancel()

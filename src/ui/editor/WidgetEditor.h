@@ -9,6 +9,7 @@ class EditorDraft;
 class FilePicker;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -16,7 +17,8 @@ class QVBoxLayout;
 // connection and credential. Cancel (Escape) drops the draft; Save (Return) checks it, writes a
 // typed credential to the keyring, hands the widget to the store, fetches its data again where it
 // shows remote data, and asks for the window to close. A refused save keeps the window open with
-// the reason under the options.
+// the reason under the options. While the keyring takes its time, the editor stays usable and
+// Save reads "Saving…"; a save whose editor was closed meanwhile still reaches the store.
 class WidgetEditor : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
 
     void save();
     void cancel();
+    // A save waits for the keyring.
+    bool isSaving() const { return m_saving; }
 
     QSize sizeHint() const override;
 
@@ -51,6 +55,14 @@ protected:
 
 private:
     void buildFields();
+    // Shows a refusal in the message line and scrolls the line into view.
+    void showError(const QString &message);
+    // The keyring has the credential, or failed with `failure`.
+    void credentialSaved(const DockWidget &draft, const QString &failure);
+    // Whether the configuration takes the draft; shows its refusal when not.
+    bool accepted(const DockWidget &draft);
+    // Hands the checked draft to the store and closes.
+    void apply(const DockWidget &draft);
 
     AppStore &m_store;
     FilePicker *m_files;
@@ -61,4 +73,6 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_fields = nullptr;
     QLabel *m_error;
+    QPushButton *m_save;
+    bool m_saving = false;
 };

@@ -6,6 +6,8 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/CalendarBackend.h"
 #include "platform/EmptyCredentialStore.h"
+#include "services/media/MediaService.h"
+#include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "services/windows/ZoomMeetingService.h"
@@ -159,8 +161,26 @@ LibraryPreviews::LibraryPreviews()
     store.system().setCpuHistory({ 10, 12, 8, 18, 20, 12, 28, 18, 16, 20 });
     store.system().setRamHistory({ 64, 66, 70, 69, 71, 74, 72, 76 });
     store.system().setNetworkHistory({});
-    store.temperature().showReadings({ 52, 54, 53, 57, 61, 58, 56, 59, 62, 58 });
+    // 52 °C now, from nine readings of eight sensors.
+    store.temperature().showReadings({ 40, 42, 41, 44, 48, 46, 50, 49, 52 }, 8);
     store.zoom().setConnected(true);
+
+    PlaybackSnapshot playing;
+    playing.title = u"A moment of focus"_s;
+    playing.artist = u"Your music"_s;
+    playing.duration = 240;
+    playing.elapsed = 78;
+    playing.playing = true;
+    playing.timestamp = now;
+    store.media().showReading(playing);
+
+    // Programs a Linux desktop runs, largest first by memory.
+    const auto process = [](qint32 pid, const char *name, quint64 memory, double cpu) {
+        return ProcessUsage { ProcessReading { pid, 0, QString::fromUtf8(name), 0, memory }, cpu };
+    };
+    store.processes().showRows({ process(1, "Firefox", 268'435'456, 12.4),
+                                 process(2, "Xorg", 167'772'160, 4.8),
+                                 process(3, "Spotify", 134'217'728, 2.1) });
 
     configuration = store.config();
     configuration.todos = { TodoItem { QUuid::createUuid(), u"Plan the day"_s, false },

@@ -1,6 +1,7 @@
 #include "ui/library/WidgetLibraryView.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/catalog/CatalogSearch.h"
 #include "model/catalog/WidgetGroup.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
@@ -38,7 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double cornerRadius = 28;
 constexpr int sidebarWidth = 196;
 constexpr int sidebarInset = 14;
 constexpr int mainInset = 18;
@@ -53,7 +53,7 @@ constexpr int gridBottom = 8;
 QPainterPath windowShape(const QRectF &bounds)
 {
     QPainterPath path;
-    path.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    path.addRoundedRect(bounds, WidgetLibraryView::cornerRadius, WidgetLibraryView::cornerRadius);
     return path;
 }
 
@@ -375,6 +375,14 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     header->addWidget(close);
     mainColumn->addLayout(header);
 
+    // Says so when a search finds nothing, rather than leaving an empty grid.
+    auto *nothing = new TextLine(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
+        ThemeColor::muted(), mainArea);
+    nothing->hide();
+    mainColumn->addWidget(nothing);
+    m_nothing = nothing;
+
     m_grid = new QWidget;
     m_flow = new WidgetFlowLayout(gridSpacingX, gridSpacingY, m_grid);
     m_flow->setContentsMargins(0, 0, 0, gridBottom);
@@ -418,38 +426,41 @@ WidgetLibraryView::~WidgetLibraryView()
 
 QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QString &search)
 {
-    QList<LibraryEntry> all;
-    if (category == "Apps"_L1) {
-        all = LibraryEntry::apps();
-    } else if (category == "Folders"_L1) {
-        all = LibraryEntry::folders();
-    } else if (category == moreWidgets) {
+    // Each entry with the category it is found under, which a search looks in too.
+    QList<std::pair<LibraryEntry, QString>> all;
+    const auto addAll = [&all](const QList<LibraryEntry> &entries, const QString &under) {
+        for (const LibraryEntry &entry : entries) {
+            all.append({ entry, under });
+        }
+    };
+    const auto addGroup
+        = [&addAll](const WidgetGroup &group) { addAll(kindEntries(group.kinds), group.name); };
+    if (category == "Apps"_L1 || category == allWidgets) {
+        addAll(LibraryEntry::apps(), u"Apps"_s);
+    }
+    if (category == "Folders"_L1 || category == allWidgets) {
+        addAll(LibraryEntry::folders(), u"Folders"_s);
+    }
+    if (category == moreWidgets) {
         for (const WidgetDefinition &definition : Catalog::extraItems()) {
-            all.append(LibraryEntry::of(definition));
-        }
-    } else if (category == allWidgets) {
-        all = LibraryEntry::apps() + LibraryEntry::folders();
-        for (const WidgetGroup &group : Catalog::groups()) {
-            all += kindEntries(group.kinds);
-        }
-    } else {
-        for (const WidgetGroup &group : Catalog::groups()) {
-            if (group.name == category) {
-                all += kindEntries(group.kinds);
-            }
+            all.append({ LibraryEntry::of(definition), definition.category });
         }
     }
-    if (search.isEmpty()) {
-        return all;
+    for (const WidgetGroup &group : Catalog::groups()) {
+        if (category == allWidgets || group.name == category) {
+            addGroup(group);
+        }
     }
-    // Caseless in the user's language; composed and decomposed accents compare equal, but an
-    // accent is never dropped.
     const QLocale locale;
-    const QString needle = locale.toLower(search.normalized(QString::NormalizationForm_C));
-    all.removeIf([&](const LibraryEntry &entry) {
-        return !locale.toLower(entry.title.normalized(QString::NormalizationForm_C)).contains(needle);
-    });
-    return all;
+    QList<LibraryEntry> result;
+    result.reserve(all.size());
+    for (auto &[entry, under] : all) {
+        const QString kind = entry.widget ? entry.widget->kind : QString();
+        if (CatalogSearch::matches(search, entry.title, kind, under, locale)) {
+            result.append(std::move(entry));
+        }
+    }
+    return result;
 }
 
 QString WidgetLibraryView::symbol(const QString &category)
@@ -543,6 +554,11 @@ void WidgetLibraryView::add(const LibraryEntry &entry)
     FilePicker::Request request;
     request.directories = *entry.picker == LibraryEntry::foldersPicker;
     request.applications = *entry.picker == LibraryEntry::appsPicker;
+    request.prompt = u"Add to Dock"_s;
+    // Apps are looked for where the desktop keeps them; folders from home.
+    if (!request.applications) {
+        request.startFolder = QDir::homePath();
+    }
     const QString picker = *entry.picker;
     const QPointer<WidgetLibraryView> self(this);
     m_files->pick(request, [self, picker](const QStringList &paths) {
@@ -555,6 +571,11 @@ void WidgetLibraryView::add(const LibraryEntry &entry)
             self->setAdded(widget.title);
         }
     });
+}
+
+QString WidgetLibraryView::nothingFound() const
+{
+    return m_nothing->isHidden() ? QString() : static_cast<const TextLine *>(m_nothing)->text();
 }
 
 QList<LibraryCard *> WidgetLibraryView::cards() const
@@ -581,7 +602,15 @@ void WidgetLibraryView::showEntries()
     static_cast<TextLine *>(m_titleLine)->setText(m_category);
     static_cast<TextLine *>(m_badgeLine)->setText(QString::number(list.size()));
     m_badgeLine->setAccessibleName(QString::number(list.size()));
-
+    const QString nothing = list.isEmpty() && !m_search.isEmpty()
+        ? (m_category == allWidgets
+               ? u"No widget matches \u201c%1\u201d."_s.arg(m_search)
+               : u"No widget in %1 matches \u201c%2\u201d; All Widgets searches them all."_s.arg(m_category,
+                                                                                                 m_search))
+        : QString();
+    static_cast<TextLine *>(m_nothing)->setText(nothing);
+    m_nothing->setAccessibleName(nothing);
+    m_nothing->setVisible(!nothing.isEmpty());
     while (QLayoutItem *item = m_flow->takeAt(0)) {
         delete item;
     }

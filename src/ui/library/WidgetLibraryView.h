@@ -30,14 +30,16 @@ class WidgetLibraryView : public QWidget
 public:
     static constexpr QLatin1StringView allWidgets { "All Widgets" };
     static constexpr QLatin1StringView moreWidgets { "More Widgets" };
+    // The window's own outline, which the view draws.
+    static constexpr double cornerRadius = 28;
 
     // Without a file picker the two picker cards do nothing.
     explicit WidgetLibraryView(AppStore &store, FilePicker *files = nullptr, QWidget *parent = nullptr);
     ~WidgetLibraryView() override;
 
-    // The entries of a category, filtered by a search: every entry whose title contains the
-    // text, caseless in the user's locale, accents kept; all of them for an empty text. Built
-    // afresh on every call, with new widget ids.
+    // The entries of a category, filtered by a search: every entry whose title, kind, category or
+    // everyday words (CatalogSearch) contain the text, caseless in the user's locale, accents
+    // kept; all of them for an empty text. Built afresh on every call, with new widget ids.
     static QList<LibraryEntry> entries(const QString &category, const QString &search);
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
@@ -57,6 +59,8 @@ public:
 
     // The cards shown, in grid order.
     QList<LibraryCard *> cards() const;
+    // The sentence shown instead of cards when a search finds nothing; empty while cards show.
+    QString nothingFound() const;
     LibraryPreviews &previews() const { return *m_previews; }
 
 Q_SIGNALS:
@@ -90,6 +94,7 @@ private:
     QWidget *m_titleLine = nullptr;
     QWidget *m_badgeLine = nullptr;
     QWidget *m_noticeLine = nullptr;
+    QWidget *m_nothing = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_grid = nullptr;
     WidgetFlowLayout *m_flow = nullptr;

@@ -35,19 +35,24 @@ constexpr double standardArtwork = 46;
 constexpr double timelineArtwork = 29;
 constexpr double videoHeight = 56;
 constexpr double barHeight = 3;
+constexpr double timelineRowSpacing = 5;
 
 double symbolSide(const TextStyle &style)
 {
     return SymbolCatalog::side(Theme::pointSize(style.size));
 }
 
-// A symbol of the style's size, vertically centred on `centreY`, its left edge at `left`.
-void drawSymbol(QPainter &painter, double left, double centreY, const QString &name, const TextStyle &style,
-                const QColor &color)
+// A square of the style's symbol size, vertically centred on `centreY`, its left edge at `left`.
+QRectF symbolBox(double left, double centreY, const TextStyle &style)
 {
     const double side = symbolSide(style);
-    SymbolCatalog::shared().draw(painter, QRectF(left, centreY - side / 2, side, side), name, color);
+    return QRectF(left, centreY - side / 2, side, side);
 }
+
+// How far a press may land from a transport symbol and still count: the symbols are small, so
+// the target reaches halfway to the next one and a little above and below.
+constexpr double pressReachX = 4;
+constexpr double pressReachY = 8;
 
 QRectF centredSquare(const QPointF &centre, double side)
 {
@@ -155,6 +160,76 @@ QString NowPlayingTile::totalText() const
     return TimeMath::display(m_media.snapshot().duration);
 }
 
+QString NowPlayingTile::symbolName(const MediaAction &action) const
+{
+    switch (action.kind) {
+    case MediaAction::Kind::previous:
+        return u"backward.end.fill"_s;
+    case MediaAction::Kind::next:
+        return u"forward.end.fill"_s;
+    case MediaAction::Kind::toggle:
+    case MediaAction::Kind::seek:
+        break;
+    }
+    return playSymbol();
+}
+
+QList<NowPlayingTile::Control> NowPlayingTile::controls(const QRectF &frame) const
+{
+    switch (m_arrangement) {
+    case Arrangement::timeline: {
+        constexpr double spacing = 8;
+        const double top
+            = frame.center().y() - (timelineArtwork + timelineRowSpacing + timeStyle.lineHeight()) / 2;
+        const double centre = top + timelineArtwork / 2;
+        const double side = symbolSide(timelineSymbolStyle);
+        const double playLeft = frame.right() - 2 * side - spacing;
+        return { { symbolBox(playLeft, centre, timelineSymbolStyle), MediaAction::toggle() },
+                 { symbolBox(playLeft + side + spacing, centre, timelineSymbolStyle), MediaAction::next() } };
+    }
+    case Arrangement::standard: {
+        // Right to left: next, play state, previous.
+        constexpr double spacing = 9;
+        const double centre = frame.center().y();
+        const double nextLeft = frame.right() - symbolSide(subtitleStyle);
+        const double playLeft = nextLeft - spacing - symbolSide(playSymbolStyle);
+        const double previousLeft = playLeft - spacing - symbolSide(subtitleStyle);
+        return { { symbolBox(previousLeft, centre, subtitleStyle), MediaAction::previous() },
+                 { symbolBox(playLeft, centre, playSymbolStyle), MediaAction::toggle() },
+                 { symbolBox(nextLeft, centre, subtitleStyle), MediaAction::next() } };
+    }
+    case Arrangement::mini:
+    case Arrangement::video:
+        break;
+    }
+    return {};
+}
+
+std::optional<MediaAction> NowPlayingTile::actionAt(const QPointF &point, const QRectF &frame) const
+{
+    // Without a player the controls have nothing to reach: the press opens the panel, where the
+    // player is chosen.
+    if (!m_media.isConnected()) {
+        return std::nullopt;
+    }
+    for (const Control &control : controls(frame)) {
+        if (control.symbol.adjusted(-pressReachX, -pressReachY, pressReachX, pressReachY).contains(point)) {
+            return control.action;
+        }
+    }
+    return std::nullopt;
+}
+
+bool NowPlayingTile::press(const QPointF &point, const QRectF &frame)
+{
+    const std::optional<MediaAction> action = actionAt(point, frame);
+    if (!action) {
+        return false;
+    }
+    m_media.control(*action);
+    return true;
+}
+
 double NowPlayingTile::fillWidth(double width) const
 {
     const PlaybackSnapshot &snapshot = m_media.snapshot();
@@ -237,19 +312,18 @@ void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, Color
 {
     const QColor primary = ThemeColor::primary().resolve(scheme);
     const QColor muted = ThemeColor::muted().resolve(scheme);
-    constexpr double rowSpacing = 5;
     const double timeHeight = timeStyle.lineHeight();
-    const double top = frame.center().y() - (timelineArtwork + rowSpacing + timeHeight) / 2;
+    const double top = frame.center().y() - (timelineArtwork + timelineRowSpacing + timeHeight) / 2;
 
     // The first row: cover, title over artist, then the play state and the next symbol.
     const double rowCentre = top + timelineArtwork / 2;
     MediaArtwork::paint(painter, QRectF(frame.left(), top, timelineArtwork, timelineArtwork),
                         m_media.snapshot(), scheme);
-    const double symbol = symbolSide(timelineSymbolStyle);
-    const double symbolsLeft = frame.right() - 2 * symbol - 8;
-    drawSymbol(painter, symbolsLeft, rowCentre, playSymbol(), timelineSymbolStyle, primary);
-    drawSymbol(painter, symbolsLeft + symbol + 8, rowCentre, u"forward.end.fill"_s, timelineSymbolStyle,
-               primary);
+    const QList<Control> symbols = controls(frame);
+    const double symbolsLeft = symbols.constFirst().symbol.left();
+    for (const Control &control : symbols) {
+        SymbolCatalog::shared().draw(painter, control.symbol, symbolName(control.action), primary);
+    }
     const double textLeft = frame.left() + timelineArtwork + 8;
     const double textWidth = std::max(0.0, symbolsLeft - 8 - textLeft);
     const double titleHeight = titleStyle.lineHeight();
@@ -261,7 +335,7 @@ void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, Color
                            secondLine(), muted, Qt::AlignLeft);
 
     // The second row: elapsed time, the bar, the total time.
-    const double timesTop = top + timelineArtwork + rowSpacing;
+    const double timesTop = top + timelineArtwork + timelineRowSpacing;
     const QString elapsed = elapsedText();
     const QString total = totalText();
     const double elapsedWidth = timeStyle.width(elapsed) + 1;
@@ -297,15 +371,11 @@ void NowPlayingTile::paintStandard(QPainter &painter, const QRectF &frame, Color
                         QRectF(frame.left(), centre - standardArtwork / 2, standardArtwork, standardArtwork),
                         m_media.snapshot(), scheme);
 
-    // Right to left: next, play state, previous.
-    const double small = symbolSide(subtitleStyle);
-    const double large = symbolSide(playSymbolStyle);
-    const double nextLeft = frame.right() - small;
-    const double playLeft = nextLeft - spacing - large;
-    const double previousLeft = playLeft - spacing - small;
-    drawSymbol(painter, previousLeft, centre, u"backward.end.fill"_s, subtitleStyle, primary);
-    drawSymbol(painter, playLeft, centre, playSymbol(), playSymbolStyle, primary);
-    drawSymbol(painter, nextLeft, centre, u"forward.end.fill"_s, subtitleStyle, primary);
+    const QList<Control> symbols = controls(frame);
+    const double previousLeft = symbols.constFirst().symbol.left();
+    for (const Control &control : symbols) {
+        SymbolCatalog::shared().draw(painter, control.symbol, symbolName(control.action), primary);
+    }
 
     const double textLeft = frame.left() + standardArtwork + spacing;
     const double textWidth = std::max(0.0, previousLeft - spacing - textLeft);

@@ -12,8 +12,10 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,47 @@ private:
     WidgetDefinition m_definition;
 };
 
+// The widget's name in the header: a long one ends in "…" before the settings button, and shows
+// whole in its tool tip.
+class HeaderTitle : public QLabel
+{
+public:
+    explicit HeaderTitle(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+    // What the header shows in the room it has.
+    QString shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            if (shown() != text()) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+            } else {
+                QToolTip::hideText();
+                event->ignore();
+            }
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), shown());
+    }
+};
+
 } // namespace
 
 WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,
@@ -76,8 +119,7 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     header->setSpacing(headerSpacing);
     auto *icon = new KindIcon(this);
     m_icon = icon;
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new HeaderTitle(this);
     QFont title = Theme::font(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     m_title->setFont(title);

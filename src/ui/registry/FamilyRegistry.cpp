@@ -10,6 +10,7 @@
 #include "ui/panels/sections/BookmarksSection.h"
 #include "ui/panels/sections/CalculatorSection.h"
 #include "ui/panels/sections/CalendarSection.h"
+#include "ui/panels/sections/ClipboardPanel.h"
 #include "ui/panels/sections/ClockSection.h"
 #include "ui/panels/sections/ColorSection.h"
 #include "ui/panels/sections/ConverterSection.h"
@@ -229,7 +230,7 @@ constexpr std::array table {
     Row { F::files, tile<FilesTile>, section<FilesSection> },
     Row { F::bookmarks, bookmarksTile, section<BookmarksSection> },
     Row { F::search, tile<SearchTile>, section<SearchSection> },
-    Row { F::clipboard, tile<ClipboardTile>, section<KindSection> },
+    Row { F::clipboard, tile<ClipboardTile>, section<ClipboardPanel> },
     Row { F::calculator, standIn, section<CalculatorSection> },
     Row { F::converter, standIn, section<ConverterSection> },
     Row { F::color, tile<ColorTile>, section<ColorSection> },

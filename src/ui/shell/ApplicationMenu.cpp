@@ -48,7 +48,14 @@ ApplicationMenu::~ApplicationMenu() = default;
 QMenu *ApplicationMenu::submenu(QWidget *parent) const
 {
     auto *menu = new QMenu(QStringLiteral("Halvorn"), parent);
-    menu->addActions(m_items);
+    for (QAction *item : m_items) {
+        if (item->isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *shown = menu->addAction(item->text());
+        connect(shown, &QAction::triggered, item, &QAction::trigger);
+    }
     return menu;
 }
 

@@ -11,8 +11,8 @@ class QMenu;
 // The program's main actions with their keys: Command Bar, Spaces, Settings, the widget library,
 // updates and Quit, and Close for the active window. The desktop shows no menu bar for a program
 // without a main window, so the items are offered as a "Halvorn" submenu of the program's own
-// menus (the status item's and the dock's), all made from the same actions, and the keys work
-// through the actions given to each of the program's windows.
+// menus (the status item's and the dock's). The keys work through the actions given to each of
+// the program's windows; those menus have the keyboard of no window, so their items show none.
 class ApplicationMenu : public QObject
 {
     Q_OBJECT
@@ -23,8 +23,8 @@ public:
 
     // The application's items in menu order, the separator before Quit included.
     const QList<QAction *> &items() const { return m_items; }
-    // A submenu titled "Halvorn" of these items for one of the program's menus, owned by
-    // `parent` (or by the caller without one).
+    // A submenu titled "Halvorn" of these items, without their keys, for one of the program's
+    // menus; owned by `parent` (or by the caller without one).
     QMenu *submenu(QWidget *parent = nullptr) const;
     // Every action with a key, Close included: Ctrl+, (Settings), Ctrl+N (Add Widgets), Ctrl+Q
     // (Quit) and Ctrl+W (Close).

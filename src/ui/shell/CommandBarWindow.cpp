@@ -3,13 +3,17 @@
 #include "model/shell/CommandBarKeys.h"
 #include "model/shell/KeyTable.h"
 #include "model/shell/ShellPlacement.h"
+#include "platform/Clock.h"
+#include "platform/clipboard/SystemPasteboard.h"
 #include "services/commandbar/CommandBarModel.h"
-#include "services/commandbar/CommandSources.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
+#include "ui/commandbar/StoreCommandBarOperations.h"
+#include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,16 +49,6 @@ private:
     CommandBarWindow &m_bar;
 };
 
-QList<CommandItem> appItems(const QList<InstalledApp> &apps)
-{
-    QList<CommandSources::App> entries;
-    entries.reserve(apps.size());
-    for (const InstalledApp &app : apps) {
-        entries.append({ app.path, app.name });
-    }
-    return CommandSources::apps(entries);
-}
-
 } // namespace
 
 CommandBarWindow::CommandBarWindow(AppStore &store, Opener &opener, QObject *parent)
@@ -71,18 +65,31 @@ CommandBarWindow::~CommandBarWindow()
 
 void CommandBarWindow::create()
 {
-    m_model = std::make_unique<CommandBarModel>(m_opener);
-    auto *window = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    Pasteboard *pasteboard = m_store.environment().pasteboard;
+    if (!pasteboard) {
+        m_ownPasteboard = std::make_unique<SystemPasteboard>();
+        pasteboard = m_ownPasteboard.get();
+    }
+    Clock *clock = m_store.environment().clock;
+    m_operations = std::make_unique<StoreCommandBarOperations>(m_store);
+    m_model = std::make_unique<CommandBarModel>(*m_operations, m_opener, *pasteboard,
+                                                clock ? *clock : Clock::system(), QDir::homePath());
+    // A tool window above the others that takes the focus, not a pop-up that grabs the pointer:
+    // a click elsewhere leaves the bar open.
+    auto *window = new QWidget(
+        nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
+    RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
     m_view = new CommandBarView(*m_model, window);
+    m_view->setReduceMotion(m_reduceMotion);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    window->resize(CommandBarView::barWidth, CommandBarView::fieldHeight);
+    window->resize(m_view->sizeHint());
     window->addActions(m_actions);
-    // However the window goes (Escape, the hot key, Ctrl+W, a click outside the pop-up), the
-    // next showing starts blank.
+    // However the window goes (Escape, the hot key, Ctrl+W, an activation), the next showing
+    // starts blank.
     window->installEventFilter(this);
     auto *filter = new KeyFilter(*this, window);
     m_view->field().installEventFilter(filter);
@@ -90,8 +97,11 @@ void CommandBarWindow::create()
     connect(m_view, &CommandBarView::dismiss, this, &CommandBarWindow::hide);
     // The applications are read off the main thread on the first showing; they join the results
     // when they arrive.
-    connect(&m_store.installedApps(), &InstalledApps::appsChanged, m_model.get(),
-            [this] { m_model->setApps(appItems(m_store.installedApps().apps())); });
+    connect(&m_store.installedApps(), &InstalledApps::appsChanged, m_model.get(), [this] {
+        if (isVisible()) {
+            m_model->recompute();
+        }
+    });
     m_window = window;
 }
 
@@ -101,7 +111,6 @@ void CommandBarWindow::show()
         create();
     }
     m_store.installedApps().activate();
-    m_model->setApps(appItems(m_store.installedApps().apps()));
     m_model->opened();
     m_window->setPalette(QGuiApplication::palette());
 
@@ -109,7 +118,7 @@ void CommandBarWindow::show()
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
-    const QSize size(CommandBarView::barWidth, CommandBarView::fieldHeight);
+    const QSize size = m_view->sizeHint();
     m_window->resize(size);
     if (screen) {
         m_window->move(ShellPlacement::commandBar(screen->availableGeometry(), size).toPoint());
@@ -117,7 +126,7 @@ void CommandBarWindow::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    m_view->field().setFocus(Qt::PopupFocusReason);
+    m_view->field().setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CommandBarWindow::hide()
@@ -145,6 +154,14 @@ void CommandBarWindow::setActions(const QList<QAction *> &actions)
         m_window->addActions(actions);
     }
     m_actions = actions;
+}
+
+void CommandBarWindow::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (m_view) {
+        m_view->setReduceMotion(reduceMotion);
+    }
 }
 
 void CommandBarWindow::toggle()
@@ -187,6 +204,10 @@ bool CommandBarWindow::handleKey(quint32 key, quint32 modifiers)
         hide();
         return true;
     case CommandBarKeys::Action::copyPath:
+        // Text selected in the field is copied as in any field.
+        if (m_view->field().hasSelectedText()) {
+            return false;
+        }
         if (selected && !selected->path.isEmpty()) {
             m_model->copyPath(*selected);
         }

@@ -7,14 +7,18 @@
 
 class AppStore;
 class CommandBarModel;
+class CommandBarOperations;
 class CommandBarView;
 class Opener;
+class Pasteboard;
 class QAction;
 class QWidget;
 
-// The command bar's window: a frameless pop-up that floats a third of the way down the screen
-// under the pointer, takes the keyboard while it is open and, closing, leaves it with the window
-// that had it. The model and the window are made on the first showing and kept.
+// The command bar's window: a frameless tool window above the others on every workspace that
+// floats a third of the way down the screen under the pointer and takes the keyboard focus.
+// A click elsewhere leaves it open; an activation, Escape, Ctrl+R or the hot key close it, and
+// the focus goes back to the window that had it. The model and the window are made on the
+// first showing and kept.
 class CommandBarWindow : public QObject
 {
     Q_OBJECT
@@ -35,9 +39,12 @@ public:
     bool handleKey(quint32 key, quint32 modifiers);
     // The application's keys, given to the bar's window so they work while it has the keyboard.
     void setActions(const QList<QAction *> &actions);
+    // The list then jumps to the highlighted row instead of scrolling to it.
+    void setReduceMotion(bool reduceMotion);
 
     // Once shown.
     QWidget *window() const { return m_window; }
+    CommandBarView *view() const { return m_view; }
     CommandBarModel *model() const { return m_model.get(); }
 
 protected:
@@ -48,8 +55,12 @@ private:
 
     AppStore &m_store;
     Opener &m_opener;
+    // The desktop clipboard, where the store was given none.
+    std::unique_ptr<Pasteboard> m_ownPasteboard;
+    std::unique_ptr<CommandBarOperations> m_operations;
     std::unique_ptr<CommandBarModel> m_model;
     QPointer<QWidget> m_window;
     CommandBarView *m_view = nullptr;
     QList<QAction *> m_actions;
+    bool m_reduceMotion = false;
 };

@@ -2,10 +2,36 @@
 
 #include "platform/files/DesktopEntry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// A panel that takes folders as well as files: confirming a chosen folder takes it, where the
+// plain panel would step into it. Double-clicking a folder still opens it.
+class FilesAndFoldersDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString &path) {
+                return QFileInfo::exists(path);
+            })) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 DialogFilePicker::DialogFilePicker(QWidget *parent)
     : m_parent(parent)
@@ -37,7 +63,13 @@ QFileDialog *DialogFilePicker::dialog() const
 void DialogFilePicker::pick(const Request &request, std::function<void(const QStringList &)> chosen)
 {
     m_dialogs.removeAll(nullptr);
-    auto *dialog = new QFileDialog(m_parent);
+    const bool filesAndFolders = request.filesAndFolders && !request.save;
+    auto *dialog = filesAndFolders ? new FilesAndFoldersDialog(m_parent) : new QFileDialog(m_parent);
+    if (filesAndFolders) {
+        // The desktop's own panels choose files or folders, never both in one: Qt's own panel
+        // is made to. Set first, before anything the panel would hand to a desktop panel.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    }
     m_dialogs.append(dialog);
     // The chooser travels with its own panel, so each panel answers only its own request.
     QObject::connect(dialog, &QFileDialog::accepted, dialog,
@@ -47,6 +79,8 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save) {
         dialog->setFileMode(QFileDialog::AnyFile);
+    } else if (filesAndFolders) {
+        dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     } else if (request.directories) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -68,6 +102,10 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
         }
     } else {
         dialog->setNameFilter(QStringLiteral("All files (*)"));
+    }
+    // The process's working folder means nothing to the user: panels start at home.
+    if (request.startFolder.isEmpty() && !request.applications) {
+        dialog->setDirectory(QDir::homePath());
     }
     // A name typed without a suffix gets the first type's.
     QString suffix;

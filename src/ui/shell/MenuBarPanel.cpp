@@ -3,6 +3,7 @@
 #include "model/shell/ShellPlacement.h"
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
+#include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@ public:
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowTitle(QStringLiteral("Halvorn Panel"));
+        RoundedWindowShape::follow(this, MenuBarPanelView::cornerRadius);
     }
 
     std::function<void()> onHide;
@@ -94,34 +96,48 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     connect(view, &MenuBarPanelView::dismiss, this, &MenuBarPanel::hide);
     connect(view, &MenuBarPanelView::perform, this, &MenuBarPanel::perform);
     auto *presentation = new PanelPresentation(view, m_window);
-    const QSize size = view->sizeHint();
-    // The view's height follows the store while the panel is open.
-    for (const auto signal : { &AppStore::configChanged, &AppStore::errorChanged }) {
-        connect(&store, signal, presentation, [this, view, presentation] {
-            const QSize fitted = view->sizeHint();
-            presentation->resize(fitted);
-            if (m_window) {
-                m_window->resize(fitted);
-            }
-        });
+    m_anchor = item.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : item;
+    // The view's height follows the store while the panel is open: a widget that starts or
+    // stops failing adds or takes a row.
+    const auto follow = [this] {
+        if (m_showing) {
+            fit();
+        }
+    };
+    for (const auto signal :
+         { &AppStore::configChanged, &AppStore::errorChanged, &AppStore::layoutChanged }) {
+        connect(&store, signal, presentation, follow);
     }
-
-    const QRect anchor = item.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : item;
-    QScreen *screen = screenAt(anchor.center());
-    const std::optional<QRectF> visible
-        = screen ? std::optional<QRectF>(screen->availableGeometry()) : std::nullopt;
-    const QPointF origin = ShellPlacement::statusPanel(anchor, size, visible);
-    m_window->setGeometry(QRect(origin.toPoint(), size));
-    presentation->setGeometry(QRect(QPoint(0, 0), size));
+    connect(&store, &AppStore::remoteChanged, presentation, follow);
+    fit();
     presentation->show();
     m_showing = true;
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
     // Grows from the middle of its top edge, or its bottom edge when it opened above the item.
-    const bool above = origin.y() < anchor.top();
-    presentation->present(QPointF(anchor.center().x() - origin.x(), above ? size.height() : 0),
+    const QRect frame = m_window->geometry();
+    const bool above = frame.top() < m_anchor.top();
+    presentation->present(QPointF(m_anchor.center().x() - frame.x(), above ? frame.height() : 0),
                           m_reduceMotion);
+}
+
+void MenuBarPanel::fit()
+{
+    MenuBarPanelView *content = view();
+    if (!m_window || !content) {
+        return;
+    }
+    const QSize size = content->sizeHint();
+    QScreen *screen = screenAt(m_anchor.center());
+    const std::optional<QRectF> visible
+        = screen ? std::optional<QRectF>(screen->availableGeometry()) : std::nullopt;
+    const QPointF origin = ShellPlacement::statusPanel(m_anchor, size, visible);
+    const QRect frame(origin.toPoint(), size);
+    if (frame != m_window->geometry()) {
+        m_window->setGeometry(frame);
+    }
+    content->parentWidget()->setGeometry(QRect(QPoint(0, 0), size));
 }
 
 MenuBarPanelView *MenuBarPanel::view() const

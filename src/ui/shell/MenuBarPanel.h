@@ -46,8 +46,11 @@ Q_SIGNALS:
 
 private:
     void closed();
+    // Sizes the window to the view's content and places it by the status item again.
+    void fit();
 
     QPointer<QWidget> m_window;
+    QRect m_anchor;
     QList<QAction *> m_actions;
     bool m_showing = false;
     bool m_reduceMotion = false;

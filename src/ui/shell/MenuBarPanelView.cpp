@@ -2,18 +2,23 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/DisplayText.h"
+#include "model/dock/Magnification.h"
 #include "model/shell/MenuBarSummary.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
+#include "ui/shell/MenuBarPanelAccessible.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 using Theme::TextFace;
 using Theme::TextSize;
@@ -24,7 +29,8 @@ namespace {
 constexpr double padding = 16;
 constexpr double contentWidth = MenuBarPanelView::panelWidth - 2 * padding;
 constexpr double sectionSpacing = 12;
-constexpr double cornerRadius = 14;
+constexpr double layoutSpacing = 4;
+constexpr double layoutHeight = 34;
 
 const TextStyle titleStyle { TextSize::heading, TextWeight::bold, TextFace::rounded };
 const TextStyle summaryStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
@@ -73,6 +79,11 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
+    static const bool readable = [] {
+        QAccessible::installFactory(&MenuBarPanelAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(readable);
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged,
@@ -157,7 +168,6 @@ double MenuBarPanelView::compose(QPainter *painter)
         const double textHeight = titleHeight + 2 + summaryHeight;
         const double rowHeight = std::max(30.0, textHeight);
         const QRectF gear(left + contentWidth - 26, y + (rowHeight - 26) / 2, 26, 26);
-        m_targets.append({ Target::Kind::gear, gear });
         if (painter) {
             const QRectF icon(left, y + (rowHeight - 30) / 2, 30, 30);
             Theme::appIcon().paint(painter, icon.toRect());
@@ -171,11 +181,16 @@ double MenuBarPanelView::compose(QPainter *painter)
                                                          configuration.profiles.size());
             summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
                                   summary, muted, Qt::AlignLeft);
+        }
+        const Target target { Target::Kind::gear, gear };
+        addTarget(painter, target);
+        if (painter) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(faintFill);
             painter->drawEllipse(gear);
             symbols.draw(*painter, gear, QStringLiteral("gearshape"), primary);
         }
+        pressEnd(painter, target);
         y += rowHeight + sectionSpacing;
     }
 
@@ -193,7 +208,6 @@ double MenuBarPanelView::compose(QPainter *painter)
         const double boxHeight = std::max(textBox.height(), closeSide) + 2 * inset;
         const QRectF box(left, y, contentWidth, boxHeight);
         const QRectF close(box.right() - inset - closeSide, box.top() + inset, closeSide, closeSide);
-        m_targets.append({ Target::Kind::dismissMessage, close });
         m_messageFrame = box;
         if (painter) {
             QColor fill = orange;
@@ -207,24 +221,30 @@ double MenuBarPanelView::compose(QPainter *painter)
             painter->setPen(primary);
             painter->drawText(QRectF(textLeft, y + inset, textWidth, textBox.height()), Qt::TextWordWrap,
                               text);
+        }
+        const Target target { Target::Kind::dismissMessage, close };
+        addTarget(painter, target);
+        if (painter) {
             symbols.draw(*painter, close.adjusted(3, 3, -3, -3), QStringLiteral("xmark"), muted);
         }
+        pressEnd(painter, target);
         y += boxHeight + sectionSpacing;
     }
     separator();
 
-    // LAYOUT: one button per layout, wider together than the column, so centred on it.
+    // LAYOUT: one button per layout, sharing the column's width.
     {
         heading(QStringLiteral("LAYOUT"));
         y += 6;
         const QList<DockLayout> &layouts = allDockLayouts();
-        const double rowWidth = layouts.size() * 40 + (layouts.size() - 1) * 4;
-        double x = left + (contentWidth - rowWidth) / 2;
+        const double buttonWidth
+            = (contentWidth - double(layouts.size() - 1) * layoutSpacing) / double(layouts.size());
+        double x = left;
         for (const DockLayout layout : layouts) {
-            const QRectF button(x, y, 40, 34);
+            const QRectF button(x, y, buttonWidth, layoutHeight);
             Target target { Target::Kind::layout, button };
             target.layout = layout;
-            m_targets.append(target);
+            addTarget(painter, target);
             if (painter) {
                 const bool current = layout == configuration.layout;
                 painter->setPen(Qt::NoPen);
@@ -232,9 +252,10 @@ double MenuBarPanelView::compose(QPainter *painter)
                 painter->drawRoundedRect(button, 4, 4);
                 LayoutDiagram::draw(*painter, button.adjusted(2, 2, -2, -2), layout, colors, current);
             }
-            x += 44;
+            pressEnd(painter, target);
+            x += buttonWidth + layoutSpacing;
         }
-        y += 34 + 6;
+        y += layoutHeight + 6;
         QString text = detail(configuration.layout);
         const bool desktopDock = DesktopDock::session() != DesktopDock::Kind::none;
         if (const std::optional<QString> note = handOverNote(configuration.layout, desktopDock)) {
@@ -262,7 +283,7 @@ double MenuBarPanelView::compose(QPainter *painter)
             const QRectF pill(x, y, pillStyle.width(profile.name) + 24, pillHeight);
             Target target { Target::Kind::profile, pill };
             target.profile = profile.id;
-            m_targets.append(target);
+            addTarget(painter, target);
             if (painter) {
                 const bool current = profile.id == active;
                 painter->setPen(Qt::NoPen);
@@ -271,6 +292,7 @@ double MenuBarPanelView::compose(QPainter *painter)
                 pillStyle.drawLine(*painter, pill.adjusted(12, 0, -12, 0), profile.name,
                                    current ? QColor(Qt::white) : primary);
             }
+            pressEnd(painter, target);
             x = pill.right() + 4;
         }
         y += pillHeight + sectionSpacing;
@@ -335,7 +357,7 @@ double MenuBarPanelView::compose(QPainter *painter)
         const QRectF row(left, y, contentWidth, rowHeight);
         Target target { Target::Kind::row, row };
         target.command = action.command;
-        m_targets.append(target);
+        addTarget(painter, target);
         if (painter) {
             const bool hovered = rowIndex == m_hoveredRow;
             if (hovered) {
@@ -350,6 +372,7 @@ double MenuBarPanelView::compose(QPainter *painter)
             rowStyle.drawLine(*painter, row.adjusted(6 + 16 + 12, 0, -6, 0), QString::fromUtf8(action.title),
                               ink, Qt::AlignLeft);
         }
+        pressEnd(painter, target);
         y += rowHeight + 2;
         ++rowIndex;
     }
@@ -366,6 +389,94 @@ QRectF MenuBarPanelView::commandFrame(ShellCommand command) const
         }
     }
     return {};
+}
+
+QRectF MenuBarPanelView::layoutFrame(DockLayout layout) const
+{
+    for (const Target &target : m_targets) {
+        if (target.kind == Target::Kind::layout && target.layout == layout) {
+            return target.rect;
+        }
+    }
+    return {};
+}
+
+QRectF MenuBarPanelView::controlFrame(int index) const
+{
+    return index >= 0 && index < m_targets.size() ? m_targets.at(index).rect : QRectF();
+}
+
+QString MenuBarPanelView::controlName(int index) const
+{
+    if (index < 0 || index >= m_targets.size()) {
+        return {};
+    }
+    const Target &target = m_targets.at(index);
+    switch (target.kind) {
+    case Target::Kind::gear:
+        return QStringLiteral("Settings");
+    case Target::Kind::layout:
+        return QStringLiteral("Layout: %1").arg(title(target.layout));
+    case Target::Kind::profile:
+        for (const DockProfile &profile : m_store.config().profiles) {
+            if (profile.id == target.profile) {
+                return QStringLiteral("Profile: %1").arg(DisplayText::clipped(profile.name));
+            }
+        }
+        return {};
+    case Target::Kind::row:
+        for (const ActionRow &action : actionRows) {
+            if (action.command == target.command) {
+                return QString::fromUtf8(action.title);
+            }
+        }
+        return {};
+    case Target::Kind::dismissMessage:
+        return QStringLiteral("Dismiss the message");
+    }
+    return {};
+}
+
+void MenuBarPanelView::pressControl(int index)
+{
+    if (index >= 0 && index < m_targets.size()) {
+        activate(m_targets.at(index));
+    }
+}
+
+int MenuBarPanelView::pressedControl() const
+{
+    if (!m_pressed) {
+        return -1;
+    }
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        if (m_targets.at(i).sameControl(*m_pressed)) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void MenuBarPanelView::addTarget(QPainter *painter, const Target &target)
+{
+    m_targets.append(target);
+    if (!painter) {
+        return;
+    }
+    painter->save();
+    if (m_pressed && m_pressed->sameControl(target)) {
+        const QPointF centre = target.rect.center();
+        painter->translate(centre);
+        painter->scale(Magnification::pressedScale, Magnification::pressedScale);
+        painter->translate(-centre);
+    }
+}
+
+void MenuBarPanelView::pressEnd(QPainter *painter, const Target &)
+{
+    if (painter) {
+        painter->restore();
+    }
 }
 
 const MenuBarPanelView::Target *MenuBarPanelView::targetAt(const QPointF &point) const
@@ -405,17 +516,54 @@ void MenuBarPanelView::leaveEvent(QEvent *)
     }
 }
 
+bool MenuBarPanelView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const Target *target = targetAt(help->pos());
+        const int index = target ? int(target - m_targets.constData()) : -1;
+        if (index >= 0) {
+            QToolTip::showText(help->globalPos(), controlName(index), this, target->rect.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MenuBarPanelView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (const Target *target = targetAt(event->position())) {
+        m_pressed = *target;
+        update();
+    }
+}
+
 void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    const std::optional<Target> pressed = std::exchange(m_pressed, std::nullopt);
+    if (pressed) {
+        update();
+    }
     const Target *target = targetAt(event->position());
-    if (!target) {
+    // A press that slid off its control before the release does nothing, as a button does.
+    if (!target || (pressed && !pressed->sameControl(*target))) {
         return;
     }
-    // Copies: the store's signals below lay the targets out again.
-    const Target hit = *target;
+    // A copy: the store's signals below lay the targets out again.
+    activate(Target(*target));
+}
+
+void MenuBarPanelView::activate(const Target &hit)
+{
     switch (hit.kind) {
     case Target::Kind::gear:
         Q_EMIT perform(ShellCommand::settings);

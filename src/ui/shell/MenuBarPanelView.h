@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class AppStore;
 
@@ -15,13 +16,15 @@ class AppStore;
 // the store's message when there is one, the layout buttons, the profiles, the widgets that
 // failed to load and the action rows. The layout and profile buttons and the message's close
 // button change the store themselves; everything else is asked of the owner through perform().
-// Redraws whenever the store changes.
+// Redraws whenever the store changes. Its drawn controls press down, show tool tips and are
+// offered to screen readers as buttons.
 class MenuBarPanelView : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr double panelWidth = 312;
+    static constexpr double cornerRadius = 14;
 
     explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
 
@@ -34,6 +37,18 @@ public:
     // Where the control that asks for the command was laid out (the gear for the settings, else
     // its row); empty when the panel offers no such control.
     QRectF commandFrame(ShellCommand command) const;
+    // Where a layout's button was laid out.
+    QRectF layoutFrame(DockLayout layout) const;
+
+    // The drawn controls, in the order they are laid out: for tool tips and screen readers.
+    int controlCount() const { return int(m_targets.size()); }
+    QRectF controlFrame(int index) const;
+    // What the control does, in a few words; empty for an index that names none.
+    QString controlName(int index) const;
+    // Acts as a click on the control would.
+    void pressControl(int index);
+    // The control held down by the pointer, -1 for none.
+    int pressedControl() const;
 
 Q_SIGNALS:
     // An action row was pressed: the owner hides the panel.
@@ -41,7 +56,9 @@ Q_SIGNALS:
     void perform(ShellCommand command);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -63,11 +80,23 @@ private:
         DockLayout layout = DockLayout::fixed;
         QUuid profile;
         ShellCommand command = ShellCommand::settings;
+
+        // The same control, wherever it was laid out.
+        bool sameControl(const Target &other) const
+        {
+            return kind == other.kind && layout == other.layout && profile == other.profile
+                && command == other.command;
+        }
     };
 
     // Lays the panel out from the store; with a painter, also draws it. Returns the height.
     double compose(QPainter *painter);
     const Target *targetAt(const QPointF &point) const;
+    void activate(const Target &target);
+    // Adds a control; while it is pressed the painter draws it shrunk about its centre until
+    // pressEnd().
+    void addTarget(QPainter *painter, const Target &target);
+    void pressEnd(QPainter *painter, const Target &target);
     ColorScheme scheme() const;
 
     AppStore &m_store;
@@ -75,4 +104,5 @@ private:
     QRectF m_messageFrame;
     // The action row under the pointer, -1 for none.
     int m_hoveredRow = -1;
+    std::optional<Target> m_pressed;
 };

@@ -1,5 +1,7 @@
 #include "ui/shell/ShellCommands.h"
 
+#include "services/handover/DockPreferences.h"
+#include "services/handover/NativeDockState.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockController.h"
@@ -25,6 +27,11 @@ ShellCommands::~ShellCommands() = default;
 QString ShellCommands::restoredSentence()
 {
     return QStringLiteral("The desktop dock's settings have been restored.");
+}
+
+QString ShellCommands::noDesktopDockSentence()
+{
+    return QStringLiteral("No desktop dock runs in this session, so there was none to restore.");
 }
 
 void ShellCommands::run(ShellCommand command)
@@ -78,6 +85,15 @@ void ShellCommands::setActions(const QList<QAction *> &actions)
     }
 }
 
+void ShellCommands::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    m_statusPanel->setReduceMotion(reduceMotion);
+    if (m_commandBar) {
+        m_commandBar->setReduceMotion(reduceMotion);
+    }
+}
+
 void ShellCommands::toggleStatusPanel(const QRect &area)
 {
     m_statusPanel->toggle(area, m_store);
@@ -93,6 +109,7 @@ void ShellCommands::toggleCommandBar()
     if (!m_commandBar) {
         m_commandBar = std::make_unique<CommandBarWindow>(m_store, m_opener);
         m_commandBar->setActions(m_actions);
+        m_commandBar->setReduceMotion(m_reduceMotion);
     }
     m_commandBar->show();
     m_windows.watch(m_commandBar->window());
@@ -113,8 +130,11 @@ void ShellCommands::checkForUpdates()
 void ShellCommands::restoreDock()
 {
     try {
-        m_dock.suppressor().restore();
-        m_store.setError(restoredSentence());
+        NativeDockState &handOver = m_dock.suppressor();
+        // Our own layer is put back all the same, so that no recovery file is left behind.
+        handOver.restore();
+        const bool none = handOver.preferences().backend() == QLatin1String(DockPreferences::backendName);
+        m_store.setError(none ? noDesktopDockSentence() : restoredSentence());
     } catch (const std::exception &failure) {
         m_store.setError(QString::fromUtf8(failure.what()));
     }

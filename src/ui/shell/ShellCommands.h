@@ -32,6 +32,8 @@ public:
 
     // The application menu's keys, given to the pop-ups so they work while one has the keyboard.
     void setActions(const QList<QAction *> &actions);
+    // The desktop asks for reduced motion: the status panel and the command bar move less.
+    void setReduceMotion(bool reduceMotion);
     // The status item was clicked: the status panel opens under `area` (the pointer when empty),
     // or closes when it is open.
     void toggleStatusPanel(const QRect &area);
@@ -41,6 +43,8 @@ public:
 
     // The sentence the store shows once the desktop dock's settings are back.
     static QString restoredSentence();
+    // What "Restore the Desktop Dock" says where no desktop dock runs.
+    static QString noDesktopDockSentence();
 
 Q_SIGNALS:
     // Quit was chosen: the application runs its termination.
@@ -58,6 +62,7 @@ private:
     UpdateController &m_updates;
     Opener &m_opener;
     QList<QAction *> m_actions;
+    bool m_reduceMotion = false;
     std::unique_ptr<MenuBarPanel> m_statusPanel;
     std::unique_ptr<CommandBarWindow> m_commandBar;
 };

@@ -14,6 +14,7 @@
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/spaces/SpaceImportView.h"
+#include "ui/theme/RoundedWindowShape.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAction>
@@ -158,6 +159,7 @@ void ShellWindows::showLibrary()
         auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setAttribute(Qt::WA_TranslucentBackground);
         window->setWindowTitle(QStringLiteral("Widgets"));
+        RoundedWindowShape::follow(window, WidgetLibraryView::cornerRadius);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);

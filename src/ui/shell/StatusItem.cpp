@@ -20,8 +20,11 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
     QMenu &menu = *m_menu;
     m_setup = addCommand(menu, QStringLiteral("Continue Setup…"), ShellCommand::onboarding,
                          QStringLiteral("sparkles"));
-    addCommand(menu, QStringLiteral("Settings…"), ShellCommand::settings, QStringLiteral("gearshape"),
-               QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // No item shows a key: the menu has the keyboard of no window of the program, so none
+    // would act from here.
+    addCommand(menu, QStringLiteral("Settings…"), ShellCommand::settings, QStringLiteral("gearshape"));
+    addCommand(menu, QStringLiteral("Add Widgets…"), ShellCommand::library,
+               QStringLiteral("plus.square.on.square"));
     menu.addSeparator();
 
     QMenu *layoutMenu
@@ -49,8 +52,6 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
 
     QMenu *help
         = menu.addMenu(MenuSymbolIcon::of(QStringLiteral("questionmark.circle")), QStringLiteral("Help"));
-    addCommand(*help, QStringLiteral("Add Widgets…"), ShellCommand::library, {},
-               QKeySequence(Qt::CTRL | Qt::Key_N));
     addCommand(*help, QStringLiteral("Folder Icons…"), ShellCommand::folderIcons);
     addCommand(*help, QStringLiteral("Check for Updates…"), ShellCommand::updates);
     addCommand(*help, QStringLiteral("About Halvorn"), ShellCommand::about);
@@ -58,8 +59,7 @@ StatusItem::StatusItem(AppStore &store, const ApplicationMenu &application, QObj
     QMenu *applicationMenu = application.submenu(&menu);
     menu.addMenu(applicationMenu);
     menu.addSeparator();
-    addCommand(menu, QStringLiteral("Quit Halvorn"), ShellCommand::quit, QStringLiteral("power"),
-               QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addCommand(menu, QStringLiteral("Quit Halvorn"), ShellCommand::quit, QStringLiteral("power"));
 
     connect(&menu, &QMenu::aboutToShow, this, [this] {
         Q_EMIT menuOpening();
@@ -95,14 +95,11 @@ StatusItem::~StatusItem()
 }
 
 QAction *StatusItem::addCommand(QMenu &menu, const QString &title, ShellCommand command,
-                                const QString &symbol, const QKeySequence &key)
+                                const QString &symbol)
 {
     QAction *action = menu.addAction(title);
     if (!symbol.isEmpty()) {
         action->setIcon(MenuSymbolIcon::of(symbol));
-    }
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
     }
     connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
     return action;

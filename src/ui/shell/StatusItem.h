@@ -41,8 +41,7 @@ Q_SIGNALS:
     void menuOpening();
 
 private:
-    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {},
-                        const QKeySequence &key = {});
+    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {});
 
     AppStore &m_store;
     std::unique_ptr<QMenu> m_menu;

@@ -6,15 +6,20 @@
 #include "model/shell/WidgetPanelPlacement.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/shell/PanelNotice.h"
 #include "ui/theme/SymbolCatalog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +49,7 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     , m_host(new QWidget)
     , m_panel(new WidgetPanel(widget.id, store, widget, m_host))
     , m_presentation(new PanelPresentation(m_host, this))
+    , m_notice(new PanelNotice(store, m_host))
 {
     // The window shows no title; the desktop's window lists name it after the widget.
     setWindowTitle(widget.title.isEmpty() ? Catalog::find(widget.kind).name
@@ -52,7 +58,9 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     m_host->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_host);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(m_panel);
+    layout->addWidget(m_notice);
 
     // The window has no title bar of its own; its close button sits in the panel's corner.
     auto *close = new QToolButton(m_host);
@@ -76,6 +84,8 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     // The content's layout asks for room on these two.
     m_panel->installEventFilter(this);
     m_host->installEventFilter(this);
+    // A chooser the panel opens may take the keyboard without the panel hearing of it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &WidgetPanelWindow::followChooser);
     const QSize opening(int(WidgetPanelPlacement::width),
                         int(std::lround(WidgetPanelPlacement::openingHeight(fittingHeight()))));
     resize(opening);
@@ -147,4 +157,86 @@ bool WidgetPanelWindow::eventFilter(QObject *watched, QEvent *event)
         scheduleFit();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WidgetPanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches here only when no field or control of the panel used the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WidgetPanelWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        m_handingBack = false;
+    }
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        // The window that takes over is known once the change has settled.
+        const QPointer<WidgetPanelWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->closeIfLeft();
+            }
+        });
+    }
+}
+
+void WidgetPanelWindow::followChooser(QWindow *focus)
+{
+    if (!isVisible() || !focus || focus == windowHandle()) {
+        return;
+    }
+    auto *chooser = qobject_cast<QDialog *>(QApplication::activeWindow());
+    if (!chooser || chooser->windowHandle() != focus) {
+        return;
+    }
+    for (const QWindow *owner = focus->transientParent(); owner; owner = owner->transientParent()) {
+        if (owner == windowHandle()) {
+            keepFor(chooser);
+            return;
+        }
+    }
+}
+
+void WidgetPanelWindow::keepFor(QDialog *chooser)
+{
+    connect(chooser, &QDialog::finished, this, &WidgetPanelWindow::takeBackKeyboard, Qt::UniqueConnection);
+}
+
+void WidgetPanelWindow::takeBackKeyboard()
+{
+    if (isVisible()) {
+        // The keyboard may pass through no window on its way back: that is no turning away.
+        m_handingBack = true;
+        raise();
+        activateWindow();
+    }
+}
+
+void WidgetPanelWindow::closeIfLeft()
+{
+    if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()) {
+        return;
+    }
+    if (m_handingBack) {
+        m_handingBack = false;
+        return;
+    }
+    // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go;
+    // answered, it hands the keyboard back, so that a click outside still closes the panel. One
+    // opened with open() is modal and may not be the active window yet.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *chooser = qobject_cast<QDialog *>(modal ? modal : QApplication::activeWindow())) {
+        keepFor(chooser);
+        return;
+    }
+    if (modal) {
+        return;
+    }
+    close();
 }

@@ -6,12 +6,15 @@
 #include <QWidget>
 
 class AppStore;
+class QDialog;
+class PanelNotice;
 class PanelPresentation;
 class WidgetPanel;
 
 // The floating window of one widget's panel: 390 points wide, opened beside the pointer,
 // growing out of it, and kept as tall as its content wants within 200 to 610 points and the
-// screen. Every opening builds a new window; a closed one is kept until it is replaced.
+// screen. Every opening builds a new window; a closed one is kept until it is replaced. Like an
+// applet's pop-over it closes on Escape and once the user turns to another window or the desktop.
 class WidgetPanelWindow : public QWidget
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
 
     WidgetPanel &panel() const { return *m_panel; }
     PanelPresentation &presentation() const { return *m_presentation; }
+    // The store's message, shown at the panel's foot when it comes while the panel is open.
+    PanelNotice &notice() const { return *m_notice; }
 
     // Places the window at the pointer (Qt's global coordinates) on the screen it is on, brings
     // it forward and lets it grow out of the pointer. topDock: the dock stands at the top edge,
@@ -36,13 +41,23 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void scheduleFit();
+    // The window lost the keyboard: it closes unless one of its own dialogs or menus took it.
+    void closeIfLeft();
+    // A chooser of the panel took the keyboard: the panel stays and takes it back afterwards.
+    void followChooser(QWindow *focus);
+    void keepFor(QDialog *chooser);
+    void takeBackKeyboard();
 
     QWidget *m_host;
     WidgetPanel *m_panel;
     PanelPresentation *m_presentation;
+    PanelNotice *m_notice;
     bool m_resizePending = false;
     bool m_topDock = false;
+    bool m_handingBack = false;
 };

@@ -44,7 +44,16 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     auto *link = new LinkButton(u"Sound Settings"_s, this);
     layout->addWidget(link, 0, Qt::AlignLeft);
 
-    connect(link, &LinkButton::clicked, this, [this] { m_settings.open(SystemSettings::Page::sound); });
+    // Shown when the link cannot open the settings.
+    auto *unopened
+        = new ToneLabel(SystemSettings::unopenedSentence(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    unopened->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    unopened->setWordWrap(true);
+    unopened->hide();
+    layout->addWidget(unopened);
+    connect(link, &LinkButton::clicked, this,
+            [this, unopened] { unopened->setVisible(!m_settings.open(SystemSettings::Page::sound)); });
     connect(&m_devices, &AudioDevices::changed, this, &AudioDevicesPanel::evaluate);
     evaluate();
 }

@@ -51,8 +51,12 @@ DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *powe
 
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { m_controls->set(float(value) / float(sliderSteps)); });
-    connect(m_settingsLink, &LinkButton::clicked, this,
-            [this] { m_settings.open(SystemSettings::Page::displays); });
+    connect(m_settingsLink, &LinkButton::clicked, this, [this] {
+        if (!m_settings.open(SystemSettings::Page::displays)) {
+            m_error->setText(SystemSettings::unopenedSentence());
+            m_error->show();
+        }
+    });
     connect(m_sleep, &QPushButton::clicked, this, [this] { m_controls->sleep(); });
     connect(m_controls, &DisplayControls::changed, this, &DisplayControlsView::evaluate);
     evaluate();

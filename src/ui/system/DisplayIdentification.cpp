@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/ScreenName.h"
+#include "ui/theme/RoundedWindowShape.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -42,6 +43,7 @@ public:
         frame.moveCenter(screen->geometry().center());
         setGeometry(frame);
         setAccessibleName(m_number + u' ' + m_name);
+        RoundedWindowShape::follow(this, labelCornerRadius);
     }
 
 protected:

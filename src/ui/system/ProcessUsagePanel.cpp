@@ -2,6 +2,7 @@
 
 #include "services/system/ProcessMonitor.h"
 #include "store/AppStore.h"
+#include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/ProcessUsageView.h"
@@ -10,7 +11,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtMath>
 #include <algorithm>
@@ -93,10 +93,10 @@ ProcessUsagePanel::ProcessUsagePanel(ProcessMonitor &monitor, QWidget *parent)
     picker->addWidget(mutedLabel(u"Sort by"_s, this));
     picker->addStretch(1);
     auto *group = new QButtonGroup(this);
-    m_cpu = new QPushButton(u"CPU"_s, this);
-    m_ram = new QPushButton(u"RAM"_s, this);
+    m_cpu = new SegmentButton(u"CPU"_s, this);
+    m_ram = new SegmentButton(u"RAM"_s, this);
+    picker->setSpacing(2);
     for (QAbstractButton *button : { m_cpu, m_ram }) {
-        button->setCheckable(true);
         group->addButton(button);
         picker->addWidget(button);
     }

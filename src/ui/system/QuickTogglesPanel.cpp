@@ -53,6 +53,8 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     auto *bluetoothRow = new QHBoxLayout;
     bluetoothRow->addWidget(new SymbolLabel(u"antenna.radiowaves.left.and.right"_s, u"Bluetooth"_s, this));
     bluetoothRow->addStretch(1);
+    m_bluetoothUnavailable = mutedLabel(u"Unavailable"_s, this);
+    bluetoothRow->addWidget(m_bluetoothUnavailable);
     m_bluetoothSwitch = new ToggleSwitch(u"Bluetooth"_s, this);
     bluetoothRow->addWidget(m_bluetoothSwitch);
     m_access = new QPushButton(u"Enable Access…"_s, this);
@@ -97,10 +99,16 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
         evaluate();
     });
     connect(m_access, &QPushButton::clicked, this, [this] { m_radio.enableBluetoothAccess(); });
-    connect(bluetoothSettings, &LinkButton::clicked, this,
-            [this] { m_settings.open(SystemSettings::Page::bluetooth); });
-    connect(notificationSettings, &LinkButton::clicked, this,
-            [this] { m_settings.open(SystemSettings::Page::notifications); });
+    for (const auto &[link, page] :
+         { std::pair { bluetoothSettings, SystemSettings::Page::bluetooth },
+           std::pair { notificationSettings, SystemSettings::Page::notifications } }) {
+        connect(link, &LinkButton::clicked, this, [this, page] {
+            if (!m_settings.open(page)) {
+                m_error->setText(SystemSettings::unopenedSentence());
+                m_error->show();
+            }
+        });
+    }
     connect(&m_radio, &RadioService::changed, this, &QuickTogglesPanel::evaluate);
     evaluate();
 }
@@ -129,10 +137,13 @@ void QuickTogglesPanel::evaluate()
     m_network->setText(m_radio.network());
     m_network->setVisible(!m_radio.network().isEmpty());
 
+    // One state in the row: the switch, "Unavailable" without an adapter, the button where
+    // asking again can help, or nothing while the first reading is under way.
     const bool canSet = m_radio.canSetBluetooth();
     m_bluetoothSwitch->setVisible(canSet);
     m_bluetoothSwitch->setChecked(m_radio.isBluetoothOn());
-    m_access->setVisible(!canSet);
+    m_bluetoothUnavailable->setVisible(!canSet && m_radio.isBluetoothMissing());
+    m_access->setVisible(!canSet && m_radio.needsBluetoothAccess());
     m_status->setText(statusLine(m_radio.bluetooth(), m_radio.devices()));
 
     m_error->setText(m_radio.error());

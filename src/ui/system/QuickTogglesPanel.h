@@ -30,6 +30,9 @@ public:
     QLabel *wifiUnavailable() const { return m_wifiUnavailable; }
     QLabel *networkLabel() const { return m_network; }
     ToggleSwitch *bluetoothSwitch() const { return m_bluetoothSwitch; }
+    // In the switch's place without an adapter.
+    QLabel *bluetoothUnavailable() const { return m_bluetoothUnavailable; }
+    // In the switch's place while the Bluetooth service refuses to answer: asks again.
     QPushButton *accessButton() const { return m_access; }
     QLabel *statusLabel() const { return m_status; }
     QLabel *errorLabel() const { return m_error; }
@@ -50,6 +53,7 @@ private:
     QLabel *m_wifiUnavailable;
     QLabel *m_network;
     ToggleSwitch *m_bluetoothSwitch;
+    QLabel *m_bluetoothUnavailable;
     QPushButton *m_access;
     QLabel *m_status;
     QLabel *m_error;

@@ -86,8 +86,18 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
 
     m_monitor = new QPushButton(u"Open System Monitor"_s, this);
     layout->addWidget(m_monitor, 0, Qt::AlignLeft);
+    m_monitorLine
+        = new ToneLabel(u"No system monitor could be opened; install one, such as GNOME System Monitor."_s,
+                        ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_monitorLine->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_monitorLine->setWordWrap(true);
+    m_monitorLine->hide();
+    layout->addWidget(m_monitorLine);
 
     connect(m_monitor, &QPushButton::clicked, this, &SystemMetricDetails::openMonitor);
+    // The panel lists readings the tiles do not draw.
+    m_panel.store().system().showEverythingTo(this);
     connect(&m_panel.store().system(), &SystemMetrics::changed, this, &SystemMetricDetails::evaluate);
     evaluate();
 }
@@ -113,8 +123,9 @@ void SystemMetricDetails::openMonitor()
 {
     Opener *opener = m_panel.store().environment().opener;
     const QString entry = SystemMonitorApp::entry(DesktopEntry::applicationFolders());
-    // The panel stays as it is either way; the desktop shows its own word if the start fails.
-    if (!opener || entry.isEmpty() || !opener->launchEntry(entry, {})) {
+    const bool opened = opener && !entry.isEmpty() && opener->launchEntry(entry, {});
+    if (!opened) {
         qCInfo(lcTiles) << "No system monitor could be started";
     }
+    m_monitorLine->setVisible(!opened);
 }

@@ -22,6 +22,8 @@ public:
     // upload.
     QList<QLabel *> valueLabels() const { return m_values; }
     QPushButton *monitorButton() const { return m_monitor; }
+    // Says that no system monitor could be opened, after a press that opened none.
+    QLabel *monitorLine() const { return m_monitorLine; }
 
 private:
     void evaluate();
@@ -31,4 +33,5 @@ private:
     QList<QLabel *> m_values;
     QWidget *m_chart;
     QPushButton *m_monitor;
+    QLabel *m_monitorLine;
 };

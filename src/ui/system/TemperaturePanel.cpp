@@ -72,7 +72,6 @@ QString TemperaturePanel::caption(std::optional<double> celsius, int sensorCount
 
 void TemperaturePanel::evaluate()
 {
-    // The thermal state is read afresh each time the panel draws its line.
     m_caption->setText(caption(m_sensor.celsius(), m_sensor.sensorCount(),
                                m_sensor.celsius() ? ThermalState::unknown : m_sensor.thermalState()));
 }

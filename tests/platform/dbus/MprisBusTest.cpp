@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace std::chrono_literals;
@@ -86,6 +87,55 @@ private Q_SLOTS:
             = offThread([&bus, &player] { return bus.properties(player.busName(), 200ms); });
         QVERIFY(read.failure);
         QCOMPARE(read.failure->kind, PlayerFailure::Kind::noAnswer);
+        player.release();
+    }
+
+    // Each player is asked at once, so a hung one holds up nobody: both hung players have their
+    // question long before the first one's time allowed runs out.
+    void playersAreAskedSideBySide()
+    {
+        FakeMprisPlayer first(QStringLiteral("halvorntest1"));
+        FakeMprisPlayer second(QStringLiteral("halvorntest2"));
+        FakeMprisPlayer answering(QStringLiteral("halvorntest3"), QStringLiteral("Paused"));
+        QVERIFY(first.isRegistered() && second.isRegistered() && answering.isRegistered());
+        first.hold();
+        second.hold();
+        MprisBus bus;
+        const QStringList players { first.busName(), second.busName(), answering.busName() };
+        QFuture asking = QtConcurrent::run([&] { return bus.propertiesOfEach(players, 60s); });
+        QTRY_VERIFY(first.asked == 1 && second.asked == 1 && answering.asked == 1);
+        first.release();
+        second.release();
+        while (!asking.isFinished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const QList<PlayerAnswer<QVariantMap>> answers = asking.result();
+        QCOMPARE(answers.size(), 3);
+        for (const PlayerAnswer<QVariantMap> &answer : answers) {
+            QVERIFY(!answer.failure);
+        }
+        QCOMPARE(answers.at(2).value.value(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Paused"));
+    }
+
+    // A thread told to end gives up the call it waits on at once, whatever time it allowed.
+    void aCallIsGivenUpWhenItsThreadEnds()
+    {
+        FakeMprisPlayer player(QStringLiteral("halvorntest"));
+        QVERIFY(player.isRegistered());
+        player.hold();
+        MprisBus bus;
+        QThread worker;
+        QObject context;
+        context.moveToThread(&worker);
+        std::optional<PlayerAnswer<QVariantMap>> read;
+        worker.start();
+        QMetaObject::invokeMethod(&context, [&] { read = bus.properties(player.busName(), 60s); });
+        QTRY_COMPARE(player.asked, 1);
+        worker.quit();
+        QVERIFY(worker.wait(5000));
+        QVERIFY(read && read->failure);
+        QCOMPARE(read->failure->kind, PlayerFailure::Kind::noAnswer);
         player.release();
     }
 

@@ -243,10 +243,12 @@ private Q_SLOTS:
         tree.write(u"proc/meminfo"_s, "MemTotal: 8000 kB\nMemAvailable: 2000 kB\n");
         tree.interface(u"lo"_s, "0x9", 5, 5);
         tree.interface(u"eth0"_s, "0x1003", 100, 10);
+        tree.supply(u"BAT0"_s, "Battery", { { u"energy_now"_s, "30" }, { u"energy_full"_s, "40" } });
         const std::unique_ptr<ProcMachineLoad> load = tree.load();
         QCOMPARE(load->cpuTicks()->ticks[0], quint64(1));
         QCOMPARE(load->memory()->available, 2000.0 * 1024);
         QCOMPARE(load->networkTotals()->received, quint64(100));
+        QCOMPARE(load->batteryCharge(), std::optional(75.0));
 
         // The kernel writes its files afresh for every read; here they are written in place.
         tree.write(u"proc/stat"_s, "cpu 11 2 3 4 5 6 7 8\n");
@@ -257,7 +259,12 @@ private Q_SLOTS:
         tree.remove(u"proc/meminfo"_s);
         tree.remove(u"proc/net/dev"_s);
         tree.remove(u"sys/class/net/lo/flags"_s);
+        tree.write(u"sys/class/power_supply/BAT0/energy_now"_s, "20\n");
+        for (const QString &file : { u"type"_s, u"energy_now"_s, u"energy_full"_s }) {
+            tree.remove(u"sys/class/power_supply/BAT0/"_s + file);
+        }
         for (int sample = 0; sample < 3; ++sample) {
+            QCOMPARE(load->batteryCharge(), std::optional(50.0));
             QCOMPARE(load->cpuTicks()->ticks[0], quint64(11));
             QCOMPARE(load->memory()->available, 3000.0 * 1024);
             const std::optional<MachineLoad::ByteTotals> totals = load->networkTotals();
@@ -265,6 +272,22 @@ private Q_SLOTS:
             QCOMPARE(totals->received, quint64(1100));
             QCOMPARE(totals->sent, quint64(11));
         }
+    }
+
+    // A battery whose kept files no longer give a charge is looked for afresh.
+    void aBatteryThatStopsReportingIsFoundAgain()
+    {
+        MachineTree tree;
+        tree.supply(u"BAT0"_s, "Battery", { { u"energy_now"_s, "30" }, { u"energy_full"_s, "40" } });
+        const std::unique_ptr<ProcMachineLoad> load = tree.load();
+        QCOMPARE(load->batteryCharge(), std::optional(75.0));
+        tree.write(u"sys/class/power_supply/BAT0/energy_full"_s, "0\n");
+        tree.write(u"sys/class/power_supply/BAT0/capacity"_s, "61\n");
+        QCOMPARE(load->batteryCharge(), std::optional(61.0));
+        tree.write(u"sys/class/power_supply/BAT0/present"_s, "0\n");
+        tree.write(u"sys/class/power_supply/BAT0/capacity"_s, "unknown\n");
+        tree.supply(u"BAT1"_s, "Battery", { { u"capacity"_s, "42" } });
+        QCOMPARE(load->batteryCharge(), std::optional(42.0));
     }
 
     void loopbackWithoutFlagsIsKnownByName()

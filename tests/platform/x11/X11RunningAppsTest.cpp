@@ -1,7 +1,7 @@
 #include "platform/x11/X11RunningApps.h"
 
 #include "platform/x11/X11Connection.h"
-
+#include "platform/x11/X11WindowActivation.h"
 #include "support/Files.h"
 #include "support/XServer.h"
 
@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 #include <unistd.h>
+#include <xcb/xcb_ewmh.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void listsNothingWithoutServer();
 
     void listsLaunchedApps();
+    void listsWindowsWithoutProcess();
     void announcesQuits();
     void forgetsEverythingWhenTheServerGoes();
 
@@ -233,6 +235,54 @@ void X11RunningAppsTest::listsLaunchedApps()
     QVERIFY(lonely.bundleIdentifier.isEmpty());
     QCOMPARE(lonely.icon.size(), QSize(64, 64));
     QCOMPARE(lonely.icon.pixel(10, 10), qRgb(0, 255, 0));
+}
+
+// A window that names no process is still an app, one per WM_CLASS, known by its first window;
+// the activation brings that window forward.
+void X11RunningAppsTest::listsWindowsWithoutProcess()
+{
+    m_changed->clear();
+    QProcess *remote = launch({ u"--instance"_s, u"xterm"_s, u"--class"_s, u"XTerm"_s, u"--title"_s,
+                                u"remote shell"_s, u"--windows"_s, u"2"_s, u"--no-pid"_s });
+    // Of a class with a desktop entry: matched to the entry like any window.
+    QProcess *viewer = launch({ u"--instance"_s, u"viewer"_s, u"--class"_s, u"ViewerWin"_s, u"--no-pid"_s });
+    for (QProcess *process : { remote, viewer }) {
+        QVERIFY(process->waitForStarted());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(XServer::managedWindows(m_display), 9, 20000);
+    const QList<RunningApp> apps = m_apps->list();
+    QCOMPARE(apps.size(), 4);
+    const RunningApp &shell = apps.at(3);
+    QCOMPARE(shell.name, u"remote shell"_s);
+    const std::optional<quint32> window = RunningApp::windowOf(shell.pid);
+    QVERIFY(window);
+    QCOMPARE(RunningApp::windowKey(*window), shell.pid);
+    QVERIFY(!shell.launchDate);
+    // The viewer's windows, with and without a process, are one app.
+    QCOMPARE(apps.at(1).name, u"Viewer"_s);
+
+    const auto activeWindow = [this] {
+        xcb_ewmh_connection_t *ewmh = m_connection->ewmh();
+        xcb_window_t active = XCB_NONE;
+        if (!xcb_ewmh_get_active_window_reply(
+                ewmh, xcb_ewmh_get_active_window(ewmh, m_connection->screenNumber()), &active, nullptr)) {
+            return quint32(XCB_NONE);
+        }
+        return quint32(active);
+    };
+    X11WindowActivation activation(*m_connection);
+    QVERIFY(activation.activate(shell.pid));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *window, 20000);
+    QVERIFY(!activation.activate(RunningApp::windowKey(0x1fffff)));
+
+    remote->terminate();
+    viewer->terminate();
+    QVERIFY(remote->waitForFinished() && viewer->waitForFinished());
+    m_launched.removeAll(remote);
+    m_launched.removeAll(viewer);
+    delete remote;
+    delete viewer;
+    QTRY_COMPARE_WITH_TIMEOUT(m_apps->list().size(), 3, 20000);
 }
 
 void X11RunningAppsTest::announcesQuits()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void listsWindowsWithTheirFrames();
     void readsThePictureInsideTheFrame();
     void followsMovesAndClosing();
+    void readsAWindowPartlyOffScreen();
     void tellsFullScreen();
     void capturesNothingWithoutServer();
 
@@ -188,6 +189,30 @@ void X11WindowCaptureTest::followsMovesAndClosing()
     m_window->waitForFinished();
     QTRY_VERIFY(!grabber->describe());
     QVERIFY(grabber->grab(QRect(0, 0, 10, 10), QSize(10, 10)).isNull());
+}
+
+void X11WindowCaptureTest::readsAWindowPartlyOffScreen()
+{
+    const std::optional<CapturedWindow> window = launch();
+    QVERIFY(window);
+    const std::unique_ptr<WindowGrabber> grabber = m_capture->grabber(window->id);
+    const QPoint offset = clientOffset(*window);
+    // The red and blue quadrants stay on the 800 × 600 screen; the right half of the video
+    // reaches past its edge.
+    const int left = 800 - captureVideoArea.x() - captureVideoArea.width() / 2 - offset.x();
+    const uint32_t moved[] = { uint32_t(left + offset.x()), uint32_t(100 + offset.y()) };
+    xcb_configure_window(m_connection->connection(), window->id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         moved);
+    m_connection->flush();
+    QTRY_VERIFY(grabber->describe() && grabber->describe()->frame.right() >= 800);
+    QTest::qWait(200);
+    const QRect area = captureVideoArea.translated(clientOffset(*grabber->describe()));
+    const QImage picture = grabber->grab(area, area.size());
+    QCOMPARE(picture.size(), captureVideoArea.size());
+    const int onScreen = 799 - grabber->describe()->frame.x() - area.x();
+    QCOMPARE(picture.pixel(onScreen / 2, 25), qRgb(255, 0, 0));
+    QCOMPARE(picture.pixel(onScreen / 2, 75), qRgb(0, 0, 255));
+    QCOMPARE(picture.pixel(captureVideoArea.width() - 1, 25), qRgb(0, 0, 0));
 }
 
 void X11WindowCaptureTest::tellsFullScreen()

@@ -786,7 +786,8 @@ private:
         const DockWidget widget { QUuid::createUuid(), kind, u"Reader"_s, options };
         const ConnectedService service = *ConnectedService::match(kind);
         if (credential) {
-            m_keychain->save(*credential, Keychain::account(service.configured(widget, context.hosts)));
+            QCoro::waitFor(
+                m_keychain->save(*credential, Keychain::account(service.configured(widget, context.hosts))));
         }
         return QCoro::waitFor(readingOutcome(service.fetch(widget, context)));
     }

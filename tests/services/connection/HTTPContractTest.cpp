@@ -6,6 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -210,6 +213,26 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, header);
         QFETCH(std::optional<QDateTime>, expected);
         QCOMPARE(HTTPContract::retryDate(header, contractNow), expected);
+    }
+
+    // The test runs in Europe/Berlin: an HTTP date is UTC, whatever the local zone does then.
+    void readsRetryDatesAsUtc_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("in Berlin's spring gap")
+            << u"Sun, 30 Mar 2025 02:30:00 GMT"_s << QDateTime(QDate(2025, 3, 30), QTime(2, 30), Qt::UTC);
+        QTest::newRow("in Berlin's repeated autumn hour")
+            << u"Sun, 26 Oct 2025 02:30:00 GMT"_s << QDateTime(QDate(2025, 10, 26), QTime(2, 30), Qt::UTC);
+        QTest::newRow("on a plain day")
+            << u"Tue, 01 Jul 2025 12:00:05 GMT"_s << QDateTime(QDate(2025, 7, 1), QTime(12, 0, 5), Qt::UTC);
+    }
+    void readsRetryDatesAsUtc()
+    {
+        QFETCH(QString, header);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(QTimeZone::systemTimeZoneId(), "Europe/Berlin");
+        QCOMPARE(HTTPContract::retryDate(header, expected.addSecs(-3600)), std::optional(expected));
     }
 };
 

@@ -1,13 +1,16 @@
 #include "services/connection/Keychain.h"
 
 #include "model/common/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "support/MemoryCredentialStore.h"
 #include "support/MetaTypes.h"
 
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
-using Call = std::function<void(Keychain &)>;
+using Call = std::function<QCoro::Task<>(Keychain &)>;
 using Options = QMap<QString, QString>;
 using Text = std::optional<QString>;
 Q_DECLARE_METATYPE(Call)
@@ -47,21 +50,54 @@ QStringList mixedAccounts()
     };
 }
 
+// The keychain's operations, each waited for.
+std::optional<QString> readOf(const Keychain &keychain, const QString &account)
+{
+    return QCoro::waitFor(keychain.read(account));
+}
+void save(Keychain &keychain, const QString &text, const QString &account)
+{
+    QCoro::waitFor(keychain.save(text, account));
+}
+QStringList accountsOf(const Keychain &keychain)
+{
+    return QCoro::waitFor(keychain.accounts());
+}
+
 void fill(Keychain &keychain, const QStringList &accounts)
 {
     for (const QString &account : accounts) {
-        keychain.save("secret of " + account, account);
+        save(keychain, "secret of " + account, account);
     }
 }
 
-QString failure(const std::function<void()> &call)
+// An operation whose value does not matter.
+template<typename Value>
+QCoro::Task<> settle(QCoro::Task<Value> operation)
+{
+    co_await operation;
+}
+
+// Whether the operation was cancelled.
+QCoro::Task<bool> wasCancelled(QCoro::Task<> operation)
 {
     try {
-        call();
-    } catch (const DomainError &error) {
-        return error.message();
+        co_await operation;
+    } catch (const TaskCancelled &) {
+        co_return true;
     }
-    return {};
+    co_return false;
+}
+
+// The sentence the operation failed with; empty when it did not.
+QCoro::Task<QString> failureOf(QCoro::Task<> operation)
+{
+    try {
+        co_await operation;
+    } catch (const DomainError &error) {
+        co_return error.message();
+    }
+    co_return QString();
 }
 
 } // namespace
@@ -134,10 +170,10 @@ private Q_SLOTS:
         MemoryCredentialStore store;
         Keychain keychain(store);
         const QString account = upper(orphan) + ":api.github.com";
-        keychain.save("first", account);
-        keychain.save("ghp_second", account);
-        QCOMPARE(keychain.read(account), QString("ghp_second"));
-        QCOMPARE(keychain.accounts(), QStringList { account });
+        save(keychain, "first", account);
+        save(keychain, "ghp_second", account);
+        QCOMPARE(readOf(keychain, account), QString("ghp_second"));
+        QCOMPARE(accountsOf(keychain), QStringList { account });
         QCOMPARE(store.read(QString::fromLatin1(Keychain::defaultService), account), "ghp_second");
     }
 
@@ -146,22 +182,22 @@ private Q_SLOTS:
         MemoryCredentialStore store;
         Keychain keychain(store);
         const QString account = upper(orphan) + ":";
-        keychain.save("token", account);
-        keychain.save("", account);
-        QCOMPARE(keychain.read(account), std::nullopt);
-        QVERIFY(keychain.accounts().isEmpty());
+        save(keychain, "token", account);
+        save(keychain, "", account);
+        QCOMPARE(readOf(keychain, account), std::nullopt);
+        QVERIFY(accountsOf(keychain).isEmpty());
         // Nothing to delete is no error, and neither is a store that cannot delete.
-        keychain.save("", account);
+        save(keychain, "", account);
         store.fail(MemoryCredentialStore::Operation::Remove, -25300);
-        keychain.save("", account);
+        save(keychain, "", account);
     }
 
     void readingAnUnsavedAccountGivesNothing()
     {
         MemoryCredentialStore store;
         Keychain keychain(store);
-        keychain.save("token", upper(orphan) + ":api.github.com");
-        QCOMPARE(keychain.read(upper(orphan) + ":api.linear.app"), std::nullopt);
+        save(keychain, "token", upper(orphan) + ":api.github.com");
+        QCOMPARE(readOf(keychain, upper(orphan) + ":api.linear.app"), std::nullopt);
     }
 
     void readDecodesUtf8_data()
@@ -188,7 +224,7 @@ private Q_SLOTS:
         MemoryCredentialStore store;
         Keychain keychain(store);
         store.write(keychain.service(), "account", data);
-        QCOMPARE(keychain.read("account"), text);
+        QCOMPARE(readOf(keychain, "account"), text);
     }
 
     void storeFailures_data()
@@ -199,18 +235,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         using Operation = MemoryCredentialStore::Operation;
         const QString account = upper(kept) + ":api.github.com";
+        // Sentences that say what to do, never the store's number.
+        const QString hint
+            = "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring "
+              "or KWallet), then try again.";
+        const QString unavailable = "The keyring is not available. " + hint;
+        const QString unsaved = "The keyring could not save the credential. " + hint;
 
-        QTest::newRow("read") << Operation::Read << -25308 << Call([=](Keychain &k) { k.read(account); })
-                              << "The keyring is not available (-25308).";
-        QTest::newRow("accounts") << Operation::List << 2 << Call([](Keychain &k) { k.accounts(); })
-                                  << "The keyring is not available (2).";
-        QTest::newRow("save") << Operation::Write << -61 << Call([=](Keychain &k) { k.save("new", account); })
-                              << "The keyring could not save the credential (-61).";
+        QTest::newRow("read") << Operation::Read << -25308
+                              << Call([=](Keychain &k) { return settle(k.read(account)); }) << unavailable;
+        QTest::newRow("accounts") << Operation::List << 2
+                                  << Call([](Keychain &k) { return settle(k.accounts()); }) << unavailable;
+        QTest::newRow("save") << Operation::Write << -61
+                              << Call([=](Keychain &k) { return k.save("new", account); }) << unsaved;
         QTest::newRow("remove orphans")
-            << Operation::List << -25293 << Call([](Keychain &k) { k.removeOrphans({}); })
-            << "The keyring is not available (-25293).";
-        QTest::newRow("delete all") << Operation::List << -1 << Call([](Keychain &k) { k.deleteAll(orphan); })
-                                    << "The keyring is not available (-1).";
+            << Operation::List << -25293 << Call([](Keychain &k) { return settle(k.removeOrphans({})); })
+            << unavailable;
+        QTest::newRow("delete all") << Operation::List << -1
+                                    << Call([](Keychain &k) { return k.deleteAll(orphan); }) << unavailable;
     }
     void storeFailures()
     {
@@ -223,14 +265,14 @@ private Q_SLOTS:
         fill(keychain, mixedAccounts());
         store.fail(operation, status);
 
-        QCOMPARE(failure([&] { call(keychain); }), message);
+        QCOMPARE(QCoro::waitFor(failureOf(call(keychain))), message);
 
         // Nothing was changed: not the item a failed save meant to replace, and no item of a
         // listing that failed.
         store.clearFailures();
-        QCOMPARE(keychain.accounts(), mixedAccounts());
+        QCOMPARE(accountsOf(keychain), mixedAccounts());
         for (const QString &account : mixedAccounts()) {
-            QCOMPARE(keychain.read(account), "secret of " + account);
+            QCOMPARE(readOf(keychain, account), "secret of " + account);
         }
     }
 
@@ -255,8 +297,8 @@ private Q_SLOTS:
         Keychain keychain(store);
         fill(keychain, mixedAccounts());
 
-        QCOMPARE(keychain.removeOrphans(keeping), removed);
-        QCOMPARE(keychain.accounts(), remaining);
+        QCOMPARE(QCoro::waitFor(keychain.removeOrphans(keeping)), removed);
+        QCOMPARE(accountsOf(keychain), remaining);
     }
 
     void removeOrphansCountsOnlyDeletions()
@@ -267,9 +309,9 @@ private Q_SLOTS:
         const QString stuck = upper(orphan) + ":api.linear.app";
         store.fail(MemoryCredentialStore::Operation::Remove, -25244, stuck);
 
-        QCOMPARE(keychain.removeOrphans({ kept }), 2);
-        QVERIFY(keychain.accounts().contains(stuck));
-        QCOMPARE(keychain.accounts().size(), 6);
+        QCOMPARE(QCoro::waitFor(keychain.removeOrphans({ kept })), 2);
+        QVERIFY(accountsOf(keychain).contains(stuck));
+        QCOMPARE(accountsOf(keychain).size(), 6);
     }
 
     void deleteAllRemovesEveryHostOfTheWidget()
@@ -281,8 +323,72 @@ private Q_SLOTS:
         const QString stuck = upper(orphan) + ":api.stripe.com";
         store.fail(MemoryCredentialStore::Operation::Remove, -25244, stuck);
 
-        keychain.deleteAll(orphan);
-        QCOMPARE(keychain.accounts(), (QStringList { all[0], all[1], stuck, all[5], all[6], all[7] }));
+        QCOMPARE(QCoro::waitFor(failureOf(keychain.deleteAll(orphan))), QString());
+        QCOMPARE(accountsOf(keychain), (QStringList { all[0], all[1], stuck, all[5], all[6], all[7] }));
+    }
+
+    // A keyring that does not answer holds up nobody who asks it: the operations wait on the
+    // keyring's own thread, in the order they were asked for, and the asking thread goes on.
+    void aKeyringThatDoesNotAnswerHoldsNobody()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        const QString account = upper(kept) + ":api.github.com";
+        store.hold();
+        QCoro::Task<> saving = keychain.save("token", account);
+        QCoro::Task<std::optional<QString>> reading = keychain.read(account);
+        QTRY_COMPARE(store.waiting(), 1);
+        bool ticked = false;
+        QTimer::singleShot(0, this, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(!reading.isReady());
+
+        store.release();
+        QCoro::waitFor(std::move(saving));
+        QCOMPARE(QCoro::waitFor(std::move(reading)), QString("token"));
+    }
+
+    // Going away never waits for a call the keyring does not answer; what was still queued
+    // behind it is cancelled.
+    void goingAwayDoesNotWaitForTheKeyring()
+    {
+        MemoryCredentialStore store;
+        const QString account = upper(kept) + ":api.github.com";
+        store.hold();
+        auto keychain = std::make_unique<Keychain>(store);
+        QCoro::Task<> hanging = keychain->save("token", account);
+        QCoro::Task<bool> queued = wasCancelled(settle(keychain->read(account)));
+        QTRY_COMPARE(store.waiting(), 1);
+        keychain.reset();
+        QVERIFY(QCoro::waitFor(std::move(queued)));
+        store.release();
+        // The hung call ends on its own once the keyring answers.
+        QTRY_COMPARE(store.read(QString::fromLatin1(Keychain::defaultService), account), QByteArray("token"));
+    }
+
+    void replaceWritesOnlyOverWhatItExpects()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        const QString account = upper(kept) + ":";
+        save(keychain, "newer", account);
+        QCOMPARE(QCoro::waitFor(keychain.replace(account, "older", "renewed")), false);
+        QCOMPARE(readOf(keychain, account), QString("newer"));
+        QCOMPARE(QCoro::waitFor(keychain.replace(account, "newer", "renewed")), true);
+        QCOMPARE(readOf(keychain, account), QString("renewed"));
+        QCOMPARE(QCoro::waitFor(keychain.replace(upper(orphan) + ":", "newer", "renewed")), false);
+        QCOMPARE(accountsOf(keychain), QStringList { account });
+    }
+
+    // Asking the keyring would start it: where it does not run, the sweep leaves everything.
+    void removeOrphansLeavesAKeyringThatDoesNotRun()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        fill(keychain, mixedAccounts());
+        store.setRunning(false);
+        QCOMPARE(QCoro::waitFor(keychain.removeOrphans({})), 0);
+        QCOMPARE(accountsOf(keychain), mixedAccounts());
     }
 
     void serviceNamesKeepStoresApart()
@@ -292,13 +398,13 @@ private Q_SLOTS:
         Keychain scratch(store, "com.brackenfold.Halvorn.tests");
         QCOMPARE(user.service(), "com.brackenfold.Halvorn.secrets");
         const QString account = upper(orphan) + ":api.github.com";
-        user.save("user token", account);
+        save(user, "user token", account);
 
-        QCOMPARE(scratch.read(account), std::nullopt);
-        QVERIFY(scratch.accounts().isEmpty());
-        QCOMPARE(scratch.removeOrphans({}), 0);
-        scratch.deleteAll(orphan);
-        QCOMPARE(user.read(account), QString("user token"));
+        QCOMPARE(readOf(scratch, account), std::nullopt);
+        QVERIFY(accountsOf(scratch).isEmpty());
+        QCOMPARE(QCoro::waitFor(scratch.removeOrphans({})), 0);
+        QCoro::waitFor(scratch.deleteAll(orphan));
+        QCOMPARE(readOf(user, account), QString("user token"));
     }
 };
 

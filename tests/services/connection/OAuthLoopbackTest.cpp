@@ -4,11 +4,20 @@
 #include "services/connection/Cancellation.h"
 #include "support/ManualClock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -57,6 +66,24 @@ QByteArray oauthLoopbackExchange(quint16 port, const OAuthLoopbackPieces &pieces
     return received;
 }
 
+// A connection that the listener may or may not take yet: a plain socket, so the test's event
+// loop plays no part in it.
+int oauthLoopbackConnect(quint16 port)
+{
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (client < 0 || ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        if (client >= 0) {
+            ::close(client);
+        }
+        return -1;
+    }
+    return client;
+}
+
 QByteArray oauthLoopbackRedirect(const QByteArray &target)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: test\r\n\r\n";
@@ -102,6 +129,15 @@ private Q_SLOTS:
             << "400"_ba << u"waiting"_s;
         QTest::newRow("no host") << OAuthLoopbackPieces { "GET /callback?state=S&code=abc HTTP/1.1\r\n\r\n" }
                                  << "400"_ba << u"waiting"_s;
+        QTest::newRow("host only after the headers") << OAuthLoopbackPieces {
+            "GET /callback?state=S&code=abc HTTP/1.1\r\nX: y\r\n\r\nHost: 127.0.0.1:PORT\r\n"
+        } << "400"_ba << u"waiting"_s;
+        QTest::newRow("a second host") << OAuthLoopbackPieces {
+            "GET /callback?state=S&code=abc HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nhost: example.com\r\n\r\n"
+        } << "400"_ba << u"waiting"_s;
+        QTest::newRow("the same host twice") << OAuthLoopbackPieces {
+            "GET /callback?state=S&code=abc HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nHost: 127.0.0.1:PORT\r\n\r\n"
+        } << "400"_ba << u"waiting"_s;
         QTest::newRow("post") << OAuthLoopbackPieces { "POST /callback?state=S&code=abc HTTP/1.1\r\nHost: "
                                                        "127.0.0.1:PORT\r\nContent-Length: 0\r\n\r\n" }
                               << "400"_ba << u"waiting"_s;
@@ -223,6 +259,95 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(waiting)),
                  u"!Sign-in timed out. Connect again when you\u2019re ready."_s);
         QVERIFY(!loopback.isListening());
+    }
+
+    // Local programs can open connections without end: the listener holds a few, closes the
+    // rest as they come, and the browser's redirect gets through once the idle ones time out.
+    void aConnectionFloodIsCapped()
+    {
+        ManualClock clock;
+        OAuthLoopback loopback(clock);
+        loopback.start(0, u"S"_s);
+        std::vector<int> clients;
+        const auto closeAll = qScopeGuard([&clients] {
+            for (const int client : clients) {
+                ::close(client);
+            }
+        });
+        constexpr int flood = 300;
+        for (int i = 0; i < flood; ++i) {
+            clients.push_back(oauthLoopbackConnect(loopback.port()));
+            QVERIFY(clients.back() >= 0);
+            // As fast as the listener takes them, so the backlog never refuses one.
+            QCoreApplication::processEvents();
+        }
+        const auto closedByTheListener = [&clients] {
+            int closed = 0;
+            for (const int client : clients) {
+                char byte = 0;
+                closed += ::recv(client, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+            }
+            return closed;
+        };
+        QTRY_COMPARE(closedByTheListener(), flood - OAuthLoopback::mostConnections);
+        clock.advance(OAuthLoopback::connectionLimit);
+        QTRY_COMPARE(closedByTheListener(), flood);
+        QCoro::Task<QString> waiting = oauthLoopbackOutcome(loopback.code());
+        QVERIFY(oauthLoopbackExchange(loopback.port(), { oauthLoopbackRedirect("/callback?state=S&code=c") })
+                    .startsWith("HTTP/1.1 200"));
+        QCOMPARE(QCoro::waitFor(std::move(waiting)), u"c"_s);
+    }
+
+    // With every descriptor taken, a ready listener cannot be served: it is left alone for a
+    // while instead of being tried again at once, and served again once descriptors are free.
+    void runningOutOfDescriptorsPausesAccepting()
+    {
+        ManualClock clock;
+        OAuthLoopback loopback(clock);
+        loopback.start(0, u"S"_s);
+        QCoro::Task<QString> waiting = oauthLoopbackOutcome(loopback.code());
+        // Waiting in the backlog, not yet accepted.
+        const int client = oauthLoopbackConnect(loopback.port());
+        QVERIFY(client >= 0);
+        const auto closeClient = qScopeGuard([client] { ::close(client); });
+        const QByteArray request = oauthLoopbackRedirect("/callback?state=S&code=late")
+                                       .replace("PORT", QByteArray::number(loopback.port()));
+        QCOMPARE(::send(client, request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+
+        std::vector<int> taken;
+        const auto release = [&taken] {
+            for (const int descriptor : taken) {
+                ::close(descriptor);
+            }
+            taken.clear();
+        };
+        const auto releaseAtEnd = qScopeGuard(release);
+        rlimit limit {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit original = limit;
+        const auto restoreLimit = qScopeGuard([&original] { ::setrlimit(RLIMIT_NOFILE, &original); });
+        // A low limit keeps the shortage quick to make.
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 4096);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            taken.push_back(descriptor);
+        }
+        QCOMPARE(errno, EMFILE);
+
+        int wakeups = 0;
+        const QMetaObject::Connection counting
+            = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                      [&wakeups] { ++wakeups; });
+        QEventLoop idle;
+        QTimer::singleShot(300ms, &idle, &QEventLoop::quit);
+        idle.exec();
+        disconnect(counting);
+        QVERIFY2(wakeups < 100, qPrintable(QString::number(wakeups)));
+
+        release();
+        clock.advance(OAuthLoopback::acceptPause);
+        QTRY_VERIFY(waiting.isReady());
+        QCOMPARE(QCoro::waitFor(std::move(waiting)), u"late"_s);
     }
 
     void secondWaiterAndStopAreCancelled()

@@ -71,8 +71,9 @@ private Q_SLOTS:
             << u"A Dropbox folder path starts with /, or is empty for root."_s;
         QTest::newRow("widget deleted meanwhile") << OAuthProvider::gmail << u"code"_s << 200 << QString()
                                                   << false << true << u"Sign-in cancelled."_s;
-        QTest::newRow("no keyring") << OAuthProvider::gmail << u"code"_s << 200 << QString() << true << false
-                                    << u"The keyring could not save the credential (-1)."_s;
+        QTest::newRow("no keyring")
+            << OAuthProvider::gmail << u"code"_s << 200 << QString() << true << false
+            << u"The keyring could not save the credential. Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then try again."_s;
     }
     void endings()
     {
@@ -138,7 +139,7 @@ private Q_SLOTS:
         const bool success = message.startsWith(u"Connected"_s);
         QCOMPARE(applied.size(), success ? 1 : 0);
         credentials.clearFailures();
-        QCOMPARE(keychain.accounts().size(), success ? 1 : 0);
+        QCOMPARE(QCoro::waitFor(keychain.accounts()).size(), success ? 1 : 0);
         // The secret field empties only after a sign-in that worked.
         QCOMPARE(signIn.clientSecret().isEmpty(), success || provider != OAuthProvider::gmail);
         QCOMPARE(signIn.canConnect(), true);
@@ -151,8 +152,8 @@ private Q_SLOTS:
                          : u"https://gmail.googleapis.com/gmail/v1/users/me/labels/INBOX"_s);
             QCOMPARE(connected.options.value(u"dropboxPath"_s), dropboxPath);
             QCOMPARE(connected.title, stored.title);
-            const std::optional<OAuthRecord> record
-                = OAuthRecord::fromJson(keychain.read(Keychain::account(connected))->toUtf8());
+            const std::optional<OAuthRecord> record = OAuthRecord::fromJson(
+                QCoro::waitFor(keychain.read(Keychain::account(connected)))->toUtf8());
             QVERIFY(record);
             QCOMPARE(record->provider, provider);
             QCOMPARE(record->expires, clock.now().addSecs(3600));
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(signIn.isConnecting());
         QCOMPARE(applied, 0);
-        QVERIFY(keychain.accounts().isEmpty());
+        QVERIFY(QCoro::waitFor(keychain.accounts()).isEmpty());
     }
 
 private:

@@ -114,7 +114,7 @@ private Q_SLOTS:
         // Whatever the widget's kind and address.
         const DockWidget widget = oauthTokensWidget(u"dropbox"_s, u"https://example.com/x"_s);
         QCOMPARE(ask(widget), u"none"_s);
-        m_keychain->save(stored, Keychain::account(widget));
+        save(stored, Keychain::account(widget));
         QCOMPARE(ask(widget), stored);
         QCOMPARE(postCount(), m_postsBefore);
     }
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QString, endpoint);
         const DockWidget widget = oauthTokensWidget(kind, endpoint);
         const OAuthRecord record = oauthTokensRecord(OAuthProvider::gmail, m_clock->now().addSecs(3600));
-        m_keychain->save(QString::fromUtf8(record.toJson()), Keychain::account(widget));
+        save(QString::fromUtf8(record.toJson()), Keychain::account(widget));
         QCOMPARE(ask(widget), u"!This saved sign-in belongs to a different provider."_s);
     }
 
@@ -153,18 +153,16 @@ private Q_SLOTS:
         QFETCH(QString, token);
         const DockWidget widget = oauthTokensWidget(u"gmailUnreadSummary"_s, oauthTokensGmailApi);
         const QString account = Keychain::account(widget);
-        m_keychain->save(
-            QString::fromUtf8(
-                oauthTokensRecord(OAuthProvider::gmail, m_clock->now().addSecs(secondsLeft)).toJson()),
-            account);
+        save(QString::fromUtf8(
+                 oauthTokensRecord(OAuthProvider::gmail, m_clock->now().addSecs(secondsLeft)).toJson()),
+             account);
         QCOMPARE(ask(widget), token);
         const bool refreshed = token == u"new-access"_s;
         QCOMPARE(postCount() - m_postsBefore, refreshed ? 1 : 0);
         if (refreshed) {
             const HttpsTestServer::Request &sent = m_server.requests().constLast();
             QCOMPARE(sent.body, "client_id=client&grant_type=refresh_token&refresh_token=old-refresh");
-            const std::optional<OAuthRecord> stored
-                = OAuthRecord::fromJson(m_keychain->read(account)->toUtf8());
+            const std::optional<OAuthRecord> stored = OAuthRecord::fromJson(readBack(account)->toUtf8());
             QVERIFY(stored);
             QCOMPARE(stored->accessToken, u"new-access"_s);
             QCOMPARE(stored->refreshToken, u"new-refresh"_s);
@@ -179,8 +177,7 @@ private Q_SLOTS:
         const QByteArray answer = R"({"access_token":"shared","expires_in":600})";
         const DockWidget widget = oauthTokensWidget(u"gmailLatest"_s, oauthTokensGmailApi);
         const QString account = Keychain::account(widget);
-        m_keychain->save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()),
-                         account);
+        save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()), account);
         const int writesBefore = m_store->writes;
         QCoro::Task<QString> first = oauthTokensOutcome(m_tokens->token(widget, *m_keychain));
         QCoro::Task<QString> second = oauthTokensOutcome(m_tokens->token(widget, *m_keychain));
@@ -194,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(third)), u"shared"_s);
         QCOMPARE(postCount() - m_postsBefore, 1);
         QCOMPARE(m_store->writes - writesBefore, 1);
-        QCOMPARE(OAuthRecord::fromJson(m_keychain->read(account)->toUtf8())->refreshToken, u"old-refresh"_s);
+        QCOMPARE(OAuthRecord::fromJson(readBack(account)->toUtf8())->refreshToken, u"old-refresh"_s);
     }
 
     void reconnectDuringRefreshKeepsTheNewRecord()
@@ -202,31 +199,29 @@ private Q_SLOTS:
         m_answer.clear();
         const DockWidget widget = oauthTokensWidget(u"gmailLatest"_s, oauthTokensGmailApi);
         const QString account = Keychain::account(widget);
-        m_keychain->save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()),
-                         account);
+        save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()), account);
         QCoro::Task<QString> asking = oauthTokensOutcome(m_tokens->token(widget, *m_keychain));
         QVERIFY(QTest::qWaitFor([&] { return !m_held.isEmpty(); }, 10'000));
 
         OAuthRecord reconnected = oauthTokensRecord(OAuthProvider::gmail, m_clock->now().addSecs(3600));
         reconnected.accessToken = u"reconnected"_s;
         const QString newer = QString::fromUtf8(reconnected.toJson());
-        OAuthTokens::save(*m_keychain, account, newer);
+        save(newer, account);
         m_held.takeFirst()->write(HttpsTestServer::answer(
             200, R"({"access_token":"stale","refresh_token":"stale","expires_in":3600})"));
         QCOMPARE(QCoro::waitFor(std::move(asking)), u"cancelled"_s);
-        QCOMPARE(m_keychain->read(account), newer);
+        QCOMPARE(readBack(account), newer);
         QCOMPARE(ask(widget), u"reconnected"_s);
 
         // A widget removed during its refresh gets no item back.
-        m_keychain->save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()),
-                         account);
+        save(QString::fromUtf8(oauthTokensRecord(OAuthProvider::gmail, m_clock->now()).toJson()), account);
         QCoro::Task<QString> removedWhileAsking = oauthTokensOutcome(m_tokens->token(widget, *m_keychain));
         QVERIFY(QTest::qWaitFor([&] { return !m_held.isEmpty(); }, 10'000));
-        m_keychain->save({}, account);
+        save({}, account);
         m_held.takeFirst()->write(HttpsTestServer::answer(
             200, R"({"access_token":"stale","refresh_token":"stale","expires_in":3600})"));
         QCOMPARE(QCoro::waitFor(std::move(removedWhileAsking)), u"cancelled"_s);
-        QCOMPARE(m_keychain->read(account), std::nullopt);
+        QCOMPARE(readBack(account), std::nullopt);
     }
 
     void refusedRefreshLeavesTheRecord()
@@ -237,11 +232,11 @@ private Q_SLOTS:
         const QString account = Keychain::account(widget);
         const QString stored
             = QString::fromUtf8(oauthTokensRecord(OAuthProvider::tiktok, m_clock->now()).toJson());
-        m_keychain->save(stored, account);
+        save(stored, account);
         QCOMPARE(ask(widget),
                  u"!TikTok statistics access was not granted. Reconnect and allow user.info.stats to "
                  u"display follower counts."_s);
-        QCOMPARE(m_keychain->read(account), stored);
+        QCOMPARE(readBack(account), stored);
         // The next call tries again.
         m_answer = R"({"access_token":"n","refresh_token":"r","expires_in":600,"scope":"user.info.stats"})";
         QCOMPARE(ask(widget), u"n"_s);
@@ -249,6 +244,15 @@ private Q_SLOTS:
     }
 
 private:
+    // The keychain's operations, waited for.
+    void save(const QString &text, const QString &account)
+    {
+        QCoro::waitFor(m_keychain->save(text, account));
+    }
+    std::optional<QString> readBack(const QString &account)
+    {
+        return QCoro::waitFor(m_keychain->read(account));
+    }
     QString ask(const DockWidget &widget)
     {
         return QCoro::waitFor(oauthTokensOutcome(m_tokens->token(widget, *m_keychain)));

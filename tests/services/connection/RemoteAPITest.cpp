@@ -1,20 +1,27 @@
 #include "services/connection/RemoteAPI.h"
 
 #include "model/common/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/PlausibleReader.h"
 #include "services/connection/ServiceHTTPError.h"
+#include "services/connection/ServiceThread.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QMutex>
+#include <QPointer>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +101,39 @@ const QByteArray berlinPlace = R"({"results":[{"name":"Berlin","latitude":52.52,
 const QByteArray forecastAnswer = R"({"current":{"time":"2024-05-01T14:15","temperature_2m":20.5,
     "weather_code":2,"wind_speed_10m":12.3},"daily":{"temperature_2m_max":[18.2,20.4],
     "temperature_2m_min":[9.4,11],"sunrise":["2024-05-01T05:43"],"sunset":["2024-05-01T20:51"]}})";
+
+// Appended to from any thread.
+class LockedList
+{
+public:
+    void append(const QString &item)
+    {
+        const QMutexLocker locked(&m_mutex);
+        m_items.append(item);
+    }
+    QStringList items() const
+    {
+        const QMutexLocker locked(&m_mutex);
+        return m_items;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_items;
+};
+
+QCoro::Task<RemoteValue> noteWhenDone(QCoro::Task<RemoteValue> reading, std::shared_ptr<LockedList> order,
+                                      QString name)
+{
+    const RemoteValue value = co_await reading;
+    order->append(name);
+    co_return value;
+}
+
+QCoro::Task<RemoteValue> immediately()
+{
+    co_return RemoteValue {};
+}
 
 } // namespace
 
@@ -408,7 +448,76 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), m_sent + 1);
     }
 
+    // A cancelled reading ends its request at once instead of waiting for the answer.
+    void cancellingAbortsTheRequestInFlight_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("generic endpoint") << false;
+        QTest::newRow("connected service") << true;
+    }
+    void cancellingAbortsTheRequestInFlight()
+    {
+        QFETCH(bool, connected);
+        QPointer<QSslSocket> waiting;
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) { waiting = &socket; });
+        const auto cancellation = std::make_shared<Cancellation>();
+        ServiceContext context;
+        context.cancellation = cancellation;
+        QCoro::Task<QString> reading = cancelledOf(
+            connected
+                ? plausibleReading(u"example.org"_s, cancellation)
+                : RemoteAPI::metric(remoteWidget(u"analyticsGitHub"_s,
+                                                 { { u"endpoint"_s, m_server.url("/stalled").toString() } }),
+                                    context));
+        QTRY_VERIFY(waiting);
+        cancellation->cancel();
+        // The server sees the request dropped, long before the 20 s limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting || waiting->state() != QAbstractSocket::ConnectedState, 5000);
+        QCOMPARE(QCoro::waitFor(std::move(reading)), u"cancelled"_s);
+    }
+
+    // A walk of a large local history runs in a task of its own: the service thread goes on
+    // with the next reading meanwhile instead of waiting for the walk.
+    void localReadersLeaveTheServiceThreadFree()
+    {
+        QTemporaryDir history;
+        const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8();
+        for (int session = 0; session < 1500; ++session) {
+            QFile recording(history.filePath(u"session-%1.json"_s.arg(session)));
+            QVERIFY(recording.open(QIODevice::WriteOnly));
+            recording.write(R"({"sessionId":"s","messages":[{"type":"gemini","id":")"
+                            + QByteArray::number(session) + R"(","timestamp":")" + time
+                            + R"(","tokens":{"total":10}}]})");
+        }
+        const DockWidget widget = remoteWidget(
+            u"geminiAPIUsage"_s,
+            { { u"connectionMode"_s, u"geminiHistory"_s }, { u"historyDirectory"_s, history.path() } });
+        auto order = std::make_shared<LockedList>();
+        ServiceThread thread;
+        QCoro::Task<RemoteValue> walking = thread.run(
+            [widget, order] { return noteWhenDone(RemoteAPI::metric(widget), order, u"walk"_s); });
+        QCoro::Task<RemoteValue> next = thread.run([order] {
+            order->append(u"next"_s);
+            return immediately();
+        });
+        QCOMPARE(QCoro::waitFor(outcomeOf(std::move(walking))), QLocale().toString(15000.0, 'f', 0));
+        QCoro::waitFor(std::move(next));
+        QCOMPARE(order->items(), QStringList({ u"next"_s, u"walk"_s }));
+    }
+
 private:
+    static QCoro::Task<QString> cancelledOf(QCoro::Task<RemoteValue> reading)
+    {
+        try {
+            co_await reading;
+        } catch (const TaskCancelled &) {
+            co_return u"cancelled"_s;
+        } catch (const std::exception &error) {
+            co_return QString::fromUtf8(error.what());
+        }
+        co_return u"answered"_s;
+    }
+
     ServiceContext weatherContext(GeocodeCache &cache) const
     {
         ServiceContext context;
@@ -419,17 +528,19 @@ private:
     }
 
     // A Plausible widget read through the metric function with its key in the keychain.
-    QCoro::Task<RemoteValue> plausibleReading(QString site)
+    QCoro::Task<RemoteValue> plausibleReading(QString site, std::shared_ptr<Cancellation> cancellation = {})
     {
         MemoryCredentialStore store;
         Keychain keychain(store);
         ServiceContext context;
         context.keychain = &keychain;
         context.hosts.plausible = m_server.url(QString()).toString();
+        context.cancellation = std::move(cancellation);
         const DockWidget widget = remoteWidget(u"analyticsPlausible"_s,
                                                { { u"connectionMode"_s, u"native"_s }, { u"site"_s, site } });
         const DockWidget configured = ConnectedService::match(widget.kind)->configured(widget, context.hosts);
-        keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        QCoro::Task<> saving = keychain.save(u"plausible-key"_s, Keychain::account(configured));
+        co_await saving;
         QCoro::Task<RemoteValue> reading = RemoteAPI::metric(widget, context);
         co_return co_await reading;
     }

@@ -220,6 +220,32 @@ private Q_SLOTS:
         QCOMPARE(failureOf(call), "The service did not respond within 20 seconds.");
     }
 
+    // The limit covers the whole answer: a byte now and then does not keep the call open.
+    void givesUpOnADrippingAnswer()
+    {
+        QPointer<QSslSocket> dripping;
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 31\r\n\r\n{");
+            dripping = &socket;
+        });
+        ManualClock clock;
+        ServiceCall call(plainRequest(m_server.url("/drip")), clock);
+        QSignalSpy finished(&call, &ServiceCall::finished);
+        QTRY_VERIFY(dripping);
+        for (int second = 5; second < 20; second += 5) {
+            dripping->write(" ");
+            QTest::qWait(50);
+            clock.advance(5s);
+            QVERIFY(!call.isFinished());
+        }
+        dripping->write(" ");
+        QTest::qWait(50);
+        clock.advance(5s);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(failureOf(call), "The service did not respond within 20 seconds.");
+        m_server.setHandler({});
+    }
+
     void reportsUnreachableService()
     {
         QTcpServer closed;

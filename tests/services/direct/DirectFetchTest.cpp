@@ -270,7 +270,7 @@ private Q_SLOTS:
                                     { "entity", "sensor.living_room" },
                                     { "connectionMode", "native" } } };
         const DockWidget ready = DirectProvider(DirectProvider::homeAssistant).configured(widget);
-        m_keychain.save(u"long-lived"_s, Keychain::account(ready));
+        QCoro::waitFor(m_keychain.save(u"long-lived"_s, Keychain::account(ready)));
         ServiceContext context;
         context.keychain = &m_keychain;
         const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(RemoteAPI::metric(widget, context)));
@@ -305,8 +305,8 @@ private Q_SLOTS:
         record.accessToken = u"fresh-access"_s;
         record.refreshToken = u"refresh"_s;
         record.expires = m_clock.now().addSecs(3600);
-        m_keychain.save(QString::fromUtf8(record.toJson()),
-                        Keychain::account(provider.configured(widget, context.hosts)));
+        QCoro::waitFor(m_keychain.save(QString::fromUtf8(record.toJson()),
+                                       Keychain::account(provider.configured(widget, context.hosts))));
 
         const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(provider.fetch(widget, context)));
         QCOMPARE(outcome.failure, QString());
@@ -556,7 +556,8 @@ private:
         const DirectProvider provider = *DirectProvider::match(kind);
         try {
             if (credential) {
-                m_keychain.save(*credential, Keychain::account(provider.configured(widget, context.hosts)));
+                QCoro::waitFor(m_keychain.save(
+                    *credential, Keychain::account(provider.configured(widget, context.hosts))));
             }
         } catch (const DomainError &) {
             // The fetch itself reports the options it refuses.

@@ -66,7 +66,7 @@ private:
                                     { "entity", "sensor.t" },
                                     { "connectionMode", "native" } } };
         const DockWidget ready = DirectProvider(DirectProvider::homeAssistant).configured(widget);
-        m_keychain.save(u"token"_s, Keychain::account(ready));
+        QCoro::waitFor(m_keychain.save(u"token"_s, Keychain::account(ready)));
         return ready;
     }
 

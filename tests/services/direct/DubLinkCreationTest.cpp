@@ -154,7 +154,7 @@ private Q_SLOTS:
             socket.write(HttpsTestServer::answer(200, "{\"shortLink\":\"https://dub.sh/hal\"}"_ba));
         });
         const DockWidget widget = connectedWidget();
-        m_keychain.save(u"dub_key"_s, Keychain::account(widget));
+        QCoro::waitFor(m_keychain.save(u"dub_key"_s, Keychain::account(widget)));
         const qsizetype before = m_server.requests().size();
         const QJsonObject body = DubLinkCreation::body(u"https://a.io/x"_s, QString(), u"hal"_s);
         QCOMPARE(QCoro::waitFor(dubCreation(DubLinkCreation::create(widget, body, context()))),

@@ -2,8 +2,6 @@
 
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
-#include "services/connection/Keychain.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,25 +39,29 @@ class EditorSaveTest : public QObject
 {
     Q_OBJECT
 
-    MemoryCredentialStore m_store;
-    Keychain m_keychain { m_store, u"test"_s };
+    // The credential the last passing draft is to write.
+    std::optional<EditorSave::CredentialWrite> m_written;
 
     // The sentence of the refusal, or the empty text when the draft passed.
     QString outcome(DockWidget &draft, const DockWidget &original,
                     const EditorSave::Credential &credential = {}, EditorSave::Codex codex = saveNoCodex())
     {
+        m_written.reset();
         try {
-            EditorSave(m_keychain, std::move(codex))
-                .prepare(draft, original, credential, saveConfiguration(original));
+            m_written = EditorSave(std::move(codex))
+                            .prepare(draft, original, credential, saveConfiguration(original));
             return {};
         } catch (const DomainError &refusal) {
             return refusal.message();
         }
     }
 
-private Q_SLOTS:
-    void init() { m_store.clearFailures(); }
+    static QString accountOf(const DockWidget &widget, const QString &host)
+    {
+        return widget.id.toString(QUuid::WithoutBraces).toUpper() + u':' + host;
+    }
 
+private Q_SLOTS:
     void refusesWithTheSentenceOfTheFirstBadOption_data()
     {
         QTest::addColumn<QString>("kind");
@@ -97,10 +99,11 @@ private Q_SLOTS:
             << SaveOptions { { u"connectionMode"_s, u"custom"_s },
                              { u"endpoint"_s, u"https://me:pw@api.example.com/x"_s } }
             << saveEndpoint;
+        // The scheme's case means nothing: one check with the transfer and the panel's links.
         QTest::newRow("endpoint scheme in capitals")
             << u"claudePlanUsage"_s
             << SaveOptions { { u"connectionMode"_s, u"custom"_s }, { u"endpoint"_s, u"HTTPS://h"_s } }
-            << saveEndpoint;
+            << none;
         QTest::newRow("endpoint without host")
             << u"claudePlanUsage"_s
             << SaveOptions { { u"connectionMode"_s, u"custom"_s }, { u"endpoint"_s, u"https:///x"_s } }
@@ -270,27 +273,24 @@ private Q_SLOTS:
         DockWidget draft = original;
         QCOMPARE(outcome(draft, original, { u"secret"_s, true }), QString());
         QCOMPARE(QUrl(draft.options.value(u"endpoint"_s)).host(), host);
-        const QString account = original.id.toString(QUuid::WithoutBraces).toUpper() + u':' + host;
-        QCOMPARE(m_keychain.accounts(), QStringList { account });
-        QCOMPARE(m_keychain.read(account), u"secret"_s);
-        m_keychain.deleteAll(original.id);
+        QCOMPARE(m_written, (EditorSave::CredentialWrite { u"secret"_s, accountOf(original, host) }));
     }
 
     void aCredentialIsWrittenOnlyWhenEdited()
     {
         const DockWidget widget { QUuid::createUuid(), u"productivityLinear"_s, QString(), {} };
-        const QString account = widget.id.toString(QUuid::WithoutBraces).toUpper() + u":api.linear.app"_s;
+        const QString account = accountOf(widget, u"api.linear.app"_s);
         DockWidget draft = widget;
         QCOMPARE(outcome(draft, widget, { u"lin_1"_s, true }), QString());
-        QCOMPARE(m_keychain.read(account), u"lin_1"_s);
+        QCOMPARE(m_written, (EditorSave::CredentialWrite { u"lin_1"_s, account }));
         // Untouched: kept as it is.
         draft = widget;
         QCOMPARE(outcome(draft, widget, { QString(), false }), QString());
-        QCOMPARE(m_keychain.read(account), u"lin_1"_s);
+        QVERIFY(!m_written);
         // Edited and left empty: deleted.
         draft = widget;
         QCOMPARE(outcome(draft, widget, { QString(), true }), QString());
-        QCOMPARE(m_keychain.read(account), std::nullopt);
+        QCOMPARE(m_written, (EditorSave::CredentialWrite { QString(), account }));
     }
 
     void nothingIsWrittenWhenSaveRefuses()
@@ -301,14 +301,7 @@ private Q_SLOTS:
         };
         DockWidget draft = widget;
         QCOMPARE(outcome(draft, widget, { u"sk"_s, true }), u"Invalid numeric value for interval."_s);
-        QVERIFY(m_keychain.accounts().isEmpty());
-
-        // A keyring that refuses the write says so with its status.
-        m_store.fail(MemoryCredentialStore::Operation::Write, -4);
-        const DockWidget clean { QUuid::createUuid(), u"claudePlanUsage"_s, QString(), {} };
-        draft = clean;
-        QCOMPARE(outcome(draft, clean, { u"sk"_s, true }),
-                 u"The keyring could not save the credential (-4)."_s);
+        QVERIFY(!m_written);
     }
 
     void aCredentialNeedsAnEndpoint()
@@ -322,7 +315,7 @@ private Q_SLOTS:
         // Nothing typed, nothing lost.
         draft = custom;
         QCOMPARE(outcome(draft, custom, { QString(), true }), QString());
-        QVERIFY(m_keychain.accounts().isEmpty());
+        QVERIFY(!m_written);
     }
 
     // Saving after the widget was removed changes nothing and stores no credential for it.
@@ -331,8 +324,7 @@ private Q_SLOTS:
         const DockWidget gone { QUuid::createUuid(), u"productivityLinear"_s, QString(), {} };
         DockWidget draft = gone;
         DockConfiguration without;
-        EditorSave(m_keychain, saveNoCodex()).prepare(draft, gone, { u"lin"_s, true }, without);
-        QVERIFY(m_keychain.accounts().isEmpty());
+        QVERIFY(!EditorSave(saveNoCodex()).prepare(draft, gone, { u"lin"_s, true }, without));
     }
 
     void refreshesWhatShowsRemoteData_data()

@@ -29,7 +29,7 @@ struct Folders
     QString preferences() const { return root.filePath("preferences"); }
     QString recoveryFile() const { return data() + "/native-dock-recovery.plist"; }
     QString recordFile() const { return data() + "/desktop-dock-recovery.json"; }
-    QString preferencesFile() const { return preferences() + "/com.apple.dock.plist"; }
+    QString preferencesFile() const { return preferences() + "/desktop-dock.plist"; }
 
     void setPreferences(const QVariantMap &values) const
     {
@@ -471,6 +471,22 @@ private Q_SLOTS:
         preferences.failingSyncs = 1;
         QVERIFY(!NativeDockState::resetToSystemDefaults(preferences));
         QCOMPARE(preferences.restarts, 1);
+    }
+
+    // The layer an older build kept under the other platform's name is taken over, values and
+    // all, and nothing under that name is written again.
+    void theEarlierLayerIsTakenOver()
+    {
+        Folders folders;
+        QVERIFY(QDir().mkpath(folders.preferences()));
+        const QString earlier = folders.preferences() + "/com.apple.dock.plist";
+        PlistFile::write(earlier, PropertyList::toBinary(entries(true, 1000.0)));
+        DockPreferences preferences(folders.preferences());
+        QCOMPARE(preferences.read("autohide"), QVariant(true));
+        preferences.write("autohide-delay", 0.0);
+        QVERIFY(preferences.synchronize());
+        QVERIFY(!QFile::exists(earlier));
+        QCOMPARE(folders.preferencesOnDisk(), PlistFile::typed(entries(true, 0.0)));
     }
 
     void preferencesThatCannotBeReadAreNeverOverwritten()

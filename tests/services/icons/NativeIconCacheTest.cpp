@@ -190,10 +190,13 @@ void NativeIconCacheTest::appsWithoutEntryUseTheirOwnIcon()
     QCOMPARE(centre(later), QColor(Qt::blue));
     QCOMPARE(fixture.cache.icon(process(412, 1'500'000, filled(Qt::green))).cacheKey(), earlier.cacheKey());
 
-    // An app without an icon gets an empty one, kept for 60 s like any other.
-    QVERIFY(fixture.cache.icon(process(99, std::nullopt)).isNull());
+    // An app without an icon gets the generic application icon rather than an empty slot, kept
+    // for 60 s like any other.
+    const QIcon generic = fixture.cache.icon(process(99, std::nullopt));
+    QVERIFY(!generic.isNull());
+    QVERIFY(!generic.pixmap(28, 28).isNull());
     fixture.now += 59;
-    QVERIFY(fixture.cache.icon(process(99, std::nullopt, filled(Qt::green))).isNull());
+    QCOMPARE(fixture.cache.icon(process(99, std::nullopt, filled(Qt::green))).cacheKey(), generic.cacheKey());
     fixture.now += 1;
     QCOMPARE(centre(fixture.cache.icon(process(99, std::nullopt, filled(Qt::green)))), QColor(Qt::green));
 

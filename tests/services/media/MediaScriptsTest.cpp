@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(read.duration, 600.5);
         QCOMPARE(read.elapsed, 61.0);
         QVERIFY(read.playing);
-        QCOMPARE(read.source, "Chrome · YouTube");
+        QCOMPARE(read.source, "Chrome/Chromium · YouTube");
         QCOMPARE(read.timestamp, at);
         QVERIFY(!read.artwork && !read.artworkURL);
         QVERIFY(read.videoViewport);

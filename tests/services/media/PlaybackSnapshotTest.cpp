@@ -48,7 +48,7 @@ private Q_SLOTS:
                                 << "Safari · YouTube"
                                 << "com.apple.Safari" << true;
         QTest::newRow("chrome") << "chrome"
-                                << "Chrome · YouTube"
+                                << "Chrome/Chromium · YouTube"
                                 << "com.google.Chrome" << true;
         QTest::newRow("brave") << "brave"
                                << "Brave · YouTube"
@@ -86,6 +86,19 @@ private Q_SLOTS:
         }
         QCOMPARE(names,
                  QStringList({ "system", "music", "spotify", "safari", "chrome", "brave", "arc", "dia" }));
+        // Offered are those with a player here; each of the others stands for one of them.
+        QStringList offered;
+        QStringList standIns;
+        for (const MediaSource source : offeredMediaSources()) {
+            offered.append(toString(source));
+        }
+        for (const MediaSource source : allMediaSources()) {
+            standIns.append(toString(MediaSources::here(source)));
+        }
+        QCOMPARE(offered, QStringList({ "system", "spotify", "chrome", "brave" }));
+        QCOMPARE(
+            standIns,
+            QStringList({ "system", "system", "spotify", "chrome", "chrome", "brave", "chrome", "chrome" }));
     }
 
     void onlyExactNamesParse_data()

@@ -237,8 +237,25 @@ private Q_SLOTS:
         t.sample({ process(1, 10) });
         t.sample({ process(1, 12) }, 0ms);
         QVERIFY(!t.cpuOf(1));
-        t.sample({ process(1, 14) }, -1s);
-        QVERIFY(!t.cpuOf(1));
+    }
+
+    // The share is counted over the time that really passed, whatever the wall clock did
+    // between the samples.
+    void aSteppedWallClockKeepsTheShare_data()
+    {
+        QTest::addColumn<int>("stepSeconds");
+        QTest::newRow("set back an hour") << -3600;
+        QTest::newRow("set forward an hour") << 3600;
+        QTest::newRow("set back a second") << -1;
+    }
+    void aSteppedWallClockKeepsTheShare()
+    {
+        QFETCH(int, stepSeconds);
+        Monitor t;
+        t.sample({ process(1, 10) });
+        t.clock.stepWallClock(std::chrono::seconds(stepSeconds));
+        t.sample({ process(1, 12) }, 4s);
+        QCOMPARE(t.cpuOf(1), std::optional(50.0));
     }
 
     void emptyTableSaysSo()

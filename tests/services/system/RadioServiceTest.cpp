@@ -16,7 +16,8 @@ struct RadioRig
     ManualClock clock;
     FakeWifi *wifi = new FakeWifi;
     FakeBluetooth *bluetooth = new FakeBluetooth;
-    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth), clock };
+    RadioService radio { std::unique_ptr<WifiRadio>(wifi), std::unique_ptr<BluetoothRadio>(bluetooth),
+                         clock };
 };
 
 } // namespace
@@ -39,12 +40,13 @@ private Q_SLOTS:
         QVERIFY(rig.radio.error().isEmpty());
         QVERIFY(!rig.radio.isChanging());
         QVERIFY(!rig.radio.canSetBluetooth());
-        // Refreshing reads Wi-Fi only until Bluetooth is followed.
+        QVERIFY(!rig.bluetooth->started);
+        // Refreshing reads Wi-Fi and follows Bluetooth from then on: it asks no permission here.
         rig.radio.refresh();
         QTRY_COMPARE(rig.radio.wifi(), std::optional<bool>(true));
         QCOMPARE(rig.radio.network(), u"Home"_s);
-        QCOMPARE(rig.radio.bluetooth(), u"Not connected"_s);
-        QVERIFY(!rig.bluetooth->started);
+        QVERIFY(rig.bluetooth->started);
+        QCOMPARE(rig.radio.bluetooth(), u"On"_s);
     }
 
     void wifiReadings_data()
@@ -52,9 +54,12 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<bool>>("power");
         QTest::addColumn<QString>("network");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("on and joined") << std::optional<bool>(true) << "Café" << "Café";
-        QTest::newRow("on, no network") << std::optional<bool>(true) << "" << "";
-        QTest::newRow("no interface") << std::optional<bool>() << "" << "";
+        QTest::newRow("on and joined") << std::optional<bool>(true) << "Café"
+                                       << "Café";
+        QTest::newRow("on, no network") << std::optional<bool>(true) << ""
+                                        << "";
+        QTest::newRow("no interface") << std::optional<bool>() << ""
+                                      << "";
     }
 
     void wifiReadings()
@@ -90,7 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<bool>>("power");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no interface") << std::optional<bool>() << "" << "No Wi-Fi interface is available.";
+        QTest::newRow("no interface") << std::optional<bool>() << ""
+                                      << "No Wi-Fi interface is available.";
         QTest::newRow("refused") << std::optional<bool>(true) << "Not authorized to control networking."
                                  << "Not authorized to control networking.";
     }
@@ -113,13 +119,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("canSet");
+        // One state for a machine without an adapter, and asking again only where it can help.
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("needsAccess");
         using S = BluetoothRadio::State;
-        QTest::newRow("unknown") << int(S::unknown) << "Checking…" << false;
-        QTest::newRow("resetting") << int(S::resetting) << "Restarting…" << false;
-        QTest::newRow("unsupported") << int(S::unsupported) << "Unavailable on this computer" << false;
-        QTest::newRow("unauthorized") << int(S::unauthorized) << "Access not granted" << false;
-        QTest::newRow("off") << int(S::poweredOff) << "Off" << true;
-        QTest::newRow("on") << int(S::poweredOn) << "On" << true;
+        QTest::newRow("unknown") << int(S::unknown) << "Checking…" << false << false << false;
+        QTest::newRow("resetting") << int(S::resetting) << "Restarting…" << false << false << false;
+        QTest::newRow("unsupported") << int(S::unsupported)
+                                     << "No Bluetooth adapter was found on this computer." << false << true
+                                     << false;
+        QTest::newRow("unauthorized")
+            << int(S::unauthorized) << "Access not granted" << false << false << true;
+        QTest::newRow("off") << int(S::poweredOff) << "Off" << true << false << false;
+        QTest::newRow("on") << int(S::poweredOn) << "On" << true << false << false;
     }
 
     void bluetoothStates()
@@ -127,15 +139,39 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QString, text);
         QFETCH(bool, canSet);
+        QFETCH(bool, missing);
+        QFETCH(bool, needsAccess);
         RadioRig rig;
         rig.bluetooth->current = BluetoothRadio::State(state);
         rig.bluetooth->devices = { u"Keyboard"_s };
+        QVERIFY(rig.radio.needsBluetoothAccess());
+        QVERIFY(!rig.radio.isBluetoothMissing());
         rig.radio.enableBluetoothAccess();
         QCOMPARE(rig.radio.bluetooth(), text);
         QCOMPARE(rig.radio.canSetBluetooth(), canSet);
+        QCOMPARE(rig.radio.isBluetoothMissing(), missing);
+        QCOMPARE(rig.radio.needsBluetoothAccess(), needsAccess);
         QCOMPARE(rig.radio.isBluetoothOn(), state == int(BluetoothRadio::State::poweredOn));
         // Devices only while on.
         QCOMPARE(rig.radio.devices().isEmpty(), state != int(BluetoothRadio::State::poweredOn));
+    }
+
+    // What shows the radios reads both once, the first time; a missing Wi-Fi interface is known
+    // only once read.
+    void followReadsBothRadiosOnce()
+    {
+        RadioRig rig;
+        rig.wifi->power.reset();
+        QVERIFY(!rig.radio.isWifiMissing());
+        QSignalSpy changed(&rig.radio, &RadioService::changed);
+        rig.radio.follow();
+        QVERIFY(rig.bluetooth->started);
+        QCOMPARE(rig.radio.bluetooth(), u"On"_s);
+        QTRY_VERIFY(rig.radio.isWifiMissing());
+        const qsizetype afterFirst = changed.count();
+        rig.radio.follow();
+        QTest::qWait(20);
+        QCOMPARE(changed.count(), afterFirst);
     }
 
     void namelessDevicesAreCalledBluetoothDevice()

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void historiesKeepNewestForty();
     void historiesTakeMemoryPercentAndDownload();
     void overlongHistoryIsCutBack();
+    void samplesOnlyWhatIsShown();
 };
 
 void SystemMetricsTest::startsEmpty()
@@ -169,6 +170,34 @@ void SystemMetricsTest::overlongHistoryIsCutBack()
     QCOMPARE(t.metrics.cpuHistory().first(), 12.0);
     QCOMPARE(t.metrics.cpuHistory().at(37), 49.0);
     QCOMPARE(t.metrics.cpuHistory().last(), 99.0);
+}
+
+// The first sample reads everything; then only what the shown kinds draw, or everything while a
+// view lists every reading.
+void SystemMetricsTest::samplesOnlyWhatIsShown()
+{
+    Metrics t;
+    t.metrics.setShownKinds({ QStringLiteral("cpu"), QStringLiteral("ram") });
+    t.sample();
+    QCOMPARE(t.load->networkReads, 1);
+    t.sample();
+    t.sample();
+    QCOMPARE(t.load->networkReads, 1);
+    QCOMPARE(t.load->cpuReads, 3);
+    QCOMPARE(t.load->memoryReads, 3);
+    QCOMPARE(t.metrics.cpuHistory().size(), 3);
+    QCOMPARE(t.metrics.networkHistory().size(), 1);
+
+    {
+        QObject panel;
+        t.metrics.showEverythingTo(&panel);
+        t.sample();
+        QCOMPARE(t.load->networkReads, 2);
+        QCOMPARE(t.metrics.networkHistory().size(), 2);
+    }
+    t.sample();
+    QCOMPARE(t.load->networkReads, 2);
+    QCOMPARE(t.load->cpuReads, 5);
 }
 
 QTEST_GUILESS_MAIN(SystemMetricsTest)

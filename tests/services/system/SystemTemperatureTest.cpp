@@ -108,6 +108,37 @@ private Q_SLOTS:
         QCOMPARE(sensor.history().size(), 1);
     }
 
+    // The zones are read with the sensors, off the main thread: asking for the state reads no
+    // file, and it changes only with the next reading.
+    void thermalStateComesWithTheReading()
+    {
+        Sensors sensors;
+        const auto zone = [&sensors](const QByteArray &millidegrees) {
+            const QString folder = sensors.root.filePath(u"class/thermal/thermal_zone0/"_s);
+            QVERIFY(writeFile(folder + u"type"_s, "iwlwifi\n"));
+            QVERIFY(writeFile(folder + u"trip_point_0_type"_s, "passive\n"));
+            QVERIFY(writeFile(folder + u"trip_point_0_temp"_s, "60000\n"));
+            QVERIFY(writeFile(folder + u"temp"_s, millidegrees + '\n'));
+        };
+        zone("61000");
+        SystemTemperature sensor(sensors.root.path());
+        QCOMPARE(sensor.thermalState(), ThermalState::unknown);
+        readOnce(sensor);
+        QVERIFY(!sensor.celsius());
+        QCOMPARE(sensor.thermalState(), ThermalState::fair);
+
+        zone("40000");
+        QCOMPARE(sensor.thermalState(), ThermalState::fair);
+        readOnce(sensor);
+        QCOMPARE(sensor.thermalState(), ThermalState::nominal);
+
+        // A figure makes the zones moot.
+        sensors.set({ 50 });
+        readOnce(sensor);
+        QCOMPARE(sensor.celsius(), std::optional(50.0));
+        QCOMPARE(sensor.thermalState(), ThermalState::unknown);
+    }
+
     void readGivesAtMostTwelveRawValues()
     {
         Sensors sensors;

@@ -321,8 +321,8 @@ private:
         context.cancellation = m_cancellation;
         const DockWidget widget { QUuid::createUuid(), u"usage"_s, u"Usage"_s, options };
         if (credential) {
-            m_keychain.save(*credential,
-                            Keychain::account(AIProvider(provider).configured(widget, context.hosts)));
+            QCoro::waitFor(m_keychain.save(
+                *credential, Keychain::account(AIProvider(provider).configured(widget, context.hosts))));
         }
         return AIProvider(provider).fetch(widget, context);
     }

@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,9 @@ void claudeTestWrite(const QString &folder, const QString &name, const QString &
     QFile file(folder + u'/' + name + ".json"_L1);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(record.encoded());
+    // The hook writes the file when it stamps the record.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(record.time, QFileDevice::FileModificationTime));
 }
 
 mode_t claudeTestMode(const QString &path)
@@ -185,82 +190,96 @@ private Q_SLOTS:
         QCOMPARE(ClaudeActivityRecord::decoded(bytes), record);
     }
 
-    // The hook reads events with a JSON reader of its own: it must take and refuse what Qt's does,
-    // and make the same record of what it takes.
+    // The hook reads events as standard JSON, and escaped lone surrogates as JavaScript writes
+    // them: it takes and refuses what Qt's reader does, but for what Qt takes beyond the standard,
+    // and makes the same record of what it takes.
     void hookReadsEventsAsQtDoes_data()
     {
         QTest::addColumn<QByteArray>("event");
+        // Qt takes it, though it is no standard JSON: the hook refuses it.
+        QTest::addColumn<bool>("beyondTheStandard");
         const QByteArray stop = R"("hook_event_name":"Stop")"_ba;
         QTest::newRow("tool use")
-            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba;
+            << R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba << false;
         QTest::newRow("spaces around")
-            << " \t\r\n{ \"session_id\" : \"s\" , \"hook_event_name\" : \"Stop\" } \n"_ba;
-        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + claudeTestEvent("s"));
-        QTest::newRow("garbage after") << QByteArray(claudeTestEvent("s") + 'x');
-        QTest::newRow("two objects") << QByteArray(claudeTestEvent("s") + claudeTestEvent("t"));
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("white space only") << " \n"_ba;
-        QTest::newRow("top-level string") << R"("s")"_ba;
-        QTest::newRow("top-level array") << QByteArray("[" + claudeTestEvent("s") + "]");
-        QTest::newRow("unterminated") << R"({"session_id":"s","hook_event_name":"Stop")"_ba;
-        QTest::newRow("trailing comma") << R"({"session_id":"s","hook_event_name":"Stop",})"_ba;
-        QTest::newRow("leading comma") << R"({,"session_id":"s","hook_event_name":"Stop"})"_ba;
-        QTest::newRow("missing colon") << R"({"session_id" "s","hook_event_name":"Stop"})"_ba;
-        QTest::newRow("single quotes") << R"({'session_id':'s','hook_event_name':'Stop'})"_ba;
+            << " \t\r\n{ \"session_id\" : \"s\" , \"hook_event_name\" : \"Stop\" } \n"_ba << false;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" + claudeTestEvent("s")) << false;
+        QTest::newRow("garbage after") << QByteArray(claudeTestEvent("s") + 'x') << false;
+        QTest::newRow("two objects") << QByteArray(claudeTestEvent("s") + claudeTestEvent("t")) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("white space only") << " \n"_ba << false;
+        QTest::newRow("top-level string") << R"("s")"_ba << false;
+        QTest::newRow("top-level array") << QByteArray("[" + claudeTestEvent("s") + "]") << false;
+        QTest::newRow("unterminated") << R"({"session_id":"s","hook_event_name":"Stop")"_ba << false;
+        QTest::newRow("trailing comma") << R"({"session_id":"s","hook_event_name":"Stop",})"_ba << false;
+        QTest::newRow("leading comma") << R"({,"session_id":"s","hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("missing colon") << R"({"session_id" "s","hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("single quotes") << R"({'session_id':'s','hook_event_name':'Stop'})"_ba << false;
         QTest::newRow("later duplicate wins")
-            << R"({"session_id":"a","session_id":"b","hook_event_name":"Stop"})"_ba;
+            << R"({"session_id":"a","session_id":"b","hook_event_name":"Stop"})"_ba << false;
         QTest::newRow("duplicate not a string")
-            << R"({"session_id":"a","session_id":1,"hook_event_name":"Stop"})"_ba;
-        QTest::newRow("escaped member name") << R"({"\u0073ession_id":"s","hook_event_name":"Stop"})"_ba;
+            << R"({"session_id":"a","session_id":1,"hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("escaped member name")
+            << R"({"\u0073ession_id":"s","hook_event_name":"Stop"})"_ba << false;
         QTest::newRow("nested session ignored")
-            << R"({"inner":{"session_id":"s"},"hook_event_name":"Stop"})"_ba;
-        QTest::newRow("escapes") << claudeTestEvent(R"(a\"b\\c\/d\b\f\n\r\t\u00e9\u00E9)");
-        QTest::newRow("surrogate pair escape") << claudeTestEvent(R"(\ud83d\ude00)");
-        QTest::newRow("lone surrogate escape") << claudeTestEvent(R"(x\ud800y)");
-        QTest::newRow("unknown escape") << claudeTestEvent(R"(\x41\q)");
-        QTest::newRow("escaped Latin-1 byte") << claudeTestEvent("\\\xe9");
-        QTest::newRow("escaped UTF-8 lead") << claudeTestEvent("\\\xc3\xa9");
-        QTest::newRow("escape at the end") << QByteArray("{\"session_id\":\"\\");
-        QTest::newRow("short unicode escape") << claudeTestEvent(R"(\u00e)");
-        QTest::newRow("signed unicode escape") << claudeTestEvent(R"(\u+0e9)");
-        QTest::newRow("raw tab") << claudeTestEvent("a\tb");
-        QTest::newRow("raw UTF-8") << claudeTestEvent("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
-        QTest::newRow("bad continuation") << claudeTestEvent("\xc3\x28");
-        QTest::newRow("overlong slash") << claudeTestEvent("\xc0\xaf");
-        QTest::newRow("encoded surrogate") << claudeTestEvent("\xed\xa0\x80");
-        QTest::newRow("beyond U+10FFFF") << claudeTestEvent("\xf4\x90\x80\x80");
-        QTest::newRow("cut sequence") << claudeTestEvent("\xe2\x82");
+            << R"({"inner":{"session_id":"s"},"hook_event_name":"Stop"})"_ba << false;
+        QTest::newRow("escapes") << claudeTestEvent(R"(a\"b\\c\/d\b\f\n\r\t\u00e9\u00E9)") << false;
+        QTest::newRow("surrogate pair escape") << claudeTestEvent(R"(\ud83d\ude00)") << false;
+        QTest::newRow("lone surrogate escape") << claudeTestEvent(R"(x\ud800y)") << false;
+        QTest::newRow("unknown escape") << claudeTestEvent(R"(\x41\q)") << true;
+        QTest::newRow("escaped Latin-1 byte") << claudeTestEvent("\\\xe9") << true;
+        QTest::newRow("escaped UTF-8 lead") << claudeTestEvent("\\\xc3\xa9") << false;
+        QTest::newRow("escape at the end") << QByteArray("{\"session_id\":\"\\") << false;
+        QTest::newRow("short unicode escape") << claudeTestEvent(R"(\u00e)") << false;
+        QTest::newRow("signed unicode escape") << claudeTestEvent(R"(\u+0e9)") << false;
+        QTest::newRow("raw tab") << claudeTestEvent("a\tb") << true;
+        QTest::newRow("raw UTF-8") << claudeTestEvent("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << false;
+        QTest::newRow("bad continuation") << claudeTestEvent("\xc3\x28") << false;
+        QTest::newRow("overlong slash") << claudeTestEvent("\xc0\xaf") << false;
+        QTest::newRow("encoded surrogate") << claudeTestEvent("\xed\xa0\x80") << false;
+        QTest::newRow("beyond U+10FFFF") << claudeTestEvent("\xf4\x90\x80\x80") << false;
+        QTest::newRow("cut sequence") << claudeTestEvent("\xe2\x82") << false;
         for (const int length : { 55, 56, 63, 64, 119, 500 }) {
-            QTest::addRow("session of %d bytes", length) << claudeTestEvent(QByteArray(length, 'q'));
+            QTest::addRow("session of %d bytes", length) << claudeTestEvent(QByteArray(length, 'q')) << false;
         }
-        QTest::newRow("empty session") << claudeTestEvent("");
-        QTest::newRow("event in other case") << R"({"session_id":"s","hook_event_name":"stop"})"_ba;
-        QTest::newRow("unknown event") << R"({"session_id":"s","hook_event_name":"Notification"})"_ba;
-        QTest::newRow("tool not a string") << claudeTestEvent("s", stop + R"(,"tool_name":["Bash"])");
-        QTest::newRow("tool null") << claudeTestEvent("s", stop + R"(,"tool_name":null)");
+        QTest::newRow("empty session") << claudeTestEvent("") << false;
+        QTest::newRow("event in other case") << R"({"session_id":"s","hook_event_name":"stop"})"_ba << false;
+        QTest::newRow("unknown event")
+            << R"({"session_id":"s","hook_event_name":"Notification"})"_ba << false;
+        QTest::newRow("tool not a string")
+            << claudeTestEvent("s", stop + R"(,"tool_name":["Bash"])") << false;
+        QTest::newRow("tool null") << claudeTestEvent("s", stop + R"(,"tool_name":null)") << false;
         for (const char *number : { "0", "-0", "12", "-1.5e+3", "1E2", "1.", ".5", "1e400", "1e-400", "01",
                                     "-", "1e", "+1", "0x10", "Infinity", "NaN" }) {
-            QTest::addRow("number %s", number) << claudeTestEvent("s", stop + R"(,"n":)" + number);
+            QTest::addRow("number %s", number) << claudeTestEvent("s", stop + R"(,"n":)" + number)
+                                               << (qstrcmp(number, "1.") == 0 || qstrcmp(number, ".5") == 0);
         }
         for (const char *literal : { "true", "false", "null", "tru", "nul", "True" }) {
-            QTest::addRow("literal %s", literal) << claudeTestEvent("s", stop + R"(,"l":)" + literal);
+            QTest::addRow("literal %s", literal)
+                << claudeTestEvent("s", stop + R"(,"l":)" + literal) << false;
         }
         QTest::newRow("nested values")
-            << claudeTestEvent("s", stop + R"(,"a":[1,{"b":[true,null,"c"]},[]],"o":{})");
-        QTest::newRow("array trailing comma") << claudeTestEvent("s", stop + R"(,"a":[1,])");
+            << claudeTestEvent("s", stop + R"(,"a":[1,{"b":[true,null,"c"]},[]],"o":{})") << false;
+        QTest::newRow("array trailing comma") << claudeTestEvent("s", stop + R"(,"a":[1,])") << false;
         const auto nested = [&stop](int depth) {
             return claudeTestEvent("s", stop + R"(,"a":)" + QByteArray(depth, '[') + QByteArray(depth, ']'));
         };
         // The outer object counts: 1,024 containers in all is the deepest taken.
-        QTest::newRow("1,024 deep") << nested(1023);
-        QTest::newRow("1,025 deep") << nested(1024);
-        QTest::newRow("very deep") << QByteArray(100'000, '[');
+        QTest::newRow("1,024 deep") << nested(1023) << false;
+        QTest::newRow("1,025 deep") << nested(1024) << false;
+        QTest::newRow("very deep") << QByteArray(100'000, '[') << false;
     }
     void hookReadsEventsAsQtDoes()
     {
         QFETCH(QByteArray, event);
+        QFETCH(bool, beyondTheStandard);
         const std::optional<ClaudeActivityRecord> expected = claudeTestQtRecord(event);
         const std::optional<ClaudeHookRecord::Record> made = ClaudeHookRecord::fromEvent(event.toStdString());
+        if (beyondTheStandard) {
+            QVERIFY(expected);
+            QVERIFY(!made);
+            return;
+        }
         QCOMPARE(made.has_value(), expected.has_value());
         if (made) {
             QCOMPARE(QString::fromStdString(made->session), expected->session);
@@ -325,7 +344,9 @@ private Q_SLOTS:
             << QString() << QDateTime(QDate(200000, 1, 1), QTime(0, 0, 0, 500), Qt::UTC);
         QTest::newRow("escapes") << u"q\"b\\s/\b\f\n\r\t\u0001\u001f\u007f"_s << claudeTestNow;
         QTest::newRow("non-ASCII") << u"\u00e9\u20ac\u2028\U0001F600"_s << claudeTestNow;
-        QTest::newRow("lone surrogates") << u"a\xD800b\xDC00"_s << claudeTestNow;
+        QTest::newRow("lone surrogates") << u"a\xD800"
+                                            u"b\xDC00\uFFFD\u00e9"_s
+                                         << claudeTestNow;
     }
     void hookWritesRecordsAsQtDoes()
     {
@@ -420,6 +441,9 @@ private Q_SLOTS:
         QTest::newRow("folder named .json") << u"folder"_s << 0;
         QTest::newRow("time as text") << u"textTime"_s << 0;
         QTest::newRow("fifth member") << u"extra"_s << 1;
+        // A file is as old as its last writing: one written before the window began is not opened.
+        QTest::newRow("file written a day and a second ago") << u"written:86401"_s << 0;
+        QTest::newRow("file written a day ago") << u"written:86400"_s << 1;
     }
     void readerKeepsOnlyWhatItMay()
     {
@@ -451,6 +475,13 @@ private Q_SLOTS:
             QVERIFY(QDir(folder).mkdir(u"a.json"_s));
         } else if (setup == "textTime"_L1) {
             write(folder + "/a.json"_L1, R"({"session":"a","state":"idle","tool":"","time":"5"})"_ba);
+        } else if (setup.startsWith("written:"_L1)) {
+            QFile file(folder + "/a.json"_L1);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(valid);
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(claudeTestNow.addSecs(-setup.mid(8).toInt()),
+                                     QFileDevice::FileModificationTime));
         } else if (setup == "extra"_L1) {
             QJsonObject object = QJsonDocument::fromJson(valid).object();
             object.insert(u"more"_s, true);
@@ -535,6 +566,58 @@ private Q_SLOTS:
         QCOMPARE(value.rows.first().title, u"Tool"_s);
         QVERIFY(value.rows.first().subtitle.startsWith(u"Session \u00b7 "_s));
         QCOMPARE(value.rows.last().id, u"s11"_s);
+    }
+
+    // Hook processes replace and remove records while the folder is read: a record that went
+    // between the listing and its reading is passed over, never a failed reading.
+    void readerPassesOverRecordsThatGo()
+    {
+        QTemporaryDir dir;
+        claudeTestWrite(dir.path(), u"stays"_s, u"thinking"_s, 5);
+        std::atomic<bool> stop = false;
+        std::thread churn([&] {
+            const QByteArray record
+                = ClaudeActivityRecord { u"c"_s, u"idle"_s, {}, claudeTestNow.addSecs(-1) }.encoded();
+            for (int round = 0; !stop; ++round) {
+                const QByteArray path = QFile::encodeName(dir.filePath(u"c%1.json"_s.arg(round % 64)));
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    [[maybe_unused]] const ssize_t written = ::write(fd, record.constData(), record.size());
+                    ::close(fd);
+                }
+                if (round % 64 == 63) {
+                    for (int i = 0; i < 64; ++i) {
+                        ::unlink(QFile::encodeName(dir.filePath(u"c%1.json"_s.arg(i))).constData());
+                    }
+                }
+            }
+        });
+        int failed = 0;
+        for (int read = 0; read < 300; ++read) {
+            try {
+                ClaudeActivity::read(dir.path(), claudeTestNow);
+            } catch (const std::exception &) {
+                ++failed;
+            }
+        }
+        stop = true;
+        churn.join();
+        QCOMPARE(failed, 0);
+    }
+
+    // Times show hours and minutes, also where the locale's short format has seconds.
+    void readerTimesShowHoursAndMinutes()
+    {
+        QTemporaryDir dir;
+        const qint64 age = 566;
+        claudeTestWrite(dir.path(), u"t"_s, u"thinking"_s, double(age));
+        const QString shown = claudeTestNow.addSecs(-age).toLocalTime().toString(u"HH:mm"_s);
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        const RemoteValue value = ClaudeActivity::read(dir.path(), claudeTestNow);
+        QLocale::setDefault(before);
+        QCOMPARE(value.detail, u"Last event "_s + shown);
+        QCOMPARE(value.rows.value(0).subtitle, u"Session \u00b7 "_s + shown);
     }
 
     void readerFailsOnAMissingFolder()

@@ -41,6 +41,13 @@ QJsonObject hooksTestObject(const QString &path)
     return QJsonDocument::fromJson(hooksTestRead(path)).object();
 }
 
+QJsonObject hooksTestMerged(const QJsonObject &settings, bool remove)
+{
+    return QJsonDocument::fromJson(ClaudeActivity::merging(QJsonDocument(settings).toJson(),
+                                                           hooksTestExecutable, hooksTestFolder, remove))
+        .object();
+}
+
 QStringList hooksTestBackups(const QString &folder)
 {
     return QDir(folder).entryList({ u"settings.halvorn-backup-*.json"_s }, QDir::Files | QDir::Hidden);
@@ -170,8 +177,7 @@ private Q_SLOTS:
                     QJsonArray { QJsonObject {
                         { u"hooks"_s, QJsonArray { QJsonObject { { u"command"_s, own } } } } } } } } }
         };
-        const QJsonObject removed
-            = ClaudeActivity::merging(settings, hooksTestExecutable, hooksTestFolder, true);
+        const QJsonObject removed = hooksTestMerged(settings, true);
         const QJsonObject hooks = removed.value("hooks"_L1).toObject();
         QVERIFY(!hooks.contains("SessionEnd"_L1));
         const QJsonArray stop = hooks.value("Stop"_L1).toArray();
@@ -197,7 +203,16 @@ private Q_SLOTS:
         QTest::newRow("empty group") << R"({"hooks": {"Stop": [{}]}})"_ba
                                      << u"A Claude hook group is incomplete."_s;
         QTest::newRow("top level an array")
-            << R"([])"_ba << u"The provider returned an unexpected response."_s;
+            << R"([])"_ba << u"Claude settings is not a JSON object; no settings were changed."_s;
+        QTest::newRow("errors member")
+            << R"({"errors": [{"a": 1}], "hooks": []})"_ba
+            << u"Claude settings has an unsupported hooks value; no settings were changed."_s;
+        QTest::newRow("not JSON")
+            << R"({"hooks": {})"_ba
+            << u"Claude settings is not valid JSON; correct or remove the file, then try again."_s;
+        QTest::newRow("nested too deeply")
+            << QByteArray(R"({"a": )" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}")
+            << u"Claude settings is nested too deeply; no settings were changed."_s;
     }
     void refusesShapesItCannotChange()
     {
@@ -219,9 +234,35 @@ private Q_SLOTS:
     void leavesOtherEventsAlone()
     {
         const QJsonObject settings { { u"hooks"_s, QJsonObject { { u"Notification"_s, u"anything"_s } } } };
-        const QJsonObject added
-            = ClaudeActivity::merging(settings, hooksTestExecutable, hooksTestFolder, false);
+        const QJsonObject added = hooksTestMerged(settings, false);
         QCOMPARE(added.value("hooks"_L1).toObject().value("Notification"_L1), QJsonValue(u"anything"_s));
+    }
+
+    // Every other member keeps its value exactly, whole numbers beyond a double's 53 bits too, and
+    // its place.
+    void keepsOtherMembersExactly()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(u"settings.json"_s);
+        const QByteArray foreign
+            = R"({"z": 9007199254740993, "big": 12345678901234567890, "negative": -9223372036854775808, "ratio": 0.1, "text": "\u00e9/\ud83d\ude00", "model": "opus"})"_ba;
+        hooksTestWrite(settings, foreign, QFile::ReadOwner | QFile::WriteOwner);
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+        const QByteArray installed = hooksTestRead(settings);
+        for (const QByteArray &member :
+             { R"("z": 9007199254740993,)"_ba, R"("big": 12345678901234567890,)"_ba,
+               R"("negative": -9223372036854775808,)"_ba, R"("ratio": 0.1,)"_ba }) {
+            QVERIFY2(installed.contains(member), installed.constData());
+        }
+        QVERIFY2(installed.indexOf("\"z\"") < installed.indexOf("\"model\""), installed.constData());
+        QCOMPARE(hooksTestObject(settings).value("text"_L1).toString(), u"\u00e9/\U0001F600"_s);
+
+        ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, true);
+        const QByteArray removed = hooksTestRead(settings);
+        QVERIFY2(removed.startsWith(R"({
+  "z": 9007199254740993,
+  "big": 12345678901234567890,)"),
+                 removed.constData());
     }
 
     void refusesALinkedSettingsFile()

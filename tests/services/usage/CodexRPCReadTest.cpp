@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,29 @@ RpcOutcome rpcRun(const QString &path, std::chrono::milliseconds timeout, bool c
 bool rpcProcessGone(const QByteArray &pid)
 {
     return !pid.isEmpty() && !QFile::exists(u"/proc/"_s + QString::fromLatin1(pid.trimmed()));
+}
+
+// Whether the process is gone or only waits to be reaped by whoever took it over.
+bool rpcProcessEnded(const QByteArray &pid)
+{
+    QFile stat(u"/proc/"_s + QString::fromLatin1(pid.trimmed()) + u"/stat"_s);
+    if (pid.trimmed().isEmpty() || !stat.open(QIODevice::ReadOnly)) {
+        return !pid.trimmed().isEmpty();
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The session a process leads or belongs to, from its stat line.
+QByteArray rpcSessionOf(const QByteArray &pid)
+{
+    QFile stat(u"/proc/"_s + QString::fromLatin1(pid.trimmed()) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(3);
 }
 
 } // namespace
@@ -250,6 +274,28 @@ private Q_SLOTS:
         // Far from the read's 25 seconds.
         QVERIFY(elapsed.elapsed() < 5000);
         QTRY_VERIFY(rpcProcessGone(pid));
+    }
+
+    // Cancelling stops everything the tool started: a child of its own, one that ignores the
+    // request to terminate, and one that went off into a session of its own.
+    void cancelStopsWhatTheToolStarted()
+    {
+        const QString codex = tool(u"sleep 30 & echo $! > \"$DIR/plain\"\n"
+                                   "( trap '' TERM; exec sleep 30 ) & echo $! > \"$DIR/stubborn\"\n"
+                                   "setsid sleep 30 & echo $! > \"$DIR/session\"\n"
+                                   "read -r l; exec sleep 30"_s);
+        const auto cancellation = std::make_shared<Cancellation>();
+        QCoro::Task<ReadingOutcome> reading = readingOutcome(CodexRPCRead::read(codex, cancellation));
+        const QStringList started { u"pid"_s, u"plain"_s, u"stubborn"_s, u"session"_s };
+        QTRY_VERIFY(std::all_of(started.cbegin(), started.cend(),
+                                [&](const QString &name) { return !readFile(file(name)).isEmpty(); }));
+        // The one in a session of its own has left before its pid is noted.
+        QTRY_VERIFY(rpcSessionOf(readFile(file(u"session"_s))) == readFile(file(u"session"_s)).trimmed());
+        cancellation->cancel();
+        QVERIFY(QCoro::waitFor(std::move(reading)).cancelled);
+        for (const QString &name : started) {
+            QTRY_VERIFY2(rpcProcessEnded(readFile(file(name))), qPrintable(name));
+        }
     }
 
 private:

@@ -247,6 +247,29 @@ private Q_SLOTS:
         QCOMPARE(outcome, read ? u"no failure"_s : geminiLimitMessage);
     }
 
+    // Folders are walked without a call per level; past the deepest level the walk stops with
+    // the limit, so a tree of any depth costs no more than that.
+    void boundsTheFolderDepth_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("deepest level") << GeminiHistory::deepestFolder << u"no failure"_s;
+        QTest::newRow("one level deeper") << GeminiHistory::deepestFolder + 1 << geminiLimitMessage;
+    }
+    void boundsTheFolderDepth()
+    {
+        QFETCH(int, levels);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        for (int level = 0; level < levels; ++level) {
+            folder += u"/d"_s;
+        }
+        geminiTestWrite(folder + u"/session-1.json"_s, R"({"sessionId":"s","messages":[]})"_ba);
+        QCOMPARE(geminiTestFailure([&] { GeminiHistory::read(dir.path(), geminiTestNow, geminiTestZone); }),
+                 outcome);
+    }
+
     void refusesWhatIsNoFolder_data()
     {
         QTest::addColumn<QString>("kind");

@@ -4,7 +4,9 @@
 #include "services/connection/Cancellation.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -95,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, outcome);
-        UsageDatabase database(m_path);
+        UsageDatabase database(m_path, nullptr, std::chrono::hours(1));
         const QString sql
             = u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x FROM c"_s
                   .arg(count);
@@ -122,7 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, sql);
         QFETCH(QString, outcome);
-        UsageDatabase database(m_path);
+        // With room to spare on time: 16 MB of text can outlast the usual limit on a busy machine.
+        UsageDatabase database(m_path, nullptr, std::chrono::hours(1));
         QCOMPARE(usageDbFailure([&] { database.rows(sql); }), outcome);
     }
 
@@ -137,7 +140,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("link") << u"link"_s << usageDbTooLarge;
+        QTest::newRow("link")
+            << u"link"_s
+            << u"The selected usage database is a link. Choose the database file it points to."_s;
         QTest::newRow("folder") << u"folder"_s << usageDbTooLarge;
         QTest::newRow("2,000,000,001 bytes") << u"huge"_s << usageDbTooLarge;
         QTest::newRow("2,000,000,000 bytes") << u"largest"_s << u"no failure"_s;
@@ -163,6 +168,85 @@ private Q_SLOTS:
             QVERIFY(file.resize(kind == "huge"_L1 ? 2'000'000'001 : 2'000'000'000));
         }
         QCOMPARE(usageDbFailure([&] { UsageDatabase database(path); }), outcome);
+    }
+
+    // Nothing appears or changes beside the other program's database, whatever its journal.
+    void leavesTheFilesBesideItAlone_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << u"rollback"_s;
+        QTest::newRow("write-ahead log, closed") << u"walClosed"_s;
+        QTest::newRow("write-ahead log in use, pages in the log") << u"walOpen"_s;
+    }
+    void leavesTheFilesBesideItAlone()
+    {
+        QFETCH(QString, journal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tool.db"_s);
+        usageDbMake(path,
+                    journal == "rollback"_L1 ? "CREATE TABLE t(x); INSERT INTO t VALUES (1);"
+                                             : "PRAGMA journal_mode=WAL; CREATE TABLE t(x); "
+                                               "INSERT INTO t VALUES (1);");
+        // The tool itself, still running, with a row that is only in its log.
+        sqlite3 *tool = nullptr;
+        if (journal == "walOpen"_L1) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &tool), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(tool, "PRAGMA wal_autocheckpoint=0; INSERT INTO t VALUES (2);", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        const auto folder = [&dir] {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+                files.insert(name, usageDbDigest(dir.filePath(name)));
+            }
+            return files;
+        };
+        const QMap<QString, QByteArray> before = folder();
+        {
+            UsageDatabase database(path);
+            const QList<UsageDatabase::Row> rows = database.rows(u"SELECT count(*) FROM t"_s);
+            QVERIFY(rows.value(0) == UsageDatabase::Row { journal == "walOpen"_L1 ? 2.0 : 1.0 });
+            QCOMPARE(folder(), before);
+        }
+        QCOMPARE(folder(), before);
+        sqlite3_close(tool);
+    }
+
+    // A write another program left half done (a hot journal) is for a writer to finish.
+    void tellsADatabaseBeingWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tool.db"_s);
+        usageDbMake(path,
+                    "CREATE TABLE t(x); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                    "WHERE i < 2000) INSERT INTO t SELECT printf('%500d', i) FROM c;");
+        // A writer whose changes spill to the file while its journal is synced, cut off there:
+        // its journal is kept, and put back once the writer is gone.
+        sqlite3 *writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "PRAGMA cache_size=2; BEGIN; UPDATE t SET x = 'y' || x;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QFile journal(path + u"-journal"_s);
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        const QByteArray kept = journal.readAll();
+        journal.close();
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        QVERIFY(kept.startsWith(QByteArray::fromHex("d9d505f920a163d7")));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(kept);
+        journal.close();
+
+        QCOMPARE(usageDbFailure([&] {
+                     UsageDatabase database(path);
+                     database.rows(u"SELECT count(*) FROM t"_s);
+                 }),
+                 u"The usage database is being written. Refresh after the active response finishes."_s);
+        // The journal stays for the writer.
+        QCOMPARE(usageDbDigest(journal.fileName()),
+                 QCryptographicHash::hash(kept, QCryptographicHash::Sha256));
     }
 
     void givesUpOnALockedDatabase()

@@ -54,6 +54,17 @@ private Q_SLOTS:
         QCOMPARE(value.detail, u"Week · 1234% used · reset unavailable"_s);
     }
 
+    // The C locale's short time has seconds; a reset time shows hours and minutes whatever the locale.
+    void resetTimeShowsHoursAndMinutes()
+    {
+        QLocale::setDefault(QLocale::c());
+        const QDateTime reset(QDate(2026, 3, 10), QTime(9, 20, 34));
+        const RemoteValue value = UsageWindow::summary(
+            { { u"w"_s, u"Week"_s, 10, std::nullopt, reset.toUTC() } }, QDateTime::currentDateTimeUtc());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(value.detail, u"Week · 10% used · resets Mar 10, 09:20"_s);
+    }
+
     void summarisesSeveralWindowsInOrder()
     {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);

@@ -620,8 +620,9 @@ void DockViewTest::drops_data()
     QTest::newRow("file beside the row") << u"tabs"_s << u"file"_s << u"shelf"_s;
     QTest::newRow("widget on a tile") << u"clock"_s << u"widget"_s << u"added"_s;
     QTest::newRow("file and widget on the row") << u"folder"_s << u"both"_s << u"copied"_s;
-    QTest::newRow("broken widget text") << u"clock"_s << u"broken"_s << u"refused"_s;
-    QTest::newRow("oversized widget text") << u"clock"_s << u"oversized"_s << u"refused"_s;
+    // Text that is no widget transfer is dropped without a word, whatever its prefix says.
+    QTest::newRow("broken widget text") << u"clock"_s << u"broken"_s << u"nothing"_s;
+    QTest::newRow("oversized widget text") << u"clock"_s << u"oversized"_s << u"nothing"_s;
     QTest::newRow("other text") << u"clock"_s << u"text"_s << u"nothing"_s;
 }
 
@@ -696,7 +697,7 @@ void DockViewTest::drops()
         QCOMPARE(added->title, carried.title);
         QVERIFY(added->id != carried.id);
     }
-    QCOMPARE(dock.store().error().has_value(), result == u"refused"_s);
+    QVERIFY(!dock.store().error());
 }
 
 void DockViewTest::runningAppsStandBesideTheTiles()

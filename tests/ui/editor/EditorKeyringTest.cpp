@@ -32,7 +32,8 @@ class EditorKeyringTest : public QObject
         return QString::fromUtf8(tool.readAll());
     }
 
-    // Opens an editor on the widget as stored, lets `edit` type, and saves.
+    // Opens an editor on the widget as stored, lets `edit` type, and saves once the keyring has
+    // the credential.
     void saveEdited(const std::function<void(QLineEdit &)> &edit)
     {
         WidgetEditor editor(*m_store, m_store->widgets().constLast());
@@ -41,6 +42,8 @@ class EditorKeyringTest : public QObject
         QCOMPARE(credential->text(), QString());
         edit(*credential);
         editor.save();
+        // The keyring is written off the main thread; the editor says so until it is done.
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.isSaving(), 20000);
         QCOMPARE(editor.error(), QString());
     }
 

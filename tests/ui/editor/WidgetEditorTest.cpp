@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -23,6 +24,21 @@ using namespace Qt::StringLiterals;
 
 using EditorOptions = QMap<QString, QString>;
 using EditorSection = EditorOptionFields::Section;
+
+namespace {
+
+// The editor's button that reads `text`, if there is one.
+QPushButton *editorButton(const WidgetEditor &editor, const QString &text)
+{
+    for (QPushButton *button : editor.findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 Q_DECLARE_METATYPE(EditorOptionFields::Section)
 
 namespace {
@@ -386,8 +402,8 @@ private Q_SLOTS:
         TestStore test;
         AppStore &store = test.create();
         const DockWidget widget = editorWidget(u"productivityLinear"_s);
-        store.keychain().save(u"stored"_s,
-                              widget.id.toString(QUuid::WithoutBraces).toUpper() + u":api.linear.app"_s);
+        QCoro::waitFor(store.keychain().save(
+            u"stored"_s, widget.id.toString(QUuid::WithoutBraces).toUpper() + u":api.linear.app"_s));
         WidgetEditor editor(store, widget);
         auto *secret = editorControl<QLineEdit>(editor, u"credential"_s);
         QCOMPARE(secret->text(), QString());
@@ -462,6 +478,48 @@ private Q_SLOTS:
         QCOMPARE(editor.error(), u"Invalid numeric value for interval."_s);
     }
 
+    // In a window too short for the form, a refused save scrolls its message into sight.
+    void aRefusedSaveShowsItsMessage()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"cryptoWatchlist"_s);
+        DockWidget coins = store.widgets().constLast();
+        coins.options = { { u"coin"_s, u"bitcoin"_s }, { u"interval"_s, u"-5"_s } };
+        WidgetEditor editor(store, coins);
+        editor.resize(510, 260);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto *scroll = editor.findChild<QScrollArea *>();
+        const QLabel *error = editor.findChild<QLabel *>(u"error"_s);
+        QVERIFY(scroll && error);
+        const auto inSight = [&] {
+            const QRect shown(error->mapTo(scroll->viewport(), QPoint()), error->size());
+            return error->isVisible() && scroll->viewport()->rect().contains(shown);
+        };
+        QVERIFY(!inSight());
+        editor.save();
+        QTRY_VERIFY(inSight());
+        QCOMPARE(error->text(), u"Invalid numeric value for interval."_s);
+    }
+
+    // The store's message line holds what went wrong elsewhere: saving a widget leaves it be.
+    void aSaveLeavesTheStoresMessageAlone()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"timer"_s);
+        const QString elsewhere = u"Couldn\u2019t copy \u201cnotes.txt\u201d into \u201cArchive\u201d."_s;
+        store.setError(elsewhere);
+        WidgetEditor editor(store, store.widgets().constLast());
+        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
+        QTest::keyClicks(editor.findChild<QLineEdit *>(u"title"_s), u"Tea"_s);
+        editor.save();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(store.widgets().constLast().title, u"Tea"_s);
+        QCOMPARE(store.error(), std::optional(elsewhere));
+    }
+
     void aSavedConnectedWidgetIsFetchedAgain()
     {
         TestStore test;
@@ -475,10 +533,50 @@ private Q_SLOTS:
         WidgetEditor editor(store, store.widgets().constLast());
         QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
         editor.save();
+        QTRY_VERIFY(!editor.isSaving());
         const DockWidget saved = store.widgets().constLast();
         QCOMPARE(QUrl(saved.options.value(u"endpoint"_s)).host(), u"api.linear.app"_s);
-        QCOMPARE(store.keychain().read(Keychain::account(saved)), u"lin_api"_s);
+        QCOMPARE(QCoro::waitFor(store.keychain().read(Keychain::account(saved))), u"lin_api"_s);
         QTRY_COMPARE(loads, 1);
+    }
+
+    // The keyring answers in its own time: a refusal keeps the editor open with the store as it
+    // was; a slow keyring leaves the editor usable, saying it is saving, and the widget reaches
+    // the store only once its credential is in.
+    void theKeyringAnswersInItsOwnTime()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"productivityLinear"_s);
+        const DockConfiguration before = store.config();
+        WidgetEditor editor(store, store.widgets().constLast());
+        QSignalSpy closed(&editor, &WidgetEditor::closeRequested);
+        QTest::keyClicks(editorControl<QLineEdit>(editor, u"credential"_s), u"lin_api"_s);
+        test.credentials.fail(MemoryCredentialStore::Operation::Write, -4);
+        editor.save();
+        QTRY_VERIFY(!editor.isSaving());
+        QCOMPARE(
+            editor.error(),
+            u"The keyring could not save the credential. Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then try again."_s);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(closed.count(), 0);
+
+        test.credentials.clearFailures();
+        test.credentials.hold();
+        editor.save();
+        QVERIFY(editor.isSaving());
+        QPushButton *saving = editorButton(editor, u"Saving\u2026"_s);
+        QVERIFY(saving && !saving->isEnabled());
+        // Pressed again meanwhile, nothing more is written.
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTRY_COMPARE(test.credentials.waiting(), 1);
+        QCOMPARE(store.config(), before);
+        QCOMPARE(closed.count(), 0);
+
+        test.credentials.release();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(QUrl(store.widgets().constLast().options.value(u"endpoint"_s)).host(), u"api.linear.app"_s);
+        QVERIFY(editorButton(editor, u"Save"_s));
     }
 
     void aRemovedWidgetClosesTheEditorUnchanged()
@@ -499,7 +597,7 @@ private Q_SLOTS:
         editor.save();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(store.config(), before);
-        QVERIFY(store.keychain().accounts().isEmpty());
+        QVERIFY(QCoro::waitFor(store.keychain().accounts()).isEmpty());
         QTest::qWait(50);
         QCOMPARE(loads, 0);
         QVERIFY(!store.remote().contains(editor.original().id));

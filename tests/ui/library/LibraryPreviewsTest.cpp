@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/JsonWriter.h"
+#include "services/media/MediaService.h"
+#include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "store/AppStore.h"
@@ -187,9 +189,20 @@ private Q_SLOTS:
         QVERIFY(!store.config().todos.at(0).completed);
         QCOMPARE(store.system().snapshot().cpu, 20.0);
         QCOMPARE(store.system().ramHistory().last(), 76.0);
-        // A temperature with its history, whatever sensors this machine has.
-        QCOMPARE(store.temperature().celsius(), std::optional(58.0));
-        QCOMPARE(store.temperature().history().size(), 10);
+        // 52 °C from nine readings of eight sensors, whatever sensors this machine has.
+        QCOMPARE(store.temperature().celsius(), std::optional(52.0));
+        QCOMPARE(store.temperature().history(), QList<double>({ 40, 42, 41, 44, 48, 46, 50, 49, 52 }));
+        QCOMPARE(store.temperature().sensorCount(), 8);
+        // Something playing, and the programs of the top apps, rather than empty states.
+        QVERIFY(store.media().isConnected());
+        QCOMPARE(store.media().snapshot().title, u"A moment of focus"_s);
+        QCOMPARE(store.media().snapshot().artist, u"Your music"_s);
+        QVERIFY(store.media().snapshot().playing);
+        QCOMPARE(store.media().snapshot().position(previewInstant()), 78.0);
+        QCOMPARE(store.media().snapshot().duration, 240.0);
+        QCOMPARE(store.processes().rows().size(), 3);
+        QCOMPARE(store.processes().rows().first().reading.name, u"Firefox"_s);
+        QCOMPARE(store.processes().sorted(false).first().cpu, std::optional(12.4));
         QCOMPARE(store.events().size(), 1);
         QCOMPARE(store.events().first().title, u"Design review"_s);
         QCOMPARE(store.events().first().startDate, previewInstant().addSecs(3600));

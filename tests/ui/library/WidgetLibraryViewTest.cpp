@@ -10,9 +10,11 @@
 #include "ui/shell/ShellWindows.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -111,10 +113,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
 
-        QTest::newRow("all") << u"All Widgets"_s << 162 << u"trash"_s << u"notesLatest"_s;
+        QTest::newRow("all") << u"All Widgets"_s << 164 << u"trash"_s << u"notesLatest"_s;
         QTest::newRow("apps") << u"Apps"_s << 11 << u"trash"_s << u"more.apps"_s;
         QTest::newRow("folders") << u"Folders"_s << 9 << u"folder.Applications"_s << u"more.folders"_s;
-        QTest::newRow("more") << u"More Widgets"_s << 17 << u"calendarMeeting"_s << u"appleHome"_s;
+        QTest::newRow("more") << u"More Widgets"_s << 15 << u"calendarMeeting"_s << u"appleHome"_s;
+        // Battery and Accessory Batteries are found under System.
+        QTest::newRow("system") << u"System"_s << 41 << u"exercise"_s << u"dockSpace"_s;
         QTest::newRow("a group") << u"Clocks"_s << 19 << u"timeOnly"_s << u"pixelClock"_s;
         QTest::newRow("AI") << u"AI"_s << 14 << u"claudePlanUsage"_s << u"analyticsCursorUsage"_s;
         QTest::newRow("no such category") << u"Gadgets"_s << 0 << QString() << QString();
@@ -138,13 +142,11 @@ private Q_SLOTS:
 
     void moreWidgetsListsTheExtraItemsInOrder()
     {
-        const QStringList extra {
-            u"calendarMeeting"_s, u"todayOverview"_s,       u"scratchNote"_s,     u"battery"_s,
-            u"topApps"_s,         u"pinnedWindow"_s,        u"appFolder"_s,       u"openWindows"_s,
-            u"downloads"_s,       u"backgroundSound"_s,     u"keyboardCleaner"_s, u"externalBattery"_s,
-            u"workflow"_s,        u"revenueLemonSqueezy"_s, u"socialInstagram"_s, u"homeAssistant"_s,
-            u"appleHome"_s
-        };
+        const QStringList extra { u"calendarMeeting"_s, u"todayOverview"_s, u"scratchNote"_s,
+                                  u"topApps"_s,         u"pinnedWindow"_s,  u"appFolder"_s,
+                                  u"openWindows"_s,     u"downloads"_s,     u"backgroundSound"_s,
+                                  u"keyboardCleaner"_s, u"workflow"_s,      u"revenueLemonSqueezy"_s,
+                                  u"socialInstagram"_s, u"homeAssistant"_s, u"appleHome"_s };
         const QList<LibraryEntry> more = WidgetLibraryView::entries(u"More Widgets"_s, QString());
         QCOMPARE(entryIds(more), extra);
         for (const LibraryEntry &entry : more) {
@@ -158,40 +160,79 @@ private Q_SLOTS:
         }
     }
 
-    void searchMatchesTitlesCaselessWithAccents_data()
+    void searchFindsWhatUsersType_data()
     {
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("contained");
-        QTest::addColumn<bool>("matches");
+        // Among what is found; every kind of the group named here too.
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("wholeGroup");
+        QTest::addColumn<QStringList>("notFound");
 
-        QTest::newRow("small letters") << u"clock"_s << u"clock"_s << true;
-        QTest::newRow("capitals") << u"CLOCK"_s << u"clock"_s << true;
-        QTest::newRow("accented o") << u"clöck"_s << u"clöck"_s << false;
-        QTest::newRow("decomposed accent") << u"clo\u0308ck"_s << u"clöck"_s << false;
-        QTest::newRow("one space") << u" "_s << u" "_s << true;
-        QTest::newRow("nothing matches") << u"zzzz"_s << u"zzzz"_s << false;
+        QTest::newRow("every clock") << u"clock"_s << QStringList { u"worldClockList"_s, u"stopwatch"_s }
+                                     << u"Clocks"_s << QStringList { u"calendar"_s, u"cpu"_s };
+        QTest::newRow("capitals") << u"CLOCK"_s << QStringList { u"stopwatch"_s } << u"Clocks"_s
+                                  << QStringList { u"cpu"_s };
+        QTest::newRow("wifi") << u"wifi"_s << QStringList { u"systemQuickToggles"_s } << QString()
+                              << QStringList { u"cpu"_s };
+        QTest::newRow("Bluetooth") << u"Bluetooth"_s << QStringList { u"systemQuickToggles"_s } << QString()
+                                   << QStringList { u"cpu"_s };
+        QTest::newRow("battery") << u"battery"_s << QStringList { u"battery"_s, u"externalBattery"_s }
+                                 << QString() << QStringList { u"cpu"_s };
+        QTest::newRow("a kind") << u"analogMinimal"_s << QStringList { u"analogMinimal"_s } << QString()
+                                << QStringList { u"analogClassicDark"_s };
+        QTest::newRow("a category") << u"weather"_s << QStringList {} << u"Weather"_s
+                                    << QStringList { u"cpu"_s };
+        // Accents are kept: an accented o matches no clock, however it is written.
+        QTest::newRow("accented o") << u"clöck"_s << QStringList {} << QString()
+                                    << QStringList { u"stopwatch"_s };
+        QTest::newRow("decomposed accent")
+            << u"clo\u0308ck"_s << QStringList {} << QString() << QStringList { u"stopwatch"_s };
     }
 
-    void searchMatchesTitlesCaselessWithAccents()
+    // A search looks at a widget's name, kind, category and the everyday words for it.
+    void searchFindsWhatUsersType()
     {
         QFETCH(QString, search);
-        QFETCH(QString, contained);
-        QFETCH(bool, matches);
+        QFETCH(QStringList, found);
+        QFETCH(QString, wholeGroup);
+        QFETCH(QStringList, notFound);
 
-        const QList<LibraryEntry> all = WidgetLibraryView::entries(u"All Widgets"_s, QString());
-        const QList<LibraryEntry> found = WidgetLibraryView::entries(u"All Widgets"_s, search);
-        QCOMPARE(!found.isEmpty(), matches);
-        // Exactly the titles that hold the text, in the category's order.
-        QStringList expected;
-        for (const QString &title : titles(all)) {
-            if (title.toLower().contains(contained)) {
-                expected.append(title);
+        const QStringList ids = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, search));
+        QStringList expected = found;
+        for (const WidgetGroup &group : Catalog::groups()) {
+            if (group.name == wholeGroup) {
+                expected += group.kinds;
             }
         }
-        QCOMPARE(titles(found), expected);
-        if (search == u"clock"_s) {
-            QVERIFY(expected.contains(u"World Clock"_s));
+        for (const QString &id : std::as_const(expected)) {
+            QVERIFY2(ids.contains(id), qPrintable(id));
         }
+        for (const QString &id : std::as_const(notFound)) {
+            QVERIFY2(!ids.contains(id), qPrintable(id));
+        }
+        QCOMPARE(ids.isEmpty(), expected.isEmpty());
+        // Found ones keep the category's order.
+        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()));
+        QStringList ordered = ids;
+        std::sort(ordered.begin(), ordered.end(),
+                  [&all](const QString &a, const QString &b) { return all.indexOf(a) < all.indexOf(b); });
+        QCOMPARE(ids, ordered);
+    }
+
+    // A search that finds nothing says so in a sentence, naming the category it looked in.
+    void searchThatFindsNothingSaysSo()
+    {
+        Library library;
+        QVERIFY(library.view->nothingFound().isEmpty());
+        library.view->setSearch(u"zzzz"_s);
+        QCOMPARE(count(*library.view), u"0"_s);
+        QCOMPARE(library.view->nothingFound(), u"No widget matches \u201czzzz\u201d."_s);
+        library.view->setCategory(u"Clocks"_s);
+        QCOMPARE(library.view->nothingFound(),
+                 u"No widget in Clocks matches \u201czzzz\u201d; All Widgets searches them all."_s);
+        library.view->setSearch(u"timer"_s);
+        QVERIFY(library.view->nothingFound().isEmpty());
+        QVERIFY(!library.view->cards().isEmpty());
     }
 
     void symbols_data()
@@ -254,8 +295,8 @@ private Q_SLOTS:
     {
         Library library;
         QCOMPARE(library.view->category(), u"All Widgets"_s);
-        QCOMPARE(count(*library.view), u"162"_s);
-        QCOMPARE(library.view->cards().size(), 162);
+        QCOMPARE(count(*library.view), u"164"_s);
+        QCOMPARE(library.view->cards().size(), 164);
         QVERIFY(!library.view->added());
         QVERIFY(library.view->findChild<QWidget *>(u"notice"_s)->isHidden());
 
@@ -350,6 +391,9 @@ private Q_SLOTS:
         QCOMPARE(request.directories, directories);
         QCOMPARE(request.applications, applications);
         QVERIFY(!request.multiple && !request.save);
+        // Named for what it does; a folder is looked for from home, an app where apps are kept.
+        QCOMPARE(request.prompt, u"Add to Dock"_s);
+        QCOMPARE(request.startFolder, applications ? QString() : QDir::homePath());
         QCOMPARE(library.store().widgets().size(), before);
         QVERIFY(!library.view->added());
 

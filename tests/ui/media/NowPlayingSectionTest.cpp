@@ -74,6 +74,8 @@ struct Fixture
 
 } // namespace
 
+Q_DECLARE_METATYPE(MediaSource)
+
 class NowPlayingSectionTest : public QObject
 {
     Q_OBJECT
@@ -81,7 +83,8 @@ class NowPlayingSectionTest : public QObject
 private Q_SLOTS:
     void dragSendsOneSeekAtRelease();
     void connectAndDisconnectRememberTheSource();
-    void videoWidgetOffersTheBrowsers();
+    void offersTheSourcesOfThisDesktop_data();
+    void offersTheSourcesOfThisDesktop();
     void videoPanelScrollsWhenTall();
     void systemSourceCannotSeek();
 };
@@ -134,25 +137,56 @@ void NowPlayingSectionTest::connectAndDisconnectRememberTheSource()
     QCOMPARE(fixture.section().titleLabel()->text(), u"Nothing playing"_s);
 }
 
-// Opened first while the service follows a player, the video widget's panel lists the browsers
-// alone with Safari chosen, and offers to connect.
-void NowPlayingSectionTest::videoWidgetOffersTheBrowsers()
+void NowPlayingSectionTest::offersTheSourcesOfThisDesktop_data()
 {
-    Fixture fixture(u"nowPlayingYouTubeVideo"_s);
-    fixture.media().connectTo(MediaSource::spotify);
+    QTest::addColumn<QString>("kind");
+    // What the service follows when the panel first shows.
+    QTest::addColumn<MediaSource>("followed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("chosen");
+
+    const QStringList everything { u"System Now Playing"_s, u"Spotify"_s, u"Chrome/Chromium · YouTube"_s,
+                                   u"Brave · YouTube"_s };
+    const QStringList browsers { u"Chrome/Chromium · YouTube"_s, u"Brave · YouTube"_s };
+    QTest::newRow("now playing") << u"nowPlayingExpanded"_s << MediaSource::spotify << everything
+                                 << u"spotify"_s;
+    QTest::newRow("video, following a player")
+        << u"nowPlayingYouTubeVideo"_s << MediaSource::spotify << browsers << u"chrome"_s;
+    QTest::newRow("video, following Brave")
+        << u"nowPlayingYouTubeVideo"_s << MediaSource::brave << browsers << u"brave"_s;
+}
+
+// The pickers list the players and browsers a Linux desktop has: no Apple Music, Safari, Arc or
+// Dia. The video widget's panel lists the browsers alone, starts at Chrome, and connecting there
+// remembers Chrome.
+void NowPlayingSectionTest::offersTheSourcesOfThisDesktop()
+{
+    QFETCH(QString, kind);
+    QFETCH(MediaSource, followed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, chosen);
+
+    Fixture fixture(kind);
+    fixture.media().connectTo(followed);
     QTRY_VERIFY(!fixture.media().isLoading());
     NowPlayingSection &section = fixture.section();
-    section.show();
+    // The picker takes the followed source as the panel appears.
+    fixture.panel->show();
 
-    QStringList listed;
+    QStringList shown;
     for (int row = 0; row < section.picker()->count(); ++row) {
-        listed.append(section.picker()->itemText(row));
+        shown.append(section.picker()->itemText(row));
     }
-    QCOMPARE(listed,
-             (QStringList { u"Safari · YouTube"_s, u"Chrome · YouTube"_s, u"Brave · YouTube"_s,
-                            u"Arc · YouTube"_s, u"Dia · YouTube"_s }));
-    QCOMPARE(toString(section.selected()), u"safari"_s);
-    QCOMPARE(section.connectButton()->text(), u"Connect"_s);
+    QCOMPARE(shown, listed);
+    QCOMPARE(toString(section.selected()), chosen);
+
+    if (followed != MediaSource::spotify) {
+        return;
+    }
+    QCOMPARE(section.connectButton()->text(), kind == "nowPlayingExpanded"_L1 ? u"Refresh"_s : u"Connect"_s);
+    section.connectButton()->click();
+    QTRY_VERIFY(!fixture.media().isLoading());
+    QCOMPARE(fixture.test.store->config().rememberedMediaSource, std::optional(chosen));
 }
 
 // The video widget's panel holds the preview, its explanation and any message: beyond 440 points

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void followsTheStateTable();
     void ticksOnlyWhileTheTimeMoves();
     void redrawsOnlyWhenTheReadingShowsSomethingElse();
+    void transportSymbolsReachThePlayer_data();
+    void transportSymbolsReachThePlayer();
 };
 
 void NowPlayingTileTest::followsTheStateTable_data()
@@ -253,6 +255,62 @@ void NowPlayingTileTest::redrawsOnlyWhenTheReadingShowsSomethingElse()
     service.disconnectSource(false);
     QCOMPARE(redraws, 4);
     QCOMPARE(tile.titleLine(), u"Connect a player"_s);
+}
+
+void NowPlayingTileTest::transportSymbolsReachThePlayer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("connected");
+    // Where the press lands: the centre of the control at this index, or -1 for the artwork.
+    QTest::addColumn<int>("control");
+    // What the player is asked; empty when the press is left to the dock (which opens the panel).
+    QTest::addColumn<QString>("call");
+
+    const QString standard = u"nowPlayingExpanded"_s;
+    const QString timeline = u"nowPlayingTimeline"_s;
+    QTest::newRow("standard, previous") << standard << true << 0 << u"Previous"_s;
+    QTest::newRow("standard, play or pause") << standard << true << 1 << u"PlayPause"_s;
+    QTest::newRow("standard, next") << standard << true << 2 << u"Next"_s;
+    QTest::newRow("standard, artwork") << standard << true << -1 << QString();
+    QTest::newRow("standard, no player yet") << standard << false << 2 << QString();
+    QTest::newRow("timeline, play or pause") << timeline << true << 0 << u"PlayPause"_s;
+    QTest::newRow("timeline, next") << timeline << true << 1 << u"Next"_s;
+    QTest::newRow("timeline, artwork") << timeline << true << -1 << QString();
+    QTest::newRow("mini, its middle") << u"nowPlayingMini"_s << true << -1 << QString();
+}
+
+// A press on a drawn transport symbol is the player's; anywhere else it is the dock's.
+void NowPlayingTileTest::transportSymbolsReachThePlayer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, connected);
+    QFETCH(int, control);
+    QFETCH(QString, call);
+
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
+    reach(connected ? State::playing : State::disconnected, service, players);
+    NowPlayingTile tile(DockWidget { QUuid::createUuid(), kind, {}, {} }, clock.now(), service);
+    const QRectF frame(0, 0, Catalog::find(kind).width - 16, 64);
+    const QList<NowPlayingTile::Control> controls = tile.controls(frame);
+    const QPointF point = control < 0 ? QPointF(frame.left() + 10, frame.center().y())
+                                      : controls.value(control).symbol.center();
+    if (control >= 0) {
+        QVERIFY(control < controls.size());
+        // The symbol is small: a press a few points off its edge still reaches it.
+        QVERIFY(tile.actionAt(controls.at(control).symbol.topRight() + QPointF(2, -2), frame)
+                == tile.actionAt(point, frame));
+    }
+
+    QCOMPARE(tile.press(point, frame), !call.isEmpty());
+    if (call.isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(!players.calls().join(u' ').contains(u"PlayPause"_s));
+        QVERIFY(!players.calls().join(u' ').contains(u"Next"_s));
+        return;
+    }
+    QTRY_COMPARE(players.calls().value(0), call + u' ' + playerBus);
 }
 
 QTEST_MAIN(NowPlayingTileTest)

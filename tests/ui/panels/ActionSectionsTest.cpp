@@ -176,6 +176,22 @@ private Q_SLOTS:
         QCOMPARE(opened.opener.requests, QStringList { u"reveal "_s + memos + u"/Loud.WAV"_s });
     }
 
+    // A memo's time is hours and minutes, also where the locale's short format has seconds.
+    void voiceMemoTimeShowsHoursAndMinutes()
+    {
+        const QDateTime modified = QDateTime(QDate(2026, 3, 7), QTime(9, 20, 34));
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const VoiceMemoRow row(LocalLibraryItem { QUrl::fromLocalFile(u"/memos/Memo.m4a"_s), modified, 4 });
+        QStringList texts;
+        for (const QLabel *label : row.findChildren<QLabel *>()) {
+            texts.append(label->text());
+        }
+        QVERIFY2(texts.filter(u"09:20"_s).size() == 1, qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts.filter(u"09:20:34"_s).isEmpty(), qPrintable(texts.join(u" | "_s)));
+    }
+
     void voiceFolderIsMadeAndOpened()
     {
         OpenedActions opened(u"voiceMemo"_s);

@@ -1,3 +1,4 @@
+#include "model/time/DateFormatterCache.h"
 #include "support/IcsCalendarBackend.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -120,6 +121,7 @@ class CalendarSectionsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void listsTwelveOfTheWeek();
     void meetingKindsKeepMeetings_data();
     void meetingKindsKeepMeetings();
@@ -127,6 +129,12 @@ private Q_SLOTS:
     void gatesWithoutACalendar();
     void remindersByKind();
 };
+
+void CalendarSectionsTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DateFormatterCache::shared().clear();
+}
 
 void CalendarSectionsTest::listsTwelveOfTheWeek()
 {
@@ -143,6 +151,10 @@ void CalendarSectionsTest::listsTwelveOfTheWeek()
     QVERIFY(shown.contains(u"Untitled event"_s));
     QVERIFY(shown.contains(u"Room 4"_s));
     QVERIFY(!shown.contains(u"Event 13"_s));
+    // The start in the abbreviated date style, then the time, in this computer's zone.
+    const QStringList dates = shown.filter(u"Mar 5, 2026, 10:00"_s);
+    QCOMPARE(dates.size(), 1);
+    QVERIFY2(dates.first().endsWith(u"AM"_s), qPrintable(dates.first()));
 
     const std::unique_ptr<WidgetPanel> three = calendar.open(u"calendarThreeEvents"_s);
     QCOMPARE(calendarOf(*three).shown().size(), 3);

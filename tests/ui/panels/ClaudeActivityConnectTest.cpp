@@ -100,8 +100,7 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
         const QString command = ClaudeActivity::hookCommand(QCoreApplication::applicationFilePath(), folder);
-        QVERIFY(QString::fromUtf8(claudeConnectRead(p.settings()))
-                    .contains(QString(command).replace(u"/"_s, u"\\/"_s)));
+        QVERIFY(QString::fromUtf8(claudeConnectRead(p.settings())).contains(command));
 
         // Again: the file stays as it is, and the same line shows.
         const QByteArray installed = claudeConnectRead(p.settings());

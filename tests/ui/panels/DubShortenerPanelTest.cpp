@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +127,32 @@ private Q_SLOTS:
         QVERIFY(panel.result().has_value());
     }
 
+    // A keyring that does not answer (locked and asking to be unlocked, or hung) holds up
+    // nothing: the click returns at once, the panel says it is creating and the dock goes on;
+    // the link comes once the keyring answers.
+    void aKeyringThatDoesNotAnswerHoldsNothingUp()
+    {
+        DubShortenerPanel panel(connectedWidget(), *m_store);
+        panel.setHosts(hosts());
+        field(panel, u"Destination URL"_s).setText(u"https://a.io/page"_s);
+        QSignalSpy settled(&panel, &DubShortenerPanel::settled);
+        m_test->credentials.hold();
+        const qsizetype before = m_server.requests().size();
+        button(panel).click();
+        QVERIFY(panel.isCreating());
+        QCOMPARE(button(panel).text(), u"Creating\u2026"_s);
+        QTRY_COMPARE(m_test->credentials.waiting(), 1);
+        bool ticked = false;
+        QTimer::singleShot(0, &panel, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(panel.isCreating());
+        QCOMPARE(m_server.requests().size(), before);
+
+        m_test->credentials.release();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(panel.result(), std::optional<QUrl>(QUrl(u"https://dub.sh/hal"_s)));
+    }
+
     void appendsTheAdviceToAFailure()
     {
         m_status = 500;
@@ -182,7 +209,7 @@ private:
         DockWidget widget = m_widget;
         widget.options.insert(u"connectionMode"_s, u"native"_s);
         widget = DirectProvider(DirectProvider::dub).configured(widget, hosts());
-        m_store->keychain().save(u"dub_key"_s, Keychain::account(widget));
+        QCoro::waitFor(m_store->keychain().save(u"dub_key"_s, Keychain::account(widget)));
         return widget;
     }
     static QPushButton &button(const DubShortenerPanel &panel)

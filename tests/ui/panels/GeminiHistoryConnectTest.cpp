@@ -3,10 +3,13 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/FilePicker.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/Contrast.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +88,28 @@ private Q_SLOTS:
         view.chooseButton()->click();
         QCOMPARE(p.picker.requests.constLast().directories, folders);
         QVERIFY(!p.picker.requests.constLast().multiple);
+    }
+
+    // The chosen source stands out from the others by 3:1 or more, in either scheme.
+    void theChosenSourceStandsOut_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+    void theChosenSourceStandsOut()
+    {
+        QFETCH(ColorScheme, scheme);
+        QApplication::setPalette(Theme::palette(scheme));
+        GeminiConnectPanel p({ { WidgetOption::historySource, HistorySource::openCode } });
+        const QImage picture = p.panel->grab().toImage();
+        QApplication::setPalette(Theme::palette(ColorScheme::light));
+        const QColor chosen = fillOf(picture, *p.panel, *p.view().segment(HistorySource::openCode));
+        for (const QString &other : { HistorySource::geminiCLI, HistorySource::hermes }) {
+            const QColor shown = fillOf(picture, *p.panel, *p.view().segment(other));
+            QVERIFY2(contrastRatio(chosen, shown) >= 3,
+                     qPrintable(u"%1 against %2"_s.arg(chosen.name(), shown.name())));
+        }
     }
 
     void switchingAndCancellingStoresNothing()

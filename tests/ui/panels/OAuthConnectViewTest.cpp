@@ -124,7 +124,8 @@ private Q_SLOTS:
         // Client and tokens live only in the keyring.
         QVERIFY(!stored.options.values().join(u' ').contains(u"my-client"_s));
 
-        const std::optional<QString> text = m_store->keychain().read(Keychain::account(stored));
+        const std::optional<QString> text
+            = QCoro::waitFor(m_store->keychain().read(Keychain::account(stored)));
         QVERIFY(text);
         const std::optional<OAuthRecord> record = OAuthRecord::fromJson(text->toUtf8());
         QVERIFY(record);
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 5000));
         QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
         QTest::qWait(50);
-        QVERIFY(m_store->keychain().accounts().isEmpty());
+        QVERIFY(QCoro::waitFor(m_store->keychain().accounts()).isEmpty());
         QCOMPARE(m_store->widgets().constLast(), m_widget);
         QCOMPARE(view.statusLabel()->text(), u"Sign-in cancelled."_s);
     }

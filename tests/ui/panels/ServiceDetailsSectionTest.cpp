@@ -8,8 +8,10 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/OAuthConnectView.h"
+#include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/system/LinkButton.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
@@ -99,7 +102,8 @@ struct ServiceDetailsStore
     {
         QSignalSpy published(store, &AppStore::remoteChanged);
         store->refresh(widget);
-        for (int i = 0; i < 50 && store->remote().value(widget.id).loading; ++i) {
+        // A widget showing a value keeps it, without a word, until the answer comes.
+        for (int i = 0; i < 50 && (published.isEmpty() || store->remote().value(widget.id).loading); ++i) {
             published.wait(100);
         }
         QCoreApplication::processEvents();
@@ -157,11 +161,14 @@ private Q_SLOTS:
             << QStringList { u"claudeActivity"_s, u"refresh"_s } << QString() << QString();
         QTest::newRow("gemini") << u"geminiAPIUsage"_s << QString() << ServiceDetailsOptions()
                                 << QStringList { u"geminiHistory"_s } << QString() << QString();
-        QTest::newRow("codex, local")
+        QTest::newRow("codex, not connected yet")
+            << u"codexUsage"_s << QString() << ServiceDetailsOptions()
+            << QStringList { u"explanation"_s, u"settings"_s }
+            << u"Connect your installed Codex account to read its usage windows."_s << u"Connect {name}…"_s;
+        // Connected to the installed tool: nothing asks to connect.
+        QTest::newRow("codex, connected locally")
             << u"codexUsage"_s << QString() << ServiceDetailsOptions { { mode, u"codexLocal"_s } }
-            << QStringList { u"explanation"_s, u"settings"_s, u"refresh"_s }
-            << u"Connect your installed Codex account to read its usage windows."_s
-            << u"Connection Settings…"_s;
+            << QStringList { u"settings"_s, u"refresh"_s } << QString() << u"Connection Settings…"_s;
         QTest::newRow("a mode outside the local ones offers no refresh")
             << u"codexUsageGauge"_s << QString() << ServiceDetailsOptions { { mode, u"native"_s } }
             << QStringList { u"explanation"_s, u"settings"_s }
@@ -201,6 +208,11 @@ private Q_SLOTS:
         QTest::newRow("upper-case https dashboard")
             << u"madeUpService"_s << QString()
             << ServiceDetailsOptions { { WidgetOption::dashboard, u"HTTPS://dash.example/x"_s } }
+            << QStringList { u"explanation"_s, u"settings"_s, u"dashboard"_s } << serviceDetailsUnknown
+            << u"Connect madeUpService…"_s;
+        QTest::newRow("dashboard with a password")
+            << u"madeUpService"_s << QString()
+            << ServiceDetailsOptions { { WidgetOption::dashboard, u"https://me:pw@dash.example/x"_s } }
             << QStringList { u"explanation"_s, u"settings"_s } << serviceDetailsUnknown
             << u"Connect madeUpService…"_s;
         QTest::newRow("dashboard that does not parse")
@@ -346,6 +358,24 @@ private Q_SLOTS:
         QVERIFY(section.updatedLabel()->text().startsWith(u"Updated "_s));
         QCOMPARE(section.detailLabel() != nullptr, !detail.isEmpty());
         QCOMPARE(section.chart() != nullptr, chart);
+        // The usage windows, figures and rows first, then "Updated", the detail and the chart.
+        const auto place = [&section](const QWidget *child) {
+            for (QBoxLayout *column : section.findChildren<QBoxLayout *>()) {
+                if (const int at = column->indexOf(const_cast<QWidget *>(child)); at >= 0) {
+                    return at;
+                }
+            }
+            return -1;
+        };
+        QList<int> order { place(section.detailsView()), place(section.updatedLabel()) };
+        if (section.detailLabel()) {
+            order.append(place(section.detailLabel()));
+        }
+        if (section.chart()) {
+            order.append(place(section.chart()));
+        }
+        QVERIFY(!order.contains(-1));
+        QVERIFY2(std::is_sorted(order.cbegin(), order.cend()), qPrintable(QString::number(order.first())));
     }
 
     void failedValueHidesTheDetails()
@@ -375,6 +405,8 @@ private Q_SLOTS:
         fixture.refreshed();
         fixture.store->refresh(fixture.widget);
         auto *section = fixture.panel->findChild<ServiceDetailsSection *>();
+        // Shown as loading once the refresh has not answered for a second.
+        fixture.t.clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(section->findChild<QProgressBar *>());
         QCOMPARE(section->valueLabel()->text(), u"7"_s);
         fixture.answers.append(first);

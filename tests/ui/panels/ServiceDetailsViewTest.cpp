@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opens");
         QTest::newRow("https") << u"https://github.com/o/r/pull/1"_s << true;
+        QTest::newRow("https in capitals") << u"HTTPS://github.com/o/r/pull/1"_s << true;
         QTest::newRow("http") << u"http://example.com/"_s << false;
         QTest::newRow("mailto") << u"mailto:someone@example.com"_s << false;
         QTest::newRow("file") << u"file:///etc/passwd"_s << false;
@@ -141,6 +143,38 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QVERIFY(scroll->sizeHint().height() <= ServiceDetailsView::rowsHeightLimit);
         QVERIFY(scroll->widget()->sizeHint().height() > ServiceDetailsView::rowsHeightLimit);
+    }
+
+    // A title that fits one line takes one line: no blank line is kept under it; a longer one
+    // takes two and is cut there.
+    void rowTitlesTakeTheLinesTheyNeed()
+    {
+        RemoteValue value;
+        const QString oneLine = u"Review pull request #42 in octo/hello"_s;
+        value.rows = { { u"a"_s, oneLine, u"ENG-12"_s, std::nullopt },
+                       { u"b"_s, QString(12, u'x').append(u' ').repeated(12), u"ENG-13"_s, std::nullopt } };
+        ServiceDetailsView view;
+        view.resize(300, 400);
+        view.setValue(value);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<QLabel *> titles;
+        for (QLabel *label : view.findChildren<QLabel *>()) {
+            if (label->text() == oneLine || label->text().startsWith(u"xxxx"_s)) {
+                titles.append(label);
+            }
+        }
+        QCOMPARE(titles.size(), 2);
+        QVERIFY(titles.first()->fontMetrics().horizontalAdvance(oneLine) < titles.first()->width());
+        const int line = titles.first()->fontMetrics().lineSpacing();
+        QTRY_COMPARE(titles.at(0)->height(), line);
+        QCOMPARE(titles.at(1)->height(), 2 * line);
+        // The card holds its lines and its insets, no more.
+        const QWidget *card = titles.at(0)->parentWidget();
+        QVERIFY2(card->height() <= 8 + line + 3 + titles.at(0)->fontMetrics().lineSpacing() + 8 + 2,
+                 qPrintable(QString::number(card->height())));
+        // Two rows fit the list whole: nothing to scroll.
+        QVERIFY(!view.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
     }
 
     void barTakesTheWarningColour_data()

@@ -29,6 +29,9 @@ QCoro::Task<RemoteValue> weatherSectionReading(QString city)
     if (city.trimmed().isEmpty()) {
         throw DomainError(u"Choose a city."_s);
     }
+    if (city == u"Atlantis"_s) {
+        throw DomainError(u"No place called Atlantis was found."_s);
+    }
     RemoteValue value;
     value.value = u"21°"_s;
     value.symbol = u"sun.max.fill"_s;
@@ -151,11 +154,12 @@ private Q_SLOTS:
         // The field keeps its text.
         QCOMPARE(section.cityField()->text(), u"Paris"_s);
 
-        // Refresh fetches again: the earlier reading stays beside the progress indicator.
+        // Refresh fetches again: the earlier reading stays, and a quick answer shows no progress.
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);
-        QVERIFY(section.progress()->isVisible());
+        QVERIFY(!section.progress()->isVisible());
         QVERIFY(section.valueLabel()->isVisible());
         QTRY_VERIFY(opened.settled());
+        QCOMPARE(section.valueLabel()->text(), u"21°"_s);
     }
 
     void blankCityFailsInOrange()
@@ -169,6 +173,36 @@ private Q_SLOTS:
         QTRY_VERIFY(opened.settled());
         QVERIFY(section.failure()->isVisible());
         QCOMPARE(section.failure()->text(), u"Choose a city."_s);
+        QVERIFY(section.refreshButton()->isVisible());
+    }
+
+    // A city that was not found stays in the field, beside Refresh, to be corrected; a panel
+    // opened later shows it there too.
+    void aFailedCityStaysToBeCorrected()
+    {
+        WeatherPanel opened;
+        WeatherSection &section = opened.section();
+        QTest::keyClicks(section.cityField(), u"Atlantis"_s);
+        QTest::mouseClick(section.showButton(), Qt::LeftButton);
+        QTRY_VERIFY(opened.settled());
+        QCOMPARE(section.failure()->text(), u"No place called Atlantis was found."_s);
+        QVERIFY(section.cityField()->isVisible());
+        QCOMPARE(section.cityField()->text(), u"Atlantis"_s);
+        QVERIFY(section.showButton()->isVisible());
+        QVERIFY(section.refreshButton()->isVisible());
+
+        const WidgetPanel later(opened.id, *opened.store, opened.panel->widget());
+        const auto &reopened = *qobject_cast<WeatherSection *>(later.content());
+        QVERIFY(reopened.cityField()->isVisibleTo(&reopened));
+        QCOMPARE(reopened.cityField()->text(), u"Atlantis"_s);
+
+        section.cityField()->setText(u"Paris"_s);
+        QTest::mouseClick(section.showButton(), Qt::LeftButton);
+        // The failed reading is settled too until the new one starts: wait for what it shows.
+        QTRY_COMPARE(section.valueLabel()->text(), u"21°"_s);
+        QTRY_VERIFY(opened.settled());
+        QVERIFY(!section.failure()->isVisible());
+        QVERIFY(!section.cityField()->isVisible());
         QVERIFY(section.refreshButton()->isVisible());
     }
 

@@ -11,10 +11,13 @@
 #include "ui/tiles/studio/StudioPanel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void findsTheWidget();
     void followsTheStore();
     void settingsButtonAsksForTheEditor();
+    void aLongNameStopsBeforeTheSettingsButton();
     void studioWidgetsShowTheirLinks_data();
     void studioWidgetsShowTheirLinks();
     void countsEvaluationsOnlyWhileCounting();
@@ -155,6 +159,41 @@ void WidgetPanelTest::followsTheStore()
     QCOMPARE(titleOf(panel), Catalog::find(note.kind).name);
 }
 
+// A long name ends in an ellipsis before the settings button, which stays whole inside the panel;
+// the whole name is its tool tip.
+void WidgetPanelTest::aLongNameStopsBeforeTheSettingsButton()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    const QString name = u"Quarterly revenue of the northern region, in euros, before taxes and fees"_s;
+    const DockWidget note = widgetOf(u"notesLatest"_s, name);
+    WidgetPanel panel(note.id, store, note);
+    panel.resize(panel.sizeHint());
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QLabel *title = panel.findChildren<QLabel *>(Qt::FindDirectChildrenOnly).value(0);
+    QAbstractButton *settings = nullptr;
+    for (QAbstractButton *button : panel.findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == "Widget settings"_L1) {
+            settings = button;
+        }
+    }
+    QVERIFY(title && settings);
+    QCOMPARE(title->text(), name);
+    QCOMPARE(panel.width(), int(WidgetPanel::panelWidth));
+    QVERIFY(title->geometry().right() < settings->geometry().left());
+    QVERIFY(QRect(QPoint(0, 0), panel.size()).contains(settings->geometry()));
+
+    // What is drawn is the start of the name and an ellipsis, within the label.
+    const QFontMetrics metrics(title->font());
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, title->contentsRect().width());
+    QVERIFY(shown.endsWith(u'\u2026'));
+    QHelpEvent help(QEvent::ToolTip, title->rect().center(), title->mapToGlobal(title->rect().center()));
+    QApplication::sendEvent(title, &help);
+    QTRY_COMPARE(QToolTip::text(), name);
+    QToolTip::hideText();
+}
+
 void WidgetPanelTest::settingsButtonAsksForTheEditor()
 {
     TestStore t;
@@ -240,7 +279,7 @@ void WidgetPanelTest::tilesShowTheFrozenDate_data()
     QTest::newRow("clock") << "digitalClock";
     QTest::newRow("clock with seconds") << "timeSeconds";
     QTest::newRow("day progress") << "calendarDayProgress";
-    QTest::newRow("stand-in") << "clipboard";
+    QTest::newRow("stand-in") << "backgroundSound";
 }
 
 void WidgetPanelTest::tilesShowTheFrozenDate()

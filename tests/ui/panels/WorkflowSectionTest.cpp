@@ -150,8 +150,13 @@ private Q_SLOTS:
         opened.picker.answer = { two, one, folder };
         QTest::mouseClick(opened.section().addFilesButton(), Qt::LeftButton);
         QCOMPARE(opened.picker.requests.size(), 1);
-        QVERIFY(opened.picker.requests.constLast().multiple);
-        QVERIFY(!opened.picker.requests.constLast().applications);
+        // One panel for files and folders alike, named for what it does, starting at home.
+        const FilePicker::Request asked = opened.picker.requests.constLast();
+        QVERIFY(asked.multiple);
+        QVERIFY(!asked.applications);
+        QVERIFY(asked.filesAndFolders);
+        QCOMPARE(asked.prompt, u"Add"_s);
+        QCOMPARE(asked.startFolder, QDir::homePath());
         QTRY_COMPARE(opened.steps(), std::optional<QString>(QStringList { one, two, folder }.join(u'\n')));
         QCOMPARE(workflowRowNames(opened.section()),
                  (QStringList { u"one.txt"_s, u"two.txt"_s, u"Projects"_s }));
@@ -161,6 +166,8 @@ private Q_SLOTS:
         opened.picker.answer = { u"/usr/share/applications/org.example.Editor.desktop"_s };
         QTest::mouseClick(opened.section().addAppsButton(), Qt::LeftButton);
         QVERIFY(opened.picker.requests.constLast().applications);
+        QVERIFY(!opened.picker.requests.constLast().filesAndFolders);
+        QCOMPARE(opened.picker.requests.constLast().prompt, u"Add"_s);
         QTRY_COMPARE(opened.section().rows().size(), 4);
 
         // A cancelled panel changes nothing.
@@ -252,6 +259,31 @@ private Q_SLOTS:
             expected.append(request.section(u' ', 0, 0) + u' ' + files.filePath(request.section(u' ', 1)));
         }
         QCOMPARE(panel.opener.requests, expected);
+    }
+
+    // A step deleted while the panel is open turns "missing" there and then, and back when it
+    // returns; a folder step likewise.
+    void aStepThatGoesShowsMissingAtOnce()
+    {
+        QTemporaryDir files;
+        const QString note = files.filePath(u"note.txt"_s);
+        const QString folder = files.filePath(u"Projects"_s);
+        QVERIFY(writeFile(note, "text"));
+        QVERIFY(QDir().mkpath(folder));
+        WorkflowPanel panel(note + u'\n' + folder);
+        const QList<WorkflowStepRow *> rows = panel.section().rows();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(!rows.at(0)->isMissing() && !rows.at(1)->isMissing());
+
+        QVERIFY(QFile::remove(note));
+        QTRY_VERIFY(rows.at(0)->isMissing());
+        QVERIFY(!rows.at(1)->isMissing());
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_VERIFY(rows.at(1)->isMissing());
+
+        QVERIFY(writeFile(note, "back"));
+        QTRY_VERIFY(!rows.at(0)->isMissing());
+        QVERIFY(rows.at(1)->isMissing());
     }
 };
 

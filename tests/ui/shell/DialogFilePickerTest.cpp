@@ -1,7 +1,9 @@
 #include "ui/shell/DialogFilePicker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void setsUpThePanel_data();
     void setsUpThePanel();
     void answersOnlyAConfirmedPanel();
+    void filesAndFoldersInOnePanel();
     void twoOpenPanelsAnswerEachTheirOwn();
     void buildsAPanelOnlyWhileOneIsOpen();
 
@@ -140,6 +143,27 @@ void DialogFilePickerTest::answersOnlyAConfirmedPanel()
     confirm(*picker.dialog());
     QCOMPARE(answers.received.size(), 2);
     QCOMPARE(answers.received.last(), QStringList { m_folder.path() });
+}
+
+// The workflow's "Add Files…": one panel takes a folder as it takes a file, and starts at home.
+void DialogFilePickerTest::filesAndFoldersInOnePanel()
+{
+    DialogFilePicker picker;
+    Answers answers;
+    FilePicker::Request both = request(false, true, false);
+    both.filesAndFolders = true;
+    both.prompt = u"Add"_s;
+    for (const QString &chosen : { m_folder.path(), m_file }) {
+        picker.pick(both, answers.chooser());
+        QFileDialog &dialog = *picker.dialog();
+        QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir::home().canonicalPath());
+        QCOMPARE(dialog.labelText(QFileDialog::Accept), u"Add"_s);
+        dialog.setDirectory(QFileInfo(chosen).absolutePath());
+        dialog.selectFile(chosen);
+        confirm(dialog);
+        QCOMPARE(answers.received.last(), QStringList { chosen });
+    }
+    QCOMPARE(answers.received.size(), 2);
 }
 
 void DialogFilePickerTest::twoOpenPanelsAnswerEachTheirOwn()

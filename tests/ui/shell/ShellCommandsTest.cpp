@@ -55,6 +55,14 @@ public:
     }
 };
 
+// The layer of our own, under the name of the desktop dock it stands for in a test.
+struct NamedPreferences : DockPreferences
+{
+    using DockPreferences::DockPreferences;
+    QString name = QLatin1String(DockPreferences::backendName);
+    QString backend() const override { return name; }
+};
+
 // The shell on a test store and docks in memory: the dispatcher, the windows it opens and what
 // a tile click opens.
 struct Shell
@@ -64,7 +72,7 @@ struct Shell
     RecordingActivator activator;
     MemoryDockServices desktop;
     QTemporaryDir preferencesFolder;
-    DockPreferences preferences { preferencesFolder.path() };
+    NamedPreferences preferences { preferencesFolder.path() };
     RecordingFilePicker files;
     UpdateController updates;
     std::unique_ptr<DockController> dock;
@@ -156,6 +164,8 @@ private Q_SLOTS:
     void initTestCase();
     void eachCommandDoesItsWork_data();
     void eachCommandDoesItsWork();
+    void theRestoreSaysWhatItDid_data();
+    void theRestoreSaysWhatItDid();
     void aFailedRestoreSaysWhy();
     void aClickDoesWhatTheTileIsFor_data();
     void aClickDoesWhatTheTileIsFor();
@@ -185,7 +195,8 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
     QTest::addColumn<QStringList>("twice");
 
     const QStringList settings { u"settings at General"_s };
-    const QString restored = u"message: "_s + ShellCommands::restoredSentence();
+    // The test's session runs no desktop dock.
+    const QString restored = u"message: "_s + ShellCommands::noDesktopDockSentence();
     const QStringList updates { u"settings at General"_s,
                                 u"message: Updates are installed through your system's package manager."_s };
     const QString save = u"save panel for Everyday."_s + Space::extension();
@@ -231,6 +242,37 @@ void ShellCommandsTest::eachCommandDoesItsWork()
     shell.commands->run(command);
     QCOMPARE(shell.effects(), twice);
     QCOMPARE(quits.count(), 2 * quitting);
+}
+
+void ShellCommandsTest::theRestoreSaysWhatItDid_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a desktop dock") << u"gnome"_s << ShellCommands::restoredSentence();
+    QTest::newRow("none") << QString::fromLatin1(DockPreferences::backendName)
+                          << ShellCommands::noDesktopDockSentence();
+}
+
+// After a hand-over, the restore puts the settings back and says so, or says there was no
+// desktop dock to restore.
+void ShellCommandsTest::theRestoreSaysWhatItDid()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, said);
+    Shell shell;
+    shell.preferences.name = backend;
+    AppStore &store = shell.store();
+    DockConfiguration configuration = store.config();
+    configuration.layout = DockLayout::replace;
+    store.setConfig(configuration);
+    shell.dock->setMayShow(true);
+    shell.test.clock.advance(40ms);
+    QVERIFY(shell.dock->suppressor().current() == DockLayout::replace);
+    QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), QVariant(true));
+
+    shell.commands->run(ShellCommand::restoreDock);
+    QCOMPARE(store.error(), std::optional<QString>(said));
+    QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
 }
 
 void ShellCommandsTest::aFailedRestoreSaysWhy()

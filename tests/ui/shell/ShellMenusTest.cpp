@@ -1,3 +1,5 @@
+#include "model/shell/MenuBarSummary.h"
+#include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockView.h"
@@ -8,6 +10,7 @@
 #include "ui/shell/StatusItem.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -210,21 +214,27 @@ private Q_SLOTS:
         QTest::newRow("quit") << u"Quit Halvorn"_s << QKeySequence(u"Ctrl+Q"_s) << Command::quit;
     }
 
-    // Each item is in the status item's "Halvorn" submenu, as the same action, with its key,
-    // and asks for its command.
+    // Each item has its key where the windows take it, and is in the status item's "Halvorn"
+    // submenu without one (no key acts from there), asking for its command.
     void theApplicationItems()
     {
         QFETCH(QString, title);
         QFETCH(QKeySequence, key);
         QFETCH(ShellCommand, command);
 
+        QAction *windows = nullptr;
+        for (QAction *each : m_application.items()) {
+            windows = each->text() == title ? each : windows;
+        }
+        QVERIFY(windows);
+        QCOMPARE(windows->shortcut(), key);
+        QCOMPARE(m_application.keyedActions().contains(windows), !key.isEmpty());
+
         QAction *submenu = findAction(m_item->menu(), u"Halvorn"_s);
         QVERIFY(submenu && submenu->menu());
-        QCOMPARE(submenu->menu()->actions(), m_application.items());
         QAction *item = findAction(*submenu->menu(), title);
         QVERIFY(item);
-        QCOMPARE(item->shortcut(), key);
-        QCOMPARE(m_application.keyedActions().contains(item), !key.isEmpty());
+        QCOMPARE(item->shortcut(), QKeySequence());
 
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
         item->trigger();
@@ -250,9 +260,9 @@ private Q_SLOTS:
         QTest::newRow("status item") << u"status item"_s
                                      << QStringList { u"Continue Setup…: onboarding"_s,
                                                       u"Settings…: settings"_s,
+                                                      u"Add Widgets…: library"_s,
                                                       u"Layout/Show / Hide Dock: toggleDock"_s,
                                                       u"Layout/Restore the Desktop Dock: restoreDock"_s,
-                                                      u"Help/Add Widgets…: library"_s,
                                                       u"Help/Folder Icons…: folderIcons"_s,
                                                       u"Help/Check for Updates…: updates"_s,
                                                       u"Help/About Halvorn: about"_s }
@@ -340,10 +350,14 @@ private Q_SLOTS:
             keys.append(action->shortcut().toString());
         }
         QCOMPARE(keys, (QStringList { u"Ctrl+,"_s, u"Ctrl+N"_s, u"Ctrl+Q"_s, u"Ctrl+W"_s }));
-        // Every menu that offers the items has its own submenu of the same actions.
+        // Every menu that offers the items has its own submenu of them, in the same order.
         const std::unique_ptr<QMenu> other(m_application.submenu());
         QCOMPARE(other->title(), u"Halvorn"_s);
-        QCOMPARE(other->actions(), m_application.items());
+        QStringList offered;
+        for (const QAction *action : other->actions()) {
+            offered.append(action->isSeparator() ? u"-"_s : action->text());
+        }
+        QCOMPARE(offered, titles);
         QVERIFY(other.get() != findAction(m_item->menu(), u"Halvorn"_s)->menu());
     }
 
@@ -482,6 +496,100 @@ private Q_SLOTS:
         QCOMPARE(dismissed.size(), 0);
         QCOMPARE(view.sizeHint().height(), plain);
         QVERIFY(view.messageFrame().isEmpty());
+    }
+
+    // The seven layout buttons share the panel's column and stay clear of its edges.
+    void theStatusPanelsLayoutButtonsFitItsWidth()
+    {
+        MenuBarPanelView view(*m_store);
+        view.resize(view.sizeHint());
+        double previous = 0;
+        for (const DockLayout layout : allDockLayouts()) {
+            const QRectF frame = view.layoutFrame(layout);
+            QVERIFY2(frame.left() >= 16 && frame.right() <= MenuBarPanelView::panelWidth - 16,
+                     qPrintable(u"%1 at %2 to %3"_s.arg(title(layout)).arg(frame.left()).arg(frame.right())));
+            QVERIFY(frame.left() > previous);
+            previous = frame.right();
+        }
+    }
+
+    // Every drawn control is a named button for screen readers, which can press it; it shows its
+    // name as a tool tip, and shrinks while the pointer holds it down.
+    void theStatusPanelsControlsAreNamedButtons()
+    {
+        const DockConfiguration before = m_store->config();
+        MenuBarPanelView view(*m_store);
+        view.resize(view.sizeHint());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(panel);
+        QCOMPARE(panel->childCount(), view.controlCount());
+        QStringList names;
+        for (int i = 0; i < panel->childCount(); ++i) {
+            QAccessibleInterface *control = panel->child(i);
+            QVERIFY(control);
+            QCOMPARE(control->role(), QAccessible::Button);
+            QCOMPARE(panel->indexOfChild(control), i);
+            QVERIFY(control->rect().contains(view.mapToGlobal(view.controlFrame(i).center().toPoint())));
+            names.append(control->text(QAccessible::Name));
+        }
+        for (const QString &name : { u"Settings"_s, u"Layout: Floating"_s, u"Layout: Reveal on Top"_s,
+                                     u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
+            QVERIFY2(names.contains(name), qPrintable(names.join(u", "_s)));
+        }
+        QCOMPARE(names.removeDuplicates(), 0);
+
+        // Pressed through the reader, a layout button chooses its layout.
+        const int floating = int(names.indexOf(u"Layout: Floating"_s));
+        panel->child(floating)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(m_store->config().layout == DockLayout::floating);
+
+        // The tool tip under the pointer names the control.
+        const int quit = int(names.indexOf(u"Quit Halvorn"_s));
+        const QPoint at = view.controlFrame(quit).center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, view.mapToGlobal(at));
+        QApplication::sendEvent(&view, &help);
+        QTRY_COMPARE(QToolTip::text(), u"Quit Halvorn"_s);
+        QToolTip::hideText();
+
+        // Held down, the row shrinks about its centre; released, it acts.
+        const QRect row = view.controlFrame(quit).toAlignedRect();
+        const QImage resting = view.grab(row).toImage();
+        QSignalSpy performed(&view, &MenuBarPanelView::perform);
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        QCOMPARE(view.pressedControl(), quit);
+        QVERIFY(view.grab(row).toImage() != resting);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+        QCOMPARE(view.pressedControl(), -1);
+        QCOMPARE(view.grab(row).toImage(), resting);
+        QCOMPARE(performed.size(), 1);
+        QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), ShellCommand::quit);
+        m_store->setConfig(before);
+    }
+
+    // A widget that starts failing while the panel is open adds its row: the window grows with
+    // it, so that Quit stays in view.
+    void theStatusPanelFollowsValuesWhileOpen()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        store.add(u"analyticsGitHub"_s);
+        const DockWidget widget = store.widgets().constLast();
+        MenuBarPanel panel;
+        panel.show(QRect(600, 0, 24, 24), store);
+        const int opened = panel.window()->height();
+        QCOMPARE(opened, panel.view()->sizeHint().height());
+
+        RemoteValue failed;
+        failed.failed = true;
+        failed.subtitle = u"Update failed"_s;
+        store.remoteValues().publish(widget.id, failed);
+        QVERIFY(panel.view()->sizeHint().height() > opened);
+        QCOMPARE(panel.window()->height(), panel.view()->sizeHint().height());
+        const QRectF quit = panel.view()->commandFrame(ShellCommand::quit);
+        QVERIFY(quit.bottom() <= panel.view()->height());
+        panel.hide();
     }
 
     void theStatusPanelOnlyFadesInUnderReducedMotion_data()

@@ -1,9 +1,14 @@
+#include "model/commandbar/CommandUsageStore.h"
+#include "platform/files/DesktopOpener.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11HotKeys.h"
 #include "services/commandbar/CommandBarModel.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
+#include "ui/commandbar/CommandBarList.h"
+#include "ui/commandbar/CommandBarRow.h"
+#include "ui/commandbar/CommandBarView.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/shell/ApplicationMenu.h"
@@ -16,6 +21,7 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +30,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <cstdlib>
 
@@ -121,6 +128,33 @@ private:
     QProcess m_process;
 };
 
+// Stands in for the desktop's file manager and keeps the items it is asked to show.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown.append(uris);
+    }
+};
+
+// What another program pastes from the clipboard. The bar's own process answers the request,
+// so its event loop keeps running while the reader waits.
+QString pastedElsewhere()
+{
+    QProcess reader;
+    reader.start(u"xclip"_s, { u"-o"_s, u"-selection"_s, u"clipboard"_s });
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(reader.state(), QProcess::NotRunning, 10000); }();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
 // A command bar key of the tests' own, so that a test may hold the default in another client.
 void useCommandBarKey(AppStore &store, const Shortcut &shortcut)
 {
@@ -157,6 +191,8 @@ private Q_SLOTS:
             entry.write(u"[Desktop Entry]\nType=Application\nName=%1\nExec=true\n"_s.arg(name).toUtf8());
         }
         qputenv("XDG_DATA_HOME", m_data.filePath(u"home"_s).toLocal8Bit());
+        // The command bar searches the files of this home, not the user's.
+        qputenv("HOME", m_data.filePath(u"home"_s).toLocal8Bit());
         qputenv("XDG_DATA_DIRS", m_data.filePath(u"system"_s).toLocal8Bit());
     }
 
@@ -416,7 +452,7 @@ private Q_SLOTS:
         } else if (window == u"command bar") {
             bar.show();
             shown = bar.window();
-            QTRY_COMPARE(QApplication::activePopupWidget(), shown.data());
+            QTRY_VERIFY(shown->isActiveWindow());
             runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
             QTRY_COMPARE(bar.model()->query(), u"al"_s);
         } else {
@@ -455,8 +491,9 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(bar.window());
         QVERIFY(QTest::qWaitForWindowExposed(bar.window()));
-        // A pop-up: it holds the keyboard while the editor keeps the focus.
-        QCOMPARE(QApplication::activePopupWidget(), bar.window());
+        // A window of its own that has the keyboard focus, no pop-up grabbing the pointer.
+        QTRY_VERIFY(bar.window()->isActiveWindow());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QTest::qWait(200);
 
         // 640 × 58, centred, its top a third of the visible height down.
@@ -466,20 +503,24 @@ private Q_SLOTS:
 
         runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
         QTRY_COMPARE(bar.model()->query(), u"al"_s);
-        QTRY_COMPARE(bar.model()->results().size(), 3);
-        // The window grew to show them.
-        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 3 * 44 + 8);
-        QCOMPARE(bar.model()->selectedIndex(), 0);
+        // The three apps are among the results, first.
+        QTRY_VERIFY(bar.model()->results().size() >= 3);
+        QCOMPARE(bar.model()->results().at(0).title, u"Alder"_s);
+        const int count = int(bar.model()->results().size());
+        // The window grew to show them, its top in place.
+        QTRY_COMPARE(shellPlaceOf(*bar.window()).height(), 58 + 1 + std::min(46 * count + 10, 360));
+        QCOMPARE(shellPlaceOf(*bar.window()).top(), 300);
+        QCOMPARE(bar.model()->selection(), 0);
         press(u"Down"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 1);
+        QTRY_COMPARE(bar.model()->selection(), 1);
         press(u"shift+Tab"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 0);
+        QTRY_COMPARE(bar.model()->selection(), 0);
         press(u"shift+Tab"_s);
-        QTRY_COMPARE(bar.model()->selectedIndex(), 2);
+        QTRY_COMPARE(bar.model()->selection(), count - 1);
         // Control-Tab is not the bar's: the selection stays.
         press(u"ctrl+Tab"_s);
         QTest::qWait(200);
-        QCOMPARE(bar.model()->selectedIndex(), 2);
+        QCOMPARE(bar.model()->selection(), count - 1);
 
         press(u"Escape"_s);
         QTRY_VERIFY(!bar.window()->isVisible());
@@ -494,6 +535,107 @@ private Q_SLOTS:
         QVERIFY(static_cast<QLineEdit *>(bar.window()->focusWidget())->text().isEmpty());
         bar.hide();
         QTRY_COMPARE(focusedWindow(), editor.id);
+    }
+
+    // The bar as a new user meets it: called up by its hot key over another program's window,
+    // driven by the keyboard and the pointer, and leaving its results where that program can
+    // take them.
+    void theCommandBarAsAUserMeetsIt()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY2(bus.isConnected(), "run on a private session bus (dbus-run-session)");
+        FakeFileManager fileManager;
+        QVERIFY(bus.registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.FileManager1"_s));
+        const QString report = m_data.filePath(u"home/quarterly-report.txt"_s);
+        QFile reportFile(report);
+        QVERIFY(reportFile.open(QIODevice::WriteOnly));
+        reportFile.close();
+
+        TestStore test;
+        AppStore &store = test.create();
+        DesktopOpener opener(bus);
+        CommandBarWindow bar(store, opener);
+        X11Connection x11;
+        X11HotKeys grabs(x11);
+        GlobalHotKeys hotKeys(store, grabs);
+        connect(&hotKeys, &GlobalHotKeys::commandBarToggled, &bar, &CommandBarWindow::toggle);
+        hotKeys.setup();
+        OtherWindow editor(u"Editor"_s);
+        const auto showByHotKey = [&] {
+            press(u"ctrl+alt+space"_s);
+            QTRY_VERIFY(bar.isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), quint64(bar.window()->winId()), 10000);
+        };
+
+        // A calculation is copied for any program to paste, and the bar goes.
+        showByHotKey();
+        runProgram(u"xdotool"_s, { u"type"_s, u"2+2"_s });
+        QTRY_COMPARE(bar.model()->query(), u"2+2"_s);
+        QTRY_COMPARE(bar.model()->selected()->kind, CommandItem::Kind::calculation);
+        press(u"Return"_s);
+        QTRY_VERIFY(!bar.isVisible());
+        QCOMPARE(pastedElsewhere(), u"4"_s);
+
+        // Escape hands the keyboard back to the window that had it.
+        showByHotKey();
+        press(u"Escape"_s);
+        QTRY_VERIFY(!bar.isVisible());
+        QTRY_COMPARE(focusedWindow(), editor.id);
+
+        // A click on another window leaves the bar where it is.
+        showByHotKey();
+        const QRect other = shellPlaceOf(*bar.window()).translated(0, -200);
+        runProgram(u"xdotool"_s,
+                   { u"mousemove"_s, QString::number(other.left() + 20),
+                     QString::number(std::max(5, other.top())), u"click"_s, u"1"_s });
+        QTest::qWait(300);
+        QVERIFY(bar.isVisible());
+        press(u"ctrl+alt+space"_s);
+        QTRY_VERIFY(!bar.isVisible());
+
+        // Ctrl+R on a file shows it in the file manager and hides the bar.
+        showByHotKey();
+        runProgram(u"xdotool"_s, { u"type"_s, u"quarterly"_s });
+        const auto reportRow = [&] {
+            const QList<CommandItem> &results = bar.model()->results();
+            for (qsizetype row = 0; row < results.size(); ++row) {
+                if (results.at(row).path == report) {
+                    return int(row);
+                }
+            }
+            return -1;
+        };
+        QTRY_COMPARE(bar.model()->query(), u"quarterly"_s);
+        // The store's clock is the test's: the pause after typing passes when it says so.
+        test.clock.advance(CommandBarModel::fileSearchDelay);
+        QTRY_VERIFY_WITH_TIMEOUT(reportRow() >= 0, 10000);
+        for (int row = reportRow(); row > 0; --row) {
+            press(u"Down"_s);
+        }
+        QTRY_COMPARE(bar.model()->selected()->path, report);
+        press(u"ctrl+r"_s);
+        QTRY_COMPARE(fileManager.shown, QList<QStringList> { { QUrl::fromLocalFile(report).toString() } });
+        QTRY_VERIFY(!bar.isVisible());
+
+        // A click on the third row carries it out.
+        showByHotKey();
+        runProgram(u"xdotool"_s, { u"type"_s, u"al"_s });
+        QTRY_VERIFY(bar.model()->results().size() >= 3);
+        const QString third = bar.model()->results().at(2).id;
+        QWidget *rows = bar.view()->list().viewport();
+        QTRY_VERIFY(rows->isVisible());
+        QTest::qWait(100);
+        const QPoint target = rows->mapToGlobal(CommandBarList::rowRect(2, rows->width()).center().toPoint());
+        runProgram(
+            u"xdotool"_s,
+            { u"mousemove"_s, QString::number(target.x()), QString::number(target.y()), u"click"_s, u"1"_s });
+        QTRY_VERIFY(!bar.isVisible());
+        QCOMPARE(CommandUsageStore::load(store.paths().dataFolder).records.value(third).count, 1);
+
+        bus.unregisterService(u"org.freedesktop.FileManager1"_s);
+        bus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
     }
 
     void eachWindowOpensWithItsTitleAndSize_data()

@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -238,6 +239,33 @@ private Q_SLOTS:
         m_bus->asyncCall(click);
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), ShellCommand::commandBar);
+    }
+
+    // The menu has no window's keyboard, so it shows no keys that would not act from it; the
+    // library sits at the top with Settings, not under Help.
+    void theExportedMenuShowsNoKeys()
+    {
+        std::optional<MenuNode> menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && findMenuNode(*menu, u"Halvorn"_s), 10000);
+        QStringList keyed;
+        const std::function<void(const MenuNode &)> walk = [&](const MenuNode &node) {
+            if (node.properties.contains(u"shortcut"_s)) {
+                keyed.append(node.label());
+            }
+            for (const MenuNode &child : node.children) {
+                walk(child);
+            }
+        };
+        walk(*menu);
+        QCOMPARE(keyed, QStringList());
+
+        QStringList top;
+        for (const MenuNode &entry : menu->children) {
+            top.append(entry.label());
+        }
+        QCOMPARE(top.mid(top.indexOf(u"Settings…"_s), 2),
+                 (QStringList { u"Settings…"_s, u"Add Widgets…"_s }));
+        QVERIFY(!findMenuNode(*findMenuNode(*menu, u"Help"_s), u"Add Widgets…"_s));
     }
 
 private:

@@ -1,4 +1,6 @@
+#include "services/clipboard/ClipboardStore.h"
 #include "support/TestStore.h"
+#include "support/XTools.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/dock/SpringDriver.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -83,6 +86,61 @@ DockWidget added(AppStore &store, const QString &kind)
     return store.widgets().constLast();
 }
 
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Another program's window, mapped until this goes.
+class ForeignWindow
+{
+public:
+    ForeignWindow(const QString &title, const QStringList &arguments)
+        : m_title(title)
+    {
+        m_process.start(QStringLiteral(HALVORN_X11_TEST_WINDOW),
+                        QStringList { u"--title"_s, title } + arguments);
+    }
+    ~ForeignWindow()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    bool shown() const
+    {
+        return !xdotool({ u"search"_s, u"--onlyvisible"_s, u"--name"_s, m_title }).trimmed().isEmpty();
+    }
+
+private:
+    QString m_title;
+    QProcess m_process;
+};
+
+// A click with the first button at a point of the screen, in the server's pixels.
+void clickAt(const QPoint &point)
+{
+    xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s });
+}
+
+// History switched on, with a copy of each kind but pictures.
+void recordCopies(AppStore &store)
+{
+    DockConfiguration configuration = store.config();
+    configuration.clipboardEnabled = true;
+    store.setConfig(configuration);
+    ClipboardStore &history = store.clipboard();
+    history.record({ ClipboardEntry::Kind::file, u"/home/me/Reports/March.pdf"_s, std::nullopt });
+    history.record({ ClipboardEntry::Kind::color, u"#FF8800"_s, std::nullopt });
+    history.record({ ClipboardEntry::Kind::link, u"https://example.com/a/long/path"_s, std::nullopt });
+    const std::optional<ClipboardEntry> text = history.record(
+        { ClipboardEntry::Kind::text,
+          u"Meeting notes\nfirst line of several, long enough to wrap onto a second line"_s, std::nullopt });
+    history.toggleFavourite(text->id);
+}
+
 } // namespace
 
 // The widget panel's window as the user meets it: on an X server with a window manager.
@@ -110,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("to-dos, dark") << u"quickTodo"_s << true;
         QTest::newRow("studio, dark") << u"youtubeStudio"_s << true;
         QTest::newRow("water, light") << u"drinkWater"_s << false;
+        QTest::newRow("clipboard history, light") << u"clipboard"_s << false;
+        QTest::newRow("clipboard history, dark") << u"clipboard"_s << true;
     }
 
     void aPresentedPanelLooksLikeItsRender()
@@ -123,6 +183,9 @@ private Q_SLOTS:
         AppStore &store = test.create();
         const DockWidget widget = added(store, kind);
         QCOMPARE(widget.kind, kind);
+        if (kind == u"clipboard"_s) {
+            recordCopies(store);
+        }
 
         WidgetPanelWindow window(store, widget);
         const QRect screen = window.screen()->availableGeometry();
@@ -152,6 +215,75 @@ private Q_SLOTS:
                  qPrintable(u"%1 % of the pixels differ, by %2 on average"_s
                                 .arg(difference.differing * 100, 0, 'f', 2)
                                 .arg(difference.mean, 0, 'f', 2)));
+    }
+
+    // Like an applet's pop-over, the panel goes with Escape and when the user turns to another
+    // window or to the desktop.
+    void thePanelClosesWhenTheUserTurnsAway_data()
+    {
+        QTest::addColumn<QString>("turn");
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("a click on another window") << u"window"_s;
+        QTest::newRow("a click on the desktop") << u"desktop"_s;
+    }
+
+    void thePanelClosesWhenTheUserTurnsAway()
+    {
+        QFETCH(QString, turn);
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        const double ratio = QApplication::primaryScreen()->devicePixelRatio();
+        const QSize pixels = (QSizeF(screen.size()) * ratio).toSize();
+        // A desktop under every window, as a file manager draws one, and a window in the top
+        // left corner, both clear of the panel in the middle of the screen.
+        ForeignWindow desktop(
+            u"Desktop"_s,
+            { u"--type"_s, u"desktop"_s, u"--size"_s, u"%1x%2"_s.arg(pixels.width()).arg(pixels.height()) });
+        ForeignWindow other(u"Other Program"_s, { u"--size"_s, u"200x150"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.shown() && other.shown(), 10000);
+
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, u"calculator"_s);
+        WidgetPanelWindow window(store, widget);
+        window.present(screen.center(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+
+        if (turn == u"escape") {
+            xdotool({ u"key"_s, u"Escape"_s });
+        } else if (turn == u"window") {
+            clickAt(XTools::windowNamed(u"Other Program"_s).center());
+        } else {
+            clickAt(QPoint(pixels.width() - 20, pixels.height() - 20));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    }
+
+    // A chooser the panel opens takes the keyboard without closing it, so the choice has
+    // somewhere to go; then the panel has the keyboard again.
+    void aChooserOfThePanelKeepsItOpen()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, u"calculator"_s);
+        WidgetPanelWindow window(store, widget);
+        window.present(window.screen()->geometry().center(), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+
+        auto *chooser = new QFileDialog(&window);
+        chooser->setOption(QFileDialog::DontUseNativeDialog);
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        chooser->open();
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QTest::qWait(200);
+        QVERIFY(window.isVisible());
+        chooser->close();
+        QTRY_VERIFY(window.isActiveWindow());
+        QVERIFY(window.isVisible());
+        // The keyboard is back: Escape closes the panel again.
+        xdotool({ u"key"_s, u"Escape"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     }
 
     void growingContentMovesAwayFromTheDock_data()

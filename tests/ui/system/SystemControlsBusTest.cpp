@@ -148,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(!t.panel.networkLabel()->isVisible());
         QVERIFY(!t.panel.errorLabel()->isVisible());
 
-        // NetworkManager refusing the change: its message, and the switch back in the user's hand.
+        // NetworkManager refusing the change: a sentence that says who refused, never the bus's
+        // own text, and the switch back in the user's hand.
         const QDBusMessage refusing
             = manager.mock(nm, u"AddMethod"_s,
                            { u"org.freedesktop.DBus.Properties"_s, u"Set"_s, u"ssv"_s, QString(),
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QVERIFY2(refusing.type() == QDBusMessage::ReplyMessage, qPrintable(refusing.errorMessage()));
         t.panel.wifiSwitch()->click();
         QTRY_VERIFY(t.panel.errorLabel()->isVisible());
-        QCOMPARE(t.panel.errorLabel()->text(), u"Not authorized to control networking."_s);
+        QCOMPARE(t.panel.errorLabel()->text(),
+                 u"Turning Wi-Fi on or off was refused: NetworkManager does not allow it for this user."_s);
         QVERIFY(t.panel.wifiSwitch()->isEnabled());
         QVERIFY(!t.panel.wifiSwitch()->isChecked());
     }
@@ -201,10 +203,9 @@ private Q_SLOTS:
 
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
-        // Nothing is followed until the user asks.
-        QCOMPARE(t.panel.statusLabel()->text(), u"Not connected"_s);
-        QVERIFY(t.panel.accessButton()->isVisible());
-        t.panel.accessButton()->click();
+        // Read as the panel shows: BlueZ asks no permission.
+        QCOMPARE(t.panel.statusLabel()->text(), u"Checking…"_s);
+        QVERIFY(!t.panel.accessButton()->isVisible());
         QTRY_COMPARE(t.panel.statusLabel()->text(), u"On · A, Bluetooth device"_s);
         QVERIFY(t.panel.bluetoothSwitch()->isVisible());
         QVERIFY(t.panel.bluetoothSwitch()->isChecked());
@@ -217,6 +218,19 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!t.panel.errorLabel()->isVisible());
         QVERIFY(!t.panel.bluetoothSwitch()->isChecked());
+    }
+
+    // BlueZ runs without an adapter: one state in the row and one sentence below it.
+    void noBluetoothAdapterIsUnavailable()
+    {
+        DBusMock bluez(u"bluez5"_s, u"org.bluez"_s);
+        QVERIFY(bluez.isReady());
+        Toggles t(m_access, m_settings, m_noBacklight, m_power);
+        t.panel.show();
+        QTRY_COMPARE(t.panel.statusLabel()->text(), u"No Bluetooth adapter was found on this computer."_s);
+        QVERIFY(t.panel.bluetoothUnavailable()->isVisible());
+        QVERIFY(!t.panel.accessButton()->isVisible());
+        QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
     }
 
     void theSliderAsksLogind()
@@ -265,10 +279,17 @@ private Q_SLOTS:
         m_settings.opened.clear();
         view.settingsLink()->click();
         QCOMPARE(m_settings.opened, QList<SystemSettings::Page> { SystemSettings::Page::displays });
-        // Sleep without logind says why.
+        QVERIFY(!view.errorLabel()->isVisible());
+        // Without a settings program the link says so in one line.
+        m_settings.missing = true;
+        view.settingsLink()->click();
+        m_settings.missing = false;
+        QVERIFY(view.errorLabel()->isVisible());
+        QCOMPARE(view.errorLabel()->text(), SystemSettings::unopenedSentence());
+        // Sleep without logind says what is missing.
         view.sleepButton()->click();
-        QTRY_VERIFY(view.errorLabel()->isVisible());
-        QVERIFY(!view.errorLabel()->text().isEmpty());
+        QTRY_COMPARE(view.errorLabel()->text(),
+                 u"Sleep needs the system's login manager, which is not running on this computer."_s);
     }
 
     void batteriesListByName()

@@ -82,7 +82,7 @@ class SystemPanelsTest : public QObject
     QTemporaryDir m_pictures;
 
 private Q_SLOTS:
-    void togglesBeforeAnythingIsRead()
+    void togglesWithoutWifi()
     {
         Toggles t;
         t.wifi->power.reset();
@@ -90,14 +90,57 @@ private Q_SLOTS:
         QTRY_VERIFY(t.panel.wifiUnavailable()->isVisible());
         QVERIFY(!t.panel.wifiSwitch()->isVisible());
         QVERIFY(!t.panel.networkLabel()->isVisible());
-        // Bluetooth is not followed until the user asks.
-        QVERIFY(t.panel.accessButton()->isVisible());
-        QCOMPARE(t.panel.accessButton()->text(), u"Enable Access…"_s);
-        QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
-        QCOMPARE(t.panel.statusLabel()->text(), u"Not connected"_s);
         // An empty error leaves no line.
         QVERIFY(!t.panel.errorLabel()->isVisible());
-        QVERIFY(!t.bluetooth->started);
+    }
+
+    void bluetoothRows_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        using S = BluetoothRadio::State;
+        QTest::newRow("on") << int(S::poweredOn) << "switch"
+                            << "On · Headphones";
+        QTest::newRow("off") << int(S::poweredOff) << "switch"
+                             << "Off";
+        // One state and one sentence for a computer without an adapter.
+        QTest::newRow("no adapter") << int(S::unsupported) << "unavailable"
+                                    << "No Bluetooth adapter was found on this computer.";
+        QTest::newRow("refused") << int(S::unauthorized) << "button"
+                                 << "Access not granted";
+        QTest::newRow("restarting") << int(S::resetting) << ""
+                                    << "Restarting…";
+    }
+
+    // Bluetooth needs no permission here: it is read as the panel first shows, and the row holds
+    // one control for the state read.
+    void bluetoothRows()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        Toggles t;
+        t.bluetooth->current = BluetoothRadio::State(state);
+        t.bluetooth->devices = { u"Headphones"_s };
+        t.panel.show();
+        QVERIFY(t.bluetooth->started);
+        QCOMPARE(t.panel.bluetoothSwitch()->isVisible(), shown == "switch");
+        QCOMPARE(t.panel.bluetoothUnavailable()->isVisible(), shown == "unavailable");
+        QCOMPARE(t.panel.accessButton()->isVisible(), shown == "button");
+        QCOMPARE(t.panel.statusLabel()->text(), status);
+        if (shown == "switch") {
+            QCOMPARE(t.panel.bluetoothSwitch()->isChecked(), state == int(BluetoothRadio::State::poweredOn));
+            t.panel.bluetoothSwitch()->click();
+            QCOMPARE(t.bluetooth->requests, QList<bool> { state != int(BluetoothRadio::State::poweredOn) });
+        }
+        if (shown == "button") {
+            // Asked again and granted this time.
+            t.bluetooth->current = BluetoothRadio::State::poweredOn;
+            t.panel.accessButton()->click();
+            QTRY_VERIFY(t.panel.bluetoothSwitch()->isVisible());
+            QVERIFY(!t.panel.accessButton()->isVisible());
+        }
     }
 
     void wifiOnWithoutANetworkShowsNoNetworkLine()
@@ -144,30 +187,6 @@ private Q_SLOTS:
         QCOMPARE(QuickTogglesPanel::statusLine(state, devices), line);
     }
 
-    void bluetoothAfterAccess()
-    {
-        Toggles t;
-        t.bluetooth->devices = { u"Headphones"_s };
-        t.panel.show();
-        t.panel.accessButton()->click();
-        QVERIFY(t.panel.bluetoothSwitch()->isVisible());
-        QVERIFY(t.panel.bluetoothSwitch()->isChecked());
-        QVERIFY(!t.panel.accessButton()->isVisible());
-        QCOMPARE(t.panel.statusLabel()->text(), u"On · Headphones"_s);
-        t.panel.bluetoothSwitch()->click();
-        QCOMPARE(t.bluetooth->requests, QList<bool> { false });
-    }
-
-    void refusedBluetoothAccessKeepsTheButton()
-    {
-        Toggles t;
-        t.bluetooth->current = BluetoothRadio::State::unauthorized;
-        t.panel.show();
-        t.panel.accessButton()->click();
-        QCOMPARE(t.panel.statusLabel()->text(), u"Access not granted"_s);
-        QVERIFY(t.panel.accessButton()->isVisible());
-    }
-
     void manyDevicesAreCutAfterTwoLines()
     {
         Toggles t;
@@ -176,7 +195,6 @@ private Q_SLOTS:
         }
         t.panel.resize(346, 900);
         t.panel.show();
-        t.panel.accessButton()->click();
         QVERIFY(t.panel.statusLabel()->height() <= 2 * t.panel.statusLabel()->fontMetrics().lineSpacing());
     }
 

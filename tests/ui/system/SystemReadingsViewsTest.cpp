@@ -2,6 +2,7 @@
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
+#include "support/Contrast.h"
 #include "support/FakeMachineLoad.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
@@ -15,8 +16,10 @@
 #include "ui/system/SystemMetricDetails.h"
 #include "ui/system/TemperaturePanel.h"
 #include "ui/system/TemperatureTile.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -411,6 +414,20 @@ private Q_SLOTS:
                      u"launchEntry "_s
                      + m_applications.filePath(u"applications/org.kde.plasma-systemmonitor.desktop"_s) });
         QCOMPARE(panel.content(), details);
+        QVERIFY(!details->monitorLine()->isVisible());
+
+        // Where none can be started, one line says so.
+        TestStore bare;
+        AppStore &without = bare.create();
+        WidgetPanel alone(QUuid::createUuid(), without,
+                          DockWidget { QUuid::createUuid(), u"network"_s, {}, {} });
+        alone.show();
+        auto *unopened = qobject_cast<SystemMetricDetails *>(alone.content());
+        QVERIFY(unopened);
+        unopened->monitorButton()->click();
+        QVERIFY(unopened->monitorLine()->isVisible());
+        QCOMPARE(unopened->monitorLine()->text(),
+                 u"No system monitor could be opened; install one, such as GNOME System Monitor."_s);
     }
 
     void processValues_data()
@@ -456,6 +473,34 @@ private Q_SLOTS:
                  QStringList({ u"100.0%"_s, u"spin"_s, u"50.0%"_s, u"busy"_s, u"0.0%"_s, u"init"_s }));
         // The tile never asks for a sample itself.
         QCOMPARE(*p.reads, 2);
+    }
+
+    // "Sort by" shows its chosen order apart from the other by 3:1 or more, in either scheme.
+    void theChosenOrderStandsOut_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<bool>("memory");
+        QTest::newRow("light, CPU") << ColorScheme::light << false;
+        QTest::newRow("dark, CPU") << ColorScheme::dark << false;
+        QTest::newRow("dark, RAM") << ColorScheme::dark << true;
+    }
+    void theChosenOrderStandsOut()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(bool, memory);
+        QApplication::setPalette(Theme::palette(scheme));
+        Processes p;
+        ProcessUsagePanel panel(p.monitor);
+        panel.resize(390, 300);
+        if (memory) {
+            panel.ramButton()->click();
+        }
+        const QImage picture = panel.grab().toImage();
+        QApplication::setPalette(Theme::palette(ColorScheme::light));
+        const QColor chosen = fillOf(picture, panel, memory ? *panel.ramButton() : *panel.cpuButton());
+        const QColor other = fillOf(picture, panel, memory ? *panel.cpuButton() : *panel.ramButton());
+        QVERIFY2(contrastRatio(chosen, other) >= 3,
+                 qPrintable(u"%1 against %2"_s.arg(chosen.name(), other.name())));
     }
 
     void panelListsTwelveAndSwitchesOrder()

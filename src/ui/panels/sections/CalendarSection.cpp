@@ -48,11 +48,7 @@ QWidget *eventRow(const CalendarEvent &event, QWidget *parent)
     lines->addWidget(textLabel(event.title.isEmpty() ? u"Untitled event"_s : event.title,
                                Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
                                row));
-    const QLocale locale = SectionKit::displayLocale();
-    const QString when = event.isAllDay
-        ? u"All day"_s
-        : locale.toString(event.startDate.toLocalTime().date(), QLocale::ShortFormat) + u", "_s
-            + locale.toString(event.startDate.toLocalTime().time(), QLocale::ShortFormat);
+    const QString when = event.isAllDay ? u"All day"_s : SectionKit::abbreviatedDateTime(event.startDate);
     QLabel *date = mutedLabel(when, row);
     date->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));

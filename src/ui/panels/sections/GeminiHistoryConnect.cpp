@@ -4,6 +4,7 @@
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
+#include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
@@ -26,7 +27,7 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
                                 Theme::TextFace::standard, this));
 
     auto *picker = new QHBoxLayout;
-    picker->setSpacing(0);
+    picker->setSpacing(2);
     auto *group = new QButtonGroup(this);
     const QList<QPair<QString, QString>> segments {
         { u"Gemini CLI"_s, HistorySource::geminiCLI },
@@ -34,8 +35,7 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
         { u"Hermes"_s, HistorySource::hermes },
     };
     for (const auto &[title, value] : segments) {
-        auto *button = new QPushButton(title, this);
-        button->setCheckable(true);
+        auto *button = new SegmentButton(title, this);
         button->setAccessibleName(u"History source: "_s + title);
         group->addButton(button);
         picker->addWidget(button);

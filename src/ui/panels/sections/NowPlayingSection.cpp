@@ -159,7 +159,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     pickerRow->setSpacing(10);
     pickerRow->addWidget(mutedLabel(u"Player"_s, this));
     m_picker = new QComboBox(this);
-    for (const MediaSource source : allMediaSources()) {
+    for (const MediaSource source : offeredMediaSources()) {
         if (!m_video || MediaSources::isBrowser(source)) {
             m_picker->addItem(MediaSources::title(source), toString(source));
         }
@@ -264,7 +264,15 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     });
     connect(&m_media, &MediaService::changed, this, &NowPlayingSection::evaluate);
 
-    select(m_video && !MediaSources::isBrowser(m_media.source()) ? MediaSource::safari : m_media.source());
+    select(shownSource());
+}
+
+MediaSource NowPlayingSection::shownSource() const
+{
+    // The video widget offers the browsers alone; it starts at Chrome, the browser most
+    // desktops have.
+    const MediaSource followed = MediaSources::here(m_media.source());
+    return m_video && !MediaSources::isBrowser(followed) ? MediaSource::chrome : followed;
 }
 
 QString NowPlayingSection::help(MediaSource source)
@@ -310,7 +318,7 @@ void NowPlayingSection::select(MediaSource source)
 void NowPlayingSection::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    select(m_video && !MediaSources::isBrowser(m_media.source()) ? MediaSource::safari : m_media.source());
+    select(shownSource());
 }
 
 void NowPlayingSection::connectOrRefresh()

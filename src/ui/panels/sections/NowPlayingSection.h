@@ -70,6 +70,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The source the picker takes when the panel appears.
+    MediaSource shownSource() const;
     void evaluate();
     void sliderChanged(int value);
     void seekTo(double seconds);

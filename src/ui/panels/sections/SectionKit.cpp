@@ -1,6 +1,7 @@
 #include "ui/panels/sections/SectionKit.h"
 
 #include "model/common/DisplayText.h"
+#include "model/time/DateFormatterCache.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -192,8 +194,21 @@ BoundedScroll::BoundedScroll(QWidget *content, int limit, QWidget *parent)
 
 QSize BoundedScroll::sizeHint() const
 {
-    const QSize content = widget() ? widget()->sizeHint() : QSize();
-    return { content.width(), std::min(std::max(content.height(), 0), m_limit) };
+    const QWidget *content = widget();
+    QSize hint = content ? content->sizeHint() : QSize();
+    // Wrapped text is as tall as the width it has makes it: measured at the width shown.
+    if (content && content->hasHeightForWidth() && viewport()->width() > 0) {
+        hint.setHeight(content->heightForWidth(viewport()->width()));
+    }
+    return { hint.width(), std::min(std::max(hint.height(), 0), m_limit) };
+}
+
+void BoundedScroll::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width() && widget() && widget()->hasHeightForWidth()) {
+        updateGeometry();
+    }
 }
 
 QSize BoundedScroll::minimumSizeHint() const
@@ -297,6 +312,12 @@ QLocale displayLocale()
 {
     const QLocale locale;
     return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+QString abbreviatedDateTime(const QDateTime &instant)
+{
+    DateFormatterCache &cache = DateFormatterCache::shared();
+    return cache.formatter(cache.abbreviatedDateTimePattern())->format(instant);
 }
 
 QString whole(double value)

@@ -100,6 +100,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     int m_limit;
 };
@@ -156,6 +159,9 @@ void copy(const QString &text);
 
 // The user's locale for dates and day names; the C locale has no names, so English stands in.
 QLocale displayLocale();
+// The instant in this computer's time zone as the user's locale writes an abbreviated date and a
+// short time ("Sep 10, 2026, 4:09 PM" in English).
+QString abbreviatedDateTime(const QDateTime &instant);
 
 // A whole number as text: the value truncated toward zero, held within the 64-bit range.
 QString whole(double value);

@@ -1,7 +1,9 @@
 #include "ui/panels/sections/ServiceDetailsSection.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOption.h"
+#include "model/time/ShortTime.h"
 #include "services/connection/ConnectedService.h"
 #include "services/connection/OAuthProvider.h"
 #include "services/direct/DirectProvider.h"
@@ -123,8 +125,10 @@ ServiceDetailsSection::ConnectionView ServiceDetailsSection::connectionView(cons
 
 std::optional<QString> ServiceDetailsSection::explanation(const DockWidget &widget)
 {
+    // Connected already, to a service or to a reader on this computer (the Codex tool): nothing
+    // to ask for.
     if (connectsInOwnView(widget.kind) || !widget.options.value(WidgetOption::endpoint).isEmpty()
-        || isOAuthKind(widget.kind)) {
+        || isLocalMode(widget.options.value(WidgetOption::connectionMode)) || isOAuthKind(widget.kind)) {
         return std::nullopt;
     }
     if (const std::optional<AIProvider> provider = AIProvider::match(widget.kind)) {
@@ -166,16 +170,7 @@ bool ServiceDetailsSection::offersRefresh(const DockWidget &widget)
 
 std::optional<QUrl> ServiceDetailsSection::dashboard(const DockWidget &widget)
 {
-    const QString text = widget.options.value(WidgetOption::dashboard);
-    // The scheme as written: QUrl would lower-case "HTTPS:".
-    if (!text.startsWith("https:"_L1)) {
-        return std::nullopt;
-    }
-    const QUrl address(text, QUrl::StrictMode);
-    if (!address.isValid()) {
-        return std::nullopt;
-    }
-    return address;
+    return HttpsAddress::secure(widget.options.value(WidgetOption::dashboard));
 }
 
 void ServiceDetailsSection::signInToPerplexity()
@@ -302,10 +297,15 @@ void ServiceDetailsSection::evaluate()
         }
         m_column->addWidget(m_subtitle);
         if (!value.failed) {
-            m_updated = mutedLabel(u"Updated "_s
-                                       + SectionKit::displayLocale().toString(
-                                           value.updated.toLocalTime().time(), QLocale::ShortFormat),
-                                   this);
+            // The windows, figures and rows first: what the value carries comes before when and
+            // how it was read.
+            m_details = new ServiceDetailsView(this);
+            m_details->setValue(value);
+            m_column->addWidget(m_details);
+            m_updated = mutedLabel(
+                u"Updated "_s
+                    + ShortTime::text(value.updated.toLocalTime().time(), SectionKit::displayLocale()),
+                this);
             m_updated->setFont(Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular,
                                                Theme::TextFace::standard));
             m_column->addWidget(m_updated);
@@ -322,9 +322,6 @@ void ServiceDetailsSection::evaluate()
                 m_chart = new ServiceChart(value.numbers, this);
                 m_column->addWidget(m_chart);
             }
-            m_details = new ServiceDetailsView(this);
-            m_details->setValue(value);
-            m_column->addWidget(m_details);
         }
     }
 

@@ -44,15 +44,15 @@ public:
     static ConnectionView connectionView(const QString &kind);
     // Whether the kind signs in through the browser (Gmail, Dropbox, TikTok).
     static bool isOAuthKind(const QString &kind);
-    // The sentence above the settings button; none once an address is set or the kind signs in
-    // through the browser.
+    // The sentence above the settings button; none once an address or a local reader is set, or
+    // when the kind signs in through the browser.
     static std::optional<QString> explanation(const DockWidget &widget);
     // The settings button's label; none for the kinds that connect in their own view.
     static std::optional<QString> settingsLabel(const DockWidget &widget);
     // Whether the widget has a source to read again.
     static bool offersRefresh(const DockWidget &widget);
-    // The dashboard to link to: the "dashboard" option as written, only when its scheme is
-    // exactly "https".
+    // The dashboard to link to: the "dashboard" option, only when it is a secure web address
+    // (HttpsAddress).
     static std::optional<QUrl> dashboard(const DockWidget &widget);
 
     // What the section shows now, top to bottom, one word per item: the connection view's

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
+#include "model/common/HttpsAddress.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QDesktopServices>
@@ -14,13 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Wraps the label's text and cuts it after two lines.
+// Wraps the label's text and cuts it after two lines. Its height follows the width it is given,
+// so a text that fits one line takes one: measured without a width, wrapped text guesses two.
 void serviceDetailsTwoLines(QLabel &label)
 {
     label.setWordWrap(true);
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setMaximumHeight(QFontMetrics(label.font()).lineSpacing() * 2);
-    label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label.setSizePolicy(policy);
 }
 
 // One list row: title and subtitle on a faint rounded card, opening its link when clicked.
@@ -44,8 +48,9 @@ public:
             Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
         serviceDetailsTwoLines(*subtitle);
         lines->addWidget(subtitle);
-        // A card keeps its lines when the list is short of room: the list scrolls instead.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // A card keeps the lines its width needs when the list is short of room: the list
+        // scrolls instead.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         if (m_link) {
             setCursor(Qt::PointingHandCursor);
             setToolTip(m_link->toDisplayString());
@@ -97,11 +102,7 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
     lines->addWidget(bar);
 
     if (window.resetsAt) {
-        const QLocale locale = SectionKit::displayLocale();
-        const QDateTime local = window.resetsAt->toLocalTime();
-        QLabel *reset = mutedLabel(u"Resets "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
-                                       + locale.toString(local.time(), QLocale::ShortFormat),
-                                   block);
+        QLabel *reset = mutedLabel(u"Resets "_s + SectionKit::abbreviatedDateTime(*window.resetsAt), block);
         reset->setFont(
             Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
         lines->addWidget(reset);
@@ -173,8 +174,7 @@ bool ServiceDetailsView::warns(double used)
 
 std::optional<QUrl> ServiceDetailsView::link(const ServiceRow &row)
 {
-    if (!row.url || !row.url->isValid() || row.url->scheme() != "https"_L1 || row.url->host().isEmpty()
-        || !row.url->userName().isEmpty() || !row.url->password().isEmpty()) {
+    if (!row.url || !HttpsAddress::isSecure(*row.url)) {
         return std::nullopt;
     }
     return row.url;
@@ -197,6 +197,8 @@ void ServiceDetailsView::rebuild()
         for (const ServiceRow &row : m_value.rows) {
             entries->addWidget(new ServiceDetailsRow(row, list));
         }
+        // Room beyond the rows' own lines stays below them.
+        entries->addStretch(1);
         auto *scroll = new BoundedScroll(list, rowsHeightLimit, this);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_sections->addWidget(scroll);

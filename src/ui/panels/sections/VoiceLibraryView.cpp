@@ -1,5 +1,6 @@
 #include "ui/panels/sections/VoiceLibraryView.h"
 
+#include "model/time/ShortTime.h"
 #include "platform/media/VoicePlayback.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -37,7 +38,7 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
     text->addWidget(m_title);
     const QString date = item.modified.isValid()
         ? QLocale().toString(item.modified.toLocalTime().date(), QLocale::ShortFormat) + u' '
-            + QLocale().toString(item.modified.toLocalTime().time(), QLocale::ShortFormat)
+            + ShortTime::text(item.modified.toLocalTime().time())
         : QString();
     QLabel *dateLine = mutedLabel(date, this);
     dateLine->setFont(

@@ -156,10 +156,15 @@ QLabel *WeatherSection::failure() const
     return m_failure;
 }
 
-bool WeatherSection::showsCityForm(const DockWidget &widget)
+bool WeatherSection::showsCityForm(const DockWidget &widget, bool failed)
 {
-    return widget.options.value(WidgetOption::city).isEmpty()
-        || widget.options.value(WidgetOption::weatherLocation) == "current"_L1;
+    return failed || !offersRefresh(widget);
+}
+
+bool WeatherSection::offersRefresh(const DockWidget &widget)
+{
+    return !widget.options.value(WidgetOption::city).isEmpty()
+        && widget.options.value(WidgetOption::weatherLocation) != "current"_L1;
 }
 
 void WeatherSection::useCurrentLocation()
@@ -202,9 +207,16 @@ void WeatherSection::evaluate()
     m_failure->setVisible(held && value.failed);
     m_failure->setText(value.subtitle);
 
-    const bool form = showsCityForm(m_panel.widget());
+    // After a failed fetch the form stays beside Refresh, holding the city that failed, so the
+    // user can correct it.
+    const DockWidget widget = m_panel.widget();
+    const bool failed = held && value.failed;
+    const bool form = showsCityForm(widget, failed);
+    if (form && failed && m_city->text().isEmpty() && offersRefresh(widget)) {
+        m_city->setText(widget.options.value(WidgetOption::city));
+    }
     m_city->setVisible(form);
     m_cityNote->setVisible(form);
     m_show->setVisible(form);
-    m_refresh->setVisible(!form);
+    m_refresh->setVisible(offersRefresh(widget));
 }

@@ -9,7 +9,9 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -84,6 +86,7 @@ QFont trackedFont(double size, QFont::Weight weight, double tracking)
 
 WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *parent)
     : QWidget(parent)
+    , m_path(path)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,16 +100,25 @@ WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *par
     m_name = new MiddleElidedLabel(QFileInfo(path).fileName(), this);
     m_name->setFont(trackedFont(11, QFont::Normal, 0.2));
     layout->addWidget(m_name, 1);
-    if (!QFileInfo::exists(path)) {
-        m_missing = new ToneLabel(u"missing"_s, ThemeColor::hue(ThemeColor::Hue::red), this);
-        m_missing->setFont(trackedFont(9, QFont::Medium, 0.3));
-        layout->addWidget(m_missing);
-    }
+    m_missing = new ToneLabel(u"missing"_s, ThemeColor::hue(ThemeColor::Hue::red), this);
+    m_missing->setFont(trackedFont(9, QFont::Medium, 0.3));
+    layout->addWidget(m_missing);
+    check();
     m_remove = new SymbolButton(u"minus.circle"_s, ThemeColor::muted(), 14, this);
     m_remove->setToolTip(u"Remove"_s);
     m_remove->setAccessibleName(u"Remove"_s);
     layout->addWidget(m_remove);
     connect(m_remove, &QAbstractButton::clicked, this, &WorkflowStepRow::removeRequested);
+}
+
+bool WorkflowStepRow::isMissing() const
+{
+    return !m_missing->isHidden();
+}
+
+void WorkflowStepRow::check()
+{
+    m_missing->setHidden(QFileInfo::exists(m_path));
 }
 
 QString WorkflowStepRow::name() const
@@ -122,6 +134,7 @@ QAbstractButton *WorkflowStepRow::removeButton() const
 WorkflowSection::WorkflowSection(WidgetPanel &panel, QWidget *parent)
     : QWidget(parent)
     , m_panel(panel)
+    , m_watcher(new QFileSystemWatcher(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +166,41 @@ WorkflowSection::WorkflowSection(WidgetPanel &panel, QWidget *parent)
     connect(m_addFiles, &QPushButton::clicked, this, [this] { addSteps(false); });
     connect(m_run, &QPushButton::clicked, this, &WorkflowSection::run);
     connect(&m_panel, &WidgetPanel::changed, this, &WorkflowSection::evaluate);
+    const auto recheck = [this] {
+        for (WorkflowStepRow *row : std::as_const(m_rows)) {
+            row->check();
+        }
+        // A watched file that went is no longer watched; one that came back is watched anew.
+        watch();
+    };
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, recheck);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, recheck);
     evaluate();
+}
+
+void WorkflowSection::watch()
+{
+    QStringList wanted;
+    for (const QString &step : std::as_const(m_steps)) {
+        const QFileInfo info(step);
+        wanted << info.absolutePath();
+        if (info.exists()) {
+            wanted << info.absoluteFilePath();
+        }
+    }
+    wanted.removeDuplicates();
+    QStringList stale = m_watcher->files() + m_watcher->directories();
+    stale.removeIf([&wanted](const QString &path) { return wanted.contains(path); });
+    if (!stale.isEmpty()) {
+        m_watcher->removePaths(stale);
+    }
+    QStringList fresh = wanted;
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    fresh.removeIf(
+        [&watched](const QString &path) { return watched.contains(path) || !QFileInfo::exists(path); });
+    if (!fresh.isEmpty()) {
+        m_watcher->addPaths(fresh);
+    }
 }
 
 QStringList WorkflowSection::withAdded(const QStringList &steps, const QStringList &chosen)
@@ -180,6 +227,11 @@ void WorkflowSection::addSteps(bool apps)
     FilePicker::Request request;
     request.multiple = true;
     request.applications = apps;
+    request.filesAndFolders = !apps;
+    request.prompt = u"Add"_s;
+    if (!apps) {
+        request.startFolder = QDir::homePath();
+    }
     // The panel may close while the open panel is up: the choice still reaches the widget, read
     // afresh from the store, which outlives every panel.
     AppStore *store = &m_panel.store();
@@ -234,4 +286,5 @@ void WorkflowSection::evaluate()
     m_run->setVisible(!m_steps.isEmpty());
     content->adjustSize();
     m_scroll->updateGeometry();
+    watch();
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BoundedScroll;
+class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -23,7 +24,9 @@ public:
 
     WorkflowStepRow(int position, const QString &path, QWidget *parent = nullptr);
 
-    bool isMissing() const { return m_missing != nullptr; }
+    bool isMissing() const;
+    // Looks again whether anything is at the step's path.
+    void check();
     QString name() const;
     QAbstractButton *removeButton() const;
 
@@ -31,8 +34,9 @@ Q_SIGNALS:
     void removeRequested();
 
 private:
+    QString m_path;
     QLabel *m_name;
-    QLabel *m_missing = nullptr;
+    QLabel *m_missing;
     SymbolButton *m_remove;
 };
 
@@ -65,8 +69,12 @@ public:
 
 private:
     void evaluate();
+    // Watches the steps and their folders, so a step that goes or comes back while the panel is
+    // open shows so at once.
+    void watch();
 
     WidgetPanel &m_panel;
+    QFileSystemWatcher *m_watcher;
     QStringList m_steps;
     bool m_evaluated = false;
     QLabel *m_hint;

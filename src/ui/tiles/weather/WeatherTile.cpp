@@ -1,6 +1,5 @@
 #include "ui/tiles/weather/WeatherTile.h"
 
-#include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/clock/FaceLayout.h"
@@ -27,11 +26,7 @@ WeatherTile::WeatherTile(const WidgetContext &context, QObject *parent)
         m_reading = *entry;
         return;
     }
-    const bool located
-        = WeatherFaces::hasLocation(context.value(WidgetOption::city, QString()),
-                                    context.value(QString(WidgetOption::weatherLocation), QString()));
-    m_placeholder
-        = WeatherFaces::placeholder(hasEntry, hasEntry && entry->loading, hasEntry && entry->failed, located);
+    m_placeholder = WeatherFaces::placeholder(hasEntry, hasEntry && entry->loading);
 }
 
 void WeatherTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
@@ -49,8 +44,9 @@ void WeatherTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sche
     FaceLayout::drawCentred(
         painter, frame,
         FaceLayout::column({ FaceLayout::symbol(u"location.slash"_s, Theme::TextSize::title, orange),
-                             FaceLayout::text(WeatherFaces::placeholderText(m_placeholder), promptStyle,
-                                              orange, frame.width()),
+                             // Broken between words on a narrow tile, never inside one.
+                             FaceLayout::wrapped(WeatherFaces::placeholderText(m_placeholder), promptStyle,
+                                                 orange, frame.width(), 2),
                              FaceLayout::text(u"Weather"_s, nameStyle, faint, frame.width()) },
                            4));
 }

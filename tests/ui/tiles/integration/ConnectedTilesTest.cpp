@@ -155,7 +155,7 @@ private Q_SLOTS:
                                       { u"prefix"_s, u"#"_s },
                                       { u"suffix"_s, u" seen"_s },
                                       { u"metricLabel"_s, u"Visitors"_s } } };
-        store.keychain().save(u"loopback-token"_s, Keychain::account(endpoint));
+        QCoro::waitFor(store.keychain().save(u"loopback-token"_s, Keychain::account(endpoint)));
         DockConfiguration configuration = store.config();
         configuration.profiles[configuration.activeIndex()].widgets = { city, endpoint };
         store.setConfig(configuration);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         for (const auto &[widget, shown] : tiles) {
             const DockWidget configured
                 = ConnectedService::match(widget.kind)->configured(widget, services.hosts);
-            store.keychain().save(u"loopback-token"_s, Keychain::account(configured));
+            QCoro::waitFor(store.keychain().save(u"loopback-token"_s, Keychain::account(configured)));
             store.refresh(widget);
         }
         const QString pictures = qEnvironmentVariable("HALVORN_TEST_PICTURES");

@@ -1,8 +1,12 @@
 #include "model/catalog/Catalog.h"
 #include "model/dock/DockMetrics.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "services/system/RadioService.h"
+#include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
+#include "support/PaintRecorder.h"
 #include "support/Pictures.h"
+#include "support/SystemFakes.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/tiles/host/TileClock.h"
@@ -30,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +129,8 @@ private Q_SLOTS:
     void colourSwatch_data();
     void colourSwatch();
     void accentFollowsMonochrome();
+    void missingRadiosAreMuted_data();
+    void missingRadiosAreMuted();
     void clipboardHeadline();
     void secretCopyShowsNoHeadline();
     void appGridShowsFirstFourApps();
@@ -306,6 +313,55 @@ void SimpleTilesTest::accentFollowsMonochrome()
     m_store->setConfig(configuration);
 }
 
+void SimpleTilesTest::missingRadiosAreMuted_data()
+{
+    QTest::addColumn<bool>("wifi");
+    QTest::addColumn<int>("bluetooth");
+    // Which of the four symbols are muted.
+    QTest::addColumn<QList<bool>>("muted");
+    using S = BluetoothRadio::State;
+    QTest::newRow("both radios") << true << int(S::poweredOn) << QList<bool> { false, false, false, false };
+    QTest::newRow("radios switched off")
+        << true << int(S::poweredOff) << QList<bool> { false, false, false, false };
+    QTest::newRow("no Wi-Fi interface")
+        << false << int(S::poweredOn) << QList<bool> { true, false, false, false };
+    QTest::newRow("no Bluetooth adapter")
+        << true << int(S::unsupported) << QList<bool> { false, false, true, false };
+    QTest::newRow("neither") << false << int(S::unsupported) << QList<bool> { true, false, true, false };
+}
+
+// A radio this computer lacks is drawn muted, never in the accent that reads as switched on; the
+// tile reads the radios once and follows them.
+void SimpleTilesTest::missingRadiosAreMuted()
+{
+    QFETCH(bool, wifi);
+    QFETCH(int, bluetooth);
+    QFETCH(QList<bool>, muted);
+    ManualClock clock;
+    auto *wifiRadio = new FakeWifi;
+    auto *bluetoothRadio = new FakeBluetooth;
+    if (!wifi) {
+        wifiRadio->power.reset();
+    }
+    bluetoothRadio->current = BluetoothRadio::State(bluetooth);
+    RadioService radio(std::unique_ptr<WifiRadio>(wifiRadio), std::unique_ptr<BluetoothRadio>(bluetoothRadio),
+                       clock);
+    const ThemeColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan);
+    const TogglesTile tile(cyan, radio);
+    QSignalSpy changed(&tile, &TileView::changed);
+    QVERIFY(bluetoothRadio->started);
+    if (!wifi) {
+        QVERIFY(changed.wait());
+    }
+    QTest::qWait(10);
+    QList<bool> shown;
+    for (const ThemeColor &color : tile.colors()) {
+        QVERIFY(color == cyan || color == ThemeColor::muted());
+        shown.append(color == ThemeColor::muted());
+    }
+    QCOMPARE(shown, muted);
+}
+
 void SimpleTilesTest::clipboardHeadline()
 {
     TestStore t;
@@ -340,11 +396,11 @@ void SimpleTilesTest::secretCopyShowsNoHeadline()
     secret->setData("x-kde-passwordManagerHint", "secret");
     pasteboard.copy(std::move(secret));
     t.clock.advance(2s);
-    QCOMPARE(shown(*viewOf(store, widget("clipboard"))), "Clipboard is empty");
-
     pasteboard.copyText("shown");
     t.clock.advance(1s);
-    QCOMPARE(shown(*viewOf(store, widget("clipboard"))), "shown");
+    // Readings run in order: once the second copy shows, the secret one was passed over.
+    QTRY_COMPARE(shown(*viewOf(store, widget("clipboard"))), "shown");
+    QCOMPARE(store.clipboard().items().size(), 1);
     store.shutdown();
 }
 
@@ -371,17 +427,44 @@ void SimpleTilesTest::appGridShowsFirstFourApps()
     store.apply(apps);
     QCOMPARE(grid(), QList<qint32>({ 101, 102, 103, 104 }));
 
-    // Three icons: two in the first row, one at the left of the second.
-    store.apply(apps.first(3));
-    const QImage image = render(store, widget("applications"), ColorScheme::light);
-    const int left = image.width() / 2 - 13;
-    const int right = image.width() / 2 + 13;
-    const int top = image.height() / 2 - 13;
-    const int bottom = image.height() / 2 + 13;
-    QVERIFY(qAlpha(image.pixel(left, top)) > 0);
-    QVERIFY(qAlpha(image.pixel(right, top)) > 0);
-    QVERIFY(qAlpha(image.pixel(left, bottom)) > 0);
-    QCOMPARE(qAlpha(image.pixel(right, bottom)), 0);
+    // Apps running, the tile still says what it is: the symbol and "Apps" over the icons, three
+    // of them two by two in a narrow tile, four in one row in a wide one.
+    struct Case
+    {
+        const char *kind;
+        int apps;
+        QList<int> rows;
+    };
+    for (const Case &shape :
+         { Case { "applications", 3, { 0, 0, 1 } }, Case { "openWindows", 4, { 0, 0, 0, 0 } } }) {
+        store.apply(apps.first(shape.apps));
+        const auto view = viewOf(store, widget(shape.kind));
+        const QSize size(int(Catalog::find(shape.kind).width - 2 * WidgetTileContent::inset), 64);
+        PaintRecorder recorder(size);
+        {
+            QPainter painter(&recorder);
+            view->paint(painter, QRectF(QPointF(), size), ColorScheme::light);
+        }
+        QCOMPARE(recorder.texts(), QStringList { "Apps" });
+        QList<QRectF> icons;
+        QRectF heading;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text) {
+                heading = mark.rect;
+            } else if (mark.rect.width() > 12) {
+                icons.append(mark.rect);
+            }
+        }
+        QCOMPARE(icons.size(), shape.apps);
+        QList<int> rows;
+        for (const QRectF &icon : std::as_const(icons)) {
+            QVERIFY(icon.top() > heading.bottom());
+            QVERIFY(QRectF(QPointF(), size).contains(icon));
+            rows.append(qRound((icon.top() - icons.first().top()) / icon.height()));
+        }
+        QCOMPARE(rows, shape.rows);
+        QVERIFY(icons.first().left() < icons.value(1).left());
+    }
 }
 
 void SimpleTilesTest::photoCoversTheTile()

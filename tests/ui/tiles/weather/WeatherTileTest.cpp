@@ -79,9 +79,10 @@ void WeatherTileTest::placeholder_data()
     QTest::newRow("nothing fetched") << Options() << Fetch::none << "Choose City";
     QTest::newRow("first fetch running") << oslo << Fetch::pending << "Loading…";
     QTest::newRow("failed without a city") << Options() << Fetch::failing << "Choose City";
-    QTest::newRow("failed for a city") << oslo << Fetch::failing << "Weather unavailable";
+    // Most often a city that was not found: the tile asks for another.
+    QTest::newRow("failed for a city") << oslo << Fetch::failing << "Choose City";
     QTest::newRow("failed at the current location")
-        << Options { { "weatherLocation", "current" } } << Fetch::failing << "Weather unavailable";
+        << Options { { "weatherLocation", "current" } } << Fetch::failing << "Choose City";
     QTest::newRow("a reading") << oslo << Fetch::answering << "19°";
 }
 
@@ -114,6 +115,17 @@ void WeatherTileTest::placeholder()
     const QString text = tile.reading() ? tile.reading()->value.value_or(QString())
                                         : WeatherFaces::placeholderText(tile.placeholder());
     QCOMPARE(text, shown);
+    if (tile.reading()) {
+        return;
+    }
+    // Drawn whole in the narrowest weather tile, with "Weather" below it: no word is cut.
+    const QSize size(int(Catalog::find(widget.kind).width), 64);
+    PaintRecorder recorder(size);
+    {
+        QPainter painter(&recorder);
+        tile.paint(painter, QRectF(8, 0, size.width() - 16, size.height()), ColorScheme::light);
+    }
+    QCOMPARE(recorder.texts().join(QLatin1Char(' ')), shown + QStringLiteral(" Weather"));
 }
 
 void WeatherTileTest::faces_data()

@@ -1,0 +1,251 @@
+#include "platform/clipboard/X11PasteboardReader.h"
+
+#include "platform/PlatformLog.h"
+#include "platform/x11/X11Support.h"
+
+#include <cerrno>
+#include <poll.h>
+
+using X11Support::reply;
+
+namespace {
+
+// How often a wait looks at the stop flag.
+constexpr int stopCheckMilliseconds = 50;
+
+uint8_t eventType(const xcb_generic_event_t *event)
+{
+    return event->response_type & ~0x80;
+}
+
+} // namespace
+
+std::unique_ptr<X11PasteboardReader> X11PasteboardReader::connect(const QByteArray &display,
+                                                                  const std::atomic_bool &stop)
+{
+    xcb_connection_t *const connection
+        = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11PasteboardReader>(new X11PasteboardReader(connection, stop));
+}
+
+X11PasteboardReader::X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop)
+    : m_connection(connection)
+    , m_stop(stop)
+{
+    renewWindow();
+    m_clipboard = intern("CLIPBOARD");
+    m_property = intern("HALVORN_CLIPBOARD");
+    m_targets = intern("TARGETS");
+    m_incremental = intern("INCR");
+}
+
+void X11PasteboardReader::renewWindow()
+{
+    if (m_window != XCB_NONE) {
+        xcb_destroy_window(m_connection, m_window);
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_window = xcb_generate_id(m_connection);
+    // Property changes tell the steps of an incremental transfer.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(m_connection);
+}
+
+X11PasteboardReader::~X11PasteboardReader()
+{
+    xcb_destroy_window(m_connection, m_window);
+    xcb_disconnect(m_connection);
+}
+
+xcb_atom_t X11PasteboardReader::intern(const QByteArray &name, bool onlyIfExists)
+{
+    const auto answer = reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, onlyIfExists, uint16_t(name.size()), name.constData()),
+        nullptr));
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QList<QByteArray> X11PasteboardReader::targets()
+{
+    xcb_atom_t type = XCB_NONE;
+    const std::optional<QByteArray> bytes = convert(m_targets, 64 * 1024, &type);
+    if (!bytes || type != XCB_ATOM_ATOM) {
+        return {};
+    }
+    const auto *atoms = reinterpret_cast<const xcb_atom_t *>(bytes->constData());
+    const qsizetype count = bytes->size() / qsizetype(sizeof(xcb_atom_t));
+    QList<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(count);
+    for (qsizetype index = 0; index < count; ++index) {
+        cookies.append(xcb_get_atom_name(m_connection, atoms[index]));
+    }
+    QList<QByteArray> names;
+    for (const xcb_get_atom_name_cookie_t &cookie : std::as_const(cookies)) {
+        if (const auto name = reply(xcb_get_atom_name_reply(m_connection, cookie, nullptr))) {
+            names.append(
+                QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
+        }
+    }
+    return names;
+}
+
+std::optional<QByteArray> X11PasteboardReader::read(const QByteArray &target, qsizetype limit)
+{
+    // A format nobody has named yet cannot be on offer.
+    const xcb_atom_t atom = intern(target, true);
+    if (atom == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    xcb_atom_t type = XCB_NONE;
+    return convert(atom, limit, &type);
+}
+
+xcb_generic_event_t *X11PasteboardReader::waitFor(uint8_t responseType, QDeadlineTimer deadline)
+{
+    const int descriptor = xcb_get_file_descriptor(m_connection);
+    while (!m_stop.load() && !xcb_connection_has_error(m_connection)) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if (eventType(event) == responseType) {
+                return event;
+            }
+            std::free(event);
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            return nullptr;
+        }
+        pollfd waiting { descriptor, POLLIN, 0 };
+        const int slice
+            = left < 0 ? stopCheckMilliseconds : int(std::min<qint64>(left, stopCheckMilliseconds));
+        if (::poll(&waiting, 1, slice) < 0 && errno != EINTR) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type)
+{
+    xcb_delete_property(m_connection, m_window, m_property);
+    xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    const QDeadlineTimer start(answerMilliseconds);
+    xcb_selection_notify_event_t *notify = nullptr;
+    while (true) {
+        xcb_generic_event_t *event = waitFor(XCB_SELECTION_NOTIFY, start);
+        if (!event) {
+            return std::nullopt;
+        }
+        auto *candidate = reinterpret_cast<xcb_selection_notify_event_t *>(event);
+        // An answer to an earlier request that timed out is passed over.
+        if (candidate->requestor == m_window && candidate->target == target) {
+            notify = candidate;
+            break;
+        }
+        std::free(event);
+    }
+    const bool refused = notify->property == XCB_ATOM_NONE;
+    std::free(notify);
+    if (refused) {
+        return std::nullopt;
+    }
+
+    // Its size first, so a format past the limit is never read.
+    const auto header = reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!header) {
+        return std::nullopt;
+    }
+    *type = header->type;
+    if (header->type == m_incremental) {
+        std::optional<QByteArray> bytes = receiveIncrementally(limit);
+        if (!bytes) {
+            // The owner may still be sending pieces: they go to a window that is gone, not into the
+            // next reading.
+            renewWindow();
+        }
+        return bytes;
+    }
+    if (qint64(header->bytes_after) > limit) {
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_flush(m_connection);
+        qCDebug(lcX11) << "A clipboard format was larger than its limit and was not read.";
+        return std::nullopt;
+    }
+    const auto whole = reply(
+        xcb_get_property_reply(m_connection,
+                               xcb_get_property(m_connection, 1, m_window, m_property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, (header->bytes_after + 3) / 4),
+                               nullptr));
+    if (!whole) {
+        return std::nullopt;
+    }
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(whole.get())),
+                      xcb_get_property_value_length(whole.get()) * (whole->format / 8));
+}
+
+std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype limit)
+{
+    // The announced size is a lower bound of what will come.
+    const auto announcement = reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    xcb_flush(m_connection);
+    if (announcement && xcb_get_property_value_length(announcement.get()) >= 4
+        && qint64(*static_cast<const uint32_t *>(xcb_get_property_value(announcement.get()))) > limit) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    while (true) {
+        // Each piece has its own time to come.
+        xcb_generic_event_t *event = nullptr;
+        while (true) {
+            event = waitFor(XCB_PROPERTY_NOTIFY, QDeadlineTimer(answerMilliseconds));
+            if (!event) {
+                return std::nullopt;
+            }
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            const bool piece = change->window == m_window && change->atom == m_property
+                && change->state == XCB_PROPERTY_NEW_VALUE;
+            std::free(event);
+            if (piece) {
+                break;
+            }
+        }
+        const auto header = reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
+        if (!header) {
+            return std::nullopt;
+        }
+        if (header->bytes_after == 0) {
+            // The empty piece ends the transfer.
+            xcb_delete_property(m_connection, m_window, m_property);
+            xcb_flush(m_connection);
+            return bytes;
+        }
+        if (bytes.size() + qint64(header->bytes_after) > limit) {
+            qCDebug(lcX11) << "A clipboard format was larger than its limit; the rest was not read.";
+            return std::nullopt;
+        }
+        const auto piece = reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             (header->bytes_after + 3) / 4),
+            nullptr));
+        xcb_flush(m_connection);
+        if (!piece) {
+            return std::nullopt;
+        }
+        bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
+                     xcb_get_property_value_length(piece.get()) * (piece->format / 8));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <xcb/xcb.h>
+
+// Reads the CLIPBOARD selection on an X connection of its own, from a hidden window of its own:
+// each answer must come within two seconds (incremental transfers included), and no format is
+// read past its limit. Gives up at once when the stop flag turns true.
+class X11PasteboardReader : public PasteboardReader
+{
+public:
+    // How long the owner has for one answer.
+    static constexpr int answerMilliseconds = 2000;
+
+    // A reader on the display (the environment's when empty); none when it cannot connect.
+    static std::unique_ptr<X11PasteboardReader> connect(const QByteArray &display,
+                                                        const std::atomic_bool &stop);
+    ~X11PasteboardReader() override;
+
+    X11PasteboardReader(const X11PasteboardReader &) = delete;
+    X11PasteboardReader &operator=(const X11PasteboardReader &) = delete;
+
+    QList<QByteArray> targets() override;
+    std::optional<QByteArray> read(const QByteArray &target, qsizetype limit) override;
+
+private:
+    X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop);
+
+    // The converted bytes of a target and their type, or none.
+    std::optional<QByteArray> convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type);
+    // The rest of an incremental transfer.
+    std::optional<QByteArray> receiveIncrementally(qsizetype limit);
+    // A fresh window to receive into, after a transfer was given up.
+    void renewWindow();
+    // The next event of the given type for our window, or null at the deadline or on stop.
+    xcb_generic_event_t *waitFor(uint8_t responseType, QDeadlineTimer deadline);
+    xcb_atom_t intern(const QByteArray &name, bool onlyIfExists = false);
+
+    xcb_connection_t *m_connection;
+    const std::atomic_bool &m_stop;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_property = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_incremental = XCB_NONE;
+};

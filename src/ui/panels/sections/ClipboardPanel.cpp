@@ -1,0 +1,236 @@
+#include "ui/panels/sections/ClipboardPanel.h"
+
+#include "services/clipboard/ClipboardPanelModel.h"
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ClipboardRow.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// More segments than this show their symbols alone, their titles as tool tips.
+constexpr int titledSegments = 3;
+
+QString symbolOf(ClipboardGroup group)
+{
+    switch (group) {
+    case ClipboardGroup::recent:
+        return u"clock"_s;
+    case ClipboardGroup::favourites:
+        return u"star"_s;
+    case ClipboardGroup::images:
+        return u"photo"_s;
+    case ClipboardGroup::colors:
+        return u"paintpalette"_s;
+    case ClipboardGroup::links:
+        return u"link"_s;
+    case ClipboardGroup::text:
+        return u"text.alignleft"_s;
+    case ClipboardGroup::files:
+        return u"doc"_s;
+    }
+    return {};
+}
+
+QLabel *noteLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = mutedLabel(text, parent);
+    label->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_model(
+          new ClipboardPanelModel(panel.store().clipboard(), panel.store().environment().pasteboard, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_off = new QWidget(this);
+    auto *off = new QVBoxLayout(m_off);
+    off->setContentsMargins(0, 0, 0, 0);
+    off->setSpacing(12);
+    QLabel *intro
+        = mutedLabel(u"Keeps text, images, files, links and colours you copy, on this computer only. "
+                     u"Nothing is ever exported."_s,
+                     m_off);
+    intro->setWordWrap(true);
+    off->addWidget(intro);
+    off->addWidget(
+        noteLabel(u"Copies that applications mark as concealed \u2014 what password managers use \u2014 "
+                  u"are never recorded."_s,
+                  m_off));
+    m_enable = new ProminentButton(u"Enable Clipboard History"_s, m_off);
+    off->addWidget(m_enable, 0, Qt::AlignLeft);
+    column->addWidget(m_off);
+
+    m_picker = new QWidget(this);
+    m_pickerRow = new QHBoxLayout(m_picker);
+    m_pickerRow->setContentsMargins(0, 0, 0, 0);
+    m_pickerRow->setSpacing(0);
+    m_pickerGroup = new QButtonGroup(this);
+    m_picker->setAccessibleName(u"Clipboard groups"_s);
+    column->addWidget(m_picker);
+
+    m_list = new QWidget(this);
+    m_listRows = new QVBoxLayout(m_list);
+    m_listRows->setContentsMargins(0, 0, 0, 0);
+    m_listRows->setSpacing(rowSpacing);
+    m_listRows->setAlignment(Qt::AlignTop);
+    m_scroll = new BoundedScroll(m_list, listLimit, this);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setAccessibleName(u"Clipboard history"_s);
+    column->addWidget(m_scroll);
+
+    m_footer = new QWidget(this);
+    auto *footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    m_emptyNote = noteLabel(u"Copy something to start your history."_s, m_footer);
+    footer->addWidget(m_emptyNote, 0, Qt::AlignVCenter);
+    m_clear = new QPushButton(u"Clear History"_s, m_footer);
+    footer->addWidget(m_clear, 0, Qt::AlignVCenter);
+    footer->addStretch(1);
+    m_pause = new QPushButton(u"Pause"_s, m_footer);
+    m_pause->setToolTip(u"Stop recording copies; the history stays."_s);
+    footer->addWidget(m_pause, 0, Qt::AlignVCenter);
+    column->addWidget(m_footer);
+
+    m_message = noteLabel(QString(), this);
+    column->addWidget(m_message);
+
+    connect(m_enable, &QPushButton::clicked, this, [this] { setHistoryEnabled(true); });
+    connect(m_pause, &QPushButton::clicked, this, [this] { setHistoryEnabled(false); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_model->clear(); });
+    connect(m_model, &ClipboardPanelModel::changed, this, &ClipboardPanel::evaluate);
+    connect(&m_panel, &WidgetPanel::changed, this, &ClipboardPanel::evaluate);
+    evaluate();
+}
+
+ClipboardPanel::~ClipboardPanel() = default;
+
+bool ClipboardPanel::isOffShown() const
+{
+    return !m_off->isHidden();
+}
+
+QList<QAbstractButton *> ClipboardPanel::segments() const
+{
+    return m_picker->isHidden() ? QList<QAbstractButton *>() : m_pickerGroup->buttons();
+}
+
+void ClipboardPanel::setHistoryEnabled(bool enabled)
+{
+    DockConfiguration configuration = m_panel.store().config();
+    configuration.clipboardEnabled = enabled;
+    m_panel.store().setConfig(std::move(configuration));
+}
+
+void ClipboardPanel::evaluate()
+{
+    const bool on = m_panel.store().config().clipboardEnabled;
+    m_off->setVisible(!on);
+    m_picker->setVisible(on && m_model->available().size() >= 2);
+    m_scroll->setVisible(on && !m_model->shown().isEmpty());
+    m_footer->setVisible(on);
+    const bool empty = m_model->entries().isEmpty();
+    m_emptyNote->setVisible(empty);
+    m_clear->setVisible(!empty);
+    // Destructive: in the desktop's red of the scheme shown.
+    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(SectionKit::scheme(*this));
+    if (m_clear->palette().color(QPalette::ButtonText) != red) {
+        QPalette destructive = m_clear->palette();
+        destructive.setColor(QPalette::ButtonText, red);
+        m_clear->setPalette(destructive);
+    }
+    m_message->setText(m_model->message().value_or(QString()));
+    m_message->setVisible(m_model->message().has_value());
+    if (on) {
+        showPicker();
+        showRows();
+    }
+}
+
+void ClipboardPanel::showPicker()
+{
+    const QList<ClipboardGroup> available = m_model->available();
+    if (available != m_offered) {
+        m_offered = available;
+        for (QAbstractButton *button : m_pickerGroup->buttons()) {
+            m_pickerGroup->removeButton(button);
+            button->deleteLater();
+        }
+        const bool titled = available.size() <= titledSegments;
+        const QColor ink = palette().color(QPalette::ButtonText);
+        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+        const double ratio = devicePixelRatioF();
+        for (const ClipboardGroup group : available) {
+            auto *segment = new QToolButton(m_picker);
+            const QString title = ClipboardGroups::title(group);
+            QPixmap symbol = QPixmap::fromImage(
+                SymbolCatalog::shared().render(symbolOf(group), int(std::ceil(side * ratio)), ink));
+            symbol.setDevicePixelRatio(ratio);
+            segment->setIcon(QIcon(symbol));
+            segment->setIconSize(QSize(int(side), int(side)));
+            segment->setText(title);
+            segment->setToolButtonStyle(titled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            segment->setToolTip(title);
+            segment->setAccessibleName(title);
+            segment->setCheckable(true);
+            segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            m_pickerGroup->addButton(segment);
+            m_pickerRow->addWidget(segment);
+            connect(segment, &QToolButton::clicked, this, [this, group] { m_model->setGroup(group); });
+        }
+    }
+    // A chosen group that lost its entries keeps the choice, with no segment lit.
+    m_pickerGroup->setExclusive(false);
+    const QList<QAbstractButton *> buttons = m_pickerGroup->buttons();
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        buttons.at(index)->setChecked(m_offered.at(index) == m_model->group());
+    }
+    m_pickerGroup->setExclusive(true);
+}
+
+void ClipboardPanel::showRows()
+{
+    const QList<ClipboardEntry> shown = m_model->shown();
+    if (shown == m_listed && m_rows.size() == shown.size()) {
+        // Only the times may have moved on.
+        for (ClipboardRow *row : std::as_const(m_rows)) {
+            row->update();
+        }
+        return;
+    }
+    m_listed = shown;
+    m_rows.clear();
+    SectionKit::clearRows(*m_listRows);
+    AppStore &store = m_panel.store();
+    WidgetPanel *panel = &m_panel;
+    for (const ClipboardEntry &entry : shown) {
+        auto *row = new ClipboardRow(
+            entry, *m_model, store.clipboard(), store.environment().opener, [panel] { return panel->now(); },
+            m_list);
+        m_listRows->addWidget(row);
+        m_rows.append(row);
+    }
+    m_list->adjustSize();
+    m_scroll->updateGeometry();
+}

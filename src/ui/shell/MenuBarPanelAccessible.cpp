@@ -1,0 +1,131 @@
+#include "ui/shell/MenuBarPanelAccessible.h"
+
+#include "ui/shell/MenuBarPanelView.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+
+namespace {
+
+// One drawn control, found again by its place in the view's list whenever it is asked.
+class DrawnControl : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    DrawnControl(MenuBarPanelView *view, int index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+
+    int index() const { return m_index; }
+
+    bool isValid() const override { return m_view && m_index < m_view->controlCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name && m_view ? m_view->controlName(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const QRect frame = m_view->controlFrame(m_index).toAlignedRect();
+        return QRect(m_view->mapToGlobal(frame.topLeft()), frame.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.pressed = isValid() && m_view->pressedControl() == m_index;
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid()) {
+            m_view->pressControl(m_index);
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<MenuBarPanelView> m_view;
+    int m_index;
+};
+
+// The panel itself, whose children are its drawn controls.
+class PanelAccessible : public QAccessibleWidget
+{
+public:
+    explicit PanelAccessible(MenuBarPanelView *view)
+        : QAccessibleWidget(view, QAccessible::Pane, QStringLiteral("Halvorn"))
+    {
+    }
+    ~PanelAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_controls)) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return view()->controlCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= view()->controlCount()) {
+            return nullptr;
+        }
+        if (const auto found = m_controls.constFind(index); found != m_controls.cend()) {
+            return QAccessible::accessibleInterface(*found);
+        }
+        auto *control = new DrawnControl(view(), index);
+        m_controls.insert(index, QAccessible::registerAccessibleInterface(control));
+        return control;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *control = dynamic_cast<const DrawnControl *>(child);
+        return control ? control->index() : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPointF point = view()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < view()->controlCount(); ++i) {
+            if (view()->controlFrame(i).contains(point)) {
+                return child(i);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    MenuBarPanelView *view() const { return static_cast<MenuBarPanelView *>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> m_controls;
+};
+
+} // namespace
+
+QAccessibleInterface *MenuBarPanelAccessible::factory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("MenuBarPanelView") && object && object->isWidgetType()) {
+        return new PanelAccessible(static_cast<MenuBarPanelView *>(object));
+    }
+    return nullptr;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QRegion>
+
+class QWidget;
+
+// Without a compositor the see-through corners of a window drawn with rounded corners show
+// black. This cuts such a window to its outline, as the dock is cut, whenever it is shown or
+// resized; with a compositor the window stays whole, so its corners stay smooth.
+class RoundedWindowShape : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Follows the top-level `window` from now on, as its child.
+    static void follow(QWidget *window, double radius);
+    // The outline of a window of that size, in its own coordinates.
+    static QRegion outline(const QSize &size, double radius);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    RoundedWindowShape(QWidget *window, double radius);
+    void apply();
+
+    QWidget *m_window;
+    double m_radius;
+    // No compositor ran at the last showing.
+    bool m_cut = false;
+};

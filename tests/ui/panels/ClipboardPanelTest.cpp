@@ -1,0 +1,373 @@
+#include "ui/panels/sections/ClipboardPanel.h"
+
+#include "services/clipboard/ClipboardPanelModel.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "support/MemoryPasteboard.h"
+#include "support/RecordingOpener.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/ClipboardRow.h"
+#include "ui/theme/Theme.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = ClipboardEntry::Kind;
+
+// A store of its own with a clipboard widget and its panel shown offscreen; the panel puts
+// entries on a pasteboard in memory and shows files through a recording opener.
+struct OpenedClipboard
+{
+    TestStore t;
+    MemoryPasteboard pasteboard;
+    RecordingOpener opener;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+
+    explicit OpenedClipboard(bool enabled = true)
+    {
+        t.environment.pasteboard = &pasteboard;
+        t.environment.opener = &opener;
+        store = &t.create();
+        if (enabled) {
+            DockConfiguration configuration = store->config();
+            configuration.clipboardEnabled = true;
+            store->setConfig(configuration);
+        }
+        store->add(u"clipboard"_s);
+        const DockWidget widget = store->widgets().constLast();
+        panel = std::make_unique<WidgetPanel>(widget.id, *store, widget);
+        panel->resize(int(WidgetPanel::panelWidth), 600);
+        panel->show();
+    }
+
+    ClipboardPanel &section() const { return *qobject_cast<ClipboardPanel *>(panel->content()); }
+    ClipboardStore &history() const { return store->clipboard(); }
+
+    // Records oldest first, so the last one given ends up at the top.
+    void record(Kind kind, const QString &value) const { history().record({ kind, value, std::nullopt }); }
+
+    QStringList segmentTitles() const
+    {
+        QStringList titles;
+        for (const QAbstractButton *segment : section().segments()) {
+            titles.append(segment->text());
+        }
+        return titles;
+    }
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (const ClipboardRow *row : section().rows()) {
+            titles.append(row->accessibleName());
+        }
+        return titles;
+    }
+
+    QStringList menuOf(ClipboardRow &row) const
+    {
+        QObject owner;
+        QStringList texts;
+        for (const QAction *action : row.menuActions(&owner)) {
+            texts.append(action ? action->text() : u"-"_s);
+        }
+        return texts;
+    }
+
+    void trigger(ClipboardRow &row, const QString &text) const
+    {
+        QObject owner;
+        for (QAction *action : row.menuActions(&owner)) {
+            if (action && action->text() == text) {
+                action->trigger();
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"No menu item "_s + text));
+    }
+};
+
+int lines(const QString &text, const QFont &font, double width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count;
+}
+
+} // namespace
+
+class ClipboardPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void offFaceEnablesAndPauses();
+    void emptyHistoryHasNoPickerAndNoClear();
+    void pickerOffersGroupsWithEntries();
+    void emptiedGroupKeepsTheChoice();
+    void menusFollowTheKind();
+    void clickPutsTheEntryBack();
+    void failureShowsUnderTheFooter();
+    void titles_data();
+    void titles();
+    void shortensInTheMiddle_data();
+    void shortensInTheMiddle();
+    void dragCarriesTheEntry();
+};
+
+void ClipboardPanelTest::offFaceEnablesAndPauses()
+{
+    const OpenedClipboard opened(false);
+    ClipboardPanel &panel = opened.section();
+    QVERIFY(panel.isOffShown());
+    QVERIFY(panel.enableButton()->isVisible());
+    QVERIFY(!panel.pauseButton()->isVisible());
+    const QList<QLabel *> labels = panel.findChildren<QLabel *>();
+    const auto shows = [&](const QString &start) {
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return label->isVisible() && label->text().startsWith(start);
+        });
+    };
+    QVERIFY(shows(u"Keeps text, images, files, links and colours you copy, on this computer only."_s));
+    QVERIFY(shows(u"Copies that applications mark as concealed"_s));
+
+    opened.record(Kind::text, u"kept"_s);
+    QTest::mouseClick(panel.enableButton(), Qt::LeftButton);
+    QVERIFY(opened.store->config().clipboardEnabled);
+    QVERIFY(!panel.isOffShown());
+    QCOMPARE(opened.rowTitles(), QStringList { u"kept"_s });
+
+    QTest::mouseClick(panel.pauseButton(), Qt::LeftButton);
+    QVERIFY(!opened.store->config().clipboardEnabled);
+    QVERIFY(panel.isOffShown());
+    QCOMPARE(opened.history().items().size(), 1);
+    QCOMPARE(panel.model().entries().size(), 1);
+}
+
+void ClipboardPanelTest::emptyHistoryHasNoPickerAndNoClear()
+{
+    const OpenedClipboard opened;
+    ClipboardPanel &panel = opened.section();
+    QVERIFY(!panel.isOffShown());
+    QVERIFY(panel.segments().isEmpty());
+    QVERIFY(panel.rows().isEmpty());
+    QVERIFY(panel.emptyNote()->isVisible());
+    QCOMPARE(panel.emptyNote()->text(), u"Copy something to start your history."_s);
+    QVERIFY(!panel.clearButton()->isVisible());
+    QVERIFY(panel.pauseButton()->isVisible());
+    QVERIFY(!panel.messageLabel()->isVisible());
+
+    // Copies show up while the panel is open.
+    opened.record(Kind::link, u"https://example.com"_s);
+    QCOMPARE(opened.rowTitles(), QStringList { u"https://example.com"_s });
+    QVERIFY(!panel.emptyNote()->isVisible());
+    QVERIFY(panel.clearButton()->isVisible());
+    QTest::mouseClick(panel.clearButton(), Qt::LeftButton);
+    QVERIFY(opened.history().items().isEmpty());
+    QVERIFY(panel.rows().isEmpty());
+}
+
+void ClipboardPanelTest::pickerOffersGroupsWithEntries()
+{
+    const OpenedClipboard opened;
+    for (int index = 0; index < 3; ++index) {
+        opened.record(Kind::text, u"text %1"_s.arg(index));
+    }
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Text"_s }));
+
+    for (int index = 3; index < 25; ++index) {
+        opened.record(Kind::text, u"text %1"_s.arg(index));
+    }
+    opened.record(Kind::color, u"#FF8800"_s);
+    ClipboardPanel &panel = opened.section();
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Colours"_s, u"Text"_s }));
+    QCOMPARE(panel.rows().size(), 20);
+    QCOMPARE(opened.rowTitles().first(), u"#FF8800"_s);
+    QVERIFY(panel.segments().first()->isChecked());
+
+    QTest::mouseClick(panel.segments().at(2), Qt::LeftButton);
+    QCOMPARE(panel.model().group(), ClipboardGroup::text);
+    QCOMPARE(panel.rows().size(), 25);
+    QCOMPARE(opened.rowTitles().first(), u"text 24"_s);
+    QVERIFY(panel.segments().at(2)->isChecked());
+    QVERIFY(!panel.segments().first()->isChecked());
+}
+
+void ClipboardPanelTest::emptiedGroupKeepsTheChoice()
+{
+    const OpenedClipboard opened;
+    opened.record(Kind::text, u"words"_s);
+    opened.record(Kind::color, u"#00A8FF"_s);
+    ClipboardPanel &panel = opened.section();
+    panel.model().setGroup(ClipboardGroup::colors);
+    QCOMPARE(opened.rowTitles(), QStringList { u"#00A8FF"_s });
+
+    opened.trigger(*panel.rows().first(), u"Remove"_s);
+    QVERIFY(panel.rows().isEmpty());
+    QCOMPARE(panel.model().group(), ClipboardGroup::colors);
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Text"_s }));
+    for (const QAbstractButton *segment : panel.segments()) {
+        QVERIFY(!segment->isChecked());
+    }
+    QVERIFY(panel.clearButton()->isVisible());
+}
+
+void ClipboardPanelTest::menusFollowTheKind()
+{
+    const OpenedClipboard opened;
+    opened.record(Kind::file, u"/home/me/Reports/March.pdf"_s);
+    opened.record(Kind::text, u"plain"_s);
+    ClipboardPanel &panel = opened.section();
+    ClipboardRow &text = *panel.rows().at(0);
+    ClipboardRow &file = *panel.rows().at(1);
+    QCOMPARE(file.accessibleName(), u"March.pdf"_s);
+    QCOMPARE(opened.menuOf(file),
+             (QStringList { u"Copy"_s, u"Add to Favourites"_s, u"Show in Folder"_s, u"-"_s, u"Remove"_s }));
+    QCOMPARE(opened.menuOf(text), (QStringList { u"Copy"_s, u"Add to Favourites"_s, u"-"_s, u"Remove"_s }));
+
+    opened.trigger(file, u"Show in Folder"_s);
+    QCOMPARE(opened.opener.requests, QStringList { u"reveal /home/me/Reports/March.pdf"_s });
+
+    opened.trigger(text, u"Add to Favourites"_s);
+    QVERIFY(opened.history().items().first().favourite);
+    ClipboardRow &marked = *panel.rows().at(0);
+    QCOMPARE(marked.accessibleDescription(), u"Favourite"_s);
+    QCOMPARE(opened.menuOf(marked).at(1), u"Remove from Favourites"_s);
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Favourites"_s, u"Text"_s, u"Files"_s }));
+}
+
+void ClipboardPanelTest::clickPutsTheEntryBack()
+{
+    const OpenedClipboard opened;
+    opened.record(Kind::text, u"first line\nsecond line"_s);
+    ClipboardPanel &panel = opened.section();
+    QTRY_VERIFY(panel.rows().first()->isVisible());
+    QTest::mouseClick(panel.rows().first(), Qt::LeftButton);
+    QCOMPARE(opened.pasteboard.text(), u"first line\nsecond line"_s);
+    // Putting back records nothing by itself; the next tick's capture does.
+    QCOMPARE(opened.history().items().size(), 1);
+}
+
+void ClipboardPanelTest::failureShowsUnderTheFooter()
+{
+    const OpenedClipboard opened;
+    opened.record(Kind::text, u"kept"_s);
+    ClipboardPanel &panel = opened.section();
+    // The index can no longer be replaced.
+    const QString index = opened.history().indexPath();
+    QVERIFY(QFile::remove(index));
+    QVERIFY(QDir().mkdir(index));
+
+    opened.trigger(*panel.rows().first(), u"Remove"_s);
+    QCOMPARE(opened.rowTitles(), QStringList { u"kept"_s });
+    QVERIFY(panel.messageLabel()->isVisible());
+    QCOMPARE(panel.messageLabel()->text(), *panel.model().message());
+    QVERIFY(QDir().rmdir(index));
+}
+
+void ClipboardPanelTest::titles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("lines joined") << int(Kind::text) << u"one\ntwo\r\nthree\n"_s << u"one two three "_s;
+    QTest::newRow("colour keeps its text") << int(Kind::color) << u"#FFF\n"_s << u"#FFF "_s;
+    QTest::newRow("file name") << int(Kind::file) << u"/home/me/My Report.pdf"_s << u"My Report.pdf"_s;
+    QTest::newRow("folder") << int(Kind::file) << u"/home/me/Projects/"_s << u"Projects"_s;
+    QTest::newRow("picture") << int(Kind::image) << QString() << u"Image"_s;
+}
+
+void ClipboardPanelTest::titles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, title);
+    ClipboardEntry entry;
+    entry.kind = Kind(kind);
+    entry.value = value;
+    QCOMPARE(ClipboardRow::title(entry), title);
+}
+
+void ClipboardPanelTest::shortensInTheMiddle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("short") << u"Hello there"_s << true;
+    QTest::newRow("many words") << QStringList(200, u"word"_s).join(u' ') << false;
+    QTest::newRow("one long word") << QString(5000, u'x') + u"END"_s << false;
+    QTest::newRow("megabyte") << QString(1'000'000, u'y') << false;
+    // A family emoji is one character: never cut inside it.
+    QTest::newRow("emoji")
+        << QStringList(120, u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s).join(QString()) << false;
+}
+
+void ClipboardPanelTest::shortensInTheMiddle()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    const QFont font
+        = Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+    const double width = 240;
+    const QString shown = ClipboardRow::shortened(text, font, width);
+    QVERIFY(lines(shown, font, width) <= 2);
+    if (whole) {
+        QCOMPARE(shown, text);
+        return;
+    }
+    const qsizetype cut = shown.indexOf(u'\u2026');
+    QVERIFY(cut > 0);
+    QVERIFY(text.startsWith(shown.left(cut)));
+    QVERIFY(text.endsWith(shown.mid(cut + 1)));
+    QVERIFY(cut + 1 < shown.size());
+    // The cut leaves whole characters: no lone half of a surrogate pair or joiner at its edges.
+    QVERIFY(!shown.at(cut - 1).isHighSurrogate());
+    QVERIFY(!shown.at(cut + 1).isLowSurrogate() && shown.at(cut + 1) != u'\u200D');
+    // The two lines are filled, not left half empty.
+    QVERIFY(lines(ClipboardRow::shortened(text + text, font, width), font, width) == 2);
+}
+
+void ClipboardPanelTest::dragCarriesTheEntry()
+{
+    const QTemporaryDir folder;
+    ClipboardStore store(folder.path());
+    const QString existing = folder.filePath(u"notes.txt"_s);
+    QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
+    const ClipboardEntry text = *store.record({ Kind::text, u"hello"_s, std::nullopt });
+    const ClipboardEntry file = *store.record({ Kind::file, existing, std::nullopt });
+    const ClipboardEntry gone = *store.record({ Kind::file, folder.filePath(u"gone.txt"_s), std::nullopt });
+    const ClipboardEntry picture = *store.record({ Kind::image, QString(), "png bytes" });
+
+    QCOMPARE(ClipboardRow::dragContents(text, store)->text(), u"hello"_s);
+    QCOMPARE(ClipboardRow::dragContents(file, store)->urls(), QList<QUrl> { QUrl::fromLocalFile(existing) });
+    QVERIFY(ClipboardRow::dragContents(gone, store)->formats().isEmpty());
+    QCOMPARE(ClipboardRow::dragContents(picture, store)->data(u"image/png"_s), "png bytes");
+    QVERIFY(QFile::remove(*store.imageURL(picture)));
+    QVERIFY(ClipboardRow::dragContents(picture, store)->formats().isEmpty());
+}
+
+QTEST_MAIN(ClipboardPanelTest)
+#include "ClipboardPanelTest.moc"
