@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(section);
         const QUuid gone = section->rows().first().widget;
         section->rows().first().remove->click();
-        QVERIFY(store.error());
+        QTRY_VERIFY(store.error());
         QVERIFY(store.error()->startsWith(u"A stored credential could not be removed: "_s));
         QCOMPARE(store.widgets().size(), 1);
         QVERIFY(store.widgets().first().id != gone);

@@ -15,8 +15,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +119,7 @@ private Q_SLOTS:
         auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
         QVERIFY(shortcuts);
         ShortcutRecorder *prefix = shortcuts->recorder(ShortcutsSection::profiles);
+        view->findChild<QScrollArea *>()->ensureWidgetVisible(prefix);
         clickOn(*prefix);
         QTRY_VERIFY(prefix->isRecording());
         press(u"alt+super+p"_s);
