@@ -154,6 +154,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     // The docks stay in view and keep still while any window of the program is open.
     connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
+    connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);
     connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
         m_store->shutdown();
         m_dock->shutdown();

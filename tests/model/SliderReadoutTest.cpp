@@ -25,6 +25,10 @@ private Q_SLOTS:
         QTest::newRow("no percent") << 0.0 << u"%"_s << u"0 %"_s;
         QTest::newRow("a fraction as percent") << 0.35 << u"%"_s << u"35 %"_s;
         QTest::newRow("another fraction") << 0.8 << u"%"_s << u"80 %"_s;
+        QTest::newRow("seconds keep two decimals") << 5.0 << u"s"_s << u"5.00 s"_s;
+        QTest::newRow("no delay") << 0.0 << u"s"_s << u"0.00 s"_s;
+        QTest::newRow("default show delay") << 0.12 << u"s"_s << u"0.12 s"_s;
+        QTest::newRow("edge gap above the slider's range") << 150.0 << u"pt"_s << u"150 pt"_s;
         QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << u"pt"_s << u"0 pt"_s;
         QTest::newRow("beyond any integer") << 1e300 << u"%"_s << u"9223372036854774784 %"_s;
     }

@@ -104,4 +104,23 @@ inline constexpr double keyChipRadius = 6;
 // The permission row's "Allowed" label: its check mark, then the word.
 inline constexpr int permissionAccessorySpacing = 8;
 
+// A row of the profile switching rules: its switch, texts, marker and delete button this far
+// apart; the rows themselves this far apart.
+inline constexpr int ruleRowSpacing = 6;
+inline constexpr int ruleRowsSpacing = 8;
+inline constexpr double ruleDeleteSide = 16;
+
+// The layout grid: three columns of cards this far apart both ways. A card holds the layout's
+// drawing, its title and its description (up to four lines in a box of fixed height, so every
+// card is as tall as the others), padded, on a rounded plate with a selection outline.
+inline constexpr int layoutGridColumns = 3;
+inline constexpr int layoutGridSpacing = 10;
+inline constexpr double layoutCardPadding = 10;
+inline constexpr double layoutCardSpacing = 8;
+inline constexpr double layoutDiagramHeight = 80;
+inline constexpr double layoutDetailHeight = 53;
+inline constexpr int layoutDetailLines = 4;
+inline constexpr double layoutCardRadius = 11;
+inline constexpr double layoutCardOutline = 2;
+
 } // namespace SettingsMetrics

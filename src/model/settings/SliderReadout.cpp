@@ -27,6 +27,9 @@ QString text(double value, const QString &suffix)
     if (suffix == u"×"_s) {
         return QString::asprintf("%.2f", value) + suffix;
     }
+    if (suffix == u"s"_s) {
+        return QString::asprintf("%.2f s", value);
+    }
     if (suffix == u"%"_s) {
         return QString::number(whole(value * 100)) + u" %"_s;
     }

@@ -57,6 +57,8 @@ public:
     void shutdown();
     // Hides all docks by hand, or brings them back.
     void toggle();
+    // Ends hiding by hand, if any, and lays the docks out again.
+    void showDocks();
     bool isManuallyHidden() const { return m_manuallyHidden; }
 
     // Decides for every dock whether it is shown, and shows or hides it.

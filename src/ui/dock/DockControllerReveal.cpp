@@ -141,3 +141,12 @@ void DockController::toggle()
         refresh();
     }
 }
+
+void DockController::showDocks()
+{
+    if (m_manuallyHidden) {
+        toggle();
+    } else {
+        refresh();
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/settings/LayoutDiagram.h"
 
+#include "model/settings/LayoutDiagramGeometry.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
@@ -7,78 +8,57 @@
 
 namespace LayoutDiagram {
 
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+void drawBar(QPainter &painter, const LayoutDiagramGeometry::Bar &bar, const QColor &plate,
+             const QColor &tiles)
+{
+    QPainterPath plateShape;
+    plateShape.addRoundedRect(bar.plate, bar.plateRadius, bar.plateRadius);
+    painter.fillPath(plateShape, plate);
+    QPainterPath tileShapes;
+    for (const QRectF &tile : bar.tiles) {
+        tileShapes.addRoundedRect(tile, bar.tileRadius, bar.tileRadius);
+    }
+    painter.fillPath(tileShapes, tiles);
+}
+
+} // namespace
+
 void draw(QPainter &painter, const QRectF &frame, DockLayout layout, ColorScheme scheme, bool selected)
 {
-    const QColor ink = selected ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme);
+    if (frame.isEmpty()) {
+        return;
+    }
+    const LayoutDiagramGeometry diagram = LayoutDiagramGeometry::of(layout, frame.size());
+    const QColor ink = selected || scheme == ColorScheme::dark
+        ? QColor(Qt::white)
+        : ThemeColor::primary().resolve(ColorScheme::light);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(frame.topLeft());
 
-    // The screen, with the menu bar along its top.
-    const QRectF screen = frame.adjusted(2, 3, -2, -3);
-    QColor outline = ink;
-    outline.setAlphaF(0.55);
-    painter.setPen(QPen(outline, 1));
+    QPainterPath screen;
+    screen.addRoundedRect(diagram.screen, diagram.cornerRadius, diagram.cornerRadius);
+    painter.fillPath(screen, withAlpha(ink, 0.04));
+    // The outline's pen is centred on the edge; the clip keeps its inner half like the fill.
+    painter.setClipPath(screen);
+    painter.setPen(QPen(withAlpha(ink, 0.15), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(screen, 2.5, 2.5);
-    QColor faint = ink;
-    faint.setAlphaF(0.25);
-    painter.fillRect(QRectF(screen.left() + 1, screen.top() + 1, screen.width() - 2, 2), faint);
+    painter.drawPath(screen);
+    painter.setPen(Qt::NoPen);
 
-    // The system dock, where the layout keeps it, and this dock.
-    const double barWidth = screen.width() * 0.55;
-    const double barHeight = 3;
-    const double centre = screen.center().x();
-    const QRectF bottomBar(centre - barWidth / 2, screen.bottom() - barHeight - 2, barWidth, barHeight);
-    const QRectF raisedBar = bottomBar.translated(0, -barHeight - 2);
-    const QRectF topBar(centre - barWidth / 2, screen.top() + 5, barWidth, barHeight);
-    const QRectF smallSystem(centre - barWidth / 3, screen.bottom() - barHeight - 2, barWidth * 2 / 3, barHeight);
-
-    QColor dock = ink;
-    QColor system = ink;
-    system.setAlphaF(0.3);
-    QColor hidden = ink;
-    hidden.setAlphaF(0.45);
-    auto bar = [&painter](const QRectF &rect, const QColor &color, bool dashed) {
-        if (dashed) {
-            painter.setPen(QPen(color, 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-        }
-        painter.drawRoundedRect(rect, 1.5, 1.5);
-    };
-
-    switch (layout) {
-    case DockLayout::swap:
-        bar(bottomBar, dock, false);
-        bar(raisedBar, system, true);
-        break;
-    case DockLayout::revealBottom:
-        bar(smallSystem, system, false);
-        bar(raisedBar, hidden, true);
-        break;
-    case DockLayout::fixed:
-        bar(smallSystem, system, false);
-        bar(raisedBar, dock, false);
-        break;
-    case DockLayout::revealTop:
-        bar(smallSystem, system, false);
-        bar(topBar, hidden, true);
-        break;
-    case DockLayout::replace:
-        bar(bottomBar, dock, false);
-        break;
-    case DockLayout::replaceAutoHide:
-        bar(bottomBar, hidden, true);
-        break;
-    case DockLayout::floating: {
-        bar(smallSystem, system, false);
-        const QRectF floating(centre - barWidth / 3, screen.center().y() - 1, barWidth * 2 / 3, barHeight);
-        bar(floating, dock, false);
-        break;
+    if (diagram.desktopDock) {
+        drawBar(painter, *diagram.desktopDock, withAlpha(ink, 0.18), withAlpha(ink, 0.3));
     }
-    }
+    // This dock's tiles sit on the accent plate, where white reads in both schemes.
+    drawBar(painter, diagram.dock, ThemeColor::electric().resolve(scheme), withAlpha(Qt::white, 0.95));
     painter.restore();
 }
 

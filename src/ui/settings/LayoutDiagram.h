@@ -7,11 +7,13 @@
 
 class QPainter;
 
-// A miniature screen with the dock bar where a layout puts it, scaled to any frame: the layout
-// buttons of the status panel, the settings and onboarding draw it.
+// A small decorative screen showing where a layout puts this dock and whether the desktop dock
+// stays, scaled to any frame (LayoutDiagramGeometry): the status panel's layout buttons, the
+// settings' layout cards and onboarding draw it. Its inks are white in the dark scheme and the
+// light scheme's dark ink in the light one; this dock's bar is always the accent colour.
 namespace LayoutDiagram {
 
-// `selected`: drawn on the accent fill, so in white.
+// `selected`: drawn on the accent fill, so in white whatever the scheme.
 void draw(QPainter &painter, const QRectF &frame, DockLayout layout, ColorScheme scheme, bool selected);
 
 } // namespace LayoutDiagram

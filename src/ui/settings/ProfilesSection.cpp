@@ -7,6 +7,7 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsTile.h"
+#include "ui/settings/SwitchingRulesCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ ProfilesSection::ProfilesSection(AppStore &store, QWidget *parent)
     , m_create(new QPushButton(u"Create"_s, this))
     , m_duplicate(new QPushButton(u"Duplicate Current"_s, this))
 {
-    // The card of the automatic switching rules stands first, above the switches.
+    add(new SwitchingRulesCard(*this));
     add(toggleCard(u"Show profile switcher on hover"_s, u"Hover the dock to reveal profile tabs."_s,
                    SettingBinding<bool>::desktop(&DesktopOptions::profileSwitcherOnHover)));
     add(toggleCard(u"Drag to switch profiles"_s,

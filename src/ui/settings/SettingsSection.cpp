@@ -129,3 +129,11 @@ void SettingsSection::change(const std::function<void(DockConfiguration &)> &edi
     edit(configuration);
     m_store.setConfig(std::move(configuration));
 }
+
+void SettingsSection::changeIf(const std::function<bool(DockConfiguration &)> &edit)
+{
+    DockConfiguration configuration = m_store.config();
+    if (edit(configuration)) {
+        m_store.setConfig(std::move(configuration));
+    }
+}

@@ -64,6 +64,9 @@ public:
     void follow(std::function<void(const DockConfiguration &)> show);
     // Writes a copy of the configuration with `edit` applied through the store.
     void change(const std::function<void(DockConfiguration &)> &edit);
+    // The same for an edit that may find nothing to do: it writes only when `edit` says it
+    // changed the copy.
+    void changeIf(const std::function<bool(DockConfiguration &)> &edit);
 
 protected:
     AppStore &store() const { return m_store; }

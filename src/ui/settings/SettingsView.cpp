@@ -4,11 +4,14 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
+#include "platform/WindowManagerSupport.h"
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AboutSection.h"
 #include "ui/settings/AppearanceSection.h"
 #include "ui/settings/DockSection.h"
+#include "ui/settings/GeneralSection.h"
+#include "ui/settings/LayoutSection.h"
 #include "ui/settings/PrivacySection.h"
 #include "ui/settings/ProfilesSection.h"
 #include "ui/settings/ScreensSection.h"
@@ -30,8 +33,7 @@ using namespace SettingsMetrics;
 
 namespace {
 
-// The selected section's content; sections whose controls are still to come show their title
-// and description alone.
+// The selected section's content.
 SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView &view)
 {
     if (title == u"Dock"_s) {
@@ -52,13 +54,17 @@ SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView
     if (title == u"Privacy"_s) {
         return new PrivacySection(store);
     }
+    if (title == u"General"_s) {
+        return new GeneralSection(store);
+    }
+    if (title == u"Layout"_s) {
+        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves());
+    }
     if (title == u"Screens"_s) {
         return new ScreensSection(store);
     }
-    if (!SettingsSections::isListed(title) || title == SettingsSections::about()) {
-        return new AboutSection(store);
-    }
-    return new SettingsSection(store, SettingsSections::shown(title).cardSpacing);
+    // "About", and whatever a caller names that the sidebar does not list.
+    return new AboutSection(store);
 }
 
 } // namespace
@@ -163,6 +169,9 @@ void SettingsView::showDetails()
         m_details->deleteLater();
     }
     m_details = makeSection(m_store, m_selection, *this);
+    if (auto *general = qobject_cast<GeneralSection *>(m_details)) {
+        connect(general, &GeneralSection::replaySetupRequested, this, &SettingsView::replaySetupRequested);
+    }
     // Before the closing stretch.
     stack->insertWidget(stack->count() - 1, m_details);
     m_pane->verticalScrollBar()->setValue(0);

@@ -44,6 +44,8 @@ Q_SIGNALS:
     void addWidgetsRequested();
     // "Edit" on a widget of the Dock section asks for its editor.
     void editWidgetRequested(const DockWidget &widget);
+    // "Replay Setup…" asks for the first-run window.
+    void replaySetupRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

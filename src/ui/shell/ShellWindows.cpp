@@ -117,6 +117,7 @@ void ShellWindows::showSettings(const std::optional<QString> &section)
         auto *view = new SettingsView(m_store, at);
         connect(view, &SettingsView::addWidgetsRequested, this, &ShellWindows::showLibrary);
         connect(view, &SettingsView::editWidgetRequested, this, &ShellWindows::editWidget);
+        connect(view, &SettingsView::replaySetupRequested, this, &ShellWindows::showOnboarding);
         return view;
     };
     if (!m_settings) {
@@ -141,6 +142,7 @@ void ShellWindows::showOnboarding()
             }
             Q_EMIT onboardingFinished();
         });
+        connect(view, &OnboardingView::dockWanted, this, &ShellWindows::onboardingWantsDocks);
     }
     QScreen *screen = m_onboarding->screen() ? m_onboarding->screen() : QGuiApplication::primaryScreen();
     if (screen) {

@@ -64,6 +64,8 @@ Q_SIGNALS:
     void editorOpening();
     // The last onboarding step was done.
     void onboardingFinished();
+    // Onboarding left its welcome step: the docks are to be shown, even those hidden by hand.
+    void onboardingWantsDocks();
     // A window of the program came on screen when none was, or the last one left it.
     void activePanelChanged(bool active);
 

@@ -143,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(view.sidebar()->highlighted(), highlighted);
         QVERIFY(drawn->texts().contains(section));
         QVERIFY(wordsOf(*drawn).contains(description));
-        // Only the highlighted row of the sidebar is filled with the accent colour (the details
-        // may use it for switches that are on).
+        // Only the highlighted row of the sidebar is filled with the accent colour (the section's
+        // switches and drawings may use it too).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
         const QRectF sidebar(view.sidebar()->mapTo(&view, QPoint(0, 0)), view.sidebar()->size());
         QList<QRectF> filled;

@@ -16,19 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel *claudeConnectCaption(const QString &text, QWidget *parent)
-{
-    QLabel *label = mutedLabel(text, parent);
-    label->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 ClaudeActivityConnect::ClaudeActivityConnect(WidgetPanel &panel, QWidget *parent)
     : QWidget(parent)
     , m_panel(panel)
@@ -38,18 +25,17 @@ ClaudeActivityConnect::ClaudeActivityConnect(WidgetPanel &panel, QWidget *parent
     column->setSpacing(9);
     column->addWidget(textLabel(u"Claude Code activity"_s, Theme::TextSize::body, Theme::TextWeight::semibold,
                                 Theme::TextFace::standard, this));
-    column->addWidget(
-        claudeConnectCaption(u"Install local hooks to show thinking, tool use and permission "
-                             "requests. Halvorn records only a session identifier, state, tool name "
-                             "and time."_s,
-                             this));
+    column->addWidget(captionLabel(u"Install local hooks to show thinking, tool use and permission "
+                                   "requests. Halvorn records only a session identifier, state, tool name "
+                                   "and time."_s,
+                                   this));
     m_install = new ProminentButton(u"Install Activity Hooks\u2026"_s, this);
     connect(m_install, &QPushButton::clicked, this, &ClaudeActivityConnect::install);
     column->addWidget(m_install, 0, Qt::AlignLeft);
     m_remove = new QPushButton(u"Remove Halvorn Hooks"_s, this);
     connect(m_remove, &QPushButton::clicked, this, &ClaudeActivityConnect::remove);
     column->addWidget(m_remove, 0, Qt::AlignLeft);
-    m_message = claudeConnectCaption(QString(), this);
+    m_message = captionLabel(QString(), this);
     column->addWidget(m_message);
     connect(&m_panel, &WidgetPanel::changed, this, &ClaudeActivityConnect::showState);
     showState();

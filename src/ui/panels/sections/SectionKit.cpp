@@ -71,6 +71,15 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = mutedLabel(text, parent);
+    label->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setWordWrap(true);
+    return label;
+}
+
 QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
                   QWidget *parent)
 {

@@ -34,6 +34,8 @@ private:
 
 // Plain text in the muted colour of secondary lines; a display length of it (DisplayText).
 QLabel *mutedLabel(const QString &text, QWidget *parent);
+// A muted caption-size note that wraps between words.
+QLabel *captionLabel(const QString &text, QWidget *parent);
 // Plain text in a size, weight and face of the type scale; a display length of it.
 QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
                   QWidget *parent);

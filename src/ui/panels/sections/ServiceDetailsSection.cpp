@@ -45,15 +45,6 @@ bool isLocalMode(const QString &mode)
         || mode == ConnectionMode::geminiHistory || mode == ConnectionMode::claudeActivity;
 }
 
-QLabel *captionLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = mutedLabel(text, parent);
-    label->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-    label->setWordWrap(true);
-    return label;
-}
-
 // The value's numbers as a green line.
 class ServiceChart : public QWidget
 {

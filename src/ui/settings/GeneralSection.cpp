@@ -1,0 +1,248 @@
+#include "ui/settings/GeneralSection.h"
+
+#include "model/common/AtomicFile.h"
+#include "model/diagnostics/DiagnosticsSummary.h"
+#include "model/settings/SettingsSections.h"
+#include "platform/FilePicker.h"
+#include "platform/Opener.h"
+#include "services/updates/UpdateController.h"
+#include "store/AppStore.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsText.h"
+#include "ui/settings/SettingsView.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Unit
+{
+    QString label;
+    QString stored;
+};
+
+const QList<Unit> &units()
+{
+    static const QList<Unit> list {
+        { u"Automatic"_s, u"auto"_s },
+        { u"Celsius"_s, u"celsius"_s },
+        { u"Fahrenheit"_s, u"fahrenheit"_s },
+    };
+    return list;
+}
+
+QPushButton *button(const QString &text, const QString &tip, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setToolTip(tip);
+    return result;
+}
+
+} // namespace
+
+GeneralSection::GeneralSection(AppStore &store, QWidget *parent)
+    : SettingsSection(store, SettingsSections::shown(u"General"_s).cardSpacing, parent)
+    , m_updates(new UpdateController(this))
+{
+    addUpdates();
+    addStartup();
+    addWeather();
+    addScreenshots();
+    addDiagnostics();
+    addConfiguration();
+    auto *replay = button(u"Replay Setup…"_s, u"Show the first-run steps again"_s, this);
+    connect(replay, &QPushButton::clicked, this, &GeneralSection::replaySetupRequested);
+    add(replay);
+    static_cast<QBoxLayout *>(layout())->setAlignment(replay, Qt::AlignLeft);
+}
+
+QString GeneralSection::shownUnit(const DockConfiguration &configuration)
+{
+    if (configuration.temperatureUnit) {
+        return *configuration.temperatureUnit;
+    }
+    return configuration.fahrenheit ? u"fahrenheit"_s : u"celsius"_s;
+}
+
+QString GeneralSection::folderName(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        return u"Desktop"_s;
+    }
+    // A path ending in a slash still names its last folder.
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? folder : parts.last();
+}
+
+void GeneralSection::addUpdates()
+{
+    auto *card = new SettingsCard(u"Updates"_s, QString(), SettingsCard::Content::padded);
+    card->add(SettingsText::caption(m_updates->notice().value_or(QString()), card));
+    add(card);
+}
+
+void GeneralSection::addStartup()
+{
+    auto *card = new SettingsCard(u"Startup"_s);
+    m_login = new SettingsSwitch(u"Launch Halvorn at login"_s, card);
+    follow([login = QPointer(m_login)](const DockConfiguration &configuration) {
+        if (login) {
+            const QSignalBlocker quiet(login);
+            login->setChecked(configuration.launchAtLogin);
+        }
+    });
+    connect(m_login, &SettingsSwitch::toggled, this, [this](bool on) {
+        store().login(on);
+        // A refusal changes nothing: the switch goes back to the stored state.
+        refresh();
+    });
+    card->add(new SettingsRow(u"Launch Halvorn at login"_s, QString(), true, m_login));
+    m_statusIcon
+        = toggle(u"Show status icon"_s, SettingBinding<bool>::desktop(&DesktopOptions::showMenuBarIcon));
+    card->add(new SettingsRow(u"Show status icon"_s, QString(), false, m_statusIcon));
+    add(card);
+}
+
+void GeneralSection::addWeather()
+{
+    auto *card = new SettingsCard(u"Weather"_s);
+    m_unit = new QComboBox(card);
+    m_unit->setAccessibleName(u"Temperature units"_s);
+    for (const Unit &unit : units()) {
+        m_unit->addItem(unit.label, unit.stored);
+    }
+    follow([unit = QPointer(m_unit)](const DockConfiguration &configuration) {
+        if (unit) {
+            const QSignalBlocker quiet(unit);
+            unit->setCurrentIndex(unit->findData(shownUnit(configuration)));
+        }
+    });
+    connect(m_unit, &QComboBox::activated, this, [this](int index) {
+        const QString stored = m_unit->itemData(index).toString();
+        change([&](DockConfiguration &configuration) { configuration.temperatureUnit = stored; });
+        // Weather widgets fetch again in the new unit.
+        store().refreshAll();
+    });
+    card->add(new SettingsRow(u"Temperature units"_s, QString(), true, m_unit));
+    add(card);
+}
+
+void GeneralSection::addScreenshots()
+{
+    auto *card = new SettingsCard(u"Screenshots"_s);
+    auto *accessory = new QWidget(card);
+    auto *row = new QHBoxLayout(accessory);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_folder = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::regular,
+                         Theme::TextFace::standard, accessory);
+    m_folder->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(m_folder);
+    auto *choose = button(u"Choose…"_s, u"Choose the folder screenshots are saved to"_s, accessory);
+    connect(choose, &QPushButton::clicked, this, &GeneralSection::chooseFolder);
+    row->addWidget(choose);
+    follow([folder = QPointer(m_folder)](const DockConfiguration &configuration) {
+        if (folder) {
+            folder->setText(folderName(configuration.screenshotFolder));
+            folder->setToolTip(configuration.screenshotFolder);
+        }
+    });
+    card->add(new SettingsRow(u"Save screenshots to"_s, QString(), true, accessory));
+    add(card);
+}
+
+void GeneralSection::chooseFolder()
+{
+    FilePicker *picker = store().environment().filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.directories = true;
+    request.prompt = u"Choose"_s;
+    request.message = u"Screenshots are saved to this folder."_s;
+    request.startFolder = store().config().screenshotFolder;
+    picker->pick(request, [self = QPointer(this)](const QStringList &paths) {
+        if (!self) {
+            return;
+        }
+        const QString folder = paths.isEmpty() ? QString() : paths.first();
+        self->change([&](DockConfiguration &configuration) { configuration.screenshotFolder = folder; });
+    });
+}
+
+void GeneralSection::addDiagnostics()
+{
+    auto *card = new SettingsCard(u"Diagnostics"_s, QString(), SettingsCard::Content::padded);
+    card->add(SettingsText::caption(u"Export app and system information for troubleshooting. Credentials, "
+                                    u"content and account details are excluded."_s,
+                                    card));
+    auto *exportButton = button(u"Export Diagnostics…"_s, u"Save the summary as a JSON file"_s, card);
+    connect(exportButton, &QPushButton::clicked, this, &GeneralSection::exportDiagnostics);
+    card->add(exportButton, Qt::AlignLeft);
+    add(card);
+}
+
+void GeneralSection::exportDiagnostics()
+{
+    FilePicker *picker = store().environment().filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.save = true;
+    request.mimeTypes = { u"application/json"_s };
+    request.suggestedName = QString::fromLatin1(DiagnosticsSummary::suggestedName);
+    picker->pick(request, [self = QPointer(this)](const QStringList &paths) {
+        if (!self || paths.isEmpty()) {
+            return;
+        }
+        const DiagnosticsSummary::Facts facts { SettingsView::appVersion(), QSysInfo::prettyProductName(),
+                                                QGuiApplication::platformName(),
+                                                int(QGuiApplication::screens().size()) };
+        try {
+            AtomicFile::write(paths.first(), DiagnosticsSummary::json(facts));
+        } catch (const IoError &failure) {
+            self->store().setError(u"The diagnostics could not be saved: "_s
+                                   + endSentence(failure.message()));
+        }
+    });
+}
+
+void GeneralSection::addConfiguration()
+{
+    auto *card = new SettingsCard(u"Local configuration"_s, QString(), SettingsCard::Content::padded);
+    auto *buttons = new QWidget(card);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *exporting = button(u"Export…"_s, u"Save the configuration as a JSON file"_s, buttons);
+    connect(exporting, &QPushButton::clicked, this, [this] { store().exportConfiguration(); });
+    auto *importing = button(u"Import…"_s, u"Replace the configuration with a saved one"_s, buttons);
+    connect(importing, &QPushButton::clicked, this, [this] { store().importConfiguration(); });
+    auto *folder = button(u"Show Data Folder"_s, u"Open the folder that holds the configuration"_s, buttons);
+    connect(folder, &QPushButton::clicked, this, [this] {
+        // Nothing to report when the desktop cannot open it.
+        if (Opener *opener = store().environment().opener) {
+            opener->openFolder(QFileInfo(store().storageFile()).absolutePath());
+        }
+    });
+    row->addWidget(exporting);
+    row->addWidget(importing);
+    row->addStretch();
+    row->addWidget(folder);
+    card->add(buttons);
+    add(card);
+}

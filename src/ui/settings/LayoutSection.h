@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/settings/SettingsSection.h"
+
+class LayoutGrid;
+class QComboBox;
+class QLabel;
+class SettingsCard;
+class SettingsSlider;
+
+// Where the dock sits and how it comes and goes: the layout by its picture, the edge reveal's
+// timing and trigger band for the layouts that reveal, hiding over full-screen windows, keeping
+// windows clear of the dock, and the dock's edge, alignment and distance from the edge.
+class LayoutSection : public SettingsSection
+{
+    Q_OBJECT
+
+public:
+    // `windowManagerHelps`: whether the window manager reports full-screen windows and moves
+    // windows on request; when it does not, a caption says the two settings that need it do
+    // nothing here.
+    LayoutSection(AppStore &store, bool windowManagerHelps, QWidget *parent = nullptr);
+
+    LayoutGrid *grid() const { return m_grid; }
+    QLabel *autoHideCaption() const { return m_autoHide; }
+    SettingsCard *edgeRevealCard() const { return m_edgeReveal; }
+    // None while the window manager helps.
+    QLabel *windowManagerCaption() const { return m_windowManager; }
+    SettingsSlider *distanceSlider() const { return m_distance; }
+
+private:
+    QComboBox *picker(const QString &title, const QList<QPair<QString, QString>> &choices,
+                      QString DockConfiguration::*field);
+
+    LayoutGrid *m_grid;
+    QLabel *m_autoHide;
+    SettingsCard *m_edgeReveal;
+    QLabel *m_windowManager = nullptr;
+    SettingsSlider *m_distance = nullptr;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/dock/DockLayout.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QWidget>
+
+// The pieces the first-run window is drawn from.
+
+// The primary button: its label in white on an accent capsule, fainter while pressed.
+class BlueCapsule : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit BlueCapsule(const QString &text, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Which of the steps is shown: a wide dot for it, small ones for the others. Not clickable.
+class PageDots : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PageDots(int count, QWidget *parent = nullptr);
+
+    void setCurrent(int current);
+    int current() const { return m_current; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_count;
+    int m_current = 0;
+};
+
+// A layout's drawing on a small rounded plate, filled with the accent while it is the
+// configured layout; it shrinks a little while pressed.
+class LayoutButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit LayoutButton(DockLayout layout, QWidget *parent = nullptr);
+
+    DockLayout layout() const { return m_layout; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DockLayout m_layout;
+    bool m_selected = false;
+};
+
+// One note of the welcome step: a symbol beside a title and a line of text, on a faint plate.
+class OnboardingNote : public QWidget
+{
+    Q_OBJECT
+
+public:
+    OnboardingNote(const QString &symbol, const QString &title, const QString &text,
+                   QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
