@@ -32,6 +32,18 @@ void clickOn(const QWidget &widget)
                 { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
 }
 
+// A section's control once the section is on screen and laid out, scrolled into the pane's view:
+// a freshly chosen section is shown by the next pass of the event loop, and until then its
+// controls sit at their unplaced positions.
+bool reveal(SettingsView &view, QWidget &control)
+{
+    if (!QTest::qWaitFor([&] { return control.isVisible(); })) {
+        return false;
+    }
+    view.findChild<QScrollArea *>()->ensureWidgetVisible(&control);
+    return QTest::qWaitFor([&] { return control.visibleRegion().boundingRect() == control.rect(); });
+}
+
 void press(const QString &keys)
 {
     XTools::run(u"xdotool"_s, { u"key"_s, keys });
@@ -104,6 +116,7 @@ private Q_SLOTS:
         auto *profiles = qobject_cast<ProfilesSection *>(view->details());
         QVERIFY(profiles);
         QLineEdit *name = profiles->rows().at(1).name;
+        QVERIFY(reveal(*view, *name));
         clickOn(*name);
         QTRY_VERIFY(name->hasFocus());
         press(u"ctrl+a"_s);
@@ -119,7 +132,7 @@ private Q_SLOTS:
         auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
         QVERIFY(shortcuts);
         ShortcutRecorder *prefix = shortcuts->recorder(ShortcutsSection::profiles);
-        view->findChild<QScrollArea *>()->ensureWidgetVisible(prefix);
+        QVERIFY(reveal(*view, *prefix));
         clickOn(*prefix);
         QTRY_VERIFY(prefix->isRecording());
         press(u"alt+super+p"_s);
@@ -129,7 +142,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->section(), u"Dock"_s);
         auto *dock = qobject_cast<DockSection *>(view->details());
         QVERIFY(dock);
-        view->findChild<QScrollArea *>()->ensureWidgetVisible(dock->rows().first().edit);
+        QVERIFY(reveal(*view, *dock->rows().first().edit));
         clickOn(*dock->rows().first().edit);
         QTRY_VERIFY(windows.editorWindow() && windows.editorWindow()->isVisible());
         windows.editorWindow()->close();
