@@ -118,7 +118,11 @@ ProfilesSection::Row ProfilesSection::makeRow(const DockProfile &profile)
     row.mark->setAccessibleName(u"Make active"_s);
     row.mark->setToolTip(u"Make this profile active"_s);
     row.name = new QLineEdit(profile.name, tile);
+    // Plain: the name reads as the row's text, on the row's own colour.
     row.name->setFrame(false);
+    QPalette clear = row.name->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    row.name->setPalette(clear);
     row.name->setPlaceholderText(u"Profile name"_s);
     row.name->setAccessibleName(u"Profile name"_s);
     row.count = mutedLabel(widgetCount(profile.widgets.size()), tile);
