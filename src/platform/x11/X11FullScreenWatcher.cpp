@@ -1,10 +1,15 @@
 #include "platform/x11/X11FullScreenWatcher.h"
 
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/windows/WindowPlacement.h"
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"
+#include "platform/x11/X11WindowCapture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 using X11Support::reply;
 
@@ -45,6 +50,7 @@ X11FullScreenWatcher::X11FullScreenWatcher(X11Connection &x, QObject *parent)
             [] { qCWarning(lcX11) << "lost the X server: full-screen windows are no longer watched"; });
     m_x.selectEvents(m_x.root(), rootEvents);
     follow(readActive());
+    m_reportedActive = m_active;
     m_x.flush();
     m_frames = readFrames();
 }
@@ -113,41 +119,51 @@ void X11FullScreenWatcher::update()
     }
     m_x.flush();
     QList<QRect> frames = readFrames();
+    const bool activeChanged = m_reportedActive != m_active;
+    m_reportedActive = m_active;
     if (frames != m_frames) {
         m_frames = std::move(frames);
         Q_EMIT changed();
+    }
+    if (activeChanged) {
+        Q_EMIT this->activeChanged();
     }
 }
 
 QList<QRect> X11FullScreenWatcher::readFrames() const
 {
     xcb_connection_t *const c = m_x.connection();
-    const xcb_window_t window = m_active;
-    if (window == XCB_NONE) {
+    const xcb_window_t active = m_active;
+    if (active == XCB_NONE) {
         return {};
     }
-    const auto pid = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4
-        && *static_cast<const uint32_t *>(xcb_get_property_value(pid.get()))
-            == uint32_t(QCoreApplication::applicationPid())) {
+    ProbeCounters::bump(Probe::axWindowRead);
+    const auto pidReply = reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, active, m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    std::optional<qint32> pid;
+    if (pidReply && pidReply->format == 32 && xcb_get_property_value_length(pidReply.get()) >= 4) {
+        pid = qint32(*static_cast<const uint32_t *>(xcb_get_property_value(pidReply.get())));
+    }
+    if (pid == QCoreApplication::applicationPid()) {
         return {};
     }
-    const auto state = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    if (!state || state->type != XCB_ATOM_ATOM) {
-        return {};
+
+    // Every shown window of the program in front; a window that names no process stands alone.
+    QList<WindowPlacement::ShownWindow> shown;
+    for (const CapturedWindow &window : X11WindowCapture(m_x).windows()) {
+        const bool ours = pid ? window.pid == *pid : window.id == active;
+        if (ours && (window.onScreen || window.minimized)) {
+            shown.append(
+                { QRectF(X11Support::toLogical(window.frame)), window.minimized, window.fullScreen });
+        }
     }
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state.get()));
-    const int count = xcb_get_property_value_length(state.get()) / 4;
-    if (std::find(atoms, atoms + count, m_fullScreen) == atoms + count) {
-        return {};
+    QList<QRectF> displays;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        displays.append(QRectF(screen->geometry()));
     }
-    const auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    const auto origin = reply(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, m_x.root(), 0, 0), nullptr));
-    if (!geometry || !origin) {
-        return {};
+    QList<QRect> frames;
+    for (const QRectF &frame : WindowPlacement::fullScreenFrames(shown, displays)) {
+        frames.append(frame.toRect());
     }
-    return { X11Support::toLogical(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)) };
+    return frames;
 }

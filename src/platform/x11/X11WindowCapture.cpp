@@ -105,6 +105,7 @@ struct CapturePlaceCookies
                              geometryReply->width + int(frame[0] + frame[1]),
                              geometryReply->height + int(frame[2] + frame[3]));
         window.onScreen = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
+        window.minimized = hidden;
         window.fullScreen = fullScreen;
         return true;
     }
