@@ -29,6 +29,7 @@
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "platform/x11/X11WindowCapture.h"
+#include "platform/x11/X11WindowControl.h"
 #include "services/handover/DesktopDock.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
@@ -70,6 +71,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_mediaPlayers(std::make_unique<MprisBus>())
     , m_windowCapture(std::make_unique<X11WindowCapture>(*m_x11))
+    , m_windowControl(std::make_unique<X11WindowControl>(*m_x11))
     , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
     , m_backlight(std::make_unique<SysfsBacklight>())
     , m_power(std::make_unique<LogindPower>())
@@ -106,6 +108,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.screenshots = m_screenshots.get();
     environment.mediaPlayers = m_mediaPlayers.get();
     environment.windowCapture = m_windowCapture.get();
+    environment.windowControl = m_windowControl.get();
     environment.keyboardGrab = m_keyboardGrab.get();
     environment.backlight = m_backlight.get();
     environment.power = m_power.get();
