@@ -1,10 +1,9 @@
 // What the window list and "Reserve Dock Space" cost the main thread: a refresh over 50 windows
 // of five other programs, and one reserve pass that journals a window durably and moves it clear
-// of a bottom dock (the window is put back, untimed, between passes). The peers, measured in the
-// same run: wmctrl listing the same windows with their places, and xdotool moving a window and
-// waiting until it has moved. Needs an X server with a window manager and Qt on it, e.g.
-// xvfb-run -a -s "-screen 0 1600x900x24" tests/support/with-openbox.sh
-// build/benchmarks/window_service_benchmark
+// of a bottom dock (the window is put back, untimed, between passes), with the 50 windows listed. The peers,
+// measured in the same run: wmctrl listing the same windows with their places, and xdotool moving a window
+// and waiting until it has moved. Needs an X server with a window manager and Qt on it, e.g. xvfb-run -a -s
+// "-screen 0 1600x900x24" tests/support/with-openbox.sh build/benchmarks/window_service_benchmark
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RunningApps.h"
@@ -56,11 +55,16 @@ struct Desktop
                              QStringLiteral("--title"), QStringLiteral("Window %1").arg(program),
                              QStringLiteral("--size"), QStringLiteral("400x260") });
         }
+        // The window the reserve pass moves: the only one of its program.
+        auto &reserved = processes.emplace_back(std::make_unique<QProcess>());
+        reserved->start(QStringLiteral(HALVORN_X11_TEST_WINDOW),
+                        { QStringLiteral("--title"), QStringLiteral("Reserved"), QStringLiteral("--size"),
+                          QStringLiteral("400x260") });
         const QDeadlineTimer deadline(30000);
-        while (control.windows().size() < programs * windowsEach && !deadline.hasExpired()) {
+        while (control.windows().size() < programs * windowsEach + 1 && !deadline.hasExpired()) {
             QThread::msleep(50);
         }
-        return control.windows().size() >= programs * windowsEach;
+        return control.windows().size() >= programs * windowsEach + 1;
     }
 
     ~Desktop()
@@ -131,7 +135,12 @@ void reservePass(benchmark::State &state)
     const ScreenSpace space(screen);
     const QRectF dock
         = space.fromQt(QRectF(screen.width() / 4, screen.bottom() + 1 - 60, screen.width() / 2, 60));
-    const ControlledWindow window = d.control.windows().first();
+    ControlledWindow window;
+    for (const ControlledWindow &listed : d.control.windows()) {
+        if (listed.title == QLatin1String("Reserved")) {
+            window = listed;
+        }
+    }
     const QRectF crossing(QPointF(screen.width() / 4, screen.bottom() + 1 - 100 - window.frame.height() / 2),
                           window.frame.size());
     d.control.activate(window.id);

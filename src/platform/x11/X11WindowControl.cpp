@@ -57,12 +57,8 @@ QList<ControlledWindow> X11WindowControl::windows()
 
 std::optional<ControlledWindow> X11WindowControl::window(quint32 id)
 {
-    for (const CapturedWindow &captured : m_capture.windows()) {
-        if (captured.id == id) {
-            return controlled(captured);
-        }
-    }
-    return std::nullopt;
+    const std::optional<CapturedWindow> captured = m_capture.window(id);
+    return captured ? std::optional(controlled(*captured)) : std::nullopt;
 }
 
 std::optional<quint32> X11WindowControl::activeWindow()

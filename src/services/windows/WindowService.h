@@ -15,6 +15,7 @@
 #include <optional>
 
 class RunningAppsSource;
+struct ControlledWindow;
 class WindowControl;
 
 // Lists other apps' windows and raises, minimises, restores and closes them; keeps the windows
@@ -79,7 +80,8 @@ private:
     // Places the window and checks that it holds; otherwise puts it back where it was.
     bool setFrame(quint32 window, const QRectF &frame);
     // The one window of the process at the frame; nothing when none or several are.
-    std::optional<quint32> windowNumber(qint32 pid, const QRectF &frame) const;
+    static std::optional<quint32> windowNumber(const QList<ControlledWindow> &windows, qint32 pid,
+                                               const QRectF &frame);
     ReservationWindowFound findReserved(const WindowReservation &record,
                                         QHash<QString, quint32> &found) const;
 

@@ -27,7 +27,8 @@ void WindowService::reserve(const QList<QRectF> &dockFrames)
     }
     const ScreenSpace space(displays.first().frame);
 
-    for (const ControlledWindow &window : m_control->windows()) {
+    const QList<ControlledWindow> windows = m_control->windows();
+    for (const ControlledWindow &window : windows) {
         if (window.pid != pid || !window.shown || window.minimized || window.fullScreen) {
             continue;
         }
@@ -41,7 +42,7 @@ void WindowService::reserve(const QList<QRectF> &dockFrames)
             }
             const std::optional<QDateTime> launch = m_control->launchDate(pid);
             // A window is never moved without a record that finds it again.
-            if (!launch || !m_journal || windowNumber(pid, window.frame) != window.id) {
+            if (!launch || !m_journal || windowNumber(windows, pid, window.frame) != window.id) {
                 continue;
             }
             const WindowReservation record { pid, WindowReservation::launchValue(*launch), window.id,
@@ -89,7 +90,7 @@ ReservationWindowFound WindowService::findReserved(const WindowReservation &reco
     if (!window || window->pid != record.pid) {
         return ReservationWindowState::Gone {};
     }
-    if (windowNumber(record.pid, window->frame) != record.number) {
+    if (windowNumber(m_control->windows(), record.pid, window->frame) != record.number) {
         return ReservationWindowState::Unavailable {};
     }
     found.insert(record.id(), record.number);
@@ -112,10 +113,11 @@ bool WindowService::setFrame(quint32 window, const QRectF &frame)
     return false;
 }
 
-std::optional<quint32> WindowService::windowNumber(qint32 pid, const QRectF &frame) const
+std::optional<quint32> WindowService::windowNumber(const QList<ControlledWindow> &windows, qint32 pid,
+                                                   const QRectF &frame)
 {
     std::optional<quint32> number;
-    for (const ControlledWindow &window : m_control->windows()) {
+    for (const ControlledWindow &window : windows) {
         if (window.pid == pid && WindowReservation::near(window.frame, frame)) {
             if (number) {
                 return std::nullopt;
