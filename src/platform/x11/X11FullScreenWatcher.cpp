@@ -33,6 +33,8 @@ X11FullScreenWatcher::X11FullScreenWatcher(X11Connection &x, QObject *parent)
     m_currentDesktop = X11Support::atom(c, "_NET_CURRENT_DESKTOP");
     m_state = X11Support::atom(c, "_NET_WM_STATE");
     m_fullScreen = X11Support::atom(c, "_NET_WM_STATE_FULLSCREEN");
+    m_maximizedVertically = X11Support::atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    m_maximizedHorizontally = X11Support::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
     m_pid = X11Support::atom(c, "_NET_WM_PID");
 
     const auto handler = [this](const xcb_generic_event_t *event) {
@@ -149,10 +151,30 @@ QList<QRect> X11FullScreenWatcher::readFrames() const
     }
 
     // Every shown window of the program in front; a window that names no process stands alone.
-    QList<WindowPlacement::ShownWindow> shown;
+    QList<CapturedWindow> candidates;
     for (const CapturedWindow &window : X11WindowCapture(m_x).windows()) {
         const bool ours = pid ? window.pid == *pid : window.id == active;
         if (ours && (window.onScreen || window.minimized)) {
+            candidates.append(window);
+        }
+    }
+    // A maximised window fills a display without panels too, yet it is no full-screen window.
+    QList<xcb_get_property_cookie_t> states;
+    for (const CapturedWindow &window : std::as_const(candidates)) {
+        states.append(xcb_get_property(c, 0, window.id, m_state, XCB_ATOM_ATOM, 0, 64));
+    }
+    QList<WindowPlacement::ShownWindow> shown;
+    for (qsizetype index = 0; index < candidates.size(); ++index) {
+        const CapturedWindow &window = candidates.at(index);
+        const auto state = reply(xcb_get_property_reply(c, states.at(index), nullptr));
+        bool maximized = false;
+        if (state && state->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state.get()));
+            const int count = xcb_get_property_value_length(state.get()) / 4;
+            maximized = std::find(atoms, atoms + count, m_maximizedVertically) != atoms + count
+                && std::find(atoms, atoms + count, m_maximizedHorizontally) != atoms + count;
+        }
+        if (!maximized || window.fullScreen) {
             shown.append(
                 { QRectF(X11Support::toLogical(window.frame)), window.minimized, window.fullScreen });
         }

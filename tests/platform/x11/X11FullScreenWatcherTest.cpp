@@ -101,10 +101,20 @@ void X11FullScreenWatcherTest::reportsTheFullScreenState()
     QVERIFY(window);
     QCOMPARE(watcher.frames(), QList<QRect>());
 
+    // Maximised over a display without panels: it covers the display, yet is not full screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    XTools::run(
+        u"wmctrl"_s,
+        { u"-i"_s, u"-r"_s, QString::number(window->id), u"-b"_s, u"add,maximized_vert,maximized_horz"_s });
+    QVERIFY(QTest::qWaitFor([&] { return m_control->window(window->id)->frame == QRectF(screen); }, 10000));
+    QSignalSpy settled(&watcher, &FullScreenWatcher::changed);
+    settled.wait(300);
+    QCOMPARE(watcher.frames(), QList<QRect>());
+
     ProbeCounters::setEnabled(true);
     const qint64 scans = ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead));
     XTools::run(u"wmctrl"_s, { u"-i"_s, u"-r"_s, QString::number(window->id), u"-b"_s, u"add,fullscreen"_s });
-    QVERIFY(framesBecome(watcher, { QGuiApplication::primaryScreen()->geometry() }));
+    QVERIFY(framesBecome(watcher, { screen }));
     QVERIFY(ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead)) > scans);
 
     XTools::run(u"xdotool"_s, { u"windowminimize"_s, QString::number(window->id) });
