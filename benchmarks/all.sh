@@ -40,6 +40,8 @@ unset QT_QPA_PLATFORM
 run dock_tick xvfb-run -a "${screen[@]}" "$build/benchmarks/dock_tick_benchmark"
 run video_capture xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
     "$build/benchmarks/video_capture_benchmark"
+run window_service xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
+    "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10

@@ -30,6 +30,7 @@
 #include "platform/x11/X11RunningApps.h"
 #include "platform/x11/X11WindowActivation.h"
 #include "platform/x11/X11WindowCapture.h"
+#include "platform/x11/X11WindowControl.h"
 #include "services/handover/DesktopDock.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
@@ -72,6 +73,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_mediaPlayers(std::make_unique<MprisBus>())
     , m_windowCapture(std::make_unique<X11WindowCapture>(*m_x11))
     , m_permissions(std::make_unique<DesktopPermissionProbes>())
+    , m_windowControl(std::make_unique<X11WindowControl>(*m_x11))
     , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
     , m_backlight(std::make_unique<SysfsBacklight>())
     , m_power(std::make_unique<LogindPower>())
@@ -109,6 +111,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.mediaPlayers = m_mediaPlayers.get();
     environment.windowCapture = m_windowCapture.get();
     environment.permissions = m_permissions.get();
+    environment.windowControl = m_windowControl.get();
     environment.keyboardGrab = m_keyboardGrab.get();
     environment.backlight = m_backlight.get();
     environment.power = m_power.get();

@@ -22,6 +22,7 @@ class DockWindowSystem;
 class ErrorNotices;
 class FilePicker;
 class FullScreenWatcher;
+class WindowControl;
 class GlobalHotKeys;
 class HotKeys;
 class KeyboardGrab;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
     std::unique_ptr<WindowCapture> m_windowCapture;
     std::unique_ptr<PermissionProbes> m_permissions;
+    std::unique_ptr<WindowControl> m_windowControl;
     std::unique_ptr<KeyboardGrab> m_keyboardGrab;
     std::unique_ptr<Backlight> m_backlight;
     std::unique_ptr<SystemPower> m_power;

@@ -20,4 +20,6 @@ Q_SIGNALS:
     // Another window came to the front, the desktop changed, or the front window's full-screen
     // state or frame changed.
     void changed();
+    // Another window came to the front (the window's own moves do not count).
+    void activeChanged();
 };

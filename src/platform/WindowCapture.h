@@ -25,6 +25,8 @@ struct CapturedWindow
     bool onScreen = false;
     // Full screen: the program's content fills the whole window, with nothing around it.
     bool fullScreen = false;
+    // Minimised by the window manager.
+    bool minimized = false;
 
     bool operator==(const CapturedWindow &) const = default;
 };

@@ -25,6 +25,7 @@ class SleepMonitor;
 class SystemPower;
 class WindowCapture;
 class PermissionProbes;
+class WindowControl;
 
 // Everything a store is given from outside: its folders, its clock, its credential store and
 // its readers. Every store, also a test's or a preview's, works only in the folders it is given.
@@ -66,6 +67,8 @@ struct AppStoreEnvironment
     WindowCapture *windowCapture = nullptr;
     // What the desktop lets the program do, shown in the Privacy settings.
     PermissionProbes *permissions = nullptr;
+    // Other programs' windows, for the window list and keeping windows clear of fixed docks.
+    WindowControl *windowControl = nullptr;
     // The whole keyboard, held while it is being cleaned.
     KeyboardGrab *keyboardGrab = nullptr;
     // The built-in panel's backlight, sleep and the accessory batteries, for the panels that

@@ -57,7 +57,7 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
 
     m_system = std::make_unique<SystemMetrics>(clock);
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), clock);
-    m_windows = std::make_unique<WindowService>();
+    m_windows = std::make_unique<WindowService>(environment.windowControl, environment.runningApps);
     m_processes = std::make_unique<ProcessMonitor>(clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>();

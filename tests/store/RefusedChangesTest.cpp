@@ -1,3 +1,4 @@
+#include "services/windows/WindowService.h"
 #include "support/TestStore.h"
 
 #include <QSignalSpy>
@@ -69,6 +70,37 @@ private Q_SLOTS:
         QVERIFY(!store.error());
         QCOMPARE(store.config(), before);
         QCOMPARE(t.clock.pendingCount(), 0);
+    }
+
+    // A window is pinned through the store's own add, with its limit.
+    void pinningAWindowKeepsTheWidgetLimit()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        AccessibleWindow window;
+        window.app.pid = 812;
+        window.app.name = "Viewer";
+        window.app.bundleIdentifier = "org.example.Viewer";
+        window.number = 4711;
+        window.title = "Report";
+        const std::optional<DockWidget> pinned = store.windows().pinnedWidget(window);
+        QVERIFY(pinned);
+
+        DockConfiguration full = store.config();
+        QList<DockWidget> &widgets = full.profiles[full.activeIndex()].widgets;
+        while (widgets.size() < DockConfiguration::maximumWidgets) {
+            widgets.append(DockWidget { QUuid::createUuid(), "timer", "T", {} });
+        }
+        store.setConfig(full);
+        QVERIFY(!store.addWidget(*pinned));
+        QCOMPARE(store.error(), QStringLiteral("This dock already has 150 widgets."));
+        QCOMPARE(store.config(), full);
+
+        widgets.removeLast();
+        store.setConfig(full);
+        QVERIFY(store.addWidget(*pinned));
+        QCOMPARE(store.widgets().last().kind, QStringLiteral("pinnedWindow"));
+        QCOMPARE(store.widgets().last().options.value("bundleID"), QStringLiteral("org.example.Viewer"));
     }
 
     void validChangesStillPass()

@@ -3,14 +3,15 @@
 //
 //   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog|desktop]
 //                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
-//                   [--playing] [--fullscreen] [--no-pid]
+//                   [--playing] [--fullscreen] [--no-pid] [--closable]
 //
 // --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
 // left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
 // like a video: ten times a second every quadrant takes the next of seven shades of its colour
 // (seven, so that pictures taken at any steady pace rarely see the same shade twice in a row),
 // while the grey around it stays still. --fullscreen asks the window manager for full screen.
-// --no-pid leaves _NET_WM_PID out, as some older toolkits and remote clients do.
+// --no-pid leaves _NET_WM_PID out, as some older toolkits and remote clients do. --closable takes
+// the window manager's requests to close a window (WM_DELETE_WINDOW) and then destroys it.
 
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +94,7 @@ int main(int argc, char **argv)
     bool playing = false;
     bool fullScreen = false;
     bool withPid = true;
+    bool closable = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -130,6 +132,8 @@ int main(int argc, char **argv)
             fullScreen = true;
         } else if (argument == "--no-pid") {
             withPid = false;
+        } else if (argument == "--closable") {
+            closable = true;
         } else {
             return 2;
         }
@@ -155,6 +159,16 @@ int main(int argc, char **argv)
     wmClass += className;
     wmClass.push_back('\0');
 
+    const auto intern = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t protocols = intern("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = intern("WM_DELETE_WINDOW");
+
     xcb_gcontext_t gc = xcb_generate_id(connection);
     xcb_create_gc(connection, gc, screen->root, 0, nullptr);
     for (int i = 0; i < windows; ++i) {
@@ -175,6 +189,10 @@ int main(int argc, char **argv)
                                     5, hints);
                 std::free(motif);
             }
+        }
+        if (closable) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1,
+                                &deleteWindow);
         }
         setString(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
@@ -232,6 +250,13 @@ int main(int argc, char **argv)
                 break;
             }
             continue;
+        }
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (closable && message->type == protocols && message->data.data32[0] == deleteWindow) {
+                xcb_destroy_window(connection, message->window);
+                xcb_flush(connection);
+            }
         }
         if (painted && (event->response_type & 0x7f) == XCB_EXPOSE) {
             const auto *expose = reinterpret_cast<const xcb_expose_event_t *>(event);

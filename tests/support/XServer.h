@@ -14,11 +14,12 @@
 #include <xcb/xcb.h>
 
 // A virtual X server (Xvfb) of the test's own with a window manager (openbox) in charge of
-// it; both stop when this goes. Needs a running event loop while it waits for them.
+// it, unless asked for a bare one; both stop when this goes. Needs a running event loop while it
+// waits for them.
 class XServer
 {
 public:
-    XServer()
+    explicit XServer(bool withWindowManager = true)
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
@@ -35,7 +36,7 @@ public:
             m_error = QStringLiteral("no X server could be started");
             return;
         }
-        if (!startWindowManager(openbox)) {
+        if (withWindowManager && !startWindowManager(openbox)) {
             m_error = QStringLiteral("the window manager did not take charge of the display: ")
                 + QString::fromLocal8Bit(m_windowManager.readAllStandardError());
             m_display.clear();

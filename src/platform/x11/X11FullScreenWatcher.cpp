@@ -1,10 +1,15 @@
 #include "platform/x11/X11FullScreenWatcher.h"
 
+#include "model/diagnostics/ProbeCounters.h"
+#include "model/windows/WindowPlacement.h"
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"
+#include "platform/x11/X11WindowCapture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 using X11Support::reply;
 
@@ -28,6 +33,8 @@ X11FullScreenWatcher::X11FullScreenWatcher(X11Connection &x, QObject *parent)
     m_currentDesktop = X11Support::atom(c, "_NET_CURRENT_DESKTOP");
     m_state = X11Support::atom(c, "_NET_WM_STATE");
     m_fullScreen = X11Support::atom(c, "_NET_WM_STATE_FULLSCREEN");
+    m_maximizedVertically = X11Support::atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    m_maximizedHorizontally = X11Support::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
     m_pid = X11Support::atom(c, "_NET_WM_PID");
 
     const auto handler = [this](const xcb_generic_event_t *event) {
@@ -45,6 +52,7 @@ X11FullScreenWatcher::X11FullScreenWatcher(X11Connection &x, QObject *parent)
             [] { qCWarning(lcX11) << "lost the X server: full-screen windows are no longer watched"; });
     m_x.selectEvents(m_x.root(), rootEvents);
     follow(readActive());
+    m_reportedActive = m_active;
     m_x.flush();
     m_frames = readFrames();
 }
@@ -113,41 +121,71 @@ void X11FullScreenWatcher::update()
     }
     m_x.flush();
     QList<QRect> frames = readFrames();
+    const bool activeChanged = m_reportedActive != m_active;
+    m_reportedActive = m_active;
     if (frames != m_frames) {
         m_frames = std::move(frames);
         Q_EMIT changed();
+    }
+    if (activeChanged) {
+        Q_EMIT this->activeChanged();
     }
 }
 
 QList<QRect> X11FullScreenWatcher::readFrames() const
 {
     xcb_connection_t *const c = m_x.connection();
-    const xcb_window_t window = m_active;
-    if (window == XCB_NONE) {
+    const xcb_window_t active = m_active;
+    if (active == XCB_NONE) {
         return {};
     }
-    const auto pid = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4
-        && *static_cast<const uint32_t *>(xcb_get_property_value(pid.get()))
-            == uint32_t(QCoreApplication::applicationPid())) {
+    ProbeCounters::bump(Probe::axWindowRead);
+    const auto pidReply = reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, active, m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    std::optional<qint32> pid;
+    if (pidReply && pidReply->format == 32 && xcb_get_property_value_length(pidReply.get()) >= 4) {
+        pid = qint32(*static_cast<const uint32_t *>(xcb_get_property_value(pidReply.get())));
+    }
+    if (pid == QCoreApplication::applicationPid()) {
         return {};
     }
-    const auto state = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    if (!state || state->type != XCB_ATOM_ATOM) {
-        return {};
+
+    // Every shown window of the program in front; a window that names no process stands alone.
+    QList<CapturedWindow> candidates;
+    for (const CapturedWindow &window : X11WindowCapture(m_x).windows()) {
+        const bool ours = pid ? window.pid == *pid : window.id == active;
+        if (ours && (window.onScreen || window.minimized)) {
+            candidates.append(window);
+        }
     }
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state.get()));
-    const int count = xcb_get_property_value_length(state.get()) / 4;
-    if (std::find(atoms, atoms + count, m_fullScreen) == atoms + count) {
-        return {};
+    // A maximised window fills a display without panels too, yet it is no full-screen window.
+    QList<xcb_get_property_cookie_t> states;
+    for (const CapturedWindow &window : std::as_const(candidates)) {
+        states.append(xcb_get_property(c, 0, window.id, m_state, XCB_ATOM_ATOM, 0, 64));
     }
-    const auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    const auto origin = reply(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, m_x.root(), 0, 0), nullptr));
-    if (!geometry || !origin) {
-        return {};
+    QList<WindowPlacement::ShownWindow> shown;
+    for (qsizetype index = 0; index < candidates.size(); ++index) {
+        const CapturedWindow &window = candidates.at(index);
+        const auto state = reply(xcb_get_property_reply(c, states.at(index), nullptr));
+        bool maximized = false;
+        if (state && state->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(state.get()));
+            const int count = xcb_get_property_value_length(state.get()) / 4;
+            maximized = std::find(atoms, atoms + count, m_maximizedVertically) != atoms + count
+                && std::find(atoms, atoms + count, m_maximizedHorizontally) != atoms + count;
+        }
+        if (!maximized || window.fullScreen) {
+            shown.append(
+                { QRectF(X11Support::toLogical(window.frame)), window.minimized, window.fullScreen });
+        }
     }
-    return { X11Support::toLogical(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)) };
+    QList<QRectF> displays;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        displays.append(QRectF(screen->geometry()));
+    }
+    QList<QRect> frames;
+    for (const QRectF &frame : WindowPlacement::fullScreenFrames(shown, displays)) {
+        frames.append(frame.toRect());
+    }
+    return frames;
 }

@@ -7,7 +7,9 @@
 class X11Connection;
 
 // Follows the active window (_NET_ACTIVE_WINDOW) and its _NET_WM_STATE through property changes
-// on the shared X connection, and reports the window's frame while it is full screen.
+// on the shared X connection, and reports the frames of the shown windows of the active window's
+// program that are full screen by state or cover a display (all but 3 px at each edge) without
+// being maximised.
 class X11FullScreenWatcher : public FullScreenWatcher
 {
     Q_OBJECT
@@ -28,10 +30,14 @@ private:
 
     X11Connection &m_x;
     xcb_window_t m_active = XCB_NONE;
+    // The active window last reported through activeChanged().
+    xcb_window_t m_reportedActive = XCB_NONE;
     xcb_atom_t m_activeWindow = XCB_NONE;
     xcb_atom_t m_currentDesktop = XCB_NONE;
     xcb_atom_t m_state = XCB_NONE;
     xcb_atom_t m_fullScreen = XCB_NONE;
+    xcb_atom_t m_maximizedVertically = XCB_NONE;
+    xcb_atom_t m_maximizedHorizontally = XCB_NONE;
     xcb_atom_t m_pid = XCB_NONE;
     bool m_updatePosted = false;
     QList<QRect> m_frames;

@@ -125,4 +125,29 @@ QPoint toLogical(const QPoint &native)
     return origin + QPoint(scaled(offset.x(), factor), scaled(offset.y(), factor));
 }
 
+bool supportsFullScreenAndMoves(xcb_connection_t *connection)
+{
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t fullScreen = atom(connection, "_NET_WM_STATE_FULLSCREEN");
+    const xcb_atom_t moveResize = atom(connection, "_NET_MOVERESIZE_WINDOW");
+    // The list is a few hundred atoms at most; this asks for far more than any manager lists.
+    constexpr uint32_t longest = 4096;
+    const auto list = reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, rootWindow(connection), supported, XCB_ATOM_ATOM, 0, longest),
+        nullptr));
+    if (!list || list->type != XCB_ATOM_ATOM || list->format != 32) {
+        return false;
+    }
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / int(sizeof(xcb_atom_t));
+    bool hasFullScreen = false;
+    bool hasMoveResize = false;
+    for (int index = 0; index < count; ++index) {
+        hasFullScreen = hasFullScreen || atoms[index] == fullScreen;
+        hasMoveResize = hasMoveResize || atoms[index] == moveResize;
+    }
+    return hasFullScreen && hasMoveResize;
+}
+
 } // namespace X11Support

@@ -40,4 +40,8 @@ QRect toNative(const QRect &logical);
 QRect toLogical(const QRect &native);
 QPoint toLogical(const QPoint &native);
 
+// The window manager announces full-screen windows and moves on request (_NET_SUPPORTED lists
+// _NET_WM_STATE_FULLSCREEN and _NET_MOVERESIZE_WINDOW); false without one.
+bool supportsFullScreenAndMoves(xcb_connection_t *connection);
+
 } // namespace X11Support

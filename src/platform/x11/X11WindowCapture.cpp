@@ -105,6 +105,7 @@ struct CapturePlaceCookies
                              geometryReply->width + int(frame[0] + frame[1]),
                              geometryReply->height + int(frame[2] + frame[3]));
         window.onScreen = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
+        window.minimized = hidden;
         window.fullScreen = fullScreen;
         return true;
     }
@@ -128,6 +129,36 @@ QString captureTitle(const xcb_get_property_reply_t *netName, const xcb_get_prop
                                           : QString::fromLatin1(text(wmName));
     }
     return {};
+}
+
+// One window's process, title, frame and state, read in one round trip; nothing once it is gone.
+std::optional<CapturedWindow> describeWindow(xcb_connection_t *connection, xcb_window_t root, xcb_window_t id,
+                                             const CaptureAtoms &atoms)
+{
+    const xcb_get_property_cookie_t pidCookie
+        = xcb_get_property(connection, 0, id, atoms.pid, XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t netNameCookie
+        = xcb_get_property(connection, 0, id, atoms.name, atoms.utf8, 0, 1024);
+    const xcb_get_property_cookie_t wmNameCookie
+        = xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    const CapturePlaceCookies place = CapturePlaceCookies::send(connection, root, id, atoms);
+
+    CapturedWindow window;
+    window.id = id;
+    const auto pid = X11Support::reply(xcb_get_property_reply(connection, pidCookie, nullptr));
+    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+        const uint32_t value = *static_cast<const uint32_t *>(xcb_get_property_value(pid.get()));
+        if (value > 0 && value <= uint32_t(std::numeric_limits<qint32>::max())) {
+            window.pid = qint32(value);
+        }
+    }
+    const auto netName = X11Support::reply(xcb_get_property_reply(connection, netNameCookie, nullptr));
+    const auto wmName = X11Support::reply(xcb_get_property_reply(connection, wmNameCookie, nullptr));
+    window.title = captureTitle(netName.get(), wmName.get(), atoms);
+    if (!place.read(connection, atoms, window)) {
+        return std::nullopt;
+    }
+    return window;
 }
 
 // A segment of shared memory the X server writes pictures into (MIT-SHM).
@@ -232,30 +263,10 @@ public:
         if (!isValid()) {
             return std::nullopt;
         }
-        const xcb_get_property_cookie_t pidCookie
-            = xcb_get_property(m_connection, 0, m_window, m_atoms.pid, XCB_ATOM_CARDINAL, 0, 1);
-        const xcb_get_property_cookie_t netNameCookie
-            = xcb_get_property(m_connection, 0, m_window, m_atoms.name, m_atoms.utf8, 0, 1024);
-        const xcb_get_property_cookie_t wmNameCookie = xcb_get_property(
-            m_connection, 0, m_window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-        const CapturePlaceCookies place = CapturePlaceCookies::send(m_connection, m_root, m_window, m_atoms);
-
-        CapturedWindow window;
-        window.id = m_window;
-        const auto pid = X11Support::reply(xcb_get_property_reply(m_connection, pidCookie, nullptr));
-        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
-            const uint32_t value = *static_cast<const uint32_t *>(xcb_get_property_value(pid.get()));
-            if (value > 0 && value <= uint32_t(std::numeric_limits<qint32>::max())) {
-                window.pid = qint32(value);
-            }
+        std::optional<CapturedWindow> window = describeWindow(m_connection, m_root, m_window, m_atoms);
+        if (window) {
+            m_frame = window->frame;
         }
-        const auto netName = X11Support::reply(xcb_get_property_reply(m_connection, netNameCookie, nullptr));
-        const auto wmName = X11Support::reply(xcb_get_property_reply(m_connection, wmNameCookie, nullptr));
-        window.title = captureTitle(netName.get(), wmName.get(), m_atoms);
-        if (!place.read(m_connection, m_atoms, window)) {
-            return std::nullopt;
-        }
-        m_frame = window.frame;
         return window;
     }
 
@@ -441,6 +452,14 @@ QList<CapturedWindow> X11WindowCapture::windows()
         }
     }
     return windows;
+}
+
+std::optional<CapturedWindow> X11WindowCapture::window(quint32 id)
+{
+    if (!m_x.isConnected()) {
+        return std::nullopt;
+    }
+    return describeWindow(m_x.connection(), m_x.root(), id, CaptureAtoms::intern(m_x.connection()));
 }
 
 std::unique_ptr<WindowGrabber> X11WindowCapture::grabber(quint32 window) const

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 class X11Connection;
 
@@ -21,6 +22,8 @@ public:
 
     bool isAvailable() const override;
     QList<CapturedWindow> windows() override;
+    // One window as it is now, without its program's names; nothing once it is gone.
+    std::optional<CapturedWindow> window(quint32 id);
     std::unique_ptr<WindowGrabber> grabber(quint32 window) const override;
 
 private:

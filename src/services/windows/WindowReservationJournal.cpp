@@ -1,10 +1,20 @@
 #include "services/windows/WindowReservationJournal.h"
 
+#include "model/common/AtomicFile.h"
+#include "model/common/FileDescriptor.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QJsonValue>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString unreadable = QStringLiteral("Window recovery journal could not be read.");
+const QString tooLarge = QStringLiteral("Window recovery journal is too large.");
+const QString full = QStringLiteral("The window recovery journal is full.");
+
+} // namespace
 
 WindowReservationJournal::WindowReservationJournal(QString file)
     : m_file(std::move(file))
@@ -14,42 +24,103 @@ WindowReservationJournal::WindowReservationJournal(QString file)
 
 void WindowReservationJournal::load()
 {
-    // A missing file is an empty, healthy journal.
-    if (!QFileInfo::exists(m_file)) {
+    // Non-blocking, so a FIFO put in the file's place cannot hold the start up.
+    const FileDescriptor file(
+        ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        // A missing file is an empty, healthy journal.
+        if (errno != ENOENT) {
+            m_error = unreadable;
+        }
         return;
     }
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        m_error = unreadable;
+        return;
+    }
+    // One byte past the limit tells a file that is too large without reading all of it.
+    const std::optional<QByteArray> bytes = file.readUpTo(WindowReservationFile::maximumBytes + 1);
+    if (!bytes) {
+        m_error = unreadable;
+        return;
+    }
+    if (bytes->size() > WindowReservationFile::maximumBytes) {
+        m_error = tooLarge;
+        return;
+    }
+    auto decoded = WindowReservationFile::decode(*bytes);
+    if (const QString *problem = std::get_if<QString>(&decoded)) {
+        m_error = *problem;
+        return;
+    }
+    m_records = std::get<QList<WindowReservation>>(std::move(decoded));
+}
 
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return;
-    }
-    // Read one byte past the limit, so a file that grows while being read is still caught
-    // without reading all of it.
-    const QByteArray bytes = file.read(maximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        m_error = file.errorString();
-        return;
-    }
-    if (bytes.size() > maximumFileSize) {
-        m_error = QStringLiteral("Window recovery journal is too large.");
-        return;
-    }
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    bool decoded = parseError.error == QJsonParseError::NoError && document.isArray();
-    const QJsonArray records = document.array();
-    for (const QJsonValue &record : records) {
-        decoded = decoded && record.isObject();
-    }
-    if (!decoded) {
-        m_error = QStringLiteral("Window recovery journal could not be decoded.");
-        return;
-    }
-    if (records.size() > maximumRecords) {
-        m_error = QStringLiteral("Invalid window recovery journal.");
-        return;
-    }
+void WindowReservationJournal::write(const QList<WindowReservation> &records)
+{
+    AtomicFile::write(m_file, WindowReservationFile::encode(records), AtomicFile::Sync::durable);
     m_records = records;
+}
+
+void WindowReservationJournal::prepare(WindowReservation reservation)
+{
+    if (m_error) {
+        throw DomainError::invalid(*m_error);
+    }
+    const QString identity = reservation.id();
+    QList<WindowReservation> records;
+    for (const WindowReservation &record : std::as_const(m_records)) {
+        if (record.id() != identity) {
+            records.append(record);
+            continue;
+        }
+        // Still where it was put (also when only its size stuck): back to where it was first.
+        const QRectF placed(record.original.topLeft(), record.adjusted.size());
+        if (WindowReservation::near(reservation.original, record.adjusted)
+            || WindowReservation::near(reservation.original, placed)) {
+            reservation.original = record.original;
+        }
+    }
+    records.append(reservation);
+    // Refused now rather than written into a file the next start would refuse.
+    if (records.size() > WindowReservationFile::maximumRecords
+        || WindowReservationFile::encode(records).size() > WindowReservationFile::maximumBytes) {
+        throw DomainError::invalid(full);
+    }
+    const auto checked = WindowReservationFile::decode(WindowReservationFile::encode(records));
+    if (const QString *problem = std::get_if<QString>(&checked)) {
+        throw DomainError::invalid(*problem);
+    }
+    write(records);
+}
+
+void WindowReservationJournal::recover(const Read &read, const Apply &apply)
+{
+    if (m_error) {
+        throw DomainError::invalid(*m_error);
+    }
+    QList<WindowReservation> kept;
+    for (const WindowReservation &record : std::as_const(m_records)) {
+        const ReservationWindowFound found = read(record);
+        if (std::holds_alternative<ReservationWindowState::Unavailable>(found)) {
+            kept.append(record);
+            continue;
+        }
+        const auto *current = std::get_if<ReservationWindowState::Current>(&found);
+        if (!current) {
+            continue;
+        }
+        // Moved or resized by someone else since: left where they put it.
+        if (!WindowReservation::near(current->frame, record.adjusted)
+            && !WindowReservation::near(current->frame, record.original)) {
+            continue;
+        }
+        if (!apply(record)) {
+            kept.append(record);
+        }
+    }
+    if (kept != m_records) {
+        write(kept);
+    }
 }

@@ -1,44 +1,96 @@
 #pragma once
 
+#include "model/configuration/DockWidget.h"
+#include "services/windows/AccessibleWindow.h"
 #include "services/windows/WindowReservationJournal.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
+#include <QUuid>
 #include <memory>
+#include <optional>
 
-// Lists, previews and handles other applications' windows, and puts back windows the dock moved
-// aside. Main thread only.
+class RunningAppsSource;
+struct ControlledWindow;
+class WindowControl;
+
+// Lists other apps' windows and raises, minimises, restores and closes them; keeps the windows
+// of the app in front clear of fixed docks ("Reserve Dock Space"), journalling every move first
+// so that the windows go back on quit, when the option goes off, on wake and after a crash.
+// Main thread only.
 class WindowService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Reads nothing; no journal attached.
-    explicit WindowService(QObject *parent = nullptr);
+    static const QString untrustedMessage;
+
+    // Reads nothing. Without the window control (a desktop without one) nothing is listed or
+    // moved; without running apps nothing is listed.
+    explicit WindowService(WindowControl *control = nullptr, RunningAppsSource *apps = nullptr,
+                           QObject *parent = nullptr);
     ~WindowService() override;
 
+    // The windows of the last refresh, by app name and title.
+    const QList<AccessibleWindow> &windows() const { return m_windows; }
     // Preview pictures by window id.
     const QHash<QString, QImage> &previews() const { return m_previews; }
     // The status or failure sentence to show; empty when there is none.
     const QString &message() const { return m_message; }
+    // Renewed by every refresh and stopPreviews(): work that started under another is stale.
+    const QUuid &generation() const { return m_generation; }
+
+    // Reads the window list again, of one app only when its desktop-entry id is given, and
+    // drops the previews.
+    void refresh(const std::optional<QString> &bundleId = std::nullopt);
+    // Brings the window to the front, restoring it when it is minimised.
+    void raise(const AccessibleWindow &window);
+    // Minimises the window, or restores it when it was listed as minimised.
+    void minimize(const AccessibleWindow &window);
+    void close(const AccessibleWindow &window);
+    // The widget that pins the window to the dock, for the store's add-widget operation (which
+    // applies its limits); nothing for a window whose app has no desktop entry.
+    std::optional<DockWidget> pinnedWidget(const AccessibleWindow &window) const;
+
+    // Drops every preview picture.
+    void stopPreviews();
 
     // The reservation journal, or null before the store attaches one.
     WindowReservationJournal *journal() const { return m_journal.get(); }
     void setJournal(std::unique_ptr<WindowReservationJournal> journal);
+    bool isRecoveryPending() const { return m_recoveryPending; }
 
-    // Puts back the windows the journal records as moved. Windows cannot be moved yet, so this
-    // does nothing and the journal keeps its records for a later attempt.
+    // Moves the windows of the app in front that cross one of the docks (y-up frames of the
+    // docks' ScreenSpace) clear of it, each recorded in the journal before it moves.
+    void reserve(const QList<QRectF> &dockFrames);
+    // Puts back the windows the journal records as moved, unless they were moved since.
     void restoreReservations();
-    // Drops every preview picture and publishes the empty map.
-    void stopPreviews();
 
 Q_SIGNALS:
+    // The list, the previews or the message changed.
     void changed();
 
 private:
+    bool isTrusted() const;
+    void setMessage(const QString &message);
+    // Places the window and checks that it holds; otherwise puts it back where it was.
+    bool setFrame(quint32 window, const QRectF &frame);
+    // The one window of the process at the frame; nothing when none or several are.
+    static std::optional<quint32> windowNumber(const QList<ControlledWindow> &windows, qint32 pid,
+                                               const QRectF &frame);
+    ReservationWindowFound findReserved(const WindowReservation &record,
+                                        QHash<QString, quint32> &found) const;
+
+    WindowControl *m_control;
+    RunningAppsSource *m_apps;
+    QList<AccessibleWindow> m_windows;
     QHash<QString, QImage> m_previews;
     QString m_message;
+    QUuid m_generation = QUuid::createUuid();
     std::unique_ptr<WindowReservationJournal> m_journal;
+    bool m_recoveryPending = true;
 };

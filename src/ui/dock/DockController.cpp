@@ -62,6 +62,9 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
     // Windows made for the one case are wrong for the other: the pass makes new ones.
     connect(&m_services.windows, &DockWindowSystem::compositingChanged, this, &DockController::refresh);
     connect(&m_services.fullScreen, &FullScreenWatcher::changed, this, &DockController::platformStateChanged);
+    // Another window in front; never its own moves, so a window being dragged is not fought over.
+    connect(&m_services.fullScreen, &FullScreenWatcher::activeChanged, this,
+            &DockController::reserveDockSpace);
     connect(m_actions, &DockActions::panelActiveChanged, this, [this] {
         if (!m_shutDown && !m_manuallyHidden) {
             checkEdge();
@@ -290,7 +293,22 @@ void DockController::layoutPanels()
         }
     }
 
+    reserveDockSpace();
     checkEdge();
+}
+
+void DockController::reserveDockSpace()
+{
+    const DockConfiguration &configuration = m_store.config();
+    if (m_shutDown || !configuration.desktopOptions().reserveSpace
+        || !(configuration.layout == DockLayout::fixed || configuration.layout == DockLayout::replace)) {
+        return;
+    }
+    QList<QRectF> docks;
+    for (const auto &[id, state] : m_panels) {
+        docks.append(state.frame);
+    }
+    m_store.windows().reserve(docks);
 }
 
 void DockController::migrateDisplays(const QList<DisplayInfo> &displays)

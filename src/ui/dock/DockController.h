@@ -79,6 +79,10 @@ public:
     bool isTransitionTimerRunning() const { return m_transitionTimer != nullptr; }
 
 private:
+    // With "Reserve Dock Space" on a dock that never hides, moves the windows of the app in
+    // front clear of the docks.
+    void reserveDockSpace();
+
     struct PanelState
     {
         std::unique_ptr<DockPanel> panel;

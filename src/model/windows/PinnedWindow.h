@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/configuration/DockWidget.h"
+
+#include <QString>
+
+// The widget that keeps one window of an app on the dock, and the options the window widgets
+// read: which app ("bundleID", also on any windows widget to list only that app's windows), and
+// the window's title and app name as they were when it was pinned.
+namespace PinnedWindow {
+
+inline const QString kind = QStringLiteral("pinnedWindow");
+inline const QString bundleIdKey = QStringLiteral("bundleID");
+inline const QString windowTitleKey = QStringLiteral("windowTitle");
+inline const QString appNameKey = QStringLiteral("appName");
+
+// A new widget (fresh id) for the window; the app's name falls back to its id.
+DockWidget widget(const QString &bundleId, const QString &appName, const QString &windowTitle);
+
+} // namespace PinnedWindow

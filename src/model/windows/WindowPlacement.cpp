@@ -1,0 +1,87 @@
+#include "model/windows/WindowPlacement.h"
+
+#include "model/dock/DesktopMath.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <numeric>
+
+namespace WindowPlacement {
+
+QList<QRectF> fullScreenFrames(const QList<ShownWindow> &windows, const QList<QRectF> &displays)
+{
+    QList<QRectF> frames;
+    for (const ShownWindow &window : windows) {
+        if (window.minimized) {
+            continue;
+        }
+        const QRectF &w = window.frame;
+        const bool matches = std::any_of(displays.cbegin(), displays.cend(), [&](const QRectF &display) {
+            const bool covers = w.left() <= display.left() + coverTolerance
+                && w.x() + w.width() >= display.x() + display.width() - coverTolerance
+                && w.top() <= display.top() + coverTolerance
+                && w.y() + w.height() >= display.y() + display.height() - coverTolerance;
+            return (window.fullScreen && w.intersects(display)) || covers;
+        });
+        if (matches) {
+            frames.append(w);
+        }
+    }
+    return frames;
+}
+
+std::optional<QRectF> clearOfDock(const QRectF &window, const QRectF &dock,
+                                  const QList<DisplayArea> &displays, const ScreenSpace &space)
+{
+    const QPointF centre = dock.center();
+    const auto display = std::find_if(displays.cbegin(), displays.cend(), [&](const DisplayArea &area) {
+        return space.fromQt(area.frame).contains(centre);
+    });
+    if (display == displays.cend()) {
+        return std::nullopt;
+    }
+    const QRectF visible = space.fromQt(display->available);
+    const QRectF current = space.fromQt(window);
+    if (!current.intersects(dock)
+        || !(current.width() > smallestMovedSide && current.height() > smallestMovedSide)) {
+        return std::nullopt;
+    }
+
+    // y-up: a dock in the upper half pushes windows below it, otherwise above it.
+    QRectF band;
+    if (dock.center().y() > visible.center().y()) {
+        const double height = std::max(dock.y() - visible.y() - dockGap, 1.0);
+        band = QRectF(visible.x(), visible.y(), visible.width(), height);
+    } else {
+        const double bottom = dock.y() + dock.height() + dockGap;
+        const double height = std::max(visible.y() + visible.height() - bottom, 1.0);
+        band = QRectF(visible.x(), bottom, visible.width(), height);
+    }
+    if (band.height() < lowestBand) {
+        return std::nullopt;
+    }
+    const QRectF moved = DesktopMath::clamp(current, band);
+    if (moved.x() == current.x() && moved.y() == current.y() && moved.width() == current.width()
+        && moved.height() == current.height()) {
+        return std::nullopt;
+    }
+    return space.toQt(moved);
+}
+
+QList<qsizetype> listingOrder(const QStringList &keys)
+{
+    // The C locale's collation compares code points and knows no numbers: lists in it read as
+    // English ones do.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return collator.compare(keys.at(a), keys.at(b)) < 0; });
+    return order;
+}
+
+} // namespace WindowPlacement

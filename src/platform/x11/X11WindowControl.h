@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/WindowControl.h"
+#include "platform/x11/X11WindowCapture.h"
+
+#include <QString>
+#include <functional>
+
+class X11Connection;
+
+// Other programs' windows on an X11 desktop, through the window manager (EWMH): the list and
+// frames as the window capture reads them, requests as a pager sends them (_NET_ACTIVE_WINDOW,
+// WM_CHANGE_STATE, _NET_CLOSE_WINDOW, _NET_MOVERESIZE_WINDOW). The window manager carries
+// requests out on its own time; each request waits up to 150 ms for its effect to show.
+class X11WindowControl : public WindowControl
+{
+public:
+    // procRoot: the /proc tree launch dates are read from.
+    explicit X11WindowControl(X11Connection &x, QString procRoot = QStringLiteral("/proc"));
+
+    bool isTrusted() override;
+    QList<ControlledWindow> windows() override;
+    std::optional<ControlledWindow> window(quint32 id) override;
+    std::optional<quint32> activeWindow() override;
+    std::optional<QDateTime> launchDate(qint32 pid) override;
+    QList<DisplayArea> displays() override;
+
+    bool activate(quint32 id) override;
+    bool setMinimized(quint32 id, bool minimized) override;
+    bool close(quint32 id) override;
+    bool moveResize(quint32 id, const QRectF &frame) override;
+
+private:
+    bool exists(quint32 id);
+    // Reads the window until `done` holds for it (or for its absence) or the wait is over.
+    void settle(quint32 id, const std::function<bool(const std::optional<ControlledWindow> &)> &done);
+
+    X11Connection &m_x;
+    X11WindowCapture m_capture;
+    QString m_procRoot;
+};

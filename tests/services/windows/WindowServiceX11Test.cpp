@@ -1,0 +1,403 @@
+#include "model/common/DomainError.h"
+#include "model/windows/PinnedWindow.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11RunningApps.h"
+#include "platform/x11/X11Support.h"
+#include "platform/x11/X11WindowCapture.h"
+#include "platform/x11/X11WindowControl.h"
+#include "services/windows/WindowService.h"
+#include "support/XServer.h"
+#include "support/XTools.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <xcb/xcb_ewmh.h>
+
+using namespace Qt::StringLiterals;
+
+// Runs with Qt on the X server it tests (with-openbox.sh), so Qt's screens and pixel ratio are
+// the display's; also at twice the density (QT_SCALE_FACTOR=2).
+class WindowServiceX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsOtherAppsWindowsInOrder();
+    void minimisesRestoresRaisesAndCloses();
+    void offersAPinnedWindowWidget();
+    void movesWindowsClearOfFixedDocks_data();
+    void movesWindowsClearOfFixedDocks();
+    void neverMovesWithoutARecord();
+    void putsWindowsBackAfterACrash();
+    void saysWhatIsMissingWithoutAWindowManager();
+
+private:
+    // Starts x11-test-window and gives its first window once the window manager has framed it.
+    std::optional<ControlledWindow> launch(const QStringList &arguments);
+    // The window's frame in the server's pixels.
+    QRect nativeFrame(quint32 id);
+    QString xprop(quint32 id, const QString &property) const;
+    // The window in the service's list.
+    std::optional<AccessibleWindow> listed(quint32 id) const;
+    // A dock of `height` along the bottom or the top of the primary display, y-up.
+    QRectF dock(bool top, double height) const;
+    std::unique_ptr<WindowService> makeService(const QString &journal);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<X11Connection> m_x;
+    std::unique_ptr<X11RunningApps> m_apps;
+    std::unique_ptr<X11WindowControl> m_control;
+    std::unique_ptr<WindowService> m_service;
+    std::vector<std::unique_ptr<QProcess>> m_windows;
+};
+
+void WindowServiceX11Test::initTestCase()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QFile entry(m_folder->filePath(u"org.example.Viewer.desktop"_s));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\nStartupWMClass=Viewer\n");
+    entry.close();
+    m_x = std::make_unique<X11Connection>();
+    QVERIFY(m_x->isConnected());
+    m_apps = std::make_unique<X11RunningApps>(*m_x, QStringList { m_folder->path() }, u"/proc"_s);
+    m_control = std::make_unique<X11WindowControl>(*m_x);
+    QVERIFY(m_control->isTrusted());
+}
+
+void WindowServiceX11Test::init()
+{
+    m_service = makeService(m_folder->filePath(u"data/window-recovery.json"_s));
+}
+
+void WindowServiceX11Test::cleanup()
+{
+    m_service.reset();
+    for (const auto &window : m_windows) {
+        window->kill();
+        window->waitForFinished();
+    }
+    m_windows.clear();
+    QFile::remove(m_folder->filePath(u"data/window-recovery.json"_s));
+    QTest::qWaitFor([this] { return m_control->windows().isEmpty(); }, 5000);
+}
+
+std::unique_ptr<WindowService> WindowServiceX11Test::makeService(const QString &journal)
+{
+    auto service = std::make_unique<WindowService>(m_control.get(), m_apps.get());
+    service->setJournal(std::make_unique<WindowReservationJournal>(journal));
+    return service;
+}
+
+std::optional<ControlledWindow> WindowServiceX11Test::launch(const QStringList &arguments)
+{
+    auto &process = m_windows.emplace_back(std::make_unique<QProcess>());
+    process->setChildProcessModifier(XServer::dieWithParent);
+    process->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+    if (!process->waitForStarted()) {
+        return std::nullopt;
+    }
+    const qint32 pid = qint32(process->processId());
+    const bool decorated = !arguments.contains(u"--undecorated"_s);
+    const qsizetype sizeAt = arguments.indexOf(u"--size"_s);
+    const int clientHeight = sizeAt < 0 ? 120 : arguments.value(sizeAt + 1).section(u'x', 1).toInt();
+    std::optional<ControlledWindow> found;
+    QTest::qWaitFor(
+        [&] {
+            for (const ControlledWindow &window : m_control->windows()) {
+                // Managed: framed (decorated), or at least shown (undecorated).
+                if (window.pid == pid && window.shown
+                    && (!decorated || nativeFrame(window.id).height() > clientHeight)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000);
+    return found;
+}
+
+QRect WindowServiceX11Test::nativeFrame(quint32 id)
+{
+    for (const CapturedWindow &window : X11WindowCapture(*m_x).windows()) {
+        if (window.id == id) {
+            return window.frame;
+        }
+    }
+    return {};
+}
+
+QString WindowServiceX11Test::xprop(quint32 id, const QString &property) const
+{
+    return XTools::run(u"xprop"_s, { u"-id"_s, QString::number(id), property });
+}
+
+std::optional<AccessibleWindow> WindowServiceX11Test::listed(quint32 id) const
+{
+    for (const AccessibleWindow &window : m_service->windows()) {
+        if (window.number == id) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+QRectF WindowServiceX11Test::dock(bool top, double height) const
+{
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    const ScreenSpace space(screen);
+    const double y = top ? screen.top() : screen.bottom() + 1 - height;
+    return space.fromQt(QRectF(screen.width() / 8, y, screen.width() * 3 / 4, height));
+}
+
+void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
+{
+    const auto ten = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Window 10"_s });
+    const auto two = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Window 2"_s });
+    const auto tags = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"<b>x</b>"_s });
+    // Sizes count in points: twice the pixels at twice the density.
+    const int ratio = qRound(QGuiApplication::primaryScreen()->devicePixelRatio());
+    const auto size
+        = [ratio](int width, int height) { return u"%1x%2"_s.arg(width * ratio).arg(height * ratio); };
+    const auto smallest
+        = launch({ u"--undecorated"_s, u"--size"_s, size(41, 31), u"--title"_s, u"Smallest"_s });
+    const auto narrow = launch({ u"--undecorated"_s, u"--size"_s, size(40, 300), u"--title"_s, u"Narrow"_s });
+    QVERIFY(ten && two && tags && smallest && narrow);
+
+    // A window of this process, as the dock's own are.
+    xcb_connection_t *const c = m_x->connection();
+    const xcb_window_t own = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, m_x->root(), 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_ewmh_set_wm_pid(m_x->ewmh(), own, uint32_t(QCoreApplication::applicationPid()));
+    xcb_ewmh_set_wm_name(m_x->ewmh(), own, 3, "Own");
+    xcb_map_window(c, own);
+    m_x->flush();
+    QVERIFY(QTest::qWaitFor([&] { return m_control->window(own).has_value(); }, 10000));
+
+    m_service->refresh();
+    QStringList titles;
+    for (const AccessibleWindow &window : m_service->windows()) {
+        titles.append(window.title);
+        QCOMPARE(window.id, QString::number(window.app.pid) + u':' + QString::number(window.number));
+    }
+    // By app name, then title; an app without a desktop entry is named after its window.
+    QCOMPARE(titles, (QStringList { u"Smallest"_s, u"<b>x</b>"_s, u"Window 2"_s, u"Window 10"_s }));
+    QCOMPARE(m_service->message(), QString());
+    QCOMPARE(listed(ten->id)->app.bundleIdentifier, u"org.example.Viewer"_s);
+
+    // One app only.
+    m_service->refresh(u"org.example.Viewer"_s);
+    QCOMPARE(m_service->windows().size(), 3);
+    m_service->refresh(u"org.example.Missing"_s);
+    QVERIFY(m_service->windows().isEmpty());
+    QCOMPARE(m_service->message(), u"No available windows. Open an app window, then refresh."_s);
+
+    xcb_destroy_window(c, own);
+    m_x->flush();
+}
+
+void WindowServiceX11Test::minimisesRestoresRaisesAndCloses()
+{
+    const auto closable = launch({ u"--closable"_s, u"--title"_s, u"Closable"_s });
+    const auto stubborn = launch({ u"--title"_s, u"Stubborn"_s });
+    QVERIFY(closable && stubborn);
+    m_service->refresh();
+
+    m_service->minimize(*listed(closable->id));
+    QVERIFY(xprop(closable->id, u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_HIDDEN"_s));
+    QVERIFY(listed(closable->id)->minimized);
+
+    m_service->minimize(*listed(closable->id));
+    QVERIFY(!xprop(closable->id, u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_HIDDEN"_s));
+    QVERIFY(!listed(closable->id)->minimized);
+
+    // Raising restores a minimised window and puts it in front.
+    m_service->minimize(*listed(closable->id));
+    m_service->raise(*listed(stubborn->id));
+    m_service->raise(*listed(closable->id));
+    QVERIFY(!xprop(closable->id, u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_HIDDEN"_s));
+    QVERIFY(XTools::run(u"xprop"_s, { u"-root"_s, u"_NET_ACTIVE_WINDOW"_s })
+                .contains(u"0x"_s + QString::number(closable->id, 16)));
+
+    // A program that takes no close requests is not killed instead.
+    m_service->close(*listed(stubborn->id));
+    QCOMPARE(m_service->message(), u"This app does not allow closing that window."_s);
+    QVERIFY(m_control->window(stubborn->id));
+
+    const AccessibleWindow toClose = *listed(closable->id);
+    m_service->close(toClose);
+    QVERIFY(!m_control->window(closable->id));
+    QVERIFY(!listed(closable->id));
+    QCOMPARE(m_service->message(), QString());
+
+    // Acting on a window that has gone says so.
+    m_service->raise(toClose);
+    QCOMPARE(m_service->message(), u"This window could not be raised. It may have closed."_s);
+    m_service->minimize(toClose);
+    QCOMPARE(m_service->message(), u"This app does not allow that window action."_s);
+}
+
+void WindowServiceX11Test::offersAPinnedWindowWidget()
+{
+    const auto known = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Report"_s });
+    const auto unknown = launch({ u"--class"_s, u"Nameless"_s, u"--title"_s, u"Scratch"_s });
+    QVERIFY(known && unknown);
+    m_service->refresh();
+
+    const std::optional<DockWidget> widget = m_service->pinnedWidget(*listed(known->id));
+    QVERIFY(widget);
+    QCOMPARE(widget->kind, PinnedWindow::kind);
+    QCOMPARE(widget->title, u"Report"_s);
+    QCOMPARE(widget->options,
+             (QMap<QString, QString> { { u"bundleID"_s, u"org.example.Viewer"_s },
+                                       { u"windowTitle"_s, u"Report"_s },
+                                       { u"appName"_s, u"Viewer"_s } }));
+    QVERIFY(!widget->id.isNull());
+    // Without a desktop entry there is nothing to pin it by.
+    QVERIFY(!m_service->pinnedWidget(*listed(unknown->id)));
+}
+
+void WindowServiceX11Test::movesWindowsClearOfFixedDocks_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("bottom dock") << false;
+    QTest::newRow("top dock") << true;
+}
+
+void WindowServiceX11Test::movesWindowsClearOfFixedDocks()
+{
+    QFETCH(bool, top);
+    const auto window = launch({ u"--title"_s, u"Crossing"_s, u"--size"_s, u"400x260"_s });
+    const auto narrow = launch({ u"--undecorated"_s, u"--title"_s, u"Narrow"_s, u"--size"_s, u"100x250"_s });
+    QVERIFY(window && narrow);
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QRectF dockFrame = dock(top, 30);
+    const QRectF dockQt = ScreenSpace(screen).toQt(dockFrame);
+
+    // Both cross the dock; the narrow one is in front.
+    const auto crossing = [&](const ControlledWindow &placed, double x) {
+        const double y = top ? 10 : screen.height() - 10 - placed.frame.height();
+        return m_control->moveResize(placed.id, QRectF(QPointF(x, y), placed.frame.size()));
+    };
+    QVERIFY(crossing(*window, screen.width() / 8));
+    QVERIFY(crossing(*narrow, screen.width() * 3 / 4));
+    const QRect narrowBefore = nativeFrame(narrow->id);
+    QVERIFY(m_control->activate(narrow->id));
+    m_service->reserve({ dockFrame });
+    QCOMPARE(nativeFrame(narrow->id), narrowBefore);
+
+    const QRect before = nativeFrame(window->id);
+    QVERIFY(m_control->activate(window->id));
+    m_service->reserve({ dockFrame });
+    const QRect after = nativeFrame(window->id);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.x(), before.x());
+    // 8 points from the dock: 8 pixels, or 16 at twice the density.
+    const QRect dockPixels = X11Support::toNative(dockQt.toRect());
+    if (top) {
+        QCOMPARE(after.top() - (dockPixels.bottom() + 1), int(8 * ratio));
+    } else {
+        QCOMPARE(dockPixels.top() - (after.bottom() + 1), int(8 * ratio));
+    }
+    QCOMPARE(m_service->journal()->records().size(), 1);
+    QCOMPARE(m_service->journal()->records().first().number, window->id);
+
+    // Reserved again where it was put: nothing more to do.
+    m_service->reserve({ dockFrame });
+    QCOMPARE(nativeFrame(window->id), after);
+    // Putting back returns the window and empties the journal.
+    m_service->restoreReservations();
+    QCOMPARE(nativeFrame(window->id), before);
+    QVERIFY(m_service->journal()->records().isEmpty());
+}
+
+void WindowServiceX11Test::neverMovesWithoutARecord()
+{
+    const auto window = launch({ u"--title"_s, u"Crossing"_s, u"--size"_s, u"400x260"_s });
+    QVERIFY(window);
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(m_control->moveResize(
+        window->id,
+        QRectF(QPointF(20, screen.height() - 10 - window->frame.height()), window->frame.size())));
+    const QRect before = nativeFrame(window->id);
+
+    // The journal's folder is taken by a file once the journal is read: nothing can be written.
+    m_service = makeService(m_folder->filePath(u"blocked/window-recovery.json"_s));
+    QFile blocker(m_folder->filePath(u"blocked"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(m_control->activate(window->id));
+    m_service->reserve({ dock(false, 30) });
+    QVERIFY2(m_service->message().startsWith(u"Could not preserve window recovery data: "_s),
+             qPrintable(m_service->message()));
+    QCOMPARE(nativeFrame(window->id), before);
+    QVERIFY(m_service->journal()->records().isEmpty());
+    QFile::remove(m_folder->filePath(u"blocked"_s));
+}
+
+void WindowServiceX11Test::putsWindowsBackAfterACrash()
+{
+    const auto stays = launch({ u"--title"_s, u"Left alone"_s, u"--size"_s, u"400x260"_s });
+    const auto moved = launch({ u"--title"_s, u"Moved by the user"_s, u"--size"_s, u"400x260"_s });
+    QVERIFY(stays && moved);
+    const QRectF screen = QGuiApplication::primaryScreen()->geometry();
+    const QString journal = m_folder->filePath(u"data/window-recovery.json"_s);
+    QRect before;
+    for (const auto &window : { stays, moved }) {
+        const QPointF corner(window == stays ? 0 : screen.width() / 2,
+                             screen.height() - 10 - window->frame.height());
+        QVERIFY(m_control->moveResize(window->id, QRectF(corner, window->frame.size())));
+        QVERIFY(m_control->activate(window->id));
+        if (window == stays) {
+            before = nativeFrame(window->id);
+        }
+        m_service->reserve({ dock(false, 30) });
+    }
+    QCOMPARE(WindowReservationJournal(journal).records().size(), 2);
+    QVERIFY(nativeFrame(stays->id) != before);
+    const QRectF userPlace(QPointF(screen.width() / 3, 20), moved->frame.size());
+    QVERIFY(m_control->moveResize(moved->id, userPlace));
+    const QRect userPixels = nativeFrame(moved->id);
+
+    // The process ends without putting anything back; the next start does, with the option off.
+    m_service.reset();
+    m_service = makeService(journal);
+    QVERIFY(m_service->isRecoveryPending());
+    m_service->restoreReservations();
+    QVERIFY(!m_service->isRecoveryPending());
+    QCOMPARE(nativeFrame(stays->id), before);
+    QCOMPARE(nativeFrame(moved->id), userPixels);
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[]"));
+}
+
+void WindowServiceX11Test::saysWhatIsMissingWithoutAWindowManager()
+{
+    XServer bare(false);
+    QVERIFY2(!bare.display().isEmpty(), qPrintable(bare.errorString()));
+    X11Connection x(bare.display());
+    X11WindowControl control(x);
+    QVERIFY(!control.isTrusted());
+    WindowService service(&control, m_apps.get());
+    service.refresh();
+    QVERIFY(service.windows().isEmpty());
+    QCOMPARE(
+        service.message(),
+        u"Listing and switching individual windows needs a window manager that follows the EWMH standard."_s);
+}
+
+QTEST_MAIN(WindowServiceX11Test)
+#include "WindowServiceX11Test.moc"
