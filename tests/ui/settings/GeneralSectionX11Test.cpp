@@ -6,7 +6,7 @@
 #include "store/AppStore.h"
 #include "support/StatusAreaWatcher.h"
 #include "support/TestStore.h"
-#include "support/XTools.h"
+#include "support/XPointer.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/shell/ApplicationMenu.h"
@@ -23,13 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void clickSwitch(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    XTools::run(u"xdotool"_s,
-                { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
-}
 
 // The section in a window of its own, on the screen and taking clicks.
 struct ShownSection
@@ -81,7 +74,7 @@ private Q_SLOTS:
         SettingsSwitch *launch = shown.section.loginSwitch();
         QVERIFY(!launch->isChecked());
 
-        clickSwitch(*launch);
+        XPointer::click(*launch);
         QTRY_VERIFY(QFile::exists(entry));
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -91,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(store.config().launchAtLogin);
         QVERIFY(launch->isChecked());
 
-        clickSwitch(*launch);
+        XPointer::click(*launch);
         QTRY_VERIFY(!QFile::exists(entry));
         QVERIFY(!store.config().launchAtLogin);
         QVERIFY(!launch->isChecked());
@@ -120,12 +113,12 @@ private Q_SLOTS:
         QVERIFY(shown.exposed());
         SettingsSwitch *status = shown.section.statusIconSwitch();
         QVERIFY(status->isChecked());
-        clickSwitch(*status);
+        XPointer::click(*status);
         QTRY_VERIFY(!store.config().desktopOptions().showMenuBarIcon);
         QVERIFY(!item.icon().isVisible());
         QTRY_VERIFY(!onTheBus(registered));
 
-        clickSwitch(*status);
+        XPointer::click(*status);
         QTRY_VERIFY(item.icon().isVisible());
         QTRY_COMPARE(area.watcher().items().size(), 2);
     }

@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
+#include "support/XPointer.h"
 #include "support/XTools.h"
 #include "ui/settings/OnboardingParts.h"
 #include "ui/settings/OnboardingView.h"
@@ -29,13 +30,6 @@ using XTools::run;
 using XTools::windowNamed;
 
 const QString dockTitle = u"Halvorn Dock"_s;
-
-void pressAt(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    run(u"xdotool"_s,
-        { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
-}
 
 // A first run: onboarding not done, a fixed dock with one tile at the bottom, the docks on the
 // screen, and the shell's windows wired to them as the program wires them. The login item writes
@@ -140,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(fixed.bottom(), 799 - int(configuration.edgeGap));
         OnboardingView *view = run.open();
         QVERIFY(view);
-        pressAt(*view->primaryButton());
+        XPointer::click(*view->primaryButton());
         QTRY_COMPARE(view->step(), 1);
 
         LayoutButton *floating = nullptr;
@@ -150,7 +144,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(floating);
-        pressAt(*floating);
+        XPointer::click(*floating);
         QTRY_VERIFY(run.store->config().layout == DockLayout::floating);
         QVERIFY(floating->isSelected());
         QTRY_VERIFY_WITH_TIMEOUT(settledDock() != fixed, 10000);
@@ -171,9 +165,9 @@ private Q_SLOTS:
 
         OnboardingView *view = run.open();
         QVERIFY(view);
-        pressAt(*view->primaryButton());
+        XPointer::click(*view->primaryButton());
         QTRY_COMPARE(view->step(), 1);
-        pressAt(*view->primaryButton());
+        XPointer::click(*view->primaryButton());
         QTRY_COMPARE(view->step(), 2);
         SettingsSwitch *login = nullptr;
         for (SettingsSwitch *candidate : view->findChildren<SettingsSwitch *>()) {
@@ -182,14 +176,14 @@ private Q_SLOTS:
             }
         }
         QVERIFY(login);
-        pressAt(*login);
+        XPointer::click(*login);
         QTRY_VERIFY(run.store->error().has_value());
         QVERIFY(run.store->error()->contains(u"launch at login"_s));
         QVERIFY(!login->isChecked());
         QVERIFY(!run.store->config().launchAtLogin);
 
         QCOMPARE(view->primaryButton()->text(), u"Start Using It"_s);
-        pressAt(*view->primaryButton());
+        XPointer::click(*view->primaryButton());
         QTRY_VERIFY(run.store->config().onboardingComplete);
         QTRY_VERIFY(!run.windows->onboardingWindow()->isVisible());
         QVERIFY(QFileInfo(run.config.filePath(u"autostart"_s)).isFile());

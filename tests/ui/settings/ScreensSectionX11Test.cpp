@@ -8,6 +8,7 @@
 #include "support/TemporaryHome.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
+#include "support/XPointer.h"
 #include "support/XTools.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsCard.h"
@@ -51,13 +52,6 @@ QString drawnWords(QWidget &widget)
     QPainter painter(&recorder);
     widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     return recorder.texts().join(u' ').simplified();
-}
-
-void tick(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    run(u"xdotool"_s,
-        { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
 }
 
 // The "Attached" switch of a remembered display, found by the key its name field stands for.
@@ -130,9 +124,9 @@ private Q_SLOTS:
             QTRY_VERIFY((a = attachedSwitch(*section->rememberedCard(), ids[0]))
                         && (b = attachedSwitch(*section->rememberedCard(), ids[1])) && a->isVisible()
                         && b->isVisible());
-            tick(*b);
+            XPointer::click(*b);
             QTRY_VERIFY(b->isChecked());
-            tick(*a);
+            XPointer::click(*a);
             QTRY_VERIFY(a->isChecked());
             QCOMPARE(store.config().desktopOptions().attachedDisplays, (QStringList { ids[1], ids[0] }));
         }

@@ -3,6 +3,7 @@
 
 #include "store/AppStore.h"
 #include "support/TestStore.h"
+#include "support/XPointer.h"
 #include "support/XTools.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/SettingsView.h"
@@ -14,18 +15,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A click of the pointer at the middle of the widget, through the X server.
-void clickOn(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    XTools::run(u"xdotool"_s,
-                { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
-}
-
-} // namespace
 
 class SettingsX11Test : public QObject
 {
@@ -51,12 +40,12 @@ private Q_SLOTS:
         QStringList order = SettingsView::sections().mid(1);
         order.append(u"General"_s);
         for (const QString &title : order) {
-            clickOn(*view->sidebar()->row(title));
+            XPointer::click(*view->sidebar()->row(title));
             QTRY_COMPARE(view->section(), title);
             QCOMPARE(view->sidebar()->highlighted(), title);
         }
 
-        clickOn(*view->sidebar()->addWidgetsButton());
+        XPointer::click(*view->sidebar()->addWidgetsButton());
         QTRY_VERIFY(windows.libraryWindow() && windows.libraryWindow()->isVisible());
         windows.libraryWindow()->close();
 
