@@ -34,6 +34,7 @@ run tile "$build/benchmarks/tile_benchmark"
 run dock_view "$build/benchmarks/dock_view_benchmark"
 run library "$build/benchmarks/library_benchmark"
 run settings "$build/benchmarks/settings_benchmark"
+run settings_drag "$build/benchmarks/settings_drag_benchmark"
 run now_playing "$support/with-session-bus.sh" "$build/benchmarks/now_playing_benchmark"
 run system_controls "$support/with-system-bus.sh" "$build/benchmarks/system_controls_benchmark"
 unset QT_QPA_PLATFORM

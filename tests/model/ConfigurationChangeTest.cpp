@@ -95,6 +95,9 @@ private Q_SLOTS:
             c.floatingPositions.insert("main", { 10, 20 });
         }) << QList<int>() << false << false
                                            << false;
+        // Where the docks stand is the dock windows' business: their content stays as drawn.
+        QTest::newRow("distance from the edge") << Change([](DockConfiguration &c) { c.edgeGap = 40; })
+                                                << QList<int>() << false << false << false;
     }
     void between()
     {

@@ -5,7 +5,8 @@
 namespace {
 
 // The configuration without its profiles and the lists the views follow on their own (to-dos),
-// or not at all (the shelf, the old clipboard list, where floating docks were left).
+// or not at all (the shelf, the old clipboard list, where floating docks were left, how far the
+// docks stand from the edge: those move the dock windows, not what they draw).
 DockConfiguration settingsOf(const DockConfiguration &configuration)
 {
     DockConfiguration settings = configuration;
@@ -15,6 +16,7 @@ DockConfiguration settingsOf(const DockConfiguration &configuration)
     settings.shelf.clear();
     settings.clipboard.clear();
     settings.floatingPositions.clear();
+    settings.edgeGap = 0;
     return settings;
 }
 

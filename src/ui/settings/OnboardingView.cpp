@@ -105,6 +105,9 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     m_pages = { makeWelcome(), makeLayouts(), makeComplete() };
 
     m_back->setFlat(true);
+    // In the window's own face, not the desktop's button font.
+    m_back->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
     m_back->setForegroundRole(QPalette::PlaceholderText);
     m_back->setCursor(Qt::PointingHandCursor);
     auto *buttons = new QHBoxLayout;

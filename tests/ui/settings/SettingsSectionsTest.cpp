@@ -447,6 +447,8 @@ private Q_SLOTS:
         QVERIFY(words.contains(u"800 × 900 points · 1× scale"_s));
         QVERIFY(words.contains(u"1280 × 720 points · 1× scale"_s));
         QCOMPARE(words.count(u"Main"_s), 1);
+        // Nothing remembered yet: no empty card.
+        QVERIFY(section.rememberedCard()->isHidden());
         picker->activated(4);
         QCOMPARE(store.config().display, u"B"_s);
     }

@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
+#include "support/XPointer.h"
 #include "support/XTools.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
@@ -31,14 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A click of the pointer at the middle of the widget, through the X server.
-void clickOn(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    XTools::run(u"xdotool"_s,
-                { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
-}
 
 // A section's control once the section is on screen and laid out, scrolled into the pane's view:
 // a freshly chosen section is shown by the next pass of the event loop, and until then its
@@ -83,12 +76,12 @@ private Q_SLOTS:
         QStringList order = SettingsView::sections().mid(1);
         order.append(u"General"_s);
         for (const QString &title : order) {
-            clickOn(*view->sidebar()->row(title));
+            XPointer::click(*view->sidebar()->row(title));
             QTRY_COMPARE(view->section(), title);
             QCOMPARE(view->sidebar()->highlighted(), title);
         }
 
-        clickOn(*view->sidebar()->addWidgetsButton());
+        XPointer::click(*view->sidebar()->addWidgetsButton());
         QTRY_VERIFY(windows.libraryWindow() && windows.libraryWindow()->isVisible());
         windows.libraryWindow()->close();
 
@@ -125,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(profiles);
         QLineEdit *name = profiles->rows().at(1).name;
         QVERIFY(reveal(*view, *name));
-        clickOn(*name);
+        XPointer::click(*name);
         QTRY_VERIFY(name->hasFocus());
         press(u"ctrl+a"_s);
         QSignalSpy writes(&store, &AppStore::configChanged);
@@ -135,23 +128,23 @@ private Q_SLOTS:
         QVERIFY(name->hasFocus());
 
         // Alt+Super+P on the profile prefix keeps Alt and Super.
-        clickOn(*view->sidebar()->row(u"Shortcuts"_s));
+        XPointer::click(*view->sidebar()->row(u"Shortcuts"_s));
         QTRY_COMPARE(view->section(), u"Shortcuts"_s);
         auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
         QVERIFY(shortcuts);
         ShortcutRecorder *prefix = shortcuts->recorder(ShortcutsSection::profiles);
         QVERIFY(reveal(*view, *prefix));
-        clickOn(*prefix);
+        XPointer::click(*prefix);
         QTRY_VERIFY(prefix->isRecording());
         press(u"alt+super+p"_s);
         QTRY_COMPARE(store.config().desktopOptions().profileModifiers, 2304u);
 
-        clickOn(*view->sidebar()->row(u"Dock"_s));
+        XPointer::click(*view->sidebar()->row(u"Dock"_s));
         QTRY_COMPARE(view->section(), u"Dock"_s);
         auto *dock = qobject_cast<DockSection *>(view->details());
         QVERIFY(dock);
         QVERIFY(reveal(*view, *dock->rows().first().edit));
-        clickOn(*dock->rows().first().edit);
+        XPointer::click(*dock->rows().first().edit);
         QTRY_VERIFY(windows.editorWindow() && windows.editorWindow()->isVisible());
         windows.editorWindow()->close();
     }
@@ -201,7 +194,7 @@ private Q_SLOTS:
         auto other = std::make_unique<X11HotKeys>(*otherProgram);
         QVERIFY(other->add(1, Shortcut { 2, 6400 }));
         QVERIFY(reveal(*view, *reset));
-        clickOn(*reset);
+        XPointer::click(*reset);
         QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 2u);
         QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());
         QCOMPARE(view->alert().box()->text(), GlobalHotKeys::conflictMessage());
@@ -211,12 +204,12 @@ private Q_SLOTS:
         other.reset();
         otherProgram.reset();
         QVERIFY(reveal(*view, *recorder));
-        clickOn(*recorder);
+        XPointer::click(*recorder);
         QTRY_VERIFY(recorder->isRecording());
         press(u"ctrl+alt+super+l"_s);
         QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 37u);
         QCOMPARE(store.error(), std::nullopt);
-        clickOn(*reset);
+        XPointer::click(*reset);
         QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 2u);
         QCOMPARE(store.error(), std::nullopt);
         press(u"ctrl+alt+super+d"_s);

@@ -1,3 +1,4 @@
+#include "support/StatusAreaWatcher.h"
 #include "support/TestStore.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuBarPanel.h"
@@ -11,57 +12,14 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QThread>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
-const QString watcherBusName = u"fake-watcher"_s;
-
-// The desktop's side of the status area: takes the items' registrations and says a host is
-// there to show them. Lives on a thread and a bus connection of its own, so that the program
-// under test can call it with blocking calls.
-class FakeWatcher : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-
-public:
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_items;
-    }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_items.append(service);
-    }
-    void RegisterStatusNotifierHost(const QString &) { }
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString &service);
-    void StatusNotifierItemUnregistered(const QString &service);
-    void StatusNotifierHostRegistered();
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_items;
-};
 
 // One entry of a menu as the desktop reads it.
 struct MenuNode
@@ -124,16 +82,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
-        m_watcher = new FakeWatcher;
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, watcherBusName));
-        QVERIFY2(m_bus->isConnected(), "run on a private session bus (tests/support/with-session-bus.sh)");
-        QVERIFY(m_bus->registerObject(u"/StatusNotifierWatcher"_s, m_watcher,
-                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
-                                          | QDBusConnection::ExportAllSignals));
-        QVERIFY(m_bus->registerService(watcherService));
-        m_watcher->moveToThread(&m_thread);
-        m_thread.start();
+        m_area = std::make_unique<StatusAreaWatcher::Running>();
+        QVERIFY2(m_area->isRegistered(), "run on a private session bus (tests/support/with-session-bus.sh)");
+        m_watcher = &m_area->watcher();
+        m_bus = &m_area->bus();
 
         m_store = &m_test.create();
         m_item = std::make_unique<StatusItem>(*m_store, m_application);
@@ -148,14 +100,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_item.reset();
-        m_bus->unregisterObject(u"/StatusNotifierWatcher"_s);
-        m_bus.reset();
-        // Gone on its own thread, where its signals live.
-        QMetaObject::invokeMethod(
-            m_watcher, [this] { delete m_watcher; }, Qt::BlockingQueuedConnection);
-        QDBusConnection::disconnectFromBus(watcherBusName);
-        m_thread.quit();
-        m_thread.wait();
+        m_area.reset();
     }
 
     void activatingTheItemTogglesThePanel()
@@ -314,9 +259,9 @@ private:
         return readNode(qvariant_cast<QDBusArgument>(reply.at(1)));
     }
 
-    QThread m_thread;
-    FakeWatcher *m_watcher = nullptr;
-    std::unique_ptr<QDBusConnection> m_bus;
+    std::unique_ptr<StatusAreaWatcher::Running> m_area;
+    StatusAreaWatcher *m_watcher = nullptr;
+    QDBusConnection *m_bus = nullptr;
     TestStore m_test;
     AppStore *m_store = nullptr;
     ApplicationMenu m_application;
