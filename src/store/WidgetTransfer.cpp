@@ -38,7 +38,7 @@ DockWidget decode(const QString &text, Origin origin)
 
     const DockWidget widget = DockWidget::fromJson(JsonReader::parseObject(*bytes));
 
-    return received(DockConfiguration::validateWidget(widget), origin);
+    return ReceivedWidget::received(DockConfiguration::validateWidget(widget), origin);
 }
 
 QString encode(const DockWidget &widget)
