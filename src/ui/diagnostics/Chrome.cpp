@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/diagnostics/EditorSurfaces.h"
 #include "ui/diagnostics/PanelSurfaces.h"
+#include "ui/diagnostics/SpaceSurfaces.h"
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/dock/DockView.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -81,6 +82,7 @@ QList<Surface> surfaces()
     }
     result += PanelSurfaces::surfaces();
     result += EditorSurfaces::surfaces();
+    result += SpaceSurfaces::surfaces();
     // The library on each of its other categories, named by the category in lower case.
     for (const QString &category : Catalog::categories()) {
         if (category == WidgetLibraryView::allWidgets) {
