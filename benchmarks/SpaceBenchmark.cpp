@@ -4,20 +4,20 @@
 //     4000 x 3000 pixels, each re-encoded to at most 1024 pixels (goals: at most 2 s and at most
 //     300 MB more memory at its peak, counter "peakMB")
 //   readWithWindowOpen: the same file read through the Spaces window's model, as a drop reads it;
-//     counter "slowestMainMs" is the longest the main thread was busy meanwhile (goal: never over
-//     16 ms)
+//     counter "slowestMainMs" is the longest a 4 ms timer on the main thread came late meanwhile
+//     (goal: never over 16 ms), and "mainCpuMs" the main thread's own CPU time; peer:
+//     idleWindowOpen, the same loop for 3 s with nothing read, whose lateness is the wait for a
+//     core on a loaded machine
 //   applySpace150: AppStore::applySpace of a Space of 150 widgets with two pictures (goal: at
 //     most 100 ms); peer: assignConfiguration, the store taking a configuration of the same size
 // Run: build/benchmarks/space_benchmark
 
+#include "ScratchStore.h"
 #include "model/spaces/SpacePreview.h"
 #include "platform/FilePicker.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/spaces/SpaceImport.h"
 #include "services/spaces/SpaceImportModel.h"
-#include "store/AppStore.h"
-#include "support/ManualClock.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -137,6 +138,37 @@ public:
     void pick(const Request &, std::function<void(const QStringList &)>) override { }
 };
 
+// The main thread's own CPU time so far, in milliseconds.
+double mainThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until `done`, with a precise timer every 4 ms: the longest a run of it came
+// late is how long the main thread was kept from it, by its own work or by waiting for a core.
+template<typename Done>
+double slowestGap(const Done &done)
+{
+    constexpr int interval = 4;
+    double slowest = 0;
+    QElapsedTimer gap;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(interval);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        slowest = std::max(slowest, double(gap.nsecsElapsed()) / 1e6 - interval);
+        gap.restart();
+    });
+    gap.start();
+    beat.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return slowest;
+}
+
 void readWithWindowOpen(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -150,49 +182,35 @@ void readWithWindowOpen(benchmark::State &state)
     NoFilePicker files;
     SpaceImportModel model(files, [](const SpacePreview &) { return QUuid(); });
     double slowest = 0;
+    double mainCpu = 0;
     for (auto _ : state) {
-        // A timer every millisecond: the gap between two of its runs is how long the main thread
-        // was kept from it.
-        QElapsedTimer gap;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            slowest = std::max(slowest, double(gap.nsecsElapsed()) / 1e6);
-            gap.restart();
-        });
+        const double cpuBefore = mainThreadCpuMs();
         model.read(path);
-        gap.start();
-        beat.start();
-        while (model.isReading()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        beat.stop();
+        slowest = std::max(slowest, slowestGap([&model] { return !model.isReading(); }));
+        mainCpu += mainThreadCpuMs() - cpuBefore;
         if (!model.preview()) {
             state.SkipWithError("the Space was not read");
         }
     }
     state.counters["slowestMainMs"] = slowest;
+    state.counters["mainCpuMs"] = mainCpu / double(state.iterations());
 }
 
-// A store in a scratch folder that reads nothing of the machine.
-struct ScratchStore
+// The peer of readWithWindowOpen: the same loop for as long, with nothing read meanwhile.
+void idleWindowOpen(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    ManualClock clock;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<AppStore> store;
-
-    ScratchStore()
-    {
-        AppStoreEnvironment environment;
-        environment.paths = DataPaths::inFolder(folder.path());
-        environment.platformReads = false;
-        environment.clock = &clock;
-        environment.credentials = &credentials;
-        environment.credentialService = QStringLiteral("benchmark");
-        store = std::make_unique<AppStore>(environment);
+    double slowest = 0;
+    double mainCpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = mainThreadCpuMs();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        slowest = std::max(slowest, slowestGap([&elapsed] { return elapsed.elapsed() > 3000; }));
+        mainCpu += mainThreadCpuMs() - cpuBefore;
     }
-};
+    state.counters["slowestMainMs"] = slowest;
+    state.counters["mainCpuMs"] = mainCpu / double(state.iterations());
+}
 
 SpacePreview preview150()
 {
@@ -251,5 +269,6 @@ void assignConfiguration(benchmark::State &state)
 
 BENCHMARK(readMaximalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(readWithWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(idleWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(applySpace150)->Unit(benchmark::kMillisecond);
 BENCHMARK(assignConfiguration)->Unit(benchmark::kMillisecond);
