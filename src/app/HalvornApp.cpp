@@ -96,18 +96,19 @@ bool chooseX11()
     return chosen.startsWith("xcb");
 }
 
-// Space files named on the command line (the file manager opens them so), as absolute paths.
+// The first Space file named on the command line (the file manager opens them so), as an
+// absolute path; the others are ignored. Only that one is handed to a copy already running,
+// which shows each file it is handed in turn.
 QStringList spaceFiles(const QStringList &arguments)
 {
-    QStringList files;
     for (const QString &argument : arguments.mid(1)) {
         const QString path
             = argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
         if (!argument.startsWith(QLatin1Char('-')) && path.endsWith(QLatin1String(".halvornspace"))) {
-            files.append(QFileInfo(path).absoluteFilePath());
+            return { QFileInfo(path).absoluteFilePath() };
         }
     }
-    return files;
+    return {};
 }
 
 // The normal run as an accessory application: no window of its own until the docks appear.

@@ -18,13 +18,20 @@
 #include "platform/Clock.h"
 #include "platform/RunningAppsSource.h"
 #include "platform/SleepMonitor.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/LoginItem.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "services/clipboard/ClipboardWatcher.h"
 #include "services/connection/Keychain.h"
 #include "services/diagnostics/Signposts.h"
+#include "services/icons/AssetStore.h"
+#include "services/icons/CustomAppIconCache.h"
+#include "services/icons/DockBackgroundCache.h"
 #include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
+#include "services/spaces/SpaceApplication.h"
+#include "services/spaces/SpaceApps.h"
+#include "services/spaces/SpaceExport.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/WallpaperService.h"
 #include "services/windows/WindowReservationJournal.h"
@@ -762,6 +769,45 @@ void AppStore::clearBackgroundImage()
     configuration.setDesktopOptions(*options);
     setConfig(std::move(configuration));
     m_services->appearance().backgroundChanged(*options);
+}
+
+// -- Spaces ---------------------------------------------------------------------------------
+
+QUuid AppStore::applySpace(const SpacePreview &preview)
+{
+    SpaceApplication::checkRoom(m_config);
+    QMap<QString, QString> stored;
+    const QString filename = preview.space.name + QStringLiteral(".png");
+    for (auto it = preview.images.cbegin(); it != preview.images.cend(); ++it) {
+        stored.insert(it.key(), m_services->assets().add(it.value(), filename).id);
+    }
+    const QStringList folders = DesktopEntry::applicationFolders();
+    SpaceApplication::Applied applied
+        = SpaceApplication::apply(m_config, preview.space, stored, [&folders](const QString &identifier) {
+              return SpaceApps::locate(identifier, folders);
+          });
+    setConfig(std::move(applied.configuration));
+    CustomAppIconCache::shared().removeAll();
+    DockBackgroundCache::shared().removeAll();
+    refreshAll();
+    return applied.profile;
+}
+
+Space AppStore::makeSpace(const QString &name, const std::optional<QString> &author) const
+{
+    const QStringList folders = DesktopEntry::applicationFolders();
+    AssetStore &assets = m_services->assets();
+    return SpaceExport::make(
+        name, author, m_config, widgets(),
+        [&assets](const QString &id) -> std::optional<QByteArray> {
+            try {
+                return assets.data(id);
+            } catch (const std::exception &) {
+                // A picture the store cannot give is left out of the Space.
+                return std::nullopt;
+            }
+        },
+        [&folders](const QString &path) { return SpaceApps::identifier(path, folders); });
 }
 
 // -- Workflows ------------------------------------------------------------------------------

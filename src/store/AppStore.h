@@ -4,6 +4,7 @@
 #include "model/configuration/LayoutSignature.h"
 #include "model/configuration/ProfileOperations.h"
 #include "model/routines/WaterMath.h"
+#include "model/spaces/SpacePreview.h"
 #include "model/time/HeartbeatPlan.h"
 #include "model/time/MeetingLink.h"
 #include "platform/CalendarBackend.h"
@@ -310,6 +311,17 @@ public:
     // Archives every stored picture that neither a custom icon nor the background uses. Only the
     // application's own store archives; failures are ignored and delete nothing.
     void collectUnusedAssets() { m_services->appearance().collectUnused(m_config.desktopOptions()); }
+
+    // -- Spaces ---------------------------------------------------------------------------
+    // Stores the preview's pictures and adds its widgets as a new, active profile whose look
+    // replaces the current one, in one assignment; returns the new profile's id. Throws
+    // DomainError at the profile limit, when the picture store refuses a picture (the pictures
+    // stored before it stay, unused) or when validation refuses the result; the configuration is
+    // then unchanged.
+    QUuid applySpace(const SpacePreview &preview);
+    // The active profile's widgets and the configuration's look as a Space, with at most eight
+    // pictures. Never fails.
+    Space makeSpace(const QString &name, const std::optional<QString> &author) const;
 
     // -- Workflows --------------------------------------------------------------------------
     // Opens every step of a workflow in order, or, when any step is gone, none of them.

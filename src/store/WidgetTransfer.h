@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/configuration/DockWidget.h"
+#include "model/configuration/ReceivedWidget.h"
 
 #include <QString>
 
@@ -8,14 +9,7 @@
 // Base64 form of the widget's JSON.
 namespace WidgetTransfer {
 
-// Where a transfer text comes from. Text from outside (a drop from another program, a paste)
-// may have been written by anyone; a card of the program's own library carries a widget the
-// library made.
-enum class Origin
-{
-    outside,
-    library,
-};
+using Origin = ReceivedWidget::Origin;
 
 // The widget the text carries, as validation leaves it, with the id written in the text and
 // without what it may not bring along (see received()).
@@ -28,11 +22,10 @@ DockWidget decode(const QString &text, Origin origin = Origin::outside);
 // one line.
 QString encode(const DockWidget &widget);
 
-// A widget arriving from elsewhere keeps nothing that reaches into this computer or that the
-// editor would not save: a Codex executable, a workflow's steps, a local reader's connection
-// mode, an endpoint or dashboard that is not HTTPS with a host and without credentials, and,
-// unless it comes from the library (whose launchers carry their app or folder), a path. The
-// user sets these in the editor.
-DockWidget received(DockWidget widget, Origin origin);
+// The widget as the rule for received widgets leaves it (ReceivedWidget).
+inline DockWidget received(DockWidget widget, Origin origin)
+{
+    return ReceivedWidget::received(std::move(widget), origin);
+}
 
 } // namespace WidgetTransfer

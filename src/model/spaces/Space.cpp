@@ -3,7 +3,6 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
-#include "model/configuration/DockConfiguration.h"
 
 #include <QJsonArray>
 
@@ -166,31 +165,6 @@ Space Space::fromJson(const QJsonObject &object)
         JsonReader::required(object, QStringLiteral("appearance")), QStringLiteral("appearance")));
     space.widgets = records<SpaceWidget>(object, QStringLiteral("widgets"), &SpaceWidget::fromJson);
     space.images = records<SpaceImage>(object, QStringLiteral("images"), &SpaceImage::fromJson);
-    return space;
-}
-
-Space Space::of(const QString &name, const std::optional<QString> &author,
-                const DockConfiguration &configuration, const QList<DockWidget> &widgets)
-{
-    const DesktopOptions desktop = configuration.desktopOptions();
-    Space space;
-    space.name = name;
-    space.author = author;
-    space.appearance.style = configuration.style;
-    space.appearance.monochrome = configuration.monochrome;
-    space.appearance.tiles = configuration.tiles;
-    space.appearance.tileBorders = configuration.tileBorders;
-    space.appearance.scale = configuration.scale;
-    space.appearance.spacing = configuration.spacing;
-    space.appearance.position = configuration.position;
-    space.appearance.alignment = configuration.alignment;
-    space.appearance.edgeGap = configuration.edgeGap;
-    space.appearance.appIconStyle = desktop.appIconStyle;
-    space.appearance.backgroundBlur = desktop.backgroundBlur;
-    space.appearance.backgroundDim = desktop.backgroundDim;
-    for (const DockWidget &widget : widgets) {
-        space.widgets.append(SpaceWidget { widget.kind, widget.title, {}, std::nullopt, std::nullopt });
-    }
     return space;
 }
 

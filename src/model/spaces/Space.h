@@ -7,9 +7,6 @@
 #include <QString>
 #include <optional>
 
-struct DockConfiguration;
-struct DockWidget;
-
 // The look of a dock in a Space file.
 struct SpaceAppearance
 {
@@ -81,11 +78,6 @@ struct Space
     // and what the content may hold, is the import's to check.
     static Space fromJson(const QByteArray &bytes);
     static Space fromJson(const QJsonObject &object);
-
-    // The look of the configuration and the kinds and titles of the widgets. Widget settings and
-    // pictures stay behind: they may name the user's files, addresses or accounts.
-    static Space of(const QString &name, const std::optional<QString> &author,
-                    const DockConfiguration &configuration, const QList<DockWidget> &widgets);
 };
 
 namespace SpaceDocument {

@@ -362,6 +362,11 @@ QList<Asset> AssetStore::collect(const QSet<QString> &referenced)
     return moved;
 }
 
+QString AssetStore::signature(const QByteArray &bytes)
+{
+    return signatureType(bytes);
+}
+
 QString AssetStore::imageType(const QByteArray &bytes)
 {
     if (bytes.isEmpty()) {

@@ -68,6 +68,8 @@ public:
     // pictures that the real configuration still uses.
     QList<Asset> collect(const QSet<QString> &referenced);
 
+    // The accepted type the content starts like, or empty; nothing is decoded.
+    static QString signature(const QByteArray &bytes);
     // The type identifier of an accepted picture that decodes, the check add() makes.
     static QString imageType(const QByteArray &bytes);
     // The lower-case hexadecimal SHA-256 of the bytes.

@@ -1,10 +1,11 @@
 #include "services/spaces/SpaceFileReader.h"
 
+#include "model/common/ByteCount.h"
 #include "model/common/DomainError.h"
 #include "model/common/FileDescriptor.h"
 
 #include <QFile>
-#include <QLocale>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,11 @@ namespace {
     throw DomainError(QStringLiteral("This Space could not be read: ") + qt_error_string(error) + u'.');
 }
 
-[[noreturn]] void tooLarge(qint64 limit)
+[[noreturn]] void tooLarge(qint64 size, qint64 limit)
 {
-    throw DomainError(QStringLiteral("That Space is larger than ")
-                      + QLocale::c().formattedDataSize(limit, 1, QLocale::DataSizeSIFormat)
-                      + QStringLiteral(", the largest this opens."));
+    throw DomainError(QStringLiteral("That Space is ") + ByteCount::text(size, ByteCount::Base::decimal)
+                      + QStringLiteral("; the largest this opens is ")
+                      + ByteCount::text(limit, ByteCount::Base::decimal) + u'.');
 }
 
 } // namespace
@@ -44,7 +45,7 @@ QByteArray read(const QString &path, qint64 limit)
         throw DomainError(QStringLiteral("That is not a file, so it cannot be opened as a Space."));
     }
     if (status.st_size > limit) {
-        tooLarge(limit);
+        tooLarge(status.st_size, limit);
     }
     // One byte past the limit tells a file that grew beyond it since.
     std::optional<QByteArray> bytes = file.readUpTo(qsizetype(limit) + 1);
@@ -52,7 +53,12 @@ QByteArray read(const QString &path, qint64 limit)
         unreadable(errno);
     }
     if (bytes->size() > limit) {
-        tooLarge(limit);
+        // It grew while it was read: its size now is the best measure there is.
+        struct stat grown
+        { };
+        tooLarge(::fstat(file.get(), &grown) == 0 ? std::max<qint64>(grown.st_size, bytes->size())
+                                                  : bytes->size(),
+                 limit);
     }
     return *bytes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/spaces/SpaceImportRules.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,7 @@
 namespace SpaceFileReader {
 
 // The largest Space file that is read.
-constexpr qint64 maximumBytes = 25'165'824;
+constexpr qint64 maximumBytes = SpaceImport::maximumFileBytes;
 
 // The file's bytes; throws DomainError with a sentence for the user.
 QByteArray read(const QString &path, qint64 limit = maximumBytes);

@@ -1,58 +1,104 @@
 #include "services/spaces/SpaceImportModel.h"
 
 #include "model/common/DomainError.h"
+#include "platform/FilePicker.h"
+#include "platform/files/DesktopEntry.h"
+#include "services/spaces/SpaceApplication.h"
 #include "services/spaces/SpaceFileReader.h"
+#include "services/spaces/SpaceImport.h"
 
 #include <QFutureWatcher>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace {
 
-struct Outcome
+SpaceImportModel::Outcome check(const QString &path, const QStringList &applicationFolders)
 {
-    std::optional<QString> name;
-    QString error;
-};
-
-Outcome check(const QString &path)
-{
-    QByteArray bytes;
     try {
-        bytes = SpaceFileReader::read(path);
+        return SpaceImport::read(SpaceFileReader::read(path), applicationFolders);
     } catch (const DomainError &failure) {
-        return { std::nullopt, failure.message() };
+        return failure.message();
     }
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    if (object.value(QStringLiteral("format")) != QJsonValue(1)
-        || !object.value(QStringLiteral("name")).isString()
-        || !object.value(QStringLiteral("appearance")).isObject()
-        || !object.value(QStringLiteral("widgets")).isArray()) {
-        return { std::nullopt, QStringLiteral("This file is not a Space Halvorn can open.") };
-    }
-    return { object.value(QStringLiteral("name")).toString(), QString() };
 }
 
 } // namespace
 
+SpaceImportModel::SpaceImportModel(FilePicker &files, Apply apply, QObject *parent)
+    : QObject(parent)
+    , m_files(files)
+    , m_apply(std::move(apply))
+{
+}
+
 void SpaceImportModel::read(const QString &path)
 {
-    m_file = path;
-    m_name.reset();
-    m_error.clear();
+    m_applied = false;
+    m_preview.reset();
+    m_message.reset();
+    m_failed = false;
+    m_reading = true;
     const quint64 generation = ++m_generation;
     auto *watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_generation) {
-            return;
+        if (generation == m_generation) {
+            publish(watcher->result());
         }
-        const Outcome outcome = watcher->result();
-        m_name = outcome.name;
-        m_error = outcome.error;
-        Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return check(path); }));
+    // The folders are read here: the environment belongs to the main thread.
+    watcher->setFuture(QtConcurrent::run(check, path, DesktopEntry::applicationFolders()));
+    Q_EMIT changed();
+}
+
+void SpaceImportModel::publish(Outcome outcome)
+{
+    ++m_generation;
+    m_reading = false;
+    m_applied = false;
+    if (SpacePreview *preview = std::get_if<SpacePreview>(&outcome)) {
+        m_preview = std::move(*preview);
+        m_message.reset();
+        m_failed = false;
+    } else {
+        m_preview.reset();
+        m_message = std::get<QString>(outcome);
+        m_failed = true;
+    }
+    Q_EMIT changed();
+}
+
+void SpaceImportModel::choose()
+{
+    FilePicker::Request request;
+    // The Space type first; any other file may be chosen too.
+    request.mimeTypes
+        = { QStringLiteral("application/x-halvorn-space"), QStringLiteral("application/octet-stream") };
+    request.prompt = QStringLiteral("Open");
+    request.message = QStringLiteral("Choose a Space to look at. Nothing is applied until you say so.");
+    m_files.pick(request, [model = QPointer<SpaceImportModel>(this)](const QStringList &paths) {
+        if (model && !paths.isEmpty()) {
+            model->read(paths.first());
+        }
+    });
+}
+
+void SpaceImportModel::apply()
+{
+    if (!m_preview) {
+        return;
+    }
+    try {
+        m_apply(*m_preview);
+    } catch (const DomainError &failure) {
+        m_failed = true;
+        m_message = failure.message();
+        Q_EMIT changed();
+        return;
+    }
+    m_applied = true;
+    m_failed = false;
+    m_message = QStringLiteral("“") + SpaceApplication::profileName(m_preview->space.name)
+        + QStringLiteral("” is now a profile, and it is the active one.");
     Q_EMIT changed();
 }

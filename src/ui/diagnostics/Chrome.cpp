@@ -5,6 +5,7 @@
 #include "ui/diagnostics/CommandBarSurfaces.h"
 #include "ui/diagnostics/EditorSurfaces.h"
 #include "ui/diagnostics/PanelSurfaces.h"
+#include "ui/diagnostics/SpaceSurfaces.h"
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/dock/DockView.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -83,6 +84,7 @@ QList<Surface> surfaces()
     result += PanelSurfaces::surfaces();
     result += EditorSurfaces::surfaces();
     result += CommandBarSurfaces::surfaces();
+    result += SpaceSurfaces::surfaces();
     // The library on each of its other categories, named by the category in lower case.
     for (const QString &category : Catalog::categories()) {
         if (category == WidgetLibraryView::allWidgets) {

@@ -2,6 +2,7 @@
 
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
+#include "model/spaces/SpacePreview.h"
 #include "platform/FilePicker.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/NativeIconCache.h"
@@ -35,7 +36,6 @@ const QSize libraryMinimum(820, 448);
 const QSize folderIconsSize(980, 680);
 const QSize editorSize(510, 640);
 const QSize appIconSize(520, 420);
-const QSize spacesSize(520, 460);
 
 void centre(QWidget *window)
 {
@@ -219,11 +219,12 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
 void ShellWindows::showSpaces()
 {
     if (!m_spaceModel) {
-        m_spaceModel = std::make_unique<SpaceImportModel>();
+        m_spaceModel = std::make_unique<SpaceImportModel>(
+            m_files, [&store = m_store](const SpacePreview &preview) { return store.applySpace(preview); });
     }
     if (!m_spaces) {
-        m_spaces
-            = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"), spacesSize, false);
+        m_spaces = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"),
+                              QSize(SpaceImportView::contentWidth, SpaceImportView::contentHeight), false);
     }
     bringForward(m_spaces);
 }
@@ -235,14 +236,14 @@ void ShellWindows::exportSpace()
     request.save = true;
     request.suggestedName
         = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.') + Space::extension();
+    request.message = QStringLiteral(
+        "A Space carries how the dock looks. It carries no files, no clipboard history and no accounts.");
     m_files.pick(request, [store = QPointer<AppStore>(&m_store)](const QStringList &paths) {
         if (!store || paths.isEmpty()) {
             return;
         }
         try {
-            const Space space
-                = Space::of(store->profile().name, std::nullopt, store->config(), store->widgets());
-            SpaceDocument::write(space, paths.first());
+            SpaceDocument::write(store->makeSpace(store->profile().name, std::nullopt), paths.first());
         } catch (const std::exception &failure) {
             store->setError(QString::fromUtf8(failure.what()));
         }

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::newRow("folder") << "folder"
                                 << "That is not a file, so it cannot be opened as a Space.";
         QTest::newRow("too large") << "one byte over the limit"
-                                   << "That Space is larger than 25.2 MB, the largest this opens.";
+                                   << "That Space is 25.2 MB; the largest this opens is 25.2 MB.";
         QTest::newRow("missing") << "missing"
                                  << "This Space could not be read: No such file or directory.";
     }
@@ -124,8 +124,8 @@ private Q_SLOTS:
             SpaceFileReader::read("/proc/self/status", 100);
             QFAIL("read past the limit");
         } catch (const DomainError &error) {
-            QVERIFY2(error.message().startsWith("That Space is larger than 100 bytes"),
-                     qPrintable(error.message()));
+            // The file says it is empty; what was read of it is the size there is to tell.
+            QCOMPARE(error.message(), "That Space is 101 bytes; the largest this opens is 100 bytes.");
         }
     }
 };

@@ -1,8 +1,10 @@
 #include "services/spaces/SpaceImportModel.h"
 
+#include "model/common/DomainError.h"
 #include "services/spaces/SpaceFileReader.h"
+#include "support/AnsweringFilePicker.h"
+#include "support/SpaceFixtures.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 // The model behind the Spaces window, reading real files in a temporary folder.
 class SpaceImportModelTest : public QObject
@@ -22,29 +25,43 @@ class SpaceImportModelTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    AnsweringFilePicker m_files;
+    // What the model's apply function does: succeed, or refuse with this sentence.
+    std::optional<QString> m_refusal;
+    QList<SpacePreview> m_applied;
 
     QString write(const QString &name, const QByteArray &bytes) const
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            return {};
-        }
-        return path;
+        return writeFile(path, bytes) ? path : QString();
     }
-    static QByteArray space(const QString &name)
+    QString space(const QString &name) const
     {
-        return "{\"format\":1,\"name\":\"" + name.toUtf8()
-            + "\",\"appearance\":{},\"widgets\":[],\"images\":[]}";
+        return write(name + u".halvornspace"_s, SpaceFixtures::bytes(SpaceFixtures::space(name)));
     }
-
-    // Waits for the outcome of the read that was started last.
+    std::unique_ptr<SpaceImportModel> model()
+    {
+        return std::make_unique<SpaceImportModel>(m_files, [this](const SpacePreview &preview) {
+            if (m_refusal) {
+                throw DomainError(*m_refusal);
+            }
+            m_applied.append(preview);
+            return QUuid::createUuid();
+        });
+    }
     static void waitForOutcome(SpaceImportModel &model)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(model.name() || !model.error().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isReading(), 20000);
     }
 
 private Q_SLOTS:
+    void init()
+    {
+        m_files = {};
+        m_refusal.reset();
+        m_applied.clear();
+    }
+
     void showsTheSpaceOrWhyNot_data()
     {
         QTest::addColumn<QString>("what");
@@ -62,26 +79,30 @@ private Q_SLOTS:
             << "That is not a file, so it cannot be opened as a Space.";
         QTest::newRow("oversized file") << "large"
                                         << ""
-                                        << "That Space is larger than 25.2 MB, the largest this opens.";
+                                        << "That Space is 25.2 MB; the largest this opens is 25.2 MB.";
+        QTest::newRow("far larger file") << "huge"
+                                         << ""
+                                         << "That Space is 100 MB; the largest this opens is 25.2 MB.";
         QTest::newRow("not a Space") << "text"
                                      << ""
-                                     << "This file is not a Space Halvorn can open.";
+                                     << "That file isn't a Space, or it is damaged.";
     }
     void showsTheSpaceOrWhyNot()
     {
         QFETCH(QString, what);
         QFETCH(QString, name);
         QFETCH(QString, error);
-        const QString path = m_dir.filePath(what + ".halvornspace");
+        QString path = m_dir.filePath(what + ".halvornspace");
         if (what == "good") {
-            QVERIFY(!write(what + ".halvornspace", space(name)).isEmpty());
+            path = space(name);
         } else if (what == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (what == "zero") {
             QVERIFY(QFile::link("/dev/zero", path));
-        } else if (what == "large") {
+        } else if (what == "large" || what == "huge") {
             QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(SpaceFileReader::maximumBytes + 1));
+            QVERIFY(file.open(QIODevice::WriteOnly)
+                    && file.resize(what == "large" ? SpaceFileReader::maximumBytes + 1 : 100'000'000));
         } else {
             QVERIFY(!write(what + ".halvornspace", "Just some notes.").isEmpty());
         }
@@ -106,43 +127,107 @@ private Q_SLOTS:
             }
         });
 
-        SpaceImportModel model;
+        const auto spaces = model();
         QThread *publishedOn = nullptr;
-        connect(&model, &SpaceImportModel::changed, this,
+        connect(spaces.get(), &SpaceImportModel::changed, this,
                 [&publishedOn] { publishedOn = QThread::currentThread(); });
-        model.read(path);
+        spaces->read(path);
         // The read itself waits for nothing: not for a writer, not for the end of a device.
         QVERIFY(!writerCame);
-        QCOMPARE(model.file(), path);
-        waitForOutcome(model);
-        QCOMPARE(model.name().value_or(QString()), name);
-        QCOMPARE(model.name().has_value(), !name.isEmpty());
-        QCOMPARE(model.error(), error);
+        QVERIFY(spaces->isReading());
+        QVERIFY(!spaces->preview());
+        waitForOutcome(*spaces);
+        QCOMPARE(spaces->preview() ? spaces->preview()->space.name : QString(), name);
+        QCOMPARE(spaces->message().value_or(QString()), error);
+        QCOMPARE(spaces->failed(), !error.isEmpty());
         QCOMPARE(publishedOn, QThread::currentThread());
     }
 
     void theNewestReadIsShown()
     {
-        const QString first = write("first.halvornspace", space("First"));
-        const QString second = write("second.halvornspace", space("Second"));
-        const QString damaged = write("damaged.halvornspace", "{");
-        SpaceImportModel model;
-        model.read(first);
-        model.read(damaged);
-        model.read(second);
-        waitForOutcome(model);
+        const QString first = space(u"First"_s);
+        const QString second = space(u"Second"_s);
+        const QString damaged = write(u"damaged.halvornspace"_s, "{");
+        const auto spaces = model();
+        spaces->read(first);
+        spaces->read(damaged);
+        spaces->read(second);
+        waitForOutcome(*spaces);
         // The earlier reads have finished by now too, and none of them took the window's place.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
         QCoreApplication::processEvents();
-        QCOMPARE(model.file(), second);
-        QCOMPARE(model.name(), std::optional<QString>("Second"));
-        QCOMPARE(model.error(), QString());
+        QCOMPARE(spaces->preview()->space.name, u"Second"_s);
+        QCOMPARE(spaces->message(), std::nullopt);
+    }
 
-        // A failing read after a good one clears what was shown.
-        model.read(damaged);
-        QCOMPARE(model.name(), std::nullopt);
-        waitForOutcome(model);
-        QCOMPARE(model.error(), QString("This file is not a Space Halvorn can open."));
+    // Empty, previewed, applied, apply failed, applied after all, and a new read after that.
+    void goesThroughItsStates()
+    {
+        const auto spaces = model();
+        spaces->apply();
+        QVERIFY(m_applied.isEmpty());
+        QCOMPARE(spaces->message(), std::nullopt);
+
+        spaces->read(space(u"Studio"_s));
+        // Until the check is done there is nothing to apply.
+        spaces->apply();
+        QVERIFY(m_applied.isEmpty());
+        waitForOutcome(*spaces);
+
+        m_refusal = u"You already have the most profiles Halvorn keeps (20)."_s;
+        spaces->apply();
+        QVERIFY(spaces->preview());
+        QVERIFY(spaces->failed());
+        QVERIFY(!spaces->applied());
+        QCOMPARE(spaces->message(), m_refusal);
+
+        m_refusal.reset();
+        spaces->apply();
+        QCOMPARE(m_applied.size(), 1);
+        QCOMPARE(m_applied.first().space.name, u"Studio"_s);
+        QVERIFY(spaces->applied());
+        QVERIFY(!spaces->failed());
+        QCOMPARE(spaces->message(), u"“Studio” is now a profile, and it is the active one."_s);
+        QCOMPARE(spaces->preview()->space.name, u"Studio"_s);
+
+        spaces->read(space(u"Evening"_s));
+        QVERIFY(!spaces->applied());
+        QCOMPARE(spaces->message(), std::nullopt);
+        waitForOutcome(*spaces);
+        QCOMPARE(spaces->preview()->space.name, u"Evening"_s);
+
+        spaces->read(write(u"damaged.halvornspace"_s, "{"));
+        waitForOutcome(*spaces);
+        QVERIFY(!spaces->preview());
+        QVERIFY(spaces->failed());
+    }
+
+    void aBlankNameIsConfirmedAsImportedSpace()
+    {
+        const auto spaces = model();
+        spaces->read(write(u"blank.halvornspace"_s, SpaceFixtures::bytes(SpaceFixtures::space(u"  \n"_s))));
+        waitForOutcome(*spaces);
+        spaces->apply();
+        QCOMPARE(spaces->message(), u"“Imported Space” is now a profile, and it is the active one."_s);
+    }
+
+    void choosesThroughTheOpenPanel()
+    {
+        const auto spaces = model();
+        spaces->choose();
+        QCOMPARE(m_files.requests.size(), 1);
+        const FilePicker::Request &request = m_files.requests.first();
+        QCOMPARE(request.mimeTypes.first(), u"application/x-halvorn-space"_s);
+        QVERIFY(request.mimeTypes.contains(u"application/octet-stream"_s));
+        QVERIFY(!request.multiple && !request.save);
+        QCOMPARE(request.message, u"Choose a Space to look at. Nothing is applied until you say so."_s);
+        // Cancelled: nothing changes.
+        QVERIFY(!spaces->isReading() && !spaces->preview() && !spaces->message());
+
+        m_files.answer = { space(u"Chosen"_s) };
+        spaces->choose();
+        waitForOutcome(*spaces);
+        QCOMPARE(spaces->preview()->space.name, u"Chosen"_s);
     }
 };
 

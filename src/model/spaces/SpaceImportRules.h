@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// What a Space may carry. A Space file comes from someone else, so nothing in it is trusted:
+// these rules clean it, and the export applies the same ones, so that what leaves this computer
+// is what another would accept.
+namespace SpaceImport {
+
+// The largest Space file that is read.
+inline constexpr qint64 maximumFileBytes = 25'165'824;
+inline constexpr qsizetype maximumPictures = 8;
+// One picture after its Base64 is decoded.
+inline constexpr qint64 maximumPictureBytes = 8'388'608;
+inline constexpr qsizetype maximumOptions = 40;
+// Text fields and option values, in characters (grapheme clusters).
+inline constexpr qsizetype maximumTextLength = 2000;
+// The longer side of a carried picture, in pixels.
+inline constexpr int pictureSide = 1024;
+// The longest desktop-entry id a Space may name.
+inline constexpr qsizetype maximumIdentifierLength = 255;
+
+// Option keys a Space never carries: they name files, addresses or commands.
+const QSet<QString> &droppedKeys();
+
+// The credential key the option key is, its NUL characters removed and its case ignored; none
+// for any other key. A Space holding one is refused whole.
+std::optional<QString> credentialKey(const QString &key);
+
+// The text without NUL characters, cut to its first maximumTextLength characters.
+QString cleanText(const QString &text);
+
+// A widget's options as a Space may carry them: sorted by key, at most maximumOptions kept,
+// without dropped or credential keys, without what the rule for outside widgets removes, and
+// without any value one line of which begins with "/", "~" or "file:" (in any case) or that
+// holds "../"; keys and values cleaned. Never fails.
+QMap<QString, QString> sanitise(const QMap<QString, QString> &options);
+
+// A desktop-entry id that may be looked up: ASCII letters, digits, ".", "_" and "-", not
+// starting with "." or "-", at most maximumIdentifierLength long.
+bool isAppIdentifier(const QString &identifier);
+
+} // namespace SpaceImport

@@ -1,0 +1,81 @@
+#include "model/configuration/DockConfiguration.h"
+#include "model/configuration/Persistence.h"
+#include "support/Files.h"
+#include "support/RunningDock.h"
+#include "support/SpaceFixtures.h"
+#include "support/TemporaryHome.h"
+#include "support/XTools.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The whole program on an X server with a window manager: Space files named on the command line
+// go to the copy already running.
+class SpacesX11Test : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY(m_home.isValid());
+    }
+
+    // `halvorn a.halvornspace b.halvornspace` shows a in the running copy's Spaces window, where
+    // Return applies it.
+    void theRunningCopyPreviewsTheFirstFile()
+    {
+        const QString data = m_home.filePath(u"data"_s);
+        const QString configFile = data + u"/Halvorn/config.json"_s;
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configFile);
+        const QString a = m_home.filePath(u"a.halvornspace"_s);
+        const QString b = m_home.filePath(u"b.halvornspace"_s);
+        QVERIFY(writeFile(a, SpaceFixtures::bytes(SpaceFixtures::space(u"From A"_s))));
+        QVERIFY(writeFile(b, SpaceFixtures::bytes(SpaceFixtures::space(u"From B"_s))));
+
+        const QProcessEnvironment env = temporaryHomeEnvironment(m_home.path());
+        QVERIFY(!env.isEmpty());
+        RunningDock halvorn(env);
+        QVERIFY(halvorn.started());
+        QVERIFY(!RunningDock::settledWindow().isEmpty());
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(HALVORN_EXECUTABLE), { a, b });
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!XTools::windowNamed(u"Spaces"_s).isEmpty(), 20000);
+        // The check runs off the main thread; Return applies once it has shown the preview.
+        const auto profileNames = [&configFile] {
+            QStringList names;
+            for (const DockProfile &profile : DockConfiguration::fromJson(readFile(configFile)).profiles) {
+                names.append(profile.name);
+            }
+            return names;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                XTools::run(u"xdotool"_s,
+                            { u"search"_s, u"--name"_s, u"^Spaces$"_s, u"windowactivate"_s, u"--sync"_s,
+                              u"key"_s, u"Return"_s });
+                QTest::qWait(500);
+                return profileNames().contains(u"From A"_s);
+            }(),
+            30000);
+        QVERIFY(!profileNames().contains(u"From B"_s));
+    }
+};
+
+QTEST_MAIN(SpacesX11Test)
+#include "SpacesX11Test.moc"
