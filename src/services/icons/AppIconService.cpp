@@ -1,6 +1,7 @@
 #include "services/icons/AppIconService.h"
 
 #include "model/common/DomainError.h"
+#include "platform/pictures/SubjectModule.h"
 #include "services/icons/IconSquircle.h"
 #include "services/icons/PictureDecoder.h"
 
@@ -62,6 +63,48 @@ QByteArray AppIconService::shape(const QByteArray &bytes, qint64 side)
         painter.drawImage(0, 0, mask);
     }
     return encodePng(canvas);
+}
+
+namespace {
+
+QByteArray subjectOf(const QImage &picture, const SubjectModule *module)
+{
+    const QString unworkable = QStringLiteral("The subject of that picture couldn't be worked out.");
+    const QString inseparable = QStringLiteral("The subject couldn't be separated from the background.");
+    if (!module) {
+        throw DomainError(unworkable);
+    }
+    const SubjectModule::Result result = module->cutOut(picture);
+    switch (result.outcome) {
+    case SubjectModule::Outcome::found:
+        break;
+    case SubjectModule::Outcome::failed:
+        throw DomainError(unworkable);
+    case SubjectModule::Outcome::nothing:
+        throw DomainError(QStringLiteral(
+            "No subject was found in that picture. Background removal needs something in front of a "
+            "background — a photograph of one thing works best."));
+    case SubjectModule::Outcome::inseparable:
+        throw DomainError(inseparable);
+    }
+    if (result.subject.isNull()) {
+        throw DomainError(inseparable);
+    }
+    return AppIconService::encodePng(result.subject);
+}
+
+} // namespace
+
+QByteArray AppIconService::removingBackground(const QByteArray &bytes)
+{
+    // Decoding first: a picture that cannot be read never loads the module.
+    const QImage picture = decode(bytes, 512);
+    return subjectOf(picture, SubjectModule::load());
+}
+
+QByteArray AppIconService::removingBackground(const QByteArray &bytes, const SubjectModule *module)
+{
+    return subjectOf(decode(bytes, 512), module);
 }
 
 QByteArray AppIconService::encodePng(const QImage &image)
