@@ -1,8 +1,8 @@
 #include "services/icons/DockBackgroundCache.h"
 
 #include "services/ServicesLog.h"
-#include "services/icons/DockBackgroundService.h"
 #include "services/icons/AssetStore.h"
+#include "services/icons/DockBackgroundService.h"
 
 #include <exception>
 
