@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/EditorSurfaces.h"
+#include "ui/diagnostics/IconSurfaces.h"
 #include "ui/diagnostics/PanelSurfaces.h"
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/dock/DockView.h"
@@ -81,6 +82,7 @@ QList<Surface> surfaces()
     }
     result += PanelSurfaces::surfaces();
     result += EditorSurfaces::surfaces();
+    result += IconSurfaces::surfaces();
     // The library on each of its other categories, named by the category in lower case.
     for (const QString &category : Catalog::categories()) {
         if (category == WidgetLibraryView::allWidgets) {
