@@ -103,6 +103,17 @@ bool isAscii(const QString &text)
     return true;
 }
 
+// Whether the text, folded, contains the folded term.
+bool holds(const QString &text, const QString &term)
+{
+    // Plain ASCII text folds to its lower case, which a caseless comparison matches without
+    // making a folded copy: the grid searches the whole library at every drawing.
+    if (isAscii(text)) {
+        return text.contains(term, Qt::CaseInsensitive);
+    }
+    return FolderIconCatalog::folded(text).contains(term);
+}
+
 } // namespace
 
 FolderIconCatalog FolderIconCatalog::fromJson(const QByteArray &json)
@@ -197,32 +208,29 @@ QList<FolderIconEntry> FolderIconCatalog::matching(const QString &query,
     const QStringList terms = words(folded(query));
     QHash<QString, QString> categoryNames;
     // The first category of an id names it.
-    for (auto category = categories.crbegin(); category != categories.crend(); ++category) {
-        categoryNames.insert(category->id, category->name);
+    for (auto named = categories.crbegin(); named != categories.crend(); ++named) {
+        categoryNames.insert(named->id, named->name);
     }
     QList<FolderIconEntry> kept;
-    QString text;
     for (const FolderIconEntry &icon : icons) {
         if ((category && icon.category != *category) || (collection && icon.collection != *collection)
             || (favorites && !favorites->contains(icon.id))) {
             continue;
         }
-        if (!terms.isEmpty()) {
-            text.clear();
-            text += icon.name + u' ' + categoryNames.value(icon.category) + u' ' + icon.collection + u' '
-                + icon.topic.value_or(QString());
-            for (const QString &tag : icon.tags) {
-                text += u' ' + tag;
-            }
-            const QString haystack = folded(text);
-            const bool all = std::all_of(terms.cbegin(), terms.cend(), [&haystack](const QString &term) {
-                return haystack.contains(term);
-            });
-            if (!all) {
-                continue;
-            }
+        // The search text joins name, category name, collection, topic and tags with spaces; a
+        // term holds no space, so it occurs in the joined text exactly when it occurs in one of
+        // them, and no joined text need be made.
+        const QString categoryName = categoryNames.value(icon.category);
+        const QString topic = icon.topic.value_or(QString());
+        const auto found = [&](const QString &term) {
+            return holds(icon.name, term) || holds(categoryName, term) || holds(icon.collection, term)
+                || holds(topic, term)
+                || std::any_of(icon.tags.cbegin(), icon.tags.cend(),
+                               [&term](const QString &tag) { return holds(tag, term); });
+        };
+        if (std::all_of(terms.cbegin(), terms.cend(), found)) {
+            kept.append(icon);
         }
-        kept.append(icon);
     }
     return kept;
 }
