@@ -140,8 +140,8 @@ private Q_SLOTS:
         QVERIFY(output.isEmpty());
     }
 
-    // The launcher runs the hook without loading Qt, or anything beyond the C library and
-    // libcrypto, and the dock's reader reads the record it writes.
+    // The launcher runs the hook without loading Qt, or anything beyond the C library (libcrypto's
+    // SHA-256 is linked in), and the dock's reader reads the record it writes.
     void hookLoadsNoQtAndItsRecordIsRead()
     {
         QTemporaryDir dir;
@@ -153,8 +153,7 @@ private Q_SLOTS:
                              R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash"})"_ba,
                              &output, debug),
                  0);
-        // The loader's own account of every library it maps: the C and maths libraries and
-        // libcrypto, for the session's digest.
+        // The loader's own account of every library it maps: the C library alone.
         QStringList libraries;
         for (const QByteArray &line : output.split('\n')) {
             const qsizetype at = line.indexOf("calling init: ");
@@ -167,7 +166,7 @@ private Q_SLOTS:
             }
         }
         libraries.sort();
-        QCOMPARE(libraries, (QStringList { u"libc.so.6"_s, u"libcrypto.so.3"_s, u"libm.so.6"_s }));
+        QCOMPARE(libraries, (QStringList { u"libc.so.6"_s }));
         const RemoteValue value = ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc());
         QCOMPARE(value.value, std::optional<QString>(u"Bash"_s));
         QCOMPARE(value.rows.size(), 1);
