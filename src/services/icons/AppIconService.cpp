@@ -2,11 +2,11 @@
 
 #include "model/common/DomainError.h"
 #include "platform/pictures/SubjectModule.h"
+#include "services/icons/CoveredSquare.h"
 #include "services/icons/IconSquircle.h"
 #include "services/icons/PictureDecoder.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
@@ -28,39 +28,21 @@ QByteArray AppIconService::shape(const QByteArray &bytes, qint64 side)
         throw DomainError(unshaped);
     }
     const int s = static_cast<int>(side);
-    QImage canvas(s, s, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull()) {
+    QImage mask(s, s, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull()) {
         throw DomainError(unshaped);
     }
-    canvas.setColorSpace(QColorSpace::SRgb);
-    canvas.fill(Qt::transparent);
+    mask.fill(Qt::transparent);
     {
-        QPainter painter(&canvas);
-        if (!painter.isActive()) {
-            throw DomainError(unshaped);
-        }
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        // Cover the square: the shorter side fits, the longer one loses its ends equally.
-        const double factor = std::max(double(s) / picture.width(), double(s) / picture.height());
-        const double width = picture.width() * factor;
-        const double height = picture.height() * factor;
-        painter.drawImage(QRectF((s - width) * 0.5, (s - height) * 0.5, width, height), picture);
-        // Keeping only what lies under a mask of the filled outline cuts the picture with smooth
-        // edges, which a clip path of the raster engine would not give.
-        QImage mask(s, s, QImage::Format_ARGB32_Premultiplied);
-        if (mask.isNull()) {
-            throw DomainError(unshaped);
-        }
-        mask.fill(Qt::transparent);
-        {
-            QPainter maskPainter(&mask);
-            maskPainter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath outline = IconSquircle::path(QRectF(0, 0, s, s));
-            outline.setFillRule(Qt::WindingFill);
-            maskPainter.fillPath(outline, Qt::black);
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline = IconSquircle::path(QRectF(0, 0, s, s));
+        outline.setFillRule(Qt::WindingFill);
+        maskPainter.fillPath(outline, Qt::black);
+    }
+    const QImage canvas = CoveredSquare::draw(picture, mask);
+    if (canvas.isNull()) {
+        throw DomainError(unshaped);
     }
     return encodePng(canvas);
 }

@@ -1,13 +1,12 @@
 #include "services/icons/FolderIconService.h"
 
 #include "model/common/DomainError.h"
+#include "services/icons/CoveredSquare.h"
 #include "services/icons/FolderSilhouette.h"
 #include "services/icons/PictureDecoder.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QImageWriter>
-#include <QPainter>
 #include <algorithm>
 
 QByteArray FolderIconService::compose(const QByteArray &bytes, bool allowingWebP, qint64 side)
@@ -28,31 +27,13 @@ QByteArray FolderIconService::compose(const QByteArray &bytes, bool allowingWebP
     if (side < 1 || side > largestSide) {
         throw DomainError(unshaped);
     }
-    const int s = int(side);
-    QImage canvas(s, s, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull()) {
-        throw DomainError(unshaped);
-    }
-    canvas.setColorSpace(QColorSpace::SRgb);
-    canvas.fill(Qt::transparent);
-    const QImage silhouette = FolderSilhouette::mask(s);
+    const QImage silhouette = FolderSilhouette::mask(int(side));
     if (silhouette.isNull()) {
         throw DomainError(QStringLiteral("This build has no folder shape to use."));
     }
-    {
-        QPainter painter(&canvas);
-        if (!painter.isActive()) {
-            throw DomainError(unshaped);
-        }
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        // Cover the square; what overhangs is cut off.
-        const double factor = std::max(double(s) / picture.width(), double(s) / picture.height());
-        const double width = picture.width() * factor;
-        const double height = picture.height() * factor;
-        painter.drawImage(QRectF((s - width) * 0.5, (s - height) * 0.5, width, height), picture);
-        // Only what lies under the folder stays, weighted by the silhouette's edge.
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, silhouette);
+    const QImage canvas = CoveredSquare::draw(picture, silhouette);
+    if (canvas.isNull()) {
+        throw DomainError(unshaped);
     }
     QByteArray png;
     QBuffer buffer(&png);

@@ -198,6 +198,18 @@ private Q_SLOTS:
                  QSize(400, 200));
     }
 
+    void shippedLibraryIsFoundAndDecodes()
+    {
+        // Run from the build, the program finds the library of the source tree.
+        const QString shipped = FolderArtwork::shippedLibrary();
+        QVERIFY(!shipped.isEmpty());
+        const FolderIconCatalog catalog = FolderIconCatalog::load(shipped);
+        FolderArtwork artwork(shipped, *m_delivery);
+        for (const FolderIconEntry &entry : catalog.icons) {
+            QVERIFY2(!artwork.image(entry, 192).isNull(), qPrintable(entry.id));
+        }
+    }
+
     void failures()
     {
         FolderArtwork artwork(library(), *m_delivery);
