@@ -74,7 +74,11 @@ FolderIconArtworkView::Content FolderIconArtworkView::content() const
 void FolderIconArtworkView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    start();
+    // A window's own show event comes after the one show() sends, and may come once it is
+    // hidden again: a load runs once per showing.
+    if (isVisible() && !m_loading) {
+        start();
+    }
 }
 
 void FolderIconArtworkView::hideEvent(QHideEvent *event)
@@ -86,12 +90,14 @@ void FolderIconArtworkView::hideEvent(QHideEvent *event)
 void FolderIconArtworkView::start()
 {
     cancel();
+    m_loading = true;
     load(m_generation);
 }
 
 void FolderIconArtworkView::cancel()
 {
     ++m_generation;
+    m_loading = false;
     m_spinner.stop();
 }
 

@@ -66,6 +66,8 @@ private:
     bool m_failed = false;
     // Each load's number; a load whose number is no longer current was cancelled.
     quint64 m_generation = 0;
+    // A load was started for this showing and identity.
+    bool m_loading = false;
     QTimer m_spinner;
     int m_spinnerStep = 0;
 };

@@ -6,10 +6,12 @@
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/Pictures.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,9 +128,16 @@ private Q_SLOTS:
     void hiddenViewDropsItsResult()
     {
         const auto view = makeView(artworkEntry(u"badge"_s, u"Icons/badge.png"_s));
+        // The decoding threads are busy until the view has been hidden.
+        QSemaphore busy;
+        for (int thread = 0; thread < PanelWork::pool().maxThreadCount(); ++thread) {
+            PanelWork::pool().start([&busy] { busy.acquire(); });
+        }
         view->show();
         view->hide();
-        QTest::qWait(300);
+        busy.release(PanelWork::pool().maxThreadCount());
+        PanelWork::pool().waitForDone();
+        QTest::qWait(100);
         QCOMPARE(view->content(), Content::placeholder);
 
         // The decoder kept it: shown again, the same image comes back.
