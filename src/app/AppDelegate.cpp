@@ -18,6 +18,7 @@
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/system/DesktopPermissionProbes.h"
 #include "platform/system/SysfsBacklight.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayList.h"
@@ -70,6 +71,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_screenshots(std::make_unique<ScreenshotPortal>())
     , m_mediaPlayers(std::make_unique<MprisBus>())
     , m_windowCapture(std::make_unique<X11WindowCapture>(*m_x11))
+    , m_permissions(std::make_unique<DesktopPermissionProbes>())
     , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
     , m_backlight(std::make_unique<SysfsBacklight>())
     , m_power(std::make_unique<LogindPower>())
@@ -106,6 +108,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.screenshots = m_screenshots.get();
     environment.mediaPlayers = m_mediaPlayers.get();
     environment.windowCapture = m_windowCapture.get();
+    environment.permissions = m_permissions.get();
     environment.keyboardGrab = m_keyboardGrab.get();
     environment.backlight = m_backlight.get();
     environment.power = m_power.get();

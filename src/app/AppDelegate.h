@@ -45,6 +45,7 @@ class SystemPower;
 class UpdateController;
 class WidgetOpener;
 class WindowCapture;
+class PermissionProbes;
 class X11Connection;
 
 // The root object of the running application: it builds the desktop services, the store, the
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ScreenshotPortal> m_screenshots;
     std::unique_ptr<MediaPlayerBus> m_mediaPlayers;
     std::unique_ptr<WindowCapture> m_windowCapture;
+    std::unique_ptr<PermissionProbes> m_permissions;
     std::unique_ptr<KeyboardGrab> m_keyboardGrab;
     std::unique_ptr<Backlight> m_backlight;
     std::unique_ptr<SystemPower> m_power;

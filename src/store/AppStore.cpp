@@ -324,7 +324,7 @@ bool AppStore::addWidget(const DockWidget &widget)
 void AppStore::remove(const QUuid &widget)
 {
     m_services->refresh().forget(widget);
-    const int index = profileIndex(m_activeDisplay);
+    const int index = ProfileOperations::holderIndex(m_config, m_activeDisplay, widget);
     assign([&] { return WidgetOperations::remove(m_config, index, widget); });
     if (WidgetOperations::isHeld(m_config, widget)) {
         return;
@@ -340,7 +340,7 @@ void AppStore::remove(const QUuid &widget)
 
 void AppStore::move(const QUuid &widget, int offset)
 {
-    const int index = profileIndex(m_activeDisplay);
+    const int index = ProfileOperations::holderIndex(m_config, m_activeDisplay, widget);
     assign([&] { return WidgetOperations::move(m_config, index, widget, offset); });
 }
 

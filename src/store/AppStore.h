@@ -147,6 +147,8 @@ public:
     // Appends a copy under a new id; false when nothing was added (a full profile, a widget
     // validation refuses), with the reason in error().
     bool addWidget(const DockWidget &widget);
+    // Act on the pointer's display's profile, or on the active one when only that holds the
+    // widget (the settings list the active profile's widgets).
     void remove(const QUuid &widget);
     void move(const QUuid &widget, int offset);
     void moveDisplayed(int from, int to);

@@ -24,6 +24,7 @@ class ScreenshotPortal;
 class SleepMonitor;
 class SystemPower;
 class WindowCapture;
+class PermissionProbes;
 
 // Everything a store is given from outside: its folders, its clock, its credential store and
 // its readers. Every store, also a test's or a preview's, works only in the folders it is given.
@@ -63,6 +64,8 @@ struct AppStoreEnvironment
     MediaPlayerBus *mediaPlayers = nullptr;
     // Other programs' windows, for the live picture of a browser's video.
     WindowCapture *windowCapture = nullptr;
+    // What the desktop lets the program do, shown in the Privacy settings.
+    PermissionProbes *permissions = nullptr;
     // The whole keyboard, held while it is being cleaned.
     KeyboardGrab *keyboardGrab = nullptr;
     // The built-in panel's backlight, sleep and the accessory batteries, for the panels that

@@ -132,6 +132,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedName");
 
         QTest::newRow("empty name") << QString() << false << "New Profile";
+        QTest::newRow("spaces only") << "   " << false << "New Profile";
+        QTest::newRow("line break only") << "\n" << false << "New Profile";
+        QTest::newRow("tab and line break") << "\t \r\n" << false << "New Profile";
+        QTest::newRow("spaces around kept") << "  Home  " << false << "  Home  ";
         QTest::newRow("named") << "Work" << false << "Work";
         QTest::newRow("duplicate") << "P1 Copy" << true << "P1 Copy";
     }

@@ -29,9 +29,6 @@ private Q_SLOTS:
         QTest::newRow("credential option")
             << RefusedChange([](AppStore &s) { s.set(s.widgets().first().id, "token", "x"); })
             << "Credentials belong in the keyring, not configuration.";
-        QTest::newRow("profile name of spaces")
-            << RefusedChange([](AppStore &s) { s.newProfile("   ", false); })
-            << "Invalid profile name or too many widgets.";
     }
 
     void refused()

@@ -231,7 +231,8 @@ private Q_SLOTS:
     }
 
     // The active display may show a pinned profile: adding by kind, removing and moving work
-    // there, while adding a finished widget always goes to the active profile.
+    // there, while adding a finished widget always goes to the active profile. A widget only the
+    // active profile holds (the settings list that profile's widgets) is removed and moved there.
     void operationsTargetTheActiveDisplaysProfile_data()
     {
         QTest::addColumn<WidgetOperation>("operation");
@@ -253,11 +254,11 @@ private Q_SLOTS:
                                    << "xyz";
         QTest::newRow("remove") << removePinned << "ab"
                                 << "xz";
-        QTest::newRow("remove, id of the active profile") << removeActive << "ab"
+        QTest::newRow("remove, id of the active profile") << removeActive << "b"
                                                           << "xyz";
         QTest::newRow("move") << movePinned << "ab"
                               << "zyx";
-        QTest::newRow("move, id of the active profile") << moveActive << "ab"
+        QTest::newRow("move, id of the active profile") << moveActive << "ba"
                                                         << "xyz";
         QTest::newRow("moveDisplayed") << moveDisplayed << "ab"
                                        << "yzx";

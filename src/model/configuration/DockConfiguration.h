@@ -24,6 +24,10 @@ struct DockConfiguration
     static constexpr qsizetype maximumWidgets = 150;
     static constexpr qsizetype maximumClipboard = 30;
     static constexpr qsizetype maximumShelf = 500;
+    // The dock's scale factor and the points between widgets are kept within these.
+    static constexpr double minimumScale = 0.5;
+    static constexpr double maximumScale = 1.6;
+    static constexpr double maximumSpacing = 24;
 
     // The default configuration: one new "Everyday" profile, layout fixed, display "main".
     DockConfiguration();

@@ -119,8 +119,8 @@ void DockConfiguration::validate()
     if (!std::isfinite(scale) || !std::isfinite(spacing) || !std::isfinite(edgeGap)) {
         throw DomainError::invalid(QStringLiteral("Invalid display dimensions."));
     }
-    scale = clamped(scale, 0.5, 1.6);
-    spacing = clamped(spacing, 0, 24);
+    scale = clamped(scale, minimumScale, maximumScale);
+    spacing = clamped(spacing, 0, maximumSpacing);
     edgeGap = clamped(edgeGap, 0, 180);
 
     DesktopOptions options = desktopOptions();

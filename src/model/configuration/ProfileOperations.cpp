@@ -1,6 +1,5 @@
 #include "model/configuration/ProfileOperations.h"
 
-#include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 
 #include <algorithm>
@@ -77,6 +76,21 @@ DockConfiguration select(const DockConfiguration &configuration, const QUuid &pr
     return changed;
 }
 
+int holderIndex(const DockConfiguration &configuration, const std::optional<QString> &display,
+                const QUuid &widget)
+{
+    const int shown = profileIndex(configuration, display);
+    const auto holds = [&](int index) {
+        const QList<DockWidget> &widgets = configuration.profiles.value(index).widgets;
+        return std::any_of(widgets.cbegin(), widgets.cend(),
+                           [&](const DockWidget &candidate) { return candidate.id == widget; });
+    };
+    if (holds(shown) || !holds(configuration.activeIndex())) {
+        return shown;
+    }
+    return configuration.activeIndex();
+}
+
 std::optional<DockConfiguration> create(const DockConfiguration &configuration, const QString &name,
                                         bool duplicate)
 {
@@ -84,11 +98,8 @@ std::optional<DockConfiguration> create(const DockConfiguration &configuration, 
         return std::nullopt;
     }
     DockProfile created;
-    created.name = name.isEmpty() ? QStringLiteral("New Profile") : name;
-    if (created.name.trimmed().isEmpty()) {
-        // A name of spaces alone could never be saved.
-        throw DomainError(QStringLiteral("Invalid profile name or too many widgets."));
-    }
+    // A blank name could never be saved; any other is kept as typed.
+    created.name = name.trimmed().isEmpty() ? QStringLiteral("New Profile") : name;
     if (duplicate) {
         // Credentials are kept per widget id, so the copies start without any.
         created.widgets = configuration.profiles.value(configuration.activeIndex()).widgets;

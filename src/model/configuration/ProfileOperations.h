@@ -15,6 +15,11 @@ namespace ProfileOperations {
 // The profile a display shows: the one its pin names while that profile exists, else the
 // active one. No display means the active profile.
 int profileIndex(const DockConfiguration &configuration, const std::optional<QString> &display);
+// The profile a move or removal of the widget acts on: the display's when it holds the widget,
+// else the active profile when that does. The settings list the active profile's widgets while
+// the pointer's display may be pinned to another.
+int holderIndex(const DockConfiguration &configuration, const std::optional<QString> &display,
+                const QUuid &widget);
 // The widgets a display's dock shows (pinned windows only when the desktop options say so).
 QList<DockWidget> displayedWidgets(const DockConfiguration &configuration,
                                    const std::optional<QString> &display);

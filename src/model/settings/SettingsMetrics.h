@@ -67,6 +67,43 @@ inline constexpr int aboutIconSide = 90;
 inline constexpr int aboutHeaderSpacing = 18;
 inline constexpr int aboutNameSpacing = 6;
 
+// A profile row of the Profiles section and a widget row of the Dock section: padded on every
+// side, on a tile-coloured rounded box; the widget's icon.
+inline constexpr int profileRowPadding = 16;
+inline constexpr double profileRowRadius = 12;
+inline constexpr int widgetRowPadding = 12;
+inline constexpr double widgetRowRadius = 10;
+inline constexpr int widgetIconSide = 24;
+
+// The Appearance section's style grid: three columns, rows this far apart; each button's preview
+// of four swatches on a rounded box, its name under it, the whole padded and outlined.
+inline constexpr int styleColumns = 3;
+inline constexpr int styleRowSpacing = 10;
+inline constexpr int styleSwatchCount = 4;
+inline constexpr double styleSwatchWidth = 20;
+inline constexpr double styleSwatchHeight = 22;
+inline constexpr double styleSwatchSpacing = 4;
+inline constexpr double styleSwatchRadius = 4;
+inline constexpr double stylePreviewPadding = 11;
+inline constexpr double stylePreviewRadius = 12;
+inline constexpr double styleNameSpacing = 9;
+inline constexpr double styleButtonPadding = 8;
+inline constexpr double styleOutlineRadius = 10;
+inline constexpr double styleSelectedOutline = 2;
+inline constexpr double styleOutline = 1;
+// The background picture's sliders.
+inline constexpr double maximumBackgroundBlur = 40;
+inline constexpr double maximumBackgroundDim = 0.8;
+
+// A shortcut recorder's frame, and the key chip of the app shortcuts card.
+inline constexpr int recorderWidth = 170;
+inline constexpr int recorderHeight = 30;
+inline constexpr int keyChipPadding = 7;
+inline constexpr double keyChipRadius = 6;
+
+// The permission row's "Allowed" label: its check mark, then the word.
+inline constexpr int permissionAccessorySpacing = 8;
+
 // A row of the profile switching rules: its switch, texts, marker and delete button this far
 // apart; the rows themselves this far apart.
 inline constexpr int ruleRowSpacing = 6;

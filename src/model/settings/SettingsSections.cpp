@@ -44,14 +44,4 @@ const SettingsSectionInfo &shown(const QString &title)
     return all().constLast();
 }
 
-bool isListed(const QString &title)
-{
-    for (const SettingsSectionInfo &section : all()) {
-        if (section.title == title) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace SettingsSections

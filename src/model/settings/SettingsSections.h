@@ -24,7 +24,5 @@ const QString &about();
 
 // The listed section with exactly this title, or About for any other title.
 const SettingsSectionInfo &shown(const QString &title);
-// Whether the sidebar lists a section of exactly this title.
-bool isListed(const QString &title);
 
 } // namespace SettingsSections

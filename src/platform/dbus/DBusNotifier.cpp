@@ -65,5 +65,10 @@ QCoro::Task<bool> DBusNotifier::requestPermission()
                                          QStringLiteral("GetServerInformation"));
     const QDBusPendingCall call = m_bus.asyncCall(question, serverAnswerTimeout);
     const QDBusMessage answer = co_await call;
-    co_return answer.type() == QDBusMessage::ReplyMessage;
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        // Said, so the user learns why the alerts stay off.
+        throw DomainError(QStringLiteral("No notification service answers on this desktop. Start the "
+                                         "desktop's notification service, then try again."));
+    }
+    co_return true;
 }

@@ -46,23 +46,31 @@ QStringList DesktopSettings::command(const QString &desktop, Page page)
     return {};
 }
 
-bool DesktopSettings::open(Page page)
+QStringList DesktopSettings::installed(Page page)
 {
     QStringList desktops;
     for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts)) {
         desktops.append(name.toUpper() == "UNITY"_L1 || name.toUpper() == "BUDGIE"_L1 ? u"GNOME"_s
-                                                                                         : name.toUpper());
+                                                                                      : name.toUpper());
     }
     desktops << u"GNOME"_s << u"KDE"_s << u"XFCE"_s;
     for (const QString &desktop : std::as_const(desktops)) {
-        QStringList line = command(desktop, page);
-        if (line.isEmpty() || QStandardPaths::findExecutable(line.first()).isEmpty()) {
-            continue;
+        const QStringList line = command(desktop, page);
+        if (!line.isEmpty() && !QStandardPaths::findExecutable(line.first()).isEmpty()) {
+            return line;
         }
-        const QString program = line.takeFirst();
-        return QProcess::startDetached(program, line);
     }
-    return false;
+    return {};
+}
+
+bool DesktopSettings::open(Page page)
+{
+    QStringList line = installed(page);
+    if (line.isEmpty()) {
+        return false;
+    }
+    const QString program = line.takeFirst();
+    return QProcess::startDetached(program, line);
 }
 
 SystemSettings &SystemSettings::system()

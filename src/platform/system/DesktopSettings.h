@@ -14,4 +14,7 @@ public:
 
     // The program and its arguments for a page on the named desktop; empty when it has none.
     static QStringList command(const QString &desktop, Page page);
+    // The command this session would run for the page: its desktop's first, else the first
+    // installed one; empty when no settings program for it is installed.
+    static QStringList installed(Page page);
 };

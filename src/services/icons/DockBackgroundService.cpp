@@ -86,7 +86,11 @@ QImage DockBackgroundService::blurred(const QImage &image, double radius)
 
 QImage DockBackgroundService::image(const QByteArray &bytes, double blur)
 {
-    QImage picture = PictureDecoder::decode(bytes, longestSide);
+    return blurPicture(PictureDecoder::decode(bytes, longestSide), blur);
+}
+
+QImage DockBackgroundService::blurPicture(const QImage &picture, double blur)
+{
     if (!(blur > 0)) {
         return picture;
     }

@@ -17,6 +17,8 @@ constexpr double largestBlur = 40;
 // DomainError "That file couldn't be read as an image.", "That image couldn't be decoded. It
 // may be damaged." or "That image couldn't be blurred.".
 QImage image(const QByteArray &bytes, double blur);
+// A picture image() decoded, blurred as image() does it.
+QImage blurPicture(const QImage &picture, double blur);
 
 // image() encoded as PNG; an encoding failure throws DomainError "That background couldn't be
 // saved.".

@@ -4,6 +4,7 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/Magnification.h"
 #include "model/dock/ProfileDirection.h"
+#include "services/icons/DockBackgroundCache.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockAccessibility.h"
 #include "ui/dock/DockActions.h"
@@ -73,6 +74,9 @@ DockView::DockView(AppStore &store, const QString &display, double scale, DockAc
     connect(&store, &AppStore::widgetsChanged, this, &DockView::widgetsChanged);
     connect(m_cells, &DockCells::tileChanged, m_ticks, &TickDrawing::tileChanged);
     connect(&store, &AppStore::runningAppsChanged, this, &DockView::runningAppsChanged);
+    // A background picture rendered on a pooled thread replaces the stand-in drawn meanwhile.
+    connect(&DockBackgroundCache::shared(), &DockBackgroundCache::rendered, this,
+            qOverload<>(&QWidget::update));
     const auto accessibility = [this] {
         const AccessibilitySettings &settings = m_actions->accessibility();
         setAccessibility(settings.reduceMotion, settings.reduceTransparency, settings.increaseContrast);

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -83,6 +84,37 @@ SettingsSlider *SettingsSection::slider(const QString &label, double minimum, do
         change([&](DockConfiguration &configuration) { write(configuration, value); });
     });
     return control;
+}
+
+QWidget *SettingsSection::choice(const QString &label, const QList<std::pair<QString, QString>> &entries,
+                                 SettingBinding<QString> binding, QComboBox **control)
+{
+    auto *line = new QWidget;
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, line));
+    auto *box = new QComboBox(line);
+    box->setAccessibleName(label);
+    for (const auto &[title, value] : entries) {
+        box->addItem(title, value);
+    }
+    layout->addWidget(box);
+    layout->addStretch();
+    follow([box = QPointer(box), read = binding.read](const DockConfiguration &configuration) {
+        if (box) {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(box->findData(read(configuration)));
+        }
+    });
+    connect(box, &QComboBox::activated, this, [this, box, write = binding.write](int index) {
+        const QString value = box->itemData(index).toString();
+        change([&](DockConfiguration &configuration) { write(configuration, value); });
+    });
+    if (control) {
+        *control = box;
+    }
+    return line;
 }
 
 void SettingsSection::follow(std::function<void(const DockConfiguration &)> show)

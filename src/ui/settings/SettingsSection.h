@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppStore;
+class QComboBox;
 class SettingsCard;
 class SettingsSlider;
 class SettingsSwitch;
@@ -53,6 +54,11 @@ public:
     // A labelled slider over [minimum, maximum] with its readout in `suffix`'s unit.
     SettingsSlider *slider(const QString &label, double minimum, double maximum, const QString &suffix,
                            SettingBinding<double> binding);
+
+    // A pop-up choice with its label beside it, over entries of (label, stored value). A stored
+    // value that no entry carries selects none; nothing is written until the user chooses.
+    QWidget *choice(const QString &label, const QList<std::pair<QString, QString>> &entries,
+                    SettingBinding<QString> binding, QComboBox **control = nullptr);
 
     // Shows the configuration now, and again on every refresh.
     void follow(std::function<void(const DockConfiguration &)> show);

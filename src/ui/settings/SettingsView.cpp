@@ -8,13 +8,16 @@
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/AboutSection.h"
+#include "ui/settings/AppearanceSection.h"
+#include "ui/settings/DockSection.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LayoutSection.h"
+#include "ui/settings/PrivacySection.h"
+#include "ui/settings/ProfilesSection.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/ShortcutsSection.h"
-#include "ui/settings/SwitchingRulesCard.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QCoreApplication>
@@ -30,12 +33,26 @@ using namespace SettingsMetrics;
 
 namespace {
 
-// The selected section's content; sections whose controls are still to come show their title
-// and description alone.
-SettingsSection *makeSection(AppStore &store, const QString &title)
+// The selected section's content.
+SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView &view)
 {
+    if (title == u"Dock"_s) {
+        auto *dock = new DockSection(store);
+        QObject::connect(dock, &DockSection::addWidgetsRequested, &view, &SettingsView::addWidgetsRequested);
+        QObject::connect(dock, &DockSection::editRequested, &view, &SettingsView::editWidgetRequested);
+        return dock;
+    }
+    if (title == u"Profiles"_s) {
+        return new ProfilesSection(store);
+    }
+    if (title == u"Appearance"_s) {
+        return new AppearanceSection(store);
+    }
     if (title == u"Shortcuts"_s) {
         return new ShortcutsSection(store);
+    }
+    if (title == u"Privacy"_s) {
+        return new PrivacySection(store);
     }
     if (title == u"General"_s) {
         return new GeneralSection(store);
@@ -46,15 +63,8 @@ SettingsSection *makeSection(AppStore &store, const QString &title)
     if (title == u"Screens"_s) {
         return new ScreensSection(store);
     }
-    if (title == u"Profiles"_s) {
-        auto *section = new SettingsSection(store, SettingsSections::shown(title).cardSpacing);
-        section->add(new SwitchingRulesCard(*section));
-        return section;
-    }
-    if (!SettingsSections::isListed(title) || title == SettingsSections::about()) {
-        return new AboutSection(store);
-    }
-    return new SettingsSection(store, SettingsSections::shown(title).cardSpacing);
+    // "About", and whatever a caller names that the sidebar does not list.
+    return new AboutSection(store);
 }
 
 } // namespace
@@ -158,7 +168,7 @@ void SettingsView::showDetails()
         m_details->hide();
         m_details->deleteLater();
     }
-    m_details = makeSection(m_store, m_selection);
+    m_details = makeSection(m_store, m_selection, *this);
     if (auto *general = qobject_cast<GeneralSection *>(m_details)) {
         connect(general, &GeneralSection::replaySetupRequested, this, &SettingsView::replaySetupRequested);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/configuration/DockWidget.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +42,8 @@ public:
 Q_SIGNALS:
     // "Add Widgets…" asks for the widget library.
     void addWidgetsRequested();
+    // "Edit" on a widget of the Dock section asks for its editor.
+    void editWidgetRequested(const DockWidget &widget);
     // "Replay Setup…" asks for the first-run window.
     void replaySetupRequested();
 

@@ -1,91 +1,139 @@
 #include "ui/settings/ShortcutsSection.h"
 
+#include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/shell/ShortcutRecorder.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace SettingsMetrics;
 
 namespace {
 
-struct HotKey
+struct HotKeyField
 {
-    QString label;
+    QString title;
+    QString detail;
     bool modifiersOnly;
-    std::function<Shortcut(const DesktopOptions &)> shortcut;
-    std::function<void(DesktopOptions &, const Shortcut &)> record;
     SettingBinding<bool> enabled;
+    Shortcut (*shortcut)(const DesktopOptions &);
+    // Stores a recorded shortcut; a modifier prefix keeps only the modifiers.
+    void (*record)(DesktopOptions &, const Shortcut &);
 };
 
-QList<HotKey> hotKeys()
+const HotKeyField fields[] = {
+    { u"Hide and Show Dock"_s, u"Toggle the dock from any app."_s, false,
+      SettingBinding<bool>::desktop(&DesktopOptions::dockShortcutEnabled),
+      [](const DesktopOptions &o) {
+          return Shortcut { o.shortcutKey, o.shortcutModifiers };
+      },
+      [](DesktopOptions &o, const Shortcut &s) {
+          o.shortcutKey = s.key;
+          o.shortcutModifiers = s.modifiers;
+      } },
+    { u"Command Bar"_s, u"One field for apps, files, widgets, clipboard, sums and symbols."_s, false,
+      SettingBinding<bool>::desktop(&DesktopOptions::commandBarEnabled),
+      [](const DesktopOptions &o) {
+          return Shortcut { o.commandBarKey, o.commandBarModifiers };
+      },
+      [](DesktopOptions &o, const Shortcut &s) {
+          o.commandBarKey = s.key;
+          o.commandBarModifiers = s.modifiers;
+      } },
+    { u"Switch Profile"_s, u"Use the prefix with 0–9 in profile order."_s, true,
+      SettingBinding<bool>::desktop(&DesktopOptions::profileShortcutEnabled),
+      [](const DesktopOptions &o) {
+          return Shortcut { 0, o.profileModifiers };
+      },
+      [](DesktopOptions &o, const Shortcut &s) { o.profileModifiers = s.modifiers; } },
+};
+
+// A key combination drawn as a key cap: monospaced, on a faint rounded box.
+class KeyChip : public QLabel
 {
-    return {
-        { QStringLiteral("Show or hide the dock"), false,
-          [](const DesktopOptions &o) {
-              return Shortcut { o.shortcutKey, o.shortcutModifiers };
-          },
-          [](DesktopOptions &o, const Shortcut &s) {
-              o.shortcutKey = s.key;
-              o.shortcutModifiers = s.modifiers;
-          },
-          SettingBinding<bool>::desktop(&DesktopOptions::dockShortcutEnabled) },
-        { QStringLiteral("Command bar"), false,
-          [](const DesktopOptions &o) {
-              return Shortcut { o.commandBarKey, o.commandBarModifiers };
-          },
-          [](DesktopOptions &o, const Shortcut &s) {
-              o.commandBarKey = s.key;
-              o.commandBarModifiers = s.modifiers;
-          },
-          SettingBinding<bool>::desktop(&DesktopOptions::commandBarEnabled) },
-        { QStringLiteral("Switch profiles"), true,
-          [](const DesktopOptions &o) {
-              return Shortcut { 0, o.profileModifiers };
-          },
-          [](DesktopOptions &o, const Shortcut &s) { o.profileModifiers = s.modifiers; },
-          SettingBinding<bool>::desktop(&DesktopOptions::profileShortcutEnabled) },
-    };
-}
+public:
+    KeyChip(const QString &keys, QWidget *parent)
+        : QLabel(keys, parent)
+    {
+        QFont face = Theme::font(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::mono);
+        setFont(face);
+        setTextFormat(Qt::PlainText);
+        setContentsMargins(keyChipPadding, keyChipPadding, keyChipPadding, keyChipPadding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), keyChipRadius, keyChipRadius);
+        painter.fillPath(shape, ThemeColor::primary().withAlpha(0.08).resolve(Theme::scheme(palette())));
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 } // namespace
 
 ShortcutsSection::ShortcutsSection(AppStore &store, QWidget *parent)
-    : SettingsSection(store, SettingsSections::shown(QStringLiteral("Shortcuts")).cardSpacing, parent)
+    : SettingsSection(store, SettingsSections::shown(u"Shortcuts"_s).cardSpacing, parent)
 {
-    auto *card
-        = new SettingsCard(QStringLiteral("Global shortcuts"), QString(), SettingsCard::Content::padded);
-    auto *form = new QWidget;
-    auto *rows = new QFormLayout(form);
-    rows->setContentsMargins(0, 0, 0, 0);
-    for (const HotKey &key : hotKeys()) {
-        auto *line = new QHBoxLayout;
-        auto *enabled = new QCheckBox;
-        enabled->setAccessibleName(key.label);
-        auto *recorder = new ShortcutRecorder(key.modifiersOnly);
-        recorder->setAccessibleName(key.label);
-        line->addWidget(enabled);
-        line->addWidget(recorder, 1);
-        rows->addRow(key.label, line);
-        follow([enabled, recorder, key](const DockConfiguration &configuration) {
-            const QSignalBlocker quiet(enabled);
-            enabled->setChecked(key.enabled.read(configuration));
-            recorder->setShortcut(key.shortcut(configuration.desktopOptions()));
+    const DesktopOptions defaults;
+    for (int index = 0; index < 3; ++index) {
+        const HotKeyField &field = fields[index];
+        add(toggleCard(field.title, field.detail, field.enabled));
+
+        auto *line = new QWidget(this);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *recorder = new ShortcutRecorder(field.modifiersOnly, line);
+        recorder->setFixedSize(recorderWidth, recorderHeight);
+        recorder->setAccessibleName(field.title + u" shortcut"_s);
+        auto *reset = new QPushButton(u"Reset"_s, line);
+        reset->setAccessibleName(u"Reset "_s + field.title);
+        reset->setToolTip(u"Back to "_s + ShortcutText::title(field.shortcut(defaults), field.modifiersOnly));
+        layout->addWidget(recorder);
+        layout->addWidget(reset);
+        layout->addStretch();
+        add(line);
+        m_recorders[index] = recorder;
+        m_resets[index] = reset;
+
+        follow([recorder, read = field.shortcut](const DockConfiguration &c) {
+            recorder->setShortcut(read(c.desktopOptions()));
         });
-        connect(recorder, &ShortcutRecorder::recorded, this,
-                [this, record = key.record](const Shortcut &shortcut) {
-                    change([&](DockConfiguration &configuration) {
-                        DesktopOptions options = configuration.desktopOptions();
-                        record(options, shortcut);
-                        configuration.setDesktopOptions(options);
-                    });
-                });
-        connect(enabled, &QCheckBox::toggled, this, [this, write = key.enabled.write](bool on) {
-            change([&](DockConfiguration &configuration) { write(configuration, on); });
-        });
+        const auto store = [this, record = field.record](const Shortcut &shortcut) {
+            change([&](DockConfiguration &c) {
+                DesktopOptions options = c.desktopOptions();
+                record(options, shortcut);
+                c.setDesktopOptions(options);
+            });
+        };
+        connect(recorder, &ShortcutRecorder::recorded, this, store);
+        // Key and modifiers in one write, so the hot key is never registered half reset.
+        connect(reset, &QPushButton::clicked, this,
+                [store, shortcut = field.shortcut(defaults)] { store(shortcut); });
     }
-    card->add(form);
+
+    auto *card = new SettingsCard(u"App shortcuts"_s);
+    const std::pair<QString, QString> shortcuts[] = {
+        { u"Settings"_s, u"Ctrl+,"_s },
+        { u"Add widgets"_s, u"Ctrl+N"_s },
+        { u"Close current window"_s, u"Ctrl+W"_s },
+    };
+    bool first = true;
+    for (const auto &[title, keys] : shortcuts) {
+        card->add(new SettingsRow(title, QString(), first, new KeyChip(keys, card)));
+        first = false;
+    }
     add(card);
 }

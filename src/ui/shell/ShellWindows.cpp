@@ -117,6 +117,7 @@ void ShellWindows::showSettings(const std::optional<QString> &section)
     const auto makeView = [this](const QString &at) {
         auto *view = new SettingsView(m_store, at);
         connect(view, &SettingsView::addWidgetsRequested, this, &ShellWindows::showLibrary);
+        connect(view, &SettingsView::editWidgetRequested, this, &ShellWindows::editWidget);
         connect(view, &SettingsView::replaySetupRequested, this, &ShellWindows::showOnboarding);
         return view;
     };

@@ -155,7 +155,10 @@ private Q_SLOTS:
 
         stopServing();
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName).value());
-        QVERIFY(!QCoro::waitFor(notifier.requestPermission()));
+        // No server is a failure the user is told of, so the store keeps alerts off and says why.
+        QCOMPARE(QCoro::waitFor(failureOf(notifier.requestPermission())),
+                 "No notification service answers on this desktop. Start the desktop's notification "
+                 "service, then try again.");
         // Posting without a server is not an error.
         notifier.post(QStringLiteral("Nobody"), QStringLiteral("listens"));
     }

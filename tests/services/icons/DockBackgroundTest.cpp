@@ -4,6 +4,7 @@
 #include "services/icons/DockBackgroundService.h"
 #include "support/Pictures.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void failures();
     void cacheRendersOncePerPictureAndBlur();
     void cacheRemembersFailures();
+    void aDragRendersTheLatestBlurBehindTheNearest();
 };
 
 void DockBackgroundTest::renderFitsLongestSide_data()
@@ -168,8 +170,13 @@ void DockBackgroundTest::cacheRendersOncePerPictureAndBlur()
     const std::optional<QImage> sharp = cache.image(picture.id, 0, assets);
     QVERIFY(sharp);
     QCOMPARE(sharp->size(), QSize(64, 32));
+    // Another blur of a picture already drawn renders on a pooled thread.
+    QSignalSpy rendered(&cache, &DockBackgroundCache::rendered);
     QVERIFY(cache.image(picture.id, 12, assets));
+    QTRY_COMPARE(rendered.size(), 1);
     QCOMPARE(cache.count(), 2);
+    QVERIFY(cache.image(picture.id, 12, assets));
+    QVERIFY(!cache.isRendering());
     QVERIFY(!cache.image(QString(64, u'0'), 12, assets));
     QCOMPARE(cache.count(), 2);
 
@@ -205,6 +212,46 @@ void DockBackgroundTest::cacheRemembersFailures()
     cache.removeAll();
     QCOMPARE(cache.failures(), 0);
     QVERIFY(cache.image(picture.id, 12, assets));
+}
+
+// While a slider is dragged, the dock draws the nearest blur at once; of the blurs asked for
+// while one renders, only the last is rendered, and a picture replaced meanwhile drops the render.
+void DockBackgroundTest::aDragRendersTheLatestBlurBehindTheNearest()
+{
+    QTemporaryDir folder;
+    AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
+    QImage stripes(200, 100, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        for (int y = 0; y < stripes.height(); ++y) {
+            stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+    }
+    const Asset picture = assets.add(Pictures::png(stripes), u"a.png"_s);
+    DockBackgroundCache cache;
+    QSignalSpy rendered(&cache, &DockBackgroundCache::rendered);
+    const QImage sharp = *cache.image(picture.id, 0, assets);
+    QCOMPARE(*cache.image(picture.id, 30, assets), sharp);
+    QTRY_COMPARE(rendered.size(), 1);
+    const QImage far = *cache.image(picture.id, 30, assets);
+    QVERIFY(far != sharp);
+
+    QCOMPARE(*cache.image(picture.id, 2, assets), sharp);
+    QVERIFY(cache.isRendering());
+    QCOMPARE(*cache.image(picture.id, 25, assets), far);
+    QCOMPARE(*cache.image(picture.id, 20, assets), far);
+    QTRY_VERIFY(!cache.isRendering());
+    // The first blur asked for, then the last; 25 was passed by.
+    QCOMPARE(rendered.size(), 3);
+    QCOMPARE(cache.count(), 4);
+    QCOMPARE(*cache.image(picture.id, 20, assets), DockBackgroundService::image(Pictures::png(stripes), 20));
+    QVERIFY(*cache.image(picture.id, 20, assets) != far);
+
+    // Replaced while rendering: the result is dropped.
+    QVERIFY(cache.image(picture.id, 10, assets));
+    QVERIFY(cache.isRendering());
+    cache.removeAll();
+    QTRY_VERIFY(!cache.isRendering());
+    QCOMPARE(cache.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(DockBackgroundTest)

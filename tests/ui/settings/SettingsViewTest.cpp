@@ -14,11 +14,11 @@
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSidebar.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -146,9 +146,10 @@ private Q_SLOTS:
         // Only the highlighted row of the sidebar is filled with the accent colour (the section's
         // switches and drawings may use it too).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);
+        const QRectF sidebar(view.sidebar()->mapTo(&view, QPoint(0, 0)), view.sidebar()->size());
         QList<QRectF> filled;
         for (const PaintRecorder::Fill &fill : drawn->fills()) {
-            if (fill.color == accent && view.sidebar()->geometry().contains(fill.rect.center().toPoint())) {
+            if (fill.color == accent && sidebar.intersects(fill.rect)) {
                 filled.append(fill.rect);
             }
         }
@@ -294,9 +295,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&view);
         QVERIFY(QTest::qWaitForWindowActive(&view));
         SettingsSection *section = view.details();
-        QCheckBox *commandBar = nullptr;
-        for (QCheckBox *box : section->findChildren<QCheckBox *>()) {
-            if (box->accessibleName() == u"Command bar"_s) {
+        SettingsSwitch *commandBar = nullptr;
+        for (SettingsSwitch *box : section->findChildren<SettingsSwitch *>()) {
+            if (box->accessibleName() == u"Command Bar"_s) {
                 commandBar = box;
             }
         }

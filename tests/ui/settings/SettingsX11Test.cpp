@@ -1,16 +1,31 @@
 // The settings window as people use it, on a virtual X server with a window manager: rows of
 // the sidebar clicked with the pointer, "Add Widgets…", and the window widened.
 
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11HotKeys.h"
 #include "store/AppStore.h"
 #include "support/TestStore.h"
+#include "support/X11ShownDocks.h"
 #include "support/XTools.h"
+#include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/settings/DockSection.h"
+#include "ui/settings/ProfilesSection.h"
+#include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/ShortcutsSection.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/shell/ShortcutRecorder.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +38,23 @@ void clickOn(const QWidget &widget)
     const QPoint at = widget.mapToGlobal(widget.rect().center());
     XTools::run(u"xdotool"_s,
                 { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s });
+}
+
+// A section's control once the section is on screen and laid out, scrolled into the pane's view:
+// a freshly chosen section is shown by the next pass of the event loop, and until then its
+// controls sit at their unplaced positions.
+bool reveal(SettingsView &view, QWidget &control)
+{
+    if (!QTest::qWaitFor([&] { return control.isVisible(); })) {
+        return false;
+    }
+    view.findChild<QScrollArea *>()->ensureWidgetVisible(&control);
+    return QTest::qWaitFor([&] { return control.visibleRegion().boundingRect() == control.rect(); });
+}
+
+void press(const QString &keys)
+{
+    XTools::run(u"xdotool"_s, { u"key"_s, keys });
 }
 
 } // namespace
@@ -65,6 +97,132 @@ private Q_SLOTS:
         QTRY_COMPARE(view->width(), 1400);
         QCOMPARE(view->sidebar()->width(), 220);
         QVERIFY(view->details()->width() > 1400 - 221 - 2 * 24 - 24);
+    }
+
+    // Keys typed and clicks made through the X server reach the sections' controls.
+    void theSectionsTakeTypingRecordingAndClicks()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration;
+        configuration.profiles
+            = { DockProfile { QUuid::createUuid(),
+                              u"Work"_s,
+                              { DockWidget { QUuid::createUuid(), u"timer"_s, u"Tea"_s, {} } } },
+                DockProfile { QUuid::createUuid(), u"Spare"_s, {} } };
+        configuration.activeProfileID = configuration.profiles.first().id;
+        store.setConfig(configuration);
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        windows.showSettings(u"Profiles"_s);
+        QWidget *window = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->isActiveWindow());
+        auto *view = window->findChild<SettingsView *>();
+
+        // Each keystroke renames, and the field keeps the keyboard.
+        auto *profiles = qobject_cast<ProfilesSection *>(view->details());
+        QVERIFY(profiles);
+        QLineEdit *name = profiles->rows().at(1).name;
+        QVERIFY(reveal(*view, *name));
+        clickOn(*name);
+        QTRY_VERIFY(name->hasFocus());
+        press(u"ctrl+a"_s);
+        QSignalSpy writes(&store, &AppStore::configChanged);
+        XTools::run(u"xdotool"_s, { u"type"_s, u"Home"_s });
+        QTRY_COMPARE(store.config().profiles.at(1).name, u"Home"_s);
+        QCOMPARE(writes.count(), 4);
+        QVERIFY(name->hasFocus());
+
+        // Alt+Super+P on the profile prefix keeps Alt and Super.
+        clickOn(*view->sidebar()->row(u"Shortcuts"_s));
+        QTRY_COMPARE(view->section(), u"Shortcuts"_s);
+        auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
+        QVERIFY(shortcuts);
+        ShortcutRecorder *prefix = shortcuts->recorder(ShortcutsSection::profiles);
+        QVERIFY(reveal(*view, *prefix));
+        clickOn(*prefix);
+        QTRY_VERIFY(prefix->isRecording());
+        press(u"alt+super+p"_s);
+        QTRY_COMPARE(store.config().desktopOptions().profileModifiers, 2304u);
+
+        clickOn(*view->sidebar()->row(u"Dock"_s));
+        QTRY_COMPARE(view->section(), u"Dock"_s);
+        auto *dock = qobject_cast<DockSection *>(view->details());
+        QVERIFY(dock);
+        QVERIFY(reveal(*view, *dock->rows().first().edit));
+        clickOn(*dock->rows().first().edit);
+        QTRY_VERIFY(windows.editorWindow() && windows.editorWindow()->isVisible());
+        windows.editorWindow()->close();
+    }
+
+    // What the Shortcuts section stores is what the desktop's keys do: "Reset" asking for a key
+    // another X client holds brings the conflict sentence into the window's alert; once that
+    // client lets go, a recorded key and "Reset" again take Ctrl+Alt+Super+D, which then hides
+    // and shows the docks.
+    void theShortcutsReachTheDesktopsKeys()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        configuration.layout = DockLayout::fixed;
+        DesktopOptions options = configuration.desktopOptions();
+        options.shortcutKey = 37; // L
+        // Ctrl+Alt+Super+Space, which the window manager leaves alone.
+        options.commandBarModifiers = 6400;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+
+        // As the program does: the keys follow every change of the layout-relevant settings.
+        X11ShownDocks docks(store);
+        X11Connection x11;
+        X11HotKeys grabs(x11);
+        GlobalHotKeys keys(store, grabs);
+        connect(&keys, &GlobalHotKeys::docksToggled, docks.controller.get(), &DockController::toggle);
+        connect(&store, &AppStore::layoutChanged, &keys, &GlobalHotKeys::setup);
+        keys.setup();
+        QCOMPARE(store.error(), std::nullopt);
+        QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
+
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        windows.showSettings(u"Shortcuts"_s);
+        QWidget *window = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->isActiveWindow());
+        auto *view = window->findChild<SettingsView *>();
+        auto *shortcuts = qobject_cast<ShortcutsSection *>(view->details());
+        QVERIFY(shortcuts);
+        QPushButton *reset = shortcuts->resetButton(ShortcutsSection::dock);
+        ShortcutRecorder *recorder = shortcuts->recorder(ShortcutsSection::dock);
+
+        // Another program holds Ctrl+Alt+Super+D first.
+        auto otherProgram = std::make_unique<X11Connection>();
+        auto other = std::make_unique<X11HotKeys>(*otherProgram);
+        QVERIFY(other->add(1, Shortcut { 2, 6400 }));
+        QVERIFY(reveal(*view, *reset));
+        clickOn(*reset);
+        QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 2u);
+        QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());
+        QCOMPARE(view->alert().box()->text(), GlobalHotKeys::conflictMessage());
+        press(u"Escape"_s);
+        QTRY_VERIFY(!view->alert().box());
+
+        other.reset();
+        otherProgram.reset();
+        QVERIFY(reveal(*view, *recorder));
+        clickOn(*recorder);
+        QTRY_VERIFY(recorder->isRecording());
+        press(u"ctrl+alt+super+l"_s);
+        QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 37u);
+        QCOMPARE(store.error(), std::nullopt);
+        clickOn(*reset);
+        QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 2u);
+        QCOMPARE(store.error(), std::nullopt);
+        press(u"ctrl+alt+super+d"_s);
+        QTRY_VERIFY(!docks.panel()->isVisible());
+        press(u"ctrl+alt+super+d"_s);
+        QTRY_VERIFY(docks.panel()->isVisible());
     }
 };
 

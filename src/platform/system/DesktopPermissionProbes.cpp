@@ -1,0 +1,260 @@
+#include "platform/system/DesktopPermissionProbes.h"
+
+#include "platform/dbus/DBusCalls.h"
+#include "platform/system/DesktopSettings.h"
+
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdlib>
+#include <memory>
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+#include <qcoro/qcorofuture.h>
+#include <xcb/xcb.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long the sound server may take to answer.
+constexpr int soundAnswerTimeout = 2000;
+
+template<typename T>
+using Freed = std::unique_ptr<T, void (*)(void *)>;
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const Freed<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr),
+        std::free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> openDisplay(xcb_window_t &root)
+{
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(nullptr, xcb_disconnect);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return connection;
+    }
+    int screen = 0;
+    connection.reset(xcb_connect(nullptr, &screen));
+    if (xcb_connection_has_error(connection.get())) {
+        connection.reset();
+        return connection;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screen && screens.rem; ++i) {
+        xcb_screen_next(&screens);
+    }
+    root = screens.rem ? screens.data->root : XCB_WINDOW_NONE;
+    return connection;
+}
+
+// A window manager that names itself on the root window and supports both the full-screen
+// state and moving other clients' windows.
+bool windowControl()
+{
+    xcb_window_t root = XCB_WINDOW_NONE;
+    const auto connection = openDisplay(root);
+    if (!connection || root == XCB_WINDOW_NONE) {
+        return false;
+    }
+    xcb_connection_t *c = connection.get();
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const Freed<xcb_get_property_reply_t> manager(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        std::free);
+    if (!manager || xcb_get_property_value_length(manager.get()) < 4) {
+        return false;
+    }
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    const Freed<xcb_get_property_reply_t> atoms(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
+        std::free);
+    if (!atoms) {
+        return false;
+    }
+    const auto *list = static_cast<const xcb_atom_t *>(xcb_get_property_value(atoms.get()));
+    const int count = xcb_get_property_value_length(atoms.get()) / int(sizeof(xcb_atom_t));
+    const auto offers = [&](xcb_atom_t wanted) {
+        return wanted != XCB_ATOM_NONE && std::find(list, list + count, wanted) != list + count;
+    };
+    return offers(internAtom(c, "_NET_WM_STATE_FULLSCREEN"))
+        && offers(internAtom(c, "_NET_MOVERESIZE_WINDOW"));
+}
+
+// One pixel of the root window can be read.
+bool rootReadable()
+{
+    xcb_window_t root = XCB_WINDOW_NONE;
+    const auto connection = openDisplay(root);
+    if (!connection || root == XCB_WINDOW_NONE) {
+        return false;
+    }
+    xcb_connection_t *c = connection.get();
+    const Freed<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u), nullptr),
+        std::free);
+    return image != nullptr;
+}
+
+struct SourceSearch
+{
+    bool done = false;
+    bool found = false;
+};
+
+// The sound server this session uses answers (it is never started for the question) and has a
+// source that is not the monitor of an output.
+bool recordingSource()
+{
+    pa_mainloop *loop = pa_mainloop_new();
+    if (!loop) {
+        return false;
+    }
+    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Halvorn");
+    SourceSearch search;
+    pa_operation *listing = nullptr;
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        const QDeadlineTimer deadline(soundAnswerTimeout);
+        while (!search.done && !deadline.hasExpired()) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                break;
+            }
+            if (state == PA_CONTEXT_READY && !listing) {
+                listing = pa_context_get_source_info_list(
+                    context,
+                    [](pa_context *, const pa_source_info *source, int last, void *data) {
+                        auto *found = static_cast<SourceSearch *>(data);
+                        if (last != 0) {
+                            found->done = true;
+                        } else if (source && source->monitor_of_sink == PA_INVALID_INDEX) {
+                            found->found = true;
+                        }
+                    },
+                    &search);
+                if (!listing) {
+                    break;
+                }
+            }
+            if (pa_mainloop_prepare(loop, int(qMin<qint64>(deadline.remainingTime(), 100)) * 1000) < 0
+                || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0) {
+                break;
+            }
+        }
+    }
+    if (listing) {
+        pa_operation_cancel(listing);
+        pa_operation_unref(listing);
+    }
+    if (context) {
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    return search.found;
+}
+
+std::optional<SystemSettings::Page> pageOf(Permission permission)
+{
+    if (permission == Permission::microphone) {
+        return SystemSettings::Page::sound;
+    }
+    return std::nullopt;
+}
+
+// The bus's own names, kept out of the coroutine's body, where GCC 12 mishandles string literals.
+QString busService()
+{
+    return u"org.freedesktop.DBus"_s;
+}
+
+QString busPath()
+{
+    return u"/org/freedesktop/DBus"_s;
+}
+
+QString hasOwner()
+{
+    return u"NameHasOwner"_s;
+}
+
+QVariantList calendarName()
+{
+    return { DesktopPermissionProbes::calendarService() };
+}
+
+QString listActivatable()
+{
+    return u"ListActivatableNames"_s;
+}
+
+// The X server and the sound server answer in their own time, away from the main thread.
+QCoro::Task<std::optional<bool>> offThread(bool (*probe)())
+{
+    const bool answer = co_await QtConcurrent::run(probe);
+    co_return answer;
+}
+
+} // namespace
+
+DesktopPermissionProbes::DesktopPermissionProbes(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+QString DesktopPermissionProbes::calendarService()
+{
+    return u"org.gnome.evolution.dataserver.Calendar8"_s;
+}
+
+QCoro::Task<std::optional<bool>> DesktopPermissionProbes::granted(Permission permission)
+{
+    switch (permission) {
+    case Permission::accessibility:
+        return offThread(windowControl);
+    case Permission::screenRecording:
+        return offThread(rootReadable);
+    case Permission::microphone:
+        return offThread(recordingSource);
+    case Permission::calendar:
+    case Permission::reminders:
+        break;
+    }
+    return calendarReachable();
+}
+
+QCoro::Task<std::optional<bool>> DesktopPermissionProbes::calendarReachable()
+{
+    if (!m_bus.isConnected()) {
+        co_return false;
+    }
+    // Asking whether the name has an owner, or could have one, starts nothing.
+    const QVariantList name = calendarName();
+    const QDBusMessage owner
+        = co_await DBusCalls::call(m_bus, busService(), busPath(), busService(), hasOwner(), name);
+    if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool()) {
+        co_return true;
+    }
+    const QDBusMessage activatable
+        = co_await DBusCalls::call(m_bus, busService(), busPath(), busService(), listActivatable());
+    if (activatable.type() != QDBusMessage::ReplyMessage) {
+        co_return std::nullopt;
+    }
+    co_return activatable.arguments().value(0).toStringList().contains(calendarService());
+}
+
+bool DesktopPermissionProbes::canReveal(Permission permission) const
+{
+    const std::optional<SystemSettings::Page> page = pageOf(permission);
+    return page && !DesktopSettings::installed(*page).isEmpty();
+}
+
+bool DesktopPermissionProbes::reveal(Permission permission)
+{
+    const std::optional<SystemSettings::Page> page = pageOf(permission);
+    return page && SystemSettings::system().open(*page);
+}

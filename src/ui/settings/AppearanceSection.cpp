@@ -1,0 +1,166 @@
+#include "ui/settings/AppearanceSection.h"
+
+#include "model/settings/SettingsChoices.h"
+#include "model/settings/SettingsMetrics.h"
+#include "model/settings/SettingsSections.h"
+#include "platform/FilePicker.h"
+#include "store/AppStore.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/DockStyleButton.h"
+#include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsSlider.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace SettingsMetrics;
+
+namespace {
+
+QLabel *note(const QString &text, QWidget *parent)
+{
+    QLabel *label = textLabel(text, Theme::TextSize::caption, Theme::TextWeight::regular,
+                              Theme::TextFace::standard, parent);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+    return label;
+}
+
+SettingsCard *paddedCard(const QString &title)
+{
+    return new SettingsCard(title, QString(), SettingsCard::Content::padded);
+}
+
+} // namespace
+
+AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
+    : SettingsSection(store, SettingsSections::shown(u"Appearance"_s).cardSpacing, parent)
+{
+    auto *styleCard = paddedCard(u"Dock Style"_s);
+    auto *grid = new QWidget(styleCard);
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setVerticalSpacing(styleRowSpacing);
+    for (const SettingsChoices::DockStyle &style : SettingsChoices::dockStyles()) {
+        auto *button = new DockStyleButton(style, grid);
+        const int index = int(m_styles.size());
+        cells->addWidget(button, index / styleColumns, index % styleColumns);
+        m_styles.append(button);
+        // Chosen again, it is written again: the dock redraws from the stored style.
+        connect(button, &QAbstractButton::clicked, this,
+                [this, value = style.value] { change([&](DockConfiguration &c) { c.style = value; }); });
+    }
+    styleCard->add(grid);
+    add(styleCard);
+    follow([this](const DockConfiguration &c) {
+        for (DockStyleButton *button : std::as_const(m_styles)) {
+            button->setChosen(button->style().value == c.style);
+        }
+    });
+
+    auto *background = paddedCard(u"Dock Background"_s);
+    auto *buttons = new QWidget(background);
+    auto *line = new QHBoxLayout(buttons);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    m_choose = new QPushButton(u"Choose Picture…"_s, buttons);
+    m_remove = new QPushButton(u"Remove"_s, buttons);
+    m_remove->setToolTip(u"Remove the background picture"_s);
+    line->addWidget(m_choose);
+    line->addWidget(m_remove);
+    line->addStretch();
+    background->add(buttons);
+    m_blur = slider(u"Blur"_s, 0, maximumBackgroundBlur, u"pt"_s,
+                    SettingBinding<double>::desktop(&DesktopOptions::backgroundBlur));
+    m_darken = slider(u"Darken"_s, 0, maximumBackgroundDim, u"%"_s,
+                      SettingBinding<double>::desktop(&DesktopOptions::backgroundDim));
+    background->add(m_blur);
+    background->add(m_darken);
+    m_note = note(QString(), background);
+    background->add(m_note);
+    add(background);
+    connect(m_choose, &QPushButton::clicked, this, &AppearanceSection::chooseBackground);
+    connect(m_remove, &QPushButton::clicked, this, [this] { this->store().clearBackgroundImage(); });
+    follow([this](const DockConfiguration &c) {
+        const bool picture = !c.desktopOptions().backgroundImage.isEmpty();
+        m_remove->setVisible(picture);
+        m_blur->setVisible(picture);
+        m_darken->setVisible(picture);
+        const QString text = SettingsChoices::backgroundNote(c);
+        m_note->setText(text);
+        m_note->setVisible(!text.isEmpty());
+    });
+
+    auto *size = paddedCard(u"Size & Spacing"_s);
+    size->add(slider(u"Dock scale"_s, DockConfiguration::minimumScale, DockConfiguration::maximumScale,
+                     u"×"_s, SettingBinding<double>::field(&DockConfiguration::scale)));
+    size->add(slider(u"Widget spacing"_s, 0, DockConfiguration::maximumSpacing, u"pt"_s,
+                     SettingBinding<double>::field(&DockConfiguration::spacing)));
+    size->add(choice(u"When widgets don't fit"_s,
+                     { { u"Scroll"_s, u"scroll"_s }, { u"Adapt Size"_s, u"fit"_s } },
+                     SettingBinding<QString>::field(&DockConfiguration::overflow)));
+    add(size);
+
+    auto *windows = paddedCard(u"Windows & Transparency"_s);
+    windows->add(choice(u"Window appearance"_s,
+                        { { u"Auto"_s, u"system"_s }, { u"Light"_s, u"light"_s }, { u"Dark"_s, u"dark"_s } },
+                        SettingBinding<QString>::field(&DockConfiguration::appAppearance)));
+    windows->add(toggleLine(u"Reduce transparency"_s,
+                            SettingBinding<bool>::desktop(&DesktopOptions::reduceTransparency)));
+    windows->add(note(u"Also follows the desktop's reduce-transparency setting."_s, windows));
+    add(windows);
+
+    auto *widgets = paddedCard(u"Widgets & App Icons"_s);
+    widgets->add(
+        choice(u"Widget colors"_s, { { u"Colorful"_s, u"false"_s }, { u"Monochrome"_s, u"true"_s } },
+               { [](const DockConfiguration &c) { return c.monochrome ? u"true"_s : u"false"_s; },
+                 [](DockConfiguration &c, const QString &value) { c.monochrome = value == u"true"_s; } }));
+    widgets->add(toggleLine(u"Tile fills"_s, SettingBinding<bool>::field(&DockConfiguration::tiles)));
+    // Borders follow the fills until they are set once.
+    widgets->add(toggleLine(
+        u"Tile borders"_s,
+        { &SettingsChoices::tileBorders, [](DockConfiguration &c, const bool &on) { c.tileBorders = on; } }));
+    widgets->add(choice(u"App icons"_s,
+                        { { u"Default"_s, u"default"_s },
+                          { u"Auto"_s, u"auto"_s },
+                          { u"Dark"_s, u"dark"_s },
+                          { u"Monochrome"_s, u"monochrome"_s } },
+                        SettingBinding<QString>::desktop(&DesktopOptions::appIconStyle)));
+    add(widgets);
+}
+
+void AppearanceSection::chooseBackground()
+{
+    FilePicker *picker = store().environment().filePicker;
+    if (!picker) {
+        return;
+    }
+    FilePicker::Request request;
+    request.mimeTypes = { u"image/png"_s, u"image/jpeg"_s, u"image/heic"_s };
+    request.prompt = u"Choose"_s;
+    request.message = u"Pick a picture to sit behind the dock."_s;
+    // The answer comes when the panel closes; the store outlives the section.
+    AppStore *target = &store();
+    picker->pick(request, [target](const QStringList &paths) {
+        if (paths.isEmpty()) {
+            return;
+        }
+        QFile file(paths.first());
+        if (!file.open(QIODevice::ReadOnly)) {
+            target->setError(u"The picture could not be read: "_s + QFileInfo(paths.first()).fileName()
+                             + u". Check that it still exists and that you may open it."_s);
+            return;
+        }
+        try {
+            target->setBackgroundImage(file.readAll(), QFileInfo(paths.first()).fileName());
+        } catch (const std::exception &refused) {
+            target->setError(QString::fromUtf8(refused.what()));
+        }
+    });
+}

@@ -1,0 +1,85 @@
+#include "ui/settings/PermissionRow.h"
+
+#include "model/settings/SettingsMetrics.h"
+#include "platform/PermissionProbes.h"
+#include "ui/panels/sections/SectionKit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The trailing part holds the three states; one shows at a time.
+QWidget *stateHolder()
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(SettingsMetrics::permissionAccessorySpacing);
+    return holder;
+}
+
+} // namespace
+
+PermissionRow::PermissionRow(Permission permission, bool first, PermissionProbes *probes, QWidget *parent)
+    : SettingsRow(Permissions::title(permission), Permissions::explanation(permission), first, stateHolder(),
+                  parent)
+    , m_permission(permission)
+    , m_probes(probes)
+{
+    auto *line = static_cast<QHBoxLayout *>(this->accessory()->layout());
+    m_allowed
+        = new ToneLabel(u"✔ "_s + u"Allowed"_s, ThemeColor::hue(ThemeColor::Hue::green), this->accessory());
+    m_allowed->setFont(
+        Theme::font(Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard));
+    m_open = new QPushButton(u"Open Settings…"_s, this->accessory());
+    m_open->setAccessibleName(u"Open Settings for "_s + Permissions::title(permission));
+    m_unavailable = mutedLabel(u"Not available on this desktop"_s, this->accessory());
+    line->addWidget(m_allowed);
+    line->addWidget(m_open);
+    line->addWidget(m_unavailable);
+    connect(m_open, &QPushButton::clicked, this, [this] {
+        if (m_probes) {
+            m_probes->reveal(m_permission);
+        }
+    });
+    showAnswer(std::nullopt);
+    ask();
+}
+
+QString PermissionRow::state() const
+{
+    if (!m_allowed->isHidden()) {
+        return u"Allowed"_s;
+    }
+    return m_open->isHidden() ? m_unavailable->text() : m_open->text();
+}
+
+void PermissionRow::showAnswer(std::optional<bool> granted)
+{
+    m_granted = granted;
+    const bool allowed = granted.value_or(false);
+    const bool canOpen = m_probes && m_probes->canReveal(m_permission);
+    m_allowed->setVisible(allowed);
+    m_open->setVisible(!allowed && canOpen);
+    m_unavailable->setVisible(!allowed && !canOpen);
+}
+
+QCoro::Task<> PermissionRow::ask()
+{
+    if (!m_probes) {
+        co_return;
+    }
+    const QPointer<PermissionRow> self(this);
+    QCoro::Task<std::optional<bool>> asking = m_probes->granted(m_permission);
+    const std::optional<bool> answer = co_await asking;
+    // The row may have gone while the desktop answered.
+    if (self) {
+        self->showAnswer(answer);
+        Q_EMIT self->answered();
+    }
+}
