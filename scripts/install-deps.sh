@@ -13,6 +13,10 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # WebP artwork of the folder icon library, through Qt's image format plugins
+    qt6-image-formats-plugins
+    # background removal of custom app icons: OpenCV's GrabCut, in a module loaded on first use
+    libopencv-imgproc-dev
     # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, and Claude Code's
     # settings file rewritten with every other member kept
     nlohmann-json3-dev

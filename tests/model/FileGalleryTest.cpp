@@ -47,8 +47,8 @@ private Q_SLOTS:
     void init()
     {
         m_folder.emplace();
-        m_folders = { m_folder->filePath("home"), m_folder->filePath("home/Downloads"),
-                      m_folder->filePath("home/Desktop") };
+        m_folders = { m_folder->filePath("home/Downloads"), m_folder->filePath("home/Desktop"),
+                      m_folder->filePath("home/.local/share/Trash/files") };
         QDir().mkpath(m_folders.downloads);
         QDir().mkpath(m_folders.desktop);
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         touchGalleryFile(m_folders.desktop + "/My Screen Shot.png", base.addSecs(1));
         touchGalleryFile(m_folders.desktop + "/screen-shot.png", base);
         touchGalleryFile(m_folders.desktop + "/photo.png", base);
-        touchGalleryFile(m_folders.home + "/.Trash/old.txt", base);
+        touchGalleryFile(m_folders.trash + "/old.txt", base);
 
         QCOMPARE(galleryNames(FileGallery::load(galleryWidget("downloads"), {}, {}, m_folders)),
                  QStringList { "report.pdf" });
@@ -107,6 +107,28 @@ private Q_SLOTS:
                  QStringList { "old.txt" });
         const FileGalleryResult unset = FileGallery::load(galleryWidget("recentFiles"), {}, {}, m_folders);
         QCOMPARE(unset, FileGalleryResult());
+    }
+
+    void trashIsTheDesktopsHomeTrash()
+    {
+        // The trash as the desktop keeps it: $XDG_DATA_HOME/Trash/files, beside its info files.
+        const QString dataHome = m_folder->filePath("data");
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        const FileGallery::UserFolders folders = FileGallery::UserFolders::standard();
+        saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(folders.trash, dataHome + "/Trash/files");
+        for (int i = 0; i < 150; ++i) {
+            touchGalleryFile(folders.trash + QString("/deleted%1.txt").arg(i), base.addSecs(i));
+            touchGalleryFile(dataHome + QString("/Trash/info/deleted%1.txt.trashinfo").arg(i), base);
+        }
+
+        const FileGalleryResult result = FileGallery::load(galleryWidget("trash"), {}, {}, folders);
+
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.urls.size(), 100);
+        QCOMPARE(galleryNames(result).constFirst(), "deleted149.txt");
+        QCOMPARE(galleryNames(result).constLast(), "deleted50.txt");
     }
 
     void listsShelfAsItStands()

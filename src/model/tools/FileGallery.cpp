@@ -37,7 +37,7 @@ QString chosenFolder(const DockWidget &widget, const QString &screenshotFolder, 
         return screenshotFolder.isEmpty() ? folders.desktop : screenshotFolder;
     }
     if (widget.kind == QLatin1String("trash")) {
-        return folders.home + QStringLiteral("/.Trash");
+        return folders.trash;
     }
     return {};
 }
@@ -63,8 +63,10 @@ bool isScreenshotName(const QString &name)
 
 UserFolders UserFolders::standard()
 {
-    return UserFolders { QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) };
+    return UserFolders { QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + QStringLiteral("/Trash/files") };
 }
 
 FileGalleryResult load(const DockWidget &widget, const QStringList &shelf, const QString &screenshotFolder,

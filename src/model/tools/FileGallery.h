@@ -28,9 +28,10 @@ inline constexpr int folderLimit = 100;
 // The user's folders the kinds fall back on; tests name their own.
 struct UserFolders
 {
-    QString home;
     QString downloads;
     QString desktop;
+    // The files of the desktop's trash in the user's home ($XDG_DATA_HOME/Trash/files).
+    QString trash;
 
     static UserFolders standard();
 };

@@ -47,7 +47,8 @@ QImage LibheifModule::decode(const QByteArray &bytes, qint64 allocationLimit) co
         return {};
     }
     const Heif<heif_image_handle> handle(primary);
-    const qint64 pixels = qint64(heif_image_handle_get_width(primary)) * heif_image_handle_get_height(primary);
+    const qint64 pixels
+        = qint64(heif_image_handle_get_width(primary)) * heif_image_handle_get_height(primary);
     if (pixels <= 0 || pixels * 4 > allocationLimit) {
         return {};
     }

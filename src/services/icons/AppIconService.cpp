@@ -1,11 +1,12 @@
 #include "services/icons/AppIconService.h"
 
 #include "model/common/DomainError.h"
+#include "platform/pictures/SubjectModule.h"
+#include "services/icons/CoveredSquare.h"
 #include "services/icons/IconSquircle.h"
 #include "services/icons/PictureDecoder.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
@@ -27,41 +28,65 @@ QByteArray AppIconService::shape(const QByteArray &bytes, qint64 side)
         throw DomainError(unshaped);
     }
     const int s = static_cast<int>(side);
-    QImage canvas(s, s, QImage::Format_ARGB32_Premultiplied);
+    QImage mask(s, s, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull()) {
+        throw DomainError(unshaped);
+    }
+    mask.fill(Qt::transparent);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline = IconSquircle::path(QRectF(0, 0, s, s));
+        outline.setFillRule(Qt::WindingFill);
+        maskPainter.fillPath(outline, Qt::black);
+    }
+    const QImage canvas = CoveredSquare::draw(picture, mask);
     if (canvas.isNull()) {
         throw DomainError(unshaped);
     }
-    canvas.setColorSpace(QColorSpace::SRgb);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        if (!painter.isActive()) {
-            throw DomainError(unshaped);
-        }
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        // Cover the square: the shorter side fits, the longer one loses its ends equally.
-        const double factor = std::max(double(s) / picture.width(), double(s) / picture.height());
-        const double width = picture.width() * factor;
-        const double height = picture.height() * factor;
-        painter.drawImage(QRectF((s - width) * 0.5, (s - height) * 0.5, width, height), picture);
-        // Keeping only what lies under a mask of the filled outline cuts the picture with smooth
-        // edges, which a clip path of the raster engine would not give.
-        QImage mask(s, s, QImage::Format_ARGB32_Premultiplied);
-        if (mask.isNull()) {
-            throw DomainError(unshaped);
-        }
-        mask.fill(Qt::transparent);
-        {
-            QPainter maskPainter(&mask);
-            maskPainter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath outline = IconSquircle::path(QRectF(0, 0, s, s));
-            outline.setFillRule(Qt::WindingFill);
-            maskPainter.fillPath(outline, Qt::black);
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
-    }
     return encodePng(canvas);
+}
+
+namespace {
+
+QByteArray subjectOf(const QImage &picture, const SubjectModule *module)
+{
+    const QString unworkable = QStringLiteral("The subject of that picture couldn't be worked out.");
+    const QString inseparable = QStringLiteral("The subject couldn't be separated from the background.");
+    if (!module) {
+        throw DomainError(unworkable);
+    }
+    const SubjectModule::Result result = module->cutOut(picture);
+    switch (result.outcome) {
+    case SubjectModule::Outcome::found:
+        break;
+    case SubjectModule::Outcome::failed:
+        throw DomainError(unworkable);
+    case SubjectModule::Outcome::nothing:
+        throw DomainError(QStringLiteral(
+            "No subject was found in that picture. Background removal needs something in front of a "
+            "background — a photograph of one thing works best."));
+    case SubjectModule::Outcome::inseparable:
+        throw DomainError(inseparable);
+    }
+    if (result.subject.isNull()) {
+        throw DomainError(inseparable);
+    }
+    return AppIconService::encodePng(result.subject);
+}
+
+} // namespace
+
+QByteArray AppIconService::removingBackground(const QByteArray &bytes)
+{
+    // Decoding first: a picture that cannot be read never loads the module.
+    const QImage picture = decode(bytes, 512);
+    return subjectOf(picture, SubjectModule::load());
+}
+
+QByteArray AppIconService::removingBackground(const QByteArray &bytes, const SubjectModule *module)
+{
+    return subjectOf(decode(bytes, 512), module);
 }
 
 QByteArray AppIconService::encodePng(const QImage &image)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class SubjectModule;
+
 // Turns a user's picture into an app icon. Holds no state; safe on any thread.
 namespace AppIconService {
 
@@ -20,6 +22,15 @@ QImage decode(const QByteArray &bytes, int fitting);
 // into an icon." (also for a side below 1 or above largestSide) and "That icon couldn't be
 // saved.".
 QByteArray shape(const QByteArray &bytes, qint64 side);
+
+// PNG bytes of the picture's subject on transparency, cropped to it, in its own proportions:
+// the picture decoded to fit 512, cut out by the background-removal module (loaded with the
+// first removal). Throws DomainError with the decoding sentences, "The subject of that picture
+// couldn't be worked out." (also without the module), the no-subject sentence and "The subject
+// couldn't be separated from the background.". Blocking; callers run it off the main thread.
+QByteArray removingBackground(const QByteArray &bytes);
+// The same with the module given: null stands for a module that could not be loaded.
+QByteArray removingBackground(const QByteArray &bytes, const SubjectModule *module);
 
 // PNG bytes of the image. Throws DomainError "That icon couldn't be saved.".
 QByteArray encodePng(const QImage &image);

@@ -63,40 +63,17 @@ QByteArray readerFormat(const QString &type)
     return "heic";
 }
 
-// HEIC is recognised by the brands of its leading ftyp box, as either the major brand or one
-// of the compatible ones; other HEIF brands (sequences, AVIF) are not HEIC pictures.
-bool isHeic(const QByteArray &bytes)
-{
-    if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp") {
-        return false;
-    }
-    const auto byte = [&bytes](int index) { return quint32(static_cast<unsigned char>(bytes.at(index))); };
-    const qint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-    if (boxSize < 16 || boxSize > bytes.size()) {
-        return false;
-    }
-    static const QByteArrayList brands = { "heic", "heix", "heim", "heis" };
-    if (brands.contains(bytes.mid(8, 4))) {
-        return true;
-    }
-    for (qint64 offset = 16; offset + 4 <= boxSize; offset += 4) {
-        if (brands.contains(bytes.mid(offset, 4))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The accepted type the content has, or empty.
 QString signatureType(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+    const QByteArray format = PictureDecoder::signatureFormat(bytes);
+    if (format == "png") {
         return pngType;
     }
-    if (bytes.startsWith("\xff\xd8\xff")) {
+    if (format == "jpeg") {
         return jpegType;
     }
-    if (isHeic(bytes)) {
+    if (format == "heic") {
         return heicType;
     }
     return {};
@@ -295,15 +272,18 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
     const std::lock_guard lock(m_lock);
     const QString type = imageType(bytes);
     if (bytes.size() > m_itemLimit) {
-        throw DomainError(u'“' + filename + QStringLiteral("” is ")
-                          + ByteCount::text(qint64(bytes.size()), ByteCount::Base::decimal)
-                          + QStringLiteral(". The largest picture this keeps is ")
-                          + ByteCount::text(m_itemLimit, ByteCount::Base::decimal) + u'.');
+        throw DomainError(tooLarge(filename, bytes.size()));
     }
     const QString id = identifier(bytes);
     qint64 total = bytes.size();
     for (const Asset &entry : std::as_const(m_entries)) {
         if (entry.id == id) {
+            // A listed picture whose file went missing is written again, so that choosing it
+            // again repairs whatever shows it.
+            if (const QString path = filePath(entry); !QFileInfo::exists(path)) {
+                makeFolder(folder());
+                AtomicFile::write(path, bytes);
+            }
             return entry;
         }
         // Sizes come from a file: the sum stops at the largest count rather than overflow.
@@ -339,6 +319,13 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
     m_entries = std::move(updated);
     Q_EMIT changed();
     return asset;
+}
+
+QString AssetStore::tooLarge(const QString &filename, qint64 bytes) const
+{
+    return u'“' + filename + QStringLiteral("” is ") + ByteCount::text(bytes, ByteCount::Base::decimal)
+        + QStringLiteral(". The largest picture this keeps is ")
+        + ByteCount::text(m_itemLimit, ByteCount::Base::decimal) + u'.';
 }
 
 QList<Asset> AssetStore::collect(const QSet<QString> &referenced)

@@ -58,10 +58,13 @@ public:
     QByteArray data(const QString &id);
 
     // Keeps a picture and returns its entry. A picture already kept returns its first entry
-    // unchanged, without writing or signalling. Refuses a picture that is not a decodable PNG,
-    // JPEG or HEIC, one over the per-picture limit and one that would take the store over its
-    // total; a refused or failed addition leaves no file and no entry behind.
+    // unchanged, without signalling; its file is written again when it has gone. Refuses a picture that is
+    // not a decodable PNG, JPEG or HEIC, one over the per-picture limit and one that would take the store
+    // over its total; a refused or failed addition leaves no file and no entry behind.
     Asset add(const QByteArray &bytes, const QString &filename);
+
+    // The sentence that refuses a picture of `bytes` over the per-picture limit.
+    QString tooLarge(const QString &filename, qint64 bytes) const;
 
     // Moves every entry whose id is not in `referenced` to the archive and returns those entries
     // in index order. Only the application's own store may call this: others would archive

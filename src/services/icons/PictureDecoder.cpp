@@ -56,7 +56,48 @@ QImage decodeWithQt(const QByteArray &bytes, int bound, const QByteArray &format
     return reader.read();
 }
 
+// HEIC is recognised by the brands of its leading ftyp box, as either the major brand or one
+// of the compatible ones; other HEIF brands (sequences, AVIF) are not HEIC pictures.
+bool isHeic(const QByteArray &bytes)
+{
+    if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp") {
+        return false;
+    }
+    const auto byte = [&bytes](int index) { return quint32(static_cast<unsigned char>(bytes.at(index))); };
+    const qint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (boxSize < 16 || boxSize > bytes.size()) {
+        return false;
+    }
+    static const QByteArrayList brands = { "heic", "heix", "heim", "heis" };
+    if (brands.contains(bytes.mid(8, 4))) {
+        return true;
+    }
+    for (qint64 offset = 16; offset + 4 <= boxSize; offset += 4) {
+        if (brands.contains(bytes.mid(offset, 4))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+QByteArray PictureDecoder::signatureFormat(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        return "png";
+    }
+    if (bytes.startsWith("\xff\xd8\xff")) {
+        return "jpeg";
+    }
+    if (isHeic(bytes)) {
+        return "heic";
+    }
+    if (bytes.size() >= 16 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") {
+        return "webp";
+    }
+    return {};
+}
 
 QImage PictureDecoder::decode(const QByteArray &bytes, int longestSide, const QByteArray &format)
 {

@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/diagnostics/CommandBarSurfaces.h"
 #include "ui/diagnostics/EditorSurfaces.h"
+#include "ui/diagnostics/IconSurfaces.h"
 #include "ui/diagnostics/PanelSurfaces.h"
 #include "ui/diagnostics/SpaceSurfaces.h"
 #include "ui/diagnostics/SurfaceHolder.h"
@@ -85,6 +86,7 @@ QList<Surface> surfaces()
     result += EditorSurfaces::surfaces();
     result += CommandBarSurfaces::surfaces();
     result += SpaceSurfaces::surfaces();
+    result += IconSurfaces::surfaces();
     // The library on each of its other categories, named by the category in lower case.
     for (const QString &category : Catalog::categories()) {
         if (category == WidgetLibraryView::allWidgets) {

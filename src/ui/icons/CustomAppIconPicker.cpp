@@ -1,33 +1,191 @@
 #include "ui/icons/CustomAppIconPicker.h"
 
-#include "model/common/DisplayText.h"
-#include "store/AppStore.h"
+#include "ui/icons/AppIconComparison.h"
+#include "ui/icons/CustomAppIconModel.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
-CustomAppIconPicker::CustomAppIconPicker(AppStore &store, const QString &identity, const QString &appName,
-                                         const QIcon &currentIcon, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_identity(identity)
+namespace {
+
+constexpr int viewWidth = 520;
+constexpr int inset = 16;
+
+QLabel *plainLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
 {
-    auto *icon = new QLabel(this);
-    icon->setPixmap(currentIcon.pixmap(96, 96));
-    auto *name = new QLabel(DisplayText::clipped(appName), this);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
-    auto *reset = new QPushButton(QStringLiteral("Use the App's Own Icon"), this);
-    auto *header = new QHBoxLayout;
-    header->addWidget(icon);
-    header->addWidget(name, 1);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::textFont(size, weight, Theme::TextFace::standard));
+    return label;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+// The first local file of a drop, or empty.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_icons(new AppIconComparison(model, this))
+    , m_filename(plainLabel(Theme::TextSize::caption, Theme::TextWeight::medium, this))
+    , m_background(new QPushButton(this))
+    , m_progress(new QProgressBar(this))
+    , m_reset(new QPushButton(QStringLiteral("Reset to Default"), this))
+    , m_use(new QPushButton(QStringLiteral("Use This Picture"), this))
+    , m_status(plainLabel(Theme::TextSize::caption, Theme::TextWeight::medium, this))
+{
+    setAcceptDrops(true);
+    setFixedWidth(viewWidth);
+
+    auto *name = plainLabel(Theme::TextSize::largeTitle, Theme::TextWeight::semibold, this);
+    name->setText(m_model.appName());
+    auto *note = plainLabel(Theme::TextSize::caption, Theme::TextWeight::regular, this);
+    note->setText(QStringLiteral("Only this dock changes. The application itself is left alone."));
+    note->setObjectName(QStringLiteral("muted"));
+    auto *header = new QVBoxLayout;
+    header->setSpacing(2);
+    header->addWidget(name);
+    header->addWidget(note);
+
+    auto *choose = new QPushButton(QStringLiteral("Choose Picture…"), this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(48, 12);
+    m_progress->setAccessibleName(QStringLiteral("Removing the background"));
+    m_use->setDefault(true);
+    setTextColour(m_reset, ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(palette())));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(choose);
+    buttons->addWidget(m_background);
+    buttons->addWidget(m_progress);
+    buttons->addStretch(1);
+    buttons->addWidget(m_reset);
+    buttons->addWidget(m_use);
+
+    m_status->setWordWrap(true);
+
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 32, 24, 24);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setSpacing(12);
     layout->addLayout(header);
-    layout->addStretch();
-    layout->addWidget(reset, 0, Qt::AlignRight);
-    connect(reset, &QPushButton::clicked, this, [this] { m_store.resetCustomIcon(m_identity); });
+    layout->addWidget(m_icons);
+    layout->addWidget(m_filename);
+    layout->addLayout(buttons);
+    layout->addWidget(m_status);
+    layout->addStretch(1);
+
+    // The keyboard starts at the picture and goes along the buttons as they stand.
+    setTabOrder(choose, m_background);
+    setTabOrder(m_background, m_reset);
+    setTabOrder(m_reset, m_use);
+    choose->setFocus();
+
+    connect(choose, &QPushButton::clicked, &m_model, &CustomAppIconModel::choose);
+    connect(m_background, &QPushButton::clicked, this, [this] {
+        if (m_model.backgroundWasRemoved()) {
+            m_model.keepBackground();
+        } else {
+            m_model.removeBackground();
+        }
+    });
+    connect(m_reset, &QPushButton::clicked, &m_model, &CustomAppIconModel::reset);
+    connect(m_use, &QPushButton::clicked, &m_model, &CustomAppIconModel::apply);
+    // Return uses the picture, but only while the button could be pressed.
+    for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_use->isEnabled()) {
+                m_use->click();
+            }
+        });
+    }
+    connect(&m_model, &CustomAppIconModel::changed, this, &CustomAppIconPicker::modelChanged);
+    modelChanged();
+}
+
+void CustomAppIconPicker::modelChanged()
+{
+    const ColorScheme scheme = Theme::scheme(palette());
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    for (QLabel *label : findChildren<QLabel *>(QStringLiteral("muted"))) {
+        setTextColour(label, muted);
+    }
+
+    const QString filename = m_model.filename();
+    m_filename->setVisible(!filename.isEmpty());
+    m_filename->setText(
+        m_filename->fontMetrics().elidedText(filename, Qt::ElideMiddle, viewWidth - 2 * inset));
+    m_filename->setToolTip(filename);
+
+    const bool picked = m_model.original().has_value();
+    const bool removed = m_model.backgroundWasRemoved();
+    m_background->setVisible(picked);
+    m_background->setText(removed ? QStringLiteral("Keep the Background")
+                                  : QStringLiteral("Remove Background"));
+    m_background->setEnabled(removed || !m_model.isWorking());
+    m_progress->setVisible(m_model.isWorking());
+    m_reset->setVisible(m_model.hasCustomIcon());
+    m_use->setEnabled(m_model.chosen().has_value() && !m_model.isWorking());
+
+    m_status->setVisible(m_model.message().has_value());
+    m_status->setText(m_model.message().value_or(QString()));
+    setTextColour(m_status,
+                  m_model.hasFailed() ? ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme) : muted);
+    m_icons->update();
+}
+
+void CustomAppIconPicker::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CustomAppIconPicker::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    m_model.load(file);
+}
+
+void CustomAppIconPicker::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        setTextColour(m_reset, ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(palette())));
+        modelChanged();
+    }
 }

@@ -1,21 +1,36 @@
 #pragma once
 
-#include <QIcon>
 #include <QWidget>
 
-class AppStore;
+class AppIconComparison;
+class CustomAppIconModel;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
-// The app icon editor: shows the app's icon and puts its own icon back.
+// The app icon editor's view: the app's name, its own icon beside the user's, the picked file,
+// the buttons and a status line. The whole view takes a dropped picture file.
 class CustomAppIconPicker : public QWidget
 {
     Q_OBJECT
 
 public:
-    // `identity`: what the custom icon is stored under; `appName` as the user sees it.
-    CustomAppIconPicker(AppStore &store, const QString &identity, const QString &appName, const QIcon &currentIcon,
-                        QWidget *parent = nullptr);
+    explicit CustomAppIconPicker(CustomAppIconModel &model, QWidget *parent = nullptr);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    AppStore &m_store;
-    QString m_identity;
+    void modelChanged();
+
+    CustomAppIconModel &m_model;
+    AppIconComparison *m_icons;
+    QLabel *m_filename;
+    QPushButton *m_background;
+    QProgressBar *m_progress;
+    QPushButton *m_reset;
+    QPushButton *m_use;
+    QLabel *m_status;
 };

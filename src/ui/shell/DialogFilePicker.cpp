@@ -89,6 +89,19 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     }
     if (!request.mimeTypes.isEmpty()) {
         dialog->setMimeTypeFilters(request.mimeTypes);
+        // One filter for every type asked for comes first, or the panel would show the first
+        // type's files alone.
+        if (request.mimeTypes.size() > 1) {
+            QStringList patterns;
+            const QMimeDatabase types;
+            for (const QString &type : request.mimeTypes) {
+                patterns += types.mimeTypeForName(type).globPatterns();
+            }
+            QStringList filters = dialog->nameFilters();
+            filters.prepend(QStringLiteral("All supported files (") + patterns.join(u' ') + u')');
+            dialog->setNameFilters(filters);
+            dialog->selectNameFilter(filters.first());
+        }
     } else if (request.applications) {
         dialog->setNameFilter(QStringLiteral("Applications (*.desktop)"));
         // The system's applications, where the user keeps few of their own.

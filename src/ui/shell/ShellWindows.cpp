@@ -9,6 +9,7 @@
 #include "services/spaces/SpaceImportModel.h"
 #include "store/AppStore.h"
 #include "ui/editor/WidgetEditor.h"
+#include "ui/icons/CustomAppIconModel.h"
 #include "ui/icons/CustomAppIconPicker.h"
 #include "ui/icons/FolderIconPicker.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -210,9 +211,11 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
         m_appIcon->close();
         m_appIcon->deleteLater();
     }
-    auto *picker
-        = new CustomAppIconPicker(m_store, identity, name, NativeIconCache::shared().iconForFile(path));
-    m_appIcon = makeWindow(picker, QStringLiteral("App Icon"), appIconSize, false);
+    auto *model = new CustomAppIconModel(m_store, m_files, identity, name,
+                                         NativeIconCache::shared().iconForFile(path));
+    m_appIcon = makeWindow(new CustomAppIconPicker(*model), QStringLiteral("App Icon"), appIconSize, false);
+    // Goes with the window, after the view that shows it.
+    model->setParent(m_appIcon);
     bringForward(m_appIcon);
 }
 

@@ -52,6 +52,7 @@ private Q_SLOTS:
 
     void addKeepsPictureFileAndIndex();
     void addingStoredPictureAgainChangesNothing();
+    void addingListedPictureWhoseFileIsGoneWritesIt();
     void refusals_data();
     void refusals();
     void limits_data();
@@ -146,6 +147,22 @@ void AssetStoreTest::addingStoredPictureAgainChangesNothing()
 
     QCOMPARE(store->entries(), QList<Asset>({ first }));
     QCOMPARE(readFile(store->indexPath()), index);
+    QCOMPARE(changed.count(), 0);
+}
+
+void AssetStoreTest::addingListedPictureWhoseFileIsGoneWritesIt()
+{
+    const QByteArray picture = Pictures::png(Pictures::solid(8, 8, Qt::red));
+    const auto store = makeStore();
+    const Asset first = store->add(picture, u"first.png"_s);
+    QVERIFY(QFile::remove(store->filePath(first)));
+    QSignalSpy changed(store.get(), &AssetStore::changed);
+
+    // Picking the picture again repairs what shows it: the entry stays, its file comes back.
+    QCOMPARE(store->add(picture, u"again.png"_s), first);
+
+    QCOMPARE(store->data(first.id), picture);
+    QCOMPARE(store->entries(), QList<Asset>({ first }));
     QCOMPARE(changed.count(), 0);
 }
 

@@ -1,0 +1,206 @@
+#include "ui/icons/FolderIconArtworkView.h"
+
+#include "services/icons/FolderArtwork.h"
+#include "services/icons/FolderIconDelivery.h"
+#include "ui/panels/sections/PanelWork.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <cmath>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+constexpr double symbolInset = 12;
+constexpr double spinnerSide = 16;
+constexpr int spinnerSpokes = 8;
+constexpr int spinnerInterval = 1000 / 12;
+
+struct Decoded
+{
+    QImage image;
+    bool failed = false;
+};
+
+} // namespace
+
+FolderIconArtworkView::FolderIconArtworkView(FolderIconEntry entry, qint64 pixels,
+                                             FolderIconDelivery &delivery, FolderArtwork &artwork,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_entry(std::move(entry))
+    , m_pixels(pixels)
+    , m_delivery(delivery)
+    , m_artwork(artwork)
+{
+    setAccessibleName(m_entry.name);
+    m_spinner.setInterval(spinnerInterval);
+    connect(&m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerStep = (m_spinnerStep + 1) % spinnerSpokes;
+        update();
+    });
+}
+
+FolderIconArtworkView::~FolderIconArtworkView()
+{
+    cancel();
+}
+
+void FolderIconArtworkView::setEntry(FolderIconEntry entry, qint64 pixels)
+{
+    const bool sameIdentity = entry.id == m_entry.id && pixels == m_pixels;
+    m_entry = std::move(entry);
+    m_pixels = pixels;
+    setAccessibleName(m_entry.name);
+    if (!sameIdentity && isVisible()) {
+        cancel();
+        start();
+    }
+}
+
+FolderIconArtworkView::Content FolderIconArtworkView::content() const
+{
+    if (!m_image.isNull()) {
+        return Content::artwork;
+    }
+    if (m_downloading) {
+        return Content::spinner;
+    }
+    return m_failed ? Content::failure : Content::placeholder;
+}
+
+void FolderIconArtworkView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window's own show event comes after the one show() sends, and may come once it is
+    // hidden again: a load runs once per showing.
+    if (isVisible() && !m_loading) {
+        start();
+    }
+}
+
+void FolderIconArtworkView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    cancel();
+}
+
+void FolderIconArtworkView::start()
+{
+    cancel();
+    m_loading = true;
+    load(m_generation);
+}
+
+void FolderIconArtworkView::cancel()
+{
+    ++m_generation;
+    m_loading = false;
+    m_spinner.stop();
+}
+
+void FolderIconArtworkView::setState(QImage image, bool downloading, bool failed)
+{
+    const Content before = content();
+    m_image = std::move(image);
+    m_downloading = downloading;
+    m_failed = failed;
+    if (m_downloading && !m_spinner.isActive()) {
+        m_spinnerStep = 0;
+        m_spinner.start();
+    } else if (!m_downloading) {
+        m_spinner.stop();
+    }
+    update();
+    if (content() != before) {
+        Q_EMIT contentChanged();
+    }
+}
+
+QCoro::Task<> FolderIconArtworkView::load(quint64 generation)
+{
+    const QPointer<FolderIconArtworkView> self(this);
+    const auto current = [self, generation] { return self && self->m_generation == generation; };
+    setState({}, false, false);
+    const FolderIconEntry entry = m_entry;
+    const qint64 pixels = m_pixels;
+    if (!m_delivery.isAvailable(entry)) {
+        setState({}, true, false);
+        bool fetched = true;
+        try {
+            QCoro::Task<QString> fetching = m_delivery.fetch(entry);
+            co_await fetching;
+        } catch (const std::exception &) {
+            // The view shows no sentence: the question mark says it.
+            fetched = false;
+        }
+        if (!current()) {
+            co_return;
+        }
+        setState({}, false, !fetched);
+        if (!fetched) {
+            co_return;
+        }
+    }
+    FolderArtwork *artwork = &m_artwork;
+    QFuture<Decoded> decoding = PanelWork::run([artwork, entry, pixels] {
+        try {
+            return Decoded { artwork->image(entry, pixels), false };
+        } catch (const std::exception &) {
+            return Decoded { {}, true };
+        }
+    });
+    const Decoded decoded = co_await decoding;
+    // Off screen meanwhile: the image stays in the artwork's cache for the next showing.
+    if (!current()) {
+        co_return;
+    }
+    setState(decoded.image, false, decoded.failed || decoded.image.isNull());
+}
+
+void FolderIconArtworkView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    const QColor secondary = ThemeColor::muted().resolve(Theme::scheme(palette()));
+    switch (content()) {
+    case Content::artwork: {
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
+                          m_image);
+        break;
+    }
+    case Content::spinner: {
+        const QRectF spinner(box.center() - QPointF(spinnerSide, spinnerSide) / 2,
+                             QSizeF(spinnerSide, spinnerSide));
+        QPen pen(secondary, 1.8, Qt::SolidLine, Qt::RoundCap);
+        for (int spoke = 0; spoke < spinnerSpokes; ++spoke) {
+            const int age = (m_spinnerStep - spoke + spinnerSpokes) % spinnerSpokes;
+            QColor colour = secondary;
+            colour.setAlphaF(float(1.0 - 0.8 * age / spinnerSpokes));
+            pen.setColor(colour);
+            painter.setPen(pen);
+            const double angle = 2 * M_PI * spoke / spinnerSpokes;
+            const QPointF direction(std::sin(angle), -std::cos(angle));
+            painter.drawLine(spinner.center() + direction * spinnerSide * 0.25,
+                             spinner.center() + direction * spinnerSide * 0.5);
+        }
+        break;
+    }
+    case Content::failure:
+    case Content::placeholder: {
+        const QRectF inset = box.adjusted(symbolInset, symbolInset, -symbolInset, -symbolInset);
+        const double side = std::min(inset.width(), inset.height());
+        if (side > 0) {
+            SymbolCatalog::shared().draw(painter, inset,
+                                         content() == Content::failure ? QStringLiteral("questionmark.folder")
+                                                                       : QStringLiteral("folder"),
+                                         secondary);
+        }
+        break;
+    }
+    }
+}
