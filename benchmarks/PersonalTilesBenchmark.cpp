@@ -42,7 +42,7 @@ QString invitation(int number, bool withMeeting)
 {
     QString text
         = QStringLiteral("Hi all,\n\nPlease join the weekly review number %1. Agenda:\n").arg(number);
-    for (int item = 0; item < 24; ++item) {
+    for (int item = 0; item < 36; ++item) {
         text
             += QStringLiteral("- Item %1: the figures of the quarter, see https://docs.example.com/d/%2/edit "
                               "and wiki.example.org/page/%1.\n")
@@ -124,6 +124,7 @@ void remindersTodayOver500(benchmark::State &state)
         scene.draw(QStringLiteral("remindersToday"));
     }
     state.counters["reminders"] = double(scene.store->reminders().size());
+    state.counters["shown"] = double(scene.store->visibleReminders(DockWidget { QUuid::createUuid(), QStringLiteral("remindersToday"), {}, {} }).size());
 }
 
 // state.range(0): 1 when every invitation holds a join link, 0 when only the last one does (the
