@@ -1,13 +1,133 @@
 #include "ui/routines/ReminderPreview.h"
 
-#include "model/catalog/Catalog.h"
+#include "model/faces/ReminderFace.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QTimeZone>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double columnGap = 4;
+constexpr double rowGap = 4;
+constexpr double ringSide = 7;
+constexpr double ringWidth = 1;
+constexpr double captionGap = 2;
+// The room between the caption's symbol and its text.
+constexpr double labelGap = 3;
+
+const TextStyle captionStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::standard };
+const TextStyle countStyle { Theme::TextSize::micro, Theme::TextWeight::bold, Theme::TextFace::numeric };
+const TextStyle emptyStyle { Theme::TextSize::caption, Theme::TextWeight::semibold,
+                             Theme::TextFace::standard };
+const TextStyle titleStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard };
+const TextStyle overdueStyle { Theme::TextSize::micro, Theme::TextWeight::semibold,
+                               Theme::TextFace::standard };
+const TextStyle listStyle { Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard };
+
+const QString overdueText = u"Overdue"_s;
+
+} // namespace
 
 ReminderPreview::ReminderPreview(const DockWidget &widget, QList<CalendarReminder> reminders, QDateTime date,
                                  bool authorized, QObject *parent)
-    : BasicTile(widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title,
-                Catalog::find(widget.kind).symbol, ThemeColor::hue(ThemeColor::Hue::cyan), parent)
+    : TileView(parent)
+    , m_kind(widget.kind)
     , m_reminders(std::move(reminders))
     , m_date(std::move(date))
     , m_authorized(authorized)
 {
+    const qsizetype shown = ReminderFace::rows(m_kind, m_reminders.size());
+    for (qsizetype i = 0; i < shown; ++i) {
+        const CalendarReminder &reminder = m_reminders.at(i);
+        m_rows.append(Row { ReminderFace::title(reminder.title), ReminderFace::listTitle(reminder.listTitle),
+                            reminder.dueDate, reminder.dueTime });
+    }
+}
+
+bool ReminderPreview::advance(const QDateTime &date)
+{
+    m_date = date;
+    return true;
+}
+
+void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
+{
+    const QColor ink = ThemeColor::primary().resolve(scheme);
+    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    const bool namesList = ReminderFace::namesList(m_kind);
+
+    const double captionHeight = std::max(captionStyle.lineHeight(), countStyle.lineHeight());
+    const double lineHeight = titleStyle.lineHeight();
+    double height = captionHeight;
+    if (m_rows.isEmpty()) {
+        height += columnGap + emptyStyle.lineHeight();
+    } else {
+        height += double(m_rows.size()) * (columnGap + lineHeight);
+        if (namesList) {
+            height += columnGap + listStyle.lineHeight();
+        }
+    }
+    double top = frame.center().y() - height / 2;
+
+    // Caption: the symbol and the kind's words on the left, the count on the right.
+    const std::optional<QString> count = ReminderFace::count(m_reminders.size());
+    const double countWidth = count ? std::min(countStyle.width(*count) + 1, frame.width()) : 0;
+    const double symbolSide = SymbolCatalog::side(Theme::pointSize(captionStyle.size));
+    SymbolCatalog::shared().draw(
+        painter, QRectF(frame.left(), top + (captionHeight - symbolSide) / 2, symbolSide, symbolSide),
+        u"checklist"_s, orange);
+    const double captionLeft = frame.left() + symbolSide + labelGap;
+    const double captionRight = frame.right() - (count ? countWidth + captionGap : 0);
+    captionStyle.drawLine(painter,
+                          QRectF(captionLeft, top, std::max(0.0, captionRight - captionLeft), captionHeight),
+                          ReminderFace::caption(m_kind), orange, Qt::AlignLeft);
+    if (count) {
+        countStyle.drawLine(painter, QRectF(frame.right() - countWidth, top, countWidth, captionHeight),
+                            *count, ink, Qt::AlignRight);
+    }
+    top += captionHeight + columnGap;
+
+    if (m_rows.isEmpty()) {
+        emptyStyle.drawLine(painter, QRectF(frame.left(), top, frame.width(), emptyStyle.lineHeight()),
+                            ReminderFace::emptyLine(m_authorized), ink, Qt::AlignLeft);
+        return;
+    }
+
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const double overdueWidth = overdueStyle.width(overdueText) + 1;
+    for (const Row &row : m_rows) {
+        painter.save();
+        painter.setPen(QPen(orange, ringWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = ringWidth / 2;
+        painter.drawEllipse(QRectF(frame.left() + inset, top + (lineHeight - ringSide) / 2 + inset,
+                                   ringSide - ringWidth, ringSide - ringWidth));
+        painter.restore();
+
+        const double titleLeft = frame.left() + ringSide + rowGap;
+        const bool overdue = ReminderFace::isOverdue(row.dueDate, row.dueTime, m_date, zone);
+        const double markWidth
+            = overdue ? std::min(overdueWidth, std::max(0.0, frame.right() - titleLeft)) : 0;
+        const double titleRight = frame.right() - (overdue ? markWidth + rowGap : 0);
+        titleStyle.drawLine(painter,
+                            QRectF(titleLeft, top, std::max(0.0, titleRight - titleLeft), lineHeight),
+                            row.title, ink, Qt::AlignLeft);
+        if (overdue) {
+            overdueStyle.drawLine(painter, QRectF(frame.right() - markWidth, top, markWidth, lineHeight),
+                                  overdueText, orange, Qt::AlignRight);
+        }
+        top += lineHeight + columnGap;
+        if (namesList) {
+            listStyle.drawLine(painter, QRectF(frame.left(), top, frame.width(), listStyle.lineHeight()),
+                               row.list, muted, Qt::AlignLeft);
+            top += listStyle.lineHeight() + columnGap;
+        }
+    }
 }

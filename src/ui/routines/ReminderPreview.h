@@ -2,15 +2,18 @@
 
 #include "model/configuration/DockWidget.h"
 #include "platform/CalendarBackend.h"
-#include "ui/tiles/simple/BasicTile.h"
+#include "ui/tiles/host/TileView.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 
-// The tile of the reminders widgets: the reminders it is given relative to the instant, or
-// "Enable access" when reminders are not authorised. Until the list is drawn, it shows the
-// kind's symbol over the widget's title or name.
-class ReminderPreview : public BasicTile
+// The tile of the reminders widgets: an orange caption for the kind with the number of
+// reminders it was given, then the first one or two of them, each marked "Overdue" once its due
+// time has passed, and under the next reminder the name of its list. With nothing to show it
+// says "All caught up", or "Enable access" while reminders cannot be read. It reads its instant
+// only when it draws, so the tile clock's next minute only moves it on.
+class ReminderPreview : public TileView
 {
     Q_OBJECT
 
@@ -22,8 +25,22 @@ public:
     const QDateTime &date() const { return m_date; }
     bool isAuthorized() const { return m_authorized; }
 
+    void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    bool advance(const QDateTime &date) override;
+
 private:
+    struct Row
+    {
+        QString title;
+        QString list;
+        std::optional<QDate> dueDate;
+        std::optional<QTime> dueTime;
+    };
+
+    QString m_kind;
     QList<CalendarReminder> m_reminders;
     QDateTime m_date;
     bool m_authorized;
+    // The rows drawn, their texts made one line once.
+    QList<Row> m_rows;
 };

@@ -1,0 +1,90 @@
+#include "model/faces/ReminderFace.h"
+
+#include "model/common/DisplayText.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ReminderFace {
+
+QString caption(const QString &kind)
+{
+    if (kind == "remindersToday"_L1) {
+        return u"DUE TODAY"_s;
+    }
+    if (kind == "remindersNext"_L1) {
+        return u"NEXT REMINDER"_s;
+    }
+    return u"REMINDERS"_s;
+}
+
+std::optional<QString> count(qsizetype reminders)
+{
+    if (reminders < 2) {
+        return std::nullopt;
+    }
+    return QString::number(reminders);
+}
+
+QString emptyLine(bool authorized)
+{
+    return authorized ? u"All caught up"_s : u"Enable access"_s;
+}
+
+qsizetype rows(const QString &kind, qsizetype reminders)
+{
+    return std::min<qsizetype>(reminders, namesList(kind) ? 1 : 2);
+}
+
+bool namesList(const QString &kind)
+{
+    return kind == "remindersNext"_L1;
+}
+
+QString oneLine(const QString &text)
+{
+    QString line = DisplayText::clipped(text);
+    for (QChar &c : line) {
+        switch (c.unicode()) {
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return line;
+}
+
+QString title(const QString &title)
+{
+    return title.isEmpty() ? u"Reminder"_s : oneLine(title);
+}
+
+QString listTitle(const QString &list)
+{
+    return list.isEmpty() ? u"Reminders"_s : oneLine(list);
+}
+
+bool isOverdue(const std::optional<QDate> &dueDate, const std::optional<QTime> &dueTime, const QDateTime &now,
+               const QTimeZone &zone)
+{
+    if (!dueDate || !dueDate->isValid() || !now.isValid()) {
+        return false;
+    }
+    if (!dueTime || !dueTime->isValid()) {
+        return now.toTimeZone(zone).date() > *dueDate;
+    }
+    const QDateTime due(*dueDate, *dueTime, zone);
+    return due.isValid() && due < now;
+}
+
+} // namespace ReminderFace

@@ -1,0 +1,213 @@
+#include "ui/routines/ReminderPreview.h"
+
+#include "model/dock/DockMetrics.h"
+#include "model/faces/ReminderFace.h"
+#include "model/time/CalendarSelection.h"
+#include "support/PaintRecorder.h"
+#include "ui/theme/TextStyle.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 14:30 on Thursday 10 December 2026, in the tests' time zone (UTC).
+const QDateTime now(QDate(2026, 12, 10), QTime(14, 30), Qt::LocalTime);
+const QSizeF tileSize(180 - 2 * DockMetrics::tileInset, DockMetrics::tileHeight);
+
+CalendarReminder dueAt(const QString &title, std::optional<QDate> date, std::optional<QTime> time = {},
+                       const QString &list = u"Home"_s)
+{
+    CalendarReminder reminder;
+    reminder.identifier = title;
+    reminder.title = title;
+    reminder.dueDate = date;
+    reminder.dueTime = time;
+    reminder.listTitle = list;
+    return reminder;
+}
+
+CalendarReminder dueToday(const QString &title, QTime time, const QString &list = u"Home"_s)
+{
+    return dueAt(title, now.date(), time, list);
+}
+
+struct Drawn
+{
+    QStringList texts;
+    QList<PaintRecorder::Mark> marks;
+};
+
+// Selects for the kind as the store does, then draws the tile at the instant.
+Drawn render(const QString &kind, const QList<CalendarReminder> &all, bool authorized = true,
+             const QDateTime &at = now)
+{
+    const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
+    const ReminderPreview view(
+        widget, CalendarSelection::visibleReminders(kind, all, at, QTimeZone::systemTimeZone()), at,
+        authorized);
+    PaintRecorder recorder(tileSize.toSize());
+    QPainter painter(&recorder);
+    view.paint(painter, QRectF(QPointF(), tileSize), ColorScheme::light);
+    painter.end();
+    return { recorder.texts(), recorder.marks() };
+}
+
+} // namespace
+
+class ReminderPreviewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void drawsKindListAndInstant_data();
+    void drawsKindListAndInstant();
+    void outsideTitlesStayOneLine_data();
+    void outsideTitlesStayOneLine();
+    void marksOverdueAtTheNextMinute();
+};
+
+void ReminderPreviewTest::drawsKindListAndInstant_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<CalendarReminder>>("reminders");
+    QTest::addColumn<bool>("authorized");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QStringList>("texts");
+
+    const QList<CalendarReminder> fiveToday {
+        dueToday(u"Pay rent"_s, QTime(9, 0)), dueToday(u"Call Ana"_s, QTime(12, 15)),
+        dueToday(u"Gym"_s, QTime(17, 0)), dueToday(u"Read"_s, QTime(20, 0)), dueToday(u"Plan"_s, QTime(22, 0))
+    };
+    QTest::newRow("today, five, two passed")
+        << u"remindersToday"_s << fiveToday << true << now
+        << QStringList { u"DUE TODAY"_s, u"5"_s, u"Pay rent"_s, u"Overdue"_s, u"Call Ana"_s, u"Overdue"_s };
+    QTest::newRow("today, first two still ahead")
+        << u"remindersToday"_s << fiveToday.mid(2) << true << now
+        << QStringList { u"DUE TODAY"_s, u"3"_s, u"Gym"_s, u"Read"_s };
+    QTest::newRow("agenda, one") << u"remindersAgenda"_s << QList { dueToday(u"Gym"_s, QTime(17, 0)) } << true
+                                 << now << QStringList { u"REMINDERS"_s, u"Gym"_s };
+
+    QList<CalendarReminder> ten;
+    for (int day = 0; day < 10; ++day) {
+        ten.append(dueAt(u"Task %1"_s.arg(day), now.date().addDays(day + 1), QTime(8, 0), u"Work"_s));
+    }
+    QTest::newRow("next of ten, with its list") << u"remindersNext"_s << ten << true << now
+                                                << QStringList { u"NEXT REMINDER"_s, u"Task 0"_s, u"Work"_s };
+    QTest::newRow("list name on one line")
+        << u"remindersNext"_s << QList { dueAt(u"Plan"_s, {}, {}, u"Work\nshared\tlist"_s) } << true << now
+        << QStringList { u"NEXT REMINDER"_s, u"Plan"_s, u"Work shared list"_s };
+    QTest::newRow("untitled, without a list")
+        << u"remindersNext"_s << QList { dueAt(QString(), {}, {}, QString()) } << true << now
+        << QStringList { u"NEXT REMINDER"_s, u"Reminder"_s, u"Reminders"_s };
+
+    const QList<CalendarReminder> atTheInstant { dueToday(u"Now"_s, QTime(14, 30)) };
+    QTest::newRow("due at the instant")
+        << u"remindersAgenda"_s << atTheInstant << true << now << QStringList { u"REMINDERS"_s, u"Now"_s };
+    QTest::newRow("a minute after") << u"remindersAgenda"_s << atTheInstant << true << now.addSecs(60)
+                                    << QStringList { u"REMINDERS"_s, u"Now"_s, u"Overdue"_s };
+    QTest::newRow("date only, today") << u"remindersToday"_s << QList { dueAt(u"Today"_s, now.date()) }
+                                      << true << now << QStringList { u"DUE TODAY"_s, u"Today"_s };
+    QTest::newRow("date only, today, just before midnight")
+        << u"remindersAgenda"_s << QList { dueAt(u"Today"_s, now.date()) } << true
+        << QDateTime(now.date(), QTime(23, 59, 59)) << QStringList { u"REMINDERS"_s, u"Today"_s };
+    QTest::newRow("date only, yesterday")
+        << u"remindersToday"_s << QList { dueAt(u"Yesterday"_s, now.date().addDays(-1)) } << true << now
+        << QStringList { u"DUE TODAY"_s, u"Yesterday"_s, u"Overdue"_s };
+    QTest::newRow("without a due date") << u"remindersAgenda"_s << QList { dueAt(u"Someday"_s, {}) } << true
+                                        << now << QStringList { u"REMINDERS"_s, u"Someday"_s };
+
+    QTest::newRow("authorised, empty") << u"remindersAgenda"_s << QList<CalendarReminder>() << true << now
+                                       << QStringList { u"REMINDERS"_s, u"All caught up"_s };
+    QTest::newRow("today, all due later")
+        << u"remindersToday"_s << ten << true << now << QStringList { u"DUE TODAY"_s, u"All caught up"_s };
+    QTest::newRow("not authorised") << u"remindersNext"_s << QList<CalendarReminder>() << false << now
+                                    << QStringList { u"NEXT REMINDER"_s, u"Enable access"_s };
+}
+
+void ReminderPreviewTest::drawsKindListAndInstant()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<CalendarReminder>, reminders);
+    QFETCH(bool, authorized);
+    QFETCH(QDateTime, at);
+    QFETCH(QStringList, texts);
+
+    const Drawn drawn = render(kind, reminders, authorized, at);
+    QCOMPARE(drawn.texts, texts);
+
+    const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(ColorScheme::light);
+    const QRectF tile(QPointF(), tileSize);
+    for (const PaintRecorder::Mark &mark : drawn.marks) {
+        QVERIFY2(tile.contains(mark.rect), qPrintable(mark.text));
+        const bool marked = mark.text == u"Overdue"_s || mark.text == ReminderFace::caption(kind)
+            || mark.kind == PaintRecorder::Mark::Kind::symbol;
+        if (mark.kind == PaintRecorder::Mark::Kind::text) {
+            QCOMPARE(mark.color == orange, marked);
+        }
+    }
+}
+
+void ReminderPreviewTest::outsideTitlesStayOneLine_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("100,000 characters") << QString(100'000, u'w');
+    QTest::newRow("line breaks") << QString(u"\n\r\n\u2028\n"_s).repeated(40);
+    QTest::newRow("lines and tabs") << u"Buy\tmilk\nand\rbread\u2029today"_s;
+}
+
+void ReminderPreviewTest::outsideTitlesStayOneLine()
+{
+    QFETCH(QString, title);
+    const auto drawn
+        = [](const QString &title) { return render(u"remindersNext"_s, { dueToday(title, QTime(9, 0)) }); };
+    const Drawn plain = drawn(u"Short"_s);
+    const Drawn outside = drawn(title);
+
+    // The lines around the title stand where they stand beside a short title.
+    const auto topOf = [](const Drawn &drawn, const QString &text) {
+        for (const PaintRecorder::Mark &mark : drawn.marks) {
+            if (mark.text == text) {
+                return mark.rect.top();
+            }
+        }
+        return -1.0;
+    };
+    for (const QString &text : { u"NEXT REMINDER"_s, u"Overdue"_s, u"Home"_s }) {
+        QVERIFY2(topOf(outside, text) >= 0, qPrintable(text));
+        QCOMPARE(topOf(outside, text), topOf(plain, text));
+    }
+    const double line = TextStyle { Theme::TextSize::micro }.lineHeight();
+    for (const PaintRecorder::Mark &mark : outside.marks) {
+        QVERIFY(mark.rect.height() <= line + 1);
+        QVERIFY(mark.rect.right() <= tileSize.width());
+        for (const QChar c : mark.text) {
+            QVERIFY(c != u'\n' && c != u'\r' && c != u'\t' && c != QChar(0x2028) && c != QChar(0x2029));
+        }
+    }
+}
+
+void ReminderPreviewTest::marksOverdueAtTheNextMinute()
+{
+    const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
+    ReminderPreview view(widget, { dueToday(u"Stand up"_s, QTime(14, 31)) }, now, true);
+    const auto texts = [&view] {
+        PaintRecorder recorder(tileSize.toSize());
+        QPainter painter(&recorder);
+        view.paint(painter, QRectF(QPointF(), tileSize), ColorScheme::dark);
+        painter.end();
+        return recorder.texts();
+    };
+    QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s }));
+    QVERIFY(view.advance(now.addSecs(60)));
+    QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s }));
+    QVERIFY(view.advance(now.addSecs(120)));
+    QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s, u"Overdue"_s }));
+}
+
+QTEST_MAIN(ReminderPreviewTest)
+#include "ReminderPreviewTest.moc"
