@@ -32,7 +32,12 @@ public:
     Access access(Kind) const override { return Access::fullAccess; }
     QCoro::Task<bool> requestAccess(Kind) override { co_return true; }
     QList<CalendarEvent> events(const QDateTime &, const QDateTime &) override { return eventList; }
-    QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return reminderList; }
+    // A copy made here: GCC 12 moves from a member named in co_return, which emptied the list.
+    QCoro::Task<QList<CalendarReminder>> incompleteReminders() override
+    {
+        QList<CalendarReminder> copy = reminderList;
+        co_return copy;
+    }
     void saveReminder(const CalendarReminder &) override { }
 };
 
