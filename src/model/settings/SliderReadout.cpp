@@ -7,9 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace SliderReadout {
 
-namespace {
-
-// Truncated toward zero and held within the 64-bit range; 0 for not-a-number.
 qint64 whole(double value)
 {
     if (std::isnan(value)) {
@@ -19,8 +16,6 @@ qint64 whole(double value)
     constexpr double limit = 9223372036854774784.0;
     return qint64(std::trunc(std::clamp(value, -limit, limit)));
 }
-
-} // namespace
 
 QString text(double value, const QString &suffix)
 {

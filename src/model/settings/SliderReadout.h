@@ -11,4 +11,7 @@ namespace SliderReadout {
 // to a whole number, a blank and the unit ("12 pt"). Numbers are written in the C locale.
 QString text(double value, const QString &suffix);
 
+// The value truncated toward zero and held within the 64-bit range; 0 for not-a-number.
+qint64 whole(double value);
+
 } // namespace SliderReadout
