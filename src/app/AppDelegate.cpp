@@ -183,7 +183,12 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     });
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // A keyring call can still be under way on the keychain's own thread, which nobody waits
+    // for: the credential store it calls stays until the process ends.
+    static_cast<void>(m_credentials.release());
+}
 
 void AppDelegate::launch()
 {

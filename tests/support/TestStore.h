@@ -13,7 +13,9 @@ struct TestStore
 {
     QTemporaryDir folder;
     ManualClock clock;
-    MemoryCredentialStore credentials;
+    // Never freed: a keychain call can still be running on its own thread once the store has
+    // gone, as it can in the program, and the credential store must outlive it.
+    MemoryCredentialStore &credentials = *new MemoryCredentialStore;
     AppStoreEnvironment environment;
     std::unique_ptr<AppStore> store;
 
