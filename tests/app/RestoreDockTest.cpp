@@ -1,13 +1,13 @@
 #include "app/RestoreDock.h"
 
 #include "services/handover/DesktopDock.h"
+#include "support/OrdinaryFileAccess.h"
 #include "support/PreferencesProbe.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,30 +23,6 @@ QVariantMap entries(const QVariant &autohide, const QVariant &delay)
 {
     return { { "autohide", autohide }, { "autohide-delay", delay } };
 }
-
-// While it lives, files are reached as another user when the test runs as root, so that folder
-// permissions hold for it too.
-class OrdinaryFileAccess
-{
-public:
-    OrdinaryFileAccess()
-    {
-        if (::geteuid() == 0) {
-            m_previous = ::setfsuid(65534);
-        }
-    }
-    ~OrdinaryFileAccess()
-    {
-        if (m_previous) {
-            ::setfsuid(*m_previous);
-        }
-    }
-    OrdinaryFileAccess(const OrdinaryFileAccess &) = delete;
-    OrdinaryFileAccess &operator=(const OrdinaryFileAccess &) = delete;
-
-private:
-    std::optional<int> m_previous;
-};
 
 } // namespace
 

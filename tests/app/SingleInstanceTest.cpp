@@ -30,15 +30,17 @@ using Identity = SingleInstance::CopyIdentity;
 using Executable = SingleInstance::ExecutableIdentity;
 using Running = SingleInstance::RunningCopy;
 
-namespace {
-
-const QString bundle = "org.example.Halvorn";
-
+// An alert the program showed. The test class keeps a list of them, so it lives outside the
+// anonymous namespace.
 struct AlertRecord
 {
     QString message;
     QString informativeText;
 };
+
+namespace {
+
+const QString bundle = "org.example.Halvorn";
 
 // Writes a new file in the executable's place, as a rebuild or an update does.
 void rebuild(const QString &path, const QByteArray &content)

@@ -1,6 +1,7 @@
 #include "services/clipboard/ClipboardStore.h"
 
 #include "model/common/DomainError.h"
+#include "support/OrdinaryFileAccess.h"
 #include "support/Files.h"
 
 #include <QDirIterator>
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,30 +65,6 @@ QByteArray indexWith(const QByteArray &version, const QByteArray &entryMembers)
 
 const QByteArray goodMembers = R"("added": "2025-01-31T08:15:00Z", "favourite": false,
     "id": "0F4C1D5E-7A3B-4E2F-9C1A-2B3C4D5E6F70", "imageFile": "", "kind": "text", "value": "hi")";
-
-// While it lives, files are reached as an ordinary user when the test runs as root, so that
-// folder permissions hold for it too.
-class OrdinaryFileAccess
-{
-public:
-    OrdinaryFileAccess()
-    {
-        if (::geteuid() == 0) {
-            m_previous = ::setfsuid(65534);
-        }
-    }
-    ~OrdinaryFileAccess()
-    {
-        if (m_previous) {
-            ::setfsuid(*m_previous);
-        }
-    }
-    OrdinaryFileAccess(const OrdinaryFileAccess &) = delete;
-    OrdinaryFileAccess &operator=(const OrdinaryFileAccess &) = delete;
-
-private:
-    std::optional<int> m_previous;
-};
 
 } // namespace
 
