@@ -29,7 +29,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     const Freed<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr),
         std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> openDisplay(xcb_window_t &root)
@@ -48,7 +48,7 @@ std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> openDisplay(xcb_
     for (int i = 0; i < screen && screens.rem; ++i) {
         xcb_screen_next(&screens);
     }
-    root = screens.rem ? screens.data->root : XCB_WINDOW_NONE;
+    root = screens.rem ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
     return connection;
 }
 

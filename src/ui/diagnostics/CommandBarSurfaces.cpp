@@ -167,11 +167,17 @@ Chrome::Surface bar(const QString &name, const QString &query, qsizetype rows, b
 // highlighted.
 QList<CommandItem> fallbackRows()
 {
-    const CommandItem sparkle {
-        u"widget:unknown"_s, CommandItem::Kind::widget, u"Unknown widget"_s, u"Add to dock"_s, {}, {},
-        u"unknown"_s
-    };
-    const CommandItem doc { u"file:"_s, CommandItem::Kind::file, u"Untitled"_s, u"No path"_s };
+    CommandItem sparkle;
+    sparkle.id = u"widget:unknown"_s;
+    sparkle.kind = CommandItem::Kind::widget;
+    sparkle.title = u"Unknown widget"_s;
+    sparkle.subtitle = u"Add to dock"_s;
+    sparkle.payload = u"unknown"_s;
+    CommandItem doc;
+    doc.id = u"file:"_s;
+    doc.kind = CommandItem::Kind::file;
+    doc.title = u"Untitled"_s;
+    doc.subtitle = u"No path"_s;
     return { sparkle, doc, sparkle };
 }
 

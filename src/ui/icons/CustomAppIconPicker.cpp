@@ -121,7 +121,7 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     connect(m_reset, &QPushButton::clicked, &m_model, &CustomAppIconModel::reset);
     connect(m_use, &QPushButton::clicked, &m_model, &CustomAppIconModel::apply);
     // Return uses the picture, but only while the button could be pressed.
-    for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (m_use->isEnabled()) {

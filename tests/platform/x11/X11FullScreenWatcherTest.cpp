@@ -67,7 +67,7 @@ void X11FullScreenWatcherTest::cleanup()
         window->waitForFinished();
     }
     m_windows.clear();
-    QTest::qWaitFor([this] { return m_control->windows().isEmpty(); }, 5000);
+    QVERIFY(QTest::qWaitFor([this] { return m_control->windows().isEmpty(); }, 5000));
 }
 
 std::optional<ControlledWindow> X11FullScreenWatcherTest::launch(const QStringList &arguments)
@@ -79,7 +79,8 @@ std::optional<ControlledWindow> X11FullScreenWatcherTest::launch(const QStringLi
         return std::nullopt;
     }
     std::optional<ControlledWindow> found;
-    QTest::qWaitFor(
+    // No window in time leaves `found` empty, which the caller checks.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             for (const ControlledWindow &window : m_control->windows()) {
                 if (window.pid == qint32(process->processId()) && window.shown
@@ -89,7 +90,7 @@ std::optional<ControlledWindow> X11FullScreenWatcherTest::launch(const QStringLi
             }
             return found.has_value();
         },
-        20000);
+        20000));
     return found;
 }
 
