@@ -21,23 +21,25 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QList<ContactSummary> people()
 {
-    static const char *first[]
-        = { "Ann", "Bob", "Chloé", "Dmitri", "Eva", "Farid", "Greta", "Hiro", "Ines", "Jonas" };
+    const QStringList first { u"Ann"_s,   u"Bob"_s,   u"Chloé"_s, u"Dmitri"_s, u"Eva"_s,
+                              u"Farid"_s, u"Greta"_s, u"Hiro"_s,  u"Ines"_s,   u"Jonas"_s };
     QList<ContactSummary> contacts;
     for (int i = 0; i < 2000; ++i) {
-        contacts.append(ContactSummary { QString::number(i), QString("%1 Person%2").arg(first[i % 10]).arg(i),
-                                         QString("+1 555 %1").arg(i, 4, 10, QChar('0')),
-                                         QString("p%1@example.com").arg(i), std::nullopt });
+        contacts.append(ContactSummary { QString::number(i), u"%1 Person%2"_s.arg(first.at(i % 10)).arg(i),
+                                         u"+1 555 %1"_s.arg(i, 4, 10, QLatin1Char('0')),
+                                         u"p%1@example.com"_s.arg(i), std::nullopt });
     }
     return contacts;
 }
 
 // The queries of typing "ann" and deleting it again.
-const QStringList keystrokes { "a", "an", "ann", "an", "a", "" };
+const QStringList keystrokes { u"a"_s, u"an"_s, u"ann"_s, u"an"_s, u"a"_s, QString() };
 
 void contactSearchKeystroke(benchmark::State &state)
 {
@@ -83,21 +85,18 @@ const QString &bigMaildir()
     static bool made = false;
     if (!made) {
         for (const char *part : { "/new", "/cur", "/tmp" }) {
-            QDir().mkpath(folder.path() + part);
+            QDir().mkpath(folder.path() + QLatin1String(part));
         }
         for (int i = 0; i < 50'000; ++i) {
             const bool fresh = i % 10 == 0;
-            QFile file(QString("%1/%2/%3.M%4P1.bench%5")
-                           .arg(folder.path(), fresh ? "new" : "cur")
+            QFile file(u"%1/%2/%3.M%4P1.bench%5"_s.arg(folder.path(), fresh ? u"new"_s : u"cur"_s)
                            .arg(1'600'000'000 + i)
                            .arg(i)
-                           .arg(fresh ? "" : ":2,S"));
+                           .arg(fresh ? QString() : u":2,S"_s));
             file.open(QIODevice::WriteOnly);
-            file.write(
-                QString("From: =?UTF-8?Q?J=C3=B6rg?= <j%1@example.com>\r\nSubject: Report number %1\r\n"
-                        "Message-ID: <%1@example.com>\r\n\r\nHello.\r\n")
-                    .arg(i)
-                    .toUtf8());
+            file.write(u"From: =?UTF-8?Q?J=C3=B6rg?= <j%1@example.com>\r\nSubject: Report number %1\r\n"
+                       u"Message-ID: <%1@example.com>\r\n\r\nHello.\r\n"_s.arg(i)
+                           .toUtf8());
         }
         made = true;
     }
@@ -123,8 +122,8 @@ void peerQDirListing(benchmark::State &state)
     const QString root = bigMaildir();
     qsizetype entries = 0;
     for (auto _ : state) {
-        entries = QDir(root + "/new").entryList(QDir::Files).size()
-            + QDir(root + "/cur").entryList(QDir::Files).size();
+        entries = QDir(root + u"/new"_s).entryList(QDir::Files).size()
+            + QDir(root + u"/cur"_s).entryList(QDir::Files).size();
         benchmark::DoNotOptimize(entries);
     }
     state.counters["entries"] = double(entries);
