@@ -45,6 +45,8 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # grabbing the screen of a dock run under Xvfb to look at it (import -window root)
+    imagemagick
     # another program that owns and reads the clipboard in the clipboard history's tests and the
     # command bar's window test
     xclip
