@@ -81,7 +81,13 @@ ApplicationAudio::ApplicationAudio(std::shared_ptr<SoundServer> server, const QS
     QMetaObject::invokeMethod(this, &ApplicationAudio::recover, Qt::QueuedConnection);
 }
 
-ApplicationAudio::~ApplicationAudio() = default;
+ApplicationAudio::~ApplicationAudio()
+{
+    // The last user's release ends the connection, which answers every write still due; this
+    // object hears none of them (the record keeps what was not given back).
+    std::shared_ptr<SoundServer> server = std::move(m_server);
+    server.reset();
+}
 
 ApplicationAudio &ApplicationAudio::shared(const QString &folder)
 {
@@ -189,6 +195,9 @@ void ApplicationAudio::setVolume(quint32 id, double volume)
     }
     m_pendingWrites += route.apply(*m_server, volume, this, [this](quint32 stream, int error) {
         --m_pendingWrites;
+        if (!m_server) {
+            return;
+        }
         const auto &streams = m_server->streams();
         const bool gone = std::none_of(streams.cbegin(), streams.cend(),
                                        [stream](const SoundStream &s) { return s.index == stream; });
@@ -242,6 +251,9 @@ void ApplicationAudio::restoreRoute(std::unique_ptr<AppAudioRoute> route)
 
 void ApplicationAudio::routeRestored(AppAudioRoute *route, bool released)
 {
+    if (!m_server) {
+        return;
+    }
     const auto found = std::find_if(m_restoring.begin(), m_restoring.end(),
                                     [route](const auto &restoring) { return restoring.get() == route; });
     if (found == m_restoring.end()) {
@@ -357,6 +369,9 @@ void ApplicationAudio::recover()
     m_recovering = true;
     // The mirror may lag the server by a moment; the record is settled on what the server has.
     m_server->sync(this, [this](bool ok) {
+        if (!m_server) {
+            return;
+        }
         if (!ok) {
             m_recovering = false;
             return;
@@ -394,7 +409,10 @@ void ApplicationAudio::giveBackRecorded()
                 continue;
             }
             ++progress->left;
-            m_server->setVolume(recorded.index, recorded.volume, this, [progress, finished](int error) {
+            m_server->setVolume(recorded.index, recorded.volume, this, [this, progress, finished](int error) {
+                if (!m_server) {
+                    return;
+                }
                 // A stream that went meanwhile needs nothing back; an unanswered write keeps the
                 // record for the next connection.
                 if (error == SoundServer::timedOut || error == SoundServer::connectionLost) {
