@@ -61,7 +61,8 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
                                                  environment.windowCapture);
     m_processes = std::make_unique<ProcessMonitor>(clock);
     m_temperature = std::make_unique<SystemTemperature>();
-    m_productivity = std::make_unique<NativeProductivity>();
+    m_productivity = std::make_unique<NativeProductivity>(clock, environment.notes, environment.mail,
+                                                          environment.contacts);
     m_media = std::make_unique<MediaService>(clock, environment.mediaPlayers, environment.windowCapture);
     m_zoom = std::make_unique<ZoomMeetingService>(environment.accessibilityBus, environment.runningApps,
                                                   environment.windowCapture, environment.activator);
