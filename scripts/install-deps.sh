@@ -23,6 +23,8 @@ packages=(
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
+    # weather for the current location: Qt Positioning and its GeoClue2 and NMEA sources
+    qt6-positioning-dev libqt6positioning6-plugins
     # the sound server, asked whether a microphone is there
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
