@@ -12,6 +12,10 @@ packages=(
     qt6-webengine-dev
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
+    # the address books of the Quick Contacts widget, in a module loaded on first use
+    libebook1.2-dev
+    # MIME encoded-word headers of the Maildir inbox, in a module loaded on first use
+    libgmime-3.0-dev
     libheif-dev
     # WebP artwork of the folder icon library, through Qt's image format plugins
     qt6-image-formats-plugins

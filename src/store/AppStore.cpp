@@ -436,7 +436,7 @@ void AppStore::start()
     });
     reconnectRememberedMedia();
     m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
-                                             m_activeFamilies, m_services->runningApps().apps());
+                                             m_activeFamilies);
 
     m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
@@ -590,7 +590,7 @@ void AppStore::heartbeat()
     m_services->runningApps().releaseIfDue(current);
     if (runs(Duty::minuteWork)) {
         m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
-                                                 m_activeFamilies, m_services->runningApps().apps());
+                                                 m_activeFamilies);
         m_services->wallpaper().tick(widgets(), current);
         loadCalendar();
         loadReminders();
