@@ -1,7 +1,7 @@
 // What window pictures and Zoom's toolbar cost: the walk of a 600-element toolbar window of the
 // tests' fixture over the accessibility bus (wall time, against its 1.5 s deadline), the main
 // thread's share of a heartbeat's Zoom refresh over that window, and the main thread's share of
-// each of 24 window pictures of the tests' x11-test-window. The peer, in the same run: a Python
+// each of 24 window pictures of the tests' x11-test-window under xcompmgr. The peer, in the same run: a Python
 // walk of the same window through the desktop's own accessibility library (Atspi), in a process
 // of its own. Needs an X server with a window manager and a session bus that starts the
 // accessibility bus, e.g. xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session --
@@ -46,7 +46,8 @@ void spinUntil(const std::function<bool()> &done, int ms)
 {
     const QDeadlineTimer deadline(ms);
     QTimer wake;
-    wake.start(100);
+    // Only to look at the deadline now and then.
+    wake.start(1000);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -188,7 +189,8 @@ void heartbeatRefreshShare(benchmark::State &state)
 }
 BENCHMARK(heartbeatRefreshShare)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// 24 windows of the tests' x11-test-window, and the window service that pictures them.
+// 24 windows of the tests' x11-test-window under xcompmgr, and the window service that pictures
+// them.
 struct Desk
 {
     X11Connection x;
@@ -196,11 +198,18 @@ struct Desk
     X11WindowControl control { x };
     X11WindowCapture capture { x };
     QProcess windows;
+    // Under a compositor every shown window keeps its own pixels, so all 24 are pictured.
+    QProcess compositor;
 
     bool start()
     {
         if (!x.isConnected() || !control.isTrusted()) {
             return false;
+        }
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        const QDeadlineTimer composited(30000);
+        while (!capture.keepsCoveredPictures() && !composited.hasExpired()) {
+            QThread::msleep(50);
         }
         windows.start(QStringLiteral(HALVORN_X11_TEST_WINDOW),
                       { QStringLiteral("--windows"), QString::number(pictures), QStringLiteral("--title"),
@@ -217,6 +226,8 @@ struct Desk
     {
         windows.kill();
         windows.waitForFinished();
+        compositor.kill();
+        compositor.waitForFinished();
     }
 };
 
