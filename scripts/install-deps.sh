@@ -13,6 +13,8 @@ packages=(
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
     libheif-dev
+    # the software updates' .tar.xz archives
+    libarchive-dev
     # WebP artwork of the folder icon library, through Qt's image format plugins
     qt6-image-formats-plugins
     # background removal of custom app icons: OpenCV's GrabCut, in a module loaded on first use

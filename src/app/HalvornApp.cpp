@@ -1,7 +1,6 @@
 #include "app/HalvornApp.h"
 
 #include "app/AppDelegate.h"
-#include "app/BuildIdentity.h"
 #include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
 #include "app/FixtureConfig.h"
@@ -10,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
+#include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "services/commandbar/CommandBarLatency.h"
 #include "services/diagnostics/Trace.h"
@@ -39,7 +39,8 @@ int notInThisBuild(const char *mode)
 void nameApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Halvorn"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildIdentity::version));
+    QCoreApplication::setApplicationVersion(
+        BuildInfoReader::thisBuild().value(BuildInfoKey::shortVersion).toString());
     QCoreApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
 }
 
