@@ -8,15 +8,32 @@
 //   decode is there to avoid.
 // - removing the background of a 1,000 × 800 picture (decoded to fit 512), for the record: the
 //   editor runs it off the main thread with a spinner.
+// - loading customized-folders.json of 1,000 records and saving it again with one folder
+//   remembered, as the first icon applied in a session does: goal at most 20 ms. Its peer is the
+//   durable write of the same bytes alone.
+// - applying a library icon to a folder up to its status line, with a desktop that answers at
+//   once, for the record: the main thread is busy for all of it.
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/icons_benchmark
 
+#include "model/common/AtomicFile.h"
 #include "model/icons/FolderIconCatalog.h"
+#include "platform/Clock.h"
+#include "platform/FilePicker.h"
+#include "platform/FolderIconSetter.h"
 #include "services/icons/AppIconService.h"
+#include "services/icons/CustomizedFolderStore.h"
+#include "services/icons/FolderArtwork.h"
+#include "services/icons/FolderIconDelivery.h"
+#include "services/icons/FolderIconModel.h"
+#include "services/icons/FolderIdentities.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -152,5 +169,103 @@ void BM_RemoveBackground(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RemoveBackground)->Unit(benchmark::kMillisecond);
+
+// A folder with 999 other records behind it, as a long-used list holds them.
+struct CustomizedFolders
+{
+    QTemporaryDir folder;
+    QString projects = folder.filePath(QStringLiteral("Projects"));
+    QByteArray bytes;
+
+    CustomizedFolders()
+    {
+        QDir().mkpath(projects);
+        QList<CustomizedFolder> records;
+        for (int index = 0; index < 999; ++index) {
+            CustomizedFolder record;
+            record.id = QUuid::createUuid();
+            record.path = QStringLiteral("/home/user/Documents/Folder ") + QString::number(index);
+            record.identity
+                = { 2049, quint64(1'000'000 + index), QStringLiteral("5f3a1c2e-8d4b-4e6f-9a1b-2c3d4e5f6a7b"),
+                    700'000'000.123456789 + index };
+            record.iconID = QStringLiteral("sunset");
+            record.iconName = QStringLiteral("Sunset");
+            record.updated = 780'000'000.5 + index;
+            records.append(record);
+        }
+        CustomizedFolderStore store(folder.path());
+        store.load();
+        store.remember(projects, QStringLiteral("ocean"), QStringLiteral("Ocean"));
+        records.prepend(store.entries().first());
+        bytes = CustomizedFolderFile::encode(records);
+        AtomicFile::write(store.filePath(), bytes);
+    }
+};
+
+void BM_CustomizedFoldersLoadSave1000(benchmark::State &state)
+{
+    CustomizedFolders folders;
+    for (auto _ : state) {
+        CustomizedFolderStore store(folders.folder.path(), FolderIdentities::defaultVolumeFolder());
+        store.load();
+        store.remember(folders.projects, QStringLiteral("ocean"), QStringLiteral("Ocean"));
+        if (store.entries().size() != 1000) {
+            state.SkipWithError("the list lost records");
+        }
+    }
+}
+BENCHMARK(BM_CustomizedFoldersLoadSave1000)->Unit(benchmark::kMillisecond);
+
+void BM_CustomizedFoldersDurableWritePeer(benchmark::State &state)
+{
+    CustomizedFolders folders;
+    const QString path = folders.folder.filePath(QString::fromLatin1(CustomizedFolderFile::fileName));
+    for (auto _ : state) {
+        AtomicFile::write(path, folders.bytes, AtomicFile::Sync::durable);
+    }
+}
+BENCHMARK(BM_CustomizedFoldersDurableWritePeer)->Unit(benchmark::kMillisecond);
+
+// A desktop that sets every icon at once.
+class ImmediateSetter : public FolderIconSetter
+{
+public:
+    QCoro::Task<Outcome> set(QString, std::optional<QString>) override { co_return Outcome::done; }
+};
+
+class NoFilePicker : public FilePicker
+{
+public:
+    void pick(const Request &, std::function<void(const QStringList &)>) override { }
+};
+
+void BM_ApplyToStatusLine(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString projects = folder.filePath(QStringLiteral("Projects"));
+    QDir().mkpath(projects);
+    QNetworkAccessManager network;
+    FolderIconDelivery delivery(folder.filePath(QStringLiteral("cache")), FolderIconDelivery::defaultOrigin(),
+                                Clock::system(), network);
+    FolderArtwork artwork(FolderArtwork::shippedLibrary(), delivery);
+    ImmediateSetter setter;
+    NoFilePicker files;
+    FolderIconModel model({ folder.filePath(QStringLiteral("data")), FolderArtwork::shippedLibrary(),
+                            FolderIdentities::defaultVolumeFolder(), artwork, setter, files });
+    if (!model.catalog()) {
+        state.SkipWithError("this build has no folder icon library");
+        return;
+    }
+    const FolderIconEntry sunset = model.entries().first();
+    for (auto _ : state) {
+        model.choose(QUrl::fromLocalFile(projects));
+        model.setSelected(sunset);
+        model.apply();
+        if (model.failed() || !model.message() || model.target()) {
+            state.SkipWithError("the icon was not applied at once");
+        }
+    }
+}
+BENCHMARK(BM_ApplyToStatusLine)->Unit(benchmark::kMillisecond);
 
 } // namespace

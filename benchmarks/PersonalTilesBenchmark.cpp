@@ -1,7 +1,9 @@
 // Times one draw of the reminders and meeting tiles over long lists, as the tile clock draws
 // them every minute: the store's choice for the widget, the tile made from it and painted at
-// twice the density. Neither keeps anything from one draw to the next. The peer is the stand-in
-// tile the reminders tile replaced (a symbol and a title), drawn the same way.
+// twice the density. The store keeps each kind's choice until its lists change;
+// calendarMeetingAfterChange times the first draw after the events changed, which chooses
+// afresh. The peer is the stand-in tile the reminders tile replaced (a symbol and a title), drawn
+// the same way.
 // Run: QT_QPA_PLATFORM=offscreen build/benchmarks/personal_tiles_benchmark
 
 #include "model/catalog/Catalog.h"
@@ -154,6 +156,31 @@ void calendarMeetingOver200(benchmark::State &state)
     state.counters["noteBytes"] = double(scene.store->events().first().notes.toUtf8().size());
 }
 
+// The first draw after the events were read again with one title changed: the choice is made
+// afresh, every invitation searched for its link. The reading itself is outside the time.
+void calendarMeetingAfterChange(benchmark::State &state)
+{
+    Scene scene;
+    for (int i = 0; i < 200; ++i) {
+        CalendarEvent event;
+        event.identifier = QString::number(i);
+        event.title = QStringLiteral("Weekly review %1").arg(i);
+        event.startDate = now.addSecs(600 + i * 2400);
+        event.endDate = event.startDate.addSecs(1800);
+        event.notes = invitation(i, i == 199);
+        scene.calendar.eventList.append(event);
+    }
+    scene.open();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.calendar.eventList.first().title = QStringLiteral("Weekly review, round %1").arg(++round);
+        scene.store->loadCalendar();
+        state.ResumeTiming();
+        scene.draw(QStringLiteral("calendarMeeting"));
+    }
+}
+
 // Peer: the stand-in that drew a symbol and a title.
 void standInTile(benchmark::State &state)
 {
@@ -173,4 +200,5 @@ void standInTile(benchmark::State &state)
 
 BENCHMARK(remindersTodayOver500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(calendarMeetingOver200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(calendarMeetingAfterChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standInTile)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,9 @@
 // Times the Spaces: reading and checking the largest Space file the import opens, and applying a
 // Space of 150 widgets.
 //   readMaximalFile: SpaceImport::read of a 24 MiB file (the limit) carrying eight photographs of
-//     4000 x 3000 pixels, each re-encoded to at most 1024 pixels (goals: at most 2 s and at most
-//     300 MB more memory at its peak, counter "peakMB")
+//     4000 x 3000 pixels, each re-encoded to at most 1024 pixels, side by side (goals: at most 2 s
+//     and at most 300 MB more memory at its peak, counter "peakMB"); its CPU time is that of every
+//     thread
 //   readWithWindowOpen: the same file read through the Spaces window's model, as a drop reads it;
 //     counter "slowestMainMs" is the longest a 4 ms timer on the main thread came late meanwhile
 //     (goal: never over 16 ms), and "mainCpuMs" the main thread's own CPU time; peer:
@@ -267,7 +268,11 @@ void assignConfiguration(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(readMaximalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(readMaximalFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(readWithWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(idleWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(applySpace150)->Unit(benchmark::kMillisecond);

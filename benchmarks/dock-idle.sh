@@ -20,7 +20,9 @@
 #   after they close          the panel closed and the profile without them selected
 # With --metrics[=kind,...]: a fixed dock of one bookmarks tile (nothing live), and one of the
 # given kinds alone (by default a CPU gauge and a download speed tile). The heartbeat takes the
-# system sample inside its own wake-up, every other second.
+# system sample inside its own wake-up, every other second. The session's task list holds three
+# to-dos (one overdue, one later today, one tomorrow) for the reminders kinds, read by the
+# calendar service its bus starts.
 # With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
 # now-playing tile following the desktop's players while one (the fake player, by default the
 # build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.
@@ -92,7 +94,7 @@ if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
         fi
     fi
     export HALVORN_IDLE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$script" "${arguments[@]}"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$script" "${arguments[@]}"
 fi
 
 scratch=$(mktemp -d)
@@ -259,6 +261,20 @@ with open(path, "w") as f:
 PY
 }
 
+# Three to-dos in the session's personal task list, due around now.
+seed_tasks() {
+    local folder=$home/data/evolution/tasks/system
+    mkdir -p "$folder"
+    {
+        printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Benchmark//EN\r\n'
+        printf 'BEGIN:VTODO\r\nUID:%s@benchmark\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:%s\r\nDUE:%s\r\nEND:VTODO\r\n' \
+            rent "Pay rent" "$(date -u -d '-2 hours' +%Y%m%dT%H%M00Z)" \
+            call "Call Ana" "$(date -u -d '+3 hours' +%Y%m%dT%H%M00Z)" \
+            plants "Water plants" "$(date -u -d '+1 day' +%Y%m%dT%H%M00Z)"
+        printf 'END:VCALENDAR\r\n'
+    } >"$folder/tasks.ics"
+}
+
 start_halvorn() {
     xdotool mousemove 960 540
     in_session "$halvorn" >/dev/null 2>&1 &
@@ -300,6 +316,7 @@ echo "program                      cpu%  wake/s main/s preempt/s  anon   file  t
 if [ "$mode" = metrics ]; then
     for shown in bookmarks "$kinds"; do
         new_session "metrics-${shown//,/-}"
+        seed_tasks
         configure "
 config['layout'] = 'fixed'
 shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])

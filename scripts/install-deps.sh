@@ -12,6 +12,10 @@ packages=(
     qt6-webengine-dev
     # libraries
     libicu-dev libplist-dev libsqlite3-dev libssl-dev libsecret-1-dev libical-dev libecal2.0-dev
+    # the address books of the Quick Contacts widget, in a module loaded on first use
+    libebook1.2-dev
+    # MIME encoded-word headers of the Maildir inbox, in a module loaded on first use
+    libgmime-3.0-dev
     libheif-dev
     # the software updates' .tar.xz archives
     libarchive-dev
@@ -19,11 +23,13 @@ packages=(
     qt6-image-formats-plugins
     # background removal of custom app icons: OpenCV's GrabCut, in a module loaded on first use
     libopencv-imgproc-dev
-    # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, and Claude Code's
-    # settings file rewritten with every other member kept
+    # JSON that keeps 64-bit integers exact and needs no Qt: the Claude hook, Claude Code's
+    # settings file rewritten with every other member kept, and the customized folders' list
     nlohmann-json3-dev
     # the desktop dock hand-over on GNOME: GSettings through GIO
     libglib2.0-dev
+    # folder icons: the file managers' metadata store, which the GIO tool sets
+    gvfs gvfs-daemons
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
     # the sound server, asked whether a microphone is there
     libpulse-dev
@@ -45,6 +51,8 @@ packages=(
     libglib2.0-bin dconf-service dconf-gsettings-backend xfconf
     # driving the pointer, windows and monitors in the dock tests
     xdotool wmctrl x11-xserver-utils
+    # grabbing the screen of a dock run under Xvfb to look at it (import -window root)
+    imagemagick
     # another program that owns and reads the clipboard in the clipboard history's tests and the
     # command bar's window test
     xclip

@@ -6,7 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/DesktopCalendar.h"
+#include "platform/calendar/DesktopNotes.h"
 #include "platform/clipboard/SystemPasteboard.h"
+#include "platform/contacts/DesktopContacts.h"
 #include "platform/dbus/AccessibilityPortal.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
@@ -18,6 +20,7 @@
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/DesktopOpener.h"
 #include "platform/files/LoginItem.h"
+#include "platform/mail/DesktopMailbox.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/system/DesktopPermissionProbes.h"
 #include "platform/system/SysfsBacklight.h"
@@ -66,6 +69,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_runningApps(std::make_unique<X11RunningApps>(*m_x11, DesktopEntry::applicationFolders(),
                                                      QStringLiteral("/proc")))
     , m_calendar(std::make_unique<DesktopCalendar>())
+    , m_notes(std::make_unique<DesktopNotes>())
+    , m_mail(std::make_unique<DesktopMailbox>())
+    , m_contacts(std::make_unique<DesktopContacts>())
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
@@ -106,6 +112,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.credentials = m_credentials.get();
     environment.runningApps = m_runningApps.get();
     environment.calendar = m_calendar.get();
+    environment.notes = m_notes.get();
+    environment.mail = m_mail.get();
+    environment.contacts = m_contacts.get();
     environment.notifier = m_notifier.get();
     environment.pasteboard = m_pasteboard.get();
     environment.sleep = m_sleep.get();

@@ -11,7 +11,6 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/routines/RoutineStep.h"
 #include "model/spaces/ProfileRules.h"
-#include "model/time/CalendarSelection.h"
 #include "model/time/HeartbeatPlan.h"
 #include "model/time/TimeMath.h"
 #include "platform/CalendarBackend.h"
@@ -437,7 +436,7 @@ void AppStore::start()
     });
     reconnectRememberedMedia();
     m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
-                                             m_activeFamilies, m_services->runningApps().apps());
+                                             m_activeFamilies);
 
     m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
@@ -591,7 +590,7 @@ void AppStore::heartbeat()
     m_services->runningApps().releaseIfDue(current);
     if (runs(Duty::minuteWork)) {
         m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
-                                                 m_activeFamilies, m_services->runningApps().apps());
+                                                 m_activeFamilies);
         m_services->wallpaper().tick(widgets(), current);
         loadCalendar();
         loadReminders();
@@ -605,14 +604,12 @@ void AppStore::heartbeat()
 
 QList<CalendarEvent> AppStore::visibleEvents(const DockWidget &widget) const
 {
-    return CalendarSelection::visibleEvents(
-        widget.kind, events(), now(), QTimeZone::systemTimeZone(),
-        [](const CalendarEvent &event) { return meetingURL(event).has_value(); });
+    return m_services->calendar().visibleEvents(widget.kind, now(), QTimeZone::systemTimeZone());
 }
 
 QList<CalendarReminder> AppStore::visibleReminders(const DockWidget &widget) const
 {
-    return CalendarSelection::visibleReminders(widget.kind, reminders(), now(), QTimeZone::systemTimeZone());
+    return m_services->calendar().visibleReminders(widget.kind, now(), QTimeZone::systemTimeZone());
 }
 
 bool AppStore::hasCalendarAccess(CalendarBackend::Kind kind) const

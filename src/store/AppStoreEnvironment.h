@@ -10,12 +10,15 @@ class AppActivator;
 class Backlight;
 class CalendarBackend;
 class Clock;
+class ContactsSource;
 class CredentialStore;
 class FilePicker;
 class KeyboardGrab;
 class LoginItem;
 class MachineReadings;
+class MailSource;
 class MediaPlayerBus;
+class NotesSource;
 class Notifier;
 class Opener;
 class Pasteboard;
@@ -51,6 +54,11 @@ struct AppStoreEnvironment
     // does not offer (no running apps, no calendar access, no notifications, ...).
     RunningAppsSource *runningApps = nullptr;
     CalendarBackend *calendar = nullptr;
+    // The memo lists, the Maildir inbox and the address books of the Notes, Mail and Quick
+    // Contacts widgets.
+    NotesSource *notes = nullptr;
+    MailSource *mail = nullptr;
+    ContactsSource *contacts = nullptr;
     Notifier *notifier = nullptr;
     Pasteboard *pasteboard = nullptr;
     SleepMonitor *sleep = nullptr;

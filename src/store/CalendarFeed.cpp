@@ -1,6 +1,8 @@
 #include "store/CalendarFeed.h"
 
 #include "model/catalog/WidgetFamily.h"
+#include "model/time/CalendarSelection.h"
+#include "model/time/MeetingLink.h"
 #include "store/StoreLog.h"
 
 #include <algorithm>
@@ -49,6 +51,50 @@ void CalendarFeed::setShownFamilies(const QSet<QString> &families)
     }
 }
 
+const QList<CalendarEvent> &CalendarFeed::meetingEvents() const
+{
+    if (!m_meetingEvents) {
+        QList<CalendarEvent> found;
+        for (const CalendarEvent &event : m_events) {
+            if (MeetingLink::ofEvent(event.url, event.location, event.notes)) {
+                found.append(event);
+            }
+        }
+        m_meetingEvents = std::move(found);
+    }
+    return *m_meetingEvents;
+}
+
+QList<CalendarEvent> CalendarFeed::visibleEvents(const QString &kind, const QDateTime &now,
+                                                 const QTimeZone &zone) const
+{
+    const auto kept = m_eventChoices.constFind(kind);
+    if (kept != m_eventChoices.cend() && kept->zone == zone.id()
+        && (!kept->until || (kept->madeAt <= now && now < *kept->until))) {
+        return kept->events;
+    }
+    // The meeting kinds choose among the events with a link, which keeps their order.
+    const QList<CalendarEvent> &candidates
+        = CalendarSelection::keepsMeetings(kind) ? meetingEvents() : m_events;
+    EventChoice choice { now, CalendarSelection::nextChange(kind, candidates, now, zone), zone.id(),
+                         CalendarSelection::visibleEvents(kind, candidates, now, zone,
+                                                          [](const CalendarEvent &) { return true; }) };
+    return m_eventChoices.insert(kind, std::move(choice))->events;
+}
+
+QList<CalendarReminder> CalendarFeed::visibleReminders(const QString &kind, const QDateTime &now,
+                                                       const QTimeZone &zone) const
+{
+    // Which reminders a kind shows depends only on where today ends.
+    const QDateTime cutOff = CalendarSelection::todayCutOff(now, zone);
+    const auto kept = m_reminderChoices.constFind(kind);
+    if (kept != m_reminderChoices.cend() && kept->cutOff == cutOff) {
+        return kept->reminders;
+    }
+    ReminderChoice choice { cutOff, CalendarSelection::visibleReminders(kind, m_reminders, now, zone) };
+    return m_reminderChoices.insert(kind, std::move(choice))->reminders;
+}
+
 void CalendarFeed::publishEvents(QList<CalendarEvent> events, const QString &message)
 {
     if (events == m_events && message == m_calendarMessage) {
@@ -56,6 +102,8 @@ void CalendarFeed::publishEvents(QList<CalendarEvent> events, const QString &mes
     }
     m_events = std::move(events);
     m_calendarMessage = message;
+    m_meetingEvents.reset();
+    m_eventChoices.clear();
     Q_EMIT eventsChanged();
 }
 
@@ -66,6 +114,7 @@ void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, const QSt
     }
     m_reminders = std::move(reminders);
     m_reminderMessage = message;
+    m_reminderChoices.clear();
     Q_EMIT remindersChanged();
 }
 
@@ -175,6 +224,7 @@ void CalendarFeed::completeReminder(const CalendarReminder &reminder)
         }
     }
     if (marked) {
+        m_reminderChoices.clear();
         Q_EMIT remindersChanged();
     }
     loadReminders();

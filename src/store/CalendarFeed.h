@@ -3,11 +3,14 @@
 #include "platform/CalendarBackend.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
+#include <optional>
 
 // The events of the coming week and the incomplete reminders the calendar widgets show, with
 // the line to show when there are none. Changes are announced only when what is shown changed,
@@ -25,6 +28,14 @@ public:
     const QList<CalendarReminder> &reminders() const { return m_reminders; }
     const QString &calendarMessage() const { return m_calendarMessage; }
     const QString &reminderMessage() const { return m_reminderMessage; }
+
+    // The events and reminders a widget of the kind shows at now, days taken in the zone. Each
+    // kind's choice is kept until the lists change or the time passes what it depended on, so the
+    // tiles drawn every minute and the panels do not search every invitation for its link again.
+    QList<CalendarEvent> visibleEvents(const QString &kind, const QDateTime &now,
+                                       const QTimeZone &zone) const;
+    QList<CalendarReminder> visibleReminders(const QString &kind, const QDateTime &now,
+                                             const QTimeZone &zone) const;
 
     // Starts the desktop's calendar store while a calendar or reminders widget is shown among
     // these families, and lets it go when the last one goes.
@@ -49,6 +60,22 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
+    struct EventChoice
+    {
+        QDateTime madeAt;
+        // None: the choice holds whatever the time.
+        std::optional<QDateTime> until;
+        QByteArray zone;
+        QList<CalendarEvent> events;
+    };
+    struct ReminderChoice
+    {
+        QDateTime cutOff;
+        QList<CalendarReminder> reminders;
+    };
+
+    // The events with an online-meeting link, found once per list.
+    const QList<CalendarEvent> &meetingEvents() const;
     void publishEvents(QList<CalendarEvent> events, const QString &message);
     void publishReminders(QList<CalendarReminder> reminders, const QString &message);
     QCoro::Task<> ask(CalendarBackend::Kind kind);
@@ -59,4 +86,7 @@ private:
     QList<CalendarReminder> m_reminders;
     QString m_calendarMessage;
     QString m_reminderMessage;
+    mutable std::optional<QList<CalendarEvent>> m_meetingEvents;
+    mutable QHash<QString, EventChoice> m_eventChoices;
+    mutable QHash<QString, ReminderChoice> m_reminderChoices;
 };

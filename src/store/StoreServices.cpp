@@ -60,7 +60,8 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
     m_windows = std::make_unique<WindowService>(environment.windowControl, environment.runningApps);
     m_processes = std::make_unique<ProcessMonitor>(clock);
     m_temperature = std::make_unique<SystemTemperature>();
-    m_productivity = std::make_unique<NativeProductivity>();
+    m_productivity = std::make_unique<NativeProductivity>(clock, environment.notes, environment.mail,
+                                                          environment.contacts);
     m_media = std::make_unique<MediaService>(clock, environment.mediaPlayers, environment.windowCapture);
     m_zoom = std::make_unique<ZoomMeetingService>();
     m_audioAccess = std::make_unique<SystemAudioDevices>();

@@ -249,6 +249,57 @@ private Q_SLOTS:
         QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
     }
 
+    // Each kind's choice is kept between draws: it must still follow every change of the lists,
+    // of the day, and of the events under way.
+    void choicesFollowTheListsAndTheDay()
+    {
+        CalendarSetup setup({ "week.ics", "reminders.ics" });
+        AppStore &store = *setup.store;
+        store.loadCalendar();
+        setup.fetchReminders();
+        const DockWidget agenda { QUuid::createUuid(), "calendarDayAgenda", {}, {} };
+        const DockWidget meeting { QUuid::createUuid(), "calendarMeeting", {}, {} };
+        const DockWidget today { QUuid::createUuid(), "remindersToday", {}, {} };
+
+        const QStringList thursday { "Conference", "Holiday", "Standup", "Lunch", "Zeta sync", "Alpha sync" };
+        QCOMPARE(calendarTitles(store.visibleEvents(agenda)), thursday);
+        QCOMPARE(calendarTitles(store.visibleEvents(agenda)), thursday);
+        QVERIFY(calendarTitles(store.visibleEvents(meeting)).isEmpty());
+        QCOMPARE(calendarTitles(store.visibleReminders(today)), (QStringList { "Overdue", "Call home" }));
+
+        // The next day, the lists not yet read again: the conference is still under way until
+        // noon, and the rent is due today.
+        store.setFrozenDate(localTime(6, 11, 59).toUTC());
+        QCOMPARE(calendarTitles(store.visibleEvents(agenda)), QStringList { "Conference" });
+        QCOMPARE(calendarTitles(store.visibleReminders(today)),
+                 (QStringList { "Overdue", "Call home", "Pay rent" }));
+        store.setFrozenDate(localTime(6, 12, 0).toUTC());
+        QVERIFY(calendarTitles(store.visibleEvents(agenda)).isEmpty());
+        // Back to the first day, as a clock set back goes.
+        store.setFrozenDate(localTime(5, 9, 59).toUTC());
+        QCOMPARE(calendarTitles(store.visibleEvents(agenda)), thursday);
+        QCOMPARE(calendarTitles(store.visibleReminders(today)), (QStringList { "Overdue", "Call home" }));
+
+        // Lunch gains a meeting link and the standup a new name; a reminder is completed.
+        QFile file(setup.path("week.ics"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("SUMMARY:Lunch\n", "SUMMARY:Lunch\nLOCATION:https://example.zoom.us/j/123\n");
+        text.replace("SUMMARY:Standup", "SUMMARY:Daily");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        store.loadCalendar();
+        QCOMPARE(calendarTitles(store.visibleEvents(meeting)), QStringList { "Lunch" });
+        QCOMPARE(calendarTitles(store.visibleEvents(agenda)),
+                 (QStringList { "Conference", "Holiday", "Daily", "Lunch", "Zeta sync", "Alpha sync" }));
+
+        store.completeReminder(store.reminders().at(1));
+        QVERIFY(store.visibleReminders(today).at(1).completed);
+        QTRY_COMPARE(calendarTitles(store.visibleReminders(today)), QStringList { "Overdue" });
+    }
+
     void accessWithdrawnDuringFetchPublishesNothing()
     {
         CalendarSetup setup({ "reminders.ics" });

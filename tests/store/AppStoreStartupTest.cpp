@@ -4,6 +4,7 @@
 #include "services/connection/Keychain.h"
 #include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
+#include "support/FakeProductivitySources.h"
 #include "support/Files.h"
 #include "support/TestStore.h"
 
@@ -157,6 +158,60 @@ private Q_SLOTS:
         QCOMPARE(t.clock.pendingCount(), 0);
         t.clock.advance(5s);
         QCOMPARE(store.tick(), 0);
+    }
+
+    // A Mail read that succeeds connects the source once; one that fails never does.
+    void aGoodReadConnectsMail()
+    {
+        FakeMail mail;
+        TestStore t;
+        t.environment.mail = &mail;
+        AppStore &store = t.create();
+        store.add("mailUnreadSummary");
+        store.start();
+        NativeProductivity &reader = store.productivity();
+        const auto readOnce = [&reader] {
+            reader.connectMail();
+            QTRY_VERIFY_WITH_TIMEOUT(reader.loading().isEmpty(), 20000);
+        };
+
+        mail.fail("No mail folder was found.");
+        readOnce();
+        QCOMPARE(store.config().nativeConnections, std::nullopt);
+        mail.answer(MailboxRead { 12, {} });
+        readOnce();
+        readOnce();
+        QCOMPARE(store.config().nativeConnections, QStringList { "mail" });
+        QCOMPARE(mail.reads(), 3);
+    }
+
+    // Started again with Mail connected and shown, the store reads it at once and again at every
+    // minute's work; Notes, connected but not shown, is never read.
+    void connectedMailRefreshesEachMinute()
+    {
+        FakeMail mail;
+        FakeNotes notes;
+        mail.answer(MailboxRead { 12, {} });
+        TestStore t;
+        t.environment.mail = &mail;
+        t.environment.notes = &notes;
+        DockConfiguration c;
+        c.nativeConnections = QStringList { "notes", "mail" };
+        c.profiles[0].widgets = { DockWidget { QUuid::createUuid(), "mailUnreadSummary", {}, {} } };
+        QVERIFY(writeFile(t.configPath(), JsonWriter::write(c.toJson())));
+        AppStore &store = t.create();
+        store.start();
+        QTRY_COMPARE_WITH_TIMEOUT(store.productivity().unread(), std::optional(12), 20000);
+        QCOMPARE(mail.reads(), 1);
+
+        mail.answer(MailboxRead { 13, {} });
+        t.clock.advance(59s);
+        QTest::qWait(100);
+        QCOMPARE(mail.reads(), 1);
+        t.clock.advance(1s);
+        QTRY_COMPARE_WITH_TIMEOUT(store.productivity().unread(), std::optional(13), 20000);
+        QCOMPARE(mail.reads(), 2);
+        QCOMPARE(notes.reads(), 0);
     }
 };
 

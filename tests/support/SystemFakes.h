@@ -137,7 +137,9 @@ public:
     QCoro::Task<QString> suspend() override
     {
         ++suspends;
-        co_return refusal;
+        // A copy: GCC 12 moves from a member named in co_return, which would empty it.
+        QString answer = refusal;
+        co_return answer;
     }
 };
 

@@ -51,6 +51,29 @@ QList<Event> visibleEvents(const QString &kind, const QList<Event> &events, cons
     return result;
 }
 
+// The earliest instant at which the kind's choice from these events may differ from the choice
+// at now: the next midnight, or the next start or end of an event. None when the choice does not
+// depend on the time at all.
+template<typename Event>
+std::optional<QDateTime> nextChange(const QString &kind, const QList<Event> &events, const QDateTime &now,
+                                    const QTimeZone &zone)
+{
+    if (!keepsToday(kind)) {
+        return std::nullopt;
+    }
+    QDateTime next = todayCutOff(now, zone);
+    for (const Event &event : events) {
+        // A start at this very instant counts: the event is under way a moment later.
+        if (event.startDate.isValid() && event.startDate >= now && event.startDate < next) {
+            next = event.startDate;
+        }
+        if (event.endDate.isValid() && event.endDate > now && event.endDate < next) {
+            next = event.endDate;
+        }
+    }
+    return next;
+}
+
 // The reminders the kind shows: "remindersNext" the first, "remindersToday" those due before
 // the end of today, every other kind all. A reminder is anything with dueInstant() returning an
 // optional instant; one without a due date is never due today.

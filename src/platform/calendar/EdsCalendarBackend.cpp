@@ -1,6 +1,7 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 
 #include "model/common/DomainError.h"
+#include "platform/GObjectRef.h"
 #include "platform/PlatformLog.h"
 
 #include <QHash>
@@ -23,43 +24,6 @@ constexpr guint32 skipConnectWait = guint32(-1);
 
 // Tasks are named by their list and their UID; neither can hold a line break.
 constexpr QChar identifierSeparator = QLatin1Char('\n');
-
-// One owned reference to a GObject.
-template<typename T>
-class GRef
-{
-public:
-    GRef() = default;
-    explicit GRef(T *adopted)
-        : m_object(adopted)
-    {
-    }
-    GRef(const GRef &other)
-        : m_object(other.m_object ? static_cast<T *>(g_object_ref(other.m_object)) : nullptr)
-    {
-    }
-    GRef(GRef &&other) noexcept
-        : m_object(std::exchange(other.m_object, nullptr))
-    {
-    }
-    GRef &operator=(GRef other) noexcept
-    {
-        std::swap(m_object, other.m_object);
-        return *this;
-    }
-    ~GRef()
-    {
-        if (m_object) {
-            g_object_unref(m_object);
-        }
-    }
-
-    T *get() const { return m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-
-private:
-    T *m_object = nullptr;
-};
 
 // An error slot that frees what the call put in it.
 class ErrorSlot
@@ -153,12 +117,12 @@ QDateTime toDateTime(ICalTime *time)
     return clock.isValid() ? QDateTime(date, clock) : QDateTime();
 }
 
-QList<GRef<ESource>> enabledSources(ESourceRegistry *registry, const char *extension)
+QList<GObjectRef<ESource>> enabledSources(ESourceRegistry *registry, const char *extension)
 {
-    QList<GRef<ESource>> sources;
+    QList<GObjectRef<ESource>> sources;
     GList *list = e_source_registry_list_enabled(registry, extension);
     for (GList *item = list; item; item = item->next) {
-        sources.append(GRef<ESource>(static_cast<ESource *>(item->data)));
+        sources.append(GObjectRef<ESource>(static_cast<ESource *>(item->data)));
     }
     g_list_free(list);
     return sources;
@@ -183,7 +147,7 @@ gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *en
     event.isAllDay = start && i_cal_time_is_date(start);
     event.location = text(i_cal_component_get_location(component));
     event.notes = text(i_cal_component_get_description(component));
-    const GRef<ICalProperty> url(i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY));
+    const GObjectRef<ICalProperty> url(i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY));
     if (url) {
         const QUrl link(text(i_cal_property_get_url(url.get())));
         if (link.isValid() && !link.isEmpty()) {
@@ -207,7 +171,7 @@ gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *en
 class EdsCalendarBackend::Registry
 {
 public:
-    GRef<ESourceRegistry> registry;
+    GObjectRef<ESourceRegistry> registry;
 };
 
 // The registry and the connected calendars and task lists. Main thread only: every GLib
@@ -215,7 +179,7 @@ public:
 class EdsCalendarBackend::Service
 {
 public:
-    Service(GRef<ESourceRegistry> registry, std::function<void()> changed)
+    Service(GObjectRef<ESourceRegistry> registry, std::function<void()> changed)
         : m_registry(std::move(registry))
         , m_changed(std::move(changed))
     {
@@ -227,7 +191,7 @@ public:
     ~Service()
     {
         g_signal_handlers_disconnect_by_data(m_registry.get(), this);
-        for (const GRef<ECalClientView> &view : std::as_const(m_views)) {
+        for (const GObjectRef<ECalClientView> &view : std::as_const(m_views)) {
             g_signal_handlers_disconnect_by_data(view.get(), this);
             e_cal_client_view_stop(view.get(), nullptr);
         }
@@ -242,8 +206,8 @@ public:
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end)
     {
         QList<CalendarEvent> events;
-        for (const GRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
-            const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
+        for (const GObjectRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
+            const GObjectRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
             if (!client) {
                 continue;
             }
@@ -260,24 +224,24 @@ public:
 
     // Every incomplete task of every enabled list, read with the service's asynchronous calls.
     static QCoro::Task<QList<CalendarReminder>> incompleteReminders(std::shared_ptr<Service> service,
-                                                                    GRef<GCancellable> cancellable)
+                                                                    GObjectRef<GCancellable> cancellable)
     {
         QList<CalendarReminder> reminders;
-        for (const GRef<ESource> &source :
+        for (const GObjectRef<ESource> &source :
              enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
-            QFuture<GRef<ECalClient>> connecting = service->taskClient(source, cancellable);
-            const GRef<ECalClient> client = co_await connecting;
+            QFuture<GObjectRef<ECalClient>> connecting = service->taskClient(source, cancellable);
+            const GObjectRef<ECalClient> client = co_await connecting;
             if (g_cancellable_is_cancelled(cancellable.get())) {
                 co_return {};
             }
             if (!client) {
                 continue;
             }
-            QFuture<QList<GRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
-            const QList<GRef<ECalComponent>> tasks = co_await listing;
+            QFuture<QList<GObjectRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
+            const QList<GObjectRef<ECalComponent>> tasks = co_await listing;
             const QString sourceUid = text(e_source_get_uid(source.get()));
             const QString listTitle = text(e_source_get_display_name(source.get()));
-            for (const GRef<ECalComponent> &task : tasks) {
+            for (const GObjectRef<ECalComponent> &task : tasks) {
                 if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
                     continue;
                 }
@@ -298,11 +262,11 @@ public:
         }
         const QByteArray sourceUid = reminder.identifier.left(separator).toUtf8();
         const QByteArray uid = reminder.identifier.mid(separator + 1).toUtf8();
-        const GRef<ESource> source(e_source_registry_ref_source(m_registry.get(), sourceUid.constData()));
+        const GObjectRef<ESource> source(e_source_registry_ref_source(m_registry.get(), sourceUid.constData()));
         if (!source) {
             throw DomainError(QStringLiteral("The reminder's list is no longer available."));
         }
-        const GRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
+        const GObjectRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
         if (!client) {
             throw DomainError(QStringLiteral("The reminder's list could not be opened."));
         }
@@ -313,24 +277,24 @@ public:
                                           readError.out())) {
             throw DomainError(readError.message());
         }
-        GRef<ICalComponent> task(stored);
+        GObjectRef<ICalComponent> task(stored);
         // A task with separately stored occurrences comes wrapped in a calendar: take the task itself.
         if (i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
-            const GRef<ICalComponent> inner(
+            const GObjectRef<ICalComponent> inner(
                 i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
             if (!inner) {
                 throw DomainError(QStringLiteral("The reminder is no longer in its list."));
             }
-            task = GRef<ICalComponent>(i_cal_component_clone(inner.get()));
+            task = GObjectRef<ICalComponent>(i_cal_component_clone(inner.get()));
         }
 
-        const GRef<ECalComponent> component(
+        const GObjectRef<ECalComponent> component(
             e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
         if (!component) {
             throw DomainError(QStringLiteral("The reminder could not be read."));
         }
         if (reminder.completed) {
-            const GRef<ICalTime> completedAt(
+            const GObjectRef<ICalTime> completedAt(
                 i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
             e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
             e_cal_component_set_completed(component.get(), completedAt.get());
@@ -373,7 +337,7 @@ private:
     }
 
     // A client is kept for later reads and watched for changes; the first one connected wins.
-    GRef<ECalClient> keep(ESource *source, ECalClientSourceType type, GRef<ECalClient> client)
+    GObjectRef<ECalClient> keep(ESource *source, ECalClientSourceType type, GObjectRef<ECalClient> client)
     {
         const QString key = clientKey(source, type);
         if (const auto found = m_clients.constFind(key); found != m_clients.constEnd()) {
@@ -391,23 +355,23 @@ private:
 
     // Connects synchronously: for the event read, which the main thread waits for anyway, and
     // for saving.
-    GRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
+    GObjectRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
     {
         if (const auto found = m_clients.constFind(clientKey(source, type)); found != m_clients.constEnd()) {
             return *found;
         }
         ErrorSlot error;
-        GRef<ECalClient> client(
+        GObjectRef<ECalClient> client(
             E_CAL_CLIENT(e_cal_client_connect_sync(source, type, skipConnectWait, nullptr, error.out())));
         error.log("could not open a calendar:");
-        return client ? keep(source, type, std::move(client)) : GRef<ECalClient>();
+        return client ? keep(source, type, std::move(client)) : GObjectRef<ECalClient>();
     }
 
-    QFuture<GRef<ECalClient>> taskClient(const GRef<ESource> &source, const GRef<GCancellable> &cancellable)
+    QFuture<GObjectRef<ECalClient>> taskClient(const GObjectRef<ESource> &source, const GObjectRef<GCancellable> &cancellable)
     {
         if (const auto found = m_clients.constFind(clientKey(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS));
             found != m_clients.constEnd()) {
-            QPromise<GRef<ECalClient>> known;
+            QPromise<GObjectRef<ECalClient>> known;
             known.start();
             known.addResult(*found);
             known.finish();
@@ -415,10 +379,10 @@ private:
         }
         // The service may be gone when the answer comes: only a live one keeps the client.
         const std::weak_ptr<Service> self = m_self;
-        return AsyncCall<GRef<ECalClient>>::start(
+        return AsyncCall<GObjectRef<ECalClient>>::start(
             [self, source](GObject *, GAsyncResult *result) {
                 ErrorSlot error;
-                GRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
+                GObjectRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
                 error.log("could not open a reminders list:");
                 const std::shared_ptr<Service> service = self.lock();
                 return client && service
@@ -431,19 +395,19 @@ private:
             });
     }
 
-    static QFuture<QList<GRef<ECalComponent>>> incompleteTasks(const GRef<ECalClient> &client,
-                                                               const GRef<GCancellable> &cancellable)
+    static QFuture<QList<GObjectRef<ECalComponent>>> incompleteTasks(const GObjectRef<ECalClient> &client,
+                                                               const GObjectRef<GCancellable> &cancellable)
     {
-        return AsyncCall<QList<GRef<ECalComponent>>>::start(
+        return AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
             [client](GObject *, GAsyncResult *result) {
                 GSList *components = nullptr;
                 ErrorSlot error;
-                QList<GRef<ECalComponent>> tasks;
+                QList<GObjectRef<ECalComponent>> tasks;
                 // A failed read gives nothing.
                 if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
                                                                  error.out())) {
                     for (GSList *item = components; item; item = item->next) {
-                        tasks.append(GRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
+                        tasks.append(GObjectRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
                     }
                     g_slist_free(components);
                 } else {
@@ -458,8 +422,8 @@ private:
     }
 
     // The due instant of a task, in the zone its TZID names, which the service resolves.
-    static QCoro::Task<> resolveDue(GRef<ECalClient> client, GRef<ECalComponent> task,
-                                    GRef<GCancellable> cancellable, CalendarReminder &reminder)
+    static QCoro::Task<> resolveDue(GObjectRef<ECalClient> client, GObjectRef<ECalComponent> task,
+                                    GObjectRef<GCancellable> cancellable, CalendarReminder &reminder)
     {
         ECalComponentDateTime *due = e_cal_component_get_due(task.get());
         if (!due) {
@@ -470,21 +434,21 @@ private:
         ICalTime *value = e_cal_component_datetime_get_value(due);
         const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
         if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
-            QFuture<GRef<ICalTimezone>> looking = AsyncCall<GRef<ICalTimezone>>::start(
+            QFuture<GObjectRef<ICalTimezone>> looking = AsyncCall<GObjectRef<ICalTimezone>>::start(
                 [client](GObject *, GAsyncResult *result) {
                     ICalTimezone *zone = nullptr;
                     ErrorSlot error;
                     // The zone belongs to the client's cache: take a reference of our own.
                     if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
-                        return GRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
+                        return GObjectRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
                     }
-                    return GRef<ICalTimezone>();
+                    return GObjectRef<ICalTimezone>();
                 },
                 [&](GAsyncReadyCallback callback, gpointer data) {
                     e_cal_client_get_timezone(client.get(), tzid.constData(), cancellable.get(), callback,
                                               data);
                 });
-            const GRef<ICalTimezone> zone = co_await looking;
+            const GObjectRef<ICalTimezone> zone = co_await looking;
             if (zone) {
                 i_cal_time_set_timezone(value, zone.get());
             }
@@ -521,7 +485,7 @@ private:
             error.log("could not follow a calendar's changes:");
             return;
         }
-        GRef<ECalClientView> view(created);
+        GObjectRef<ECalClientView> view(created);
         // The first population is what is being read, not a change.
         e_cal_client_view_set_flags(view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
         for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
@@ -535,11 +499,11 @@ private:
 
     friend class EdsCalendarBackend;
 
-    GRef<ESourceRegistry> m_registry;
+    GObjectRef<ESourceRegistry> m_registry;
     std::function<void()> m_changed;
     std::weak_ptr<Service> m_self;
-    QHash<QString, GRef<ECalClient>> m_clients;
-    QList<GRef<ECalClientView>> m_views;
+    QHash<QString, GObjectRef<ECalClient>> m_clients;
+    QList<GObjectRef<ECalClientView>> m_views;
 };
 
 EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
@@ -568,7 +532,7 @@ QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::conne
         [](GObject *, GAsyncResult *result) {
             auto answer = std::make_shared<Registry>();
             ErrorSlot error;
-            answer->registry = GRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
+            answer->registry = GObjectRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
             error.log("could not reach the calendar service:");
             return answer;
         },
@@ -644,7 +608,7 @@ QCoro::Task<QList<CalendarReminder>> EdsCalendarBackend::incompleteReminders()
     }
     // The fetch holds the service and the cancellable itself, so this backend may go meanwhile.
     QCoro::Task<QList<CalendarReminder>> fetching = Service::incompleteReminders(
-        m_service, GRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
+        m_service, GObjectRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
     co_return co_await fetching;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-// The calendar module: evolution-data-server's calendars and task lists.
+// The calendar module: evolution-data-server's calendars, task lists and memo lists.
 class EdsCalendarModule : public QObject, public CalendarModule
 {
     Q_OBJECT
@@ -13,4 +13,5 @@ class EdsCalendarModule : public QObject, public CalendarModule
 
 public:
     std::unique_ptr<CalendarBackend> createBackend() override;
+    std::unique_ptr<NotesSource> createNotes() override;
 };

@@ -1,9 +1,17 @@
 #pragma once
 
-#include <QByteArray>
+#include "model/icons/CustomizedFolder.h"
+#include "platform/FolderIconSetter.h"
 
-// What the folder icon features ask of pictures and folders. Holds no state; safe on any
-// thread.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// What the folder icon features ask of pictures and folders. Holds no state; compose and
+// keep are safe on any thread, the rest runs on the main thread.
 namespace FolderIconService {
 
 // Largest side `compose` draws.
@@ -17,5 +25,25 @@ constexpr int largestSide = 4096;
 // "This build has no folder shape to use.", "The folder icon couldn't be encoded." or "The
 // folder icon couldn't be saved.".
 QByteArray compose(const QByteArray &bytes, bool allowingWebP, qint64 side);
+
+// The folder `url` names, with links resolved. Throws DomainError "Choose a folder on this
+// computer." (not a local file), "“<name>” is no longer there. Drag it in from the file manager
+// again.", "That is a file. Drop a folder here, or add an image to use as an icon." and, when
+// `writing`, "“<name>” can't be changed. Choose a folder you have permission to edit.".
+QString validate(const QUrl &url, bool writing);
+
+// The icon as a PNG in `folder` ("FolderIcons" of the data folder), named by the SHA-256 of its
+// bytes, owner-only; its path. Throws DomainError or IoError.
+QString keep(const QImage &icon, const QString &folder);
+
+// Sets the picture file as the folder's icon through `setter`, or takes the custom icon off when
+// `icon` is none. The folder is validated for writing first and, when `expecting` is given, must
+// still be that item: otherwise DomainError "This folder was replaced after you chose it. Choose
+// it again before changing its icon." and nothing is set. A refusal throws "This computer refused
+// to set (reset) the icon on “<name>”. Check the folder's permissions and try again.", a missing
+// metadata service "Folder icons need the desktop's file metadata service (gvfs), which isn't
+// running.". `setter` outlives the call.
+QCoro::Task<> write(std::optional<QString> icon, QString folder, std::optional<FolderIdentity> expecting,
+                    FolderIconSetter &setter);
 
 } // namespace FolderIconService

@@ -2,10 +2,10 @@
 
 #include <QMutexLocker>
 
-MediaWorker::MediaWorker()
+MediaWorker::MediaWorker(const QString &name)
     : m_context(new QObject)
 {
-    m_thread.setObjectName(QStringLiteral("Halvorn.media"));
+    m_thread.setObjectName(name);
     // The object stays with the thread across its runs, so work posted after a restart is
     // delivered there.
     m_context->moveToThread(&m_thread);

@@ -5,16 +5,16 @@
 #include <deque>
 #include <functional>
 
-// The one thread on which the media service talks to players and reads artwork files: work
-// that may block for seconds never holds up the main thread, and runs one piece at a time, in
-// the order it was posted, also while a piece waits for a player in a local event loop. The
-// thread starts with the first piece of work, so a service that never connects starts none.
-// While parked, the thread ends whenever it runs out of work, and the next piece starts it
-// again.
+// A thread on which work that may block for seconds runs without holding up the main thread:
+// the media service's talk to players and artwork reads, the Mail and Notes reads. Work runs one
+// piece at a time, in the order it was posted, also while a piece waits for a player in a local event loop.
+// The thread starts with the first piece of work, so a service that never connects starts none. While parked,
+// the thread ends whenever it runs out of work, and the next piece starts it again.
 class MediaWorker
 {
 public:
-    MediaWorker();
+    // name: the thread's, as debuggers and process lists show it.
+    explicit MediaWorker(const QString &name = QStringLiteral("Halvorn.media"));
     // Stops, as stop() does.
     ~MediaWorker();
 

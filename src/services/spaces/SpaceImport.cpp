@@ -11,8 +11,11 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QMutex>
 #include <QSet>
+#include <QtConcurrent>
 #include <algorithm>
+#include <variant>
 
 namespace {
 
@@ -50,6 +53,34 @@ QByteArray decoderFormat(const QString &type)
     return index >= 0 && index < formats.size() ? formats.at(index) : QByteArray();
 }
 
+// A picture of the file as a PNG, or what the preview says of it when it is left out.
+using PictureOutcome = std::variant<QByteArray, QString>;
+
+// `fullSize` is held while a picture that its decoder reads at full size (everything but JPEG,
+// which decodes straight to the reduced size) is decoded, so the pictures read side by side
+// never hold more than one full-size picture at a time.
+PictureOutcome checkedPicture(const SpaceImage &image, QMutex &fullSize)
+{
+    const std::optional<QByteArray> data = StrictBase64::decode(image.data.toUtf8());
+    if (!data) {
+        return QStringLiteral("a picture that wasn't readable");
+    }
+    if (data->size() > SpaceImport::maximumPictureBytes) {
+        return QStringLiteral("a picture over ") + fileSize(SpaceImport::maximumPictureBytes);
+    }
+    std::optional<QByteArray> png;
+    if (decoderFormat(AssetStore::signature(*data)) == "jpeg") {
+        png = SpaceImport::reencode(*data);
+    } else {
+        const QMutexLocker turn(&fullSize);
+        png = SpaceImport::reencode(*data);
+    }
+    if (!png) {
+        return QStringLiteral("a picture that didn't decode as an image");
+    }
+    return std::move(*png);
+}
+
 } // namespace
 
 namespace SpaceImport {
@@ -78,22 +109,16 @@ SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders
     }
 
     SpacePreview preview;
-    for (const SpaceImage &image : std::as_const(space.images)) {
-        const std::optional<QByteArray> data = StrictBase64::decode(image.data.toUtf8());
-        if (!data) {
-            preview.dropped.append(QStringLiteral("a picture that wasn't readable"));
-            continue;
+    // Decoding the pictures is most of a read: they are decoded side by side.
+    QMutex fullSize;
+    const QList<PictureOutcome> pictures = QtConcurrent::blockingMapped<QList<PictureOutcome>>(
+        space.images, [&fullSize](const SpaceImage &image) { return checkedPicture(image, fullSize); });
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        if (const QByteArray *png = std::get_if<QByteArray>(&pictures.at(i))) {
+            preview.images.insert(space.images.at(i).id, *png);
+        } else {
+            preview.dropped.append(std::get<QString>(pictures.at(i)));
         }
-        if (data->size() > maximumPictureBytes) {
-            preview.dropped.append(QStringLiteral("a picture over ") + fileSize(maximumPictureBytes));
-            continue;
-        }
-        std::optional<QByteArray> png = reencode(*data);
-        if (!png) {
-            preview.dropped.append(QStringLiteral("a picture that didn't decode as an image"));
-            continue;
-        }
-        preview.images.insert(image.id, std::move(*png));
     }
 
     QSet<QString> missing;

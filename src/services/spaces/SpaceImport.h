@@ -14,7 +14,8 @@ namespace SpaceImport {
 // applications of `applicationFolders` it lacks and what was left out. Throws DomainError with
 // one sentence for a file that is too large, unreadable, of another format, carries a
 // credential, or has too many widgets or pictures. Changes nothing; safe on any thread, and slow
-// enough (up to eight pictures decoded) to belong off the main thread.
+// enough (up to eight pictures decoded, side by side on the shared thread pool) to belong off the
+// main thread.
 SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders);
 
 // A PNG, JPEG or HEIC picture as a PNG, upright, its longer side at most pictureSide pixels

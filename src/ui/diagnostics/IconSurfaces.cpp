@@ -1,11 +1,20 @@
 #include "ui/diagnostics/IconSurfaces.h"
 
+#include "platform/Clock.h"
 #include "platform/FilePicker.h"
+#include "platform/FolderIconSetter.h"
+#include "services/icons/FolderArtwork.h"
+#include "services/icons/FolderIconDelivery.h"
+#include "services/icons/FolderIconModel.h"
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/icons/CustomAppIconPicker.h"
+#include "ui/icons/FolderIconPicker.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +26,19 @@ class NoFilePicker : public FilePicker
 {
 public:
     void pick(const Request &, std::function<void(const QStringList &)>) override { }
+};
+
+// What the folder icons window works with in a render: the shipped library, and a data folder
+// and download cache of its own that go with the render.
+struct FolderIconRenderParts
+{
+    QTemporaryDir folder;
+    QNetworkAccessManager network;
+    NoFilePicker files;
+    FolderIconDelivery delivery { folder.filePath(u"cache"_s), FolderIconDelivery::defaultOrigin(),
+                                  Clock::system(), network };
+    FolderArtwork artwork { FolderArtwork::shippedLibrary(), delivery };
+    std::unique_ptr<FolderIconSetter> setter = FolderIconSetter::forCurrentDesktop();
 };
 
 } // namespace
@@ -33,5 +55,17 @@ QList<Chrome::Surface> IconSurfaces::surfaces()
                    view->setPalette(Theme::palette(scheme));
                    // The picker goes with the window, after the model that asks it.
                    return std::make_unique<SurfaceHolder>(view, [files] {});
+               } },
+             { u"folder-icons"_s, 980, 680, true,
+               [](AppStore &, ColorScheme scheme) -> std::unique_ptr<QWidget> {
+                   auto parts = std::make_shared<FolderIconRenderParts>();
+                   auto *model
+                       = new FolderIconModel({ parts->folder.path(), FolderArtwork::shippedLibrary(),
+                                               QString(), parts->artwork, *parts->setter, parts->files });
+                   auto *view = new FolderIconPicker(*model, parts->delivery, parts->artwork);
+                   model->setParent(view);
+                   view->setPalette(Theme::palette(scheme));
+                   // Artwork still being decoded reads the parts: they go once it is done.
+                   return std::make_unique<SurfaceHolder>(view, [parts] { PanelWork::pool().waitForDone(); });
                } } };
 }

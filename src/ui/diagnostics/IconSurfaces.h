@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// The app icon editor as the rendering check draws it, for an app without a custom icon.
+// The app icon editor, for an app without a custom icon, and the folder icons window with the
+// shipped library, as the rendering check draws them.
 namespace IconSurfaces {
 
 QList<Chrome::Surface> surfaces();

@@ -17,10 +17,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPainter>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <sys/stat.h>
@@ -225,6 +227,14 @@ Scene::Scene()
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
     m_store->loadCalendar();
+    // The reminders arrive on a later turn of the event loop; a fixture answers at once.
+    QEventLoop fetched;
+    QObject::connect(m_store.get(), &AppStore::remindersChanged, &fetched, &QEventLoop::quit);
+    QTimer::singleShot(5s, &fetched, &QEventLoop::quit);
+    m_store->loadReminders();
+    if (m_store->reminders().isEmpty()) {
+        fetched.exec();
+    }
 }
 
 // The store goes first: it holds on to the calendar and the credentials.

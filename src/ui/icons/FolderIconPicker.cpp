@@ -1,20 +1,111 @@
 #include "ui/icons/FolderIconPicker.h"
 
+#include "services/icons/FolderIconModel.h"
+#include "ui/icons/FolderIconGrid.h"
+#include "ui/icons/FolderIconSidebar.h"
+#include "ui/icons/FolderIconTargetCard.h"
+#include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
 
-#include <QLabel>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
-FolderIconPicker::FolderIconPicker(QWidget *parent)
-    : QWidget(parent)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The search field's rounded box with its magnifying glass; the text field sits inside it.
+class SearchBox : public QWidget
 {
-    auto *title = new QLabel(QStringLiteral("Folder Icons"), this);
-    title->setFont(
-        Theme::textFont(Theme::TextSize::title, Theme::TextWeight::bold, Theme::TextFace::rounded));
-    auto *text = new QLabel(QStringLiteral("Drop a folder here to give it a new icon."), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 32, 24, 24);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addStretch();
+public:
+    explicit SearchBox(QLineEdit *field, QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12 + 18, 8, 12, 8);
+        layout->setSpacing(6);
+        layout->addWidget(field);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = Theme::scheme(palette());
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 6, 6);
+        QColor fill = scheme == ColorScheme::dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        fill.setAlphaF(0.06f);
+        painter.fillPath(box, fill);
+        SymbolCatalog::shared().draw(painter, QRectF(12, 0, 14, height()), u"magnifyingglass"_s,
+                                     ThemeColor::muted().resolve(scheme));
+    }
+};
+
+} // namespace
+
+FolderIconPicker::FolderIconPicker(FolderIconModel &model, FolderIconDelivery &delivery,
+                                   FolderArtwork &artwork, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_sidebar(new FolderIconSidebar(model, this))
+    , m_search(new QLineEdit(this))
+{
+    setMinimumSize(minimumWidth, minimumHeight);
+
+    auto *column = new QWidget(this);
+    m_card = new FolderIconTargetCard(model, column, column);
+    m_search->setFrame(false);
+    m_search->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_search->setAccessibleName(u"Search icons"_s);
+    m_search->setClearButtonEnabled(true);
+    QPalette fieldPalette = m_search->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_search->setPalette(fieldPalette);
+    m_grid = new FolderIconGrid(model, delivery, artwork, column);
+
+    auto *right = new QVBoxLayout(column);
+    right->setContentsMargins(20, 20, 20, 20);
+    right->setSpacing(12);
+    right->addWidget(m_card);
+    right->addSpacing(12);
+    right->addWidget(new SearchBox(m_search, column));
+    right->addWidget(m_grid, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
+    layout->addWidget(divider);
+    layout->addWidget(column, 1);
+
+    connect(m_search, &QLineEdit::textChanged, &m_model, &FolderIconModel::setQuery);
+    connect(&m_model, &FolderIconModel::changed, this, &FolderIconPicker::refresh);
+    refresh();
+}
+
+void FolderIconPicker::refresh()
+{
+    if (m_search->text() != m_model.query()) {
+        m_search->setText(m_model.query());
+    }
+    // The plural for every count, one included.
+    m_search->setPlaceholderText(u"Search "_s + QString::number(m_model.entries().size()) + u" icons"_s);
+}
+
+void FolderIconPicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeColor::settingsBackground().resolve(Theme::scheme(palette())));
 }

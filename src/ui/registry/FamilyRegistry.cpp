@@ -34,6 +34,7 @@
 #include "ui/panels/sections/WaterSection.h"
 #include "ui/panels/sections/WeatherSection.h"
 #include "ui/panels/sections/WorkflowSection.h"
+#include "ui/routines/NativeProductivityPanel.h"
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/routines/ReminderPreview.h"
 #include "ui/system/MetricTile.h"
@@ -218,9 +219,9 @@ constexpr std::array table {
     Row { F::reminders, remindersTile, section<RemindersSection> },
     Row { F::timer, tile<TimerTile>, section<TimerSection> },
     Row { F::todos, tile<TodosTile>, section<TodoSection> },
-    Row { F::nativeNotes, productivityTile, section<KindSection> },
+    Row { F::nativeNotes, productivityTile, section<NativeProductivityPanel> },
     Row { F::notes, tile<NotesTile>, section<NotesSection> },
-    Row { F::contacts, productivityTile, section<KindSection>, F::nativeNotes },
+    Row { F::contacts, productivityTile, section<NativeProductivityPanel>, F::nativeNotes },
     Row { F::water, tile<WaterTile>, section<WaterSection> },
     Row { F::habit, tile<HabitTile>, section<HabitSection> },
     Row { F::metric, metricTile, section<SystemMetricDetails> },
@@ -250,7 +251,7 @@ constexpr std::array table {
     Row { F::workflow, tile<WorkflowTile>, section<WorkflowSection> },
     Row { F::weather, tile<WeatherTile>, section<WeatherSection> },
     Row { F::integration, tile<IntegrationFamilyTile>, section<IntegrationSection> },
-    Row { F::mail, productivityTile, section<KindSection>, F::nativeNotes },
+    Row { F::mail, productivityTile, section<NativeProductivityPanel>, F::nativeNotes },
     Row { F::separator, plainTile<SeparatorTile> },
     Row { F::space, plainTile<ClearTile> },
     Row { F::studio, studioTile, studioSection },

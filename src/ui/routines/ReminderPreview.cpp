@@ -52,6 +52,13 @@ ReminderPreview::ReminderPreview(const DockWidget &widget, QList<CalendarReminde
 
 bool ReminderPreview::advance(const QDateTime &date)
 {
+    // Which reminders are today's was chosen for the day the tile was made: a new day has the
+    // tile made afresh, so "Due Today" chooses again.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!m_date.isValid() || !date.isValid()
+        || date.toTimeZone(zone).date() != m_date.toTimeZone(zone).date()) {
+        return false;
+    }
     m_date = date;
     return true;
 }

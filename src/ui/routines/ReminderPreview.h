@@ -12,7 +12,8 @@
 // reminders it was given, then the first one or two of them, each marked "Overdue" once its due
 // time has passed, and under the next reminder the name of its list. With nothing to show it
 // says "All caught up", or "Enable access" while reminders cannot be read. It reads its instant
-// only when it draws, so the tile clock's next minute only moves it on.
+// only when it draws, so the tile clock's next minute only moves it on; the next day makes it
+// afresh.
 class ReminderPreview : public TileView
 {
     Q_OBJECT

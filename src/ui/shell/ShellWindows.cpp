@@ -4,7 +4,12 @@
 #include "model/spaces/Space.h"
 #include "model/spaces/SpacePreview.h"
 #include "platform/FilePicker.h"
+#include "platform/FolderIconSetter.h"
 #include "services/icons/AppIdentity.h"
+#include "services/icons/FolderArtwork.h"
+#include "services/icons/FolderIconDelivery.h"
+#include "services/icons/FolderIconModel.h"
+#include "services/icons/FolderIdentities.h"
 #include "services/icons/NativeIconCache.h"
 #include "services/spaces/SpaceImportModel.h"
 #include "store/AppStore.h"
@@ -13,6 +18,7 @@
 #include "ui/icons/CustomAppIconPicker.h"
 #include "ui/icons/FolderIconPicker.h"
 #include "ui/library/WidgetLibraryView.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/spaces/SpaceImportView.h"
@@ -23,6 +29,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -64,6 +71,15 @@ void setContent(QWidget *window, QWidget *content)
 
 } // namespace
 
+struct ShellWindows::FolderIconParts
+{
+    QNetworkAccessManager network;
+    FolderIconDelivery delivery { FolderIconDelivery::defaultCacheFolder(),
+                                  FolderIconDelivery::defaultOrigin(), Clock::system(), network };
+    FolderArtwork artwork { FolderArtwork::shippedLibrary(), delivery };
+    std::unique_ptr<FolderIconSetter> setter = FolderIconSetter::forCurrentDesktop();
+};
+
 ShellWindows::ShellWindows(AppStore &store, FilePicker &files, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -78,6 +94,10 @@ ShellWindows::~ShellWindows()
     for (QWidget *window : { m_settings.data(), m_onboarding.data(), m_library.data(), m_folderIcons.data(),
                              m_editor.data(), m_appIcon.data(), m_spaces.data() }) {
         delete window;
+    }
+    // Artwork still being decoded for the folder icons window reads the parts about to go.
+    if (m_folderIconParts) {
+        PanelWork::pool().waitForDone();
     }
 }
 
@@ -180,8 +200,15 @@ void ShellWindows::showLibrary()
 void ShellWindows::showFolderIcons()
 {
     if (!m_folderIcons) {
-        m_folderIcons
-            = makeWindow(new FolderIconPicker, QStringLiteral("Folder Icons"), folderIconsSize, true);
+        m_folderIconParts = std::make_unique<FolderIconParts>();
+        FolderIconParts &parts = *m_folderIconParts;
+        auto *model = new FolderIconModel(
+            { AppStore::defaultStorageDirectory(), FolderArtwork::shippedLibrary(),
+              FolderIdentities::defaultVolumeFolder(), parts.artwork, *parts.setter, m_files });
+        m_folderIcons = makeWindow(new FolderIconPicker(*model, parts.delivery, parts.artwork),
+                                   QStringLiteral("Folder Icons"), folderIconsSize, true);
+        // Goes with the window, after the view that shows it.
+        model->setParent(m_folderIcons);
     }
     bringForward(m_folderIcons);
 }

@@ -88,6 +88,9 @@ private:
     QPointer<QWidget> m_appIcon;
     QPointer<QWidget> m_spaces;
     std::unique_ptr<SpaceImportModel> m_spaceModel;
+    // What the folder icons window works with, made with it and kept as long as it.
+    struct FolderIconParts;
+    std::unique_ptr<FolderIconParts> m_folderIconParts;
     QList<QPointer<QWidget>> m_watched;
     bool m_activePanel = false;
 };

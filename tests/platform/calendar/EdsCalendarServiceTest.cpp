@@ -1,8 +1,6 @@
 #include "platform/calendar/DesktopCalendar.h"
+#include "support/TemporaryHome.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -63,18 +61,7 @@ private Q_SLOTS:
                       .arg(utc(m_start), m_start.date().addDays(3).toString(QStringLiteral("yyyyMMdd"))));
 
         // The services the bus starts on demand get the temporary home.
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        QDBusMessage update
-            = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                             "org.freedesktop.DBus", "UpdateActivationEnvironment");
-        update << QVariant::fromValue(
-            QMap<QString, QString> { { "HOME", m_home.path() },
-                                     { "XDG_DATA_HOME", data },
-                                     { "XDG_CONFIG_HOME", m_home.filePath("config") },
-                                     { "XDG_CACHE_HOME", m_home.filePath("cache") },
-                                     { "GSETTINGS_BACKEND", "memory" } });
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(update);
-        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+        QVERIFY(!temporaryHomeEnvironment(m_home.path()).isEmpty());
     }
 
     void readsExpandsAndSaves()

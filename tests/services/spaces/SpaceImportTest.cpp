@@ -132,6 +132,36 @@ private Q_SLOTS:
         QCOMPARE(read(bytes(space(u"x"_s, {}, pictures(8)))).images.size(), 8);
     }
 
+    // The pictures are decoded side by side: each comes back under its own id, and what is left
+    // out is listed in the file's order.
+    void eachPictureKeepsItsId()
+    {
+        const QList<QColor> colours { Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta };
+        QJsonArray list;
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            const QImage picture = Pictures::solid(int(40 + 10 * i), 30, colours.at(i));
+            list.append(image(u"p%1"_s.arg(i), i % 2 ? Pictures::jpeg(picture) : Pictures::png(picture)));
+            if (i == 1) {
+                list.append(image(u"broken"_s, "nope"));
+            }
+        }
+        list.append(image(u"big"_s, Pictures::pngOfSize(8'388'609)));
+        const SpacePreview preview = read(bytes(space(u"x"_s, {}, list)));
+
+        QCOMPARE(preview.dropped,
+                 (QStringList { u"a picture that didn't decode as an image"_s, u"a picture over 8.4 MB"_s }));
+        QCOMPARE(preview.images.size(), colours.size());
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            const QImage decoded = QImage::fromData(preview.images.value(u"p%1"_s.arg(i)), "PNG");
+            QCOMPARE(decoded.size(), QSize(int(40 + 10 * i), 30));
+            const QColor centre = decoded.pixelColor(decoded.rect().center());
+            QVERIFY2(qAbs(centre.red() - colours.at(i).red()) < 8
+                         && qAbs(centre.green() - colours.at(i).green()) < 8
+                         && qAbs(centre.blue() - colours.at(i).blue()) < 8,
+                     qPrintable(u"p%1"_s.arg(i)));
+        }
+    }
+
     void leavesOutBadPicturesAndUnknownWidgets_data()
     {
         QTest::addColumn<QJsonObject>("document");

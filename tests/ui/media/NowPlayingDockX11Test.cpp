@@ -15,8 +15,13 @@
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,11 +31,20 @@ namespace {
 
 using XTools::windowNamed;
 
-void nowPlayingClick(const QPoint &at)
+void nowPlayingClick(const QPoint &at, const QRect &dock)
 {
-    // Moved there first, so the tile has grown under the pointer before the press.
+    // Moved there first, and pressed only once the tile has grown under the pointer: two grabs of
+    // the dock a moment apart agree. On a busy machine the growth takes longer than any fixed wait.
     XTools::run(u"xdotool"_s, { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) });
-    QTest::qWait(600);
+    QImage before;
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        QTest::qWait(200);
+        const QImage now
+            = QGuiApplication::primaryScreen()->grabWindow(0, dock.x(), dock.y(), dock.width(), dock.height()).toImage();
+        if (!before.isNull() && now == before)
+            break;
+        before = now;
+    }
     XTools::run(u"xdotool"_s, { u"click"_s, u"1"_s });
 }
 
@@ -91,17 +105,17 @@ private Q_SLOTS:
         const QPoint previous(dock.left() + int(right - small - 9 - large - 9 - small / 2), y);
         const QString panel = Catalog::find(u"nowPlayingExpanded"_s).name;
 
-        nowPlayingClick(next);
+        nowPlayingClick(next, dock);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"Next"_s), 10000);
-        nowPlayingClick(play);
+        nowPlayingClick(play, dock);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"PlayPause"_s), 10000);
-        nowPlayingClick(previous);
+        nowPlayingClick(previous, dock);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"Previous"_s), 10000);
         // The presses were the controls': no panel opened.
         QTest::qWait(700);
         QVERIFY(windowNamed(panel).isEmpty());
 
-        nowPlayingClick(QPoint(dock.left() + int(DockMetrics::rowPadding + DockMetrics::tileInset + 20), y));
+        nowPlayingClick(QPoint(dock.left() + int(DockMetrics::rowPadding + DockMetrics::tileInset + 20), y), dock);
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(panel).isEmpty(), 20000);
         QCOMPARE(player.calls.size(), 3);
     }

@@ -3,11 +3,17 @@
 #include "model/dock/DockMetrics.h"
 #include "model/faces/ReminderFace.h"
 #include "model/time/CalendarSelection.h"
+#include "support/IcsCalendarBackend.h"
 #include "support/PaintRecorder.h"
+#include "support/TestStore.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
+#include "ui/tiles/host/WidgetTileContent.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -69,6 +75,7 @@ private Q_SLOTS:
     void outsideTitlesStayOneLine_data();
     void outsideTitlesStayOneLine();
     void marksOverdueAtTheNextMinute();
+    void todaysListIsChosenAgainOnTheNextDay();
 };
 
 void ReminderPreviewTest::drawsKindListAndInstant_data()
@@ -207,6 +214,51 @@ void ReminderPreviewTest::marksOverdueAtTheNextMinute()
     QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s }));
     QVERIFY(view.advance(now.addSecs(120)));
     QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s, u"Overdue"_s }));
+}
+
+void ReminderPreviewTest::todaysListIsChosenAgainOnTheNextDay()
+{
+    QTemporaryDir lists;
+    QFile file(lists.filePath(u"errands.ics"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Errands\r\n"
+               "BEGIN:VTODO\r\nUID:rent\r\nSUMMARY:Pay rent\r\nDUE:20261210T090000\r\nEND:VTODO\r\n"
+               "BEGIN:VTODO\r\nUID:bins\r\nSUMMARY:Bins out\r\nDUE:20261211T080000\r\nEND:VTODO\r\n"
+               "END:VCALENDAR\r\n");
+    file.close();
+    IcsCalendarBackend backend(lists.path());
+    TestStore test;
+    test.environment.calendar = &backend;
+    AppStore &store = test.create();
+    const QDateTime lastMinute(now.date(), QTime(23, 59), Qt::LocalTime);
+    store.setFrozenDate(lastMinute);
+    QSignalSpy fetched(&store, &AppStore::remindersChanged);
+    store.loadReminders();
+    QVERIFY(fetched.wait());
+
+    WidgetTileContent content(DockWidget { QUuid::createUuid(), u"remindersToday"_s, {}, {} }, store,
+                              lastMinute);
+    const auto texts = [&content] {
+        PaintRecorder recorder(tileSize.toSize());
+        QPainter painter(&recorder);
+        content.view().paint(painter, QRectF(QPointF(), tileSize), ColorScheme::light);
+        painter.end();
+        return recorder.texts();
+    };
+    QCOMPARE(texts(), (QStringList { u"DUE TODAY"_s, u"Pay rent"_s, u"Overdue"_s }));
+    const int evaluations = content.evaluations();
+
+    // The tile clock's next minute is the next day: tomorrow's reminder is today's now.
+    const QDateTime midnight = lastMinute.addSecs(60);
+    store.setFrozenDate(midnight);
+    content.advance(midnight);
+    QCOMPARE(texts(), (QStringList { u"DUE TODAY"_s, u"2"_s, u"Pay rent"_s, u"Overdue"_s, u"Bins out"_s }));
+    QCOMPARE(content.evaluations(), evaluations + 1);
+
+    // Within the day the view only moves on.
+    content.advance(midnight.addSecs(60));
+    QCOMPARE(texts().size(), 5);
+    QCOMPARE(content.evaluations(), evaluations + 1);
 }
 
 QTEST_MAIN(ReminderPreviewTest)

@@ -92,34 +92,11 @@ CalendarSection::CalendarSection(WidgetPanel &panel, QWidget *parent)
         layout->addWidget(new Divider(this));
     }
 
-    m_gate = new QWidget(this);
-    auto *gate = new QVBoxLayout(m_gate);
-    gate->setContentsMargins(0, 0, 0, 0);
-    gate->setSpacing(12);
-    m_message = mutedLabel(QString(), m_gate);
-    m_message->setWordWrap(true);
-    gate->addWidget(m_message);
-    auto *enable = new ProminentButton(u"Enable Calendar"_s, m_gate);
-    gate->addWidget(enable, 0, Qt::AlignLeft);
-    layout->addWidget(m_gate);
+    m_parts = SectionKit::gatedList(*this, *layout, u"Enable Calendar"_s, u"No upcoming events"_s, listLimit);
+    auto *open = new QPushButton(u"Open Calendar"_s, m_parts.listed);
+    m_parts.list->addWidget(open, 0, Qt::AlignLeft);
 
-    m_listed = new QWidget(this);
-    auto *list = new QVBoxLayout(m_listed);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
-    m_empty = mutedLabel(u"No upcoming events"_s, m_listed);
-    list->addWidget(m_empty);
-    m_rowsHolder = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsHolder);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(12);
-    m_scroll = new BoundedScroll(m_rowsHolder, listLimit, m_listed);
-    list->addWidget(m_scroll);
-    auto *open = new QPushButton(u"Open Calendar"_s, m_listed);
-    list->addWidget(open, 0, Qt::AlignLeft);
-    layout->addWidget(m_listed);
-
-    connect(enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableCalendar(); });
+    connect(m_parts.enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableCalendar(); });
     connect(open, &QPushButton::clicked, this, &CalendarSection::openCalendar);
     connect(&m_panel, &WidgetPanel::changed, this, &CalendarSection::evaluate);
     evaluate();
@@ -145,32 +122,30 @@ std::optional<CalendarSection::Link> CalendarSection::link(const CalendarEvent &
 
 bool CalendarSection::showsGate() const
 {
-    return !m_gate->isHidden();
+    return !m_parts.gate->isHidden();
 }
 
 void CalendarSection::evaluate()
 {
     AppStore &store = m_panel.store();
     const bool access = store.hasCalendarAccess(CalendarBackend::Kind::events);
-    m_gate->setVisible(!access);
-    m_listed->setVisible(access);
+    m_parts.showAccess(access);
     if (!access) {
-        m_message->setText(store.calendarMessage());
+        m_parts.message->setText(store.calendarMessage());
         m_shown.clear();
         return;
     }
-    m_empty->setVisible(store.events().isEmpty());
+    m_parts.empty->setVisible(store.events().isEmpty());
     const QList<CalendarEvent> shown = store.visibleEvents(m_panel.widget()).mid(0, listed);
-    if (shown == m_shown && m_rows->count() == shown.size()) {
+    if (shown == m_shown && m_parts.rows->count() == shown.size()) {
         return;
     }
     m_shown = shown;
-    SectionKit::clearRows(*m_rows);
+    SectionKit::clearRows(*m_parts.rows);
     for (const CalendarEvent &event : std::as_const(m_shown)) {
-        m_rows->addWidget(eventRow(event, m_rowsHolder));
+        m_parts.rows->addWidget(eventRow(event, m_parts.rowsHolder));
     }
-    m_rowsHolder->adjustSize();
-    m_scroll->updateGeometry();
+    m_parts.rowsReplaced();
 }
 
 void CalendarSection::openCalendar()

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/CalendarBackend.h"
+#include "ui/panels/sections/SectionKit.h"
 
 #include <QUrl>
 #include <QWidget>
 #include <optional>
 
-class BoundedScroll;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 class WidgetPanel;
 
 // The upcoming events a calendar widget's kind selects, each with its time, place and a link to
@@ -37,21 +34,15 @@ public:
     // The events listed, in order.
     QList<CalendarEvent> shown() const { return m_shown; }
     bool showsGate() const;
-    QLabel *messageLabel() const { return m_message; }
-    QLabel *emptyLabel() const { return m_empty; }
-    QWidget *rowsHolder() const { return m_rowsHolder; }
+    QLabel *messageLabel() const { return m_parts.message; }
+    QLabel *emptyLabel() const { return m_parts.empty; }
+    QWidget *rowsHolder() const { return m_parts.rowsHolder; }
 
 private:
     void evaluate();
     void openCalendar();
 
     WidgetPanel &m_panel;
-    QWidget *m_gate;
-    QLabel *m_message;
-    QWidget *m_listed;
-    QLabel *m_empty;
-    QWidget *m_rowsHolder;
-    QVBoxLayout *m_rows;
-    BoundedScroll *m_scroll;
+    SectionKit::GatedList m_parts;
     QList<CalendarEvent> m_shown;
 };

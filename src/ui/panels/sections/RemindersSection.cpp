@@ -20,62 +20,38 @@ RemindersSection::RemindersSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    m_gate = new QWidget(this);
-    auto *gate = new QVBoxLayout(m_gate);
-    gate->setContentsMargins(0, 0, 0, 0);
-    gate->setSpacing(12);
-    m_message = mutedLabel(QString(), m_gate);
-    m_message->setWordWrap(true);
-    gate->addWidget(m_message);
-    auto *enable = new ProminentButton(u"Enable Reminders"_s, m_gate);
-    gate->addWidget(enable, 0, Qt::AlignLeft);
-    layout->addWidget(m_gate);
+    m_parts = SectionKit::gatedList(*this, *layout, u"Enable Reminders"_s, u"All caught up"_s, listLimit);
 
-    m_listed = new QWidget(this);
-    auto *list = new QVBoxLayout(m_listed);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
-    m_empty = mutedLabel(u"All caught up"_s, m_listed);
-    list->addWidget(m_empty);
-    m_rowsHolder = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsHolder);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(12);
-    m_scroll = new BoundedScroll(m_rowsHolder, listLimit, m_listed);
-    list->addWidget(m_scroll);
-    layout->addWidget(m_listed);
-
-    connect(enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableReminders(); });
+    connect(m_parts.enable, &QPushButton::clicked, this, [this] { m_panel.operations().enableReminders(); });
     connect(&m_panel, &WidgetPanel::changed, this, &RemindersSection::evaluate);
     evaluate();
 }
 
 bool RemindersSection::showsGate() const
 {
-    return !m_gate->isHidden();
+    return !m_parts.gate->isHidden();
 }
 
 void RemindersSection::evaluate()
 {
     AppStore &store = m_panel.store();
     const bool access = store.hasCalendarAccess(CalendarBackend::Kind::reminders);
-    m_gate->setVisible(!access);
-    m_listed->setVisible(access);
+    m_parts.showAccess(access);
     if (!access) {
-        m_message->setText(store.reminderMessage());
+        m_parts.message->setText(store.reminderMessage());
         m_shown.clear();
         return;
     }
-    m_empty->setVisible(store.reminders().isEmpty());
+    m_parts.empty->setVisible(store.reminders().isEmpty());
     const QList<CalendarReminder> shown = store.visibleReminders(m_panel.widget()).mid(0, listed);
-    if (shown == m_shown && m_rows->count() == shown.size()) {
+    if (shown == m_shown && m_parts.rows->count() == shown.size()) {
         return;
     }
     m_shown = shown;
-    SectionKit::clearRows(*m_rows);
+    SectionKit::clearRows(*m_parts.rows);
     const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
     for (const CalendarReminder &reminder : std::as_const(m_shown)) {
-        auto *row = new QWidget(m_rowsHolder);
+        auto *row = new QWidget(m_parts.rowsHolder);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setAlignment(Qt::AlignTop);
@@ -89,8 +65,7 @@ void RemindersSection::evaluate()
         line->addWidget(title, 1);
         connect(complete, &QAbstractButton::clicked, this,
                 [this, reminder] { m_panel.operations().completeReminder(reminder); });
-        m_rows->addWidget(row);
+        m_parts.rows->addWidget(row);
     }
-    m_rowsHolder->adjustSize();
-    m_scroll->updateGeometry();
+    m_parts.rowsReplaced();
 }

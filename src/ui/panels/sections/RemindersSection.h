@@ -1,12 +1,10 @@
 #pragma once
 
 #include "platform/CalendarBackend.h"
+#include "ui/panels/sections/SectionKit.h"
 
 #include <QWidget>
 
-class BoundedScroll;
-class QLabel;
-class QVBoxLayout;
 class WidgetPanel;
 
 // The incomplete reminders a reminders widget's kind selects, each with a button that marks it
@@ -23,19 +21,13 @@ public:
 
     QList<CalendarReminder> shown() const { return m_shown; }
     bool showsGate() const;
-    QLabel *emptyLabel() const { return m_empty; }
-    QWidget *rowsHolder() const { return m_rowsHolder; }
+    QLabel *emptyLabel() const { return m_parts.empty; }
+    QWidget *rowsHolder() const { return m_parts.rowsHolder; }
 
 private:
     void evaluate();
 
     WidgetPanel &m_panel;
-    QWidget *m_gate;
-    QLabel *m_message;
-    QWidget *m_listed;
-    QLabel *m_empty;
-    QWidget *m_rowsHolder;
-    QVBoxLayout *m_rows;
-    BoundedScroll *m_scroll;
+    SectionKit::GatedList m_parts;
     QList<CalendarReminder> m_shown;
 };

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -286,6 +287,49 @@ void ProgressBar::paintEvent(QPaintEvent *)
 }
 
 namespace SectionKit {
+
+void GatedList::showAccess(bool access) const
+{
+    gate->setVisible(!access);
+    listed->setVisible(access);
+}
+
+void GatedList::rowsReplaced() const
+{
+    rowsHolder->adjustSize();
+    scroll->updateGeometry();
+}
+
+GatedList gatedList(QWidget &section, QVBoxLayout &layout, const QString &enableText,
+                    const QString &emptyText, int listLimit)
+{
+    GatedList parts;
+    parts.gate = new QWidget(&section);
+    auto *gate = new QVBoxLayout(parts.gate);
+    gate->setContentsMargins(0, 0, 0, 0);
+    gate->setSpacing(12);
+    parts.message = mutedLabel(QString(), parts.gate);
+    parts.message->setWordWrap(true);
+    gate->addWidget(parts.message);
+    parts.enable = new ProminentButton(enableText, parts.gate);
+    gate->addWidget(parts.enable, 0, Qt::AlignLeft);
+    layout.addWidget(parts.gate);
+
+    parts.listed = new QWidget(&section);
+    parts.list = new QVBoxLayout(parts.listed);
+    parts.list->setContentsMargins(0, 0, 0, 0);
+    parts.list->setSpacing(12);
+    parts.empty = mutedLabel(emptyText, parts.listed);
+    parts.list->addWidget(parts.empty);
+    parts.rowsHolder = new QWidget;
+    parts.rows = new QVBoxLayout(parts.rowsHolder);
+    parts.rows->setContentsMargins(0, 0, 0, 0);
+    parts.rows->setSpacing(12);
+    parts.scroll = new BoundedScroll(parts.rowsHolder, listLimit, parts.listed);
+    parts.list->addWidget(parts.scroll);
+    layout.addWidget(parts.listed);
+    return parts;
+}
 
 bool isDark(const QWidget &widget)
 {

@@ -145,8 +145,35 @@ private:
 };
 
 class QLayout;
+class QVBoxLayout;
 
 namespace SectionKit {
+
+// The two faces of a section that lists what access to a desktop service allows: the gate (the
+// service's hint, wrapped, and a button that asks for access) and the list (a line for when it is
+// empty, then the rows in a scroll up to a height). Both go into the section's layout; the
+// section shows one of them.
+struct GatedList
+{
+    QWidget *gate = nullptr;
+    QLabel *message = nullptr;
+    QPushButton *enable = nullptr;
+    QWidget *listed = nullptr;
+    // The list's own layout, for what a section adds below the rows.
+    QVBoxLayout *list = nullptr;
+    QLabel *empty = nullptr;
+    QWidget *rowsHolder = nullptr;
+    QVBoxLayout *rows = nullptr;
+    BoundedScroll *scroll = nullptr;
+
+    // The gate without access, the list with it.
+    void showAccess(bool access) const;
+    // The rows were replaced: their holder takes its new size and the scroll follows.
+    void rowsReplaced() const;
+};
+// Builds both faces into the section's layout, the list's scroll at most `listLimit` high.
+GatedList gatedList(QWidget &section, QVBoxLayout &layout, const QString &enableText,
+                    const QString &emptyText, int listLimit);
 
 // Whether the widget is drawn in the dark scheme, judged by its window colour.
 bool isDark(const QWidget &widget);

@@ -17,6 +17,20 @@ CalendarEvent fixtureEvent(const QString &title, const QDateTime &start, const Q
     return result;
 }
 
+CalendarReminder fixtureReminder(const QString &title, const QDateTime &due, bool withTime,
+                                 const QString &list)
+{
+    CalendarReminder result;
+    result.identifier = title;
+    result.title = title;
+    result.dueDate = due.date();
+    if (withTime) {
+        result.dueTime = QTime(due.time().hour(), due.time().minute());
+    }
+    result.listTitle = list;
+    return result;
+}
+
 } // namespace
 
 FixtureCalendar::FixtureCalendar(const QDateTime &now, QObject *parent)
@@ -34,6 +48,13 @@ FixtureCalendar::FixtureCalendar(const QDateTime &now, QObject *parent)
         fixtureEvent(u"Team dinner"_s, hour.addSecs(3 * 3600), hour.addSecs(5 * 3600)),
         offsite,
         fixtureEvent(u"Dentist"_s, hour.addDays(2), hour.addDays(2).addSecs(1800)),
+    };
+    const QDateTime local = hour.toLocalTime();
+    m_reminders = {
+        fixtureReminder(u"Pay the rent"_s, local.addSecs(-2 * 3600), true, u"Home"_s),
+        fixtureReminder(u"Water the plants"_s, local, false, u"Home"_s),
+        fixtureReminder(u"Send the slides"_s, local.addSecs(2 * 3600), true, u"Work"_s),
+        fixtureReminder(u"Renew the passport"_s, local.addDays(3), true, u"Errands"_s),
     };
 }
 
@@ -60,7 +81,9 @@ QList<CalendarEvent> FixtureCalendar::events(const QDateTime &start, const QDate
 
 QCoro::Task<QList<CalendarReminder>> FixtureCalendar::incompleteReminders()
 {
-    co_return {};
+    // A copy: GCC 12 moves from a member named in co_return.
+    QList<CalendarReminder> reminders = m_reminders;
+    co_return reminders;
 }
 
 void FixtureCalendar::saveReminder(const CalendarReminder &) { }

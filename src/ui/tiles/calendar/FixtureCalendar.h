@@ -4,7 +4,8 @@
 
 // A calendar of made-up events around one instant, for the rendering check: something under
 // way, a meeting with a link later today, an evening event, an all-day event tomorrow and one
-// two days on. Full access, no reminders, nothing is ever written.
+// two days on; reminders of two lists, one of them overdue, two more due later today and one in
+// three days. Full access, nothing is ever written.
 class FixtureCalendar : public CalendarBackend
 {
     Q_OBJECT
@@ -20,4 +21,5 @@ public:
 
 private:
     QList<CalendarEvent> m_events;
+    QList<CalendarReminder> m_reminders;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ContactsSource.h"
+
+// evolution-data-server's address books through libebook: every card of every enabled book,
+// with the photo only when it came with the card: its bytes, or the file the service keeps for
+// them in its own folder. A photo named by any other address is never opened.
+// Blocking; for a worker thread.
+class EbookContactsSource : public ContactsSource
+{
+public:
+    // A photo larger than this is left out rather than decoded.
+    static constexpr qsizetype photoLimit = 4 * 1024 * 1024;
+
+    QList<ContactCard> read(std::stop_token stop) override;
+
+    static QString unreachableSentence();
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/FolderIconSetter.h"
+
+#include <QStringList>
+#include <chrono>
+
+// Folder icons as the Linux file managers keep them: GIO's "metadata::custom-icon" attribute,
+// stored by gvfs's metadata daemon (GNOME Files, Nemo, Caja), and on Plasma also "Icon=" in the
+// folder's ".directory" (Dolphin). Taking an icon off clears both.
+class DesktopFolderIconSetter : public FolderIconSetter
+{
+public:
+    static constexpr std::chrono::milliseconds timeout { 10'000 };
+
+    // `desktops` as XDG_CURRENT_DESKTOP lists them; `gio` the GIO tool to run, given `wait` to
+    // start and again to finish.
+    explicit DesktopFolderIconSetter(QStringList desktops, QString gio = QStringLiteral("gio"),
+                                     std::chrono::milliseconds wait = timeout);
+
+    QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) override;
+
+    // The ".directory" of the folder with Icon= set to `icon`, or without it; its other lines
+    // kept. A link is never followed; the file is written aside and renamed over. Removed when
+    // nothing but its group heading would be left. False when it could not be read or written.
+    static bool writeDirectoryFile(const QString &folder, const std::optional<QString> &icon);
+
+private:
+    bool m_plasma;
+    QString m_gio;
+    std::chrono::milliseconds m_wait;
+};

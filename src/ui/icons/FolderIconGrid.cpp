@@ -1,0 +1,181 @@
+#include "ui/icons/FolderIconGrid.h"
+
+#include "services/icons/FolderIconModel.h"
+#include "ui/icons/FolderIconArtworkView.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int cellPadding = 6;
+constexpr int cellLineGap = 4;
+
+QFont cellCaptionFont()
+{
+    return Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+}
+
+} // namespace
+
+FolderIconCell::FolderIconCell(const FolderIconEntry &entry, FolderIconDelivery &delivery,
+                               FolderArtwork &artwork, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_entry(entry)
+    , m_artwork(new FolderIconArtworkView(entry, FolderIconGrid::artworkPixels, delivery, artwork, this))
+{
+    setFont(cellCaptionFont());
+    setAccessibleName(entry.name);
+    setToolTip(entry.creator ? entry.name + u" — "_s + *entry.creator : entry.name);
+    setCheckable(true);
+    m_artwork->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FolderIconCell::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    const int side = FolderIconGrid::artworkSide;
+    m_artwork->setGeometry((width() - side) / 2, cellPadding, side, side);
+}
+
+void FolderIconCell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Theme::scheme(palette());
+    QColor ink = ThemeColor::primary().resolve(scheme);
+    QColor second = ThemeColor::muted().resolve(scheme);
+    if (isChecked()) {
+        QPainterPath fill;
+        fill.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
+        ink = Qt::white;
+        second = QColor(255, 255, 255, 200);
+    }
+    painter.setFont(font());
+    const int line = fontMetrics().height();
+    QRect text(cellPadding, cellPadding + FolderIconGrid::artworkSide + cellLineGap,
+               width() - 2 * cellPadding, line);
+    painter.setPen(ink);
+    painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_entry.name, Qt::ElideRight, text.width()));
+    if (m_entry.creator) {
+        text.translate(0, line);
+        painter.setPen(second);
+        painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
+                         fontMetrics().elidedText(*m_entry.creator, Qt::ElideRight, text.width()));
+    }
+}
+
+FolderIconGrid::FolderIconGrid(FolderIconModel &model, FolderIconDelivery &delivery, FolderArtwork &artwork,
+                               QWidget *parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_delivery(delivery)
+    , m_artworkSource(artwork)
+    , m_content(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWidgetResizable(false);
+    setAccessibleName(u"Folder icons"_s);
+    viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    setWidget(m_content);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderIconGrid::placeCells);
+    connect(&m_model, &FolderIconModel::changed, this, &FolderIconGrid::refresh);
+    refresh();
+}
+
+int FolderIconGrid::columns() const
+{
+    return std::max(1, (viewport()->width() + spacing) / (columnWidth + spacing));
+}
+
+int FolderIconGrid::rowHeight() const
+{
+    return cellPadding + artworkSide + cellLineGap + 2 * QFontMetrics(cellCaptionFont()).height()
+        + cellPadding;
+}
+
+QList<FolderIconCell *> FolderIconGrid::cells() const
+{
+    QList<FolderIconCell *> result;
+    for (const FolderIconEntry &entry : m_entries) {
+        if (FolderIconCell *cell = m_cells.value(entry.id)) {
+            result.append(cell);
+        }
+    }
+    return result;
+}
+
+void FolderIconGrid::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeCells();
+}
+
+void FolderIconGrid::refresh()
+{
+    const QList<FolderIconEntry> entries = m_model.entries();
+    if (entries != m_entries) {
+        m_entries = entries;
+        placeCells();
+    }
+    const std::optional<FolderIconEntry> &selected = m_model.selected();
+    for (FolderIconCell *cell : std::as_const(m_cells)) {
+        cell->setChecked(selected && selected->id == cell->entry().id);
+    }
+}
+
+void FolderIconGrid::placeCells()
+{
+    const int columnCount = columns();
+    const int width = viewport()->width();
+    const int cellWidth = std::max(columnWidth, (width - (columnCount - 1) * spacing) / columnCount);
+    const int height = rowHeight();
+    const int rows = int((m_entries.size() + columnCount - 1) / columnCount);
+    m_content->resize(width, std::max(0, rows * (height + spacing) - spacing));
+    // The rows in view, and one more on each side so a short scroll finds its cells ready.
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max(0, top / (height + spacing) - 1);
+    const int lastRow = std::min(rows - 1, (top + viewport()->height()) / (height + spacing) + 1);
+    QHash<QString, FolderIconCell *> kept;
+    const std::optional<FolderIconEntry> &selected = m_model.selected();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            const qsizetype index = qsizetype(row) * columnCount + column;
+            if (index >= m_entries.size()) {
+                break;
+            }
+            const FolderIconEntry &entry = m_entries.at(index);
+            FolderIconCell *cell = m_cells.take(entry.id);
+            if (!cell || cell->entry() != entry) {
+                delete cell;
+                cell = new FolderIconCell(entry, m_delivery, m_artworkSource, m_content);
+                connect(cell, &QAbstractButton::clicked, this, [this, cell] {
+                    m_model.setSelected(cell->entry());
+                    // A click on the selected cell keeps it selected.
+                    cell->setChecked(true);
+                });
+            }
+            cell->setChecked(selected && selected->id == entry.id);
+            cell->setGeometry(column * (cellWidth + spacing), row * (height + spacing), cellWidth, height);
+            cell->show();
+            kept.insert(entry.id, cell);
+        }
+    }
+    // Cells scrolled far away go, and stop loading their artwork.
+    for (FolderIconCell *cell : std::as_const(m_cells)) {
+        cell->hide();
+        cell->deleteLater();
+    }
+    m_cells = std::move(kept);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/icons/FolderIconCatalog.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QScrollArea>
+
+class FolderArtwork;
+class FolderIconArtworkView;
+class FolderIconDelivery;
+class FolderIconModel;
+
+// One icon of the grid: its artwork, name and creator; filled with the accent colour when it is
+// the selected icon. A click selects it, nothing else.
+class FolderIconCell : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    FolderIconCell(const FolderIconEntry &entry, FolderIconDelivery &delivery, FolderArtwork &artwork,
+                   QWidget *parent = nullptr);
+
+    const FolderIconEntry &entry() const { return m_entry; }
+    FolderIconArtworkView *artworkView() const { return m_artwork; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    FolderIconEntry m_entry;
+    FolderIconArtworkView *m_artwork;
+};
+
+// The icons of the model's entries in as many columns of at least 104 points as fit. Cells are
+// made only for the rows scrolled into view, so only those load their artwork.
+class FolderIconGrid : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int columnWidth = 104;
+    static constexpr int spacing = 12;
+    static constexpr int artworkSide = 84;
+    static constexpr int artworkPixels = 192;
+
+    FolderIconGrid(FolderIconModel &model, FolderIconDelivery &delivery, FolderArtwork &artwork,
+                   QWidget *parent = nullptr);
+
+    int columns() const;
+    int rowHeight() const;
+    // The cells made now, in entry order.
+    QList<FolderIconCell *> cells() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void placeCells();
+
+    FolderIconModel &m_model;
+    FolderIconDelivery &m_delivery;
+    FolderArtwork &m_artworkSource;
+    QWidget *m_content;
+    QList<FolderIconEntry> m_entries;
+    QHash<QString, FolderIconCell *> m_cells;
+};

@@ -1,0 +1,206 @@
+#include "ui/icons/FolderIconSidebar.h"
+
+#include "services/icons/FolderIconModel.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rowSymbolWidth = 18;
+
+QLabel *sidebarLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::textFont(size, weight, Theme::TextFace::standard));
+    return label;
+}
+
+QFrame *sidebarDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+FolderIconSidebarRow::FolderIconSidebarRow(QString name, QString symbol, std::optional<QString> category,
+                                           QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(std::move(symbol))
+    , m_category(std::move(category))
+{
+    setText(name);
+    setAccessibleName(name);
+    setCheckable(true);
+    setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize FolderIconSidebarRow::sizeHint() const
+{
+    return { FolderIconSidebar::width - 24, fontMetrics().height() + 12 };
+}
+
+void FolderIconSidebarRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Theme::scheme(palette());
+    QColor ink = ThemeColor::primary().resolve(scheme);
+    if (isChecked()) {
+        QPainterPath fill;
+        fill.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(fill, ThemeColor::electric().resolve(scheme));
+        ink = Qt::white;
+    }
+    const QRectF symbolBox(8, 0, rowSymbolWidth, height());
+    SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, ink);
+    painter.setFont(font());
+    painter.setPen(ink);
+    const QRect textBox = rect().adjusted(8 + rowSymbolWidth + 12, 0, -8, 0);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+}
+
+FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_changed(new QWidget(this))
+    , m_caption(sidebarLabel(Theme::TextSize::micro, Theme::TextWeight::regular, m_changed))
+    , m_scroll(new QScrollArea(m_changed))
+{
+    setFixedWidth(width);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 0, 12, 12);
+    layout->setSpacing(4);
+    auto *title = sidebarLabel(Theme::TextSize::heading, Theme::TextWeight::bold, this);
+    title->setText(u"Folder Icons"_s);
+    layout->addSpacing(12);
+    layout->addWidget(title);
+    layout->addSpacing(8);
+
+    m_rows.append(new FolderIconSidebarRow(u"All"_s, u"square.grid.2x2"_s, std::nullopt, this));
+    if (const auto &catalog = m_model.catalog()) {
+        for (const FolderIconCategory &category : catalog->categories) {
+            m_rows.append(new FolderIconSidebarRow(category.name, category.symbol, category.id, this));
+        }
+    }
+    for (FolderIconSidebarRow *row : std::as_const(m_rows)) {
+        layout->addWidget(row);
+        connect(row, &QAbstractButton::clicked, this, [this, row] {
+            m_model.setCategory(row->category());
+            // A click on the chosen row keeps it chosen.
+            refresh();
+        });
+    }
+    layout->addStretch();
+
+    auto *changed = new QVBoxLayout(m_changed);
+    changed->setContentsMargins(0, 0, 0, 0);
+    changed->setSpacing(0);
+    changed->addSpacing(6);
+    changed->addWidget(sidebarDivider(m_changed));
+    changed->addSpacing(6);
+    changed->addWidget(m_caption);
+    changed->addSpacing(4);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAccessibleName(u"Changed folders"_s);
+    changed->addWidget(m_scroll);
+    layout->addWidget(m_changed);
+
+    connect(&m_model, &FolderIconModel::changed, this, &FolderIconSidebar::refresh);
+    refresh();
+}
+
+void FolderIconSidebar::refresh()
+{
+    for (FolderIconSidebarRow *row : std::as_const(m_rows)) {
+        row->setChecked(row->category() == m_model.category());
+    }
+    rebuildChanged();
+}
+
+void FolderIconSidebar::rebuildChanged()
+{
+    const QList<CustomizedFolder> &records = m_model.customized();
+    QList<QUuid> ids;
+    for (const CustomizedFolder &record : records) {
+        ids.append(record.id);
+    }
+    m_changed->setVisible(!records.isEmpty());
+    const qsizetype count = records.size();
+    m_caption->setText(QString::number(count) + (count == 1 ? u" folder changed"_s : u" folders changed"_s));
+    const ColorScheme scheme = Theme::scheme(palette());
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, ThemeColor::muted().resolve(scheme));
+    m_caption->setPalette(captionPalette);
+    if (ids == m_shown && m_list) {
+        return;
+    }
+    m_shown = ids;
+    // The old list may hold the button whose click led here: it goes once that click is over.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    auto *rows = new QVBoxLayout(m_list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    for (const CustomizedFolder &record : records) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *name = sidebarLabel(Theme::TextSize::caption, Theme::TextWeight::regular, m_list);
+        const QString folderName = QFileInfo(record.path).fileName();
+        name->setText(folderName);
+        name->setToolTip(record.path);
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *reset = new QPushButton(u"Reset"_s, m_list);
+        reset->setFlat(true);
+        reset->setFont(
+            Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+        reset->setAccessibleName(u"Reset "_s + folderName);
+        reset->setToolTip(u"Put back the normal icon of "_s + record.path);
+        reset->setCursor(Qt::PointingHandCursor);
+        QPalette resetPalette = reset->palette();
+        resetPalette.setColor(QPalette::ButtonText, ThemeColor::muted().resolve(scheme));
+        reset->setPalette(resetPalette);
+        connect(reset, &QPushButton::clicked, this, [this, record] { m_model.reset(record); });
+        row->addWidget(name, 1);
+        row->addWidget(reset);
+        rows->addLayout(row);
+    }
+    rows->addStretch();
+    m_scroll->setWidget(m_list);
+    m_list->adjustSize();
+    m_scroll->setFixedHeight(std::min(changedHeight, m_list->sizeHint().height()));
+}
+
+void FolderIconSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeColor::settingsSidebar().resolve(Theme::scheme(palette())));
+}

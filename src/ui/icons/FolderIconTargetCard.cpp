@@ -1,0 +1,260 @@
+#include "ui/icons/FolderIconTargetCard.h"
+
+#include "services/icons/FolderIconModel.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int cardInset = 12;
+constexpr double cardCornerRadius = 10;
+constexpr int glyphSide = 28;
+constexpr int folderSide = 44;
+// The status line hangs this far below the card's bottom edge.
+constexpr int statusDrop = 20;
+
+QLabel *cardLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::textFont(size, weight, Theme::TextFace::standard));
+    return label;
+}
+
+// The folder's containing path, cut at its start when it does not fit, so the nearest folders
+// stay visible.
+class LocationLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideLeft, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+} // namespace
+
+FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *statusParent, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_invitation(new QWidget(this))
+    , m_folder(new QWidget(this))
+    , m_folderIcon(new QLabel(m_folder))
+    , m_name(cardLabel(Theme::TextSize::body, Theme::TextWeight::semibold, m_folder))
+    , m_location(new LocationLabel(m_folder))
+    , m_choose(new QPushButton(u"Choose Folder…"_s, m_invitation))
+    , m_reset(new QPushButton(u"Reset to Default"_s, m_folder))
+    , m_apply(new QPushButton(u"Apply Icon"_s, m_folder))
+    , m_status(cardLabel(Theme::TextSize::caption, Theme::TextWeight::regular, statusParent))
+{
+    setAcceptDrops(true);
+    setAccessibleName(u"Target folder"_s);
+
+    auto *glyph = new QLabel(m_invitation);
+    glyph->setObjectName(u"glyph"_s);
+    glyph->setFixedSize(glyphSide, glyphSide);
+    auto *invite = cardLabel(Theme::TextSize::body, Theme::TextWeight::regular, m_invitation);
+    invite->setText(u"Drag a folder here, or choose one"_s);
+    auto *inviteRow = new QHBoxLayout(m_invitation);
+    inviteRow->setContentsMargins(0, 0, 0, 0);
+    inviteRow->setSpacing(12);
+    inviteRow->addWidget(glyph);
+    inviteRow->addWidget(invite);
+    inviteRow->addStretch();
+    inviteRow->addWidget(m_choose);
+
+    m_folderIcon->setFixedSize(folderSide, folderSide);
+    m_folderIcon->setAccessibleName(u"Folder icon"_s);
+    m_location->setTextFormat(Qt::PlainText);
+    m_location->setFont(
+        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(m_name);
+    names->addWidget(m_location);
+    auto *folderRow = new QHBoxLayout(m_folder);
+    folderRow->setContentsMargins(0, 0, 0, 0);
+    folderRow->setSpacing(12);
+    folderRow->addWidget(m_folderIcon);
+    folderRow->addLayout(names, 1);
+    folderRow->addWidget(m_reset);
+    folderRow->addWidget(m_apply);
+    m_apply->setToolTip(u"Apply the selected icon (Ctrl+Return)"_s);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    layout->addWidget(m_invitation);
+    layout->addWidget(m_folder);
+
+    m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_status->setAccessibleName(u"Status"_s);
+
+    connect(m_choose, &QPushButton::clicked, &m_model, &FolderIconModel::chooseFromFileManager);
+    connect(m_reset, &QPushButton::clicked, &m_model, &FolderIconModel::resetTarget);
+    connect(m_apply, &QPushButton::clicked, &m_model, &FolderIconModel::apply);
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_folder->isVisible() && m_apply->isEnabled()) {
+                m_model.apply();
+            }
+        });
+    }
+    connect(&m_model, &FolderIconModel::changed, this, &FolderIconTargetCard::refresh);
+    refresh();
+}
+
+void FolderIconTargetCard::refresh()
+{
+    const ColorScheme scheme = Theme::scheme(palette());
+    const QColor muted = ThemeColor::muted().resolve(scheme);
+    const std::optional<QString> &target = m_model.target();
+    m_invitation->setVisible(!target);
+    m_folder->setVisible(target.has_value());
+    if (auto *glyph = m_invitation->findChild<QLabel *>(u"glyph"_s)) {
+        const qreal ratio = devicePixelRatioF();
+        QImage symbol = SymbolCatalog::shared().render(u"folder.badge.plus"_s, int(glyphSide * ratio), muted);
+        symbol.setDevicePixelRatio(ratio);
+        glyph->setPixmap(QPixmap::fromImage(symbol));
+    }
+    if (target) {
+        const QFileInfo info(*target);
+        m_name->setText(info.fileName());
+        m_location->setText(info.absolutePath());
+        QPalette locationPalette = m_location->palette();
+        locationPalette.setColor(QPalette::WindowText, muted);
+        m_location->setPalette(locationPalette);
+        const QIcon folderIcon = QIcon::fromTheme(u"folder"_s);
+        m_folderIcon->setPixmap(folderIcon.pixmap(QSize(folderSide, folderSide), devicePixelRatioF()));
+        m_folderIcon->setToolTip(*target);
+    }
+    m_apply->setEnabled(m_model.selected().has_value() && !m_model.isBusy());
+    m_reset->setEnabled(!m_model.isBusy());
+    m_choose->setEnabled(!m_model.isBusy());
+    const std::optional<QString> &message = m_model.message();
+    m_status->setVisible(message.has_value());
+    if (message) {
+        m_status->setText(*message);
+        QPalette statusPalette = m_status->palette();
+        statusPalette.setColor(QPalette::WindowText,
+                               m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme)
+                                                : muted);
+        m_status->setPalette(statusPalette);
+        m_status->adjustSize();
+        placeStatus();
+        m_status->raise();
+    }
+    update();
+}
+
+void FolderIconTargetCard::placeStatus()
+{
+    if (!m_status->parentWidget()) {
+        return;
+    }
+    const QPoint corner = mapTo(m_status->parentWidget(), rect().bottomLeft() + QPoint(0, 1));
+    const int width = std::min(m_status->sizeHint().width(), this->width() - cardInset);
+    m_status->setGeometry(corner.x() + cardInset, corner.y() + statusDrop - m_status->sizeHint().height(),
+                          width, m_status->sizeHint().height());
+}
+
+void FolderIconTargetCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath outline;
+    outline.addRoundedRect(edge, cardCornerRadius, cardCornerRadius);
+    const ColorScheme scheme = Theme::scheme(palette());
+    // The faint white of the dark scheme reads as nothing on a light window: ink there instead.
+    const QColor wash = scheme == ColorScheme::dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    QColor fill = m_dropTargeted ? ThemeColor::electric().resolve(scheme) : wash;
+    fill.setAlphaF(m_dropTargeted ? 0.35f : 0.06f);
+    painter.fillPath(outline, fill);
+    QColor stroke = wash;
+    stroke.setAlphaF(0.10f);
+    painter.setPen(QPen(stroke, 1));
+    painter.drawPath(outline);
+}
+
+void FolderIconTargetCard::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        setDropTargeted(true);
+    }
+}
+
+void FolderIconTargetCard::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setDropTargeted(false);
+}
+
+void FolderIconTargetCard::dropEvent(QDropEvent *event)
+{
+    setDropTargeted(false);
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The first item only; the model decides whether it is a folder, after the drop is done.
+    QTimer::singleShot(0, &m_model, [model = &m_model, url = urls.first()] { model->choose(url); });
+}
+
+void FolderIconTargetCard::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeStatus();
+}
+
+void FolderIconTargetCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeStatus();
+}
+
+void FolderIconTargetCard::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refresh();
+    }
+}
+
+void FolderIconTargetCard::setDropTargeted(bool targeted)
+{
+    if (targeted != m_dropTargeted) {
+        m_dropTargeted = targeted;
+        update();
+    }
+}

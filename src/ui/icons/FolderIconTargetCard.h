@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class FolderIconModel;
+class QLabel;
+class QPushButton;
+
+// The strip above the icon grid that names the folder about to change: without one it invites a
+// drop or a choice, with one it shows the folder and offers Reset to Default and Apply Icon
+// (Ctrl+Return). Dropped folders, the first of several, become the target. Under it floats the
+// model's status line, in orange for a failure. It shows the model's state and keeps none but
+// whether a drag hovers over it.
+class FolderIconTargetCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `statusParent` holds the status line, laid over the space below the card; a sibling of it.
+    FolderIconTargetCard(FolderIconModel &model, QWidget *statusParent, QWidget *parent = nullptr);
+
+    bool isDropTargeted() const { return m_dropTargeted; }
+    QLabel *statusLine() const { return m_status; }
+    QPushButton *applyButton() const { return m_apply; }
+    QPushButton *chooseButton() const { return m_choose; }
+    QPushButton *resetButton() const { return m_reset; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+    void placeStatus();
+    void setDropTargeted(bool targeted);
+
+    FolderIconModel &m_model;
+    QWidget *m_invitation;
+    QWidget *m_folder;
+    QLabel *m_folderIcon;
+    QLabel *m_name;
+    QLabel *m_location;
+    QPushButton *m_choose;
+    QPushButton *m_reset;
+    QPushButton *m_apply;
+    QLabel *m_status;
+    bool m_dropTargeted = false;
+};

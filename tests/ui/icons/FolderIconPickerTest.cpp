@@ -1,0 +1,415 @@
+#include "ui/icons/FolderIconPicker.h"
+
+#include "services/icons/CustomizedFolderStore.h"
+#include "services/icons/FolderArtwork.h"
+#include "services/icons/FolderIconDelivery.h"
+#include "services/icons/FolderIconModel.h"
+#include "support/AnsweringFilePicker.h"
+#include "support/Files.h"
+#include "support/ManualClock.h"
+#include "support/MemoryFolderIconSetter.h"
+#include "support/Pictures.h"
+#include "ui/icons/FolderIconGrid.h"
+#include "ui/icons/FolderIconSidebar.h"
+#include "ui/icons/FolderIconTargetCard.h"
+#include "ui/panels/sections/PanelWork.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject category(const QString &id, const QString &name, const QString &cover)
+{
+    return { { u"id"_s, id },
+             { u"name"_s, name },
+             { u"subtitle"_s, QString() },
+             { u"symbol"_s, u"star"_s },
+             { u"color"_s, u"#FF9500"_s },
+             { u"cover"_s, cover } };
+}
+
+QJsonObject icon(const QString &id, const QString &name, const QString &categoryId, const QString &file)
+{
+    return { { u"id"_s, id },
+             { u"name"_s, name },
+             { u"category"_s, categoryId },
+             { u"tags"_s, QJsonArray() },
+             { u"collection"_s, u"Halvorn"_s },
+             { u"file"_s, file } };
+}
+
+// Sunset is drawn into the folder shape, Ocean is fetched on demand and not downloaded, Star has
+// a creator.
+QByteArray smallLibrary()
+{
+    QJsonObject sunset = icon(u"sunset"_s, u"Sunset"_s, u"warm"_s, u"Posters/sunset.png"_s);
+    sunset.insert(u"rendering"_s, u"folder"_s);
+    QJsonObject ocean = icon(u"ocean"_s, u"Ocean"_s, u"cool"_s, u"Posters/ocean.webp"_s);
+    ocean.insert(u"digest"_s, QString(64, u'a'));
+    QJsonObject star = icon(u"star"_s, u"Star"_s, u"badges"_s, u"Icons/star.png"_s);
+    star.insert(u"creator"_s, u"Ada"_s);
+    const QJsonObject catalog { { u"version"_s, 1 },
+                                { u"categories"_s,
+                                  QJsonArray { category(u"warm"_s, u"Warm"_s, u"sunset"_s),
+                                               category(u"cool"_s, u"Cool"_s, u"ocean"_s),
+                                               category(u"badges"_s, u"Badges"_s, u"star"_s) } },
+                                { u"icons"_s, QJsonArray { sunset, ocean, star } } };
+    return QJsonDocument(catalog).toJson();
+}
+
+QByteArray largeLibrary(int count)
+{
+    QJsonArray icons;
+    for (int index = 0; index < count; ++index) {
+        icons.append(icon(u"icon-"_s + QString::number(index), u"Icon "_s + QString::number(index), u"all"_s,
+                          u"Icons/star.png"_s));
+    }
+    const QJsonObject catalog { { u"version"_s, 1 },
+                                { u"categories"_s,
+                                  QJsonArray { category(u"all"_s, u"All of them"_s, u"icon-0"_s) } },
+                                { u"icons"_s, icons } };
+    return QJsonDocument(catalog).toJson();
+}
+
+// The window and everything it works with, in a temporary folder.
+struct Window
+{
+    QTemporaryDir folder;
+    ManualClock clock;
+    QNetworkAccessManager network;
+    std::unique_ptr<FolderIconDelivery> delivery;
+    std::unique_ptr<FolderArtwork> artwork;
+    MemoryFolderIconSetter setter;
+    AnsweringFilePicker files;
+    std::unique_ptr<FolderIconModel> model;
+    std::unique_ptr<FolderIconPicker> picker;
+
+    explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {})
+    {
+        const QString libraryFolder = folder.filePath(u"FolderIcons"_s);
+        if (library) {
+            writeFile(libraryFolder + u"/catalog.json"_s, *library);
+            writeFile(libraryFolder + u"/Posters/sunset.png"_s,
+                      Pictures::png(Pictures::solid(64, 64, Qt::red)));
+            writeFile(libraryFolder + u"/Icons/star.png"_s, Pictures::png(Pictures::solid(64, 64, Qt::blue)));
+        }
+        if (!record.isEmpty()) {
+            writeFile(dataFolder() + u"/customized-folders.json"_s, record);
+        }
+        delivery = std::make_unique<FolderIconDelivery>(folder.filePath(u"cache"_s),
+                                                        QUrl(u"https://127.0.0.1:9/"_s), clock, network);
+        artwork = std::make_unique<FolderArtwork>(library ? libraryFolder : QString(), *delivery);
+        model = std::make_unique<FolderIconModel>(FolderIconModel::Parts {
+            dataFolder(), library ? libraryFolder : QString(), QString(), *artwork, setter, files });
+        picker = std::make_unique<FolderIconPicker>(*model, *delivery, *artwork);
+        picker->setPalette(Theme::palette(ColorScheme::light));
+        picker->resize(980, 680);
+    }
+    ~Window()
+    {
+        picker.reset();
+        PanelWork::pool().waitForDone();
+    }
+
+    QString dataFolder() const { return folder.filePath(u"data"_s); }
+    QString makeFolder(const QString &name) const
+    {
+        QDir().mkpath(folder.filePath(u"home/"_s + name));
+        return QFileInfo(folder.filePath(u"home/"_s + name)).canonicalFilePath();
+    }
+    FolderIconTargetCard &card() const { return *picker->targetCard(); }
+    QString status() const
+    {
+        return card().statusLine()->isVisibleTo(picker.get()) ? card().statusLine()->text() : QString();
+    }
+    QColor statusColour() const { return card().statusLine()->palette().color(QPalette::WindowText); }
+    FolderIconCell *cell(const QString &id) const
+    {
+        for (FolderIconCell *cell : picker->grid()->cells()) {
+            if (cell->entry().id == id) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+    void drop(const QList<QUrl> &urls) const
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&card(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&card(), &drop);
+    }
+};
+
+const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(ColorScheme::light);
+const QColor muted = ThemeColor::muted().resolve(ColorScheme::light);
+
+} // namespace
+
+// The folder icons window offscreen, over a small library in a temporary folder and a desktop of
+// memory: choosing, dropping, applying and resetting as the window shows them.
+class FolderIconPickerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void applyingNamesTheFolderAndClearsTheCard()
+    {
+        Window window;
+        window.picker->show();
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.drop({ QUrl::fromLocalFile(projects) });
+        QTRY_COMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(window.card().applyButton()->isVisibleTo(window.picker.get()));
+        QVERIFY(!window.card().applyButton()->isEnabled());
+
+        QTRY_VERIFY(window.cell(u"sunset"_s));
+        QTest::mouseClick(window.cell(u"sunset"_s), Qt::LeftButton);
+        QVERIFY(window.cell(u"sunset"_s)->isChecked());
+        QVERIFY(window.card().applyButton()->isEnabled());
+        QTest::mouseClick(window.card().applyButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(window.status(), u"“Projects” now uses Sunset."_s);
+        QCOMPARE(window.statusColour(), muted);
+        QCOMPARE(window.model->customized().size(), 1);
+        QCOMPARE(window.model->customized().first().path, projects);
+        QCOMPARE(window.model->customized().first().iconName, std::optional(u"Sunset"_s));
+        QVERIFY(!window.model->target() && !window.model->selected());
+        QVERIFY(window.card().chooseButton()->isVisibleTo(window.picker.get()));
+        QVERIFY(!window.cell(u"sunset"_s)->isChecked());
+        QCOMPARE(window.picker->sidebar()->changedCaption()->text(), u"1 folder changed"_s);
+
+        // The icon set is the composed picture, kept owner-only in the data folder.
+        const QString icon = window.setter.icons.value(projects);
+        QCOMPARE(QFileInfo(icon).path(), window.dataFolder() + u"/FolderIcons"_s);
+        QVERIFY(!QImage(icon).isNull());
+        struct stat info
+        { };
+        QCOMPARE(::stat(QFile::encodeName(icon).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        const QString music = window.makeFolder(u"Music"_s);
+        window.model->choose(QUrl::fromLocalFile(music));
+        window.model->setSelected(window.model->entries().last());
+        window.model->apply();
+        QTRY_COMPARE(window.picker->sidebar()->changedCaption()->text(), u"2 folders changed"_s);
+        QCOMPARE(window.model->customized().first().path, music);
+    }
+
+    void resetFromTheSidebar()
+    {
+        Window window;
+        window.picker->show();
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        QTRY_VERIFY(window.picker->sidebar()->changedSection()->isVisibleTo(window.picker.get()));
+        // Renamed since: the line names it as it is now.
+        QVERIFY(QDir().rename(projects, window.folder.filePath(u"home/Work"_s)));
+        auto *reset = window.picker->sidebar()->changedSection()->findChild<QPushButton *>();
+        QVERIFY(reset);
+        QCOMPARE(reset->accessibleName(), u"Reset Projects"_s);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QTRY_COMPARE(window.status(), u"“Work” is back to its normal icon."_s);
+        QCOMPARE(window.statusColour(), muted);
+        QVERIFY(window.model->customized().isEmpty());
+        QTRY_VERIFY(!window.picker->sidebar()->changedSection()->isVisibleTo(window.picker.get()));
+        QCOMPARE(window.setter.calls.last().folder, window.folder.filePath(u"home/Work"_s));
+        QVERIFY(!window.setter.calls.last().icon);
+    }
+
+    void resetTargetKeepsTheCard()
+    {
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
+        window.model->setSelected(window.model->entries().first());
+        QTest::mouseClick(window.card().resetButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.status(), u"“Projects” is back to its normal icon."_s);
+        QCOMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(window.model->selected());
+        QVERIFY(window.card().applyButton()->isEnabled());
+    }
+
+    void notDownloadedTouchesNothing()
+    {
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
+        window.model->setSelected(window.model->entries().at(1));
+        QCOMPARE(window.model->selected()->id, u"ocean"_s);
+        window.model->apply();
+        QTRY_COMPARE(window.status(), u"This folder icon hasn't been downloaded yet."_s);
+        QCOMPARE(window.statusColour(), orange);
+        QVERIFY(window.setter.calls.isEmpty());
+        QCOMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(window.model->selected());
+        QVERIFY(!QFileInfo::exists(window.dataFolder()));
+    }
+
+    void unreadableListRefusesToApply()
+    {
+        Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}");
+        QVERIFY(window.status().startsWith(
+            u"The list of customized folders couldn't be read. It has been kept at "_s));
+        QCOMPARE(window.statusColour(), orange);
+        QVERIFY(window.model->catalog());
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QVERIFY(window.setter.calls.isEmpty());
+        QCOMPARE(readFile(window.dataFolder() + u"/customized-folders.json"_s),
+                 "{\"version\": 2, \"folders\": []}");
+    }
+
+    void noLibrary()
+    {
+        const QByteArray record = R"({"version": 1, "folders": [{"id": "6F1C3C59-9E2A-4B8D-8D3E-2B4F6A7C9D10",
+            "path": "/home/a/Projects", "identity": {"device": 1, "inode": 2}, "updated": 1}]})";
+        Window window(std::nullopt, record);
+        window.picker->show();
+        QCOMPARE(window.status(), u"The folder icon library is missing from this build."_s);
+        QCOMPARE(window.statusColour(), orange);
+        QVERIFY(window.model->customized().isEmpty());
+        QCOMPARE(window.picker->sidebar()->rows().size(), 1);
+        QVERIFY(window.picker->grid()->cells().isEmpty());
+        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 0 icons"_s);
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("a file")
+            << true << u"That is a file. Drop a folder here, or add an image to use as an icon."_s;
+        QTest::newRow("a web address") << false << u"Choose a folder on this computer."_s;
+    }
+
+    void drops()
+    {
+        QFETCH(bool, file);
+        QFETCH(QString, sentence);
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        const QString music = window.makeFolder(u"Music"_s);
+        window.drop({ QUrl::fromLocalFile(projects), QUrl::fromLocalFile(music) });
+        QTRY_COMPARE(window.model->target(), std::optional(projects));
+        const QString notes = window.folder.filePath(u"home/notes.txt"_s);
+        QVERIFY(writeFile(notes, "x"));
+        window.drop({ file ? QUrl::fromLocalFile(notes) : QUrl(u"https://example.com/Projects"_s) });
+        QTRY_COMPARE(window.status(), sentence);
+        QCOMPARE(window.statusColour(), orange);
+        QCOMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(!window.card().isDropTargeted());
+        // A folder chosen afterwards clears the line.
+        window.drop({ QUrl::fromLocalFile(music) });
+        QTRY_COMPARE(window.model->target(), std::optional(music));
+        QCOMPARE(window.status(), QString());
+    }
+
+    void ctrlReturnNeedsASelection()
+    {
+        Window window;
+        window.picker->show();
+        window.picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.picker.get()));
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
+        QTest::keyClick(window.picker.get(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY(!window.model->message());
+        QVERIFY(window.setter.calls.isEmpty());
+
+        window.model->setSelected(window.model->entries().first());
+        QTest::keyClick(window.picker.get(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(window.status(), u"“Projects” now uses Sunset."_s);
+    }
+
+    void chooseAsksForOneFolder()
+    {
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.files.answer = { projects };
+        QTest::mouseClick(window.card().chooseButton(), Qt::LeftButton);
+        QCOMPARE(window.files.requests.size(), 1);
+        QVERIFY(window.files.requests.first().directories && !window.files.requests.first().multiple);
+        QCOMPARE(window.files.requests.first().prompt, u"Choose"_s);
+        QCOMPARE(window.model->target(), std::optional(projects));
+    }
+
+    void searchAndCategories()
+    {
+        Window window;
+        window.picker->show();
+        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 3 icons"_s);
+        const QList<FolderIconSidebarRow *> rows = window.picker->sidebar()->rows();
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows.first()->isChecked());
+        QTest::mouseClick(rows.at(3), Qt::LeftButton);
+        QCOMPARE(window.model->category(), std::optional(u"badges"_s));
+        QVERIFY(rows.at(3)->isChecked() && !rows.first()->isChecked());
+        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 1 icons"_s);
+        QTRY_COMPARE(window.picker->grid()->cells().size(), 1);
+        QCOMPARE(window.picker->grid()->cells().first()->toolTip(), u"Star — Ada"_s);
+
+        QTest::mouseClick(rows.first(), Qt::LeftButton);
+        QTest::keyClicks(window.picker->searchField(), u"sun"_s);
+        QCOMPARE(window.model->query(), u"sun"_s);
+        QTRY_COMPARE(window.picker->grid()->cells().size(), 1);
+        QCOMPARE(window.picker->grid()->cells().first()->toolTip(), u"Sunset"_s);
+    }
+
+    void gridBuildsTheRowsInView()
+    {
+        Window window(largeLibrary(600));
+        window.picker->show();
+        QTRY_VERIFY(!window.picker->grid()->cells().isEmpty());
+        const qsizetype shown = window.picker->grid()->cells().size();
+        QVERIFY2(shown < 120, qPrintable(QString::number(shown)));
+        QCOMPARE(shown % window.picker->grid()->columns(), 0);
+        window.picker->grid()->verticalScrollBar()->setValue(
+            window.picker->grid()->verticalScrollBar()->maximum());
+        QTRY_COMPARE(window.picker->grid()->cells().last()->entry().id, u"icon-599"_s);
+        QVERIFY(window.picker->grid()->cells().size() < 120);
+    }
+
+    void neverBelowItsMinimum()
+    {
+        Window window;
+        QWidget frame;
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        FolderIconPicker *picker = window.picker.release();
+        layout->addWidget(picker);
+        frame.resize(400, 300);
+        frame.show();
+        QTRY_VERIFY(picker->width() >= 860 && picker->height() >= 620);
+        frame.resize(1400, 900);
+        QTRY_COMPARE(picker->width(), 1400);
+        // A wider window gives the grid more columns.
+        QVERIFY(picker->grid()->columns() >= 9);
+        delete picker;
+    }
+};
+
+QTEST_MAIN(FolderIconPickerTest)
+#include "FolderIconPickerTest.moc"
