@@ -156,21 +156,24 @@ void FeedUpdater::checkForUpdates()
 QCoro::Task<> FeedUpdater::check(bool userInitiated)
 {
     const QPointer<FeedUpdater> self(this);
+    const std::optional<QUrl> feed = m_delegate ? m_delegate->feedAddress() : std::nullopt;
+    if (!feed) {
+        co_return;
+    }
     setBusy(true);
-    const std::optional<QUrl> feed = m_delegate->feedAddress();
     const QByteArray key = m_delegate->publicKey();
     QUrl signatureAddress = *feed;
     signatureAddress.setPath(feed->path() + QStringLiteral(".sig"));
     auto documentTask = fetch(*feed, UpdateFeed::largestFeed, nullptr, 0);
     const std::optional<QByteArray> document = co_await documentTask;
-    if (!self) {
+    if (!self || !m_delegate) {
         co_return;
     }
     std::optional<QByteArray> signature;
     if (document) {
         auto signatureTask = fetch(signatureAddress, UpdateFeed::largestSignature, nullptr, 0);
         signature = co_await signatureTask;
-        if (!self) {
+        if (!self || !m_delegate) {
             co_return;
         }
     }
@@ -312,7 +315,7 @@ QCoro::Task<> FeedUpdater::install(UpdateItem item)
     }
     auto download = fetch(item.archive, item.length, archive.get(), item.length);
     const std::optional<QByteArray> fetched = co_await download;
-    if (!self) {
+    if (!self || !m_delegate) {
         co_return;
     }
     archive->close();

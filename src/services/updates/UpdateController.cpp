@@ -43,6 +43,13 @@ UpdateController::UpdateController(Setup setup, QObject *parent)
     }
 }
 
+UpdateController::~UpdateController()
+{
+    if (m_updater) {
+        m_updater->setDelegate(nullptr);
+    }
+}
+
 UpdateController &UpdateController::inert()
 {
     static UpdateController *controller = [] {

@@ -33,6 +33,7 @@ public:
     };
 
     explicit UpdateController(Setup setup, QObject *parent = nullptr);
+    ~UpdateController() override;
 
     // A controller that never updates, for views shown without a running program.
     static UpdateController &inert();

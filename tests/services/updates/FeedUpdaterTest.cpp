@@ -1,8 +1,8 @@
 #include "services/updates/FeedUpdater.h"
-#include "services/updates/UpdateEligibility.h"
 
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
+#include "support/UpdateFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,125 +11,10 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <archive.h>
-#include <archive_entry.h>
 #include <memory>
-#include <openssl/evp.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Entry
-{
-    QByteArray name;
-    QByteArray content;
-    // A link's target, when the entry is one.
-    QByteArray link;
-    int mode = 0644;
-};
-
-// A .tar.xz of the given entries, written with libarchive so that any name can be given.
-QByteArray tarXz(const QList<Entry> &entries)
-{
-    QByteArray out;
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
-    archive_write_add_filter_xz(writer.get());
-    archive_write_set_format_pax_restricted(writer.get());
-    QTemporaryDir folder;
-    const QByteArray path = QFile::encodeName(folder.filePath(u"a.tar.xz"_s));
-    archive_write_open_filename(writer.get(), path.constData());
-    for (const Entry &item : entries) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname(entry.get(), item.name.constData());
-        if (!item.link.isEmpty()) {
-            archive_entry_set_filetype(entry.get(), AE_IFLNK);
-            archive_entry_set_symlink(entry.get(), item.link.constData());
-            archive_entry_set_perm(entry.get(), 0777);
-        } else if (item.name.endsWith('/')) {
-            archive_entry_set_filetype(entry.get(), AE_IFDIR);
-            archive_entry_set_perm(entry.get(), 0755);
-        } else {
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_perm(entry.get(), item.mode);
-            archive_entry_set_size(entry.get(), item.content.size());
-        }
-        archive_write_header(writer.get(), entry.get());
-        if (item.content.size() > 0) {
-            archive_write_data(writer.get(), item.content.constData(), size_t(item.content.size()));
-        }
-    }
-    archive_write_close(writer.get());
-    writer.reset();
-    QFile file(folder.filePath(u"a.tar.xz"_s));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-// A launcher that records each start in the file beside its installation.
-QByteArray launcher(const QByteArray &label, const QString &record)
-{
-    return "#!/bin/sh\necho " + label + " >> '" + QFile::encodeName(record) + "'\n";
-}
-
-} // namespace
-
-// An Ed25519 key pair made for the test run.
-struct FeedSigningKey
-{
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key { nullptr, &EVP_PKEY_free };
-
-    FeedSigningKey()
-    {
-        EVP_PKEY *made = nullptr;
-        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
-            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
-        EVP_PKEY_keygen_init(context.get());
-        EVP_PKEY_keygen(context.get(), &made);
-        key.reset(made);
-    }
-
-    QByteArray publicKey() const
-    {
-        QByteArray bytes(32, 0);
-        size_t length = 32;
-        EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(bytes.data()), &length);
-        return bytes;
-    }
-
-    QByteArray sign(const QByteArray &message) const
-    {
-        QByteArray signature(64, 0);
-        size_t length = 64;
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get());
-        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
-        return signature;
-    }
-};
-
-// What the program answers the updater: the loopback feed, the test key and the choice by build.
-struct FeedDelegate : UpdaterDelegate
-{
-    QUrl feed;
-    QByteArray key;
-    qint64 build = 4;
-    int handOvers = 0;
-
-    std::optional<QUrl> feedAddress() const override { return feed; }
-    QByteArray publicKey() const override { return key; }
-    qint64 currentBuild() const override { return build; }
-    std::optional<qsizetype> bestItem(const QList<UpdateItem> &items) const override
-    {
-        QList<UpdateEligibility::Candidate> candidates;
-        for (const UpdateItem &item : items) {
-            candidates.append({ UpdateEligibility::buildNumber(item.version), true, item.channel });
-        }
-        return UpdateEligibility::best(candidates, build);
-    }
-    void willInstall() override { ++handOvers; }
-};
+using namespace UpdateFixtures;
 
 
 // The updater against a loopback HTTPS feed signed with a key made for the run, replacing a
@@ -163,12 +48,12 @@ private:
     QStringList starts() const;
     QByteArray installedProgram() const;
 
-    FeedSigningKey m_key;
+    SigningKey m_key;
     std::unique_ptr<HttpsTestServer> m_server;
     std::unique_ptr<QTemporaryDir> m_home;
     QNetworkAccessManager m_network;
     ManualClock m_clock;
-    FeedDelegate m_delegate;
+    Delegate m_delegate;
     QByteArray m_goodArchive;
 };
 
@@ -185,7 +70,7 @@ void FeedUpdaterTest::init()
     program.write(launcher("old", m_home->filePath(u"starts"_s)));
     program.close();
     QVERIFY(program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    m_delegate = FeedDelegate();
+    m_delegate = Delegate();
     m_delegate.feed = m_server->url(u"/updates/appcast.xml"_s);
     m_delegate.key = m_key.publicKey();
     m_goodArchive = tarXz({ { "bin/", {}, {} },

@@ -2,12 +2,13 @@
 
 #include "services/updates/UpdateController.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
