@@ -53,6 +53,8 @@ void contactSearchKeystroke(benchmark::State &state)
     for (auto _ : state) {
         const QString &query = keystrokes.at(next++ % keystrokes.size());
         view.setContacts(FavoriteContacts::matching(contacts, query), QStringLiteral("3\n7"));
+        // The rows are placed as the event loop would before the next paint.
+        view.doItemsLayout();
         view.viewport()->render(&canvas);
     }
 }
@@ -74,12 +76,13 @@ void peerListWidgetHiding(benchmark::State &state)
             view.item(row)->setHidden(!query.isEmpty()
                                       && !view.item(row)->text().contains(query, Qt::CaseInsensitive));
         }
+        view.doItemsLayout();
         view.viewport()->render(&canvas);
     }
 }
 
 // A Maildir of 50,000 small messages, a tenth of them unread, made once.
-const QString &bigMaildir()
+QString bigMaildir()
 {
     static QTemporaryDir folder;
     static bool made = false;

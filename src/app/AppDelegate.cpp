@@ -35,6 +35,8 @@
 #include "platform/x11/X11WindowActivation.h"
 #include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowControl.h"
+#include "services/audio/AppVolumeRecovery.h"
+#include "services/audio/ApplicationAudio.h"
 #include "services/handover/DesktopDock.h"
 #include "services/updates/FeedUpdater.h"
 #include "services/updates/UpdateController.h"
@@ -56,6 +58,8 @@
 #include "ui/updates/UpdateWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -133,6 +137,11 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.accessories = m_accessories.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
+    // Apps whose volume this program held when it last ended unexpectedly get their levels back.
+    const QString audioFolder = m_store->environment().paths.configurationFolder();
+    if (QFileInfo(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName))).size() > 0) {
+        ApplicationAudio::shared(audioFolder);
+    }
 
     const QString bundle = UpdateInstallabilities::bundleOf(QCoreApplication::applicationDirPath());
     FeedUpdater::Setup updaterSetup;
@@ -203,6 +212,9 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
     connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);
     connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
+        if (ApplicationAudio *audio = ApplicationAudio::existing()) {
+            audio->finish();
+        }
         m_store->shutdown();
         m_dock->shutdown();
     });
@@ -259,6 +271,10 @@ void AppDelegate::terminate()
     // From now on a later launch waits for this copy to end instead of handing itself to it.
     if (m_instance) {
         m_instance->setEnding();
+    }
+    // Every app gets its own levels back before the store goes.
+    if (ApplicationAudio *audio = ApplicationAudio::existing()) {
+        audio->finish();
     }
     m_store->shutdown();
     m_dock->shutdown();

@@ -557,8 +557,12 @@ void AppStore::heartbeat()
     const SignpostInterval interval("heartbeat");
     const QDateTime current = now();
     ++m_tick;
+    // The minute's work runs on the first beat of each clock minute, with the tiles' next minute.
+    const qint64 minute = m_clock.now().toSecsSinceEpoch() / 60;
+    const bool minuteBegins = m_minute && *m_minute != minute;
+    m_minute = minute;
 
-    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates());
+    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates(), minuteBegins);
     const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
 
     m_readings->poll(duties);

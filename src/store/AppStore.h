@@ -400,6 +400,8 @@ private:
     QSet<QString> m_activeKinds;
     QSet<QString> m_activeConnectionModes;
     int m_tick = 0;
+    // The minute of the clock (seconds since the epoch over 60) of the last beat.
+    std::optional<qint64> m_minute;
     std::unique_ptr<Heartbeat> m_heartbeat;
     // Countdowns already announced as finished.
     QSet<QUuid> m_finishedTimers;

@@ -24,7 +24,7 @@ Counts countOver600(const HeartbeatPlan::Gates &gates)
 {
     Counts counts;
     for (int tick = 1; tick <= 600; ++tick) {
-        for (const Duty duty : HeartbeatPlan::duties(tick, gates)) {
+        for (const Duty duty : HeartbeatPlan::duties(tick, gates, tick % 60 == 0)) {
             ++counts[static_cast<int>(duty)];
         }
     }
@@ -68,6 +68,23 @@ public:
 
 private:
     void record(const QString &reading) { calls[reading].append(store->tick()); }
+};
+
+// A calendar with full access and nothing in it that counts how often the events are read.
+class CountingCalendar : public CalendarBackend
+{
+public:
+    int reads = 0;
+
+    Access access(Kind) const override { return Access::fullAccess; }
+    QCoro::Task<bool> requestAccess(Kind) override { co_return true; }
+    QList<CalendarEvent> events(const QDateTime &, const QDateTime &) override
+    {
+        ++reads;
+        return {};
+    }
+    QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return {}; }
+    void saveReminder(const CalendarReminder &) override { }
 };
 
 DockWidget shownWidget(const QString &kind)
@@ -123,10 +140,10 @@ private Q_SLOTS:
     void firstRunsOfEachCadence()
     {
         HeartbeatPlan::Gates all = shown({ "temperature", "music" });
-        QCOMPARE(HeartbeatPlan::duties(1, all), QList<Duty> {});
-        QCOMPARE(HeartbeatPlan::duties(2, all), QList<Duty> { Duty::media });
-        QCOMPARE(HeartbeatPlan::duties(4, all), (QList<Duty> { Duty::temperature, Duty::media }));
-        QCOMPARE(HeartbeatPlan::duties(60, all),
+        QCOMPARE(HeartbeatPlan::duties(1, all, false), QList<Duty> {});
+        QCOMPARE(HeartbeatPlan::duties(2, all, false), QList<Duty> { Duty::media });
+        QCOMPARE(HeartbeatPlan::duties(4, all, false), (QList<Duty> { Duty::temperature, Duty::media }));
+        QCOMPARE(HeartbeatPlan::duties(60, all, true),
                  (QList<Duty> { Duty::temperature, Duty::media, Duty::minuteWork }));
     }
 
@@ -159,6 +176,30 @@ private Q_SLOTS:
         // Every second run; the ten-minute refresh comes on such a run and joins its reading.
         QCOMPARE(reads.value(activity.id), 300);
         QCOMPARE(reads.value(plain.id), 0);
+    }
+
+    // The minute's work (the calendar read again among it) runs on the first beat of each minute
+    // of the clock, with the tiles' next minute, however far into a minute the store started.
+    void minuteWorkFallsOnWholeMinutes()
+    {
+        TestStore t;
+        t.clock.advance(47s);
+        CountingCalendar calendar;
+        t.environment.calendar = &calendar;
+        AppStore &store = t.create();
+        store.start();
+        QCoreApplication::processEvents();
+        const int atStart = calendar.reads;
+
+        t.clock.advance(12s);
+        QCOMPARE(calendar.reads, atStart);
+        t.clock.advance(1s);
+        QCOMPARE(t.clock.now().time().second(), 0);
+        QCOMPARE(calendar.reads, atStart + 1);
+        t.clock.advance(59s);
+        QCOMPARE(calendar.reads, atStart + 1);
+        t.clock.advance(1s);
+        QCOMPARE(calendar.reads, atStart + 2);
     }
 
     // The heartbeat keeps to whole seconds, where a seconds hand redraws, so both share one

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <sys/prctl.h>
 
 class PrivatePulseServer
@@ -21,6 +24,7 @@ public:
     PrivatePulseServer() = default;
     ~PrivatePulseServer()
     {
+        endPlayers();
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
             m_server.waitForFinished();
@@ -92,7 +96,79 @@ public:
     }
     bool pactl(const QStringList &arguments) const { return pactlOutput(arguments).has_value(); }
 
+    // A player: pacat playing silence under the client name, at `volume` (65536 is as recorded).
+    // Ends with the server, or when the test kills it.
+    QProcess *play(const QString &clientName, quint32 volume = 65536)
+    {
+        return spawn(QStandardPaths::findExecutable(QStringLiteral("pacat")),
+                     { QStringLiteral("--client-name=") + clientName, QStringLiteral("--raw"),
+                       QStringLiteral("--volume=") + QString::number(volume), QStringLiteral("/dev/zero") });
+    }
+    // Ends every player.
+    void endPlayers()
+    {
+        for (const auto &player : m_players) {
+            player->kill();
+            player->waitForFinished();
+        }
+        m_players.clear();
+    }
+    // Starts `program` with `arguments` beside the server, ended with it.
+    QProcess *spawn(const QString &program, const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program, arguments);
+        process->waitForStarted();
+        m_players.push_back(std::move(process));
+        return m_players.back().get();
+    }
+
+    // One playback stream as pactl lists it.
+    struct Input
+    {
+        quint32 index = 0;
+        qint64 pid = 0;
+        QList<quint32> volume;
+    };
+    // The playback streams, in the server's order.
+    QList<Input> inputs() const
+    {
+        QList<Input> inputs;
+        const std::optional<QByteArray> listing = pactlOutput({ QStringLiteral("list"), QStringLiteral("sink-inputs") });
+        if (!listing) {
+            return inputs;
+        }
+        static const QRegularExpression level(QStringLiteral("(\\d+) /"));
+        for (const QByteArray &raw : listing->split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QStringLiteral("Sink Input #"))) {
+                inputs.append({ line.mid(12).toUInt(), 0, {} });
+            } else if (!inputs.isEmpty() && line.startsWith(QStringLiteral("Volume:"))) {
+                for (const QRegularExpressionMatch &match : level.globalMatch(line)) {
+                    inputs.last().volume.append(match.captured(1).toUInt());
+                }
+            } else if (!inputs.isEmpty() && line.startsWith(QStringLiteral("application.process.id = "))) {
+                inputs.last().pid = line.section(QLatin1Char('"'), 1, 1).toLongLong();
+            }
+        }
+        return inputs;
+    }
+    // The levels of the streams of process `pid`, in the server's order.
+    QList<QList<quint32>> volumesOf(qint64 pid) const
+    {
+        QList<QList<quint32>> volumes;
+        for (const Input &input : inputs()) {
+            if (input.pid == pid) {
+                volumes.append(input.volume);
+            }
+        }
+        return volumes;
+    }
+
 private:
+    std::vector<std::unique_ptr<QProcess>> m_players;
     QTemporaryDir m_folder;
     QProcess m_server;
 };

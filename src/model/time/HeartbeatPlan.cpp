@@ -7,7 +7,7 @@ bool capturesClipboard(const Gates &gates)
     return gates.clipboardEnabled && gates.kinds.contains(QStringLiteral("clipboard"));
 }
 
-QList<Duty> duties(int tick, const Gates &gates)
+QList<Duty> duties(int tick, const Gates &gates, bool minuteBegins)
 {
     // Literal strings, which make no copy on every run as a conversion from Latin-1 would.
     const auto family = [&gates](const QString &name) { return gates.families.contains(name); };
@@ -44,7 +44,7 @@ QList<Duty> duties(int tick, const Gates &gates)
     if (capturesClipboard(gates)) {
         list.append(Duty::clipboardCapture);
     }
-    if (tick % 60 == 0) {
+    if (minuteBegins) {
         list.append(Duty::minuteWork);
     }
     if (tick % 600 == 0) {

@@ -37,7 +37,8 @@ struct Gates
 // Whether the clipboard is captured, on every run, while the gates hold as they are.
 bool capturesClipboard(const Gates &gates);
 
-// The duties of run `tick` (counted from 1), in the order they run.
-QList<Duty> duties(int tick, const Gates &gates);
+// The duties of run `tick` (counted from 1), in the order they run. `minuteBegins`: the run is
+// the first in a minute of the clock, which runs the minute's work.
+QList<Duty> duties(int tick, const Gates &gates, bool minuteBegins);
 
 } // namespace HeartbeatPlan

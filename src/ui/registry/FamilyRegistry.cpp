@@ -3,6 +3,7 @@
 #include "model/catalog/WidgetFamily.h"
 #include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
+#include "ui/audio/ApplicationAudioPanel.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/media/NowPlayingTile.h"
 #include "ui/panels/WidgetPanel.h"
@@ -256,7 +257,7 @@ constexpr std::array table {
     Row { F::space, plainTile<ClearTile> },
     Row { F::studio, studioTile, studioSection },
     Row { F::processes, processesTile, section<ProcessUsagePanel> },
-    Row { F::appVolume, standIn, section<KindSection> },
+    Row { F::appVolume, standIn, section<ApplicationAudioPanel> },
 };
 
 } // namespace

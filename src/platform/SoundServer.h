@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// One playback stream of the sound server, as last read.
+struct SoundStream
+{
+    quint32 index = 0;
+    // The client that plays it; none for a stream the server made itself.
+    std::optional<quint32> client;
+    // The process that plays it: the stream's own "application.process.id", else its client's.
+    std::optional<qint32> pid;
+    // The stream's own "application.name", else its client's; empty when neither has one.
+    QString applicationName;
+    // Paused by its player: it plays nothing now.
+    bool corked = false;
+    // One level per channel, in the server's units (SoundServer::normalVolume is as recorded).
+    QList<quint32> volume;
+
+    bool operator==(const SoundStream &) const = default;
+};
+
+// The desktop's sound server: its playback streams, mirrored so that reading them costs no
+// round trip, and the one write per-app volume needs. Main thread only.
+class SoundServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        // Connecting, or reading what the server has.
+        connecting,
+        // Connected, and the mirror follows the server.
+        ready,
+        // No server answered, or the connection was lost; reconnect() tries again.
+        failed
+    };
+
+    // The level at which a stream plays as its player made it.
+    static constexpr quint32 normalVolume = 0x10000U;
+    // The error number of a write that got no answer in time, or whose connection ended first.
+    static const int timedOut;
+    static const int connectionLost;
+
+    // Error number 0 when the server made the change.
+    using Done = std::function<void(int error)>;
+
+    using QObject::QObject;
+
+    virtual State state() const = 0;
+    // Tells one connection from the next: it changes whenever a new connection gets ready, and is
+    // 0 while none is.
+    virtual quint64 connection() const = 0;
+    // The server's random number for this run of it; 0 while not connected.
+    virtual quint32 cookie() const = 0;
+    // The playback streams, in the server's order.
+    virtual const QList<SoundStream> &streams() const = 0;
+
+    // Sets a stream's levels, one per channel. `done` runs on the main thread once the server
+    // answers, or with timedOut after a second without an answer; never when `context` is gone.
+    virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
+    // Reads every stream afresh, so the mirror holds at least what the server had when this was
+    // called; `done` hears whether it could (not when the connection ended first), and never
+    // when `context` is gone.
+    virtual void sync(QObject *context, std::function<void(bool ok)> done) = 0;
+    // Connects again after a failure; does nothing while connecting or connected.
+    virtual void reconnect() = 0;
+
+Q_SIGNALS:
+    void stateChanged();
+    // A stream came, went or changed.
+    void streamsChanged();
+};

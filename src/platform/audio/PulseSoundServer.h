@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/SoundServer.h"
+
+#include <QHash>
+#include <QMap>
+#include <chrono>
+#include <map>
+#include <memory>
+
+class Clock;
+class ScheduledWork;
+struct pa_context;
+struct pa_glib_mainloop;
+struct pa_operation;
+
+// The PulseAudio server (PipeWire's pulse server too), reached through libpulse on the GLib
+// main loop that Qt runs on the main thread. It subscribes to the server's changes, so the
+// mirror of streams never polls and an idle connection wakes nobody.
+class PulseSoundServer : public SoundServer
+{
+    Q_OBJECT
+
+public:
+    // Connects at once; `clock` bounds the waits for the server.
+    explicit PulseSoundServer(Clock &clock, QObject *parent = nullptr);
+    ~PulseSoundServer() override;
+
+    // The process's one connection: opened by its first user and closed when the last lets go.
+    static std::shared_ptr<SoundServer> shared();
+
+    State state() const override { return m_state; }
+    quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
+    quint32 cookie() const override { return m_state == State::ready ? m_cookie : 0; }
+    const QList<SoundStream> &streams() const override { return m_streams; }
+    void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
+    void sync(QObject *context, std::function<void(bool ok)> done) override;
+    void reconnect() override;
+
+    // How long the server has to answer a connection or a write.
+    static constexpr std::chrono::milliseconds connectLimit { 5000 };
+    static constexpr std::chrono::milliseconds writeLimit { 1000 };
+
+private:
+    struct StreamRecord
+    {
+        SoundStream stream;
+        std::optional<qint32> ownPid;
+        QString ownName;
+    };
+    struct ClientRecord
+    {
+        std::optional<qint32> pid;
+        QString name;
+    };
+    struct Write;
+    struct Sync;
+
+    void connectToServer();
+    void disconnectFromServer();
+    void fail();
+    void contextStateChanged();
+    void loaded();
+    void subscriptionEvent(unsigned event, quint32 index);
+    static StreamRecord recordOf(const void *info);
+    void storeStream(const void *info);
+    void endSyncs();
+    void storeClient(const void *info);
+    void publishStreams();
+    void finishWrite(Write *write, int error);
+    void armWriteTimer();
+    void expireWrites();
+
+    Clock &m_clock;
+    pa_glib_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    State m_state = State::failed;
+    quint64 m_connection = 0;
+    quint64 m_lastConnection = 0;
+    quint32 m_cookie = 0;
+    // Answers still due before the mirror is complete.
+    int m_loading = 0;
+    QMap<quint32, StreamRecord> m_records;
+    QHash<quint32, ClientRecord> m_clients;
+    QList<SoundStream> m_streams;
+    std::map<Write *, std::unique_ptr<Write>> m_writes;
+    std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
+    std::unique_ptr<ScheduledWork> m_connectLimit;
+    std::unique_ptr<ScheduledWork> m_writeLimit;
+};

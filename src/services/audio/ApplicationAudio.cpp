@@ -1,0 +1,462 @@
+#include "services/audio/ApplicationAudio.h"
+
+#include "model/common/AtomicFile.h"
+#include "platform/ProcessExitWatch.h"
+#include "platform/SoundServer.h"
+#include "platform/audio/PulseSoundServer.h"
+#include "services/ServicesLog.h"
+#include "services/audio/AppAudioRoute.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<ApplicationAudio> sharedController;
+
+QString heldMessage()
+{
+    return u"The sound server did not release a route. Original playback restoration is not confirmed. "
+           u"Try Restore All Playback."_s;
+}
+
+QString failedMessage(const QString &label, int error)
+{
+    return label + u" failed ("_s + QString::number(error) + u"). Check that the sound server is running."_s;
+}
+
+} // namespace
+
+QString ApplicationAudio::serverMissingMessage()
+{
+    return u"App Volume needs a PulseAudio or PipeWire sound server."_s;
+}
+
+QString ApplicationAudio::invalidRecoveryMessage()
+{
+    return u"App volume recovery data is invalid."_s;
+}
+
+QString ApplicationAudio::limitMessage()
+{
+    return u"Up to eight apps can be controlled together. Stop a route before adding another."_s;
+}
+
+QString ApplicationAudio::routingChangedMessage()
+{
+    return u"Audio routing changed. Affected apps were restored; reconnect to adjust their volume."_s;
+}
+
+ApplicationAudio::ApplicationAudio(std::shared_ptr<SoundServer> server, const QString &recoveryFile,
+                                   qint32 ownPid, const QString &procRoot, QObject *parent)
+    : QObject(parent)
+    , m_server(std::move(server))
+    , m_recoveryFile(recoveryFile)
+    , m_ownPid(ownPid)
+    , m_procRoot(procRoot)
+{
+    AppVolumeRecovery::Reading reading = AppVolumeRecovery::read(m_recoveryFile);
+    if (reading.valid) {
+        m_recovery = std::move(reading.apps);
+        m_written = AppVolumeRecovery::encode(m_recovery);
+    } else {
+        // Left as it is: a file of ours never looks like that, so it says nothing to act on.
+        qCWarning(lcMedia) << "The app volume recovery file is unreadable:" << m_recoveryFile;
+        m_error = invalidRecoveryMessage();
+    }
+    connect(m_server.get(), &SoundServer::stateChanged, this, [this] {
+        validate();
+        recover();
+        Q_EMIT serverChanged();
+    });
+    connect(m_server.get(), &SoundServer::streamsChanged, this, &ApplicationAudio::serverStreamsChanged);
+    QMetaObject::invokeMethod(this, &ApplicationAudio::recover, Qt::QueuedConnection);
+}
+
+ApplicationAudio::~ApplicationAudio()
+{
+    // The last user's release ends the connection, which answers every write still due; this
+    // object hears none of them (the record keeps what was not given back).
+    std::shared_ptr<SoundServer> server = std::move(m_server);
+    server.reset();
+}
+
+ApplicationAudio &ApplicationAudio::shared(const QString &folder)
+{
+    if (!sharedController) {
+        sharedController = new ApplicationAudio(PulseSoundServer::shared(),
+                                                QDir(folder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)),
+                                                qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
+    }
+    return *sharedController;
+}
+
+ApplicationAudio *ApplicationAudio::existing()
+{
+    return sharedController;
+}
+
+bool ApplicationAudio::hasServer() const
+{
+    return m_server->state() != SoundServer::State::failed;
+}
+
+void ApplicationAudio::setError(const QString &error)
+{
+    if (error != m_error) {
+        m_error = error;
+        Q_EMIT errorChanged();
+    }
+}
+
+void ApplicationAudio::refresh(const QList<RunningApp> &running)
+{
+    m_server->reconnect();
+    QHash<qint32, QString> names;
+    for (const RunningApp &app : running) {
+        if (app.pid > 0 && !app.name.isEmpty()) {
+            names.insert(app.pid, app.name);
+        }
+    }
+    QList<AudioProcessEntry> entries = AudioProcessEntry::playing(m_server->streams(), m_ownPid, names);
+    // A controlled app stays listed while it is silent.
+    for (const auto &[id, route] : m_routes) {
+        const bool listed = std::any_of(entries.cbegin(), entries.cend(),
+                                        [id = id](const AudioProcessEntry &entry) { return entry.id == id; });
+        if (!listed) {
+            entries.append(route->process());
+        }
+    }
+    AudioProcessEntry::sortByName(entries);
+    if (entries != m_processes) {
+        m_processes = std::move(entries);
+        Q_EMIT processesChanged();
+    }
+}
+
+void ApplicationAudio::start(const AudioProcessEntry &process)
+{
+    if (m_routes.contains(process.id)) {
+        return;
+    }
+    if (!m_quarantined.empty()) {
+        setError(u"The sound server has not released an earlier route. Restore playback before enabling "
+                 u"another app."_s);
+        return;
+    }
+    if (qsizetype(m_routes.size()) >= routeLimit) {
+        setError(limitMessage());
+        return;
+    }
+    if (m_server->state() != SoundServer::State::ready) {
+        setError(serverMissingMessage());
+        return;
+    }
+    auto route = std::make_unique<AppAudioRoute>(process, *m_server, m_procRoot);
+    // An earlier route of the app may still be giving its levels back: those are the originals.
+    for (const auto &earlier : m_restoring) {
+        if (earlier->process().id == process.id) {
+            route->inherit(*earlier);
+        }
+    }
+    route->follow(m_server->streams());
+    if (ProcessExitWatch *exit = route->exitWatch()) {
+        connect(exit, &ProcessExitWatch::exited, this, &ApplicationAudio::validate, Qt::QueuedConnection);
+    }
+    m_routes.emplace(process.id, std::move(route));
+    m_volumes.insert(process.id, 1.0);
+    setError(QString());
+    Q_EMIT routesChanged();
+}
+
+void ApplicationAudio::setVolume(quint32 id, double volume)
+{
+    const auto found = m_routes.find(id);
+    if (!std::isfinite(volume) || found == m_routes.end()) {
+        return;
+    }
+    volume = std::clamp(volume, 0.0, 1.0);
+    AppAudioRoute &route = *found->second;
+    if (!route.isChanged()) {
+        // Written down before the first change, so a crash cannot keep the app at this level.
+        route.setChanged(true);
+        if (!persist()) {
+            route.setChanged(false);
+            return;
+        }
+    }
+    m_pendingWrites += route.apply(*m_server, volume, this, [this](quint32 stream, int error) {
+        --m_pendingWrites;
+        if (!m_server) {
+            return;
+        }
+        const auto &streams = m_server->streams();
+        const bool gone = std::none_of(streams.cbegin(), streams.cend(),
+                                       [stream](const SoundStream &s) { return s.index == stream; });
+        if (error != 0 && !gone) {
+            setError(failedMessage(u"Set app volume"_s, error));
+        }
+    });
+    m_volumes.insert(id, volume);
+    Q_EMIT volumeChanged(id);
+}
+
+void ApplicationAudio::toggleMute(quint32 id)
+{
+    const auto found = m_volumes.constFind(id);
+    if (found == m_volumes.constEnd()) {
+        return;
+    }
+    if (*found > 0) {
+        m_unmuted.insert(id, *found);
+        setVolume(id, 0);
+    } else {
+        setVolume(id, m_unmuted.value(id, 1.0));
+    }
+}
+
+void ApplicationAudio::stop(quint32 id)
+{
+    const auto found = m_routes.find(id);
+    if (found == m_routes.end()) {
+        return;
+    }
+    std::unique_ptr<AppAudioRoute> route = std::move(found->second);
+    m_routes.erase(found);
+    m_volumes.remove(id);
+    m_unmuted.remove(id);
+    Q_EMIT routesChanged();
+    restoreRoute(std::move(route));
+}
+
+void ApplicationAudio::restoreRoute(std::unique_ptr<AppAudioRoute> route)
+{
+    AppAudioRoute *raw = route.get();
+    m_restoring.push_back(std::move(route));
+    if (!raw->isChanged()) {
+        // Nothing was ever written: the streams play as their apps left them.
+        routeRestored(raw, true);
+        return;
+    }
+    raw->restore(*m_server, this, [this, raw](bool released) { routeRestored(raw, released); });
+}
+
+void ApplicationAudio::routeRestored(AppAudioRoute *route, bool released)
+{
+    if (!m_server) {
+        return;
+    }
+    const auto found = std::find_if(m_restoring.begin(), m_restoring.end(),
+                                    [route](const auto &restoring) { return restoring.get() == route; });
+    if (found == m_restoring.end()) {
+        return;
+    }
+    std::unique_ptr<AppAudioRoute> done = std::move(*found);
+    m_restoring.erase(found);
+    if (!released) {
+        m_quarantined.push_back(std::move(done));
+        if (!m_restoringAll) {
+            setError(heldMessage());
+        }
+    }
+    persist();
+    m_restoreAll.remove(route);
+    if (m_restoringAll && m_restoreAll.isEmpty()) {
+        finishRestoreAll();
+    }
+}
+
+void ApplicationAudio::stop()
+{
+    m_restoringAll = true;
+    QList<AppAudioRoute *> routes;
+    for (const auto &[id, route] : m_routes) {
+        routes.append(route.get());
+    }
+    for (auto &route : m_quarantined) {
+        routes.append(route.get());
+    }
+    for (AppAudioRoute *route : std::as_const(routes)) {
+        m_restoreAll.insert(route);
+    }
+    QList<quint32> ids;
+    for (const auto &[id, route] : m_routes) {
+        ids.append(id);
+    }
+    for (const quint32 id : std::as_const(ids)) {
+        stop(id);
+    }
+    std::list<std::unique_ptr<AppAudioRoute>> held = std::move(m_quarantined);
+    m_quarantined.clear();
+    for (auto &route : held) {
+        restoreRoute(std::move(route));
+    }
+    if (m_restoringAll && m_restoreAll.isEmpty()) {
+        finishRestoreAll();
+    }
+}
+
+void ApplicationAudio::finishRestoreAll()
+{
+    m_restoringAll = false;
+    setError(m_quarantined.empty() ? QString()
+                                   : u"The sound server still holds an audio route. Restart Halvorn before trying "
+                                     u"again; restoration could not be confirmed."_s);
+}
+
+void ApplicationAudio::finish()
+{
+    stop();
+    const QDeadlineTimer deadline(1100);
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while ((m_pendingWrites > 0 || !m_restoring.empty()) && !deadline.hasExpired()) {
+        wake.start(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void ApplicationAudio::validate()
+{
+    QList<quint32> invalid;
+    for (const auto &[id, route] : m_routes) {
+        if (!route->isValid(*m_server)) {
+            invalid.append(id);
+        }
+    }
+    if (invalid.isEmpty()) {
+        return;
+    }
+    for (const quint32 id : std::as_const(invalid)) {
+        stop(id);
+    }
+    if (m_quarantined.empty()) {
+        setError(routingChangedMessage());
+    }
+}
+
+void ApplicationAudio::serverStreamsChanged()
+{
+    // A new stream of a controlled app plays at the app's volume at once.
+    for (const auto &[id, route] : m_routes) {
+        const QList<quint32> added = route->follow(m_server->streams());
+        if (added.isEmpty() || !route->isChanged()) {
+            continue;
+        }
+        if (!persist()) {
+            continue;
+        }
+        m_pendingWrites += route->apply(*m_server, route->volume(), this,
+                                        [this](quint32, int) { --m_pendingWrites; }, added);
+    }
+}
+
+void ApplicationAudio::recover()
+{
+    if (m_recovering || m_recovery.isEmpty() || m_server->state() != SoundServer::State::ready) {
+        return;
+    }
+    m_recovering = true;
+    // The mirror may lag the server by a moment; the record is settled on what the server has.
+    m_server->sync(this, [this](bool ok) {
+        if (!m_server) {
+            return;
+        }
+        if (!ok) {
+            m_recovering = false;
+            return;
+        }
+        giveBackRecorded();
+    });
+}
+
+void ApplicationAudio::giveBackRecorded()
+{
+    struct Progress
+    {
+        int left = 0;
+        bool complete = true;
+    };
+    auto progress = std::make_shared<Progress>();
+    const auto finished = [this, progress] {
+        m_recovering = false;
+        if (progress->complete) {
+            m_recovery.clear();
+            persist();
+        }
+    };
+    // Only streams that the same run of the app still plays on the same run of the server.
+    for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {
+        if (app.cookie != m_server->cookie() || ProcessExitWatch::startTicks(m_procRoot, app.pid) != app.start) {
+            continue;
+        }
+        for (const AppVolumeRecovery::Stream &recorded : app.streams) {
+            const auto &streams = m_server->streams();
+            const bool owned = std::any_of(streams.cbegin(), streams.cend(), [&](const SoundStream &stream) {
+                return stream.index == recorded.index && stream.pid == app.pid;
+            });
+            if (!owned) {
+                continue;
+            }
+            ++progress->left;
+            m_server->setVolume(recorded.index, recorded.volume, this, [this, progress, finished](int error) {
+                if (!m_server) {
+                    return;
+                }
+                // A stream that went meanwhile needs nothing back; an unanswered write keeps the
+                // record for the next connection.
+                if (error == SoundServer::timedOut || error == SoundServer::connectionLost) {
+                    progress->complete = false;
+                }
+                if (--progress->left == 0) {
+                    finished();
+                }
+            });
+        }
+    }
+    if (progress->left == 0) {
+        finished();
+    }
+}
+
+bool ApplicationAudio::persist()
+{
+    QList<AppVolumeRecovery::App> apps = m_recovery;
+    const auto add = [&apps](const AppAudioRoute &route) {
+        if (route.isChanged()) {
+            apps.append(route.record());
+        }
+    };
+    for (const auto &[id, route] : m_routes) {
+        add(*route);
+    }
+    for (const auto &route : m_restoring) {
+        add(*route);
+    }
+    for (const auto &route : m_quarantined) {
+        add(*route);
+    }
+    const QByteArray bytes = AppVolumeRecovery::encode(apps);
+    if (bytes == m_written) {
+        return true;
+    }
+    try {
+        AtomicFile::write(m_recoveryFile, bytes, AtomicFile::Sync::durable);
+        m_written = bytes;
+        return true;
+    } catch (const DomainError &error) {
+        qCWarning(lcMedia) << "The app volume recovery file could not be written:" << error.message();
+        setError(u"App volume could not save its recovery data. Check that the data folder can be written."_s);
+        return false;
+    }
+}

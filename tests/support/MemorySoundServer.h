@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/SoundServer.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+
+// A sound server in memory: the test sets its streams and state; every write is recorded and
+// answered from the event loop, taken or refused as the test said for its stream.
+class MemorySoundServer : public SoundServer
+{
+    Q_OBJECT
+
+public:
+    struct Write
+    {
+        quint32 stream;
+        QList<quint32> volume;
+    };
+
+    explicit MemorySoundServer(QObject *parent = nullptr)
+        : SoundServer(parent)
+    {
+    }
+
+    State state() const override { return m_state; }
+    quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
+    quint32 cookie() const override { return m_state == State::ready ? m_cookie : 0; }
+    const QList<SoundStream> &streams() const override
+    {
+        static const QList<SoundStream> none;
+        return m_state == State::ready ? m_streams : none;
+    }
+
+    void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override
+    {
+        m_writes.append({ stream, volume });
+        const int error = m_state != State::ready ? connectionLost : m_refused.value(stream, 0);
+        if (error == 0) {
+            for (SoundStream &existing : m_streams) {
+                if (existing.index == stream) {
+                    existing.volume = volume;
+                }
+            }
+        }
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
+    }
+    void sync(QObject *context, std::function<void(bool)> done) override
+    {
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), ok = m_state == State::ready] { done(ok); }, Qt::QueuedConnection);
+    }
+    void reconnect() override { ++m_reconnects; }
+
+    // Test controls.
+    void setState(State state, quint64 connection = 1)
+    {
+        m_state = state;
+        m_connection = connection;
+        Q_EMIT stateChanged();
+    }
+    void setCookie(quint32 cookie) { m_cookie = cookie; }
+    void setStreams(const QList<SoundStream> &streams)
+    {
+        m_streams = streams;
+        Q_EMIT streamsChanged();
+    }
+    // Writes to the stream are answered with `error` (0 takes them again).
+    void refuse(quint32 stream, int error) { m_refused.insert(stream, error); }
+    QList<Write> &writes() { return m_writes; }
+    int reconnects() const { return m_reconnects; }
+    QList<quint32> volumeOf(quint32 stream) const
+    {
+        for (const SoundStream &existing : m_streams) {
+            if (existing.index == stream) {
+                return existing.volume;
+            }
+        }
+        return {};
+    }
+
+private:
+    State m_state = State::ready;
+    quint64 m_connection = 1;
+    quint32 m_cookie = 7;
+    QList<SoundStream> m_streams;
+    QHash<quint32, int> m_refused;
+    QList<Write> m_writes;
+    int m_reconnects = 0;
+};
