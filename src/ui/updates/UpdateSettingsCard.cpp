@@ -62,7 +62,8 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
     divider->setForegroundRole(QPalette::Mid);
     switches->addWidget(divider);
     switches->addWidget(switchRow(u"Check for updates automatically"_s, m_checks, m_switches));
-    switches->addWidget(switchRow(u"Download and install them automatically"_s, m_downloads, m_switches));
+    m_downloadsRow = switchRow(u"Download and install them automatically"_s, m_downloads, m_switches);
+    switches->addWidget(m_downloadsRow);
     switches->addWidget(SettingsText::caption(u"Installing an update quits Halvorn and opens it again. Your "
                                               u"desktop dock is handed back first, so an interrupted update "
                                               u"never leaves you without one."_s,
@@ -109,7 +110,8 @@ void UpdateSettingsCard::refresh()
         m_checks->setChecked(m_updates.automaticChecks());
         m_downloads->setChecked(m_updates.automaticDownloads());
     }
-    m_downloads->setEnabled(m_updates.automaticChecks());
+    // Without automatic checks there is nothing to download; the row keeps its value, dimmed.
+    m_downloadsRow->setEnabled(m_updates.automaticChecks());
 
     const std::optional<QString> &notice = m_updates.notice();
     m_notice->setText(notice.value_or(QString()));
@@ -118,8 +120,11 @@ void UpdateSettingsCard::refresh()
     if (!notice && last) {
         const QLocale locale;
         const QDateTime local = last->toLocalTime();
+        // The locale's short time, to the minute.
+        QString time = locale.timeFormat(QLocale::ShortFormat);
+        time.remove(u":ss"_s);
         m_status->setText(u"Last checked "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
-                          + locale.toString(local.time(), QLocale::ShortFormat) + u'.');
+                          + locale.toString(local.time(), time) + u'.');
     }
     m_status->setVisible(!notice && last);
 }

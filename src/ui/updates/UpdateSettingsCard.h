@@ -34,6 +34,7 @@ private:
     QWidget *m_switches;
     SettingsSwitch *m_checks;
     SettingsSwitch *m_downloads;
+    QWidget *m_downloadsRow = nullptr;
     QLabel *m_status;
     QLabel *m_notice;
 };

@@ -54,10 +54,12 @@ UpdateWindow::UpdateWindow(FeedUpdater &updater, QWidget *parent)
     });
     connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
     connect(&m_updater, &FeedUpdater::updateFound, this, [this](const QString &version) {
-        present(u"A new version of Halvorn is available."_s,
-                u"Halvorn "_s + version + u" is ready to install. You have "_s
-                    + QCoreApplication::applicationVersion() + u'.',
-                true);
+        const QString running = QCoreApplication::applicationVersion();
+        QString detail = u"Halvorn "_s + version + u" is ready to install."_s;
+        if (!running.isEmpty()) {
+            detail += u" You have "_s + running + u'.';
+        }
+        present(u"A new version of Halvorn is available."_s, detail, true);
     });
     connect(&m_updater, &FeedUpdater::upToDate, this,
             [this] { present(u"Halvorn is up to date."_s, QString(), false); });
