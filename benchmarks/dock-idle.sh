@@ -31,10 +31,15 @@
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
 # beside the default dock: a plain Qt window that wakes every whole second (the build's
 # ticking_window), the same putting a 24 x 24 picture on its window each second, and the dock.
+# With --weather[=path/to/geoclue2_mock.py]: the fixture dock with a weather tile for a city, and
+# the same with the tile set to the current location, which loads the location module and asks
+# a stand-in GeoClue2 (the build tree's python-dbusmock template, by default) on a private system
+# bus once; neither reaches the forecast service, so both tiles show the failure they would show
+# offline.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
 # Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --versus[=runs] |
-#        --floor[=window]]
+#        --floor[=window] | --weather[=template]]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -44,6 +49,7 @@ mode=default
 kinds=cpu,networkDownload
 player=
 window=
+geoclue=
 runs=3
 while [ $# -gt 0 ]; do
     case $1 in
@@ -55,6 +61,8 @@ while [ $# -gt 0 ]; do
     --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
     --floor=*) mode=floor window=${1#--floor=} ;;
+    --weather) mode=weather ;;
+    --weather=*) mode=weather geoclue=${1#--weather=} ;;
     -*)
         echo "unknown option $1" >&2
         exit 2
@@ -80,6 +88,9 @@ fi
 if [ "$mode" = floor ]; then
     window=$(realpath "${window:-$(dirname "$halvorn")/../benchmarks/ticking_window}")
 fi
+if [ "$mode" = weather ]; then
+    geoclue=$(realpath "${geoclue:-$(dirname "$script")/../tests/support/geoclue2_mock.py}")
+fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
     if { [ "$mode" = default ] || [ "$mode" = versus ]; } && ! command -v plank >/dev/null; then
@@ -103,8 +114,13 @@ program=
 home=
 address=
 fake=
+system_bus=
+system_address=
+geoclue_mock=
 cleanup() {
+    [ -n "$geoclue_mock" ] && kill "$geoclue_mock" 2>/dev/null || true
     [ -n "$fake" ] && kill "$fake" 2>/dev/null || true
+    [ -n "$system_bus" ] && kill "$system_bus" 2>/dev/null || true
     [ -n "$program" ] && kill "$program" 2>/dev/null || true
     [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
@@ -132,7 +148,8 @@ new_session() {
 # started in the background has the pid in $!.
 in_session() {
     exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} "$@"
+        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} \
+        ${system_address:+"DBUS_SYSTEM_BUS_ADDRESS=$system_address"} "$@"
 }
 
 end_session() {
@@ -140,6 +157,11 @@ end_session() {
     program=
     [ -n "$fake" ] && { kill "$fake" 2>/dev/null || true; wait "$fake" 2>/dev/null || true; }
     fake=
+    [ -n "$geoclue_mock" ] && { kill "$geoclue_mock" 2>/dev/null || true; wait "$geoclue_mock" 2>/dev/null || true; }
+    geoclue_mock=
+    [ -n "$system_bus" ] && { kill "$system_bus" 2>/dev/null || true; }
+    system_bus=
+    system_address=
     local helper
     for helper in $(helpers); do
         kill "$helper" 2>/dev/null || true
@@ -347,6 +369,39 @@ if '$playing' == 'yes':
             measure "fixture + now playing"
         else
             measure "fixture"
+        fi
+        end_session
+    done
+    exit 0
+fi
+
+if [ "$mode" = weather ]; then
+    for place in city current; do
+        new_session "weather-$place"
+        if [ "$place" = current ]; then
+            # A system bus of its own with GeoClue2 on it, started outside the session: it stands
+            # for the desktop's, as the fake player does.
+            { read -r system_address; read -r system_bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+            DBUS_SYSTEM_BUS_ADDRESS=$system_address python3 -m dbusmock --system --template "$geoclue" \
+                </dev/null >/dev/null 2>&1 &
+            geoclue_mock=$!
+            until DBUS_SYSTEM_BUS_ADDRESS=$system_address dbus-send --system --print-reply --dest=org.freedesktop.DBus \
+                /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.GeoClue2 >/dev/null 2>&1; do
+                sleep 0.05
+            done
+        fi
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+tile = widget('weatherCurrent')
+tile['options'] = {'weatherLocation': 'current'} if '$place' == 'current' else {'weatherLocation': 'city', 'city': 'Zurich'}
+shown['widgets'].append(tile)
+"
+        start_halvorn
+        if [ "$place" = current ]; then
+            measure "fixture + weather, current"
+        else
+            measure "fixture + weather, city"
         fi
         end_session
     done
