@@ -419,7 +419,6 @@ shown['widgets'].insert(0, widget('appVolume'))
             click_in_panel 120 190
             click_in_panel 317 247
             click_in_panel 120 280
-            import -window root /tmp/av-idle.png
             sleep 0.5
             apps=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["apps"]))' \
                 "$home/data/Halvorn/app-volume-recovery.json" 2>/dev/null || echo 0)

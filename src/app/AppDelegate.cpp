@@ -55,7 +55,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
@@ -133,7 +132,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     // Apps whose volume this program held when it last ended unexpectedly get their levels back.
     const QString audioFolder = m_store->environment().paths.configurationFolder();
-    if (QFileInfo(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName))).size() > 0) {
+    if (!AppVolumeRecovery::read(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)))
+             .apps.isEmpty()) {
         ApplicationAudio::shared(audioFolder);
     }
 
