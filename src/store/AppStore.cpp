@@ -557,8 +557,7 @@ void AppStore::heartbeat()
     const SignpostInterval interval("heartbeat");
     const QDateTime current = now();
     ++m_tick;
-    // The minute's work runs on the first beat of each minute of the clock, the beat on which the
-    // tiles showing the time of day draw their next minute, so the idle dock wakes for both at once.
+    // The minute's work runs on the first beat of each clock minute, with the tiles' next minute.
     const qint64 minute = m_clock.now().toSecsSinceEpoch() / 60;
     const bool minuteBegins = m_minute && *m_minute != minute;
     m_minute = minute;
