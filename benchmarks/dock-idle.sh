@@ -35,10 +35,15 @@
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
 # beside the default dock: a plain Qt window that wakes every whole second (the build's
 # ticking_window), the same putting a 24 x 24 picture on its window each second, and the dock.
+# With --weather[=path/to/geoclue2_mock.py]: the fixture dock with a weather tile for a city, and
+# the same with the tile set to the current location, which loads the location module and asks
+# a stand-in GeoClue2 (the build tree's python-dbusmock template, by default) on a private system
+# bus once; neither reaches the forecast service, so both tiles show the failure they would show
+# offline.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
-# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume | --versus[=runs] |
-#        --floor[=window]]
+# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume |
+#        --versus[=runs] | --floor[=window] | --weather[=template]]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -48,6 +53,7 @@ mode=default
 kinds=cpu,networkDownload
 player=
 window=
+geoclue=
 runs=3
 while [ $# -gt 0 ]; do
     case $1 in
@@ -60,6 +66,8 @@ while [ $# -gt 0 ]; do
     --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
     --floor=*) mode=floor window=${1#--floor=} ;;
+    --weather) mode=weather ;;
+    --weather=*) mode=weather geoclue=${1#--weather=} ;;
     -*)
         echo "unknown option $1" >&2
         exit 2
@@ -84,6 +92,9 @@ if [ "$mode" = now-playing ]; then
 fi
 if [ "$mode" = floor ]; then
     window=$(realpath "${window:-$(dirname "$halvorn")/../benchmarks/ticking_window}")
+fi
+if [ "$mode" = weather ]; then
+    geoclue=$(realpath "${geoclue:-$(dirname "$script")/../tests/support/geoclue2_mock.py}")
 fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
@@ -110,9 +121,14 @@ address=
 fake=
 pulse=
 sound=()
+system_bus=
+system_address=
+geoclue_mock=
 cleanup() {
+    [ -n "$geoclue_mock" ] && kill "$geoclue_mock" 2>/dev/null || true
     [ -n "$fake" ] && kill "$fake" 2>/dev/null || true
     for pid in "${sound[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$system_bus" ] && kill "$system_bus" 2>/dev/null || true
     [ -n "$program" ] && kill "$program" 2>/dev/null || true
     [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
@@ -141,7 +157,7 @@ new_session() {
 in_session() {
     exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} \
-        ${pulse:+"PULSE_SERVER=$pulse"} "$@"
+        ${pulse:+"PULSE_SERVER=$pulse"} ${system_address:+"DBUS_SYSTEM_BUS_ADDRESS=$system_address"} "$@"
 }
 
 end_session() {
@@ -152,6 +168,11 @@ end_session() {
     for pid in "${sound[@]}"; do kill "$pid" 2>/dev/null || true; done
     sound=()
     pulse=
+    [ -n "$geoclue_mock" ] && { kill "$geoclue_mock" 2>/dev/null || true; wait "$geoclue_mock" 2>/dev/null || true; }
+    geoclue_mock=
+    [ -n "$system_bus" ] && { kill "$system_bus" 2>/dev/null || true; }
+    system_bus=
+    system_address=
     local helper
     for helper in $(helpers); do
         kill "$helper" 2>/dev/null || true
@@ -428,6 +449,39 @@ shown['widgets'].insert(0, widget('appVolume'))
             measure "two apps controlled"
         else
             measure "fixture + App Volume tile"
+        fi
+        end_session
+    done
+    exit 0
+fi
+
+if [ "$mode" = weather ]; then
+    for place in city current; do
+        new_session "weather-$place"
+        if [ "$place" = current ]; then
+            # A system bus of its own with GeoClue2 on it, started outside the session: it stands
+            # for the desktop's, as the fake player does.
+            { read -r system_address; read -r system_bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+            DBUS_SYSTEM_BUS_ADDRESS=$system_address python3 -m dbusmock --system --template "$geoclue" \
+                </dev/null >/dev/null 2>&1 &
+            geoclue_mock=$!
+            until DBUS_SYSTEM_BUS_ADDRESS=$system_address dbus-send --system --print-reply --dest=org.freedesktop.DBus \
+                /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.GeoClue2 >/dev/null 2>&1; do
+                sleep 0.05
+            done
+        fi
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+tile = widget('weatherCurrent')
+tile['options'] = {'weatherLocation': 'current'} if '$place' == 'current' else {'weatherLocation': 'city', 'city': 'Zurich'}
+shown['widgets'].append(tile)
+"
+        start_halvorn
+        if [ "$place" = current ]; then
+            measure "fixture + weather, current"
+        else
+            measure "fixture + weather, city"
         fi
         end_session
     done
