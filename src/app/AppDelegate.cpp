@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Benchmark.h"
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
 #include "model/common/BuildInfo.h"
@@ -60,7 +61,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -142,7 +142,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     // Apps whose volume this program held when it last ended unexpectedly get their levels back.
     const QString audioFolder = m_store->environment().paths.configurationFolder();
-    if (QFileInfo(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName))).size() > 0) {
+    if (!AppVolumeRecovery::read(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)))
+             .apps.isEmpty()) {
         ApplicationAudio::shared(audioFolder);
     }
 
@@ -168,8 +169,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     updates.info = BuildInfoReader::thisBuild();
     updates.bundle = bundle;
     updates.updater = m_updater.get();
-    // A benchmark runs on a configuration file of its own.
-    updates.benchmarking = !storageFile.isEmpty();
+    updates.benchmarking = Benchmark::options().has_value();
     updates.systemVersion = UpdateEligibility::systemVersion(UpdateEligibility::defaultOsReleaseFile());
     m_updates = std::make_unique<UpdateController>(std::move(updates));
     m_updateWindow = std::make_unique<UpdateWindow>(*m_updater);
