@@ -71,6 +71,8 @@ public:
     void reset(const CustomizedFolder &record);
     // The normal icon back on the target; target and selection stay.
     void resetTarget();
+    // The picture file of the folder's custom icon, when it has one.
+    QCoro::Task<std::optional<QString>> customIcon(QString folder);
 
 Q_SIGNALS:
     // Something the window shows changed.
