@@ -462,11 +462,15 @@ if [ "$mode" = weather ]; then
             # A system bus of its own with GeoClue2 on it, started outside the session: it stands
             # for the desktop's, as the fake player does.
             { read -r system_address; read -r system_bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-            DBUS_SYSTEM_BUS_ADDRESS=$system_address python3 -m dbusmock --system --template "$geoclue" \
+            DBUS_SYSTEM_BUS_ADDRESS=$system_address /usr/bin/python3 -m dbusmock --system --template "$geoclue" \
                 </dev/null >/dev/null 2>&1 &
             geoclue_mock=$!
             until DBUS_SYSTEM_BUS_ADDRESS=$system_address dbus-send --system --print-reply --dest=org.freedesktop.DBus \
                 /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.GeoClue2 >/dev/null 2>&1; do
+                if ! kill -0 "$geoclue_mock" 2>/dev/null; then
+                    echo "the GeoClue2 stand-in did not start (python3-dbusmock)" >&2
+                    exit 1
+                fi
                 sleep 0.05
             done
         fi
