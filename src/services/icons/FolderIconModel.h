@@ -57,7 +57,6 @@ public:
     bool isBusy() const { return m_busy; }
     // The library's icons in the chosen category that match the query.
     QList<FolderIconEntry> entries() const;
-    CustomizedFolderStore &store() { return *m_store; }
     // Where applied icons are kept.
     QString iconsFolder() const;
 
