@@ -1,5 +1,5 @@
 #include "model/configuration/WidgetOption.h"
-#include "services/audio/AudioDeviceAccess.h"
+#include "support/MemoryAudioDevices.h"
 #include "services/audio/AudioDevices.h"
 #include "services/system/DisplayControls.h"
 #include "services/system/KeyboardCleaner.h"
@@ -39,18 +39,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TwoDevices : public AudioDeviceAccess
+// A microphone and speakers, both the defaults.
+class TwoDevices : public MemoryAudioDevices
 {
 public:
-    QList<AudioEndpoint> endpoints(bool input) const override
+    TwoDevices()
     {
-        if (input) {
-            return { AudioEndpoint {
-                .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
-        }
-        return { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
+        inputs = { AudioEndpoint { .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
+        outputs = { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
+        inputID = 2;
+        outputID = 1;
     }
-    quint32 defaultDevice(bool input) const override { return input ? 2 : 1; }
 };
 
 struct Toggles
