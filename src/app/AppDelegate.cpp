@@ -9,6 +9,7 @@
 #include "platform/clipboard/SystemPasteboard.h"
 #include "platform/contacts/DesktopContacts.h"
 #include "platform/dbus/AccessibilityPortal.h"
+#include "platform/dbus/AtSpiBus.h"
 #include "platform/dbus/ColorSchemePortal.h"
 #include "platform/dbus/DBusNotifier.h"
 #include "platform/dbus/LogindPower.h"
@@ -84,6 +85,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_windowCapture(std::make_unique<X11WindowCapture>(*m_x11))
     , m_permissions(std::make_unique<DesktopPermissionProbes>())
     , m_windowControl(std::make_unique<X11WindowControl>(*m_x11))
+    , m_accessibilityBus(std::make_unique<AtSpiBus>())
     , m_keyboardGrab(std::make_unique<X11KeyboardGrab>(*m_x11))
     , m_backlight(std::make_unique<SysfsBacklight>())
     , m_power(std::make_unique<LogindPower>())
@@ -125,6 +127,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.windowCapture = m_windowCapture.get();
     environment.permissions = m_permissions.get();
     environment.windowControl = m_windowControl.get();
+    environment.accessibilityBus = m_accessibilityBus.get();
     environment.keyboardGrab = m_keyboardGrab.get();
     environment.backlight = m_backlight.get();
     environment.power = m_power.get();

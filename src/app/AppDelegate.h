@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+class AccessibilityBus;
 class AccessibilityPreference;
 class AppActivator;
 class AccessorySensors;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<WindowCapture> m_windowCapture;
     std::unique_ptr<PermissionProbes> m_permissions;
     std::unique_ptr<WindowControl> m_windowControl;
+    std::unique_ptr<AccessibilityBus> m_accessibilityBus;
     std::unique_ptr<KeyboardGrab> m_keyboardGrab;
     std::unique_ptr<Backlight> m_backlight;
     std::unique_ptr<SystemPower> m_power;

@@ -59,6 +59,12 @@ public:
     virtual bool isAvailable() const = 0;
     // The managed windows, in the window manager's order. Main thread.
     virtual QList<CapturedWindow> windows() = 0;
+    // The managed windows from the bottom of the stack to its top; empty when the desktop does
+    // not say. Main thread.
+    virtual QList<quint32> stackingOrder() { return {}; }
+    // Whether a compositing manager keeps every shown window's own picture, also where others
+    // cover it.
+    virtual bool keepsCoveredPictures() const { return false; }
     // A grabber of the window for the calling thread; callable from any thread.
     virtual std::unique_ptr<WindowGrabber> grabber(quint32 window) const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class AccessibilityBus;
 class AccessorySensors;
 class AppActivator;
 class Backlight;
@@ -77,6 +78,8 @@ struct AppStoreEnvironment
     PermissionProbes *permissions = nullptr;
     // Other programs' windows, for the window list and keeping windows clear of fixed docks.
     WindowControl *windowControl = nullptr;
+    // The desktop's accessibility tree, for reading and pressing Zoom's meeting toolbar.
+    AccessibilityBus *accessibilityBus = nullptr;
     // The whole keyboard, held while it is being cleaned.
     KeyboardGrab *keyboardGrab = nullptr;
     // The built-in panel's backlight, sleep and the accessory batteries, for the panels that

@@ -57,13 +57,15 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
 
     m_system = std::make_unique<SystemMetrics>(clock);
     m_installedApps = std::make_unique<InstalledApps>(InstalledApps::defaultFolders(), clock);
-    m_windows = std::make_unique<WindowService>(environment.windowControl, environment.runningApps);
+    m_windows = std::make_unique<WindowService>(environment.windowControl, environment.runningApps,
+                                                 environment.windowCapture);
     m_processes = std::make_unique<ProcessMonitor>(clock);
     m_temperature = std::make_unique<SystemTemperature>();
     m_productivity = std::make_unique<NativeProductivity>(clock, environment.notes, environment.mail,
                                                           environment.contacts);
     m_media = std::make_unique<MediaService>(clock, environment.mediaPlayers, environment.windowCapture);
-    m_zoom = std::make_unique<ZoomMeetingService>();
+    m_zoom = std::make_unique<ZoomMeetingService>(environment.accessibilityBus, environment.runningApps,
+                                                  environment.windowCapture, environment.activator);
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
     m_radio = std::make_unique<RadioService>(clock);

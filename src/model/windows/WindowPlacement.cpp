@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace WindowPlacement {
@@ -85,3 +86,43 @@ QList<qsizetype> listingOrder(const QStringList &keys)
 }
 
 } // namespace WindowPlacement
+
+QSize WindowPlacement::previewSize(const QSizeF &window)
+{
+    const double height = double(previewWidth) * window.height() / std::max(window.width(), 1.0);
+    // A NaN or huge height is held in range before it becomes a whole number.
+    const double held = std::clamp(std::isnan(height) ? 0.0 : height, double(previewMinHeight),
+                                   double(previewMaxHeight));
+    return QSize(previewWidth, int(held));
+}
+
+QList<quint32> WindowPlacement::ownPixels(const QList<PictureCandidate> &windows, const QList<quint32> &stacking,
+                                          bool keepsCovered)
+{
+    QList<quint32> pictured;
+    for (const PictureCandidate &window : windows) {
+        if (!window.shown || window.minimized) {
+            continue;
+        }
+        bool covered = false;
+        if (!keepsCovered) {
+            const qsizetype level = stacking.indexOf(window.id);
+            for (const PictureCandidate &other : windows) {
+                if (other.id == window.id || !other.shown || other.minimized
+                    || !other.frame.intersects(window.frame)) {
+                    continue;
+                }
+                const qsizetype otherLevel = stacking.indexOf(other.id);
+                // Unknown places count as above: a picture that might be another's is not taken.
+                if (level < 0 || otherLevel < 0 || otherLevel > level) {
+                    covered = true;
+                    break;
+                }
+            }
+        }
+        if (!covered) {
+            pictured.append(window.id);
+        }
+    }
+    return pictured;
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QStringList>
 #include <optional>
 
@@ -55,5 +56,28 @@ std::optional<QRectF> clearOfDock(const QRectF &window, const QRectF &dock,
 // The order in which to list windows by their keys (app name followed by title): natural
 // order ("Window 2" before "Window 10"), case ignored, equal keys kept in the given order.
 QList<qsizetype> listingOrder(const QStringList &keys);
+
+// The pixel size of a window's picture: 360 wide, as high as the window's shape gives (a width
+// below 1 counts as 1), truncated, but no lower than 80 and no higher than 300.
+QSize previewSize(const QSizeF &window);
+inline constexpr int previewWidth = 360;
+inline constexpr int previewMinHeight = 80;
+inline constexpr int previewMaxHeight = 300;
+// A window as its picture is judged: where it is and whether it shows.
+struct PictureCandidate
+{
+    quint32 id = 0;
+    QRectF frame;
+    bool shown = false;
+    bool minimized = false;
+};
+// The windows whose picture reads their own pixels now, in the given order: never a minimised or
+// hidden one; where a compositing manager keeps covered windows' pictures, every shown one;
+// otherwise only those no shown window above them overlaps (`stacking`, bottom to top; when it
+// is empty, no other shown window may overlap at all).
+QList<quint32> ownPixels(const QList<PictureCandidate> &windows, const QList<quint32> &stacking,
+                         bool keepsCovered);
+// How many windows of the list get a picture.
+inline constexpr int previewLimit = 24;
 
 } // namespace WindowPlacement

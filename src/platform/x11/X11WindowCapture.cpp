@@ -454,6 +454,39 @@ QList<CapturedWindow> X11WindowCapture::windows()
     return windows;
 }
 
+QList<quint32> X11WindowCapture::stackingOrder()
+{
+    xcb_ewmh_connection_t *const ewmh = m_x.isConnected() ? m_x.ewmh() : nullptr;
+    if (!ewmh) {
+        return {};
+    }
+    xcb_ewmh_get_windows_reply_t stacking {};
+    if (!xcb_ewmh_get_client_list_stacking_reply(
+            ewmh, xcb_ewmh_get_client_list_stacking(ewmh, m_x.screenNumber()), &stacking, nullptr)) {
+        return {};
+    }
+    const QList<quint32> order(stacking.windows, stacking.windows + stacking.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&stacking);
+    return order;
+}
+
+bool X11WindowCapture::keepsCoveredPictures() const
+{
+    if (!m_x.isConnected()) {
+        return false;
+    }
+    xcb_connection_t *const connection = m_x.connection();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_x.screenNumber());
+    const auto atom = X11Support::reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto owner = X11Support::reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
 std::optional<CapturedWindow> X11WindowCapture::window(quint32 id)
 {
     if (!m_x.isConnected()) {

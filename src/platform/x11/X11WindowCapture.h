@@ -22,6 +22,9 @@ public:
 
     bool isAvailable() const override;
     QList<CapturedWindow> windows() override;
+    QList<quint32> stackingOrder() override;
+    // A compositing manager owns the screen's _NET_WM_CM_S selection.
+    bool keepsCoveredPictures() const override;
     // One window as it is now, without its program's names; nothing once it is gone.
     std::optional<CapturedWindow> window(quint32 id);
     std::unique_ptr<WindowGrabber> grabber(quint32 window) const override;

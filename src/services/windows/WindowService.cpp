@@ -3,9 +3,12 @@
 #include "model/windows/PinnedWindow.h"
 #include "model/windows/WindowPlacement.h"
 #include "platform/RunningAppsSource.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowControl.h"
+#include "services/windows/WindowPreviewWorker.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -18,14 +21,25 @@ constexpr double listedHeightAbove = 30;
 const QString WindowService::untrustedMessage = QStringLiteral(
     "Listing and switching individual windows needs a window manager that follows the EWMH standard.");
 
-WindowService::WindowService(WindowControl *control, RunningAppsSource *apps, QObject *parent)
+WindowService::WindowService(WindowControl *control, RunningAppsSource *apps, WindowCapture *capture,
+                             QObject *parent)
     : QObject(parent)
     , m_control(control)
     , m_apps(apps)
+    , m_capture(capture)
 {
 }
 
-WindowService::~WindowService() = default;
+WindowService::~WindowService()
+{
+    if (m_previewThread) {
+        // The picture in hand is finished; nothing after it is started.
+        m_previewWorker->setLatest(-1);
+        m_previewThread->quit();
+        m_previewThread->wait();
+        delete m_previewWorker;
+    }
+}
 
 bool WindowService::isTrusted() const
 {
@@ -40,6 +54,7 @@ void WindowService::setMessage(const QString &message)
 
 void WindowService::refresh(const std::optional<QString> &bundleId)
 {
+    cancelPreviews();
     m_generation = QUuid::createUuid();
     m_previews.clear();
     if (!isTrusted()) {
@@ -124,8 +139,76 @@ std::optional<DockWidget> WindowService::pinnedWidget(const AccessibleWindow &wi
     return PinnedWindow::widget(window.app.bundleIdentifier, window.app.name, window.title);
 }
 
+bool WindowService::canCapture() const
+{
+    return m_capture && m_capture->isAvailable();
+}
+
+void WindowService::cancelPreviews()
+{
+    ++m_previewJob;
+    if (m_previewWorker) {
+        m_previewWorker->setLatest(m_previewJob);
+    }
+}
+
+void WindowService::loadPreviews()
+{
+    if (!canCapture()) {
+        return;
+    }
+    cancelPreviews();
+    QList<WindowPlacement::PictureCandidate> shown;
+    for (const ControlledWindow &window : m_control ? m_control->windows() : QList<ControlledWindow>()) {
+        shown.append({ window.id, window.frame, window.shown, window.minimized });
+    }
+    const QList<quint32> own
+        = WindowPlacement::ownPixels(shown, m_capture->stackingOrder(), m_capture->keepsCoveredPictures());
+    QList<PreviewRequest> wanted;
+    for (qsizetype i = 0; i < m_windows.size() && i < WindowPlacement::previewLimit; ++i) {
+        const AccessibleWindow &window = m_windows.at(i);
+        if (own.contains(window.number)) {
+            wanted.append({ window.id, window.number });
+        }
+    }
+    if (wanted.isEmpty()) {
+        return;
+    }
+    if (!m_previewThread) {
+        m_previewThread = new QThread(this);
+        m_previewThread->setObjectName(QStringLiteral("window pictures"));
+        m_previewWorker = new WindowPreviewWorker(*m_capture);
+        m_previewWorker->moveToThread(m_previewThread);
+        connect(m_previewWorker, &WindowPreviewWorker::captured, this, &WindowService::takePicture);
+        connect(m_previewWorker, &WindowPreviewWorker::failed, this,
+                [this](int, const QUuid &generation, const QString &message) {
+                    if (generation == m_generation) {
+                        setMessage(QStringLiteral("Window previews: ") + message);
+                    }
+                });
+        m_previewThread->start();
+    }
+    m_previewWorker->setLatest(m_previewJob);
+    QMetaObject::invokeMethod(
+        m_previewWorker,
+        [worker = m_previewWorker, job = m_previewJob, generation = m_generation, wanted] {
+            worker->capture(job, generation, wanted);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowService::takePicture(int job, const QUuid &generation, const QString &id, const QImage &picture)
+{
+    if (job != m_previewJob || generation != m_generation) {
+        return;
+    }
+    m_previews.insert(id, picture);
+    Q_EMIT changed();
+}
+
 void WindowService::stopPreviews()
 {
+    cancelPreviews();
     m_generation = QUuid::createUuid();
     m_previews.clear();
     Q_EMIT changed();

@@ -14,9 +14,12 @@
 #include <memory>
 #include <optional>
 
+class QThread;
 class RunningAppsSource;
 struct ControlledWindow;
+class WindowCapture;
 class WindowControl;
+class WindowPreviewWorker;
 
 // Lists other apps' windows and raises, minimises, restores and closes them; keeps the windows
 // of the app in front clear of fixed docks ("Reserve Dock Space"), journalling every move first
@@ -30,9 +33,9 @@ public:
     static const QString untrustedMessage;
 
     // Reads nothing. Without the window control (a desktop without one) nothing is listed or
-    // moved; without running apps nothing is listed.
+    // moved; without running apps nothing is listed; without capture no pictures are taken.
     explicit WindowService(WindowControl *control = nullptr, RunningAppsSource *apps = nullptr,
-                           QObject *parent = nullptr);
+                           WindowCapture *capture = nullptr, QObject *parent = nullptr);
     ~WindowService() override;
 
     // The windows of the last refresh, by app name and title.
@@ -56,7 +59,14 @@ public:
     // applies its limits); nothing for a window whose app has no desktop entry.
     std::optional<DockWidget> pinnedWidget(const AccessibleWindow &window) const;
 
-    // Drops every preview picture.
+    // Whether the window manager lets other apps' windows be listed and switched.
+    bool isTrusted() const;
+    // Whether this session lets windows' pictures be taken.
+    bool canCapture() const;
+    // Takes pictures of the first listed windows that show their own pixels now, one after
+    // another on a thread of their own; each appears as it arrives. Returns at once.
+    void loadPreviews();
+    // Stops taking pictures and drops every one.
     void stopPreviews();
 
     // The reservation journal, or null before the store attaches one.
@@ -75,7 +85,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool isTrusted() const;
+    // Stops the running picture job; its pictures still on their way are dropped.
+    void cancelPreviews();
+    void takePicture(int job, const QUuid &generation, const QString &id, const QImage &picture);
     void setMessage(const QString &message);
     // Places the window and checks that it holds; otherwise puts it back where it was.
     bool setFrame(quint32 window, const QRectF &frame);
@@ -87,6 +99,11 @@ private:
 
     WindowControl *m_control;
     RunningAppsSource *m_apps;
+    WindowCapture *m_capture;
+    // The picture thread, made on the first request.
+    QThread *m_previewThread = nullptr;
+    WindowPreviewWorker *m_previewWorker = nullptr;
+    int m_previewJob = 0;
     QList<AccessibleWindow> m_windows;
     QHash<QString, QImage> m_previews;
     QString m_message;

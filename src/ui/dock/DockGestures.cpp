@@ -239,22 +239,40 @@ void DockGestures::endTileDrag()
     m_view.update();
 }
 
-bool DockGestures::pressControl(int index, const QPointF &point)
+WidgetTile *DockGestures::tileAt(int index, const QPointF &point, QPointF &local) const
 {
     const DockRowLayout &layout = m_view.layout();
     if (index < 0 || index >= layout.row().widgets.size()) {
-        return false;
+        return nullptr;
     }
     const QUuid &id = layout.row().widgets.at(index).id;
     WidgetTile *shown = m_view.tile(id);
     if (!shown) {
-        return false;
+        return nullptr;
     }
     // Back through the scale and magnification the tile is drawn with, into its own points.
     const QRectF frame = layout.row().tiles.at(index).translated(m_view.rowOrigin());
     bool invertible = false;
     const QTransform back = layout.placement(id, frame, true).inverted(&invertible);
-    return invertible && shown->press(back.map(point) - frame.topLeft());
+    if (!invertible) {
+        return nullptr;
+    }
+    local = back.map(point) - frame.topLeft();
+    return shown;
+}
+
+bool DockGestures::pressControl(int index, const QPointF &point)
+{
+    QPointF local;
+    WidgetTile *shown = tileAt(index, point, local);
+    return shown && shown->press(local);
+}
+
+QString DockGestures::controlTip(int index, const QPointF &point) const
+{
+    QPointF local;
+    WidgetTile *shown = tileAt(index, point, local);
+    return shown ? shown->toolTip(local) : QString();
 }
 
 void DockGestures::click(const DockTarget &target)
@@ -346,7 +364,10 @@ void DockGestures::showTooltip(const QPointF &point, const QPoint &global)
     const DockTarget target = targetAt(point);
     QString text;
     if (target.kind == DockTarget::Kind::tile) {
-        text = DockItemNames::widget(m_view.layout().row().widgets.at(target.index));
+        text = controlTip(target.index, point);
+        if (text.isEmpty()) {
+            text = DockItemNames::widget(m_view.layout().row().widgets.at(target.index));
+        }
     } else if (target.kind == DockTarget::Kind::app) {
         text = DockItemNames::app(m_view.apps().at(size_t(target.index)).app);
     } else if (target.kind == DockTarget::Kind::add) {

@@ -3,8 +3,11 @@
 #include "ui/dock/DockTarget.h"
 
 #include <QPointF>
+#include <QString>
 #include <QUuid>
 #include <optional>
+
+class WidgetTile;
 
 class DockView;
 class QMouseEvent;
@@ -48,6 +51,10 @@ private:
     void endTileDrag();
     // A press on a control inside a tile, which the tile's view then acts on.
     bool pressControl(int index, const QPointF &point);
+    // The tip of a control inside a tile; empty where there is none.
+    QString controlTip(int index, const QPointF &point) const;
+    // The tile at the index and the point in its own points; null when there is none.
+    WidgetTile *tileAt(int index, const QPointF &point, QPointF &local) const;
     void activateApp(int index);
     void setPressed(const DockTarget &target, bool pressed);
 

@@ -164,6 +164,11 @@ LibraryPreviews::LibraryPreviews()
     // 52 °C now, from nine readings of eight sensors.
     store.temperature().showReadings({ 40, 42, 41, 44, 48, 46, 50, 49, 52 }, 8);
     store.zoom().setConnected(true);
+    store.zoom().showReading({ { ZoomAction::microphone, u"Mute"_s },
+                               { ZoomAction::video, u"Stop Video"_s },
+                               { ZoomAction::share, u"Share Screen"_s },
+                               { ZoomAction::leave, u"Leave Meeting"_s } },
+                             4, u"12:45"_s);
 
     PlaybackSnapshot playing;
     playing.title = u"A moment of focus"_s;

@@ -74,6 +74,7 @@
 #include "ui/tiles/studio/StudioPanel.h"
 #include "ui/tiles/studio/StudioTile.h"
 #include "ui/tiles/weather/WeatherTile.h"
+#include "ui/windows/WindowSwitcherPanel.h"
 
 #include <algorithm>
 #include <array>
@@ -226,7 +227,7 @@ constexpr std::array table {
     Row { F::water, tile<WaterTile>, section<WaterSection> },
     Row { F::habit, tile<HabitTile>, section<HabitSection> },
     Row { F::metric, metricTile, section<SystemMetricDetails> },
-    Row { F::windows, windowsTile, section<KindSection> },
+    Row { F::windows, windowsTile, section<WindowSwitcherPanel> },
     Row { F::apps, tile<AppGridTile>, section<AppsSection> },
     Row { F::launcher, tile<LauncherTile>, section<LauncherSection> },
     Row { F::files, tile<FilesTile>, section<FilesSection> },

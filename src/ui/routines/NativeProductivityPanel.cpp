@@ -14,11 +14,13 @@
 #include "ui/theme/TextStyle.h"
 #include "ui/tiles/simple/WrappedText.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -136,7 +138,6 @@ QWidget *NativeProductivityPanel::buildNotes()
     m_noteBody->setReadOnly(true);
     m_noteBody->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_noteBody->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_noteBody->setMaximumHeight(noteLimit);
     m_noteBody->setFrameShape(QFrame::NoFrame);
     m_noteBody->setAccessibleName(u"Note text"_s);
     layout->addWidget(m_noteBody);
@@ -250,10 +251,31 @@ void NativeProductivityPanel::showNotes()
     m_noteTitle->setVisible(!title.isEmpty());
     if (m_noteBody->toPlainText() != m_service.noteBody()) {
         m_noteBody->setPlainText(m_service.noteBody());
+        m_noteBody->setFixedHeight(noteHeight());
     }
     m_noteBody->setVisible(!m_service.noteBody().isEmpty());
     m_notesButton->setText(title.isEmpty() ? u"Connect Notes…"_s : u"Refresh Latest Note"_s);
     m_notesButton->setAccessibleName(m_notesButton->text());
+}
+
+int NativeProductivityPanel::noteHeight() const
+{
+    // As tall as the text's wrapped lines, up to the limit; a long note is only measured as far
+    // as the limit reaches.
+    m_noteBody->ensurePolished();
+    const QFontMetricsF metrics(m_noteBody->document()->defaultFont());
+    const double width = std::max(1.0,
+                                  WidgetPanel::panelWidth - 2 * WidgetPanel::margin
+                                      - 2 * m_noteBody->document()->documentMargin());
+    double lines = 0;
+    for (QTextBlock block = m_noteBody->document()->begin();
+         block.isValid() && lines * metrics.lineSpacing() < noteLimit; block = block.next()) {
+        lines += std::max(1.0, std::ceil(metrics.horizontalAdvance(block.text().left(4000)) / width));
+    }
+    const QMargins frame = m_noteBody->contentsMargins();
+    // The document's margin above and below, the frame, and a pixel of rounding on each side.
+    const double margins = 2 * m_noteBody->document()->documentMargin() + frame.top() + frame.bottom() + 2;
+    return std::min(noteLimit, int(std::ceil(lines * metrics.lineSpacing() + margins)));
 }
 
 void NativeProductivityPanel::showMail()

@@ -59,6 +59,8 @@ private:
     DockWidget current() const;
     void evaluate();
     void showNotes();
+    // The note text's height: its lines, at most noteLimit.
+    int noteHeight() const;
     void showMail();
     void showContacts();
 

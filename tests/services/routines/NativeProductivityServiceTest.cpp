@@ -43,7 +43,8 @@ bool addContacts(const QList<QByteArray> &vcards)
         return false;
     }
     ESource *book = e_source_registry_ref_builtin_address_book(registry);
-    EClient *client = e_book_client_connect_sync(book, 30, nullptr, nullptr);
+    // A local book is there at once: no wait for it to come online.
+    EClient *client = e_book_client_connect_sync(book, guint32(-1), nullptr, nullptr);
     GSList *contacts = nullptr;
     for (const QByteArray &vcard : vcards) {
         contacts = g_slist_prepend(contacts, e_contact_new_from_vcard(vcard.constData()));

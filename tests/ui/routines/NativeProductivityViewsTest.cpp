@@ -219,6 +219,13 @@ private Q_SLOTS:
         QCOMPARE(section.noteTitle()->text(), "Plans");
         QCOMPARE(section.noteBody()->toPlainText(), "Line one\nLine two");
         QVERIFY(section.noteBody()->isReadOnly());
+        const int shortHeight = section.noteBody()->height();
+        QVERIFY(shortHeight < NativeProductivityPanel::noteLimit);
+
+        // A long note scrolls within the limit.
+        f.notes.answer(LatestNote { "memo", "Plans", QString("Line\n").repeated(500) });
+        f.read("notes");
+        QCOMPARE(section.noteBody()->height(), NativeProductivityPanel::noteLimit);
         QCOMPARE(section.notesButton()->text(), "Refresh Latest Note");
     }
 

@@ -8,7 +8,7 @@
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/panels/sections/ZoomStandIn.h"
+#include "ui/windows/ZoomMeetingPanel.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -88,7 +88,7 @@ CalendarSection::CalendarSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(12);
 
     if (m_panel.widget().kind == "calendarMeetingDetail"_L1) {
-        layout->addWidget(new ZoomStandIn(m_panel, this));
+        layout->addWidget(new ZoomMeetingPanel(m_panel.store().zoom(), this));
         layout->addWidget(new Divider(this));
     }
 

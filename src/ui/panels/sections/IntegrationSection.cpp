@@ -1,10 +1,11 @@
 #include "ui/panels/sections/IntegrationSection.h"
 
 #include "model/configuration/WidgetOption.h"
+#include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/DubShortenerPanel.h"
 #include "ui/panels/sections/ServiceDetailsSection.h"
-#include "ui/panels/sections/ZoomStandIn.h"
+#include "ui/windows/ZoomMeetingPanel.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ void IntegrationSection::evaluate()
         m_shown->deleteLater();
     }
     if (zoom) {
-        m_shown = new ZoomStandIn(m_panel, this);
+        m_shown = new ZoomMeetingPanel(m_panel.store().zoom(), this);
     } else {
         m_shown = new ServiceDetailsSection(m_panel, this);
     }

@@ -352,6 +352,12 @@ void clearRows(QLayout &rows)
     }
 }
 
+QString plainToolTip(const QString &text)
+{
+    // Marked up only so that the text itself is never read as markup.
+    return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
+}
+
 void copy(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

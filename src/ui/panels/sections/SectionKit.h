@@ -183,6 +183,9 @@ ColorScheme scheme(const QWidget &widget);
 // since the click that asked for the change may still run inside one of them.
 void clearRows(QLayout &rows);
 
+// A tool tip that shows the text exactly as it is, also where it looks like markup.
+QString plainToolTip(const QString &text);
+
 // Empties the clipboard and puts the text on it as plain text only.
 void copy(const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include "model/time/DateFormatterCache.h"
 #include "model/time/MeetingLink.h"
+#include "services/windows/ZoomMeetingService.h"
 #include "store/AppStore.h"
 #include "ui/tiles/calendar/CalendarMini.h"
 #include "ui/tiles/calendar/MeetingCenterTile.h"
@@ -13,10 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::optional<QUrl> &link)
+MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::optional<QUrl> &link,
+                                ZoomMeetingService *meeting)
 {
     if (events.isEmpty()) {
-        return MeetingCenterTile(u"No upcoming meeting"_s, u"Calendar & Zoom"_s, {});
+        return MeetingCenterTile(u"No upcoming meeting"_s, u"Calendar & Zoom"_s, {}, meeting);
     }
     const CalendarEvent &event = events.first();
     std::function<void()> join;
@@ -25,7 +27,8 @@ MeetingCenterTile meetingCentre(const QList<CalendarEvent> &events, const std::o
     }
     return MeetingCenterTile(
         event.title.isEmpty() ? u"No upcoming meeting"_s : event.title,
-        FaceText::format(event.startDate, DateFormatterCache::shared().shortTimePattern()), std::move(join));
+        FaceText::format(event.startDate, DateFormatterCache::shared().shortTimePattern()), std::move(join),
+        meeting);
 }
 
 } // namespace
@@ -37,6 +40,9 @@ CalendarTile::CalendarTile(const WidgetContext &context, QObject *parent)
     , m_events(context.store->visibleEvents(context.widget))
 {
     if (isMeetingCentre()) {
+        m_meeting = &context.store->zoom();
+        // The controls follow what Zoom shows.
+        connect(m_meeting, &ZoomMeetingService::changed, this, &TileView::changed);
         if (!m_events.isEmpty()) {
             const std::optional<QUrl> link = context.store->meetingURL(m_events.first());
             m_joinLink = link ? MeetingLink::joinable(*link) : std::nullopt;
@@ -56,7 +62,7 @@ bool CalendarTile::isMeetingCentre() const
 QStringList CalendarTile::texts() const
 {
     if (isMeetingCentre()) {
-        const MeetingCenterTile centre = meetingCentre(m_events, m_joinLink);
+        const MeetingCenterTile centre = meetingCentre(m_events, m_joinLink, m_meeting);
         return { centre.title(), centre.time() };
     }
     return CalendarMini(m_kind, m_date, m_events, m_tasks).texts();
@@ -65,7 +71,7 @@ QStringList CalendarTile::texts() const
 void CalendarTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     if (isMeetingCentre()) {
-        meetingCentre(m_events, m_joinLink).paint(painter, frame, scheme);
+        meetingCentre(m_events, m_joinLink, m_meeting).paint(painter, frame, scheme);
         return;
     }
     CalendarMini(m_kind, m_date, m_events, m_tasks).paint(painter, frame, scheme);
@@ -73,5 +79,10 @@ void CalendarTile::paint(QPainter &painter, const QRectF &frame, ColorScheme sch
 
 bool CalendarTile::press(const QPointF &point, const QRectF &frame)
 {
-    return isMeetingCentre() && meetingCentre(m_events, m_joinLink).press(point, frame);
+    return isMeetingCentre() && meetingCentre(m_events, m_joinLink, m_meeting).press(point, frame);
+}
+
+QString CalendarTile::toolTip(const QPointF &point, const QRectF &frame) const
+{
+    return isMeetingCentre() ? meetingCentre(m_events, m_joinLink, m_meeting).toolTip(point, frame) : QString();
 }

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <optional>
 
+class ZoomMeetingService;
+
 // The tile of the calendar widgets: the events the store chose for the widget in the face of its
 // kind, or for "calendarMeetingDetail" the meeting centre, whose "Join" opens the meeting.
 class CalendarTile : public TileView
@@ -26,6 +28,7 @@ public:
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
     bool press(const QPointF &point, const QRectF &frame) override;
+    QString toolTip(const QPointF &point, const QRectF &frame) const override;
 
 private:
     bool isMeetingCentre() const;
@@ -35,4 +38,6 @@ private:
     QList<CalendarEvent> m_events;
     qsizetype m_tasks = 0;
     std::optional<QUrl> m_joinLink;
+    // The Zoom meeting the meeting centre's controls press; null for other kinds.
+    ZoomMeetingService *m_meeting = nullptr;
 };

@@ -38,6 +38,15 @@ public:
         return false;
     }
 
+    // The tip of a control of the view at a point of the frame; empty where there is none, and
+    // the tile's own name shows.
+    virtual QString toolTip(const QPointF &point, const QRectF &frame) const
+    {
+        Q_UNUSED(point);
+        Q_UNUSED(frame);
+        return {};
+    }
+
     // What a screen reader says of what the view draws as a picture (a chart, a grid); the words
     // it draws are read off its drawing.
     virtual QString accessibleLabel() const { return {}; }

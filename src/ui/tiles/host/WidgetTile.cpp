@@ -57,6 +57,12 @@ bool WidgetTile::press(const QPointF &point)
     return m_content->press(point);
 }
 
+QString WidgetTile::toolTip(const QPointF &point)
+{
+    followSize();
+    return m_content->toolTip(point);
+}
+
 void WidgetTile::followSize()
 {
     // A hidden tile hears of its new size only when it is shown or rendered; it may be drawn or

@@ -35,6 +35,8 @@ public:
     // A press at a point of the tile, for callers that draw the tile themselves: true when a
     // control of the tile's view took it; otherwise the press is the caller's.
     bool press(const QPointF &point);
+    // The tip of a control of the tile's view at a point of the tile; empty where there is none.
+    QString toolTip(const QPointF &point);
 
 Q_SIGNALS:
     // What the tile draws changed; whoever draws it elsewhere (the dock) draws it again.

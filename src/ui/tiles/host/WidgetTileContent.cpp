@@ -135,6 +135,12 @@ bool WidgetTileContent::press(const QPointF &point)
     return m_view->press(point, frame());
 }
 
+QString WidgetTileContent::toolTip(const QPointF &point)
+{
+    view();
+    return m_view->toolTip(point, frame());
+}
+
 void WidgetTileContent::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && press(event->position())) {

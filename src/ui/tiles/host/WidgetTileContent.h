@@ -42,6 +42,8 @@ public:
     void paint(QPainter &painter);
     // A press at a point of the content: true when a control of the view took it.
     bool press(const QPointF &point);
+    // The tip of a control of the view at a point of the content; empty where there is none.
+    QString toolTip(const QPointF &point);
     // How many times the content was evaluated, and drawn.
     int evaluations() const { return m_evaluations; }
     int paints() const { return m_paints; }

@@ -1,0 +1,172 @@
+#include "ui/windows/WindowSwitcherPanel.h"
+
+#include "model/windows/PinnedWindow.h"
+#include "services/windows/WindowService.h"
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/windows/WindowRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a row shows of its window, beyond its picture.
+QString switcherRowKey(const AccessibleWindow &window)
+{
+    return window.id + u'\n' + window.title + u'\n' + window.app.name + (window.minimized ? u"\nm"_s : u"\n-"_s);
+}
+
+} // namespace
+
+WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_service(panel.store().windows())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_trust = captionLabel(WindowService::untrustedMessage, this);
+    layout->addWidget(m_trust);
+
+    auto *actions = new QHBoxLayout;
+    m_refresh = new QPushButton(tr("Refresh Windows"), this);
+    actions->addWidget(m_refresh);
+    actions->addStretch(1);
+    m_capture = captionLabel(tr("Window pictures need an X11 session."), this);
+    m_capture->setWordWrap(false);
+    actions->addWidget(m_capture);
+    layout->addLayout(actions);
+
+    m_message = captionLabel(QString(), this);
+    layout->addWidget(m_message);
+    m_pinned = captionLabel(QString(), this);
+    layout->addWidget(m_pinned);
+
+    m_list = new QWidget;
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(12);
+    m_scroll = new BoundedScroll(m_list, listLimit, this);
+    m_scroll->setAccessibleName(tr("Windows"));
+    layout->addWidget(m_scroll);
+
+    connect(m_refresh, &QPushButton::clicked, this, &WindowSwitcherPanel::refresh);
+    connect(&m_service, &WindowService::changed, this, &WindowSwitcherPanel::evaluate);
+    connect(&m_panel, &WidgetPanel::changed, this, &WindowSwitcherPanel::evaluate);
+    evaluate();
+}
+
+WindowSwitcherPanel::~WindowSwitcherPanel() = default;
+
+bool WindowSwitcherPanel::isPinned() const
+{
+    return m_panel.widget().kind == PinnedWindow::kind;
+}
+
+bool WindowSwitcherPanel::previewsWanted() const
+{
+    return m_panel.store().config().desktopOptions().windowPreviews;
+}
+
+QList<AccessibleWindow> WindowSwitcherPanel::matches() const
+{
+    if (!isPinned()) {
+        return m_service.windows();
+    }
+    const QString title = m_panel.widget().options.value(PinnedWindow::windowTitleKey);
+    QList<AccessibleWindow> found;
+    for (const AccessibleWindow &window : m_service.windows()) {
+        if (window.title == title) {
+            found.append(window);
+        }
+    }
+    return found;
+}
+
+void WindowSwitcherPanel::refresh()
+{
+    const QString bundleId = m_panel.widget().options.value(PinnedWindow::bundleIdKey);
+    m_service.refresh(bundleId.isEmpty() ? std::nullopt : std::optional(bundleId));
+    if (previewsWanted()) {
+        m_service.loadPreviews();
+    }
+}
+
+void WindowSwitcherPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void WindowSwitcherPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_service.stopPreviews();
+}
+
+void WindowSwitcherPanel::evaluate()
+{
+    const bool trusted = m_service.isTrusted();
+    m_trust->setVisible(!trusted);
+    m_capture->setVisible(previewsWanted() && !m_service.canCapture());
+
+    // The note above already says what the window manager lacks.
+    const QString message = m_service.message() == WindowService::untrustedMessage && !trusted
+        ? QString()
+        : m_service.message();
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+
+    const QList<AccessibleWindow> windows = matches();
+    const bool missing = isPinned() && windows.isEmpty();
+    if (missing) {
+        const QString appName = m_panel.widget().options.value(PinnedWindow::appNameKey, tr("its app"));
+        m_pinned->setText(tr("The pinned window is not open. Open it in %1, then refresh.").arg(appName));
+    }
+    m_pinned->setVisible(missing);
+
+    QStringList keys;
+    for (const AccessibleWindow &window : windows) {
+        keys.append(switcherRowKey(window));
+    }
+    if (keys != m_shownKeys) {
+        m_shownKeys = keys;
+        rebuildRows(windows);
+    }
+    for (WindowRow *row : std::as_const(m_rows)) {
+        row->setPicture(m_service.previews().value(row->window().id));
+    }
+    m_scroll->setVisible(!m_rows.isEmpty());
+    m_scroll->updateGeometry();
+}
+
+void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
+{
+    SectionKit::clearRows(*m_listLayout);
+    m_rows.clear();
+    const bool pinnable = !isPinned();
+    for (const AccessibleWindow &window : windows) {
+        auto *row = new WindowRow(window, pinnable, m_list);
+        connect(row, &WindowRow::raiseRequested, this,
+                [this](const AccessibleWindow &chosen) { m_service.raise(chosen); });
+        connect(row, &WindowRow::minimizeRequested, this,
+                [this](const AccessibleWindow &chosen) { m_service.minimize(chosen); });
+        connect(row, &WindowRow::closeRequested, this,
+                [this](const AccessibleWindow &chosen) { m_service.close(chosen); });
+        connect(row, &WindowRow::pinRequested, this, [this](const AccessibleWindow &chosen) {
+            if (const std::optional<DockWidget> pinned = m_service.pinnedWidget(chosen)) {
+                m_panel.store().addWidget(*pinned);
+            }
+        });
+        m_listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}

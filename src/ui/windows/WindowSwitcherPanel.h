@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/configuration/DockWidget.h"
+#include "services/windows/AccessibleWindow.h"
+
+#include <QList>
+#include <QWidget>
+
+class BoundedScroll;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class WidgetPanel;
+class WindowRow;
+class WindowService;
+
+// The panel section of the windows widgets: other apps' windows with their pictures, to switch
+// to, minimise, restore, close and pin. A pinned-window widget lists only the windows titled as
+// its pinned one; any other lists every app's windows, or one app's when the widget names it.
+// Each showing reads the list (and, with window pictures on, the pictures); hiding drops them.
+class WindowSwitcherPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int listLimit = 390;
+
+    explicit WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent = nullptr);
+    ~WindowSwitcherPanel() override;
+
+    // The windows shown: for a pinned window those titled as it, otherwise every listed one.
+    QList<AccessibleWindow> matches() const;
+    // Reads the list again and, with window pictures on, their pictures.
+    void refresh();
+
+    QLabel *trustLabel() const { return m_trust; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QLabel *captureLabel() const { return m_capture; }
+    QLabel *messageLabel() const { return m_message; }
+    QLabel *pinnedLabel() const { return m_pinned; }
+    const QList<WindowRow *> &rows() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    bool isPinned() const;
+    bool previewsWanted() const;
+    void evaluate();
+    void rebuildRows(const QList<AccessibleWindow> &windows);
+
+    WidgetPanel &m_panel;
+    WindowService &m_service;
+    QLabel *m_trust;
+    QPushButton *m_refresh;
+    QLabel *m_capture;
+    QLabel *m_message;
+    QLabel *m_pinned;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    BoundedScroll *m_scroll;
+    QList<WindowRow *> m_rows;
+    // What the rows show, so that a new picture does not rebuild them.
+    QStringList m_shownKeys;
+};

@@ -1,0 +1,246 @@
+#include "model/windows/PinnedWindow.h"
+#include "services/windows/WindowService.h"
+#include "support/MemoryRunningApps.h"
+#include "support/MemoryWindows.h"
+#include "support/TestStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/windows/WindowRow.h"
+#include "ui/windows/WindowSwitcherPanel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using SwitcherOptions = QMap<QString, QString>;
+
+constexpr qint32 viewerPid = 812;
+constexpr qint32 editorPid = 813;
+
+RunningApp switcherApp(qint32 pid, const QString &name, const QString &id)
+{
+    RunningApp app;
+    app.pid = pid;
+    app.name = name;
+    app.bundleIdentifier = id;
+    return app;
+}
+
+// A store over windows of memory: a viewer with a report and a minimised draft, an editor
+// with a notes window.
+struct SwitcherDesk
+{
+    MemoryWindowControl control;
+    MemoryWindowCapture capture;
+    MemoryRunningApps apps;
+    TestStore t;
+    AppStore *store = nullptr;
+    std::unique_ptr<WidgetPanel> panel;
+
+    explicit SwitcherDesk(bool previews)
+    {
+        apps.setApps({ switcherApp(viewerPid, u"Viewer"_s, u"org.example.Viewer"_s),
+                       switcherApp(editorPid, u"Editor"_s, u"org.example.Editor"_s) });
+        const auto window = [this](quint32 id, qint32 pid, const QString &title, bool minimized) {
+            const QRect frame(int(id % 8) * 20, 0, 640, 480);
+            control.list.append({ id, pid, title, QRectF(frame), minimized, !minimized, false });
+            capture.frames.insert(id, frame);
+        };
+        window(0x201, viewerPid, u"Report"_s, false);
+        window(0x202, viewerPid, u"Draft"_s, true);
+        window(0x203, editorPid, u"Notes <b>bold</b>"_s, false);
+        t.environment.windowControl = &control;
+        t.environment.runningApps = &apps;
+        t.environment.windowCapture = &capture;
+        store = &t.create();
+        DockConfiguration config = store->config();
+        config.desktop = config.desktopOptions();
+        config.desktop->windowPreviews = previews;
+        store->setConfig(config);
+    }
+
+    WindowSwitcherPanel &open(const QString &kind, const QMap<QString, QString> &options = {})
+    {
+        store->add(kind);
+        DockWidget added = store->widgets().constLast();
+        added.options.insert(options);
+        store->update(added);
+        panel = std::make_unique<WidgetPanel>(added.id, *store, added);
+        panel->show();
+        return *qobject_cast<WindowSwitcherPanel *>(panel->content());
+    }
+
+    static QStringList titles(const WindowSwitcherPanel &switcher)
+    {
+        QStringList titles;
+        for (const WindowRow *row : switcher.rows()) {
+            titles.append(row->titleLabel()->text());
+        }
+        return titles;
+    }
+};
+
+// With HALVORN_TEST_RENDERS naming a folder, the panel is drawn there in both schemes.
+void keepSwitcherRenders(QWidget &view, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("HALVORN_TEST_RENDERS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        view.setPalette(Theme::palette(scheme));
+        view.resize(view.sizeHint().expandedTo(QSize(340, 200)));
+        QTest::qWait(50);
+        view.grab().save(folder + u'/' + name + (scheme == ColorScheme::dark ? u"-dark.png"_s : u"-light.png"_s));
+    }
+}
+
+} // namespace
+
+// The windows widgets' panel over windows of memory, offscreen.
+class WindowSwitcherPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsWindowsWithTheirPictures();
+    void takesNoPicturesWhenTheyAreOff();
+    void actsOnTheRowsWindow();
+    void listsOneAppsWindows();
+    void showsThePinnedWindowOrSaysItIsMissing_data();
+    void showsThePinnedWindowOrSaysItIsMissing();
+    void saysWhatTheWindowManagerLacks();
+};
+
+void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
+{
+    SwitcherDesk desk(true);
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QCOMPARE(SwitcherDesk::titles(switcher), (QStringList { u"Notes <b>bold</b>"_s, u"Draft"_s, u"Report"_s }));
+    QCOMPARE(switcher.rows().at(0)->titleLabel()->textFormat(), Qt::PlainText);
+    // The minimised one offers Restore; every row of a listing widget offers Pin.
+    QCOMPARE(switcher.rows().at(1)->minimizeButton()->text(), u"Restore"_s);
+    QCOMPARE(switcher.rows().at(2)->minimizeButton()->text(), u"Minimize"_s);
+    for (const WindowRow *row : switcher.rows()) {
+        QVERIFY(row->pinButton());
+    }
+    // Shown windows get pictures, the minimised one none.
+    QTRY_VERIFY_WITH_TIMEOUT(switcher.rows().at(0)->pictureButton()->isVisible()
+                                 && switcher.rows().at(2)->pictureButton()->isVisible(),
+                             20000);
+    QVERIFY(!switcher.rows().at(1)->pictureButton()->isVisible());
+    QCOMPARE(switcher.rows().at(0)->pictureButton()->accessibleName(), u"Switch to Notes <b>bold</b>"_s);
+    QCOMPARE(switcher.rows().at(2)->pictureButton()->picture().size(), QSize(360, 270));
+    keepSwitcherRenders(*desk.panel, u"WindowSwitcherPanel"_s);
+    QVERIFY(!switcher.captureLabel()->isVisible());
+
+    // Hidden, the pictures go; shown again, the list is read again.
+    desk.panel->hide();
+    QVERIFY(desk.store->windows().previews().isEmpty());
+    desk.control.list.removeLast();
+    desk.panel->show();
+    QCOMPARE(switcher.rows().size(), 2);
+}
+
+void WindowSwitcherPanelTest::takesNoPicturesWhenTheyAreOff()
+{
+    SwitcherDesk desk(false);
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QCOMPARE(switcher.rows().size(), 3);
+    switcher.refreshButton()->click();
+    QTest::qWait(200);
+    QCOMPARE(desk.capture.reads.load(), 0);
+    QVERIFY(desk.store->windows().previews().isEmpty());
+}
+
+void WindowSwitcherPanelTest::actsOnTheRowsWindow()
+{
+    SwitcherDesk desk(false);
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    switcher.rows().at(2)->switchButton()->click();
+    QCOMPARE(desk.control.activated, QList<quint32> { 0x201 });
+    // Restore reads the list again: the draft now offers Minimize.
+    switcher.rows().at(1)->minimizeButton()->click();
+    QCOMPARE(switcher.rows().at(1)->minimizeButton()->text(), u"Minimize"_s);
+    switcher.rows().at(0)->closeButton()->click();
+    QCOMPARE(desk.control.closed, QList<quint32> { 0x203 });
+    QCOMPARE(SwitcherDesk::titles(switcher), (QStringList { u"Draft"_s, u"Report"_s }));
+    // Pin adds a pinned-window widget for the row's window.
+    const qsizetype before = desk.store->widgets().size();
+    switcher.rows().at(1)->pinButton()->click();
+    QCOMPARE(desk.store->widgets().size(), before + 1);
+    const DockWidget pinned = desk.store->widgets().constLast();
+    QCOMPARE(pinned.kind, PinnedWindow::kind);
+    QCOMPARE(pinned.options.value(PinnedWindow::windowTitleKey), u"Report"_s);
+    QCOMPARE(pinned.options.value(PinnedWindow::appNameKey), u"Viewer"_s);
+}
+
+void WindowSwitcherPanelTest::listsOneAppsWindows()
+{
+    // As the dock's hover over a running app opens it.
+    SwitcherDesk desk(false);
+    WindowSwitcherPanel &hover = desk.open(u"topApps"_s, { { PinnedWindow::bundleIdKey, u"org.example.Viewer"_s } });
+    QCOMPARE(SwitcherDesk::titles(hover), (QStringList { u"Draft"_s, u"Report"_s }));
+    // Present but empty: every app's windows.
+    SwitcherDesk all(false);
+    QCOMPARE(all.open(u"topApps"_s, { { PinnedWindow::bundleIdKey, QString() } }).rows().size(), 3);
+}
+
+void WindowSwitcherPanelTest::showsThePinnedWindowOrSaysItIsMissing_data()
+{
+    QTest::addColumn<SwitcherOptions>("options");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("notice");
+    const QString viewer = u"org.example.Viewer"_s;
+    QTest::newRow("open") << SwitcherOptions { { PinnedWindow::bundleIdKey, viewer },
+                                                      { PinnedWindow::windowTitleKey, u"Report"_s },
+                                                      { PinnedWindow::appNameKey, u"Viewer"_s } }
+                          << QStringList { u"Report"_s } << QString();
+    QTest::newRow("closed, named app") << SwitcherOptions { { PinnedWindow::bundleIdKey, viewer },
+                                                                   { PinnedWindow::windowTitleKey, u"Gone"_s },
+                                                                   { PinnedWindow::appNameKey, u"<i>Viewer</i>"_s } }
+                                       << QStringList()
+                                       << u"The pinned window is not open. Open it in <i>Viewer</i>, then refresh."_s;
+    QTest::newRow("closed, no app name") << SwitcherOptions { { PinnedWindow::bundleIdKey, viewer },
+                                                                     { PinnedWindow::windowTitleKey, u"Gone"_s } }
+                                         << QStringList()
+                                         << u"The pinned window is not open. Open it in its app, then refresh."_s;
+}
+
+void WindowSwitcherPanelTest::showsThePinnedWindowOrSaysItIsMissing()
+{
+    QFETCH(SwitcherOptions, options);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, notice);
+    SwitcherDesk desk(false);
+    WindowSwitcherPanel &pinned = desk.open(PinnedWindow::kind, options);
+    QCOMPARE(SwitcherDesk::titles(pinned), titles);
+    for (const WindowRow *row : pinned.rows()) {
+        QVERIFY(!row->pinButton());
+    }
+    QCOMPARE(pinned.pinnedLabel()->isVisible(), !notice.isEmpty());
+    if (!notice.isEmpty()) {
+        QCOMPARE(pinned.pinnedLabel()->text(), notice);
+        QCOMPARE(pinned.pinnedLabel()->textFormat(), Qt::PlainText);
+    }
+}
+
+void WindowSwitcherPanelTest::saysWhatTheWindowManagerLacks()
+{
+    SwitcherDesk desk(true);
+    desk.control.trusted = false;
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QVERIFY(switcher.trustLabel()->isVisible());
+    QCOMPARE(switcher.trustLabel()->text(), WindowService::untrustedMessage);
+    // Said once, not again as the service's message.
+    QVERIFY(!switcher.messageLabel()->isVisible());
+    QVERIFY(switcher.rows().isEmpty());
+    QVERIFY(switcher.refreshButton()->isVisible());
+}
+
+QTEST_MAIN(WindowSwitcherPanelTest)
+#include "WindowSwitcherPanelTest.moc"
