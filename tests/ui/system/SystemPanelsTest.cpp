@@ -45,8 +45,17 @@ class TwoDevices : public MemoryAudioDevices
 public:
     TwoDevices()
     {
-        inputs = { AudioEndpoint { .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
-        outputs = { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
+        AudioEndpoint microphone;
+        microphone.id = 2;
+        microphone.uid = u"mic"_s;
+        microphone.name = u"Built-in Microphone"_s;
+        microphone.input = true;
+        AudioEndpoint speakers;
+        speakers.id = 1;
+        speakers.uid = u"speakers"_s;
+        speakers.name = u"Speakers"_s;
+        inputs = { microphone };
+        outputs = { speakers };
         inputID = 2;
         outputID = 1;
     }
@@ -203,8 +212,8 @@ private Q_SLOTS:
         t.panel.show();
         const auto *audio = t.panel.findChild<AudioDevicesPanel *>();
         QVERIFY(audio);
-        QCOMPARE(audio->outputLabel()->text(), u"Speakers"_s);
-        QCOMPARE(audio->inputLabel()->text(), u"Built-in Microphone"_s);
+        QCOMPARE(audio->section(false).picker->currentText(), u"Speakers"_s);
+        QCOMPARE(audio->section(true).picker->currentText(), u"Built-in Microphone"_s);
     }
 
     void batteriesEmptyThenListed()
