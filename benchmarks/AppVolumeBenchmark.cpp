@@ -76,6 +76,25 @@ void listing(benchmark::State &state)
 }
 BENCHMARK(listing)->Unit(benchmark::kMicrosecond);
 
+// The peer: the same streams read from the server on every listing, a round trip each, as
+// without the mirror.
+void listingByRoundTrip(benchmark::State &state)
+{
+    Controlled controlled;
+    if (!controlled.start(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        bool answered = false;
+        controlled.server->sync(controlled.audio.get(), [&answered](bool) { answered = true; });
+        while (!answered) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        controlled.audio->refresh();
+    }
+}
+BENCHMARK(listingByRoundTrip)->Unit(benchmark::kMicrosecond);
+
 void sliderStep(benchmark::State &state)
 {
     Controlled controlled;

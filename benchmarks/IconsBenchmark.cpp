@@ -231,6 +231,7 @@ class ImmediateSetter : public FolderIconSetter
 {
 public:
     QCoro::Task<Outcome> set(QString, std::optional<QString>) override { co_return Outcome::done; }
+    QCoro::Task<std::optional<QString>> customIcon(QString) override { co_return std::nullopt; }
 };
 
 class NoFilePicker : public FilePicker

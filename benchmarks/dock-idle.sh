@@ -26,15 +26,24 @@
 # With --now-playing[=path/to/fake-mpris-player]: the fixture dock, and the same with a
 # now-playing tile following the desktop's players while one (the fake player, by default the
 # build's) is paused on the session bus. The player is asked on the heartbeat's 2 s beat.
+# With --app-volume: the fixture dock with an App Volume tile, and the same while two players on a
+# PulseAudio server of the session's own are under its control at a lowered volume (chosen in its
+# panel with the pointer, the panel closed again). The sound server tells of changes; nothing
+# polls it.
 # With --versus[=runs]: Plank with its docklets and Halvorn's default dock in turn, three times by
 # default, so that the two are compared over the same stretch of the machine's load.
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
 # beside the default dock: a plain Qt window that wakes every whole second (the build's
 # ticking_window), the same putting a 24 x 24 picture on its window each second, and the dock.
+# With --weather[=path/to/geoclue2_mock.py]: the fixture dock with a weather tile for a city, and
+# the same with the tile set to the current location, which loads the location module and asks
+# a stand-in GeoClue2 (the build tree's python-dbusmock template, by default) on a private system
+# bus once; neither reaches the forecast service, so both tiles show the failure they would show
+# offline.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
-# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --versus[=runs] |
-#        --floor[=window]]
+# Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume |
+#        --versus[=runs] | --floor[=window] | --weather[=template]]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -44,6 +53,7 @@ mode=default
 kinds=cpu,networkDownload
 player=
 window=
+geoclue=
 runs=3
 while [ $# -gt 0 ]; do
     case $1 in
@@ -51,10 +61,13 @@ while [ $# -gt 0 ]; do
     --metrics=*) mode=metrics kinds=${1#--metrics=} ;;
     --now-playing) mode=now-playing ;;
     --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
+    --app-volume) mode=app-volume ;;
     --versus) mode=versus ;;
     --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
     --floor=*) mode=floor window=${1#--floor=} ;;
+    --weather) mode=weather ;;
+    --weather=*) mode=weather geoclue=${1#--weather=} ;;
     -*)
         echo "unknown option $1" >&2
         exit 2
@@ -80,6 +93,9 @@ fi
 if [ "$mode" = floor ]; then
     window=$(realpath "${window:-$(dirname "$halvorn")/../benchmarks/ticking_window}")
 fi
+if [ "$mode" = weather ]; then
+    geoclue=$(realpath "${geoclue:-$(dirname "$script")/../tests/support/geoclue2_mock.py}")
+fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
     if { [ "$mode" = default ] || [ "$mode" = versus ]; } && ! command -v plank >/dev/null; then
@@ -103,8 +119,16 @@ program=
 home=
 address=
 fake=
+pulse=
+sound=()
+system_bus=
+system_address=
+geoclue_mock=
 cleanup() {
+    [ -n "$geoclue_mock" ] && kill "$geoclue_mock" 2>/dev/null || true
     [ -n "$fake" ] && kill "$fake" 2>/dev/null || true
+    for pid in "${sound[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$system_bus" ] && kill "$system_bus" 2>/dev/null || true
     [ -n "$program" ] && kill "$program" 2>/dev/null || true
     [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
@@ -132,7 +156,8 @@ new_session() {
 # started in the background has the pid in $!.
 in_session() {
     exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} "$@"
+        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" ${address:+"DBUS_SESSION_BUS_ADDRESS=$address"} \
+        ${pulse:+"PULSE_SERVER=$pulse"} ${system_address:+"DBUS_SYSTEM_BUS_ADDRESS=$system_address"} "$@"
 }
 
 end_session() {
@@ -140,6 +165,14 @@ end_session() {
     program=
     [ -n "$fake" ] && { kill "$fake" 2>/dev/null || true; wait "$fake" 2>/dev/null || true; }
     fake=
+    for pid in "${sound[@]}"; do kill "$pid" 2>/dev/null || true; done
+    sound=()
+    pulse=
+    [ -n "$geoclue_mock" ] && { kill "$geoclue_mock" 2>/dev/null || true; wait "$geoclue_mock" 2>/dev/null || true; }
+    geoclue_mock=
+    [ -n "$system_bus" ] && { kill "$system_bus" 2>/dev/null || true; }
+    system_bus=
+    system_address=
     local helper
     for helper in $(helpers); do
         kill "$helper" 2>/dev/null || true
@@ -347,6 +380,112 @@ if '$playing' == 'yes':
             measure "fixture + now playing"
         else
             measure "fixture"
+        fi
+        end_session
+    done
+    exit 0
+fi
+
+# A PulseAudio server of the session's own with a null sink, and two players on it; they stand
+# for what the desktop runs, so they are started outside the session's environment.
+start_sound() {
+    local socket=$home/pulse-native name
+    env PULSE_RUNTIME_PATH="$home/pulse-run" PULSE_STATE_PATH="$home/pulse-state" pulseaudio -n --daemonize=no \
+        --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
+        -L "module-null-sink sink_name=speakers" >/dev/null 2>&1 &
+    sound+=($!)
+    pulse=unix:$socket
+    until PULSE_SERVER=$pulse pactl info >/dev/null 2>&1; do
+        sleep 0.05
+    done
+    for name in "Music Player" "Video Player"; do
+        PULSE_SERVER=$pulse pacat --client-name="$name" --raw /dev/zero >/dev/null 2>&1 &
+        sound+=($!)
+    done
+}
+
+if [ "$mode" = app-volume ]; then
+    for controlled in no yes; do
+        new_session "app-volume-$controlled"
+        start_sound
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+shown['widgets'].insert(0, widget('appVolume'))
+"
+        start_halvorn
+        if [ "$controlled" = yes ]; then
+            wait_for_window '^Halvorn Dock$'
+            read -r x y width height < <(xdotool search --onlyvisible --name '^Halvorn Dock$' getwindowgeometry --shell |
+                awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 } END { print x, y, w, h }')
+            xdotool mousemove $((x + 40)) $((y + height / 2)) click 1
+            wait_for_window '^App Volume$'
+            # Clicks at places in the panel, measured from its top-left corner once it stopped
+            # moving: each row's button, then its slider's groove; the second row moves down by the
+            # first one's second line once that is under control.
+            click_in_panel() {
+                local now last=
+                while now=$(xwininfo -id "$(xdotool search --onlyvisible --name '^App Volume$' | head -1)" |
+                    awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+                             /Height/ { h = $2 } END { print x + 0, y + 0, h + 0 }') &&
+                    [ "$now" != "$last" ]; do
+                    last=$now
+                    sleep 0.5
+                done
+                read -r px py _ <<<"$now"
+                xdotool mousemove $((px + $1)) $((py + $2)) click 1
+            }
+            click_in_panel 317 157
+            click_in_panel 120 190
+            click_in_panel 317 247
+            click_in_panel 120 280
+            sleep 0.5
+            apps=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["apps"]))' \
+                "$home/data/Halvorn/app-volume-recovery.json" 2>/dev/null || echo 0)
+            [ "$apps" = 2 ] || echo "only $apps apps came under control" >&2
+            wmctrl -c 'App Volume'
+            xdotool mousemove 960 300
+            measure "two apps controlled"
+        else
+            measure "fixture + App Volume tile"
+        fi
+        end_session
+    done
+    exit 0
+fi
+
+if [ "$mode" = weather ]; then
+    for place in city current; do
+        new_session "weather-$place"
+        if [ "$place" = current ]; then
+            # A system bus of its own with GeoClue2 on it, started outside the session: it stands
+            # for the desktop's, as the fake player does.
+            { read -r system_address; read -r system_bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+            DBUS_SYSTEM_BUS_ADDRESS=$system_address /usr/bin/python3 -m dbusmock --system --template "$geoclue" \
+                </dev/null >/dev/null 2>&1 &
+            geoclue_mock=$!
+            until DBUS_SYSTEM_BUS_ADDRESS=$system_address dbus-send --system --print-reply --dest=org.freedesktop.DBus \
+                /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.GeoClue2 >/dev/null 2>&1; do
+                if ! kill -0 "$geoclue_mock" 2>/dev/null; then
+                    echo "the GeoClue2 stand-in did not start (python3-dbusmock)" >&2
+                    exit 1
+                fi
+                sleep 0.05
+            done
+        fi
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+tile = widget('weatherCurrent')
+tile['options'] = {'weatherLocation': 'current'} if '$place' == 'current' else {'weatherLocation': 'city', 'city': 'Zurich'}
+shown['widgets'].append(tile)
+"
+        start_halvorn
+        if [ "$place" = current ]; then
+            measure "fixture + weather, current"
+        else
+            measure "fixture + weather, city"
         fi
         end_session
     done

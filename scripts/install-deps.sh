@@ -29,6 +29,8 @@ packages=(
     # folder icons: the file managers' metadata store, which the GIO tool sets
     gvfs gvfs-daemons
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
+    # weather for the current location: Qt Positioning and its GeoClue2 and NMEA sources
+    qt6-positioning-dev libqt6positioning6-plugins
     # the sound server, asked whether a microphone is there, and per-app volume on its streams
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound

@@ -56,7 +56,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
@@ -136,7 +135,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     // Apps whose volume this program held when it last ended unexpectedly get their levels back.
     const QString audioFolder = m_store->environment().paths.configurationFolder();
-    if (QFileInfo(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName))).size() > 0) {
+    if (!AppVolumeRecovery::read(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)))
+             .apps.isEmpty()) {
         ApplicationAudio::shared(audioFolder);
     }
 

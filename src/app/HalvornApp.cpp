@@ -1,6 +1,7 @@
 #include "app/HalvornApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/Benchmark.h"
 #include "app/BuildIdentity.h"
 #include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
@@ -18,6 +19,7 @@
 #include "store/InstalledApps.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
@@ -120,12 +122,17 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
             return 1;
         }
     }
+    // A benchmark runs on its own scenario, beside the user's copy and never on their files.
+    const std::optional<BenchmarkOptions> benchmark = BenchmarkOptions::parse(arguments, QDir::currentPath());
+    if (benchmark && !Benchmark::prepare(*benchmark)) {
+        return 1;
+    }
     // The lock decides before the application object exists: making it may wait on the session
     // bus (the platform theme), and a later launch must never run beside this one meanwhile.
     const QStringList files = spaceFiles(arguments);
     SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::spareFolderParent(),
                             SingleInstance::stateFolder());
-    if (!instance.resolve(bundleIdentifier, SingleInstance::executablePath(), false, files)) {
+    if (!instance.resolve(bundleIdentifier, SingleInstance::executablePath(), benchmark.has_value(), files)) {
         return 0;
     }
 
@@ -134,7 +141,7 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate(&instance);
+    AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
     delegate.launch();
     if (!files.isEmpty()) {
         delegate.openFiles(files);

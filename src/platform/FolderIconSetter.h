@@ -24,6 +24,9 @@ public:
     // off. Never blocks the calling thread, and ends in bounded time. The setter may go while a
     // call waits; the call then ends on its own.
     virtual QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) = 0;
+    // The picture file the folder's custom icon is, when it has one the setter can read back.
+    // Bounded in time like set().
+    virtual QCoro::Task<std::optional<QString>> customIcon(QString folder) = 0;
 
     // The setter for the current desktop (XDG_CURRENT_DESKTOP).
     static std::unique_ptr<FolderIconSetter> forCurrentDesktop();

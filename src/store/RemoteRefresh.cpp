@@ -192,7 +192,8 @@ void RemoteRefresh::cancelAll()
 WeatherLocation &RemoteRefresh::weatherLocation()
 {
     if (!m_weatherLocation) {
-        m_weatherLocation = std::make_unique<WeatherLocation>();
+        // The location module is loaded here, with the first widget that needs it.
+        m_weatherLocation = std::make_unique<WeatherLocation>(m_clock, LocationSource::desktop());
     }
     return *m_weatherLocation;
 }
@@ -288,7 +289,7 @@ QCoro::Task<RemoteValue> RemoteRefresh::load(DockWidget widget, bool fahrenheit,
         if (option(WidgetOption::weatherLocation) == QLatin1String("current")) {
             const QPointer<RemoteRefresh> guard(this);
             QCoro::Task<Coordinate> locating
-                = loaders.coordinate ? loaders.coordinate() : weatherLocation().coordinate();
+                = loaders.coordinate ? loaders.coordinate() : weatherLocation().coordinate(job->cancellation);
             const Coordinate here = co_await locating;
             if (!guard || job->cancelled) {
                 throw JobCancelled {};

@@ -34,4 +34,9 @@ public:
         }
         co_return outcome;
     }
+
+    QCoro::Task<std::optional<QString>> customIcon(QString folder) override
+    {
+        co_return icons.contains(folder) ? std::optional(icons.value(folder)) : std::nullopt;
+    }
 };

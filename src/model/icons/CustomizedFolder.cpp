@@ -1,7 +1,6 @@
 #include "model/icons/CustomizedFolder.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +25,11 @@ namespace {
 
 struct Unreadable
 { };
+
+bool isAsciiHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 const FolderJson *member(const FolderJson &object, const char *key)
 {
@@ -74,12 +78,16 @@ quint64 unsignedNumber(const FolderJson &value)
     return value.get<quint64>();
 }
 
+// The 8-4-4-4-12 hexadecimal form, in either case.
 QUuid uuid(const FolderJson &value)
 {
-    static const QRegularExpression form(
-        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     const QString id = text(value);
-    if (!form.match(id).hasMatch()) {
+    bool wellFormed = id.size() == 36;
+    for (qsizetype i = 0; wellFormed && i < id.size(); ++i) {
+        const QChar c = id.at(i);
+        wellFormed = (i == 8 || i == 13 || i == 18 || i == 23) ? c == u'-' : isAsciiHexDigit(c.unicode());
+    }
+    if (!wellFormed) {
         throw Unreadable();
     }
     return QUuid::fromString(id);

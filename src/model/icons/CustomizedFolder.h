@@ -31,7 +31,6 @@ struct SavedFolderIdentity
     // The same folder: equal inodes, equal volumes (or devices when either has no volume), and
     // equal birth times when both have one.
     bool matches(const SavedFolderIdentity &other) const;
-    FolderIdentity fileIdentity() const { return { device, inode }; }
 };
 
 // A folder that was given an icon from the library.

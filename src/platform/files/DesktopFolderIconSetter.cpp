@@ -67,6 +67,34 @@ QCoro::Task<FolderIconSetter::Outcome> setAttribute(QString gio, std::chrono::mi
     co_return said.contains("not supported") ? Outcome::noMetadataService : Outcome::refused;
 }
 
+// The attribute's value as the GIO tool reports it; none when it has none or does not answer.
+QCoro::Task<std::optional<QString>> readAttribute(QString gio, std::chrono::milliseconds wait, QString folder)
+{
+    const QString program = QStandardPaths::findExecutable(gio);
+    if (program.isEmpty()) {
+        co_return std::nullopt;
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(program, { u"info"_s, u"-a"_s, attribute, u"--"_s, folder });
+    bool finished = co_await qCoro(*process).waitForStarted(wait);
+    if (finished && process->state() != QProcess::NotRunning) {
+        finished = co_await qCoro(*process).waitForFinished(wait);
+    }
+    if (!finished) {
+        process->kill();
+        process->waitForFinished(1000);
+        co_return std::nullopt;
+    }
+    const QString prefix = attribute + u':';
+    for (const QString &line : QString::fromUtf8(process->readAllStandardOutput()).split(u'\n')) {
+        if (line.trimmed().startsWith(prefix)) {
+            co_return line.trimmed().mid(prefix.size()).trimmed();
+        }
+    }
+    co_return std::nullopt;
+}
+
 // Reads the file without following a link; none when it is absent, false when it is a link or
 // unreadable.
 bool readPlain(const QString &path, std::optional<QByteArray> &bytes)
@@ -127,6 +155,29 @@ QCoro::Task<FolderIconSetter::Outcome> DesktopFolderIconSetter::set(QString fold
         co_return Outcome::done;
     }
     co_return metadata;
+}
+
+QCoro::Task<std::optional<QString>> DesktopFolderIconSetter::customIcon(QString folder)
+{
+    const QString gio = m_gio;
+    const std::chrono::milliseconds wait = m_wait;
+    std::optional<QByteArray> directory;
+    if (readPlain(QDir(folder).filePath(u".directory"_s), directory) && directory) {
+        for (const QByteArray &line : directory->split('\n')) {
+            if (line.startsWith("Icon=") && line.mid(5).startsWith('/')) {
+                co_return QString::fromUtf8(line.mid(5).trimmed());
+            }
+        }
+    }
+    const std::optional<QString> uri = co_await readAttribute(gio, wait, folder);
+    if (!uri) {
+        co_return std::nullopt;
+    }
+    const QUrl url(*uri);
+    if (!url.isLocalFile()) {
+        co_return std::nullopt;
+    }
+    co_return url.toLocalFile();
 }
 
 bool DesktopFolderIconSetter::writeDirectoryFile(const QString &folder, const std::optional<QString> &icon)

@@ -19,6 +19,8 @@ public:
                                      std::chrono::milliseconds wait = timeout);
 
     QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) override;
+    // Dolphin's Icon= when it names a file, else the metadata attribute when it is a local file.
+    QCoro::Task<std::optional<QString>> customIcon(QString folder) override;
 
     // The ".directory" of the folder with Icon= set to `icon`, or without it; its other lines
     // kept. A link is never followed; the file is written aside and renamed over. Removed when

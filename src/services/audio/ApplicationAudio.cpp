@@ -75,6 +75,10 @@ ApplicationAudio::ApplicationAudio(std::shared_ptr<SoundServer> server, const QS
     connect(m_server.get(), &SoundServer::stateChanged, this, [this] {
         validate();
         recover();
+        // A list asked for while the server was still being reached is read once it is there.
+        if (m_listed && m_server->state() == SoundServer::State::ready) {
+            list();
+        }
         Q_EMIT serverChanged();
     });
     connect(m_server.get(), &SoundServer::streamsChanged, this, &ApplicationAudio::serverStreamsChanged);
@@ -120,13 +124,19 @@ void ApplicationAudio::setError(const QString &error)
 void ApplicationAudio::refresh(const QList<RunningApp> &running)
 {
     m_server->reconnect();
-    QHash<qint32, QString> names;
+    m_listed = true;
+    m_names.clear();
     for (const RunningApp &app : running) {
         if (app.pid > 0 && !app.name.isEmpty()) {
-            names.insert(app.pid, app.name);
+            m_names.insert(app.pid, app.name);
         }
     }
-    QList<AudioProcessEntry> entries = AudioProcessEntry::playing(m_server->streams(), m_ownPid, names);
+    list();
+}
+
+void ApplicationAudio::list()
+{
+    QList<AudioProcessEntry> entries = AudioProcessEntry::playing(m_server->streams(), m_ownPid, m_names);
     // A controlled app stays listed while it is silent.
     for (const auto &[id, route] : m_routes) {
         const bool listed = std::any_of(entries.cbegin(), entries.cend(),

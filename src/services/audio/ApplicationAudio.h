@@ -4,6 +4,7 @@
 #include "services/audio/AppVolumeRecovery.h"
 #include "services/audio/AudioProcessEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -82,6 +83,7 @@ Q_SIGNALS:
     void serverChanged();
 
 private:
+    void list();
     void setError(const QString &error);
     void serverStreamsChanged();
     void validate();
@@ -97,6 +99,9 @@ private:
     QString m_recoveryFile;
     qint32 m_ownPid;
     QString m_procRoot;
+    // The desktop's names of the last listing, by pid; whether anyone asked for a list yet.
+    QHash<qint32, QString> m_names;
+    bool m_listed = false;
     QList<AudioProcessEntry> m_processes;
     QMap<quint32, double> m_volumes;
     QString m_error;

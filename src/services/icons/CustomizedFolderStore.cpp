@@ -135,12 +135,6 @@ QList<CustomizedFolder> CustomizedFolderStore::entries() const
     return m_entries;
 }
 
-bool CustomizedFolderStore::isReadable() const
-{
-    const QMutexLocker locker(&m_lock);
-    return m_readable;
-}
-
 void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
 {
     if (!m_readable) {

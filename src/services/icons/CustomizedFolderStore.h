@@ -42,7 +42,6 @@ public:
 
     // A copy of the records, newest first.
     QList<CustomizedFolder> entries() const;
-    bool isReadable() const;
 
 Q_SIGNALS:
     // The file changed; told later on this object's thread.

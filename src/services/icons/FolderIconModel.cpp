@@ -138,6 +138,11 @@ void FolderIconModel::resetTarget()
     }
 }
 
+QCoro::Task<std::optional<QString>> FolderIconModel::customIcon(QString folder)
+{
+    return m_setter.customIcon(std::move(folder));
+}
+
 QCoro::Task<> FolderIconModel::applying(QString target, std::optional<FolderIdentity> identity,
                                         FolderIconEntry icon)
 {

@@ -57,7 +57,6 @@ public:
     bool isBusy() const { return m_busy; }
     // The library's icons in the chosen category that match the query.
     QList<FolderIconEntry> entries() const;
-    CustomizedFolderStore &store() { return *m_store; }
     // Where applied icons are kept.
     QString iconsFolder() const;
 
@@ -71,6 +70,8 @@ public:
     void reset(const CustomizedFolder &record);
     // The normal icon back on the target; target and selection stay.
     void resetTarget();
+    // The picture file of the folder's custom icon, when it has one.
+    QCoro::Task<std::optional<QString>> customIcon(QString folder);
 
 Q_SIGNALS:
     // Something the window shows changed.

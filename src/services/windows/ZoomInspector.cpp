@@ -79,10 +79,11 @@ std::optional<ZoomInspection> walkWindow(AccessibleTree &tree, const AccessibleE
 
 } // namespace
 
-ZoomInspection ZoomInspector::inspect(AccessibleTree &tree, qint32 pid, const std::atomic<bool> *cancelled)
+ZoomInspection ZoomInspector::inspect(AccessibleTree &tree, qint32 pid, const std::atomic<bool> *cancelled,
+                                      int deadlineMs)
 {
     const QList<AccessibleElement> windows = tree.windows(pid);
-    const QDeadlineTimer deadline(ZoomToolbar::deadlineMs);
+    const QDeadlineTimer deadline(deadlineMs);
     for (qsizetype i = 0; i < windows.size() && i < ZoomToolbar::windowLimit; ++i) {
         if (std::optional<ZoomInspection> found = walkWindow(tree, windows.at(i), deadline, cancelled)) {
             return *found;

@@ -27,9 +27,10 @@ struct ZoomInspection
 // meeting controls: the first of its first 10 windows with exactly one microphone control,
 // exactly one video control and a share or leave control. Each window is read up to 600
 // elements deep in breadth-first order (a queue of at most 1,200); the whole walk stops at its
-// 1.5 s deadline or when `cancelled` is set. Blocks: run it off the main thread.
+// deadline (1.5 s unless given) or when `cancelled` is set. Blocks: run it off the main thread.
 namespace ZoomInspector {
 
-ZoomInspection inspect(AccessibleTree &tree, qint32 pid, const std::atomic<bool> *cancelled = nullptr);
+ZoomInspection inspect(AccessibleTree &tree, qint32 pid, const std::atomic<bool> *cancelled = nullptr,
+                       int deadlineMs = ZoomToolbar::deadlineMs);
 
 } // namespace ZoomInspector

@@ -113,6 +113,7 @@ void ZoomMeetingService::walk(qint32 pid, Done done)
     const QUuid generation = m_generation;
     const Cancel cancel = m_cancel;
     AccessibilityBus *const bus = m_bus;
+    const int deadlineMs = m_walkDeadlineMs;
     auto *watcher = new QFutureWatcher<ZoomInspection>(this);
     connect(watcher, &QFutureWatcher<ZoomInspection>::finished, this,
             [this, watcher, generation, done = std::move(done)] {
@@ -122,9 +123,9 @@ void ZoomMeetingService::walk(qint32 pid, Done done)
                 }
                 done(watcher->result());
             });
-    watcher->setFuture(QtConcurrent::run(&m_pool, [bus, pid, cancel] {
+    watcher->setFuture(QtConcurrent::run(&m_pool, [bus, pid, cancel, deadlineMs] {
         const std::unique_ptr<AccessibleTree> tree = bus->open();
-        return tree ? ZoomInspector::inspect(*tree, pid, cancel.get()) : ZoomInspection();
+        return tree ? ZoomInspector::inspect(*tree, pid, cancel.get(), deadlineMs) : ZoomInspection();
     }));
 }
 

@@ -68,6 +68,8 @@ public:
     void enableAccessibility();
     // Replaces how Zoom is recognised.
     void setIdentity(ZoomIdentity identity) { m_identity = std::move(identity); }
+    // Replaces how long one walk may take (1.5 s).
+    void setWalkDeadline(int ms) { m_walkDeadlineMs = ms; }
 
     // Reads Zoom's toolbar again, unless not connected or a walk runs.
     void refresh();
@@ -100,6 +102,7 @@ private:
     WindowCapture *m_capture;
     AppActivator *m_activator;
     ZoomIdentity m_identity;
+    int m_walkDeadlineMs = ZoomToolbar::deadlineMs;
     QThreadPool m_pool;
     QUuid m_generation = QUuid::createUuid();
     Cancel m_cancel = std::make_shared<std::atomic<bool>>(false);

@@ -83,12 +83,15 @@ FolderIconGrid::FolderIconGrid(FolderIconModel &model, FolderIconDelivery &deliv
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     setAccessibleName(u"Folder icons"_s);
+    // The window's own background shows through.
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     setWidget(m_content);
+    // Set after setWidget, which turns it on.
+    m_content->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderIconGrid::placeCells);
     connect(&m_model, &FolderIconModel::changed, this, &FolderIconGrid::refresh);
     refresh();

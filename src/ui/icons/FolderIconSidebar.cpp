@@ -127,6 +127,9 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAccessibleName(u"Changed folders"_s);
     changed->addWidget(m_scroll);
+    // As high as its rows; the space above it stays with the stretch.
+    m_changed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_changed);
 
     connect(&m_model, &FolderIconModel::changed, this, &FolderIconSidebar::refresh);
@@ -165,7 +168,6 @@ void FolderIconSidebar::rebuildChanged()
         old->deleteLater();
     }
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
@@ -195,6 +197,8 @@ void FolderIconSidebar::rebuildChanged()
     }
     rows->addStretch();
     m_scroll->setWidget(m_list);
+    // Set after setWidget, which turns it on.
+    m_list->setAutoFillBackground(false);
     m_list->adjustSize();
     m_scroll->setFixedHeight(std::min(changedHeight, m_list->sizeHint().height()));
 }

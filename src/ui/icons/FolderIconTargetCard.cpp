@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -152,9 +154,16 @@ void FolderIconTargetCard::refresh()
         QPalette locationPalette = m_location->palette();
         locationPalette.setColor(QPalette::WindowText, muted);
         m_location->setPalette(locationPalette);
-        const QIcon folderIcon = QIcon::fromTheme(u"folder"_s);
-        m_folderIcon->setPixmap(folderIcon.pixmap(QSize(folderSide, folderSide), devicePixelRatioF()));
         m_folderIcon->setToolTip(*target);
+        // Fetched again when the folder changes and after every outcome, which may have changed it.
+        const QString message = m_model.message().value_or(QString());
+        if (*target != m_iconFolder || message != m_iconMessage || m_folderIcon->pixmap().isNull()) {
+            m_iconFolder = *target;
+            m_iconMessage = message;
+            m_folderIcon->setPixmap(
+                QIcon::fromTheme(u"folder"_s).pixmap(QSize(folderSide, folderSide), devicePixelRatioF()));
+            showFolderIcon(*target, ++m_iconGeneration);
+        }
     }
     m_apply->setEnabled(m_model.selected().has_value() && !m_model.isBusy());
     m_reset->setEnabled(!m_model.isBusy());
@@ -173,6 +182,28 @@ void FolderIconTargetCard::refresh()
         m_status->raise();
     }
     update();
+}
+
+QCoro::Task<> FolderIconTargetCard::showFolderIcon(QString folder, quint64 generation)
+{
+    const QPointer self(this);
+    auto asking = m_model.customIcon(folder);
+    const std::optional<QString> icon = co_await std::move(asking);
+    if (!self || generation != m_iconGeneration || !icon) {
+        co_return;
+    }
+    // Any picture file may be named there: read no more than the card shows.
+    QImageReader reader(*icon);
+    const QSize side = QSize(folderSide, folderSide) * devicePixelRatioF();
+    if (reader.size().isValid()) {
+        reader.setScaledSize(reader.size().scaled(side, Qt::KeepAspectRatio));
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        co_return;
+    }
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    m_folderIcon->setPixmap(QPixmap::fromImage(picture));
 }
 
 void FolderIconTargetCard::placeStatus()

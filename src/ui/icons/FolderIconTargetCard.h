@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class FolderIconModel;
 class QLabel;
@@ -24,6 +25,7 @@ public:
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *chooseButton() const { return m_choose; }
     QPushButton *resetButton() const { return m_reset; }
+    QLabel *folderIcon() const { return m_folderIcon; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +40,8 @@ private:
     void refresh();
     void placeStatus();
     void setDropTargeted(bool targeted);
+    // The folder's picture: its custom icon when it has one, else the theme's folder.
+    QCoro::Task<> showFolderIcon(QString folder, quint64 generation);
 
     FolderIconModel &m_model;
     QWidget *m_invitation;
@@ -50,4 +54,8 @@ private:
     QPushButton *m_apply;
     QLabel *m_status;
     bool m_dropTargeted = false;
+    // The folder and status line the picture was last fetched for; a newer fetch wins.
+    QString m_iconFolder;
+    QString m_iconMessage;
+    quint64 m_iconGeneration = 0;
 };

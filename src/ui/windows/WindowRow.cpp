@@ -25,6 +25,9 @@ QPushButton *windowButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     button->setCursor(Qt::PointingHandCursor);
+    // The style's least width for a text button would push the fourth out of a narrow panel.
+    button->setMinimumWidth(40);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return button;
 }
 

@@ -197,6 +197,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(40000), both(65536) }), 20000);
         QVERIFY(audio.volumes().isEmpty());
         QCOMPARE(audio.error(), QString());
+
+        // At quit the levels are back when finish() returns.
+        audio.start(entry);
+        audio.setVolume(entry.id, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(20000), both(32768) }), 20000);
+        audio.finish();
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(40000), both(65536) }));
+        QVERIFY(AppVolumeRecovery::read(file).apps.isEmpty());
     }
 
     void refusesANinthApp()

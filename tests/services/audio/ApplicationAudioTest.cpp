@@ -305,13 +305,16 @@ private Q_SLOTS:
         QCOMPARE(apps.first().streams.first().volume, QList<quint32>({ normal, normal }));
     }
 
-    void refreshAsksForTheServerAgain()
+    void listsOnceTheServerIsThere()
     {
         m_server->setState(SoundServer::State::failed);
         ApplicationAudio &audio = make();
         audio.refresh();
         QCOMPARE(m_server->reconnects(), 1);
         QVERIFY(audio.processes().isEmpty());
+        // The list asked for is read once the server is there.
+        m_server->setState(SoundServer::State::ready);
+        QCOMPARE(audio.processes().size(), 3);
     }
 };
 

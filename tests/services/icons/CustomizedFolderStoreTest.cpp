@@ -312,7 +312,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(u"/dev/null"_s, volumes + u"/not-a-disk"_s));
         const SavedFolderIdentity identity = FolderIdentities::readSaved(makeFolder(u"Projects"_s), volumes);
         QVERIFY(!identity.volume);
-        QCOMPARE(identity.fileIdentity(), FolderIdentities::read(folder(u"Projects"_s)));
+        const FolderIdentity fresh = FolderIdentities::read(folder(u"Projects"_s));
+        QCOMPARE(identity.device, fresh.device);
+        QCOMPARE(identity.inode, fresh.inode);
         QCOMPARE(thrown([&] { FolderIdentities::read(folder(u"Gone"_s)); }),
                  u"This folder could not be identified. Choose it again."_s);
     }

@@ -87,12 +87,14 @@ private Q_SLOTS:
         const QString folder = makeFolder(u"Projects"_s);
         QCOMPARE(set(setter, folder, m_icon), Outcome::done);
         QCOMPARE(customIcon(folder), QUrl::fromLocalFile(m_icon).toString());
+        QCOMPARE(QCoro::waitFor(setter.customIcon(folder)), std::optional(m_icon));
         // gvfs, not a file of ours beside the folder, holds it.
         QVERIFY(!QFileInfo::exists(folder + u"/.directory"_s));
         QVERIFY(QDir(m_home.filePath(u"data/gvfs-metadata"_s)).exists());
 
         QCOMPARE(set(setter, folder, std::nullopt), Outcome::done);
         QCOMPARE(customIcon(folder), QString());
+        QCOMPARE(QCoro::waitFor(setter.customIcon(folder)), std::nullopt);
     }
 
     void replacedFolderIsNotTouched()

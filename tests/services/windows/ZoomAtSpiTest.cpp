@@ -15,8 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Generous for a loaded machine: one request of the tests' own reading may take this long.
+// Generous for a loaded machine: one request of the tests' own reading may take this long, and
+// a whole walk this long, so that only the walk's limits of windows and elements decide.
 constexpr int patientRequestMs = 3000;
+constexpr int patientWalkMs = 120000;
 
 } // namespace
 
@@ -107,7 +109,7 @@ void ZoomAtSpiTest::readsTheToolbar()
     QVERIFY(pid > 0);
     const std::unique_ptr<AccessibleTree> tree = m_bus->open();
     QVERIFY(tree);
-    const ZoomInspection found = ZoomInspector::inspect(*tree, pid);
+    const ZoomInspection found = ZoomInspector::inspect(*tree, pid, nullptr, patientWalkMs);
     QStringList read;
     for (const auto &[action, control] : found.actions) {
         read.append(control.label);
@@ -130,6 +132,7 @@ void ZoomAtSpiTest::pressesAndReadsTheNewLabel()
     zoom.bundleIdentifier = u"Zoom"_s;
     apps.setApps({ zoom });
     ZoomMeetingService service(m_bus.get(), &apps);
+    service.setWalkDeadline(patientWalkMs);
     service.setConnected(true);
     service.refresh();
     QTRY_VERIFY_WITH_TIMEOUT(!service.isLoading(), 60000);

@@ -249,6 +249,20 @@ private Q_SLOTS:
         QVERIFY(window.card().applyButton()->isEnabled());
     }
 
+    void theCardShowsTheFoldersOwnIcon()
+    {
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        const QString icon = window.folder.filePath(u"icon.png"_s);
+        QVERIFY(writeFile(icon, Pictures::png(Pictures::solid(88, 88, Qt::green))));
+        window.setter.icons.insert(projects, icon);
+        window.model->choose(QUrl::fromLocalFile(projects));
+        QTRY_COMPARE(window.card().folderIcon()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::green));
+        // Back to its normal icon: the theme's folder again.
+        window.model->resetTarget();
+        QTRY_VERIFY(window.card().folderIcon()->pixmap().toImage().pixelColor(10, 10) != QColor(Qt::green));
+    }
+
     void notDownloadedTouchesNothing()
     {
         Window window;

@@ -11,8 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(ColorScheme)
-
 namespace {
 
 RemoteValue serviceDetailsWindowValue(double used)

@@ -92,12 +92,36 @@ void ZoomViewsTest::tileFollowsTheService()
     QCOMPARE(tile.accessibleLabel(), u"Zoom offers: Microphone, Video"_s);
     desk.service.showReading({ { ZoomAction::microphone, u"Mute"_s } }, std::nullopt, std::nullopt);
     QCOMPARE(tile.texts(), (QStringList { u"ZOOM"_s, u"—"_s }));
-    QImage picture(180, 64, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    tile.paint(painter, QRectF(8, 0, 164, 64), ColorScheme::dark);
-    painter.end();
-    QVERIFY(picture != QImage(180, 64, QImage::Format_ARGB32_Premultiplied));
+
+    // A control Zoom does not offer is drawn muted: against all four offered, only the symbols
+    // of the missing ones change.
+    const auto drawn = [&desk, &tile](std::map<ZoomAction, QString> actions) {
+        desk.service.showReading(std::move(actions), 3, u"1:00"_s);
+        QImage picture(180, 64, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        tile.paint(painter, QRectF(8, 0, 164, 64), ColorScheme::light);
+        return picture;
+    };
+    // The leftmost column where two pictures differ; -1 where they do not.
+    const auto firstDifference = [](const QImage &a, const QImage &b) {
+        for (int x = 0; x < a.width(); ++x) {
+            for (int y = 0; y < a.height(); ++y) {
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    const QImage all = drawn({ { ZoomAction::microphone, u"Mute"_s }, { ZoomAction::video, u"Stop Video"_s },
+                               { ZoomAction::share, u"Share"_s }, { ZoomAction::leave, u"Leave"_s } });
+    const QImage microphoneOnly = drawn({ { ZoomAction::microphone, u"Mute"_s } });
+    const QImage videoOnly = drawn({ { ZoomAction::video, u"Stop Video"_s } });
+    const int withoutMicrophone = firstDifference(all, videoOnly);
+    const int withMicrophone = firstDifference(all, microphoneOnly);
+    QVERIFY(withoutMicrophone >= 0);
+    QVERIFY(withMicrophone > withoutMicrophone);
 }
 
 void ZoomViewsTest::panelOffersWhatZoomShows()

@@ -1,0 +1,146 @@
+#include "app/Benchmark.h"
+#include "model/configuration/DockConfiguration.h"
+#include "model/diagnostics/ProbeCounters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const pid_t self = ::getpid();
+
+QString scenarioFolder(const QString &base, qint64 pid)
+{
+    return QDir(base).filePath(QStringLiteral("Halvorn-benchmark-%1").arg(pid));
+}
+
+void makeFolder(const QString &path)
+{
+    QVERIFY(QDir().mkpath(path));
+    QFile marker(QDir(path).filePath(QStringLiteral("marker")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+}
+
+// A pid no process holds now: a child that has ended.
+qint64 deadPid()
+{
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    child.waitForFinished(60000);
+    return child.processId() > 0 ? child.processId() : 999999;
+}
+
+} // namespace
+
+class BenchmarkPreparationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // These run first: counting is switched on by the first preparation that succeeds.
+    void unwritableBaseFailsWithCountingOff_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("no private base") << QString();
+        QTest::newRow("a file at the name") << "file";
+        QTest::newRow("a planted link at the name") << "link";
+    }
+
+    void unwritableBaseFailsWithCountingOff()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir base;
+        QTemporaryDir elsewhere;
+        const QString folder = scenarioFolder(base.path(), self);
+        if (obstacle == "file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (obstacle == "link") {
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        }
+        const std::optional<QString> where = obstacle.isEmpty() ? std::nullopt : std::optional(base.path());
+        BenchmarkOptions options;
+        options.label = QStringLiteral("failing");
+        // Standard error goes to a file while preparing.
+        QTemporaryDir captured;
+        const QByteArray errors = QFile::encodeName(captured.filePath(QStringLiteral("stderr")));
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        const int sink = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(sink, STDERR_FILENO);
+        const bool prepared = Benchmark::prepare(options, where, self);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(sink);
+        QVERIFY(!prepared);
+        QFile message(captured.filePath(QStringLiteral("stderr")));
+        QVERIFY(message.open(QIODevice::ReadOnly));
+        const QByteArray text = message.readAll();
+        QVERIFY2(text.startsWith("benchmark: could not write the scenario: ") && text.endsWith('\n'), text.constData());
+        QVERIFY(!ProbeCounters::enabled());
+        QCOMPARE(Benchmark::options()->label, QStringLiteral("failing"));
+        // Nothing was written through the link.
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    void writesTheScenarioAndSweepsEndedRuns()
+    {
+        QTemporaryDir base;
+        QTemporaryDir target;
+        makeFolder(scenarioFolder(base.path(), self));
+        const qint64 dead = deadPid();
+        makeFolder(scenarioFolder(base.path(), dead));
+        QProcess sleeper;
+        sleeper.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+        QVERIFY(sleeper.waitForStarted(60000));
+        makeFolder(scenarioFolder(base.path(), sleeper.processId()));
+        makeFolder(QDir(base.path()).filePath(QStringLiteral("Halvorn-benchmarks")));
+        makeFolder(QDir(base.path()).filePath(QStringLiteral("other")));
+        makeFolder(QDir(target.path()).filePath(QStringLiteral("kept")));
+        QVERIFY(QFile::link(target.path(), scenarioFolder(base.path(), 1234567)));
+
+        BenchmarkOptions options;
+        options.layout = DockLayout::floating;
+        QVERIFY(Benchmark::prepare(options, base.path(), self));
+        QVERIFY(ProbeCounters::enabled());
+
+        const QString file = QDir(scenarioFolder(base.path(), self)).filePath(QStringLiteral("config.json"));
+        QCOMPARE(Benchmark::storageURL(), std::optional(file));
+        // The old folder of this pid was replaced.
+        QVERIFY(!QFile::exists(QDir(scenarioFolder(base.path(), self)).filePath(QStringLiteral("marker"))));
+        QVERIFY(!QFile::exists(scenarioFolder(base.path(), dead)));
+        QVERIFY(QFile::exists(QDir(scenarioFolder(base.path(), sleeper.processId())).filePath("marker")));
+        QVERIFY(QFile::exists(QDir(base.path()).filePath(QStringLiteral("Halvorn-benchmarks/marker"))));
+        QVERIFY(QFile::exists(QDir(base.path()).filePath(QStringLiteral("other/marker"))));
+        QVERIFY(QFile::exists(QDir(target.path()).filePath(QStringLiteral("kept/marker"))));
+        sleeper.kill();
+        sleeper.waitForFinished(60000);
+
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const DockConfiguration read = DockConfiguration::fromJson(written.readAll());
+        QVERIFY(read.onboardingComplete);
+        QCOMPARE(toString(read.layout), QStringLiteral("floating"));
+        QCOMPARE(read.profiles.size(), 1);
+        QStringList kinds;
+        for (const auto &widget : read.profiles.first().widgets) {
+            kinds.append(widget.kind);
+        }
+        QCOMPARE(kinds, QStringList({ "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu",
+                                      "ram", "systemQuickToggles" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchmarkPreparationTest)
+#include "BenchmarkPreparationTest.moc"
