@@ -17,6 +17,8 @@ packages=(
     # MIME encoded-word headers of the Maildir inbox, in a module loaded on first use
     libgmime-3.0-dev
     libheif-dev
+    # the software updates' .tar.xz archives
+    libarchive-dev
     # WebP artwork of the folder icon library, through Qt's image format plugins
     qt6-image-formats-plugins
     # background removal of custom app icons: OpenCV's GrabCut, in a module loaded on first use

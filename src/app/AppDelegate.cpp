@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 
+#include "app/Benchmark.h"
 #include "app/SignalGuard.h"
 #include "app/SingleInstance.h"
+#include "model/common/BuildInfo.h"
 #include "platform/Clock.h"
 #include "platform/Opener.h"
 #include "platform/calendar/DesktopCalendar.h"
@@ -38,7 +40,9 @@
 #include "services/audio/AppVolumeRecovery.h"
 #include "services/audio/ApplicationAudio.h"
 #include "services/handover/DesktopDock.h"
+#include "services/updates/FeedUpdater.h"
 #include "services/updates/UpdateController.h"
+#include "services/updates/UpdateEligibility.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
@@ -53,10 +57,13 @@
 #include "ui/shell/WidgetOpener.h"
 #include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/theme/Appearance.h"
+#include "ui/updates/UpdateWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTimer>
 
 AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, QObject *parent)
@@ -96,7 +103,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_dockWindows(std::make_unique<X11DockWindowSystem>(*m_x11))
     , m_pointer(std::make_unique<X11PointerMonitor>(*m_x11))
     , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
-    , m_updates(std::make_unique<UpdateController>())
+    , m_updateNetwork(std::make_unique<QNetworkAccessManager>())
     , m_applicationMenu(std::make_unique<ApplicationMenu>())
     , m_dockApplicationMenu(m_applicationMenu->submenu())
     , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
@@ -139,6 +146,34 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
              .apps.isEmpty()) {
         ApplicationAudio::shared(audioFolder);
     }
+
+    const QString bundle = UpdateInstallabilities::bundleOf(QCoreApplication::applicationDirPath());
+    FeedUpdater::Setup updaterSetup;
+    updaterSetup.settingsFile = DataPaths::standard().configurationFolder() + QStringLiteral("/updates.json");
+    updaterSetup.bundle = bundle;
+    updaterSetup.clock = &Clock::system();
+    updaterSetup.network = m_updateNetwork.get();
+    // The installation has been replaced (or put back): this copy ends and the program there
+    // starts, waiting for this one to be gone.
+    updaterSetup.relaunch = [this, program = QString(bundle + QStringLiteral("/bin/halvorn"))] {
+        if (m_instance) {
+            m_instance->setEnding();
+            m_instance->handOverToTheNewBuild();
+        } else {
+            QProcess::startDetached(program, {});
+        }
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    };
+    m_updater = std::make_unique<FeedUpdater>(std::move(updaterSetup));
+    UpdateController::Setup updates;
+    updates.info = BuildInfoReader::thisBuild();
+    updates.bundle = bundle;
+    updates.updater = m_updater.get();
+    updates.benchmarking = Benchmark::options().has_value();
+    updates.systemVersion = UpdateEligibility::systemVersion(UpdateEligibility::defaultOsReleaseFile());
+    m_updates = std::make_unique<UpdateController>(std::move(updates));
+    m_updateWindow = std::make_unique<UpdateWindow>(*m_updater);
+    UpdateController::setCurrent(m_updates.get());
 
     m_dock = std::make_unique<DockController>(
         *m_store, *m_dockPreferences,
@@ -209,6 +244,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
 
 AppDelegate::~AppDelegate()
 {
+    UpdateController::setCurrent(nullptr);
     // A keyring call can still be under way on the keychain's own thread, which nobody waits
     // for: the credential store it calls stays until the process ends.
     static_cast<void>(m_credentials.release());

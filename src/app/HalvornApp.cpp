@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/Benchmark.h"
-#include "app/BuildIdentity.h"
 #include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
 #include "app/FixtureConfig.h"
@@ -11,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
+#include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "services/commandbar/CommandBarLatency.h"
 #include "services/diagnostics/Trace.h"
@@ -41,7 +41,8 @@ int notInThisBuild(const char *mode)
 void nameApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Halvorn"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildIdentity::version));
+    QCoreApplication::setApplicationVersion(
+        BuildInfoReader::thisBuild().value(BuildInfoKey::shortVersion).toString());
     QCoreApplication::setOrganizationDomain(QStringLiteral("brackenfold.com"));
 }
 

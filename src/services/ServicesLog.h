@@ -15,3 +15,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcIcons)
 Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
 // Now playing: the players, their scripts and the artwork.
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+// Software updates: the feed, the download and the installation.
+Q_DECLARE_LOGGING_CATEGORY(lcUpdates)

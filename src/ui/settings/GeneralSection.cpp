@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/updates/UpdateSettingsCard.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -56,7 +57,6 @@ QPushButton *button(const QString &text, const QString &tip, QWidget *parent)
 
 GeneralSection::GeneralSection(AppStore &store, QWidget *parent)
     : SettingsSection(store, SettingsSections::shown(u"General"_s).cardSpacing, parent)
-    , m_updates(new UpdateController(this))
 {
     addUpdates();
     addStartup();
@@ -90,9 +90,8 @@ QString GeneralSection::folderName(const QString &folder)
 
 void GeneralSection::addUpdates()
 {
-    auto *card = new SettingsCard(u"Updates"_s, QString(), SettingsCard::Content::padded);
-    card->add(SettingsText::caption(m_updates->notice().value_or(QString()), card));
-    add(card);
+    // The running program's updates, or none where no program runs (offscreen renders).
+    add(new UpdateSettingsCard(UpdateController::current(), this));
 }
 
 void GeneralSection::addStartup()

@@ -6,7 +6,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class SettingsSwitch;
-class UpdateController;
 
 // What is not about the dock's look or place: updates, starting at login, the status icon, the
 // weather's unit, where screenshots go, the diagnostics export, the configuration file's export,
@@ -42,7 +41,6 @@ private:
     void chooseFolder();
     void exportDiagnostics();
 
-    UpdateController *m_updates;
     SettingsSwitch *m_login = nullptr;
     SettingsSwitch *m_statusIcon = nullptr;
     QComboBox *m_unit = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/settings/PrivacySection.h"
 
 #include "model/settings/SettingsSections.h"
+#include "services/updates/UpdateConfiguration.h"
 #include "store/AppStore.h"
 #include "ui/settings/PermissionRow.h"
 #include "ui/settings/SettingsCard.h"
@@ -9,6 +10,18 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The host this build checks for updates, or none when it does not check.
+QString feedHost()
+{
+    const auto settings = UpdateConfiguration::read(BuildInfoReader::thisBuild());
+    const auto *configuration = std::get_if<UpdateConfiguration>(&settings);
+    return configuration ? configuration->feed.host() : QString();
+}
+
+} // namespace
 
 PrivacySection::PrivacySection(AppStore &store, QWidget *parent)
     : SettingsSection(store, SettingsSections::shown(u"Privacy"_s).cardSpacing, parent)
@@ -69,7 +82,7 @@ PrivacySection::PrivacySection(AppStore &store, QWidget *parent)
                         u"configure, and nothing else."_s,
                         true));
     // No update feed is configured for this build: the package manager brings new versions.
-    leaves->add(new SettingsRow(u"Software updates"_s, updatesText(QString()), false));
+    leaves->add(new SettingsRow(u"Software updates"_s, updatesText(feedHost()), false));
     add(leaves);
 }
 

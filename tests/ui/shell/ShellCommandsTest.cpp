@@ -74,7 +74,9 @@ struct Shell
     QTemporaryDir preferencesFolder;
     NamedPreferences preferences { preferencesFolder.path() };
     RecordingFilePicker files;
-    UpdateController updates;
+    // A build whose update settings were changed: the controller explains why it will not check.
+    UpdateController updates { UpdateController::Setup {
+        BuildInfo { { BuildInfoKey::feedAddress, u"https://example.com/updates/appcast.xml"_s } } } };
     std::unique_ptr<DockController> dock;
     std::unique_ptr<ShellWindows> windows;
     std::unique_ptr<ShellCommands> commands;
@@ -198,7 +200,8 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
     // The test's session runs no desktop dock.
     const QString restored = u"message: "_s + ShellCommands::noDesktopDockSentence();
     const QStringList updates { u"settings at General"_s,
-                                u"message: Updates are installed through your system's package manager."_s };
+                                u"message: This copy's update settings are not the ones it was built with, so it will not "
+                                u"check for updates."_s };
     const QString save = u"save panel for Everyday."_s + Space::extension();
 
     QTest::newRow("onboarding") << ShellCommand::onboarding << QStringList { u"onboarding"_s }
@@ -214,7 +217,7 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
                              << QStringList { u"library"_s };
     QTest::newRow("folder icons") << ShellCommand::folderIcons << QStringList { u"folder icons"_s }
                                   << QStringList { u"folder icons"_s };
-    // Updates come from the package manager: the notice shows, in the settings.
+    // Updates are off with a reason: the notice shows, in the settings.
     QTest::newRow("check for updates") << ShellCommand::updates << updates << updates;
     QTest::newRow("command bar") << ShellCommand::commandBar << QStringList { u"command bar"_s }
                                  << QStringList();

@@ -1,0 +1,130 @@
+#include "ui/updates/UpdateSettingsCard.h"
+
+#include "model/common/BuildInfo.h"
+#include "services/updates/UpdateController.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsText.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A switch with its label before it, across the card.
+QWidget *switchRow(const QString &label, SettingsSwitch *toggle, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, row));
+    layout->addStretch();
+    toggle->setParent(row);
+    layout->addWidget(toggle);
+    return row;
+}
+
+} // namespace
+
+UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *parent)
+    : SettingsCard(u"Software updates"_s, QString(), Content::padded, parent)
+    , m_updates(updates)
+    , m_check(new QPushButton(u"Check for Updates…"_s, this))
+    , m_switches(new QWidget(this))
+    , m_checks(new SettingsSwitch(u"Check for updates automatically"_s))
+    , m_downloads(new SettingsSwitch(u"Download and install them automatically"_s))
+{
+    auto *header = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(textLabel(u"Halvorn "_s + version(), Theme::TextSize::body, Theme::TextWeight::regular,
+                                      Theme::TextFace::standard, header));
+    headerLayout->addStretch();
+    m_check->setParent(header);
+    m_check->setToolTip(u"Look for a newer version of Halvorn now"_s);
+    headerLayout->addWidget(m_check);
+    add(header);
+
+    auto *switches = new QVBoxLayout(m_switches);
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->setSpacing(12);
+    auto *divider = new QFrame(m_switches);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    switches->addWidget(divider);
+    switches->addWidget(switchRow(u"Check for updates automatically"_s, m_checks, m_switches));
+    m_downloadsRow = switchRow(u"Download and install them automatically"_s, m_downloads, m_switches);
+    switches->addWidget(m_downloadsRow);
+    switches->addWidget(SettingsText::caption(u"Installing an update quits Halvorn and opens it again. Your "
+                                              u"desktop dock is handed back first, so an interrupted update "
+                                              u"never leaves you without one."_s,
+                                              m_switches));
+    add(m_switches);
+    add(SettingsText::caption(u"Updates are signed by Orlisk and verified before they install."_s, this));
+    m_notice = SettingsText::caption(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_notice->setTextFormat(Qt::PlainText);
+    add(m_notice);
+    m_status = SettingsText::caption(QString(), this);
+    add(m_status);
+
+    connect(m_check, &QPushButton::clicked, this, [this] { m_updates.check(); });
+    // A flipped switch writes the updater's setting only; the switch shows what comes back.
+    connect(m_checks, &SettingsSwitch::toggled, this, [this](bool on) {
+        if (Updater *updater = m_updates.updater()) {
+            updater->setAutomaticChecks(on);
+        }
+        refresh();
+    });
+    connect(m_downloads, &SettingsSwitch::toggled, this, [this](bool on) {
+        if (Updater *updater = m_updates.updater()) {
+            updater->setAutomaticDownloads(on);
+        }
+        refresh();
+    });
+    connect(&m_updates, &UpdateController::changed, this, &UpdateSettingsCard::refresh);
+    refresh();
+}
+
+QString UpdateSettingsCard::version()
+{
+    const QVariant value = BuildInfoReader::thisBuild().value(BuildInfoKey::shortVersion);
+    return value.typeId() == QMetaType::QString ? value.toString() : u"development"_s;
+}
+
+void UpdateSettingsCard::refresh()
+{
+    m_check->setEnabled(m_updates.canCheck());
+    m_switches->setVisible(m_updates.canCheck());
+    {
+        const QSignalBlocker quietChecks(m_checks);
+        const QSignalBlocker quietDownloads(m_downloads);
+        m_checks->setChecked(m_updates.automaticChecks());
+        m_downloads->setChecked(m_updates.automaticDownloads());
+    }
+    // Without automatic checks there is nothing to download; the row keeps its value, dimmed.
+    m_downloadsRow->setEnabled(m_updates.automaticChecks());
+
+    const std::optional<QString> &notice = m_updates.notice();
+    m_notice->setText(notice.value_or(QString()));
+    m_notice->setVisible(notice.has_value());
+    const std::optional<QDateTime> &last = m_updates.lastChecked();
+    if (!notice && last) {
+        const QLocale locale;
+        const QDateTime local = last->toLocalTime();
+        // The locale's short time, to the minute.
+        QString time = locale.timeFormat(QLocale::ShortFormat);
+        time.remove(u":ss"_s);
+        m_status->setText(u"Last checked "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
+                          + locale.toString(local.time(), time) + u'.');
+    }
+    m_status->setVisible(!notice && last);
+}

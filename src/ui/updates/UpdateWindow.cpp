@@ -1,0 +1,93 @@
+#include "ui/updates/UpdateWindow.h"
+
+#include "services/updates/FeedUpdater.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/SettingsText.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+UpdateWindow::UpdateWindow(FeedUpdater &updater, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_updater(updater)
+    , m_message(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
+                          this))
+    , m_detail(SettingsText::caption(QString(), this))
+    , m_install(new QPushButton(u"Install and Relaunch"_s, this))
+    , m_later(new QPushButton(u"Later"_s, this))
+    , m_close(new QPushButton(u"OK"_s, this))
+{
+    setWindowTitle(u"Software Update"_s);
+    setAccessibleName(u"Software Update"_s);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_install->setToolTip(u"Quit Halvorn, install the new version and open it again"_s);
+    m_later->setToolTip(u"Keep this version for now"_s);
+    m_install->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_later);
+    buttons->addWidget(m_install);
+    buttons->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(12);
+    layout->addWidget(m_message);
+    layout->addWidget(m_detail);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    connect(m_install, &QPushButton::clicked, this, [this] {
+        hide();
+        m_updater.installUpdate();
+    });
+    connect(m_later, &QPushButton::clicked, this, [this] {
+        hide();
+        m_updater.postpone();
+    });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(&m_updater, &FeedUpdater::updateFound, this, [this](const QString &version) {
+        const QString running = QCoreApplication::applicationVersion();
+        QString detail = u"Halvorn "_s + version + u" is ready to install."_s;
+        if (!running.isEmpty()) {
+            detail += u" You have "_s + running + u'.';
+        }
+        present(u"A new version of Halvorn is available."_s, detail, true);
+    });
+    connect(&m_updater, &FeedUpdater::upToDate, this,
+            [this] { present(u"Halvorn is up to date."_s, QString(), false); });
+    connect(&m_updater, &FeedUpdater::failed, this,
+            [this](const QString &sentence) { present(sentence, QString(), false); });
+}
+
+void UpdateWindow::present(const QString &text, const QString &detail, bool offer)
+{
+    m_message->setText(text);
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
+    m_install->setVisible(offer);
+    m_later->setVisible(offer);
+    m_close->setVisible(!offer);
+    (offer ? m_install : m_close)->setDefault(true);
+    adjustSize();
+    show();
+    raise();
+    activateWindow();
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape answers "Later" to an offer and closes anything else.
+    if (event->key() == Qt::Key_Escape) {
+        (m_later->isVisible() ? m_later : m_close)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,190 @@
+#include "ui/updates/UpdateSettingsCard.h"
+
+#include "services/updates/UpdateController.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An updater whose values the test sets, announcing each as the real one does.
+class ScriptedUpdater : public Updater
+{
+public:
+    bool automatic = true;
+    bool downloads = true;
+    QDateTime last;
+    int checks = 0;
+
+    void setDelegate(UpdaterDelegate *) override { }
+    bool start() override { return true; }
+    bool canCheck() const override { return true; }
+    bool automaticChecks() const override { return automatic; }
+    bool automaticDownloads() const override { return downloads; }
+    QDateTime lastChecked() const override { return last; }
+    void setAutomaticChecks(bool on) override
+    {
+        automatic = on;
+        Q_EMIT automaticChecksChanged(on);
+    }
+    void setAutomaticDownloads(bool on) override
+    {
+        downloads = on;
+        Q_EMIT automaticDownloadsChanged(on);
+    }
+    void checkForUpdates() override { ++checks; }
+};
+
+BuildInfo sound()
+{
+    return BuildInfo {
+        { BuildInfoKey::feedAddress, u"https://brackenfold.com/updates/appcast.xml"_s },
+        { BuildInfoKey::publicKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()) },
+        { BuildInfoKey::signedFeed, true },
+        { BuildInfoKey::verifyBeforeExtraction, true },
+        { BuildInfoKey::systemProfiling, false },
+        { BuildInfoKey::scripting, false },
+    };
+}
+
+// Draws the card in a scheme; saved as a PNG when HALVORN_RENDER_DIR names a folder, to look at.
+QImage render(UpdateSettingsCard &card, ColorScheme scheme, const QString &name)
+{
+    card.setPalette(Theme::palette(scheme));
+    card.resize(460, std::max(card.heightForWidth(460), card.sizeHint().height()));
+    card.layout()->activate();
+    QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Theme::palette(scheme).color(QPalette::Window));
+    QPainter painter(&image);
+    card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    const QString folder = qEnvironmentVariable("HALVORN_RENDER_DIR");
+    if (!folder.isEmpty()) {
+        image.save(folder + u'/' + name + (scheme == ColorScheme::dark ? u"-dark.png"_s : u"-light.png"_s));
+    }
+    return image;
+}
+
+} // namespace
+
+// The card follows the controller's published values and writes its switches to the updater.
+class UpdateSettingsCardTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void inertShowsVersionAndSignerOnly();
+    void showsANoticeInsteadOfTheLastCheck();
+    void switchesFollowTheMirror();
+
+private:
+    UpdateController::Setup setup(const BuildInfo &info, Updater *updater) const;
+
+    QTemporaryDir m_root;
+};
+
+void UpdateSettingsCardTest::initTestCase()
+{
+    QVERIFY(QDir().mkpath(m_root.filePath(u"apps/Halvorn/bin"_s)));
+    QFile program(m_root.filePath(u"apps/Halvorn/bin/halvorn"_s));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+}
+
+UpdateController::Setup UpdateSettingsCardTest::setup(const BuildInfo &info, Updater *updater) const
+{
+    UpdateController::Setup result;
+    result.info = info;
+    result.bundle = m_root.filePath(u"apps/Halvorn"_s);
+    result.updater = updater;
+    result.location.temporaryFolders.clear();
+    result.location.removableFolders = { m_root.filePath(u"media"_s) };
+    result.location.writable = [](const QString &) { return true; };
+    return result;
+}
+
+void UpdateSettingsCardTest::inertShowsVersionAndSignerOnly()
+{
+    UpdateSettingsCard card(UpdateController::inert());
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        render(card, scheme, u"inert"_s);
+    }
+    QVERIFY(!card.checkButton()->isEnabled());
+    QVERIFY(card.checksSwitch()->isHidden() || !card.checksSwitch()->isVisibleTo(&card));
+    QVERIFY(!card.statusLabel()->isVisibleTo(&card));
+    QVERIFY(!UpdateSettingsCard::version().isEmpty());
+}
+
+void UpdateSettingsCardTest::showsANoticeInsteadOfTheLastCheck()
+{
+    BuildInfo wrong = sound();
+    wrong.insert(BuildInfoKey::scripting, true);
+    UpdateController controller(setup(wrong, nullptr));
+    UpdateSettingsCard card(controller);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        const QImage image = render(card, scheme, u"notice"_s);
+        // The notice is drawn in the scheme's orange.
+        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme);
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y) {
+            for (int x = 0; x < image.width() && !found; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                found = std::abs(pixel.red() - orange.red()) < 24 && std::abs(pixel.green() - orange.green()) < 24
+                    && std::abs(pixel.blue() - orange.blue()) < 24;
+            }
+        }
+        QVERIFY2(found, "no orange notice");
+    }
+    const QList<QLabel *> labels = card.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *label) {
+        return label->isVisibleTo(&card) && label->text() == *controller.notice();
+    }));
+    QVERIFY(!card.statusLabel()->isVisibleTo(&card));
+}
+
+void UpdateSettingsCardTest::switchesFollowTheMirror()
+{
+    ScriptedUpdater updater;
+    updater.last = QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC);
+    UpdateController controller(setup(sound(), &updater));
+    UpdateSettingsCard card(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(card.checkButton()->isEnabled(), 10000);
+    QVERIFY(card.checksSwitch()->isVisibleTo(&card));
+    QVERIFY(card.checksSwitch()->isChecked());
+    QVERIFY(card.downloadsSwitch()->isChecked());
+    QVERIFY(card.downloadsSwitch()->isEnabled());
+    QVERIFY(card.statusLabel()->isVisibleTo(&card));
+    QVERIFY(card.statusLabel()->text().startsWith(u"Last checked "_s));
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        render(card, scheme, u"last-checked"_s);
+    }
+
+    // The user turns automatic checks off: the updater is told, and the switch follows what
+    // comes back; the download switch stays as it was but cannot be changed.
+    card.checksSwitch()->click();
+    QVERIFY(!updater.automatic);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.automaticChecks(), 10000);
+    QVERIFY(!card.checksSwitch()->isChecked());
+    QVERIFY(!card.downloadsSwitch()->isEnabled());
+    QVERIFY(card.downloadsSwitch()->isChecked());
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        render(card, scheme, u"checks-off"_s);
+    }
+
+    card.checkButton()->click();
+    QCOMPARE(updater.checks, 1);
+}
+
+QTEST_MAIN(UpdateSettingsCardTest)
+#include "UpdateSettingsCardTest.moc"
