@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 // A benchmark started while the user's own copy runs in the same home: it runs beside it on its
@@ -19,10 +20,27 @@ class BenchmarkRunTest : public QObject
     static QStringList docksOf(qint64 pid)
     {
         QProcess search;
-        search.start("xdotool", { "search", "--onlyvisible", "--pid", QString::number(pid), "--name",
+        search.start("xdotool", { "search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
                                   "^Halvorn Dock$" });
         search.waitForFinished(20000);
         return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The widest of a copy's dock windows.
+    static int widthOf(const QStringList &windows)
+    {
+        int widest = 0;
+        for (const QString &window : windows) {
+            QProcess geometry;
+            geometry.start("xdotool", { "getwindowgeometry", "--shell", window });
+            geometry.waitForFinished(20000);
+            for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("WIDTH=")) {
+                    widest = std::max(widest, line.mid(6).toInt());
+                }
+            }
+        }
+        return widest;
     }
 
     static void end(QProcess &process)
@@ -77,7 +95,11 @@ private Q_SLOTS:
 
         const QString scenario = QDir(home.filePath("run"))
                                      .filePath(QStringLiteral("Halvorn-benchmark-%1/config.json").arg(benchmark.processId()));
-        QVERIFY(QFile::exists(scenario));
+        QVERIFY2(QFile::exists(scenario), qPrintable(QDir(home.filePath("run")).entryList().join(" ") + " " + scenario));
+        // The scenario's seven tiles make a dock far wider than the user's one.
+        QTRY_VERIFY_WITH_TIMEOUT(widthOf(docksOf(benchmark.processId())) > widthOf(docksOf(user.processId())) + 300,
+                                 30000);
+
         end(benchmark);
         QCOMPARE(digest(), before);
         end(user);

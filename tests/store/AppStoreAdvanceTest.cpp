@@ -1,5 +1,6 @@
 #include "model/common/DomainError.h"
 #include "model/common/LocaleFreeNumber.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Notifier.h"
 #include "store/AppStore.h"
 #include "support/TestStore.h"
@@ -179,6 +180,19 @@ private Q_SLOTS:
         store.heartbeat();
         QCOMPARE(stored(timer.id).options, (Options { { "minutes", "40" }, { "remaining", "0" } }));
         QCOMPARE(m_notifier.posted, (Posted { { "Bread", finished } }));
+    }
+
+    // Every tick counts once, and only while counting is on.
+    void ticksAreCountedWhileCounting()
+    {
+        AppStore &store = makeStore(advancingConfiguration({ {} }));
+        ProbeCounters::shared().reset();
+        store.heartbeat();
+        QCOMPARE(ProbeCounters::shared().snapshot().value("heartbeat"), 0);
+        ProbeCounters::setEnabled(true);
+        store.heartbeat();
+        store.heartbeat();
+        QCOMPARE(ProbeCounters::shared().snapshot().value("heartbeat"), 2);
     }
 
     void announcedTimerIsLeftAloneUntilReset()

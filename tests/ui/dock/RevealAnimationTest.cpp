@@ -1,3 +1,4 @@
+#include "model/diagnostics/ProbeCounters.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/dock/SpringDriver.h"
@@ -76,6 +77,22 @@ private Q_SLOTS:
             driver.frame(time);
         }
         QCOMPARE(driver.spring(), (RevealSpring { 0, 0, 0 }));
+    }
+
+    // Every frame of the spring counts, and only while counting is on.
+    void framesAreCountedWhileCounting()
+    {
+        QWidget view;
+        view.show();
+        SpringDriver driver(&view);
+        driver.animate(1, SpringPreset::reveal, true, false);
+        ProbeCounters::shared().reset();
+        driver.frame(1000.0);
+        QCOMPARE(ProbeCounters::shared().snapshot().value("revealFrame"), 0);
+        ProbeCounters::setEnabled(true);
+        driver.frame(1000.02);
+        driver.frame(1000.04);
+        QCOMPARE(ProbeCounters::shared().snapshot().value("revealFrame"), 2);
     }
 
     void theDockLetsClicksThroughUntilMoreThanHalfShown()

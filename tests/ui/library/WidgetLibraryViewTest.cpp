@@ -2,6 +2,7 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "support/Files.h"
@@ -233,6 +234,20 @@ private Q_SLOTS:
         library.view->setSearch(u"timer"_s);
         QVERIFY(library.view->nothingFound().isEmpty());
         QVERIFY(!library.view->cards().isEmpty());
+    }
+
+    // Each list the window shows counts once, and only while counting is on.
+    void aShownListIsCountedWhileCounting()
+    {
+        Library library;
+        ProbeCounters::shared().reset();
+        library.view->setSearch(u"timer"_s);
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"libraryBody"_s), 0);
+        ProbeCounters::setEnabled(true);
+        library.view->setSearch(u"clock"_s);
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"libraryBody"_s), 1);
+        library.view->setCategory(u"Clocks"_s);
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"libraryBody"_s), 2);
     }
 
     void symbols_data()
