@@ -5,7 +5,8 @@
 #include <QPointer>
 
 // A sound server that is never reached: for offscreen renders and previews, which start nothing
-// and leave nothing behind. It has no streams, and every write ends as a lost connection.
+// and leave nothing behind. It has no streams and no devices, and every write ends as a lost
+// connection.
 class UnreachableSoundServer : public SoundServer
 {
     Q_OBJECT
@@ -19,6 +20,25 @@ public:
     const QList<SoundStream> &streams() const override { return m_streams; }
 
     void setVolume(quint32, const QList<quint32> &, QObject *context, Done done) override
+    {
+        answerLater(context, [done = std::move(done)] { done(connectionLost); });
+    }
+
+    const QList<SoundDevice> &devices() const override { return m_devices; }
+    QString defaultSink() const override { return {}; }
+    QString defaultSource() const override { return {}; }
+
+    void setDefaultDevice(bool, const QString &, QObject *context, Done done) override
+    {
+        answerLater(context, [done = std::move(done)] { done(connectionLost); });
+    }
+
+    void setDeviceVolume(bool, quint32, const QList<quint32> &, QObject *context, Done done) override
+    {
+        answerLater(context, [done = std::move(done)] { done(connectionLost); });
+    }
+
+    void setDeviceMute(bool, quint32, bool, QObject *context, Done done) override
     {
         answerLater(context, [done = std::move(done)] { done(connectionLost); });
     }
@@ -40,4 +60,5 @@ private:
     }
 
     QList<SoundStream> m_streams;
+    QList<SoundDevice> m_devices;
 };
