@@ -291,19 +291,20 @@ public:
     {
         m_player.setAudioOutput(&m_output);
         m_output.setVolume(volume);
-        m_player.setLoops(QMediaPlayer::Infinite);
         connect(&m_player, &QMediaPlayer::errorOccurred, this,
                 [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
         connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
             if (status == QMediaPlayer::InvalidMedia) {
                 Q_EMIT failed(SoundMedia::couldNotStartSentence);
             } else if (status == QMediaPlayer::EndOfMedia) {
-                // Not every media back end honours the loop count: start over by hand, once the
-                // player has settled at its end.
+                // The media back end does not loop a file reliably, nor play it again after its
+                // end: once the player has settled there, it starts over from a fresh source.
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        m_player.stop();
+                        const QUrl source = m_player.source();
+                        m_player.setSource(QUrl());
+                        m_player.setSource(source);
                         m_player.play();
                     },
                     Qt::QueuedConnection);

@@ -111,7 +111,11 @@ private Q_SLOTS:
         sounds.setVolume(1.0F);
         sounds.start();
         QVERIFY(sounds.isPlaying());
+        // Longer than the file: it loops.
         QVERIFY(monitorHears(true));
+        QTest::qWait(1000);
+        QVERIFY(monitorHears(true));
+        QVERIFY(sounds.isPlaying());
         sounds.stop();
         QVERIFY(monitorHears(false));
     }
@@ -123,7 +127,11 @@ private Q_SLOTS:
         sounds.setVolume(1.0F);
         sounds.start();
         QVERIFY(sounds.isPlaying());
+        // Longer than the file: it loops.
         QVERIFY(monitorHears(true));
+        QTest::qWait(1000);
+        QVERIFY(monitorHears(true));
+        QVERIFY(sounds.isPlaying());
         sounds.stop();
         QVERIFY(monitorHears(false));
     }
