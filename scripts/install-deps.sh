@@ -38,6 +38,8 @@ packages=(
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
     # server in tests
     libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
+    # background sounds: Ogg, FLAC and WAV files and the sound server's sink for playback
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     pulseaudio pulseaudio-utils
     # benchmarks (valgrind counts the Claude hook's instructions, which the load does not move)
     libbenchmark-dev valgrind

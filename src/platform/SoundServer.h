@@ -24,8 +24,28 @@ struct SoundStream
     bool operator==(const SoundStream &) const = default;
 };
 
-// The desktop's sound server: its playback streams, mirrored so that reading them costs no
-// round trip, and the one write per-app volume needs. Main thread only.
+// One output (sink) or input (source) of the sound server, as last read.
+struct SoundDevice
+{
+    quint32 index = 0;
+    // A source; else a sink.
+    bool source = false;
+    // The server's persistent name for it.
+    QString name;
+    // Its name for people; may be empty.
+    QString description;
+    // One level per channel, in the server's units.
+    QList<quint32> volume;
+    bool muted = false;
+    // A source that records what a sink plays.
+    bool monitor = false;
+
+    bool operator==(const SoundDevice &) const = default;
+};
+
+// The desktop's sound server: its playback streams and its devices, mirrored so that reading them
+// costs no round trip, and the writes per-app volume and the device controls need. Main thread
+// only.
 class SoundServer : public QObject
 {
     Q_OBJECT
@@ -46,6 +66,8 @@ public:
     // The error number of a write that got no answer in time, or whose connection ended first.
     static const int timedOut;
     static const int connectionLost;
+    // The error number of a write to a device or stream the server no longer has.
+    static const int noEntity;
 
     // Error number 0 when the server made the change.
     using Done = std::function<void(int error)>;
@@ -64,6 +86,18 @@ public:
     // Sets a stream's levels, one per channel. `done` runs on the main thread once the server
     // answers, or with timedOut after a second without an answer; never when `context` is gone.
     virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
+    // The sinks, then the sources, each in the server's order.
+    virtual const QList<SoundDevice> &devices() const = 0;
+    // The names of the default sink and source; empty when unknown.
+    virtual QString defaultSink() const = 0;
+    virtual QString defaultSource() const = 0;
+    // Device writes, answered as setVolume is: make a device the default of its direction, set
+    // its levels (one per channel) or its mute.
+    virtual void setDefaultDevice(bool source, const QString &name, QObject *context, Done done) = 0;
+    virtual void setDeviceVolume(bool source, quint32 index, const QList<quint32> &volume, QObject *context,
+                                 Done done) = 0;
+    virtual void setDeviceMute(bool source, quint32 index, bool muted, QObject *context, Done done) = 0;
+
     // Reads every stream afresh, so the mirror holds at least what the server had when this was
     // called; `done` hears whether it could (not when the connection ended first), and never
     // when `context` is gone.
@@ -75,4 +109,6 @@ Q_SIGNALS:
     void stateChanged();
     // A stream came, went or changed.
     void streamsChanged();
+    // A device or a default device came, went or changed.
+    void devicesChanged();
 };

@@ -31,6 +31,8 @@
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
 
+#include <QDir>
+
 namespace {
 
 constexpr qint64 assetItemLimit = 20'971'520;
@@ -69,7 +71,7 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
     m_audioAccess = std::make_unique<SystemAudioDevices>();
     m_audioDevices = std::make_unique<AudioDevices>(*m_audioAccess);
     m_radio = std::make_unique<RadioService>(clock);
-    m_sounds = std::make_unique<BackgroundSounds>();
+    m_sounds = std::make_unique<BackgroundSounds>(QDir(paths.dataFolder).filePath(QStringLiteral("Sounds")));
     m_wallpaper = std::make_unique<WallpaperService>(clock);
     m_cleaner = std::make_unique<KeyboardCleaner>(environment.keyboardGrab, clock);
     m_assets

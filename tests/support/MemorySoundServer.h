@@ -53,6 +53,33 @@ public:
             context, [done = std::move(done), ok = m_state == State::ready] { done(ok); }, Qt::QueuedConnection);
     }
     void reconnect() override { ++m_reconnects; }
+    const QList<SoundDevice> &devices() const override { return m_devices; }
+    QString defaultSink() const override { return m_defaultSink; }
+    QString defaultSource() const override { return m_defaultSource; }
+    void setDefaultDevice(bool source, const QString &name, QObject *context, Done done) override
+    {
+        (source ? m_defaultSource : m_defaultSink) = name;
+        answer(context, std::move(done));
+    }
+    void setDeviceVolume(bool source, quint32 index, const QList<quint32> &volume, QObject *context,
+                         Done done) override
+    {
+        for (SoundDevice &device : m_devices) {
+            if (device.source == source && device.index == index) {
+                device.volume = volume;
+            }
+        }
+        answer(context, std::move(done));
+    }
+    void setDeviceMute(bool source, quint32 index, bool muted, QObject *context, Done done) override
+    {
+        for (SoundDevice &device : m_devices) {
+            if (device.source == source && device.index == index) {
+                device.muted = muted;
+            }
+        }
+        answer(context, std::move(done));
+    }
 
     // Test controls.
     void setState(State state, quint64 connection = 1)
@@ -66,6 +93,13 @@ public:
     {
         m_streams = streams;
         Q_EMIT streamsChanged();
+    }
+    void setDevices(const QList<SoundDevice> &devices, const QString &defaultSink, const QString &defaultSource)
+    {
+        m_devices = devices;
+        m_defaultSink = defaultSink;
+        m_defaultSource = defaultSource;
+        Q_EMIT devicesChanged();
     }
     // Writes to the stream are answered with `error` (0 takes them again).
     void refuse(quint32 stream, int error) { m_refused.insert(stream, error); }
@@ -82,10 +116,23 @@ public:
     }
 
 private:
+    void answer(QObject *context, Done done)
+    {
+        QMetaObject::invokeMethod(
+            context, [this, done = std::move(done)] {
+                Q_EMIT devicesChanged();
+                done(0);
+            },
+            Qt::QueuedConnection);
+    }
+
     State m_state = State::ready;
     quint64 m_connection = 1;
     quint32 m_cookie = 7;
     QList<SoundStream> m_streams;
+    QList<SoundDevice> m_devices;
+    QString m_defaultSink;
+    QString m_defaultSource;
     QHash<quint32, int> m_refused;
     QList<Write> m_writes;
     int m_reconnects = 0;

@@ -14,6 +14,7 @@
 
 const int SoundServer::timedOut = PA_ERR_TIMEOUT;
 const int SoundServer::connectionLost = PA_ERR_CONNECTIONTERMINATED;
+const int SoundServer::noEntity = PA_ERR_NOENTITY;
 
 namespace {
 
@@ -39,8 +40,8 @@ QString applicationName(const pa_proplist *properties)
 struct PulseSoundServer::Write
 {
     PulseSoundServer *server;
-    quint32 stream = 0;
-    QList<quint32> volume;
+    // Brings the mirror up to what the server took, before the server's own word follows.
+    std::function<void()> taken;
     pa_operation *operation = nullptr;
     QPointer<QObject> context;
     Done done;
@@ -157,11 +158,13 @@ void PulseSoundServer::reconnect()
 void PulseSoundServer::fail()
 {
     const bool hadStreams = !m_streams.isEmpty();
+    const bool hadDevices = !m_devices.isEmpty();
     m_state = State::failed;
     m_connectLimit.reset();
     m_records.clear();
     m_clients.clear();
     m_streams.clear();
+    clearDevices();
     m_cookie = 0;
     // The context is released from the event loop, not from inside its own callback.
     QMetaObject::invokeMethod(
@@ -176,6 +179,9 @@ void PulseSoundServer::fail()
     if (hadStreams) {
         Q_EMIT streamsChanged();
     }
+    if (hadDevices) {
+        Q_EMIT devicesChanged();
+    }
 }
 
 void PulseSoundServer::contextStateChanged()
@@ -183,9 +189,11 @@ void PulseSoundServer::contextStateChanged()
     switch (pa_context_get_state(m_context)) {
     case PA_CONTEXT_READY: {
         pa_context_subscribe(m_context,
-                             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_CLIENT),
+                             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_CLIENT
+                                                    | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+                                                    | PA_SUBSCRIPTION_MASK_SERVER),
                              nullptr, nullptr);
-        m_loading = 3;
+        m_loading = 3 + loadDevices();
         const auto drop = [](pa_operation *operation) {
             if (operation) {
                 pa_operation_unref(operation);
@@ -196,6 +204,7 @@ void PulseSoundServer::contextStateChanged()
             [](pa_context *, const pa_server_info *info, void *self) {
                 auto *server = static_cast<PulseSoundServer *>(self);
                 server->m_cookie = info ? info->cookie : 0;
+                server->storeDefaults(info);
                 server->loaded();
             },
             this));
@@ -242,14 +251,19 @@ void PulseSoundServer::loaded()
     m_state = State::ready;
     m_connection = ++m_lastConnection;
     publishStreams();
+    publishDevices();
     Q_EMIT stateChanged();
     Q_EMIT streamsChanged();
+    Q_EMIT devicesChanged();
 }
 
 void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
 {
     const unsigned facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const bool removed = (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+    if (deviceEvent(facility, removed, index)) {
+        return;
+    }
     pa_operation *operation = nullptr;
     if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
         if (removed) {
@@ -400,30 +414,62 @@ void PulseSoundServer::publishStreams()
 void PulseSoundServer::setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done)
 {
     pa_cvolume levels;
+    if (!levelsOf(volume, levels)) {
+        refuse(context, std::move(done));
+        return;
+    }
+    send(
+        context, std::move(done),
+        [this, stream, volume] {
+            const auto record = m_records.find(stream);
+            if (record != m_records.end() && record->stream.volume.size() == volume.size()) {
+                record->stream.volume = volume;
+                publishStreams();
+            }
+        },
+        [&](pa_context_success_cb_t answer, void *data) {
+            return pa_context_set_sink_input_volume(m_context, stream, &levels, answer, data);
+        });
+}
+
+bool PulseSoundServer::levelsOf(const QList<quint32> &volume, pa_cvolume &levels) const
+{
     pa_cvolume_init(&levels);
     if (m_state != State::ready || volume.isEmpty() || volume.size() > PA_CHANNELS_MAX) {
-        QMetaObject::invokeMethod(
-            context ? context : this,
-            [done = std::move(done), ready = m_state == State::ready] {
-                done(ready ? int(PA_ERR_INVALID) : SoundServer::connectionLost);
-            },
-            Qt::QueuedConnection);
-        return;
+        return false;
     }
     levels.channels = quint8(volume.size());
     for (qsizetype channel = 0; channel < volume.size(); ++channel) {
         levels.values[channel] = std::min<quint32>(volume.at(channel), PA_VOLUME_MAX);
     }
+    return true;
+}
+
+void PulseSoundServer::refuse(QObject *context, Done done)
+{
+    QMetaObject::invokeMethod(
+        context ? context : this,
+        [done = std::move(done), ready = m_state == State::ready] {
+            done(ready ? int(PA_ERR_INVALID) : SoundServer::connectionLost);
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseSoundServer::send(QObject *context, Done done, std::function<void()> taken,
+                            const std::function<pa_operation *(pa_context_success_cb_t, void *)> &issue)
+{
+    if (m_state != State::ready) {
+        refuse(context, std::move(done));
+        return;
+    }
     auto write = std::make_unique<Write>();
     write->server = this;
-    write->stream = stream;
-    write->volume = volume;
+    write->taken = std::move(taken);
     write->context = context;
     write->done = std::move(done);
     write->deadline = m_clock.monotonic() + writeLimit;
     Write *key = write.get();
-    write->operation = pa_context_set_sink_input_volume(
-        m_context, stream, &levels,
+    write->operation = issue(
         [](pa_context *answering, int success, void *data) {
             auto *answered = static_cast<Write *>(data);
             answered->server->finishWrite(answered, success ? 0 : pa_context_errno(answering));
@@ -456,10 +502,8 @@ void PulseSoundServer::finishWrite(Write *write, int error)
     }
     // The server's own word on the change follows later; until then the mirror shows what it
     // took, so nobody reads the levels from before.
-    const auto record = m_records.find(finished->stream);
-    if (error == 0 && record != m_records.end() && record->stream.volume.size() == finished->volume.size()) {
-        record->stream.volume = finished->volume;
-        publishStreams();
+    if (error == 0 && finished->taken) {
+        finished->taken();
     }
     if (finished->context && finished->done) {
         finished->done(error);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMap>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -12,6 +13,7 @@ class Clock;
 class ScheduledWork;
 struct pa_context;
 struct pa_glib_mainloop;
+struct pa_cvolume;
 struct pa_operation;
 
 // The PulseAudio server (PipeWire's pulse server too), reached through libpulse on the GLib
@@ -36,6 +38,13 @@ public:
     void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
+    const QList<SoundDevice> &devices() const override { return m_devices; }
+    QString defaultSink() const override { return m_state == State::ready ? m_defaultSink : QString(); }
+    QString defaultSource() const override { return m_state == State::ready ? m_defaultSource : QString(); }
+    void setDefaultDevice(bool source, const QString &name, QObject *context, Done done) override;
+    void setDeviceVolume(bool source, quint32 index, const QList<quint32> &volume, QObject *context,
+                         Done done) override;
+    void setDeviceMute(bool source, quint32 index, bool muted, QObject *context, Done done) override;
 
     // How long the server has to answer a connection or a write.
     static constexpr std::chrono::milliseconds connectLimit { 5000 };
@@ -67,7 +76,23 @@ private:
     void endSyncs();
     void storeClient(const void *info);
     void publishStreams();
+    bool levelsOf(const QList<quint32> &volume, pa_cvolume &levels) const;
+    void refuse(QObject *context, Done done);
+    // Sends one change: `issue` starts the operation with the answer callback and its data;
+    // `taken` runs once the server took it.
+    void send(QObject *context, Done done, std::function<void()> taken,
+              const std::function<pa_operation *(void (*)(pa_context *, int, void *), void *)> &issue);
     void finishWrite(Write *write, int error);
+    // The device mirror (PulseSoundServerDevices.cpp): starts reading the devices and returns how
+    // many answers are due.
+    int loadDevices();
+    void storeDefaults(const void *serverInfo);
+    void storeDevice(const SoundDevice &device);
+    // Handles a device or server event; false for other facilities.
+    bool deviceEvent(unsigned facility, bool removed, quint32 index);
+    void publishDevices();
+    void clearDevices();
+    SoundDevice *deviceAt(bool source, quint32 index);
     void armWriteTimer();
     void expireWrites();
 
@@ -83,6 +108,11 @@ private:
     QMap<quint32, StreamRecord> m_records;
     QHash<quint32, ClientRecord> m_clients;
     QList<SoundStream> m_streams;
+    QMap<quint32, SoundDevice> m_sinks;
+    QMap<quint32, SoundDevice> m_sources;
+    QList<SoundDevice> m_devices;
+    QString m_defaultSink;
+    QString m_defaultSource;
     std::map<Write *, std::unique_ptr<Write>> m_writes;
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
     std::unique_ptr<ScheduledWork> m_connectLimit;

@@ -128,17 +128,20 @@ QList<GObjectRef<ESource>> enabledSources(ESourceRegistry *registry, const char 
     return sources;
 }
 
+// The occurrences of one calendar, collected as the service expands them; the promise is kept
+// once the service lets go of the collection.
 struct InstanceSink
 {
-    QList<CalendarEvent> *events;
+    QList<CalendarEvent> events;
     QString calendarTitle;
     QColor calendarColor;
+    QPromise<QList<CalendarEvent>> promise;
 };
 
 gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *end, gpointer data,
                          GCancellable *, GError **)
 {
-    const auto *sink = static_cast<const InstanceSink *>(data);
+    auto *sink = static_cast<InstanceSink *>(data);
     CalendarEvent event;
     event.identifier = text(i_cal_component_get_uid(component));
     event.title = text(i_cal_component_get_summary(component));
@@ -160,9 +163,33 @@ gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *en
         if (!event.endDate.isValid() || event.endDate < event.startDate) {
             event.endDate = event.startDate;
         }
-        sink->events->append(std::move(event));
+        sink->events.append(std::move(event));
     }
     return TRUE;
+}
+
+void expansionDone(gpointer data)
+{
+    const std::unique_ptr<InstanceSink> sink(static_cast<InstanceSink *>(data));
+    sink->promise.addResult(std::move(sink->events));
+    sink->promise.finish();
+}
+
+// Every occurrence in [start, end) of the client's events. The service reads the objects and
+// expands their recurrences in its own time; the main thread never waits for it.
+QFuture<QList<CalendarEvent>> instances(ECalClient *client, const QDateTime &start, const QDateTime &end,
+                                        const QString &calendarTitle, const QColor &calendarColor,
+                                        GCancellable *cancellable)
+{
+    auto sink = std::make_unique<InstanceSink>();
+    sink->calendarTitle = calendarTitle;
+    sink->calendarColor = calendarColor;
+    sink->promise.start();
+    QFuture<QList<CalendarEvent>> future = sink->promise.future();
+    // GLib lets go of the sink exactly once, when done, failed or cancelled.
+    e_cal_client_generate_instances(client, start.toSecsSinceEpoch(), end.toSecsSinceEpoch(), cancellable,
+                                    &collectInstance, sink.release(), &expansionDone);
+    return future;
 }
 
 } // namespace
@@ -203,23 +230,32 @@ public:
     // Nothing is announced any more (the backend is going away).
     void silence() { m_changed = nullptr; }
 
-    QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end)
+    // Every occurrence in [start, end) of every enabled calendar, recurring events expanded in
+    // their own time zones, read with the service's asynchronous calls.
+    static QCoro::Task<QList<CalendarEvent>> events(std::shared_ptr<Service> service, QDateTime start,
+                                                    QDateTime end, GObjectRef<GCancellable> cancellable)
     {
         QList<CalendarEvent> events;
-        for (const GObjectRef<ESource> &source : enabledSources(m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
-            const GObjectRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
+        for (const GObjectRef<ESource> &source :
+             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
+            QFuture<GObjectRef<ECalClient>> connecting
+                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, cancellable);
+            const GObjectRef<ECalClient> client = co_await connecting;
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
+            }
             if (!client) {
                 continue;
             }
             auto *selectable = static_cast<ESourceSelectable *>(
                 e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
-            InstanceSink sink { &events, text(e_source_get_display_name(source.get())),
-                                QColor::fromString(text(e_source_selectable_get_color(selectable))) };
-            // Occurrences of recurring events come expanded, in their own time zones.
-            e_cal_client_generate_instances_sync(client.get(), start.toSecsSinceEpoch(),
-                                                 end.toSecsSinceEpoch(), nullptr, &collectInstance, &sink);
+            QFuture<QList<CalendarEvent>> expanding
+                = instances(client.get(), start, end, text(e_source_get_display_name(source.get())),
+                            QColor::fromString(text(e_source_selectable_get_color(selectable))),
+                            cancellable.get());
+            events.append(co_await expanding);
         }
-        return events;
+        co_return events;
     }
 
     // Every incomplete task of every enabled list, read with the service's asynchronous calls.
@@ -229,7 +265,8 @@ public:
         QList<CalendarReminder> reminders;
         for (const GObjectRef<ESource> &source :
              enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
-            QFuture<GObjectRef<ECalClient>> connecting = service->taskClient(source, cancellable);
+            QFuture<GObjectRef<ECalClient>> connecting
+                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
             const GObjectRef<ECalClient> client = co_await connecting;
             if (g_cancellable_is_cancelled(cancellable.get())) {
                 co_return {};
@@ -348,13 +385,12 @@ private:
         if (ICalTimezone *local = i_cal_timezone_get_builtin_timezone(zoneName.constData())) {
             e_cal_client_set_default_timezone(client.get(), local);
         }
-        watch(client.get());
+        watch(client);
         m_clients.insert(key, client);
         return client;
     }
 
-    // Connects synchronously: for the event read, which the main thread waits for anyway, and
-    // for saving.
+    // Connects synchronously, for saving.
     GObjectRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
     {
         if (const auto found = m_clients.constFind(clientKey(source, type)); found != m_clients.constEnd()) {
@@ -367,9 +403,10 @@ private:
         return client ? keep(source, type, std::move(client)) : GObjectRef<ECalClient>();
     }
 
-    QFuture<GObjectRef<ECalClient>> taskClient(const GObjectRef<ESource> &source, const GObjectRef<GCancellable> &cancellable)
+    QFuture<GObjectRef<ECalClient>> client(const GObjectRef<ESource> &source, ECalClientSourceType type,
+                                           const GObjectRef<GCancellable> &cancellable)
     {
-        if (const auto found = m_clients.constFind(clientKey(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS));
+        if (const auto found = m_clients.constFind(clientKey(source.get(), type));
             found != m_clients.constEnd()) {
             QPromise<GObjectRef<ECalClient>> known;
             known.start();
@@ -380,18 +417,16 @@ private:
         // The service may be gone when the answer comes: only a live one keeps the client.
         const std::weak_ptr<Service> self = m_self;
         return AsyncCall<GObjectRef<ECalClient>>::start(
-            [self, source](GObject *, GAsyncResult *result) {
+            [self, source, type](GObject *, GAsyncResult *result) {
                 ErrorSlot error;
                 GObjectRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
-                error.log("could not open a reminders list:");
+                error.log(type == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "could not open a reminders list:"
+                                                                 : "could not open a calendar:");
                 const std::shared_ptr<Service> service = self.lock();
-                return client && service
-                    ? service->keep(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, std::move(client))
-                    : client;
+                return client && service ? service->keep(source.get(), type, std::move(client)) : client;
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
-                e_cal_client_connect(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, skipConnectWait,
-                                     cancellable.get(), callback, data);
+                e_cal_client_connect(source.get(), type, skipConnectWait, cancellable.get(), callback, data);
             });
     }
 
@@ -476,25 +511,37 @@ private:
         return reminder;
     }
 
-    // A live query over all of the client's objects: its changes become the backend's.
-    void watch(ECalClient *client)
+    // A live query over all of the client's objects: its changes become the backend's. The
+    // query is asked for asynchronously; a service gone by its answer follows nothing.
+    void watch(const GObjectRef<ECalClient> &client)
     {
+        e_cal_client_get_view(client.get(), "#t", nullptr, &Service::viewCreated,
+                              new std::weak_ptr<Service>(m_self));
+    }
+
+    static void viewCreated(GObject *client, GAsyncResult *result, gpointer data)
+    {
+        const std::unique_ptr<std::weak_ptr<Service>> self(static_cast<std::weak_ptr<Service> *>(data));
         ECalClientView *created = nullptr;
         ErrorSlot error;
-        if (!e_cal_client_get_view_sync(client, "#t", &created, nullptr, error.out())) {
+        if (!e_cal_client_get_view_finish(E_CAL_CLIENT(client), result, &created, error.out())) {
             error.log("could not follow a calendar's changes:");
             return;
         }
         GObjectRef<ECalClientView> view(created);
+        const std::shared_ptr<Service> service = self->lock();
+        if (!service) {
+            return;
+        }
         // The first population is what is being read, not a change.
         e_cal_client_view_set_flags(view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
         for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
-            g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), this);
+            g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), service.get());
         }
         ErrorSlot startError;
         e_cal_client_view_start(view.get(), startError.out());
         startError.log("could not follow a calendar's changes:");
-        m_views.append(std::move(view));
+        service->m_views.append(std::move(view));
     }
 
     friend class EdsCalendarBackend;
@@ -568,6 +615,7 @@ void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
 
 void EdsCalendarBackend::announceChange()
 {
+    m_eventsStale = true;
     // A burst of changes is announced once, after the service's signals are handled.
     if (m_changePending) {
         return;
@@ -598,7 +646,48 @@ QCoro::Task<bool> EdsCalendarBackend::requestAccess(Kind)
 
 QList<CalendarEvent> EdsCalendarBackend::events(const QDateTime &start, const QDateTime &end)
 {
-    return m_service ? m_service->events(start, end) : QList<CalendarEvent>();
+    if (!m_service) {
+        return {};
+    }
+    // The answer is what the last read found; a read of this window follows when the data or
+    // the window changed, and announces a different answer.
+    m_wanted = { start, end };
+    if (!m_reading && (m_eventsStale || m_wanted != m_read)) {
+        readEvents();
+    }
+    QList<CalendarEvent> overlapping;
+    for (const CalendarEvent &event : std::as_const(m_events)) {
+        if (event.startDate < end && event.endDate >= start) {
+            overlapping.append(event);
+        }
+    }
+    return overlapping;
+}
+
+QCoro::Task<> EdsCalendarBackend::readEvents()
+{
+    const QPointer<EdsCalendarBackend> guard(this);
+    m_reading = true;
+    bool differs = false;
+    do {
+        const Window window = m_wanted;
+        m_eventsStale = false;
+        // The read holds the service and the cancellable itself, so this backend may go meanwhile.
+        QCoro::Task<QList<CalendarEvent>> reading = Service::events(
+            m_service, window.first, window.second,
+            GObjectRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
+        QList<CalendarEvent> read = co_await reading;
+        if (!guard) {
+            co_return;
+        }
+        differs = differs || read != m_events;
+        m_events = std::move(read);
+        m_read = window;
+    } while (m_wanted != m_read || m_eventsStale);
+    m_reading = false;
+    if (differs) {
+        Q_EMIT changed();
+    }
 }
 
 QCoro::Task<QList<CalendarReminder>> EdsCalendarBackend::incompleteReminders()

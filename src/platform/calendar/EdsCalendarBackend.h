@@ -2,7 +2,9 @@
 
 #include "platform/CalendarBackend.h"
 
+#include <QDateTime>
 #include <QFuture>
+#include <utility>
 #include <memory>
 
 typedef struct _GCancellable GCancellable;
@@ -10,9 +12,10 @@ typedef struct _GCancellable GCancellable;
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
 // list of its source registry. Access is full while the registry answers and denied when it
 // does not (no calendar service on this desktop). The registry is reached asynchronously at
-// creation, so a missing or stuck service never blocks the interface. Events are read
-// synchronously; reminders are fetched with the service's asynchronous calls, whose answers
-// arrive on the main thread through the GLib main loop that Qt runs.
+// creation, so a missing or stuck service never blocks the interface. Events and reminders are
+// read with the service's asynchronous calls, whose answers arrive on the main thread through
+// the GLib main loop that Qt runs: `events()` answers at once with what the last read found and
+// announces `changed()` when a newer read finds otherwise. Saving a reminder waits for the service.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -36,10 +39,20 @@ private:
     QCoro::Task<bool> awaitRegistry(QFuture<std::shared_ptr<Registry>> connecting);
     void adopt(const std::shared_ptr<Registry> &answer);
     void announceChange();
+    QCoro::Task<> readEvents();
+
+    using Window = std::pair<QDateTime, QDateTime>;
 
     GCancellable *m_cancellable = nullptr;
     std::shared_ptr<Service> m_service;
     QFuture<std::shared_ptr<Registry>> m_connecting;
     Access m_access = Access::notDetermined;
     bool m_changePending = false;
+    // The events of the last finished read, of the window it read; the window last asked for.
+    QList<CalendarEvent> m_events;
+    Window m_read;
+    Window m_wanted;
+    bool m_reading = false;
+    // The service told of a change since the last read began.
+    bool m_eventsStale = true;
 };

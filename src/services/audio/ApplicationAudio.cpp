@@ -4,6 +4,7 @@
 #include "platform/ProcessExitWatch.h"
 #include "platform/SoundServer.h"
 #include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/UnreachableSoundServer.h"
 #include "services/ServicesLog.h"
 #include "services/audio/AppAudioRoute.h"
 
@@ -101,6 +102,16 @@ ApplicationAudio &ApplicationAudio::shared(const QString &folder)
                                                 qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
     }
     return *sharedController;
+}
+
+ApplicationAudio &ApplicationAudio::unreachable()
+{
+    static QPointer<ApplicationAudio> controller;
+    if (!controller) {
+        controller = new ApplicationAudio(std::make_shared<UnreachableSoundServer>(), QString(),
+                                          qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
+    }
+    return *controller;
 }
 
 ApplicationAudio *ApplicationAudio::existing()

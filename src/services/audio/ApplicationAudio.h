@@ -37,6 +37,9 @@ public:
     // The process's one controller, made on first use over the shared sound server connection,
     // with its recovery file in `folder` (the first call's folder counts).
     static ApplicationAudio &shared(const QString &folder);
+    // A controller that reaches no sound server and keeps no record, for offscreen renders and
+    // previews; made on first use.
+    static ApplicationAudio &unreachable();
     // The shared controller when it was made; null otherwise.
     static ApplicationAudio *existing();
 

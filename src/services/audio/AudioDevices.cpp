@@ -2,10 +2,13 @@
 
 #include "services/audio/AudioDeviceAccess.h"
 
+const QString AudioDevices::noSoftwareMuteSentence = QStringLiteral("This device does not offer software mute.");
+
 AudioDevices::AudioDevices(AudioDeviceAccess &access, QObject *parent)
     : QObject(parent)
     , m_access(access)
 {
+    connect(&m_access, &AudioDeviceAccess::changed, this, &AudioDevices::refresh);
 }
 
 void AudioDevices::refresh()
@@ -14,6 +17,13 @@ void AudioDevices::refresh()
     m_outputs = m_access.endpoints(false);
     m_inputID = m_access.defaultDevice(true);
     m_outputID = m_access.defaultDevice(false);
+    for (const QList<AudioEndpoint> *list : { &m_inputs, &m_outputs }) {
+        for (const AudioEndpoint &device : *list) {
+            if (device.volume && *device.volume > 0) {
+                m_mutedVolumes.remove(memoryKey(device));
+            }
+        }
+    }
     Q_EMIT changed();
 }
 
@@ -27,4 +37,74 @@ std::optional<AudioEndpoint> AudioDevices::current(bool input) const
         }
     }
     return std::nullopt;
+}
+
+QString AudioDevices::memoryKey(const AudioEndpoint &device)
+{
+    return device.uid.isEmpty() ? u'#' + QString::number(device.id) : device.uid;
+}
+
+bool AudioDevices::remembersVolume(const AudioEndpoint &device) const
+{
+    return m_mutedVolumes.contains(memoryKey(device));
+}
+
+void AudioDevices::finish(const QString &error)
+{
+    m_error = error;
+    refresh();
+}
+
+void AudioDevices::select(quint32 id, bool input)
+{
+    m_access.select(id, input, this, [this](const QString &error) { finish(error); });
+}
+
+void AudioDevices::setVolume(float volume, bool input)
+{
+    const std::optional<AudioEndpoint> device = current(input);
+    if (!device) {
+        return;
+    }
+    m_access.volume(volume, *device, this, [this, key = memoryKey(*device)](const QString &error) {
+        if (error.isEmpty()) {
+            m_mutedVolumes.remove(key);
+        }
+        finish(error);
+    });
+}
+
+void AudioDevices::toggleMute(bool input)
+{
+    const std::optional<AudioEndpoint> device = current(input);
+    if (!device) {
+        return;
+    }
+    const QString key = memoryKey(*device);
+    if (device->muteWritable) {
+        const bool muted = device->muted.value_or(false) || m_mutedVolumes.contains(key);
+        m_access.mute(!muted, *device, this, [this](const QString &error) { finish(error); });
+        return;
+    }
+    if (!device->volumeWritable || !device->volume) {
+        finish(noSoftwareMuteSentence);
+        return;
+    }
+    if (const auto remembered = m_mutedVolumes.constFind(key); remembered != m_mutedVolumes.constEnd()) {
+        m_access.volume(*remembered, *device, this, [this, key](const QString &error) {
+            if (error.isEmpty()) {
+                m_mutedVolumes.remove(key);
+            }
+            finish(error);
+        });
+        return;
+    }
+    // A device already silent comes back at full volume, so the toggle never sticks silent.
+    const float before = *device->volume > 0 ? *device->volume : 1.0F;
+    m_access.volume(0.0F, *device, this, [this, key, before](const QString &error) {
+        if (error.isEmpty()) {
+            m_mutedVolumes.insert(key, before);
+        }
+        finish(error);
+    });
 }

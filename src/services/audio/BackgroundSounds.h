@@ -1,24 +1,59 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <memory>
 
-// The background sound player (noise and sound presets). Main thread only.
+class SoundMedia;
+class SoundPlayback;
+
+// The one player of background sounds: a preset's file from the Sounds folder, looped, or
+// generated noise (the noise presets without a file, and every kind that is no preset). Every
+// start replays from the beginning. Nothing is kept: each launch starts stopped, at "rain" and
+// 0.25. Main thread only.
 class BackgroundSounds : public QObject
 {
     Q_OBJECT
 
 public:
-    // Plays nothing.
-    explicit BackgroundSounds(QObject *parent = nullptr);
+    static const QString notInstalledSentence;
+
+    // Plays nothing. Without `media`, the sound module, loaded at the first start.
+    explicit BackgroundSounds(const QString &soundsFolder, SoundMedia *media = nullptr, QObject *parent = nullptr);
+    ~BackgroundSounds() override;
 
     bool isPlaying() const { return m_playing; }
+    // A preset id, or any other text for generated noise ("brown", "pink", else white).
+    const QString &kind() const { return m_kind; }
+    float volume() const { return m_volume; }
+    // The message of the last failed start; empty after one that succeeded.
+    const QString &error() const { return m_error; }
 
-    // Stops whatever plays and publishes that nothing does; harmless when silent.
+    // Chosen for the next start; the panel restarts a playing sound itself.
+    void setKind(const QString &kind);
+    // Applied at once to whatever plays.
+    void setVolume(float volume);
+    // (Re)starts the current kind at the current volume; a failure shows in `error`.
+    void start();
+    // Stops whatever plays and publishes that nothing does; `error` stays.
     void stop();
+
+    // The installed file of a preset in the folder: the first regular file with a known
+    // extension; empty when there is none.
+    static QString installedFile(const QString &folder, const QString &file);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void play(std::unique_ptr<SoundPlayback> playback);
+    void fail(const QString &message);
+
+    QString m_folder;
+    SoundMedia *m_media;
+    std::unique_ptr<SoundPlayback> m_playback;
     bool m_playing = false;
+    QString m_kind = QStringLiteral("rain");
+    float m_volume = 0.25F;
+    QString m_error;
 };

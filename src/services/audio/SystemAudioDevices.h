@@ -2,12 +2,35 @@
 
 #include "services/audio/AudioDeviceAccess.h"
 
-// The machine's own audio devices. Stateless: every call reads afresh.
+#include <memory>
+
+class SoundServer;
+
+// The sound server's sinks (outputs) and sources other than monitors (inputs). A device's id is
+// its server index + 1, so that 0 stays "none"; its uid is the server's name for it. Reads come
+// from the connection's mirror without a round trip.
 class SystemAudioDevices : public AudioDeviceAccess
 {
+    Q_OBJECT
+
 public:
-    // The sound server is not read yet, so there are no devices.
+    // Without a server, the process's shared connection, opened at the first read.
+    explicit SystemAudioDevices(std::shared_ptr<SoundServer> server = {}, QObject *parent = nullptr);
+    ~SystemAudioDevices() override;
+
     QList<AudioEndpoint> endpoints(bool input) const override;
-    // The sound server is not read yet, so no default device is known (0).
     quint32 defaultDevice(bool input) const override;
+    void select(quint32 id, bool input, QObject *context, Done done) override;
+    // Scales every channel by one factor to reach the volume as their mean, keeping the balance.
+    void volume(float volume, const AudioEndpoint &device, QObject *context, Done done) override;
+    void mute(bool muted, const AudioEndpoint &device, QObject *context, Done done) override;
+
+    // Whether `a` goes before `b` in a device list: ignoring case, runs of digits by value.
+    static bool namedBefore(const QString &a, const QString &b);
+
+private:
+    SoundServer &server() const;
+    static void answer(QObject *context, Done done, const QString &error);
+
+    mutable std::shared_ptr<SoundServer> m_server;
 };

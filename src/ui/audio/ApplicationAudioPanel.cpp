@@ -15,7 +15,10 @@
 using namespace Qt::StringLiterals;
 
 ApplicationAudioPanel::ApplicationAudioPanel(WidgetPanel &panel, QWidget *parent)
-    : ApplicationAudioPanel(ApplicationAudio::shared(panel.store().environment().paths.configurationFolder()),
+    // An offscreen render or preview starts nothing, the sound server's connection included.
+    : ApplicationAudioPanel(panel.store().environment().diagnostic
+                                ? ApplicationAudio::unreachable()
+                                : ApplicationAudio::shared(panel.store().environment().paths.configurationFolder()),
                             &panel.store(), parent)
 {
 }

@@ -4,6 +4,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/audio/ApplicationAudioPanel.h"
+#include "ui/audio/BackgroundSoundPanel.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/media/NowPlayingTile.h"
 #include "ui/panels/WidgetPanel.h"
@@ -20,7 +21,6 @@
 #include "ui/panels/sections/HabitSection.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/KeyboardCleanerSection.h"
-#include "ui/panels/sections/KindSection.h"
 #include "ui/panels/sections/LauncherSection.h"
 #include "ui/panels/sections/NearbySharingSection.h"
 #include "ui/panels/sections/NotesSection.h"
@@ -38,6 +38,7 @@
 #include "ui/routines/NativeProductivityPanel.h"
 #include "ui/routines/NativeProductivityTile.h"
 #include "ui/routines/ReminderPreview.h"
+#include "ui/system/AudioDevicesPanel.h"
 #include "ui/system/MetricTile.h"
 #include "ui/system/ProcessUsagePanel.h"
 #include "ui/system/ProcessUsageView.h"
@@ -158,6 +159,13 @@ std::unique_ptr<TileView> audioTile(const WidgetContext &context)
     return std::make_unique<BasicTile>(title, context.definition.symbol, accent(context));
 }
 
+// The default devices; only the input, with its level, for a microphone widget.
+QWidget *audioSection(WidgetPanel &panel, QWidget *parent)
+{
+    const bool inputOnly = panel.widget().kind == "microphoneMute"_L1;
+    return new AudioDevicesPanel(panel.store().audioDevices(), inputOnly, nullptr, parent);
+}
+
 std::unique_ptr<TileView> soundsTile(const WidgetContext &context)
 {
     return std::make_unique<BackgroundSoundTile>(context.store->sounds());
@@ -212,8 +220,7 @@ QWidget *wallpaperSection(WidgetPanel &panel, QWidget *parent)
 
 namespace F = WidgetFamily;
 
-// Sections of later work show the widget's kind (KindSection); a family without a view of its
-// own draws the stand-in.
+// A family without a tile of its own draws the stand-in.
 constexpr std::array table {
     Row { F::clock, tile<ClockTile>, section<ClockSection> },
     Row { F::calendar, tile<CalendarTile>, section<CalendarSection> },
@@ -241,11 +248,11 @@ constexpr std::array table {
     Row { F::screenshot, standIn, section<ScreenshotSection> },
     Row { F::voice, voiceTile, section<VoiceSection> },
     Row { F::toggles, tile<TogglesTile>, quickTogglesSection },
-    Row { F::sounds, soundsTile, section<KindSection> },
+    Row { F::sounds, soundsTile, section<BackgroundSoundPanel> },
     Row { F::keyboardCleaner, standIn, section<KeyboardCleanerSection> },
     Row { F::accessoryBattery, standIn, sensorSection },
     Row { F::temperature, temperatureTile, section<TemperaturePanel> },
-    Row { F::audio, audioTile, section<KindSection> },
+    Row { F::audio, audioTile, audioSection },
     Row { F::music, musicTile, section<NowPlayingSection> },
     Row { F::photos, tile<PhotoTile>, section<PhotoSection> },
     Row { F::wallpaper, tile<ActionTile>, wallpaperSection },

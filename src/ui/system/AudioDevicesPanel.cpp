@@ -2,28 +2,48 @@
 
 #include "platform/SystemSettings.h"
 #include "services/audio/AudioDevices.h"
+#include "services/audio/MicrophoneAccess.h"
+#include "services/audio/MicrophoneLevel.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/LinkButton.h"
 #include "ui/system/SymbolLabel.h"
 
+#include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *deviceLine(QVBoxLayout &layout, const QString &symbol, const QString &title, QWidget *parent)
+// Steps of a volume slider across 0...1: fine enough to pass for continuous.
+constexpr int deviceVolumeSteps = 1000;
+
+MicrophoneAccess &microphoneAccess()
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(new SymbolLabel(symbol, title, parent));
-    row->addStretch(1);
-    QLabel *name = mutedLabel(QString(), parent);
-    name->setTextFormat(Qt::PlainText);
-    row->addWidget(name);
-    layout.addLayout(row);
-    return name;
+    static MicrophoneAccess access;
+    return access;
+}
+
+QLabel *orangeCaption(QWidget *parent)
+{
+    auto *label = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showError(QLabel &label, const QString &text)
+{
+    label.setText(text);
+    label.setVisible(!text.isEmpty());
 }
 
 } // namespace
@@ -33,17 +53,48 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     : QWidget(parent)
     , m_devices(devices)
     , m_settings(settings ? *settings : SystemSettings::system())
+    , m_meter(new MicrophoneLevel(microphoneAccess(), nullptr, this))
 {
+    m_output.input = false;
+    m_input.input = true;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(14);
     if (!inputOnly) {
-        m_output = deviceLine(*layout, u"speaker.wave.2.fill"_s, u"Output"_s, this);
+        build(m_output, *layout);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        layout->addWidget(divider);
     }
-    m_input = deviceLine(*layout, u"mic.fill"_s, u"Input"_s, this);
-    auto *link = new LinkButton(u"Sound Settings"_s, this);
-    layout->addWidget(link, 0, Qt::AlignLeft);
+    build(m_input, *layout);
+    if (inputOnly) {
+        m_levelBar = new QProgressBar(this);
+        m_levelBar->setRange(0, deviceVolumeSteps);
+        m_levelBar->setTextVisible(false);
+        m_levelBar->setFixedHeight(6);
+        m_levelBar->setAccessibleName(u"Input level"_s);
+        layout->addWidget(m_levelBar);
+        m_meterButton = new QPushButton(this);
+        layout->addWidget(m_meterButton, 0, Qt::AlignLeft);
+        connect(m_meterButton, &QPushButton::clicked, this, [this] {
+            if (m_meter->isActive()) {
+                m_meter->stop();
+            } else {
+                m_meter->start();
+            }
+        });
+        layout->addWidget(
+            captionLabel(u"The input meter uses the microphone while this panel is open. Audio is not saved."_s, this));
+    }
+    m_devicesError = orangeCaption(this);
+    layout->addWidget(m_devicesError);
+    m_meterError = orangeCaption(this);
+    layout->addWidget(m_meterError);
 
+    auto *link = new LinkButton(u"Sound Settings"_s, this);
+    link->setAccessibleName(u"Sound Settings"_s);
+    layout->addWidget(link, 0, Qt::AlignLeft);
     // Shown when the link cannot open the settings.
     auto *unopened
         = new ToneLabel(SystemSettings::unopenedSentence(), ThemeColor::hue(ThemeColor::Hue::orange), this);
@@ -54,24 +105,153 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     layout->addWidget(unopened);
     connect(link, &LinkButton::clicked, this,
             [this, unopened] { unopened->setVisible(!m_settings.open(SystemSettings::Page::sound)); });
-    connect(&m_devices, &AudioDevices::changed, this, &AudioDevicesPanel::evaluate);
+    connect(&m_devices, &AudioDevices::changed, this, qOverload<>(&AudioDevicesPanel::evaluate));
+    connect(m_meter, &MicrophoneLevel::changed, this, &AudioDevicesPanel::evaluateMeter);
+    m_shownInputID = m_devices.inputID();
     evaluate();
+    evaluateMeter();
+}
+
+AudioDevicesPanel::~AudioDevicesPanel() = default;
+
+QString AudioDevicesPanel::percent(float volume)
+{
+    return QString::asprintf("%lld%%", SectionKit::truncated(double(volume) * 100));
+}
+
+void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
+{
+    const bool input = section.input;
+    section.heading = new ToneLabel(input ? u"INPUT"_s : u"OUTPUT"_s, ThemeColor::muted(), this);
+    section.heading->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::bold, Theme::TextFace::standard));
+    layout.addWidget(section.heading);
+    section.empty = textLabel(input ? u"No input device connected"_s : u"No output device connected"_s,
+                                          Theme::TextSize::caption, Theme::TextWeight::regular,
+                                          Theme::TextFace::standard, this);
+    layout.addWidget(section.empty);
+
+    section.picker = new QComboBox(this);
+    section.picker->setAccessibleName(input ? u"Microphone"_s : u"Speakers"_s);
+    section.picker->setToolTip(input ? u"Microphone"_s : u"Speakers"_s);
+    layout.addWidget(section.picker);
+    connect(section.picker, &QComboBox::activated, this, [this, input](int index) {
+        const QComboBox *picker = this->section(input).picker;
+        m_devices.select(picker->itemData(index).toUInt(), input);
+    });
+
+    section.volumeRow = new QWidget(this);
+    auto *row = new QHBoxLayout(section.volumeRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new SymbolLabel(input ? u"mic.fill"_s : u"speaker.wave.2.fill"_s, QString(), section.volumeRow));
+    section.slider = new QSlider(Qt::Horizontal, section.volumeRow);
+    section.slider->setRange(0, deviceVolumeSteps);
+    section.slider->setAccessibleName(input ? u"Input volume"_s : u"Output volume"_s);
+    row->addWidget(section.slider, 1);
+    section.percent = new QLabel(section.volumeRow);
+    section.percent->setTextFormat(Qt::PlainText);
+    section.percent->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::numeric));
+    section.percent->setFixedWidth(36);
+    section.percent->setAlignment(Qt::AlignCenter);
+    row->addWidget(section.percent);
+    layout.addWidget(section.volumeRow);
+    // Every value the slider reports, while dragging too; the model's own values are shown
+    // with signals blocked.
+    connect(section.slider, &QSlider::valueChanged, this,
+            [this, input](int value) { m_devices.setVolume(float(value) / deviceVolumeSteps, input); });
+
+    section.hardwareNote = captionLabel(u"Use the device\u2019s hardware volume controls."_s, this);
+    layout.addWidget(section.hardwareNote);
+
+    section.mute = new QPushButton(this);
+    layout.addWidget(section.mute, 0, Qt::AlignLeft);
+    connect(section.mute, &QPushButton::clicked, this, [this, input] { m_devices.toggleMute(input); });
 }
 
 void AudioDevicesPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_shownInputID = m_devices.inputID();
     m_devices.refresh();
+}
+
+void AudioDevicesPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_meter->stop();
 }
 
 void AudioDevicesPanel::evaluate()
 {
-    const auto name = [this](bool input) {
-        const std::optional<AudioEndpoint> device = m_devices.current(input);
-        return device && !device->name.isEmpty() ? device->name : u"No device"_s;
-    };
-    if (m_output) {
-        m_output->setText(name(false));
+    if (m_output.heading) {
+        evaluate(m_output);
     }
-    m_input->setText(name(true));
+    evaluate(m_input);
+    // A new default microphone ends the level of the old one.
+    if (m_devices.inputID() != m_shownInputID) {
+        m_shownInputID = m_devices.inputID();
+        if (isVisible()) {
+            m_meter->stop();
+        }
+    }
+    showError(*m_devicesError, m_devices.error());
+    evaluateMeter();
+}
+
+void AudioDevicesPanel::evaluate(Section &section)
+{
+    const QList<AudioEndpoint> &list = section.input ? m_devices.inputs() : m_devices.outputs();
+    const quint32 selected = section.input ? m_devices.inputID() : m_devices.outputID();
+    const std::optional<AudioEndpoint> current = m_devices.current(section.input);
+    const bool listed = !list.isEmpty();
+    section.empty->setVisible(!listed);
+    section.picker->setVisible(listed);
+    {
+        const QSignalBlocker blocker(section.picker);
+        bool same = section.picker->count() == list.size();
+        for (qsizetype i = 0; same && i < list.size(); ++i) {
+            same = section.picker->itemData(int(i)).toUInt() == list[i].id && section.picker->itemText(int(i)) == list[i].name;
+        }
+        if (!same) {
+            section.picker->clear();
+            for (const AudioEndpoint &device : list) {
+                section.picker->addItem(device.name, device.id);
+            }
+        }
+        section.picker->setCurrentIndex(section.picker->findData(selected));
+    }
+    const bool withVolume = listed && current && current->volume;
+    section.volumeRow->setVisible(withVolume);
+    section.hardwareNote->setVisible(listed && current && !current->volume);
+    section.mute->setVisible(listed && current.has_value());
+    if (!current) {
+        return;
+    }
+    if (withVolume) {
+        section.slider->setEnabled(current->volumeWritable);
+        const int step = int(std::lround(std::clamp(*current->volume, 0.0F, 1.0F) * deviceVolumeSteps));
+        if (!section.slider->isSliderDown() && section.slider->value() != step) {
+            const QSignalBlocker blocker(section.slider);
+            section.slider->setValue(step);
+        }
+        section.percent->setText(percent(*current->volume));
+    }
+    const bool muted = current->muted.value_or(false) || m_devices.remembersVolume(*current);
+    section.mute->setText(muted ? u"Unmute"_s : u"Mute"_s);
+    section.mute->setAccessibleName((muted ? u"Unmute "_s : u"Mute "_s) + (section.input ? u"input"_s : u"output"_s));
+    section.mute->setEnabled(current->muteWritable || current->volumeWritable);
+}
+
+void AudioDevicesPanel::evaluateMeter()
+{
+    if (m_meterButton) {
+        m_meterButton->setText(m_meter->isActive() ? u"Stop Input Level"_s : u"Show Input Level\u2026"_s);
+        m_meterButton->setEnabled(!m_devices.inputs().isEmpty());
+        m_levelBar->setValue(int(std::lround(std::clamp(m_meter->level(), 0.0F, 1.0F) * deviceVolumeSteps)));
+        QPalette palette = m_levelBar->palette();
+        palette.setColor(QPalette::Highlight,
+                         ThemeColor::hue(ThemeColor::Hue::mint).resolve(SectionKit::scheme(*m_levelBar)));
+        m_levelBar->setPalette(palette);
+    }
+    showError(*m_meterError, m_meter->error());
 }

@@ -3,11 +3,18 @@
 #include <QWidget>
 
 class AudioDevices;
+class MicrophoneLevel;
+class QComboBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
 class SystemSettings;
 
-// The audio devices in use: the output device (unless inputOnly), the input device, and a
-// link to the sound settings, where devices are chosen.
+// The default audio devices: per direction a picker, the default device's volume with its
+// percentage (or a note that only its own controls work) and a mute button. The microphone form
+// (inputOnly) shows only the input, with a live level the user starts and stops. Failures show
+// in orange above the link to the sound settings.
 class AudioDevicesPanel : public QWidget
 {
     Q_OBJECT
@@ -15,18 +22,51 @@ class AudioDevicesPanel : public QWidget
 public:
     AudioDevicesPanel(AudioDevices &devices, bool inputOnly, SystemSettings *settings = nullptr,
                       QWidget *parent = nullptr);
+    ~AudioDevicesPanel() override;
 
-    QLabel *outputLabel() const { return m_output; }
-    QLabel *inputLabel() const { return m_input; }
+    // The panel's own meter, stopped whenever the panel leaves the screen.
+    MicrophoneLevel &meter() const { return *m_meter; }
+
+    // One direction's controls.
+    struct Section
+    {
+        bool input = false;
+        QLabel *heading = nullptr;
+        QLabel *empty = nullptr;
+        QComboBox *picker = nullptr;
+        QWidget *volumeRow = nullptr;
+        QSlider *slider = nullptr;
+        QLabel *percent = nullptr;
+        QLabel *hardwareNote = nullptr;
+        QPushButton *mute = nullptr;
+    };
+    const Section &section(bool input) const { return input ? m_input : m_output; }
+    QPushButton *meterButton() const { return m_meterButton; }
+    QProgressBar *levelBar() const { return m_levelBar; }
+    QLabel *devicesError() const { return m_devicesError; }
+    QLabel *meterError() const { return m_meterError; }
+
+    // "75%": the volume in whole percent, cut towards zero.
+    static QString percent(float volume);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void build(Section &section, class QVBoxLayout &layout);
     void evaluate();
+    void evaluate(Section &section);
+    void evaluateMeter();
 
     AudioDevices &m_devices;
     SystemSettings &m_settings;
-    QLabel *m_output = nullptr;
-    QLabel *m_input = nullptr;
+    MicrophoneLevel *m_meter = nullptr;
+    Section m_output;
+    Section m_input;
+    QProgressBar *m_levelBar = nullptr;
+    QPushButton *m_meterButton = nullptr;
+    QLabel *m_devicesError = nullptr;
+    QLabel *m_meterError = nullptr;
+    quint32 m_shownInputID = 0;
 };

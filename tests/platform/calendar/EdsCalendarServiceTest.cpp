@@ -1,11 +1,17 @@
 #include "platform/calendar/DesktopCalendar.h"
 #include "support/TemporaryHome.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <csignal>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -72,6 +78,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
                                   CalendarBackend::Access::fullAccess, 60000);
 
+        // The first answer is what was read before (nothing); the read that it starts announces its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.events(m_start, m_start.addDays(30)).isEmpty(), 60000);
         QList<CalendarEvent> events = backend.events(m_start, m_start.addDays(30));
         std::sort(events.begin(), events.end(),
                   [](const CalendarEvent &a, const CalendarEvent &b) { return a.startDate < b.startDate; });
@@ -105,6 +113,53 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(backend.incompleteReminders()).isEmpty(), 20000);
         // The service tells of its own change.
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+    }
+
+    // A calendar service that stops answering never holds up the caller: events are answered
+    // from the last read while the next one waits for the service.
+    void aStoppedServiceDoesNotHoldUpTheEvents()
+    {
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, m_start.addDays(30)).size(), 4, 60000);
+
+        const QList<qint64> stopped = serviceProcesses();
+        QVERIFY(!stopped.isEmpty());
+        for (const qint64 pid : stopped) {
+            ::kill(pid_t(pid), SIGSTOP);
+        }
+        const auto resume = qScopeGuard([&stopped] {
+            for (const qint64 pid : stopped) {
+                ::kill(pid_t(pid), SIGCONT);
+            }
+        });
+        QElapsedTimer asking;
+        asking.start();
+        // Another window: a read of it starts, and the answer is the last read's events within it.
+        const QList<CalendarEvent> events = backend.events(m_start, m_start.addDays(10));
+        QVERIFY2(asking.elapsed() < 5000, "the events waited for the stopped service");
+        QCOMPARE(events.size(), 3);
+    }
+
+private:
+    // Every process on the test's private bus but this one and the bus itself: the calendar
+    // service's registry, factory and backends.
+    static QList<qint64> serviceProcesses()
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QList<qint64> pids;
+        for (const QString &name : bus->registeredServiceNames().value()) {
+            if (!name.startsWith(QLatin1Char(':'))) {
+                continue;
+            }
+            const qint64 pid = bus->servicePid(name).value();
+            if (pid > 0 && pid != QCoreApplication::applicationPid() && !pids.contains(pid)) {
+                pids.append(pid);
+            }
+        }
+        return pids;
     }
 };
 

@@ -279,7 +279,6 @@ void WidgetPanelTest::tilesShowTheFrozenDate_data()
     QTest::newRow("clock") << "digitalClock";
     QTest::newRow("clock with seconds") << "timeSeconds";
     QTest::newRow("day progress") << "calendarDayProgress";
-    QTest::newRow("stand-in") << "backgroundSound";
 }
 
 void WidgetPanelTest::tilesShowTheFrozenDate()

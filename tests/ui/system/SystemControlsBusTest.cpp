@@ -4,7 +4,7 @@
 #include "platform/dbus/NetworkManagerWifi.h"
 #include "platform/dbus/UPowerAccessorySensors.h"
 #include "platform/system/SysfsBacklight.h"
-#include "services/audio/AudioDeviceAccess.h"
+#include "support/MemoryAudioDevices.h"
 #include "services/audio/AudioDevices.h"
 #include "services/system/DisplayControls.h"
 #include "services/system/RadioService.h"
@@ -36,12 +36,7 @@ const QString nm = u"/org/freedesktop/NetworkManager"_s;
 const QString nmInterface = u"org.freedesktop.NetworkManager"_s;
 const QString session = u"/org/freedesktop/login1/session/auto"_s;
 
-class NoAudio : public AudioDeviceAccess
-{
-public:
-    QList<AudioEndpoint> endpoints(bool) const override { return {}; }
-    quint32 defaultDevice(bool) const override { return 0; }
-};
+using NoAudio = MemoryAudioDevices;
 
 // Whether a widget was disabled at any time while it was watched.
 class DisabledWhileWatched : public QObject

@@ -1,5 +1,5 @@
 #include "model/configuration/WidgetOption.h"
-#include "services/audio/AudioDeviceAccess.h"
+#include "support/MemoryAudioDevices.h"
 #include "services/audio/AudioDevices.h"
 #include "services/system/DisplayControls.h"
 #include "services/system/KeyboardCleaner.h"
@@ -39,18 +39,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TwoDevices : public AudioDeviceAccess
+// A microphone and speakers, both the defaults.
+class TwoDevices : public MemoryAudioDevices
 {
 public:
-    QList<AudioEndpoint> endpoints(bool input) const override
+    TwoDevices()
     {
-        if (input) {
-            return { AudioEndpoint {
-                .id = 2, .uid = u"mic"_s, .name = u"Built-in Microphone"_s, .input = true } };
-        }
-        return { AudioEndpoint { .id = 1, .uid = u"speakers"_s, .name = u"Speakers"_s } };
+        AudioEndpoint microphone;
+        microphone.id = 2;
+        microphone.uid = u"mic"_s;
+        microphone.name = u"Built-in Microphone"_s;
+        microphone.input = true;
+        AudioEndpoint speakers;
+        speakers.id = 1;
+        speakers.uid = u"speakers"_s;
+        speakers.name = u"Speakers"_s;
+        inputs = { microphone };
+        outputs = { speakers };
+        inputID = 2;
+        outputID = 1;
     }
-    quint32 defaultDevice(bool input) const override { return input ? 2 : 1; }
 };
 
 struct Toggles
@@ -204,8 +212,8 @@ private Q_SLOTS:
         t.panel.show();
         const auto *audio = t.panel.findChild<AudioDevicesPanel *>();
         QVERIFY(audio);
-        QCOMPARE(audio->outputLabel()->text(), u"Speakers"_s);
-        QCOMPARE(audio->inputLabel()->text(), u"Built-in Microphone"_s);
+        QCOMPARE(audio->section(false).picker->currentText(), u"Speakers"_s);
+        QCOMPARE(audio->section(true).picker->currentText(), u"Built-in Microphone"_s);
     }
 
     void batteriesEmptyThenListed()

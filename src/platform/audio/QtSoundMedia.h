@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/audio/SoundMedia.h"
+
+// The sound module: Qt Multimedia on the desktop's sound server.
+class QtSoundMedia : public QObject, public SoundMedia
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID SoundMedia_iid)
+    Q_INTERFACES(SoundMedia)
+
+public:
+    std::unique_ptr<InputLevelTap> inputLevel() override;
+    std::unique_ptr<SoundPlayback> loop(const QString &path, float volume) override;
+    std::unique_ptr<SoundPlayback> noise(NoiseKind kind, float volume) override;
+};

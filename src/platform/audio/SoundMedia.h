@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/audio/NoiseGenerator.h"
+
+#include <QObject>
+#include <QString>
+#include <QtPlugin>
+#include <memory>
+
+// A running measurement of the default input. Levels and a failure arrive on the main thread;
+// releasing it stops the input.
+class InputLevelTap : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // The level of the latest 4096 frames, 0 to 1.
+    void level(float value);
+    // The input stopped with an error; no level follows.
+    void failed(const QString &message);
+};
+
+// One sound playing on the default output until released.
+class SoundPlayback : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // 0 to 1, applied at once.
+    virtual void setVolume(float volume) = 0;
+
+Q_SIGNALS:
+    // The sound stopped with an error; the sentence says so.
+    void failed(const QString &message);
+};
+
+// What the sound module offers: the input level and background sounds through the media
+// framework, whose libraries only that module links. Each tap and sound runs on a thread of
+// its own, so the main thread is not woken while they play.
+class SoundMedia
+{
+public:
+    virtual ~SoundMedia() = default;
+
+    // Starts measuring the default input; null when there is none.
+    virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
+    // Plays the file at `path` in a loop.
+    virtual std::unique_ptr<SoundPlayback> loop(const QString &path, float volume) = 0;
+    // Plays generated noise from the generator's start: 44.1 kHz, the same sample on both sides.
+    virtual std::unique_ptr<SoundPlayback> noise(NoiseKind kind, float volume) = 0;
+
+    // The loaded module, or null (logged) when it cannot be loaded.
+    static SoundMedia *load();
+
+    static const QString couldNotStartSentence;
+};
+
+#define SoundMedia_iid "com.brackenfold.Halvorn.SoundMedia/1"
+Q_DECLARE_INTERFACE(SoundMedia, SoundMedia_iid)

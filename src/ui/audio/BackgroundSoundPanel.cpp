@@ -1,0 +1,97 @@
+#include "ui/audio/BackgroundSoundPanel.h"
+
+#include "model/audio/SoundPreset.h"
+#include "services/audio/BackgroundSounds.h"
+#include "store/AppStore.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/system/SymbolLabel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int soundVolumeSteps = 1000;
+
+} // namespace
+
+BackgroundSoundPanel::BackgroundSoundPanel(WidgetPanel &panel, QWidget *parent)
+    : BackgroundSoundPanel(panel.store().sounds(), parent)
+{
+}
+
+BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *parent)
+    : QWidget(parent)
+    , m_sounds(sounds)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new SymbolLabel(u"waveform"_s, QString(), this), 0, Qt::AlignHCenter);
+
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    m_picker = new QComboBox(this);
+    m_picker->setAccessibleName(u"Sound"_s);
+    for (const SoundPreset &preset : SoundPreset::all()) {
+        m_picker->addItem(preset.name, preset.id);
+    }
+    form->addRow(u"Sound"_s, m_picker);
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setRange(0, soundVolumeSteps);
+    m_slider->setAccessibleName(u"Volume"_s);
+    form->addRow(u"Volume"_s, m_slider);
+    layout->addLayout(form);
+
+    m_play = new ProminentButton(QString(), this);
+    layout->addWidget(m_play, 0, Qt::AlignHCenter);
+    m_error = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_error);
+    QLabel *note = captionLabel(u"Plays the selected sound on this computer. Sound continues when this panel closes."_s, this);
+    note->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(note);
+
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_sounds.setKind(m_picker->itemData(index).toString());
+        if (m_sounds.isPlaying()) {
+            m_sounds.start();
+        }
+    });
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this](int value) { m_sounds.setVolume(float(value) / soundVolumeSteps); });
+    connect(m_play, &QPushButton::clicked, this, [this] {
+        if (m_sounds.isPlaying()) {
+            m_sounds.stop();
+        } else {
+            m_sounds.start();
+        }
+    });
+    connect(&m_sounds, &BackgroundSounds::changed, this, &BackgroundSoundPanel::evaluate);
+    evaluate();
+}
+
+void BackgroundSoundPanel::evaluate()
+{
+    {
+        const QSignalBlocker blocker(m_picker);
+        m_picker->setCurrentIndex(m_picker->findData(m_sounds.kind()));
+    }
+    const int step = int(std::lround(std::clamp(m_sounds.volume(), 0.0F, 1.0F) * soundVolumeSteps));
+    if (!m_slider->isSliderDown() && m_slider->value() != step) {
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(step);
+    }
+    m_play->setText(m_sounds.isPlaying() ? u"Stop Sound"_s : u"Play Sound"_s);
+    m_error->setText(m_sounds.error());
+    m_error->setVisible(!m_sounds.error().isEmpty());
+}

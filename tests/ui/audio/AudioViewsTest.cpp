@@ -1,0 +1,162 @@
+#include "services/audio/AudioDevices.h"
+#include "services/audio/BackgroundSounds.h"
+#include "ui/audio/BackgroundSoundPanel.h"
+#include "ui/audio/BackgroundSoundTile.h"
+#include "ui/system/AudioDevicesPanel.h"
+
+#include "support/MemoryAudioDevices.h"
+#include "support/MemorySoundMedia.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The background sound tile and panel over a player with a sound module in memory, and the
+// audio devices panel over devices in memory, offscreen.
+class AudioViewsTest : public QObject
+{
+    Q_OBJECT
+
+    static AudioEndpoint device(quint32 id, const QString &name, bool input, std::optional<float> volume)
+    {
+        return AudioEndpoint { .id = id, .uid = name, .name = name, .input = input, .volume = volume,
+                               .muted = false, .volumeWritable = volume.has_value(), .muteWritable = false };
+    }
+
+private Q_SLOTS:
+    void tileShowsTheNeighbours_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("rain") << u"rain"_qs << QStringList { u"Ocean"_qs, u"Rain"_qs, u"Stream"_qs };
+        QTest::newRow("first row") << u"balancedNoise"_qs
+                                   << QStringList { u"Train"_qs, u"Balanced Noise"_qs, u"Dark Noise"_qs };
+        QTest::newRow("last row") << u"train"_qs
+                                  << QStringList { u"Rain on Roof"_qs, u"Train"_qs, u"Balanced Noise"_qs };
+        QTest::newRow("no preset") << u"white"_qs << QStringList { u"Ocean"_qs, u"Rain"_qs, u"Stream"_qs };
+    }
+    void tileShowsTheNeighbours()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, names);
+        MemorySoundMedia media;
+        BackgroundSounds sounds(QString(), &media);
+        sounds.setKind(kind);
+        BackgroundSoundTile tile(sounds);
+        QCOMPARE(tile.names(), names);
+        QCOMPARE(tile.symbol(), u"play.fill"_qs);
+        QImage image(180, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        tile.paint(painter, QRectF(0, 0, 180, 80), ColorScheme::light);
+    }
+
+    void panelPlaysAndRestartsOnAPick()
+    {
+        QTemporaryDir folder;
+        MemorySoundMedia media;
+        BackgroundSounds sounds(folder.path(), &media);
+        BackgroundSoundPanel panel(sounds);
+        BackgroundSoundPanel other(sounds);
+        BackgroundSoundTile first(sounds);
+        BackgroundSoundTile second(sounds);
+        QCOMPARE(panel.picker()->count(), 10);
+        QCOMPARE(panel.picker()->currentText(), u"Rain"_qs);
+        QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
+
+        // Picking while stopped only chooses.
+        panel.picker()->setCurrentIndex(0);
+        Q_EMIT panel.picker()->activated(0);
+        QCOMPARE(sounds.kind(), u"balancedNoise"_qs);
+        QVERIFY(media.sounds.isEmpty());
+        QCOMPARE(other.picker()->currentText(), u"Balanced Noise"_qs);
+
+        panel.playButton()->click();
+        QCOMPARE(media.sounds.size(), 1);
+        QCOMPARE(first.symbol(), u"pause.fill"_qs);
+        QCOMPARE(second.symbol(), u"pause.fill"_qs);
+        QCOMPARE(other.playButton()->text(), u"Stop Sound"_qs);
+
+        // Picking while playing restarts with the new sound; one not installed says so.
+        panel.picker()->setCurrentIndex(1);
+        Q_EMIT panel.picker()->activated(1);
+        QCOMPARE(media.sounds.size(), 2);
+        QCOMPARE(media.sounds.last()->what, u"noise brown"_qs);
+        panel.picker()->setCurrentIndex(3);
+        Q_EMIT panel.picker()->activated(3);
+        QVERIFY(!sounds.isPlaying());
+        QCOMPARE(panel.errorLabel()->text(), BackgroundSounds::notInstalledSentence);
+        QVERIFY(!panel.errorLabel()->isHidden());
+        QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
+
+        panel.slider()->setValue(800);
+        QCOMPARE(sounds.volume(), 0.8F);
+    }
+
+    void devicesPanelShowsBothDirections()
+    {
+        MemoryAudioDevices access;
+        access.outputs = { device(1, u"Speakers"_qs, false, 0.755F), device(2, u"Headphones"_qs, false, std::nullopt) };
+        access.outputID = 1;
+        AudioDevices devices(access);
+        devices.refresh();
+        AudioDevicesPanel panel(devices, false);
+        const AudioDevicesPanel::Section &output = panel.section(false);
+        const AudioDevicesPanel::Section &input = panel.section(true);
+        QCOMPARE(output.picker->count(), 2);
+        QCOMPARE(output.picker->currentText(), u"Speakers"_qs);
+        QCOMPARE(output.percent->text(), u"75%"_qs);
+        QVERIFY(!output.volumeRow->isHidden());
+        QVERIFY(output.hardwareNote->isHidden());
+        QCOMPARE(output.mute->text(), u"Mute"_qs);
+        QVERIFY(input.picker->isHidden());
+        QVERIFY(!input.empty->isHidden());
+        QVERIFY(input.mute->isHidden());
+        QVERIFY(!panel.meterButton());
+
+        // Muted through the volume: 0% and Unmute.
+        output.mute->click();
+        QTRY_COMPARE_WITH_TIMEOUT(output.mute->text(), u"Unmute"_qs, 10000);
+        QCOMPARE(output.percent->text(), u"0%"_qs);
+        QCOMPARE(output.slider->value(), 0);
+
+        // The slider writes; a device without a readable volume shows the note.
+        output.slider->setValue(500);
+        QTRY_COMPARE_WITH_TIMEOUT(output.percent->text(), u"50%"_qs, 10000);
+        Q_EMIT output.picker->activated(1);
+        QTRY_COMPARE_WITH_TIMEOUT(devices.outputID(), 2U, 10000);
+        QVERIFY(output.volumeRow->isHidden());
+        QVERIFY(!output.hardwareNote->isHidden());
+        QVERIFY(!output.mute->isEnabled());
+
+        access.failure = AudioDeviceAccess::disconnectedSentence;
+        Q_EMIT output.picker->activated(0);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.devicesError()->text(), AudioDeviceAccess::disconnectedSentence, 10000);
+        QVERIFY(!panel.devicesError()->isHidden());
+    }
+
+    void microphoneFormHasTheMeter()
+    {
+        MemoryAudioDevices access;
+        AudioDevices devices(access);
+        AudioDevicesPanel panel(devices, true);
+        QVERIFY(!panel.section(false).heading);
+        QVERIFY(panel.levelBar());
+        QCOMPARE(panel.meterButton()->text(), u"Show Input Level\u2026"_qs);
+        QVERIFY(!panel.meterButton()->isEnabled());
+        QCOMPARE(panel.levelBar()->value(), 0);
+        access.inputs = { device(5, u"Microphone"_qs, true, 0.5F) };
+        access.inputID = 5;
+        devices.refresh();
+        QVERIFY(panel.meterButton()->isEnabled());
+        QCOMPARE(panel.section(true).picker->currentText(), u"Microphone"_qs);
+    }
+};
+
+QTEST_MAIN(AudioViewsTest)
+#include "AudioViewsTest.moc"
