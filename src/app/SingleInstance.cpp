@@ -5,6 +5,7 @@
 #include "app/InstanceServer.h"
 #include "model/common/FileDescriptor.h"
 #include "platform/Clock.h"
+#include "platform/PrivateBase.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -87,17 +88,6 @@ std::optional<SingleInstance::ExecutableIdentity> identityOf(const QString &path
                                                 nanoseconds(info.st_mtim) };
 }
 
-// Lock and socket are only trusted in a folder of this user that nobody else can enter.
-bool isPrivateFolder(const QString &folder)
-{
-    struct stat info
-    { };
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
-        return false;
-    }
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
 // Makes the folder when it is missing and takes back a folder of this user's that others could
 // enter; a folder of someone else's, or a link, is left alone and fails the check after.
 bool makePrivateFolder(const QString &folder)
@@ -110,7 +100,7 @@ bool makePrivateFolder(const QString &folder)
         && (info.st_mode & 077) != 0) {
         ::chmod(path.constData(), 0700);
     }
-    return isPrivateFolder(folder);
+    return PrivateBase::isPrivate(folder);
 }
 
 bool fitsSocketAddress(const QString &path)
@@ -395,7 +385,7 @@ QString SingleInstance::spareFolder() const
 
 std::optional<QString> SingleInstance::lockFolder(const QString &socketName) const
 {
-    if (isPrivateFolder(m_runtimeFolder)
+    if (PrivateBase::isPrivate(m_runtimeFolder)
         && fitsSocketAddress(m_runtimeFolder + QLatin1Char('/') + socketName)) {
         return m_runtimeFolder;
     }

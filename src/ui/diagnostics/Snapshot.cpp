@@ -7,6 +7,7 @@
 #include "model/diagnostics/Ink.h"
 #include "model/dock/DockMetrics.h"
 #include "platform/EmptyCredentialStore.h"
+#include "platform/PrivateBase.h"
 #include "store/AppStore.h"
 #include "ui/UiLog.h"
 #include "ui/diagnostics/Chrome.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -54,16 +53,6 @@ std::optional<QString> argumentAfter(const QStringList &arguments, const QString
         return std::nullopt;
     }
     return arguments.at(at + 1);
-}
-
-// A folder no other user can have planted or can read: a real directory, ours, mode 0700.
-bool isPrivateFolder(const QString &path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return false;
-    }
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
 }
 
 QString suffix(double density)
@@ -165,7 +154,7 @@ QString surfaceImageName(const QString &surface, ColorScheme scheme, double dens
 QString defaultReportPath()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && isPrivateFolder(runtime)) {
+    if (PrivateBase::isPrivate(runtime)) {
         return QDir(runtime).filePath(reportName);
     }
     // The report is written aside and renamed into place, owner-only: a link someone planted

@@ -6,6 +6,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/CalendarBackend.h"
 #include "platform/EmptyCredentialStore.h"
+#include "platform/PrivateBase.h"
 #include "services/media/MediaService.h"
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
@@ -17,9 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,16 +29,6 @@ constexpr qint64 largestConfiguration = 16 * 1024 * 1024;
 QDateTime previewInstant()
 {
     return QDateTime::fromSecsSinceEpoch(LibraryPreviews::instant, Qt::UTC);
-}
-
-// A real directory of this user that nobody else can enter.
-bool isPrivateFolder(const QString &path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return false;
-    }
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
 }
 
 // The one event of the preview calendar: a review an hour after the preview instant. Full
@@ -76,7 +64,7 @@ private:
 // nothing is ever written back, not even a copy of a broken file.
 std::optional<DockConfiguration> savedConfiguration(const QString &folder)
 {
-    if (folder.isEmpty() || !isPrivateFolder(folder)) {
+    if (!PrivateBase::isPrivate(folder)) {
         return std::nullopt;
     }
     QFile file(QDir(folder).filePath(QString::fromLatin1(DataPaths::configFileName)));
@@ -331,7 +319,7 @@ RemoteValue LibraryPreviews::value(const QString &kind, const QDateTime &now)
 QString LibraryPreviews::configurationFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QFileInfo(runtime).isAbsolute() || !isPrivateFolder(runtime)) {
+    if (!PrivateBase::isPrivate(runtime)) {
         return {};
     }
     return QDir(runtime).filePath(u"Halvorn-diagnostic"_s);
