@@ -513,13 +513,13 @@ shown['widgets'].insert(0, widget('backgroundSound'))
             read -r px py < <(settled_corner '^Background Sounds$')
             if [ "$playing" = noise ]; then
                 # The sound picker, then Balanced Noise from its list.
-                xdotool mousemove $((px + PICKER_X)) $((py + PICKER_Y)) click 1
+                xdotool mousemove $((px + 224)) $((py + 162)) click 1
                 sleep 0.5
                 xdotool type --delay 100 "Balanced"
                 xdotool key Return
                 sleep 0.5
             fi
-            xdotool mousemove $((px + PLAY_X)) $((py + PLAY_Y)) click 1
+            xdotool mousemove $((px + 194)) $((py + 233)) click 1
             sleep 1
             streams=$(PULSE_SERVER=$pulse pactl list short sink-inputs | wc -l)
             [ "$streams" = 1 ] || echo "$streams sounds play, not one" >&2

@@ -242,17 +242,40 @@ private:
     std::unique_ptr<WorkerThread> m_thread;
 };
 
-// A file looping through the media player.
-class LoopPlayback : public SoundPlayback
+} // namespace
+
+// Plays a file in a loop through the media player, on the sound's own thread: the player's
+// position updates and messages then never wake the dock's main thread.
+class LoopWorker : public QObject
 {
+    Q_OBJECT
+
 public:
-    LoopPlayback(const QString &path, float volume)
+    LoopWorker(const QString &path, float volume)
+        : m_path(path)
+        , m_volume(volume)
     {
-        m_player.setAudioOutput(&m_output);
-        m_output.setVolume(volume);
-        connect(&m_player, &QMediaPlayer::errorOccurred, this,
+    }
+    ~LoopWorker() override
+    {
+        if (m_player) {
+            m_player->stop();
+        }
+    }
+
+Q_SIGNALS:
+    void failed(const QString &message);
+
+public:
+    void start()
+    {
+        m_output = new QAudioOutput(this);
+        m_output->setVolume(m_volume);
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(m_output);
+        connect(m_player, &QMediaPlayer::errorOccurred, this,
                 [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
             if (status == QMediaPlayer::InvalidMedia) {
                 Q_EMIT failed(SoundMedia::couldNotStartSentence);
             } else if (status == QMediaPlayer::EndOfMedia) {
@@ -261,23 +284,53 @@ public:
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        const QUrl source = m_player.source();
-                        m_player.setSource(QUrl());
-                        m_player.setSource(source);
-                        m_player.play();
+                        const QUrl source = m_player->source();
+                        m_player->setSource(QUrl());
+                        m_player->setSource(source);
+                        m_player->play();
                     },
                     Qt::QueuedConnection);
             }
         });
-        m_player.setSource(QUrl::fromLocalFile(path));
-        m_player.play();
+        m_player->setSource(QUrl::fromLocalFile(m_path));
+        m_player->play();
     }
-    ~LoopPlayback() override { m_player.stop(); }
-    void setVolume(float volume) override { m_output.setVolume(volume); }
+    void setVolume(float volume)
+    {
+        m_volume = volume;
+        if (m_output) {
+            m_output->setVolume(volume);
+        }
+    }
 
 private:
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    QString m_path;
+    float m_volume;
+    QAudioOutput *m_output = nullptr;
+    QMediaPlayer *m_player = nullptr;
+};
+
+namespace {
+
+class LoopPlayback : public SoundPlayback
+{
+public:
+    LoopPlayback(const QString &path, float volume)
+        : m_worker(new LoopWorker(path, volume))
+    {
+        connect(m_worker, &LoopWorker::failed, this, &SoundPlayback::failed);
+        m_thread = std::make_unique<WorkerThread>(m_worker);
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+    }
+    void setVolume(float volume) override
+    {
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, volume] { worker->setVolume(volume); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    LoopWorker *m_worker;
+    std::unique_ptr<WorkerThread> m_thread;
 };
 
 } // namespace
