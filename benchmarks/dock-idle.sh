@@ -30,6 +30,10 @@
 # PulseAudio server of the session's own are under its control at a lowered volume (chosen in its
 # panel with the pointer, the panel closed again). The sound server tells of changes; nothing
 # polls it.
+# With --sounds: the fixture dock with a Background Sounds tile, and the same while Rain (a 10 s
+# file the script writes, so it loops) and then Balanced Noise (generated) play on a PulseAudio
+# server of the session's own, each started in the tile's panel with the pointer and keys, the
+# panel closed again.
 # With --versus[=runs]: Plank with its docklets and Halvorn's default dock in turn, three times by
 # default, so that the two are compared over the same stretch of the machine's load.
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
@@ -43,7 +47,7 @@
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
 # Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume |
-#        --versus[=runs] | --floor[=window] | --weather[=template]]
+#        --sounds | --versus[=runs] | --floor[=window] | --weather[=template]]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -62,6 +66,7 @@ while [ $# -gt 0 ]; do
     --now-playing) mode=now-playing ;;
     --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
     --app-volume) mode=app-volume ;;
+    --sounds) mode=sounds ;;
     --versus) mode=versus ;;
     --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
@@ -386,8 +391,9 @@ if '$playing' == 'yes':
     exit 0
 fi
 
-# A PulseAudio server of the session's own with a null sink, and two players on it; they stand
-# for what the desktop runs, so they are started outside the session's environment.
+# A PulseAudio server of the session's own with a null sink, and a player on it for each name
+# given; they stand for what the desktop runs, so they are started outside the session's
+# environment.
 start_sound() {
     local socket=$home/pulse-native name
     env PULSE_RUNTIME_PATH="$home/pulse-run" PULSE_STATE_PATH="$home/pulse-state" pulseaudio -n --daemonize=no \
@@ -399,7 +405,7 @@ start_sound() {
     until PULSE_SERVER=$pulse pactl info >/dev/null 2>&1; do
         sleep 0.05
     done
-    for name in "Music Player" "Video Player"; do
+    for name in "$@"; do
         PULSE_SERVER=$pulse pacat --client-name="$name" --raw /dev/zero >/dev/null 2>&1 &
         sound+=($!)
     done
@@ -408,7 +414,7 @@ start_sound() {
 if [ "$mode" = app-volume ]; then
     for controlled in no yes; do
         new_session "app-volume-$controlled"
-        start_sound
+        start_sound "Music Player" "Video Player"
         configure "
 config['layout'] = 'fixed'
 shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
@@ -449,6 +455,81 @@ shown['widgets'].insert(0, widget('appVolume'))
             measure "two apps controlled"
         else
             measure "fixture + App Volume tile"
+        fi
+        end_session
+    done
+    exit 0
+fi
+
+# Ten seconds of soft stereo noise as the session's Rain sound.
+write_rain() {
+    mkdir -p "$home/data/Halvorn/Sounds"
+    python3 - "$home/data/Halvorn/Sounds/Rain.wav" <<'PY'
+import random, struct, sys, wave
+random.seed(7)
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(2)
+    out.setsampwidth(2)
+    out.setframerate(44100)
+    frames = bytearray()
+    for _ in range(441000):
+        value = int(random.uniform(-3000, 3000))
+        frames += struct.pack("<hh", value, value)
+    out.writeframes(bytes(frames))
+PY
+}
+
+# Waits until the named window stops moving and prints its top-left corner.
+settled_corner() {
+    local now last=
+    while now=$(xwininfo -id "$(xdotool search --onlyvisible --name "$1" | head -1)" |
+        awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 } END { print x + 0, y + 0 }') &&
+        [ "$now" != "$last" ]; do
+        last=$now
+        sleep 0.5
+    done
+    echo "$now"
+}
+
+if [ "$mode" = sounds ]; then
+    for playing in none rain noise; do
+        new_session "sounds-$playing"
+        start_sound
+        write_rain
+        configure "
+config['layout'] = 'fixed'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+shown['widgets'].insert(0, widget('backgroundSound'))
+"
+        start_halvorn
+        if [ "$playing" = none ]; then
+            measure "fixture + sounds tile"
+        else
+            wait_for_window '^Halvorn Dock$'
+            read -r x y height < <(xdotool search --onlyvisible --name '^Halvorn Dock$' getwindowgeometry --shell |
+                awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } /^HEIGHT=/ { h = $2 } END { print x, y, h }')
+            xdotool mousemove $((x + 40)) $((y + height / 2)) click 1
+            wait_for_window '^Background Sounds$'
+            read -r px py < <(settled_corner '^Background Sounds$')
+            if [ "$playing" = noise ]; then
+                # The sound picker, then Balanced Noise from its list.
+                xdotool mousemove $((px + PICKER_X)) $((py + PICKER_Y)) click 1
+                sleep 0.5
+                xdotool type --delay 100 "Balanced"
+                xdotool key Return
+                sleep 0.5
+            fi
+            xdotool mousemove $((px + PLAY_X)) $((py + PLAY_Y)) click 1
+            sleep 1
+            streams=$(PULSE_SERVER=$pulse pactl list short sink-inputs | wc -l)
+            [ "$streams" = 1 ] || echo "$streams sounds play, not one" >&2
+            wmctrl -c 'Background Sounds'
+            xdotool mousemove 960 300
+            if [ "$playing" = rain ]; then
+                measure "Rain (a file) playing"
+            else
+                measure "Balanced Noise playing"
+            fi
         fi
         end_session
     done

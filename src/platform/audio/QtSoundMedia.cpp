@@ -1,6 +1,7 @@
 #include "platform/audio/QtSoundMedia.h"
 
 #include "model/audio/InputLevel.h"
+#include "platform/audio/NoiseSource.h"
 #include "platform/audio/native/GainRenderer.h"
 
 #include <QAudioDevice>
@@ -23,8 +24,6 @@ namespace {
 
 constexpr qsizetype tapFrames = 4096;
 constexpr int noiseRate = 44100;
-// The most frames one pull renders; the buffers are made once, before playing starts.
-constexpr qsizetype noiseChunk = 4096;
 
 // Runs one worker on a thread of its own: it is moved there at once and deleted there.
 class WorkerThread
@@ -162,45 +161,6 @@ private:
     std::unique_ptr<WorkerThread> m_thread;
 };
 
-// Generated noise at the gain, pulled by the sink on the sound's thread.
-class NoiseSource : public QIODevice
-{
-public:
-    NoiseSource(NoiseKind kind, hv_gain_state *gain)
-        : m_kind(kind)
-        , m_gain(gain)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return noiseChunk * 2 * qint64(sizeof(float)); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qsizetype frames = std::min<qsizetype>(noiseChunk, maxSize / qint64(2 * sizeof(float)));
-        if (frames <= 0) {
-            return 0;
-        }
-        for (qsizetype frame = 0; frame < frames; ++frame) {
-            m_mono[size_t(frame)] = m_generator.sample(m_kind);
-        }
-        hv_audio_buffer in { 1, uint32_t(frames * sizeof(float)), m_mono.data() };
-        hv_audio_buffer out { 2, uint32_t(frames * 2 * sizeof(float)), data };
-        const hv_buffer_list input { 1, &in };
-        const hv_buffer_list output { 1, &out };
-        hv_gain_render(m_gain, &input, &output);
-        return frames * qint64(2 * sizeof(float));
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    NoiseGenerator m_generator;
-    NoiseKind m_kind;
-    hv_gain_state *m_gain;
-    std::vector<float> m_mono = std::vector<float>(noiseChunk);
-};
-
 } // namespace
 
 class NoiseWorker : public QObject
@@ -232,8 +192,7 @@ public:
         format.setSampleRate(noiseRate);
         format.setChannelCount(2);
         format.setSampleFormat(QAudioFormat::Float);
-        m_source = new NoiseSource(m_kind, m_gain);
-        m_source->setParent(this);
+        m_source = new NoiseSource(m_kind, m_gain, this);
         m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
         m_sink->start(m_source);
         if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {

@@ -33,7 +33,9 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(new SymbolLabel(u"waveform"_s, QString(), this), 0, Qt::AlignHCenter);
+    auto *symbol = new SymbolLabel(u"waveform"_s, QString(), this);
+    symbol->setSymbolStyle(Theme::TextSize::hero, ThemeColor::hue(ThemeColor::Hue::mint));
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);

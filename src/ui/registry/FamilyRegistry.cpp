@@ -163,7 +163,7 @@ std::unique_ptr<TileView> audioTile(const WidgetContext &context)
 QWidget *audioSection(WidgetPanel &panel, QWidget *parent)
 {
     const bool inputOnly = panel.widget().kind == "microphoneMute"_L1;
-    return new AudioDevicesPanel(panel.store().audioDevices(), inputOnly, nullptr, parent);
+    return new AudioDevicesPanel(panel.store().audioDevices(), inputOnly, nullptr, nullptr, parent);
 }
 
 std::unique_ptr<TileView> soundsTile(const WidgetContext &context)

@@ -49,11 +49,11 @@ void showError(QLabel &label, const QString &text)
 } // namespace
 
 AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, SystemSettings *settings,
-                                     QWidget *parent)
+                                     SoundMedia *media, QWidget *parent)
     : QWidget(parent)
     , m_devices(devices)
     , m_settings(settings ? *settings : SystemSettings::system())
-    , m_meter(new MicrophoneLevel(microphoneAccess(), nullptr, this))
+    , m_meter(new MicrophoneLevel(microphoneAccess(), media, this))
 {
     m_output.input = false;
     m_input.input = true;

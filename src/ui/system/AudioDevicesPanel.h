@@ -9,6 +9,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class SoundMedia;
 class SystemSettings;
 
 // The default audio devices: per direction a picker, the default device's volume with its
@@ -20,8 +21,9 @@ class AudioDevicesPanel : public QWidget
     Q_OBJECT
 
 public:
+    // Without `media`, the meter uses the sound module; `media` must outlive the panel.
     AudioDevicesPanel(AudioDevices &devices, bool inputOnly, SystemSettings *settings = nullptr,
-                      QWidget *parent = nullptr);
+                      SoundMedia *media = nullptr, QWidget *parent = nullptr);
     ~AudioDevicesPanel() override;
 
     // The panel's own meter, stopped whenever the panel leaves the screen.

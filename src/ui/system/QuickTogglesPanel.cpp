@@ -86,7 +86,7 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     m_display = new DisplayControlsView(backlight, power, &m_settings, this);
     layout->addWidget(m_display);
     layout->addWidget(new Divider(this));
-    layout->addWidget(new AudioDevicesPanel(audio, false, &m_settings, this));
+    layout->addWidget(new AudioDevicesPanel(audio, false, &m_settings, nullptr, this));
 
     // A switch shows what the service reads, not where the click left it: it follows once the
     // service publishes the outcome.

@@ -1,5 +1,6 @@
 #include "services/audio/AudioDevices.h"
 #include "services/audio/BackgroundSounds.h"
+#include "services/audio/MicrophoneLevel.h"
 #include "ui/audio/BackgroundSoundPanel.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/system/AudioDevicesPanel.h"
@@ -155,6 +156,38 @@ private Q_SLOTS:
         devices.refresh();
         QVERIFY(panel.meterButton()->isEnabled());
         QCOMPARE(panel.section(true).picker->currentText(), u"Microphone"_qs);
+    }
+
+    // The level belongs to the microphone it was started on: a new default input ends it, the
+    // old tap goes, and the button offers to start again.
+    void newDefaultInputStopsTheMeter()
+    {
+        MemoryAudioDevices access;
+        access.inputs = { device(5, u"Microphone"_qs, true, 0.5F), device(6, u"Headset"_qs, true, 0.5F) };
+        access.inputID = 5;
+        AudioDevices devices(access);
+        devices.refresh();
+        MemorySoundMedia media;
+        AudioDevicesPanel panel(devices, true, nullptr, &media);
+        panel.show();
+        panel.meterButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.meter().isActive(), 10000);
+        QCOMPARE(media.taps.size(), 1);
+        Q_EMIT media.taps.first()->level(0.5F);
+        QVERIFY(panel.levelBar()->value() > 0);
+        QCOMPARE(panel.meterButton()->text(), u"Stop Input Level"_qs);
+
+        // A change that keeps the input leaves the meter running.
+        access.outputs = { device(1, u"Speakers"_qs, false, 0.5F) };
+        devices.refresh();
+        QVERIFY(panel.meter().isActive());
+
+        Q_EMIT panel.section(true).picker->activated(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.meter().isActive(), 10000);
+        QCOMPARE(devices.inputID(), 6U);
+        QTRY_VERIFY_WITH_TIMEOUT(media.taps.first().isNull(), 10000);
+        QCOMPARE(panel.levelBar()->value(), 0);
+        QCOMPARE(panel.meterButton()->text(), u"Show Input Level\u2026"_qs);
     }
 };
 
