@@ -29,7 +29,7 @@ struct Row
     SectionFactory section = nullptr;
     // The family whose section this one shows, so a panel keeps the section across both; empty
     // when the section is the family's own.
-    QLatin1StringView sectionOf;
+    QLatin1StringView sectionOf {};
 
     // The name the panel's section goes by: the family, the one it shares, or the hint's.
     QLatin1StringView sectionName() const;

@@ -1,6 +1,7 @@
 #include "services/routines/NativeProductivity.h"
 
 #include "model/catalog/WidgetFamily.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "support/FakeProductivitySources.h"
 #include "support/ManualClock.h"
 
@@ -145,6 +146,31 @@ private Q_SLOTS:
         QCOMPARE(reader.mail().size(), key == "mail" ? 2 : 0);
         QCOMPARE(reader.contacts().size(), key == "contacts" ? 1 : 0);
         QCOMPARE(connected.count(), 0);
+    }
+
+    // Each Notes and Mail read counts once while counting is on, none while it is off; a contacts
+    // read is not such a read.
+    void countsTheNotesAndMailReads()
+    {
+        Reader t;
+        NativeProductivity &reader = *t.reader;
+        t.notes.answer(LatestNote { "memo-1", "Groceries", "" });
+        t.mail.answer(inbox(1, { "Hello" }));
+        t.contacts.answer({});
+        const auto readAll = [&] {
+            reader.connectNotes();
+            reader.connectMail();
+            reader.connectContacts();
+            QTRY_VERIFY_WITH_TIMEOUT(reader.loading().isEmpty(), readerWait);
+        };
+        const auto counted = [] { return ProbeCounters::shared().snapshot().value("appleScriptRun"); };
+
+        ProbeCounters::shared().reset();
+        readAll();
+        QCOMPARE(counted(), 0);
+        ProbeCounters::setEnabled(true);
+        readAll();
+        QCOMPARE(counted(), 2);
     }
 
     // After the deadline a new read may start; the late answer of the old one is dropped, and the

@@ -1,6 +1,7 @@
 #include "ui/updates/UpdateSettingsCard.h"
 
 #include "services/updates/UpdateController.h"
+#include "support/FakeUpdater.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -17,34 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// An updater whose values the test sets, announcing each as the real one does.
-class ScriptedUpdater : public Updater
-{
-public:
-    bool automatic = true;
-    bool downloads = true;
-    QDateTime last;
-    int checks = 0;
-
-    void setDelegate(UpdaterDelegate *) override { }
-    bool start() override { return true; }
-    bool canCheck() const override { return true; }
-    bool automaticChecks() const override { return automatic; }
-    bool automaticDownloads() const override { return downloads; }
-    QDateTime lastChecked() const override { return last; }
-    void setAutomaticChecks(bool on) override
-    {
-        automatic = on;
-        Q_EMIT automaticChecksChanged(on);
-    }
-    void setAutomaticDownloads(bool on) override
-    {
-        downloads = on;
-        Q_EMIT automaticDownloadsChanged(on);
-    }
-    void checkForUpdates() override { ++checks; }
-};
 
 BuildInfo sound()
 {
@@ -155,7 +128,8 @@ void UpdateSettingsCardTest::showsANoticeInsteadOfTheLastCheck()
 
 void UpdateSettingsCardTest::switchesFollowTheMirror()
 {
-    ScriptedUpdater updater;
+    FakeUpdater updater;
+    updater.downloads = true;
     updater.last = QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC);
     UpdateController controller(setup(sound(), &updater));
     UpdateSettingsCard card(controller);
