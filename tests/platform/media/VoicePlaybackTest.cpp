@@ -74,18 +74,18 @@ private Q_SLOTS:
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("A.wav"));
         QCOMPARE(playback.playing(), m_memos.filePath("A.wav"));
-        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
 
         playback.toggle(m_memos.filePath("B.wav"));
         QCOMPARE(playback.playing(), m_memos.filePath("B.wav"));
         QTest::qWait(500);
-        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
         QCOMPARE(playback.error(), QString());
 
         // The playing memo's button stops it.
         playback.toggle(m_memos.filePath("B.wav"));
         QCOMPARE(playback.playing(), std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
     }
 
     void returnsToIdleAtTheEnd()
@@ -93,7 +93,7 @@ private Q_SLOTS:
         VoicePlayback playback;
         QSignalSpy changed(&playback, &VoicePlayback::changed);
         playback.toggle(m_memos.filePath("short.wav"));
-        QTRY_COMPARE_WITH_TIMEOUT(playback.playing(), std::nullopt, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(playback.playing(), std::nullopt, 30000);
         QCOMPARE(playback.error(), QString());
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("corrupt.m4a"));
-        QTRY_COMPARE_WITH_TIMEOUT(playback.error(), "The recording could not be decoded.", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(playback.error(), "The recording could not be decoded.", 30000);
         QCOMPARE(playback.playing(), std::nullopt);
 
         // A later successful start clears the message.

@@ -198,8 +198,10 @@ private Q_SLOTS:
         QTRY_COMPARE(store.config().desktopOptions().shortcutKey, 2u);
         QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());
         QCOMPARE(view->alert().box()->text(), GlobalHotKeys::conflictMessage());
+        // The key goes to the focused window: the alert, once the window manager has given it focus.
+        QTRY_VERIFY_WITH_TIMEOUT(view->alert().box() && view->alert().box()->isActiveWindow(), 20000);
         press(u"Escape"_s);
-        QTRY_VERIFY(!view->alert().box());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->alert().box(), 20000);
 
         other.reset();
         otherProgram.reset();
