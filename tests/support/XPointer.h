@@ -2,6 +2,7 @@
 
 #include "support/XTools.h"
 
+#include <QTest>
 #include <QWidget>
 
 // The pointer of the X server the tests run on, moved and clicked with xdotool as a user would.
@@ -20,6 +21,23 @@ inline void click(const QWidget &widget, QPoint point)
 inline void click(const QWidget &widget)
 {
     click(widget, widget.rect().center());
+}
+
+// A press of the first button at `from` in the widget, moved through a few points on the way to
+// `to` as a hand moves, and released there.
+inline void drag(const QWidget &widget, QPoint from, QPoint to)
+{
+    const QPoint start = widget.mapToGlobal(from);
+    const QPoint end = widget.mapToGlobal(to);
+    const auto at = [](QPoint point) { return QStringList { QString::number(point.x()), QString::number(point.y()) }; };
+    XTools::run(QStringLiteral("xdotool"),
+                QStringList { QStringLiteral("mousemove") } + at(start)
+                    + QStringList { QStringLiteral("mousedown"), QStringLiteral("1") });
+    for (int step = 1; step <= 4; ++step) {
+        XTools::run(QStringLiteral("xdotool"), QStringList { QStringLiteral("mousemove") } + at(start + (end - start) * step / 4));
+        QTest::qWait(30);
+    }
+    XTools::run(QStringLiteral("xdotool"), { QStringLiteral("mouseup"), QStringLiteral("1") });
 }
 
 } // namespace XPointer

@@ -44,19 +44,6 @@ class ApplicationAudioX11Test : public QObject
         return row ? row->controlButton()->text() : QString();
     }
 
-    static void drag(const QWidget &widget, QPoint from, QPoint to)
-    {
-        const QPoint start = widget.mapToGlobal(from);
-        const QPoint end = widget.mapToGlobal(to);
-        const auto at = [](QPoint point) { return QStringList { QString::number(point.x()), QString::number(point.y()) }; };
-        XTools::run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(start) + QStringList { u"mousedown"_s, u"1"_s });
-        // Through a few points on the way, as a hand moves.
-        for (int step = 1; step <= 4; ++step) {
-            XTools::run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(start + (end - start) * step / 4));
-            QTest::qWait(30);
-        }
-        XTools::run(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -102,7 +89,7 @@ private Q_SLOTS:
         option.sliderPosition = slider.value();
         option.sliderValue = slider.value();
         const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
-        drag(slider, handle.center(), QPoint(slider.width() * 2 / 5, handle.center().y()));
+        XPointer::drag(slider, handle.center(), QPoint(slider.width() * 2 / 5, handle.center().y()));
         const ApplicationAudio &audio = *ApplicationAudio::existing();
         QTRY_VERIFY_WITH_TIMEOUT(audio.volumes().value(row->process().id) < 0.6, 20000);
         const double volume = audio.volumes().value(row->process().id);

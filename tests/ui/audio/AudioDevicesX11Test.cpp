@@ -45,18 +45,6 @@ class AudioDevicesX11Test : public QObject
         }
         return found;
     }
-    static void drag(const QWidget &widget, QPoint from, QPoint to)
-    {
-        const QPoint start = widget.mapToGlobal(from);
-        const QPoint end = widget.mapToGlobal(to);
-        const auto at = [](QPoint point) { return QStringList { QString::number(point.x()), QString::number(point.y()) }; };
-        XTools::run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(start) + QStringList { u"mousedown"_s, u"1"_s });
-        for (int step = 1; step <= 4; ++step) {
-            XTools::run(u"xdotool"_s, QStringList { u"mousemove"_s } + at(start + (end - start) * step / 4));
-            QTest::qWait(30);
-        }
-        XTools::run(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -110,7 +98,7 @@ private Q_SLOTS:
         option.sliderPosition = slider.value();
         option.sliderValue = slider.value();
         const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
-        drag(slider, handle.center(), QPoint(slider.width() * 2 / 5, handle.center().y()));
+        XPointer::drag(slider, handle.center(), QPoint(slider.width() * 2 / 5, handle.center().y()));
         QTRY_VERIFY_WITH_TIMEOUT(levels(u"first"_s).value(0, 65536) < 65536 * 6 / 10, 20000);
         const QList<int> lowered = levels(u"first"_s);
         QVERIFY2(lowered.value(0) > 65536 / 5, qPrintable(QString::number(lowered.value(0))));
