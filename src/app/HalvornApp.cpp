@@ -17,6 +17,7 @@
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
+#include "ui/diagnostics/EvidenceRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,8 +65,10 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
     switch (mode) {
     case LaunchMode::networkDiagnose:
         return notInThisBuild("--network-diagnose");
-    case LaunchMode::diagnose:
-        return notInThisBuild("--diagnose");
+    case LaunchMode::diagnose: {
+        QTextStream out(stdout);
+        return Diagnostics::run(QCoreApplication::arguments(), out);
+    }
     case LaunchMode::snapshot:
         return SnapshotMode::run(QCoreApplication::arguments());
     case LaunchMode::commandBarLatency:
