@@ -13,6 +13,7 @@
 #include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "services/commandbar/CommandBarLatency.h"
+#include "services/diagnostics/NetworkCheck.h"
 #include "services/diagnostics/Trace.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
@@ -24,6 +25,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 
 namespace HalvornApp {
 
@@ -63,7 +65,11 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
 {
     switch (mode) {
     case LaunchMode::networkDiagnose:
-        return notInThisBuild("--network-diagnose");
+        Diagnostics::network();
+        // A request given up at the deadline may still be resolving a name in Qt's lookup
+        // threads, which the normal teardown would wait for: the report is out, so end here.
+        std::fflush(stdout);
+        std::_Exit(0);
     case LaunchMode::diagnose:
         return notInThisBuild("--diagnose");
     case LaunchMode::snapshot:

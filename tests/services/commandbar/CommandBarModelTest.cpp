@@ -22,9 +22,9 @@ namespace {
 class RecordingOperations : public CommandBarOperations
 {
 public:
-    explicit RecordingOperations(const QString &folder)
-        : folder(folder)
-        , history(folder)
+    explicit RecordingOperations(const QString &dataFolder)
+        : folder(dataFolder)
+        , history(dataFolder)
     {
     }
 
