@@ -29,6 +29,7 @@ run local_usage "$build/benchmarks/local_usage_benchmark"
 run hook_instructions benchmarks/hook-instructions.sh "$build/src/halvorn"
 run connected "$build/benchmarks/connected_benchmark"
 run direct_provider "$build/benchmarks/direct_provider_benchmark"
+run network_check "$build/benchmarks/network_check_benchmark"
 run usage "$build/benchmarks/usage_benchmark"
 run tile "$build/benchmarks/tile_benchmark"
 run productivity "$build/benchmarks/productivity_benchmark"
@@ -45,6 +46,7 @@ run video_capture xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.
 run window_service xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
     "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
+run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10
 run dock_idle_metrics benchmarks/dock-idle.sh --metrics "$build/src/halvorn" 30 10

@@ -13,10 +13,12 @@
 #include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "services/commandbar/CommandBarLatency.h"
+#include "services/diagnostics/NetworkCheck.h"
 #include "services/diagnostics/Trace.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
+#include "ui/diagnostics/EvidenceRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,19 +26,13 @@
 #include <QTextStream>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 
 namespace HalvornApp {
 
 namespace {
 
 const QString bundleIdentifier = QStringLiteral("com.brackenfold.Halvorn");
-
-// A mode whose subsystem this build does not contain yet.
-int notInThisBuild(const char *mode)
-{
-    std::fprintf(stderr, "%s is not available in this build of Halvorn.\n", mode);
-    return 0;
-}
 
 void nameApplication()
 {
@@ -63,9 +59,15 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
 {
     switch (mode) {
     case LaunchMode::networkDiagnose:
-        return notInThisBuild("--network-diagnose");
-    case LaunchMode::diagnose:
-        return notInThisBuild("--diagnose");
+        Diagnostics::network();
+        // A request given up at the deadline may still be resolving a name in Qt's lookup
+        // threads, which the normal teardown would wait for: the report is out, so end here.
+        std::fflush(stdout);
+        std::_Exit(0);
+    case LaunchMode::diagnose: {
+        QTextStream out(stdout);
+        return Diagnostics::run(QCoreApplication::arguments(), out);
+    }
     case LaunchMode::snapshot:
         return SnapshotMode::run(QCoreApplication::arguments());
     case LaunchMode::commandBarLatency:

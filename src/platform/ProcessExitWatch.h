@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <optional>
 
 class QSocketNotifier;
 
@@ -18,10 +17,6 @@ public:
     ~ProcessExitWatch() override;
 
     qint32 pid() const { return m_pid; }
-
-    // When the process started, in clock ticks since boot (field 22 of /proc/<pid>/stat under
-    // `procRoot`): with the pid it names one run of a program. None when it does not run.
-    static std::optional<quint64> startTicks(const QString &procRoot, qint32 pid);
 
 Q_SIGNALS:
     void exited();

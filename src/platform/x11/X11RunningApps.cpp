@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/files/DesktopEntry.h"
+#include "platform/system/ProcStatLine.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QDir>
@@ -80,24 +81,6 @@ std::optional<quint64> bootSeconds(const QString &procRoot)
         }
     }
     return std::nullopt;
-}
-
-// The process's start in clock ticks after boot: field 22 of /proc/<pid>/stat.
-std::optional<quint64> startTicks(const QString &procRoot, qint32 pid)
-{
-    const QByteArray content = readSmallFile(procRoot + u'/' + QString::number(pid) + u"/stat"_s, 4096);
-    // The command name (field 2) is in parentheses and may itself hold spaces and ')'.
-    const qsizetype close = content.lastIndexOf(')');
-    if (close < 0) {
-        return std::nullopt;
-    }
-    const QList<QByteArray> fields = content.sliced(close + 1).simplified().split(' ');
-    // Fields after the name start at field 3, so field 22 is at index 19.
-    constexpr qsizetype startTimeIndex = 22 - 3;
-    if (fields.size() <= startTimeIndex) {
-        return std::nullopt;
-    }
-    return readUnsigned(fields.at(startTimeIndex));
 }
 
 std::optional<QDateTime> launchDateFrom(std::optional<quint64> boot, std::optional<quint64> ticks)
@@ -428,7 +411,7 @@ QList<RunningApp> X11RunningApps::list()
             bootRead = true;
         }
         if (window.pid > 0) {
-            app.launchDate = launchDateFrom(boot, startTicks(m_procRoot, app.pid));
+            app.launchDate = launchDateFrom(boot, ProcStatLine::startTicks(m_procRoot, app.pid));
         }
         apps.append(app);
     }
@@ -501,5 +484,5 @@ QList<RunningApp> X11RunningApps::list()
 
 std::optional<QDateTime> X11RunningApps::launchDate(const QString &procRoot, qint32 pid)
 {
-    return launchDateFrom(bootSeconds(procRoot), startTicks(procRoot, pid));
+    return launchDateFrom(bootSeconds(procRoot), ProcStatLine::startTicks(procRoot, pid));
 }

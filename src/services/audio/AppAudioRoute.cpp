@@ -1,6 +1,7 @@
 #include "services/audio/AppAudioRoute.h"
 
 #include "platform/ProcessExitWatch.h"
+#include "platform/system/ProcStatLine.h"
 
 #include <QSet>
 #include <cmath>
@@ -8,7 +9,7 @@
 AppAudioRoute::AppAudioRoute(const AudioProcessEntry &process, const SoundServer &server, const QString &procRoot)
     : m_process(process)
     , m_procRoot(procRoot)
-    , m_start(ProcessExitWatch::startTicks(procRoot, process.pid))
+    , m_start(ProcStatLine::startTicks(procRoot, process.pid))
     , m_connection(server.connection())
     , m_cookie(server.cookie())
 {
@@ -42,7 +43,7 @@ bool AppAudioRoute::isValid(const SoundServer &server) const
     if (server.connection() != m_connection) {
         return false;
     }
-    return m_process.pid <= 0 || ProcessExitWatch::startTicks(m_procRoot, m_process.pid) == m_start;
+    return m_process.pid <= 0 || ProcStatLine::startTicks(m_procRoot, m_process.pid) == m_start;
 }
 
 QList<quint32> AppAudioRoute::scaled(const QList<quint32> &original, double volume)

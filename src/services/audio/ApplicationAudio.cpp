@@ -5,6 +5,7 @@
 #include "platform/SoundServer.h"
 #include "platform/audio/PulseSoundServer.h"
 #include "platform/audio/UnreachableSoundServer.h"
+#include "platform/system/ProcStatLine.h"
 #include "services/ServicesLog.h"
 #include "services/audio/AppAudioRoute.h"
 
@@ -418,7 +419,7 @@ void ApplicationAudio::giveBackRecorded()
     };
     // Only streams that the same run of the app still plays on the same run of the server.
     for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {
-        if (app.cookie != m_server->cookie() || ProcessExitWatch::startTicks(m_procRoot, app.pid) != app.start) {
+        if (app.cookie != m_server->cookie() || ProcStatLine::startTicks(m_procRoot, app.pid) != app.start) {
             continue;
         }
         for (const AppVolumeRecovery::Stream &recorded : app.streams) {

@@ -72,12 +72,12 @@ QNetworkAccessManager &session()
 
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
                              bool bearer, QMap<QString, QString> headers,
-                             std::shared_ptr<Cancellation> cancellation)
+                             std::shared_ptr<Cancellation> cancellation, std::chrono::milliseconds limit)
 {
     stopIfCancelled(cancellation);
     ProbeCounters::bump(Probe::networkRequest);
     const ServiceRequest request = HTTPContract::request(url, token, body, bearer, headers);
-    const auto call = std::make_unique<ServiceCall>(request, Clock::system(), cancellation.get());
+    const auto call = std::make_unique<ServiceCall>(request, Clock::system(), cancellation.get(), limit);
     if (!call->isFinished()) {
         auto finished = qCoro(call.get(), &ServiceCall::finished);
         co_await finished;
@@ -159,7 +159,8 @@ QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit, ServiceContext c
         QUrl url(context.hosts.geocoding);
         url.setPath(QStringLiteral("/v1/search"));
         url.setQuery(WeatherReport::geocodingQuery(name), QUrl::StrictMode);
-        QCoro::Task<QJsonValue> call = json(url, std::nullopt, std::nullopt, true, {});
+        QCoro::Task<QJsonValue> call
+            = json(url, std::nullopt, std::nullopt, true, {}, context.cancellation, context.requestLimit);
         const QJsonValue answer = co_await call;
         place = WeatherReport::place(answer, name);
         cache.store(name, *place);
@@ -180,7 +181,8 @@ QCoro::Task<RemoteValue> forecast(double latitude, double longitude, QString cit
     QUrl url(context.hosts.forecast);
     url.setPath(QStringLiteral("/v1/forecast"));
     url.setQuery(WeatherReport::forecastQuery(latitude, longitude, fahrenheit), QUrl::StrictMode);
-    QCoro::Task<QJsonValue> call = json(url, std::nullopt, std::nullopt, true, {});
+    QCoro::Task<QJsonValue> call
+        = json(url, std::nullopt, std::nullopt, true, {}, context.cancellation, context.requestLimit);
     const QJsonValue answer = co_await call;
     co_return WeatherReport::value(answer, city, Clock::system().now());
 }

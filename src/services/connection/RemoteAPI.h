@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/configuration/DockWidget.h"
+#include "services/connection/HTTPContract.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceContext.h"
 
@@ -9,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -29,10 +31,12 @@ QNetworkAccessManager &session();
 // HTTPContract::request (its refusals pass through), the answer checked by
 // HTTPContract::response. Transport failures read "The service did not respond within 20
 // seconds." or "The service could not be reached. Check your connection and service address.".
-// Cancelled work sends nothing, aborts its request in flight, and ends with TaskCancelled.
+// Cancelled work sends nothing, aborts its request in flight, and ends with TaskCancelled. A
+// request is given up after `limit` (the sentence then names that limit).
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,
                              bool bearer, QMap<QString, QString> headers,
-                             std::shared_ptr<Cancellation> cancellation = {});
+                             std::shared_ptr<Cancellation> cancellation = {},
+                             std::chrono::milliseconds limit = HTTPContract::timeout);
 
 // Throws TaskCancelled once the work was given up; without a cancellation, never.
 void stopIfCancelled(const std::shared_ptr<Cancellation> &cancellation);
@@ -42,7 +46,7 @@ void stopIfCancelled(const std::shared_ptr<Cancellation> &cancellation);
 QCoro::Task<RemoteValue> metric(DockWidget widget, ServiceContext context = {});
 
 // The forecast of a named place, geocoded once per run; `fahrenheit` asks for Fahrenheit
-// temperatures.
+// temperatures. Its two requests heed the context's cancellation and request limit.
 QCoro::Task<RemoteValue> weather(QString city, bool fahrenheit, ServiceContext context = {});
 
 // The five-day forecast at a coordinate in degrees, shown under the name `city`.

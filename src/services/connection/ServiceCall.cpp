@@ -17,9 +17,14 @@ DomainError unreachable()
         QStringLiteral("The service could not be reached. Check your connection and service address."));
 }
 
-DomainError timedOut()
+// "The service did not respond within 20 seconds.", with the call's own limit.
+DomainError timedOut(std::chrono::milliseconds limit)
 {
-    return DomainError::invalid(QStringLiteral("The service did not respond within 20 seconds."));
+    const double seconds = std::chrono::duration<double>(limit).count();
+    const QString amount = QString::number(seconds, 'g', 6);
+    return DomainError::invalid(
+        QStringLiteral("The service did not respond within %1 %2.")
+            .arg(amount, seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds")));
 }
 
 std::optional<int> statusOf(const QNetworkReply &reply)
@@ -39,9 +44,10 @@ bool isSuccess(const std::optional<int> &status)
 } // namespace
 
 ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, const Cancellation *cancellation,
-                         QObject *parent)
+                         std::chrono::milliseconds limit, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_limit(limit)
 {
     QNetworkAccessManager &session = RemoteAPI::session();
     m_reply = session.sendCustomRequest(request.request, request.method, request.body);
@@ -50,8 +56,7 @@ ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, const Canc
     connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
     // The limit covers the whole answer: a service that sends a byte now and then cannot keep
     // the call open, and one that sends much is refused by its size.
-    m_timeout
-        = m_clock.schedule(HTTPContract::timeout, [this] { fail(std::make_exception_ptr(timedOut())); });
+    m_timeout = m_clock.schedule(m_limit, [this] { fail(std::make_exception_ptr(timedOut(m_limit))); });
     if (cancellation) {
         const auto abandon = [this] { fail(std::make_exception_ptr(TaskCancelled())); };
         // Queued: whoever cancels, on whatever thread, is never re-entered by the call it ends.
@@ -135,7 +140,7 @@ void ServiceCall::replyFinished()
             fail(std::make_exception_ptr(TaskCancelled()));
             break;
         case QNetworkReply::TimeoutError:
-            fail(std::make_exception_ptr(timedOut()));
+            fail(std::make_exception_ptr(timedOut(m_limit)));
             break;
         default:
             fail(std::make_exception_ptr(unreachable()));

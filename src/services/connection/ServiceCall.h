@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -18,7 +19,8 @@ class ScheduledWork;
 // One request to a web service in flight: sent through the thread's shared session, no
 // redirect followed, a failed status reported as soon as its headers arrive, the answer
 // refused as soon as it grows past the contract's cap, an answer cut short by the transport
-// refused too, and given up when the whole answer has not arrived within 20 seconds. Destroying
+// refused too, and given up when the whole answer has not arrived within its limit (20 seconds
+// unless the caller gives another). Destroying
 // the call aborts the transfer and reports nothing, which is how a superseded or closed request
 // is cancelled; a cancellation given to it aborts the transfer too and reports TaskCancelled.
 class ServiceCall : public QObject
@@ -26,10 +28,10 @@ class ServiceCall : public QObject
     Q_OBJECT
 
 public:
-    // Sends at once; `clock` times the time-out. A `cancellation` (on any thread) ends the call
-    // from this call's thread, as soon as its event loop gets to it.
+    // Sends at once; `clock` times the time-out after `limit`. A `cancellation` (on any thread)
+    // ends the call from this call's thread, as soon as its event loop gets to it.
     ServiceCall(const ServiceRequest &request, Clock &clock, const Cancellation *cancellation = nullptr,
-                QObject *parent = nullptr);
+                std::chrono::milliseconds limit = HTTPContract::timeout, QObject *parent = nullptr);
     ~ServiceCall() override;
 
     bool isFinished() const { return m_finished; }
@@ -49,6 +51,7 @@ private:
     void fail(std::exception_ptr failure);
 
     Clock &m_clock;
+    const std::chrono::milliseconds m_limit;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ScheduledWork> m_timeout;
     QByteArray m_body;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/configuration/DockWidget.h"
+#include "services/connection/HTTPContract.h"
 #include "services/connection/MetricRoute.h"
 #include "services/connection/RemoteValue.h"
 #include "services/connection/ServiceHosts.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -25,6 +27,8 @@ struct ServiceContext
     GeocodeCache *geocodeCache = nullptr;
     // Where a reader that sends several requests learns that its job was cancelled; none: never.
     std::shared_ptr<Cancellation> cancellation;
+    // How long the weather's requests may take each.
+    std::chrono::milliseconds requestLimit = HTTPContract::timeout;
     // When set, reads every route but the generic endpoint in place of the program's readers
     // (previews and tests).
     std::function<QCoro::Task<RemoteValue>(MetricRoute, DockWidget)> reader;

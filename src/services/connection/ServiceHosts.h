@@ -18,6 +18,8 @@ struct ServiceHosts
     QString stripeAPI = QStringLiteral("https://api.stripe.com");
     QString stripeDashboard = QStringLiteral("https://dashboard.stripe.com");
     QString coinGeckoAPI = QStringLiteral("https://api.coingecko.com");
+    // Exchange rates: the currency converter and the network check.
+    QString frankfurterAPI = QStringLiteral("https://api.frankfurter.dev");
     QString geocoding = QStringLiteral("https://geocoding-api.open-meteo.com");
     QString forecast = QStringLiteral("https://api.open-meteo.com");
 };

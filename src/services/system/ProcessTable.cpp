@@ -1,6 +1,7 @@
 #include "services/system/ProcessTable.h"
 
 #include "model/common/FileDescriptor.h"
+#include "platform/system/ProcStatLine.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,42 +44,22 @@ qint32 pidOf(const char *name)
                                                                                               : 0;
 }
 
-// One field of the stat line after the name, counted from the state (field 3 of the kernel's
-// description) as 0.
-std::optional<quint64> statField(const QList<QByteArrayView> &fields, qsizetype index)
-{
-    if (index >= fields.size()) {
-        return std::nullopt;
-    }
-    bool read = false;
-    const quint64 value = fields.at(index).toULongLong(&read);
-    return read ? std::optional(value) : std::nullopt;
-}
-
 } // namespace
 
 std::optional<StatLine> parseStat(QByteArrayView line)
 {
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open || close + 2 > line.size()) {
+    const std::optional<ProcStatLine> parsed = ProcStatLine::parse(line);
+    if (!parsed) {
         return std::nullopt;
     }
-    QList<QByteArrayView> fields;
-    QByteArrayView rest = line.sliced(close + 1).trimmed();
-    while (!rest.isEmpty()) {
-        const qsizetype space = rest.indexOf(' ');
-        fields.append(space < 0 ? rest : rest.first(space));
-        rest = space < 0 ? QByteArrayView() : rest.sliced(space + 1).trimmed();
-    }
     // Fields 14, 15 and 22: utime, stime and starttime.
-    const std::optional<quint64> user = statField(fields, 14 - 3);
-    const std::optional<quint64> system = statField(fields, 15 - 3);
-    const std::optional<quint64> start = statField(fields, 22 - 3);
+    const std::optional<quint64> user = parsed->field(14);
+    const std::optional<quint64> system = parsed->field(15);
+    const std::optional<quint64> start = parsed->field(22);
     if (!user || !system || !start) {
         return std::nullopt;
     }
-    return StatLine { QString::fromUtf8(line.sliced(open + 1, close - open - 1)), *user, *system, *start };
+    return StatLine { QString::fromUtf8(parsed->name), *user, *system, *start };
 }
 
 QList<ProcessReading> read(const QString &procRoot)

@@ -1,6 +1,7 @@
 #include "services/usage/CodexChild.h"
 
 #include "model/common/DomainError.h"
+#include "platform/system/ProcStatLine.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -65,22 +66,15 @@ struct ChildRelation
 
 std::optional<ChildRelation> childRelation(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
+    const QByteArray content = ProcStatLine::read(QStringLiteral("/proc"), pid);
+    const std::optional<ProcStatLine> line = ProcStatLine::parse(content);
+    // Fields 4 and 5: the parent and the process group.
+    const std::optional<quint64> parent = line ? line->field(4) : std::nullopt;
+    const std::optional<quint64> group = line ? line->field(5) : std::nullopt;
+    if (!parent || !group) {
         return std::nullopt;
     }
-    // "pid (name) state parent group ...": the name may hold spaces and parentheses.
-    const QByteArray line = stat.read(4096);
-    const qsizetype close = line.lastIndexOf(')');
-    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
-    if (close < 0 || fields.size() < 3) {
-        return std::nullopt;
-    }
-    bool parentRead = false;
-    bool groupRead = false;
-    const ChildRelation relation { pid_t(fields.at(1).toInt(&parentRead)),
-                                   pid_t(fields.at(2).toInt(&groupRead)) };
-    return parentRead && groupRead ? std::optional(relation) : std::nullopt;
+    return ChildRelation { pid_t(*parent), pid_t(*group) };
 }
 
 // Pidfds of everything `leader` started that still runs: the members of its process group and

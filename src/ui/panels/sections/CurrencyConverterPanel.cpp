@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "services/connection/HTTPContract.h"
 #include "services/connection/ServiceCall.h"
+#include "services/connection/ServiceHosts.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ QComboBox *currencyPicker(QWidget *parent)
 
 QUrl CurrencyConverterPanel::defaultService()
 {
-    return QUrl(u"https://api.frankfurter.dev"_s);
+    return QUrl(ServiceHosts().frankfurterAPI);
 }
 
 QUrl CurrencyConverterPanel::serviceInformation()
