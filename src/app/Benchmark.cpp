@@ -18,9 +18,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <exception>
 #include <limits>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +96,8 @@ void writeReport(const QString &path, const QByteArray &report)
 }
 
 // Reports and ends the process; never returns.
-[[noreturn]] void end(BenchmarkMeasurements measured, bool accessibilityGranted, const std::function<void()> &handBack)
+[[noreturn]] void end(BenchmarkMeasurements measured, bool accessibilityGranted,
+                      const std::function<void()> &handBack)
 {
     measured.accessibilityGranted = accessibilityGranted;
     measured.bundled = runsInstalled();
@@ -107,6 +108,7 @@ void writeReport(const QString &path, const QByteArray &report)
     }
     std::fwrite(report.constData(), 1, std::size_t(report.size()), stdout);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
     handBack();
     // Last, so that nothing handing back writes into the folder again.
     if (s_storage) {
@@ -115,7 +117,6 @@ void writeReport(const QString &path, const QByteArray &report)
             QDir(folder).removeRecursively();
         }
     }
-    std::fflush(stdout);
     std::fflush(stderr);
     // Not the way quitting goes: that would save the store into the folder just removed.
     ::_exit(0);
@@ -192,10 +193,11 @@ void arm(PermissionProbes &permissions, std::function<void()> handBack)
         return;
     }
     auto *run = new BenchmarkRun(*s_options, ProcessMemory::defaultStatusFile(), qApp);
-    QObject::connect(run, &BenchmarkRun::measured, run,
-                     [&permissions, handBack = std::move(handBack)](const BenchmarkMeasurements &measurements) {
-                         measured(measurements, permissions, handBack);
-                     });
+    QObject::connect(
+        run, &BenchmarkRun::measured, run,
+        [&permissions, handBack = std::move(handBack)](const BenchmarkMeasurements &measurements) {
+            measured(measurements, permissions, handBack);
+        });
     run->start();
 }
 

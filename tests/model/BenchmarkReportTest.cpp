@@ -1,4 +1,5 @@
 #include "model/diagnostics/BenchmarkReport.h"
+
 #include "model/diagnostics/ProbeCounters.h"
 
 #include <QJsonDocument>
@@ -97,7 +98,8 @@ private Q_SLOTS:
         measured.cpuSeconds = 1.0625;
         measured.warmupSeconds = 0.0625;
         measured.probes = { { QStringLiteral("dockBody"), 4 } };
-        measured.mainThread = { { QStringLiteral("p99Ms"), 16.6875 }, { QStringLiteral("maxStallMs"), 0.0625 } };
+        measured.mainThread
+            = { { QStringLiteral("p99Ms"), 16.6875 }, { QStringLiteral("maxStallMs"), 0.0625 } };
         measured.residentNow = 1.125 * mebibyte;
         measured.residentLifetimePeak = 2.375 * mebibyte;
         measured.memory.add(1.125 * mebibyte, 3.375 * mebibyte);
@@ -160,10 +162,13 @@ private Q_SLOTS:
         QTest::addColumn<BuildInfo>("build");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no build information") << BuildInfo() << "dev (0)";
-        QTest::newRow("both") << BuildInfo { { "CFBundleShortVersionString", "1.4" }, { "CFBundleVersion", "212" } }
+        QTest::newRow("both") << BuildInfo { { "CFBundleShortVersionString", "1.4" },
+                                             { "CFBundleVersion", "212" } }
                               << "1.4 (212)";
-        QTest::newRow("no build number") << BuildInfo { { "CFBundleShortVersionString", "1.4" } } << "1.4 (0)";
-        QTest::newRow("not text") << BuildInfo { { "CFBundleShortVersionString", 14 }, { "CFBundleVersion", 212 } }
+        QTest::newRow("no build number")
+            << BuildInfo { { "CFBundleShortVersionString", "1.4" } } << "1.4 (0)";
+        QTest::newRow("not text") << BuildInfo { { "CFBundleShortVersionString", 14 },
+                                                 { "CFBundleVersion", 212 } }
                                   << "dev (0)";
     }
 

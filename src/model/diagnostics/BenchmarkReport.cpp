@@ -65,7 +65,8 @@ QByteArray json(const BenchmarkMeasurements &measured)
         mainThread.insert(name, rounded(measured.mainThread.value(name), 3));
     }
     const BenchmarkMemory &memory = measured.memory;
-    const auto mean = [&](double total) { return memory.samples > 0 ? mebibytes(total / memory.samples) : 0.0; };
+    const auto mean
+        = [&](double total) { return memory.samples > 0 ? mebibytes(total / memory.samples) : 0.0; };
     const QJsonObject report {
         { QStringLiteral("accessibilityGranted"), measured.accessibilityGranted },
         { QStringLiteral("bundled"), measured.bundled },

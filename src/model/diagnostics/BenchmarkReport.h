@@ -45,7 +45,8 @@ struct BenchmarkMeasurements
 
 namespace BenchmarkReport {
 
-inline constexpr char scenario[] = "Seven starter widgets, dock visible, no input, no permissions or connections";
+inline constexpr char scenario[]
+    = "Seven starter widgets, dock visible, no input, no permissions or connections";
 
 // To `decimals` places, halves away from zero.
 double rounded(double value, int decimals);

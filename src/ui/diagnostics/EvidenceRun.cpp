@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -55,6 +56,14 @@ QString stringOr(const BuildInfo &info, QLatin1StringView key, const QString &ot
 bool hasPicture(const QString &name)
 {
     if (name == productPicture) {
+        // Drawing offscreen, the program has no desktop theme to look in: it looks where
+        // desktops do, in the theme every other one falls back to.
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+                                       + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                                                   QStandardPaths::LocateDirectory));
+            QIcon::setThemeName(u"hicolor"_s);
+        }
         return QIcon::hasThemeIcon(u"halvorn"_s);
     }
     return SymbolCatalog::shared().contains(MenuSymbolIcon::statusSymbol);

@@ -22,14 +22,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("resident");
         QTest::addColumn<double>("peak");
         QTest::addColumn<double>("footprint");
-        QTest::newRow("every field") << QByteArray("Name:\thalvorn\nVmPeak:\t  900000 kB\nVmHWM:\t    4096 kB\n"
-                                                   "VmRSS:\t    2048 kB\nRssAnon:\t    1000 kB\n"
-                                                   "RssFile:\t     900 kB\nVmSwap:\t      24 kB\nThreads:\t3\n")
+        QTest::newRow("every field") << QByteArray(
+            "Name:\thalvorn\nVmPeak:\t  900000 kB\nVmHWM:\t    4096 kB\n"
+            "VmRSS:\t    2048 kB\nRssAnon:\t    1000 kB\n"
+            "RssFile:\t     900 kB\nVmSwap:\t      24 kB\nThreads:\t3\n")
                                      << 2048 * kibibyte << 4096 * kibibyte << 1024 * kibibyte;
-        QTest::newRow("resident size alone") << QByteArray("VmRSS:\t 512 kB\n") << 512 * kibibyte << 0.0 << 0.0;
+        QTest::newRow("resident size alone")
+            << QByteArray("VmRSS:\t 512 kB\n") << 512 * kibibyte << 0.0 << 0.0;
         QTest::newRow("no swap field") << QByteArray("RssAnon:\t 300 kB\n") << 0.0 << 0.0 << 300 * kibibyte;
-        QTest::newRow("not a count") << QByteArray("VmRSS:\t lots kB\nVmHWM:\t 12 MB\nRssAnon:\t -5 kB\n") << 0.0
-                                     << 0.0 << 0.0;
+        QTest::newRow("not a count") << QByteArray("VmRSS:\t lots kB\nVmHWM:\t 12 MB\nRssAnon:\t -5 kB\n")
+                                     << 0.0 << 0.0 << 0.0;
         QTest::newRow("empty") << QByteArray() << 0.0 << 0.0 << 0.0;
     }
 
