@@ -190,7 +190,20 @@ QCoro::Task<int> Keychain::removeOrphans(QSet<QUuid> keeping)
 QCoro::Task<> Keychain::deleteAll(QUuid widget)
 {
     QFuture<void> deleting = m_thread->run<void>([store = &m_store, service = m_service, widget] {
-        for (const QString &name : accountsNow(*store, service)) {
+        QStringList names;
+        try {
+            names = store->accounts(service);
+        } catch (const CredentialStoreError &error) {
+            // With no keyring on the desktop none of its items can be reached, and removing a
+            // widget has nothing to report: the sweep at a start that finds the keyring running
+            // deletes what the widget left.
+            if (!store->running()) {
+                qCInfo(lcConnection) << "No keyring runs: a removed widget's credentials wait for the next sweep";
+                return;
+            }
+            throw accessUnavailable(error);
+        }
+        for (const QString &name : std::as_const(names)) {
             if (widgetIdentity(name) != widget) {
                 continue;
             }

@@ -327,6 +327,19 @@ private Q_SLOTS:
         QCOMPARE(accountsOf(keychain), (QStringList { all[0], all[1], stuck, all[5], all[6], all[7] }));
     }
 
+    // Removing a widget on a desktop with no keyring at all reports nothing; a keyring that runs
+    // and refuses the listing still does.
+    void deleteAllWithoutAKeyringIsQuiet()
+    {
+        MemoryCredentialStore store;
+        Keychain keychain(store);
+        store.fail(MemoryCredentialStore::Operation::List, -1);
+        store.setRunning(false);
+        QCOMPARE(QCoro::waitFor(failureOf(keychain.deleteAll(orphan))), QString());
+        store.setRunning(true);
+        QVERIFY(!QCoro::waitFor(failureOf(keychain.deleteAll(orphan))).isEmpty());
+    }
+
     // A keyring that does not answer holds up nobody who asks it: the operations wait on the
     // keyring's own thread, in the order they were asked for, and the asking thread goes on.
     void aKeyringThatDoesNotAnswerHoldsNobody()
