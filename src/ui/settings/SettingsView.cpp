@@ -12,6 +12,7 @@
 #include "ui/settings/DockSection.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LayoutSection.h"
+#include "ui/settings/PaneWheelFilter.h"
 #include "ui/settings/PrivacySection.h"
 #include "ui/settings/ProfilesSection.h"
 #include "ui/settings/ScreensSection.h"
@@ -20,7 +21,7 @@
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -79,6 +80,7 @@ SettingsView::SettingsView(AppStore &store, const QString &section, QWidget *par
     , m_description(textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::regular,
                               Theme::TextFace::standard, this))
     , m_alert(new SettingsAlert(store, *this))
+    , m_wheel(new PaneWheelFilter(*m_pane))
 {
     setMinimumSize(contentWidth, contentHeight);
 
@@ -199,8 +201,15 @@ void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    qApp->installEventFilter(m_wheel);
     if (m_stale) {
         refreshDetails();
     }
     m_alert->update();
+}
+
+void SettingsView::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(m_wheel);
+    QWidget::hideEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppStore;
+class PaneWheelFilter;
 class QLabel;
 class QScrollArea;
 class SettingsAlert;
@@ -50,6 +51,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showDetails();
@@ -63,6 +65,7 @@ private:
     QLabel *m_description;
     SettingsSection *m_details = nullptr;
     SettingsAlert *m_alert;
+    PaneWheelFilter *m_wheel;
     // The store changed while the view was hidden.
     bool m_stale = false;
 };

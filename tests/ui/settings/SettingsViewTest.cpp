@@ -18,7 +18,9 @@
 #include "ui/theme/ThemeColor.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLayout>
@@ -29,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 
@@ -324,6 +327,32 @@ private Q_SLOTS:
         store.setConfig(configuration);
         view.show();
         QVERIFY(commandBar->isChecked());
+    }
+
+    // The wheel scrolls the page: a slider or a choice that passes under the pointer keeps its
+    // value, and so does the configuration.
+    void theWheelLeavesSlidersAndChoicesAlone()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        SettingsView view(store, u"Appearance"_s);
+        view.show();
+        const DockConfiguration before = store.config();
+        const QList<QAbstractSlider *> sliders = view.details()->findChildren<QAbstractSlider *>();
+        const QList<QComboBox *> choices = view.details()->findChildren<QComboBox *>();
+        QVERIFY(!sliders.isEmpty());
+        QVERIFY(!choices.isEmpty());
+        QList<QWidget *> controls(sliders.cbegin(), sliders.cend());
+        controls.append(QList<QWidget *>(choices.cbegin(), choices.cend()));
+        for (QWidget *control : std::as_const(controls)) {
+            const QPointF middle = QRectF(control->rect()).center();
+            for (const int turn : { -120, 120 }) {
+                QWheelEvent wheel(middle, control->mapToGlobal(middle), QPoint(), QPoint(0, turn), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(control, &wheel);
+            }
+        }
+        QCOMPARE(store.config(), before);
     }
 
     // The content never lays out smaller than the window's size; widened, only the pane grows.
