@@ -65,6 +65,7 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
         auto *divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
+        divider->setForegroundRole(QPalette::Mid);
         layout->addWidget(divider);
     }
     build(m_input, *layout);
