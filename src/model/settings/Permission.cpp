@@ -45,7 +45,7 @@ QString title(Permission permission)
     case Permission::accessibility:
         return u"Accessibility"_s;
     case Permission::screenRecording:
-        return u"Screen Recording"_s;
+        return u"Screen Capture"_s;
     case Permission::microphone:
         return u"Microphone"_s;
     case Permission::calendar:

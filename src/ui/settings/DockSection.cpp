@@ -74,7 +74,7 @@ DockSection::DockSection(AppStore &store, QWidget *parent)
                &m_runningApps));
     add(toggleCard(
         u"Window previews"_s,
-        u"Show captured windows in the App Switcher. Screen Recording is required for thumbnails."_s,
+        u"Show captured windows in the App Switcher. Covered windows are pictured only under a compositing manager."_s,
         SettingBinding<bool>::desktop(&DesktopOptions::windowPreviews)));
     add(toggleCard(u"Show pinned windows"_s,
                    u"Keep your pinned windows in the dock, including after their app reopens."_s,

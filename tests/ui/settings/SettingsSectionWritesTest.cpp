@@ -623,7 +623,7 @@ private Q_SLOTS:
         }
         QCOMPARE(
             titles,
-            (QStringList { "Accessibility", "Screen Recording", "Microphone", "Calendar", "Reminders" }));
+            (QStringList { "Accessibility", "Screen Capture", "Microphone", "Calendar", "Reminders" }));
         PermissionRow *microphone = section.permissionRows().at(2);
         QTRY_COMPARE(microphone->state(), state);
         QCOMPARE(section.permissionRows().first()->state(), u"Not available on this desktop"_s);
