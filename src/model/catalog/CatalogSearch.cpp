@@ -22,6 +22,9 @@ QStringList words(const QString &kind)
         { u"storage"_s, { u"disk"_s } },
         { u"airdrop"_s, { u"share"_s } },
         { u"clipboard"_s, { u"copy"_s, u"paste"_s } },
+        { u"quickTodo"_s, { u"to-do"_s, u"checklist"_s } },
+        { u"pomodoro"_s, { u"timer"_s, u"focus"_s } },
+        { u"stopwatch"_s, { u"timer"_s } },
         { u"colorPicker"_s, { u"colour"_s } },
         { u"wallpaper"_s, { u"background"_s, u"desktop picture"_s } },
     };

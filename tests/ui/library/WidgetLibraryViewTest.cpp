@@ -170,6 +170,10 @@ private Q_SLOTS:
                                    << QStringList { u"cpu"_s };
         QTest::newRow("battery") << u"battery"_s << QStringList { u"battery"_s, u"externalBattery"_s }
                                  << QString() << QStringList { u"cpu"_s };
+        QTest::newRow("to-do") << u"to-do"_s << QStringList { u"quickTodo"_s } << QString()
+                               << QStringList { u"cpu"_s };
+        QTest::newRow("timer") << u"timer"_s << QStringList { u"timer"_s, u"pomodoro"_s, u"stopwatch"_s }
+                               << QString() << QStringList { u"cpu"_s };
         QTest::newRow("a kind") << u"analogMinimal"_s << QStringList { u"analogMinimal"_s } << QString()
                                 << QStringList { u"analogClassicDark"_s };
         QTest::newRow("a category") << u"weather"_s << QStringList {} << u"Weather"_s
