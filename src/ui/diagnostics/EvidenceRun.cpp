@@ -73,7 +73,7 @@ bool hasPicture(const QString &name)
 // within its own connection limit counts as none.
 QJsonObject machineAudio()
 {
-    const std::shared_ptr<SoundServer> server = PulseSoundServer::shared();
+    const std::shared_ptr<SoundServer> server = PulseSoundServer::shared(PulseSoundServer::Mirror::devices);
     const QDeadlineTimer deadline(PulseSoundServer::connectLimit + 1s);
     while (server->state() == SoundServer::State::connecting && !deadline.hasExpired()) {
         QEventLoop loop;
