@@ -15,6 +15,10 @@ QString render(QWidget &view, const QString &name, double width, double height, 
                ColorScheme scheme)
 {
     const QString failed = QStringLiteral("FAILED: ") + name;
+    // Without a folder the picture would land wherever the process happens to run.
+    if (folder.isEmpty()) {
+        return failed + QStringLiteral(": There is no private folder to write the picture into.");
+    }
     const QImage picture = captureOffscreen(view, width, height, 1, scheme, 200ms, true);
     if (picture.isNull()) {
         return failed;

@@ -139,7 +139,7 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     connect(m_back, &QPushButton::clicked, this, [this] { showStep(m_step - 1); });
     connect(m_continue, &QPushButton::clicked, this, &OnboardingView::next);
     // The primary button is the window's default: Return and Enter press it.
-    for (const QKeySequence key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, m_continue, &QPushButton::click);
     }

@@ -111,17 +111,17 @@ ShortcutsSection::ShortcutsSection(AppStore &store, QWidget *parent)
         follow([recorder, read = field.shortcut](const DockConfiguration &c) {
             recorder->setShortcut(read(c.desktopOptions()));
         });
-        const auto store = [this, record = field.record](const Shortcut &shortcut) {
+        const auto save = [this, record = field.record](const Shortcut &shortcut) {
             change([&](DockConfiguration &c) {
                 DesktopOptions options = c.desktopOptions();
                 record(options, shortcut);
                 c.setDesktopOptions(options);
             });
         };
-        connect(recorder, &ShortcutRecorder::recorded, this, store);
+        connect(recorder, &ShortcutRecorder::recorded, this, save);
         // Key and modifiers in one write, so the hot key is never registered half reset.
         connect(reset, &QPushButton::clicked, this,
-                [store, shortcut = field.shortcut(defaults)] { store(shortcut); });
+                [save, shortcut = field.shortcut(defaults)] { save(shortcut); });
     }
 
     auto *card = new SettingsCard(u"App shortcuts"_s);

@@ -78,7 +78,7 @@ private:
         Kind kind;
         QRectF rect;
         DockLayout layout = DockLayout::fixed;
-        QUuid profile;
+        QUuid profile {};
         ShellCommand command = ShellCommand::settings;
 
         // The same control, wherever it was laid out.

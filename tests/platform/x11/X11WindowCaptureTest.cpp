@@ -89,7 +89,7 @@ std::optional<CapturedWindow> X11WindowCaptureTest::launch()
         return std::nullopt;
     }
     std::optional<CapturedWindow> found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (const CapturedWindow &window : m_capture->windows()) {
                 // Managed: the window manager has framed it.

@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString dates = u"GitHub did not return contribution dates."_s;
         const QString count = u"Invalid contribution count."_s;
-        const auto dated = [](const QJsonValue &date, const QJsonValue &count) {
-            return QJsonObject { { u"date"_s, date }, { u"contributionCount"_s, count } };
+        const auto dated = [](const QJsonValue &date, const QJsonValue &contributions) {
+            return QJsonObject { { u"date"_s, date }, { u"contributionCount"_s, contributions } };
         };
         QTest::newRow("empty day") << QJsonObject() << dates;
         QTest::newRow("date as number") << dated(20240310, 1) << dates;

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(ProviderData::identifier(u"owner.repo-1_x"_s));
         QVERIFY(ProviderData::identifier(QString(199, u'a')));
         QVERIFY(!ProviderData::identifier(QString(200, u'a')));
-        for (const QString refused : { u""_s, u"a b"_s, u"a/b"_s, u"."_s, u".."_s, u"é"_s }) {
+        for (const QString &refused : { u""_s, u"a b"_s, u"a/b"_s, u"."_s, u".."_s, u"é"_s }) {
             QVERIFY2(!ProviderData::identifier(refused), qPrintable(refused));
         }
         QVERIFY(ProviderData::identifier(u"..."_s));

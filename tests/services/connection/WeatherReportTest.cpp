@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void refusesAnAnswerWithoutCurrentTemperature()
     {
-        for (const QByteArray json :
+        for (const QByteArray &json :
              { "{}"_ba, R"({"current":[]})"_ba, R"({"current":{"temperature_2m":"20"}})"_ba }) {
             QVERIFY_THROWS_EXCEPTION(DomainError, valueOf(json));
         }

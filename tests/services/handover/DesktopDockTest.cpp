@@ -69,7 +69,7 @@ private Q_SLOTS:
         DesktopDockPreferences preferences(Kind::none, folder.path());
         QCOMPARE(preferences.backend(), QString("file"));
         QCOMPARE(preferences.recorded("file"), &preferences);
-        for (const QString &backend : { "gnome", "plasma", "xfce" }) {
+        for (const QString &backend : QStringList { QStringLiteral("gnome"), QStringLiteral("plasma"), QStringLiteral("xfce") }) {
             DockPreferenceAccess *other = preferences.recorded(backend);
             QVERIFY(other);
             QCOMPARE(other->backend(), backend);

@@ -64,7 +64,7 @@ std::optional<ControlledWindow> WindowPicturesX11Test::launch(const QStringList 
     }
     const qint32 pid = qint32(process->processId());
     std::optional<ControlledWindow> found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (const ControlledWindow &window : m_control->windows()) {
                 if (window.pid == pid && window.shown) {
@@ -82,7 +82,7 @@ QImage WindowPicturesX11Test::pictureOf(WindowService &service, quint32 id, int 
 {
     service.refresh();
     service.loadPreviews();
-    QTest::qWaitFor([&] { return service.previews().size() >= expected || !service.message().isEmpty(); }, 30000);
+    (void)QTest::qWaitFor([&] { return service.previews().size() >= expected || !service.message().isEmpty(); }, 30000);
     for (const AccessibleWindow &window : service.windows()) {
         if (window.number == id) {
             return service.previews().value(window.id);

@@ -88,7 +88,7 @@ void WindowServiceX11Test::cleanup()
     }
     m_windows.clear();
     QFile::remove(m_folder->filePath(u"data/window-recovery.json"_s));
-    QTest::qWaitFor([this] { return m_control->windows().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([this] { return m_control->windows().isEmpty(); }, 5000);
 }
 
 std::unique_ptr<WindowService> WindowServiceX11Test::makeService(const QString &journal)
@@ -111,7 +111,7 @@ std::optional<ControlledWindow> WindowServiceX11Test::launch(const QStringList &
     const qsizetype sizeAt = arguments.indexOf(u"--size"_s);
     const int clientHeight = sizeAt < 0 ? 120 : arguments.value(sizeAt + 1).section(u'x', 1).toInt();
     std::optional<ControlledWindow> found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (const ControlledWindow &window : m_control->windows()) {
                 // Managed: framed (decorated), or at least shown (undecorated).

@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void enablingShowsTheControls()
     {
-        ApplicationAudioPanel &panel = open({ u"Player"_s });
+        open({ u"Player"_s });
         AppVolumeRow *player = row(u"Player"_s);
         QCOMPARE(player->controlButton()->accessibleName(), u"Enable volume for Player"_s);
         player->controlButton()->click();

@@ -44,15 +44,6 @@ QStringList entryIds(const QList<LibraryEntry> &entries)
     return result;
 }
 
-QStringList titles(const QList<LibraryEntry> &entries)
-{
-    QStringList result;
-    for (const LibraryEntry &entry : entries) {
-        result.append(entry.title);
-    }
-    return result;
-}
-
 LibraryCard *cardWithId(const WidgetLibraryView &view, const QString &id)
 {
     for (LibraryCard *card : view.cards()) {

@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QImage picture = p.panel->grab().toImage();
         QApplication::setPalette(Theme::palette(ColorScheme::light));
         const QColor chosen = fillOf(picture, *p.panel, *p.view().segment(HistorySource::openCode));
-        for (const QString &other : { HistorySource::geminiCLI, HistorySource::hermes }) {
+        for (const QLatin1String other : { HistorySource::geminiCLI, HistorySource::hermes }) {
             const QColor shown = fillOf(picture, *p.panel, *p.view().segment(other));
             QVERIFY2(contrastRatio(chosen, shown) >= 3,
                      qPrintable(u"%1 against %2"_s.arg(chosen.name(), shown.name())));

@@ -171,13 +171,13 @@ void ReminderPreviewTest::outsideTitlesStayOneLine()
 {
     QFETCH(QString, title);
     const auto drawn
-        = [](const QString &title) { return render(u"remindersNext"_s, { dueToday(title, QTime(9, 0)) }); };
+        = [](const QString &text) { return render(u"remindersNext"_s, { dueToday(text, QTime(9, 0)) }); };
     const Drawn plain = drawn(u"Short"_s);
     const Drawn outside = drawn(title);
 
     // The lines around the title stand where they stand beside a short title.
-    const auto topOf = [](const Drawn &drawn, const QString &text) {
-        for (const PaintRecorder::Mark &mark : drawn.marks) {
+    const auto topOf = [](const Drawn &picture, const QString &text) {
+        for (const PaintRecorder::Mark &mark : picture.marks) {
             if (mark.text == text) {
                 return mark.rect.top();
             }

@@ -64,16 +64,6 @@ SettingsSwitch *switchNamed(const QWidget &section, const QString &name)
     return nullptr;
 }
 
-QComboBox *choiceNamed(const QWidget &section, const QString &name)
-{
-    for (QComboBox *box : section.findChildren<QComboBox *>()) {
-        if (box->accessibleName() == name) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 // As the shown settings window does: every change of the store reaches the section.
 void followStore(AppStore &store, SettingsSection &section)
 {

@@ -195,8 +195,9 @@ void ClockTileTest::facesDrawInTheirFrames()
     QVERIFY(std::abs(dial.left() + dial.right() + 1 - 140) <= 1);
 
     // The flip cards and the pixel dots stay inside the tile's inset frame.
-    for (const QString &kind :
+    for (const char *name :
          { "flipClock", "pixelClock", "worldClockList", "overlapClock", "todayClock" }) {
+        const QString kind = QLatin1String(name);
         const ClockTile tile(context(*m_store, kind, {}, evening));
         const QRect box = inked(draw(tile, Catalog::find(kind).width));
         QVERIFY2(!box.isEmpty(), qPrintable(kind));
@@ -327,12 +328,13 @@ void ClockTileTest::analogClockCrossesOffsetChanges()
 void ClockTileTest::formattersAreReusedAcrossMinutes_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const QString &kind :
+    for (const char *name :
          { "digitalClock",      "timeOnly",        "timeSeconds",       "worldClockCity",
            "ringClock",         "dateOnly",        "dayNumber",         "todayClock",
            "flipClock",         "pixelClock",      "overlapClock",      "worldClockList",
            "analogClassicDark", "weatherForecast", "weatherCurrent",    "calendarWeek",
            "calendarDayAgenda", "todayOverview",   "calendarNextEvent", "calendarMeetingDetail" }) {
+        const QString kind = QLatin1String(name);
         QTest::newRow(qPrintable(kind)) << kind;
     }
 }
