@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -55,6 +56,14 @@ QString stringOr(const BuildInfo &info, QLatin1StringView key, const QString &ot
 bool hasPicture(const QString &name)
 {
     if (name == productPicture) {
+        // Drawing offscreen, the program has no desktop theme to look in: it looks where
+        // desktops do, in the theme every other one falls back to.
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+                                       + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                                                   QStandardPaths::LocateDirectory));
+            QIcon::setThemeName(u"hicolor"_s);
+        }
         return QIcon::hasThemeIcon(u"halvorn"_s);
     }
     return SymbolCatalog::shared().contains(MenuSymbolIcon::statusSymbol);
@@ -64,7 +73,7 @@ bool hasPicture(const QString &name)
 // within its own connection limit counts as none.
 QJsonObject machineAudio()
 {
-    const std::shared_ptr<SoundServer> server = PulseSoundServer::shared();
+    const std::shared_ptr<SoundServer> server = PulseSoundServer::shared(PulseSoundServer::Mirror::devices);
     const QDeadlineTimer deadline(PulseSoundServer::connectLimit + 1s);
     while (server->state() == SoundServer::State::connecting && !deadline.hasExpired()) {
         QEventLoop loop;

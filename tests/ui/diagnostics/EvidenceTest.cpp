@@ -407,6 +407,12 @@ void EvidenceTest::wholeRun()
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
 
+    // The launcher's icon, installed where desktops look for it.
+    const QString icons = home.filePath(u"share/icons/hicolor/scalable/apps"_s);
+    QVERIFY(QDir().mkpath(icons));
+    QVERIFY(QFile::copy(HALVORN_ICON, QDir(icons).filePath(u"halvorn.svg"_s)));
+    environment.insert("XDG_DATA_DIRS", home.filePath(u"share"_s) + u":/usr/share"_s);
+
     // The user's configuration, which the run must leave as it is.
     const QByteArray configuration = "{ \"kept\" : true }";
     QVERIFY(QDir(home.path()).mkpath(u".local/share/Halvorn"_s));
@@ -457,9 +463,8 @@ void EvidenceTest::wholeRun()
 
     QCOMPARE(report.value("assetNames").toInt(), 2);
     QCOMPARE(report.value("catalogEntries").toInt(), int(Catalog::items().size()));
-    for (const QString &missing : strings(report.value("missingAssets"))) {
-        QVERIFY2(!missing.startsWith(u"symbol:"_s), qPrintable(missing));
-    }
+    // Every picture and symbol is there.
+    QCOMPARE(report.value("missingAssets").toArray(), QJsonArray());
     const QJsonObject audio = report.value("audioHardwareReadOnly").toObject();
     QCOMPARE(audio.value("outputs").toInt(), 1);
     QCOMPARE(audio.value("selectedOutputPresent").toBool(), true);
