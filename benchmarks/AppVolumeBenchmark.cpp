@@ -33,7 +33,7 @@ struct Controlled
             state.SkipWithError("needs pulseaudio and pactl");
             return false;
         }
-        server = std::make_shared<PulseSoundServer>(Clock::system());
+        server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::streams);
         audio = std::make_unique<ApplicationAudio>(server, folder.filePath(QStringLiteral("recovery.json")),
                                                    qint32(::getpid()));
         for (int i = 0; i < apps; ++i) {

@@ -46,6 +46,7 @@ run video_capture xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.
 run window_service xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
     "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
+run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10
 run dock_idle_metrics benchmarks/dock-idle.sh --metrics "$build/src/halvorn" 30 10

@@ -44,10 +44,13 @@
 # a stand-in GeoClue2 (the build tree's python-dbusmock template, by default) on a private system
 # bus once; neither reaches the forecast service, so both tiles show the failure they would show
 # offline.
+# With --benchmark: the default dock, then `halvorn --benchmark [seconds]` after a warm-up of the
+# settle time, measured from outside over the same window less 5 s (its own end comes first), and
+# the report it printed.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
 # Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume |
-#        --sounds | --versus[=runs] | --floor[=window] | --weather[=template]]
+#        --sounds | --versus[=runs] | --floor[=window] | --weather[=template] | --benchmark]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -66,6 +69,7 @@ while [ $# -gt 0 ]; do
     --now-playing) mode=now-playing ;;
     --now-playing=*) mode=now-playing player=${1#--now-playing=} ;;
     --app-volume) mode=app-volume ;;
+    --benchmark) mode=benchmark ;;
     --sounds) mode=sounds ;;
     --versus) mode=versus ;;
     --versus=*) mode=versus runs=${1#--versus=} ;;
@@ -570,6 +574,31 @@ shown['widgets'].append(tile)
         fi
         end_session
     done
+    exit 0
+fi
+
+if [ "$mode" = benchmark ]; then
+    new_session default
+    configure 'pass'
+    start_halvorn
+    measure "default"
+    end_session
+    new_session benchmark
+    xdotool mousemove 960 540
+    in_session "$halvorn" --benchmark "$seconds" --benchmark-warmup "$settle" \
+        --benchmark-out "$scratch/benchmark.json" >/dev/null 2>&1 &
+    program=$!
+    # The warm-up starts as launching completes, just before the dock shows.
+    wait_for_window '^Halvorn Dock$'
+    whole=$seconds
+    seconds=$((whole - 5))
+    measure "benchmark run"
+    seconds=$whole
+    wait "$program" || true
+    program=
+    end_session
+    cat "$scratch/benchmark.json"
+    echo
     exit 0
 fi
 

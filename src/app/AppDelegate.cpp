@@ -263,6 +263,13 @@ void AppDelegate::launch()
 
     // The docks appear once launching has finished.
     QTimer::singleShot(0, this, [this] { m_dock->setMayShow(true); });
+    // A benchmark measures from here and ends the process itself.
+    Benchmark::arm(*m_permissions, [this] {
+        if (ApplicationAudio *audio = ApplicationAudio::existing()) {
+            audio->finish();
+        }
+        m_dock->shutdown();
+    });
 }
 
 void AppDelegate::terminate()

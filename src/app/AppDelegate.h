@@ -69,7 +69,8 @@ public:
                          QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Launch steps: status item, hot keys, onboarding, appearance; then the docks may show.
+    // Launch steps: status item, hot keys, onboarding, appearance; then the docks may show, and
+    // last a prepared benchmark starts measuring.
     void launch();
     // Stops everything and saves; used by quitting and by SIGTERM, SIGINT and SIGHUP alike.
     void terminate();

@@ -1,15 +1,24 @@
 #include "app/Benchmark.h"
 
+#include "model/common/AtomicFile.h"
 #include "model/configuration/Persistence.h"
+#include "model/diagnostics/BenchmarkReport.h"
 #include "model/diagnostics/ProbeCounters.h"
+#include "platform/PermissionProbes.h"
 #include "platform/PrivateBase.h"
+#include "services/diagnostics/BenchmarkRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <exception>
 #include <limits>
 #include <sys/stat.h>
@@ -60,6 +69,68 @@ bool fail(const QString &reason)
     std::fprintf(stderr, "benchmark: could not write the scenario: %s\n", qUtf8Printable(reason));
     std::fflush(stderr);
     return false;
+}
+
+// The launcher loads the program library from beside itself in the build tree, and from the
+// module folder of an installation.
+bool runsInstalled()
+{
+    Dl_info library {};
+    if (::dladdr(reinterpret_cast<void *>(&runsInstalled), &library) == 0 || !library.dli_fname) {
+        return false;
+    }
+    return QFileInfo(QFile::decodeName(library.dli_fname)).absolutePath()
+        != QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+}
+
+void writeReport(const QString &path, const QByteArray &report)
+{
+    try {
+        AtomicFile::makeFolders(QFileInfo(path).absolutePath());
+        AtomicFile::write(path, report);
+    } catch (const std::exception &failure) {
+        // The report still goes to standard output, and the run has not failed.
+        std::fprintf(stderr, "benchmark: the report could not be written to %s: %s\n", qUtf8Printable(path),
+                     failure.what());
+    }
+}
+
+// Reports and ends the process; never returns.
+[[noreturn]] void end(BenchmarkMeasurements measured, bool accessibilityGranted,
+                      const std::function<void()> &handBack)
+{
+    measured.accessibilityGranted = accessibilityGranted;
+    measured.bundled = runsInstalled();
+    measured.build = BuildInfoReader::thisBuild();
+    const QByteArray report = BenchmarkReport::json(measured);
+    if (s_options->output) {
+        writeReport(*s_options->output, report);
+    }
+    std::fwrite(report.constData(), 1, std::size_t(report.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    handBack();
+    // Last, so that nothing handing back writes into the folder again.
+    if (s_storage) {
+        const QString folder = QFileInfo(*s_storage).absolutePath();
+        if (isOwnFolder(folder)) {
+            QDir(folder).removeRecursively();
+        }
+    }
+    std::fflush(stderr);
+    // Not the way quitting goes: that would save the store into the folder just removed.
+    ::_exit(0);
+}
+
+void measured(const BenchmarkMeasurements &measurements, PermissionProbes &permissions,
+              const std::function<void()> &handBack)
+{
+    // The first of the answer and the time limit ends the run: a desktop that does not answer
+    // never holds it up.
+    const auto conclude = [measurements, handBack](bool granted) { end(measurements, granted, handBack); };
+    QCoro::connect(permissions.granted(Permission::accessibility), qApp,
+                   [conclude](const std::optional<bool> &granted) { conclude(granted.value_or(false)); });
+    QTimer::singleShot(std::chrono::seconds(5), qApp, [conclude] { conclude(false); });
 }
 
 DockConfiguration scenario(DockLayout layout)
@@ -114,6 +185,20 @@ const std::optional<BenchmarkOptions> &options()
 const std::optional<QString> &storageURL()
 {
     return s_storage;
+}
+
+void arm(PermissionProbes &permissions, std::function<void()> handBack)
+{
+    if (!s_options) {
+        return;
+    }
+    auto *run = new BenchmarkRun(*s_options, ProcessMemory::defaultStatusFile(), qApp);
+    QObject::connect(
+        run, &BenchmarkRun::measured, run,
+        [&permissions, handBack = std::move(handBack)](const BenchmarkMeasurements &measurements) {
+            measured(measurements, permissions, handBack);
+        });
+    run->start();
 }
 
 } // namespace Benchmark

@@ -3,8 +3,11 @@
 #include "model/diagnostics/BenchmarkOptions.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
+
+class PermissionProbes;
 
 // A benchmark runs the normal application on a known configuration, written into a scratch
 // folder "Halvorn-benchmark-<pid>" of the user's private base, with the operation counters on.
@@ -20,5 +23,12 @@ bool prepare(const BenchmarkOptions &options, const std::optional<QString> &base
 const std::optional<BenchmarkOptions> &options();
 // The scenario's configuration file, present once a benchmark was prepared.
 const std::optional<QString> &storageURL();
+
+// The last step of launching; nothing without a prepared benchmark. After the warm-up and the
+// measured window the report goes to standard output and to the output file, `handBack` gives
+// the desktop its dock and the apps their sound levels back, the scenario folder goes, and
+// the process ends at once with status 0: the store neither shuts down nor saves, as its
+// folder is gone. `permissions` tells whether window control is granted, asked at the end.
+void arm(PermissionProbes &permissions, std::function<void()> handBack);
 
 } // namespace Benchmark

@@ -18,6 +18,7 @@
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
+#include "ui/diagnostics/EvidenceRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,13 +33,6 @@ namespace HalvornApp {
 namespace {
 
 const QString bundleIdentifier = QStringLiteral("com.brackenfold.Halvorn");
-
-// A mode whose subsystem this build does not contain yet.
-int notInThisBuild(const char *mode)
-{
-    std::fprintf(stderr, "%s is not available in this build of Halvorn.\n", mode);
-    return 0;
-}
 
 void nameApplication()
 {
@@ -70,8 +64,10 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
         // threads, which the normal teardown would wait for: the report is out, so end here.
         std::fflush(stdout);
         std::_Exit(0);
-    case LaunchMode::diagnose:
-        return notInThisBuild("--diagnose");
+    case LaunchMode::diagnose: {
+        QTextStream out(stdout);
+        return Diagnostics::run(QCoreApplication::arguments(), out);
+    }
     case LaunchMode::snapshot:
         return SnapshotMode::run(QCoreApplication::arguments());
     case LaunchMode::commandBarLatency:

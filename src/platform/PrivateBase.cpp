@@ -35,7 +35,7 @@ std::optional<QString> folder(const QString &runtimeFolder, const QString &spare
 
 std::optional<QString> folder()
 {
-    return folder(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")), QStringLiteral("/tmp"));
+    return folder(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")), QDir::tempPath());
 }
 
 } // namespace PrivateBase

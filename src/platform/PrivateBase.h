@@ -10,7 +10,7 @@
 namespace PrivateBase {
 
 std::optional<QString> folder(const QString &runtimeFolder, const QString &spareParent);
-// $XDG_RUNTIME_DIR, or the spare folder in /tmp.
+// $XDG_RUNTIME_DIR, or the spare folder in the temporary folder ($TMPDIR, else /tmp).
 std::optional<QString> folder();
 
 // A real folder owned by this user that nobody else can enter; links are not followed.

@@ -160,6 +160,7 @@ void AppStore::connectServices()
         refreshAll();
     });
     connect(exchange, &ConfigurationExchange::failed, this, failed);
+    connect(&m_services->diagnostics(), &DiagnosticsExport::failed, this, failed);
     connect(&m_services->notifications(), &Notifications::permissionAnswered, this,
             [this](bool granted, const std::optional<QString> &failure) {
                 DockConfiguration configuration = m_config;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/RunningApp.h"
 #include "services/connection/RemoteValue.h"
+#include "services/diagnostics/DiagnosticsExport.h"
 #include "store/AppStoreEnvironment.h"
 #include "store/AppearanceAssets.h"
 #include "store/CalendarFeed.h"
@@ -251,6 +252,16 @@ public:
     // Shows the save panel and writes the configuration, without the clipboard history, to the
     // chosen file. Failures are published in error().
     void exportConfiguration() { m_services->exchange().exportConfiguration(); }
+
+    // -- Diagnostics export -----------------------------------------------------------------
+    // Shows the save panel and writes the troubleshooting summary, taken when the user confirms,
+    // to the chosen file. Failures are published in error().
+    void exportDiagnostics() { m_services->diagnostics().exportDiagnostics(); }
+    // The troubleshooting summary of this moment: nothing that names the user or their accounts.
+    QCoro::Task<QJsonObject> sanitizedDiagnostics() const
+    {
+        return m_services->diagnostics().sanitizedDiagnostics();
+    }
 
     // -- Login item -------------------------------------------------------------------------
     // Adds or removes the autostart entry and, once that succeeded, records the choice in

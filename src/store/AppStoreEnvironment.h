@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "store/RemoteLoaders.h"
 
@@ -74,7 +75,7 @@ struct AppStoreEnvironment
     MediaPlayerBus *mediaPlayers = nullptr;
     // Other programs' windows, for the live picture of a browser's video.
     WindowCapture *windowCapture = nullptr;
-    // What the desktop lets the program do, shown in the Privacy settings.
+    // What the desktop lets the program do, shown in the Privacy settings and the diagnostics.
     PermissionProbes *permissions = nullptr;
     // Other programs' windows, for the window list and keeping windows clear of fixed docks.
     WindowControl *windowControl = nullptr;
@@ -89,6 +90,8 @@ struct AppStoreEnvironment
     AccessorySensors *accessories = nullptr;
     // What the heartbeat polls; empty means the store's own services.
     MachineReadings *readings = nullptr;
+    // The facts of this build (its version); tests give their own.
+    BuildInfo build = BuildInfoReader::thisBuild();
     // The user's Pictures and Desktop folders; empty means the XDG folders.
     QString picturesFolder;
     QString desktopFolder;

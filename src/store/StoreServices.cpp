@@ -6,6 +6,7 @@
 #include "services/clipboard/ClipboardStore.h"
 #include "services/clipboard/ClipboardWatcher.h"
 #include "services/connection/Keychain.h"
+#include "services/diagnostics/DiagnosticsExport.h"
 #include "services/icons/AssetStore.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
@@ -85,6 +86,8 @@ StoreServices::StoreServices(const AppStoreEnvironment &environment, Clock &cloc
     m_drops = std::make_unique<FileDrops>(*m_installedApps, *m_folderCopies, environment.opener,
                                           environment.filePicker);
     m_exchange = std::make_unique<ConfigurationExchange>(configuration, environment.filePicker);
+    m_diagnostics = std::make_unique<DiagnosticsExport>(configuration, environment.filePicker,
+                                                        environment.permissions, environment.build);
 }
 
 StoreServices::~StoreServices()

@@ -16,6 +16,7 @@ class ClipboardWatcher;
 class Clock;
 class ConfigurationExchange;
 class ConfigurationFile;
+class DiagnosticsExport;
 class FileDrops;
 class FolderCopies;
 class InstalledApps;
@@ -41,7 +42,7 @@ struct DockConfiguration;
 class StoreServices : public MachineReadings
 {
 public:
-    // configuration: the store's own, which an export writes.
+    // configuration: the store's own, which the exports write.
     StoreServices(const AppStoreEnvironment &environment, Clock &clock,
                   const DockConfiguration &configuration);
     ~StoreServices() override;
@@ -55,6 +56,7 @@ public:
     FolderCopies &folderCopies() const { return *m_folderCopies; }
     FileDrops &drops() const { return *m_drops; }
     ConfigurationExchange &exchange() const { return *m_exchange; }
+    DiagnosticsExport &diagnostics() const { return *m_diagnostics; }
 
     SystemMetrics &system() const { return *m_system; }
     InstalledApps &installedApps() const { return *m_installedApps; }
@@ -120,4 +122,5 @@ private:
     std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<ConfigurationExchange> m_exchange;
+    std::unique_ptr<DiagnosticsExport> m_diagnostics;
 };

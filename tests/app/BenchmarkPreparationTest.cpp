@@ -15,6 +15,7 @@
 namespace {
 
 const pid_t self = ::getpid();
+const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QString scenarioFolder(const QString &base, qint64 pid)
 {
@@ -139,6 +140,57 @@ private Q_SLOTS:
         }
         QCOMPARE(kinds, QStringList({ "applications", "digitalClock", "analogClassicLight", "weatherCurrent", "cpu",
                                       "ram", "systemQuickToggles" }));
+    }
+
+    // The base comes from the environment: a private runtime folder is used, and the home is
+    // left alone.
+    void preparesInTheRuntimeFolderOfATemporaryHome()
+    {
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), ownerOnly));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const bool prepared = Benchmark::prepare(BenchmarkOptions());
+        qputenv("HOME", oldHome);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        QVERIFY(prepared);
+        const QString file = QDir(scenarioFolder(runtime.path(), self)).filePath("config.json");
+        QCOMPARE(Benchmark::storageURL(), std::optional(file));
+        QVERIFY(QFile::exists(file));
+        QVERIFY(QDir(home.path()).isEmpty());
+    }
+
+    // The real program where neither the runtime folder (others may enter it) nor the spare
+    // folder in $TMPDIR (a file holds its name) is sound: status 1 and the reason, before any
+    // configuration is read or written.
+    void theProgramEndsWithStatusOneWithoutAPrivateBase()
+    {
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QTemporaryDir temporary;
+        QVERIFY(QFile::setPermissions(runtime.path(), ownerOnly | QFile::ReadOther | QFile::ExeOther));
+        QFile spare(QDir(temporary.path()).filePath(QStringLiteral("halvorn-%1").arg(::geteuid())));
+        QVERIFY(spare.open(QIODevice::WriteOnly));
+        spare.close();
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(HALVORN_EXECUTABLE), { QStringLiteral("--benchmark") });
+        QVERIFY(program.waitForFinished(120000));
+        const QByteArray errors = program.readAllStandardError();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(errors.contains("benchmark: could not write the scenario: "), errors.constData());
+        QVERIFY(QDir(runtime.path()).isEmpty());
+        QVERIFY(!QFile::exists(QDir(home.path()).filePath(QStringLiteral(".local/share/Halvorn"))));
     }
 };
 

@@ -73,9 +73,6 @@ private Q_SLOTS:
             << QByteArray(
                    "No saved settings were available. The desktop dock has been reset to system defaults.\n")
             << QByteArray();
-        QTest::newRow("a test mode that draws offscreen")
-            << QStringList { "--diagnose" } << QStringList() << 0 << QByteArray()
-            << QByteArray("--diagnose is not available in this build of Halvorn.\n");
         QTest::newRow("the dock") << QStringList() << QStringList() << 1 << QByteArray() << noDisplay;
         QTest::newRow("the dock in a Wayland session without XWayland")
             << QStringList() << QStringList { "WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland" } << 1

@@ -177,6 +177,14 @@ void DateFormatterCacheTest::sharesFormattersByKey()
     QCOMPARE(builds(), shared ? 1 : 2);
     QCOMPARE(cache.count(), shared ? 1 : 2);
     QCOMPARE(second->pattern(), secondFormat);
+
+    // A miss with counting off builds and counts nothing.
+    ProbeCounters::setEnabled(false);
+    ProbeCounters::shared().reset();
+    const auto uncounted = cache.formatter(u"d MMM"_s, std::nullopt);
+    ProbeCounters::setEnabled(true);
+    QCOMPARE(uncounted->pattern(), u"d MMM"_s);
+    QCOMPARE(builds(), 0);
 }
 
 void DateFormatterCacheTest::evictsOldestBuilt()

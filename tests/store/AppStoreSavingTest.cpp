@@ -35,6 +35,29 @@ private Q_SLOTS:
         ProbeCounters::shared().reset();
     }
 
+    // A change of the configuration and its save count only while counting is on.
+    void changesAndSavesCountOnlyWhileCounting_data()
+    {
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void changesAndSavesCountOnlyWhileCounting()
+    {
+        QFETCH(bool, counting);
+        TestStore t;
+        AppStore &store = t.create();
+        ProbeCounters::setEnabled(counting);
+        ProbeCounters::shared().reset();
+        store.setConfig(withContentChange(store.config()));
+        store.save();
+        ProbeCounters::setEnabled(true);
+        QVERIFY(QFile::exists(t.configPath()));
+        QCOMPARE(ProbeCounters::shared().snapshot().value("configMutation"), counting ? 1 : 0);
+        QCOMPARE(saves(), counting ? 1 : 0);
+    }
+
     void layoutChangeCallsBackAndSavesQuickly()
     {
         TestStore t;

@@ -258,8 +258,13 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
     QVERIFY(changed.isValid());
     QVERIFY(apps.watchedFolders().isEmpty());
 
+    // The first scan runs with counting off and counts nothing.
+    ProbeCounters::setEnabled(false);
+    const qint64 uncounted = scans();
     apps.activate();
     QVERIFY(changed.wait(10000));
+    ProbeCounters::setEnabled(true);
+    QCOMPARE(scans(), uncounted);
     QCOMPARE(names(apps.apps()), QStringList({ "One" }));
     QCOMPARE(apps.watchedFolders(), QStringList({ present }));
 

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     }
     const qint32 pid = arguments.at(2).toInt();
     const double volume = arguments.at(3).toDouble();
-    ApplicationAudio audio(PulseSoundServer::shared(), arguments.at(1), qint32(::getpid()));
+    ApplicationAudio audio(PulseSoundServer::shared(PulseSoundServer::Mirror::streams), arguments.at(1), qint32(::getpid()));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         audio.refresh();

@@ -57,9 +57,10 @@ struct PulseSoundServer::Sync
     std::function<void(bool)> done;
 };
 
-PulseSoundServer::PulseSoundServer(Clock &clock, QObject *parent)
+PulseSoundServer::PulseSoundServer(Clock &clock, Mirror mirror, QObject *parent)
     : SoundServer(parent)
     , m_clock(clock)
+    , m_mirror(mirror)
     , m_loop(pa_glib_mainloop_new(nullptr))
 {
     connectToServer();
@@ -73,13 +74,14 @@ PulseSoundServer::~PulseSoundServer()
     }
 }
 
-std::shared_ptr<SoundServer> PulseSoundServer::shared()
+std::shared_ptr<SoundServer> PulseSoundServer::shared(Mirror mirror)
 {
-    static std::weak_ptr<SoundServer> current;
-    std::shared_ptr<SoundServer> server = current.lock();
+    static std::weak_ptr<SoundServer> current[2];
+    std::weak_ptr<SoundServer> &slot = current[int(mirror)];
+    std::shared_ptr<SoundServer> server = slot.lock();
     if (!server) {
-        server = std::make_shared<PulseSoundServer>(Clock::system());
-        current = server;
+        server = std::make_shared<PulseSoundServer>(Clock::system(), mirror);
+        slot = server;
     }
     return server;
 }
@@ -188,17 +190,23 @@ void PulseSoundServer::contextStateChanged()
 {
     switch (pa_context_get_state(m_context)) {
     case PA_CONTEXT_READY: {
-        pa_context_subscribe(m_context,
-                             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_CLIENT
-                                                    | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
-                                                    | PA_SUBSCRIPTION_MASK_SERVER),
-                             nullptr, nullptr);
-        m_loading = 3 + loadDevices();
         const auto drop = [](pa_operation *operation) {
             if (operation) {
                 pa_operation_unref(operation);
             }
         };
+        unsigned mask = 0;
+        // The server's own answer, with its cookie, always comes.
+        m_loading = 1;
+        if (followsStreams()) {
+            mask |= PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_CLIENT;
+            m_loading += 2;
+        }
+        if (followsDevices()) {
+            mask |= PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER;
+            m_loading += loadDevices();
+        }
+        drop(pa_context_subscribe(m_context, pa_subscription_mask_t(mask), nullptr, nullptr));
         drop(pa_context_get_server_info(
             m_context,
             [](pa_context *, const pa_server_info *info, void *self) {
@@ -208,6 +216,9 @@ void PulseSoundServer::contextStateChanged()
                 server->loaded();
             },
             this));
+        if (!followsStreams()) {
+            break;
+        }
         drop(pa_context_get_client_info_list(
             m_context,
             [](pa_context *, const pa_client_info *info, int last, void *self) {

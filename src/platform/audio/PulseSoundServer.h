@@ -18,18 +18,29 @@ struct pa_operation;
 
 // The PulseAudio server (PipeWire's pulse server too), reached through libpulse on the GLib
 // main loop that Qt runs on the main thread. It subscribes to the server's changes, so the
-// mirror of streams never polls and an idle connection wakes nobody.
+// mirror never polls and an idle connection wakes nobody. A connection mirrors only what its
+// users need: the server tells it of nothing else, so streams starting, pausing and ending
+// (ours too) wake no user of the devices alone.
 class PulseSoundServer : public SoundServer
 {
     Q_OBJECT
 
 public:
+    enum class Mirror
+    {
+        // The playback streams and their clients; streams() only.
+        streams,
+        // The sinks, the sources and the defaults; devices() only.
+        devices
+    };
+
     // Connects at once; `clock` bounds the waits for the server.
-    explicit PulseSoundServer(Clock &clock, QObject *parent = nullptr);
+    PulseSoundServer(Clock &clock, Mirror mirror, QObject *parent = nullptr);
     ~PulseSoundServer() override;
 
-    // The process's one connection: opened by its first user and closed when the last lets go.
-    static std::shared_ptr<SoundServer> shared();
+    // The process's one connection for what `mirror` names: opened by its first user and closed
+    // when the last lets go.
+    static std::shared_ptr<SoundServer> shared(Mirror mirror);
 
     State state() const override { return m_state; }
     quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
@@ -96,7 +107,11 @@ private:
     void armWriteTimer();
     void expireWrites();
 
+    bool followsStreams() const { return m_mirror == Mirror::streams; }
+    bool followsDevices() const { return m_mirror == Mirror::devices; }
+
     Clock &m_clock;
+    Mirror m_mirror;
     pa_glib_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     State m_state = State::failed;

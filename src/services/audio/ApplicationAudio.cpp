@@ -98,7 +98,7 @@ ApplicationAudio::~ApplicationAudio()
 ApplicationAudio &ApplicationAudio::shared(const QString &folder)
 {
     if (!sharedController) {
-        sharedController = new ApplicationAudio(PulseSoundServer::shared(),
+        sharedController = new ApplicationAudio(PulseSoundServer::shared(PulseSoundServer::Mirror::streams),
                                                 QDir(folder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)),
                                                 qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
     }

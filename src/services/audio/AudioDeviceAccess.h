@@ -31,6 +31,11 @@ public:
     // The identifier of the default device of one direction; 0 when it cannot be read.
     virtual quint32 defaultDevice(bool input) const = 0;
 
+    // Whether a view shows the devices now. While none does, an access may stop following them,
+    // so that nothing wakes the program for changes nobody sees; its reads then answer what it
+    // last knew.
+    virtual void setWatched(bool watched) { Q_UNUSED(watched) }
+
     // Makes a listed device the default of its direction. `done` never runs once `context` is
     // gone.
     virtual void select(quint32 id, bool input, QObject *context, Done done) = 0;

@@ -11,6 +11,20 @@ AudioDevices::AudioDevices(AudioDeviceAccess &access, QObject *parent)
     connect(&m_access, &AudioDeviceAccess::changed, this, &AudioDevices::refresh);
 }
 
+void AudioDevices::watch()
+{
+    if (m_watchers++ == 0) {
+        m_access.setWatched(true);
+    }
+}
+
+void AudioDevices::unwatch()
+{
+    if (m_watchers > 0 && --m_watchers == 0) {
+        m_access.setWatched(false);
+    }
+}
+
 void AudioDevices::refresh()
 {
     m_inputs = m_access.endpoints(true);

@@ -30,6 +30,11 @@ public:
     // The message of the last failed user operation; empty after a success.
     const QString &error() const { return m_error; }
 
+    // A view that shows the devices watches them while it is shown; while none does, the access
+    // may stop following them. Counted: each watch() needs its unwatch().
+    void watch();
+    void unwatch();
+
     // Re-reads both lists and both default devices through the access and publishes them;
     // forgets the remembered volumes of devices that are audible again.
     void refresh();
@@ -61,4 +66,5 @@ private:
     quint32 m_outputID = 0;
     QString m_error;
     QHash<QString, float> m_mutedVolumes;
+    int m_watchers = 0;
 };

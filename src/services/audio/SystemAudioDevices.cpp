@@ -46,6 +46,7 @@ const SoundDevice *withId(const QList<SoundDevice> &devices, bool source, quint3
 SystemAudioDevices::SystemAudioDevices(std::shared_ptr<SoundServer> server, QObject *parent)
     : AudioDeviceAccess(parent)
     , m_server(std::move(server))
+    , m_given(m_server != nullptr)
 {
     if (m_server) {
         connect(m_server.get(), &SoundServer::devicesChanged, this, &AudioDeviceAccess::changed);
@@ -54,13 +55,59 @@ SystemAudioDevices::SystemAudioDevices(std::shared_ptr<SoundServer> server, QObj
 
 SystemAudioDevices::~SystemAudioDevices() = default;
 
-SoundServer &SystemAudioDevices::server() const
+void SystemAudioDevices::hold()
 {
     if (!m_server) {
-        m_server = PulseSoundServer::shared();
+        m_server = PulseSoundServer::shared(PulseSoundServer::Mirror::devices);
         connect(m_server.get(), &SoundServer::devicesChanged, this, &AudioDeviceAccess::changed);
+        // Reads leave what the connection last had once it is ready, or has failed.
+        connect(m_server.get(), &SoundServer::stateChanged, this, &AudioDeviceAccess::changed);
     }
+}
+
+SoundServer &SystemAudioDevices::server()
+{
+    hold();
     return *m_server;
+}
+
+void SystemAudioDevices::setWatched(bool watched)
+{
+    if (m_given) {
+        return;
+    }
+    if (watched) {
+        hold();
+        return;
+    }
+    if (!m_server) {
+        return;
+    }
+    if (m_server->state() == SoundServer::State::ready) {
+        m_lastDevices = m_server->devices();
+        m_lastSink = m_server->defaultSink();
+        m_lastSource = m_server->defaultSource();
+    }
+    disconnect(m_server.get(), nullptr, this, nullptr);
+    // The last user's release closes the connection.
+    m_server.reset();
+}
+
+const QList<SoundDevice> &SystemAudioDevices::devices() const
+{
+    // A connection that failed has none; one let go or still connecting shows what it last had.
+    if (m_server && m_server->state() != SoundServer::State::connecting) {
+        return m_server->devices();
+    }
+    return m_lastDevices;
+}
+
+QString SystemAudioDevices::defaultName(bool input) const
+{
+    if (m_server && m_server->state() != SoundServer::State::connecting) {
+        return input ? m_server->defaultSource() : m_server->defaultSink();
+    }
+    return input ? m_lastSource : m_lastSink;
 }
 
 bool SystemAudioDevices::namedBefore(const QString &a, const QString &b)
@@ -110,7 +157,7 @@ bool SystemAudioDevices::namedBefore(const QString &a, const QString &b)
 QList<AudioEndpoint> SystemAudioDevices::endpoints(bool input) const
 {
     QList<AudioEndpoint> list;
-    for (const SoundDevice &device : server().devices()) {
+    for (const SoundDevice &device : devices()) {
         if (device.source != input || device.monitor) {
             continue;
         }
@@ -134,8 +181,7 @@ QList<AudioEndpoint> SystemAudioDevices::endpoints(bool input) const
 
 quint32 SystemAudioDevices::defaultDevice(bool input) const
 {
-    SoundServer &sound = server();
-    const SoundDevice *device = named(sound.devices(), input, input ? sound.defaultSource() : sound.defaultSink());
+    const SoundDevice *device = named(devices(), input, defaultName(input));
     return device ? device->index + 1 : 0;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/SoundServer.h"
 #include "services/audio/AudioDeviceAccess.h"
 
 #include <memory>
-
-class SoundServer;
 
 // The sound server's sinks (outputs) and sources other than monitors (inputs). A device's id is
 // its server index + 1, so that 0 stays "none"; its uid is the server's name for it. Reads come
@@ -14,9 +13,13 @@ class SystemAudioDevices : public AudioDeviceAccess
     Q_OBJECT
 
 public:
-    // Without a server, the process's shared connection, opened at the first read.
+    // Without a server, the process's shared connection for the devices, held only while they
+    // are watched: the server then wakes the dock for no stream that starts or stops unseen.
+    // Until the connection is ready, reads answer what it last had.
     explicit SystemAudioDevices(std::shared_ptr<SoundServer> server = {}, QObject *parent = nullptr);
     ~SystemAudioDevices() override;
+
+    void setWatched(bool watched) override;
 
     QList<AudioEndpoint> endpoints(bool input) const override;
     quint32 defaultDevice(bool input) const override;
@@ -29,8 +32,18 @@ public:
     static bool namedBefore(const QString &a, const QString &b);
 
 private:
-    SoundServer &server() const;
+    // The connection for a change, opened when it is not held.
+    SoundServer &server();
+    void hold();
+    // The devices, and the default sink and source, to read now.
+    const QList<SoundDevice> &devices() const;
+    QString defaultName(bool input) const;
     static void answer(QObject *context, Done done, const QString &error);
 
-    mutable std::shared_ptr<SoundServer> m_server;
+    std::shared_ptr<SoundServer> m_server;
+    // A server given at creation is kept for good.
+    bool m_given = false;
+    QList<SoundDevice> m_lastDevices;
+    QString m_lastSink;
+    QString m_lastSource;
 };

@@ -1,7 +1,5 @@
 #include "ui/settings/GeneralSection.h"
 
-#include "model/common/AtomicFile.h"
-#include "model/diagnostics/DiagnosticsSummary.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/FilePicker.h"
 #include "platform/Opener.h"
@@ -12,19 +10,15 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
-#include "ui/settings/SettingsView.h"
 #include "ui/updates/UpdateSettingsCard.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
-#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -190,35 +184,9 @@ void GeneralSection::addDiagnostics()
                                     u"content and account details are excluded."_s,
                                     card));
     auto *exportButton = button(u"Export Diagnostics…"_s, u"Save the summary as a JSON file"_s, card);
-    connect(exportButton, &QPushButton::clicked, this, &GeneralSection::exportDiagnostics);
+    connect(exportButton, &QPushButton::clicked, this, [this] { store().exportDiagnostics(); });
     card->add(exportButton, Qt::AlignLeft);
     add(card);
-}
-
-void GeneralSection::exportDiagnostics()
-{
-    FilePicker *picker = store().environment().filePicker;
-    if (!picker) {
-        return;
-    }
-    FilePicker::Request request;
-    request.save = true;
-    request.mimeTypes = { u"application/json"_s };
-    request.suggestedName = QString::fromLatin1(DiagnosticsSummary::suggestedName);
-    picker->pick(request, [self = QPointer(this)](const QStringList &paths) {
-        if (!self || paths.isEmpty()) {
-            return;
-        }
-        const DiagnosticsSummary::Facts facts { SettingsView::appVersion(), QSysInfo::prettyProductName(),
-                                                QGuiApplication::platformName(),
-                                                int(QGuiApplication::screens().size()) };
-        try {
-            AtomicFile::write(paths.first(), DiagnosticsSummary::json(facts));
-        } catch (const IoError &failure) {
-            self->store().setError(u"The diagnostics could not be saved: "_s
-                                   + endSentence(failure.message()));
-        }
-    });
 }
 
 void GeneralSection::addConfiguration()

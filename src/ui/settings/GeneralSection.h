@@ -39,7 +39,6 @@ private:
     void addDiagnostics();
     void addConfiguration();
     void chooseFolder();
-    void exportDiagnostics();
 
     SettingsSwitch *m_login = nullptr;
     SettingsSwitch *m_statusIcon = nullptr;

@@ -75,7 +75,7 @@ QPixmap badge(int pixels)
     const double radius = square.width() * 0.22;
     painter.drawRoundedRect(square, radius, radius);
     const int inner = qRound(pixels * 0.72);
-    const QImage symbol = SymbolCatalog::shared().render(QStringLiteral("dock.rectangle"), inner, Qt::white);
+    const QImage symbol = SymbolCatalog::shared().render(MenuSymbolIcon::statusSymbol, inner, Qt::white);
     painter.drawImage(QPoint((pixels - inner) / 2, (pixels - inner) / 2), symbol);
     painter.end();
     return QPixmap::fromImage(picture);

@@ -112,7 +112,11 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     evaluateMeter();
 }
 
-AudioDevicesPanel::~AudioDevicesPanel() = default;
+AudioDevicesPanel::~AudioDevicesPanel()
+{
+    // A panel deleted while shown hears no hide.
+    stopWatching();
+}
 
 QString AudioDevicesPanel::percent(float volume)
 {
@@ -171,6 +175,10 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
 void AudioDevicesPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_watching) {
+        m_watching = true;
+        m_devices.watch();
+    }
     m_shownInputID = m_devices.inputID();
     m_devices.refresh();
 }
@@ -179,6 +187,15 @@ void AudioDevicesPanel::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_meter->stop();
+    stopWatching();
+}
+
+void AudioDevicesPanel::stopWatching()
+{
+    if (m_watching) {
+        m_watching = false;
+        m_devices.unwatch();
+    }
 }
 
 void AudioDevicesPanel::evaluate()

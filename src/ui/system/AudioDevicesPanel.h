@@ -60,6 +60,7 @@ private:
     void evaluate();
     void evaluate(Section &section);
     void evaluateMeter();
+    void stopWatching();
 
     AudioDevices &m_devices;
     SystemSettings &m_settings;
@@ -71,4 +72,6 @@ private:
     QLabel *m_devicesError = nullptr;
     QLabel *m_meterError = nullptr;
     quint32 m_shownInputID = 0;
+    // Whether this panel holds the devices watched (while it is shown).
+    bool m_watching = false;
 };

@@ -103,6 +103,9 @@ void X11FullScreenWatcherTest::reportsTheFullScreenState()
     QCOMPARE(watcher.frames(), QList<QRect>());
 
     // Maximised over a display without panels: it covers the display, yet is not full screen.
+    // Read with counting off, it counts nothing.
+    ProbeCounters::setEnabled(false);
+    ProbeCounters::shared().reset();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     XTools::run(
         u"wmctrl"_s,
@@ -111,6 +114,7 @@ void X11FullScreenWatcherTest::reportsTheFullScreenState()
     QSignalSpy settled(&watcher, &FullScreenWatcher::changed);
     settled.wait(300);
     QCOMPARE(watcher.frames(), QList<QRect>());
+    QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead)), 0);
 
     ProbeCounters::setEnabled(true);
     const qint64 scans = ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead));

@@ -105,7 +105,7 @@ private Q_SLOTS:
             QSKIP("needs pulseaudio and pactl");
         }
         QVERIFY(m_pulse.start());
-        m_server = std::make_shared<PulseSoundServer>(Clock::system());
+        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::streams);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         QVERIFY(m_server->cookie() != 0);
     }

@@ -28,9 +28,10 @@ class AudioDevicesPulseTest : public QObject
         return pactlText({ u"load-module"_qs, u"module-null-sink"_qs, u"sink_name="_qs + name,
                            u"sink_properties=\"device.description='"_qs + description + u"'\""_qs });
     }
-    std::optional<AudioEndpoint> output(const QString &uid) const
+    std::optional<AudioEndpoint> output(const QString &uid) const { return output(uid, *m_devices); }
+    static std::optional<AudioEndpoint> output(const QString &uid, const AudioDevices &devices)
     {
-        for (const AudioEndpoint &device : m_devices->outputs()) {
+        for (const AudioEndpoint &device : devices.outputs()) {
             if (device.uid == uid) {
                 return device;
             }
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(!loadSink(u"second"_qs, u"Speakers 10"_qs).isEmpty());
         QVERIFY(!loadSink(u"first"_qs, u"Speakers 2"_qs).isEmpty());
         QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
-        m_server = std::make_shared<PulseSoundServer>(Clock::system());
+        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::devices);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         m_access = std::make_unique<SystemAudioDevices>(m_server);
         m_devices = std::make_unique<AudioDevices>(*m_access);
@@ -117,6 +118,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_devices->current(false)->muted, true, 20000);
         m_devices->toggleMute(false);
         QTRY_COMPARE_WITH_TIMEOUT(pactlText({ u"get-sink-mute"_qs, u"first"_qs }), u"Mute: no"_qs, 20000);
+    }
+
+    // The dock's own connection for the devices: open only while a view watches them, told of
+    // no stream starting or ending, and its devices still read once it is let go.
+    void devicesConnectionIsHeldWhileWatched()
+    {
+        const auto connections = [this] {
+            return pactlText({ u"list"_qs, u"clients"_qs }).count(u"application.name = \"Halvorn\""_qs);
+        };
+        QCOMPARE(connections(), 1);
+        SystemAudioDevices access;
+        AudioDevices devices(access);
+        devices.refresh();
+        QVERIFY(devices.outputs().isEmpty());
+        QCOMPARE(connections(), 1);
+
+        devices.watch();
+        devices.watch();
+        QTRY_COMPARE_WITH_TIMEOUT(devices.outputs().size(), 3, 20000);
+        QCOMPARE(connections(), 2);
+        auto *server = static_cast<PulseSoundServer *>(
+            PulseSoundServer::shared(PulseSoundServer::Mirror::devices).get());
+        QSignalSpy streams(server, &SoundServer::streamsChanged);
+        QSignalSpy changed(&devices, &AudioDevices::changed);
+        const auto firstVolume = [&devices] {
+            const std::optional<AudioEndpoint> first = output(u"first"_qs, devices);
+            return first && first->volume ? *first->volume : -1.0F;
+        };
+        QProcess *player = m_pulse.play(u"Music"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(pactlText({ u"list"_qs, u"sink-inputs"_qs, u"short"_qs }).size() > 0, 20000);
+        // Events arrive in order: once this change is heard, so would the stream's have been.
+        QVERIFY(m_pulse.pactl({ u"set-sink-volume"_qs, u"first"_qs, u"35%"_qs }));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(firstVolume() - 0.35F) < 0.001F, 20000);
+        player->kill();
+        player->waitForFinished();
+        QVERIFY(m_pulse.pactl({ u"set-sink-volume"_qs, u"first"_qs, u"45%"_qs }));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(firstVolume() - 0.45F) < 0.001F, 20000);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(streams.isEmpty());
+        QVERIFY(server->streams().isEmpty());
+
+        devices.unwatch();
+        QCOMPARE(connections(), 2);
+        devices.unwatch();
+        QTRY_COMPARE_WITH_TIMEOUT(connections(), 1, 20000);
+        devices.refresh();
+        QCOMPARE(devices.outputs().size(), 3);
+        QCOMPARE(devices.current(false)->uid, pactlText({ u"get-default-sink"_qs }));
     }
 
     void unloadedDeviceIsNoLongerConnected()

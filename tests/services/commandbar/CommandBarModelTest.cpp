@@ -372,9 +372,14 @@ void CommandBarModelTest::copyingAPathIsNotAUse()
 
 void CommandBarModelTest::eachRecomputeCountsOnce()
 {
-    ProbeCounters::setEnabled(true);
+    // Typed with counting off: nothing counts.
+    ProbeCounters::setEnabled(false);
     model().opened();
     ProbeCounters::shared().reset();
+    model().setQuery(u"z"_s);
+    QCOMPARE(ProbeCounters::shared().snapshot().value(u"commandBarQuery"_s), 0);
+
+    ProbeCounters::setEnabled(true);
     model().setQuery(u"a"_s);
     model().setQuery(u"a"_s);
     model().setQuery(u"ab"_s);

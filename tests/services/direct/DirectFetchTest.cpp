@@ -531,15 +531,24 @@ private Q_SLOTS:
         QCOMPARE(sent().size(), 3);
     }
 
+    void countsEachRequest_data()
+    {
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
     void countsEachRequest()
     {
-        ProbeCounters::setEnabled(true);
+        QFETCH(bool, counting);
+        ProbeCounters::setEnabled(counting);
         ProbeCounters::shared().reset();
         m_answers.insert("/2/users/by/username/hal", { "not json" });
         const ReadingOutcome outcome
             = QCoro::waitFor(readingOutcome(fetch(u"xStudio"_s, { { "username", "hal" } }, u"k"_s)));
+        ProbeCounters::setEnabled(false);
         QCOMPARE(outcome.failure, u"The service returned an invalid JSON response."_s);
-        QCOMPARE(ProbeCounters::shared().snapshot().value(u"networkRequest"_s), 1);
+        QCOMPARE(ProbeCounters::shared().snapshot().value(u"networkRequest"_s), counting ? 1 : 0);
     }
 
 private:

@@ -129,10 +129,15 @@ void NativeIconCacheTest::entriesLiveSixtySeconds()
 void NativeIconCacheTest::keysPathsAsGiven()
 {
     Fixture fixture;
+    // Loaded with counting off: nothing counts.
+    ProbeCounters::setEnabled(false);
+    const qint64 loadsBefore = iconLoads();
     for (const QString &path : { u"/opt/app/x.desktop"_s, u"/opt//app/x.desktop"_s, u"/opt/app/./x.desktop"_s,
                                  u"/opt/app/x.desktop"_s }) {
         fixture.cache.iconForFile(path);
     }
+    ProbeCounters::setEnabled(true);
+    QCOMPARE(iconLoads(), loadsBefore);
     QCOMPARE(fixture.loaded,
              QStringList({ u"/opt/app/x.desktop"_s, u"/opt//app/x.desktop"_s, u"/opt/app/./x.desktop"_s }));
 }

@@ -108,6 +108,15 @@ void SystemMetricsTest::slowReadingsOnTheFirstAndEverySixteenthSample()
         // Ordinary samples carry the battery of the last slow one.
         QCOMPARE(t.metrics.snapshot().battery, std::optional(80.0));
     }
+
+    // A slow sample with counting off counts nothing.
+    ProbeCounters::setEnabled(false);
+    ProbeCounters::shared().reset();
+    Metrics uncounted;
+    uncounted.sample();
+    ProbeCounters::setEnabled(true);
+    QCOMPARE(ProbeCounters::shared().snapshot().value(QStringLiteral("diskCapacityRead")), 0);
+    QCOMPARE(ProbeCounters::shared().snapshot().value(QStringLiteral("powerSourceRead")), 0);
     QCOMPARE(diskSamples, QList<int>({ 1, 17, 33 }));
     QCOMPARE(batterySamples, QList<int>({ 1, 17, 33 }));
     QCOMPARE(t.load->diskReads, 3);

@@ -58,7 +58,7 @@ private Q_SLOTS:
             QVERIFY(m_pulse.pactl({ u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name,
                                     u"sink_properties=\"device.description='"_s + description + u"'\""_s }));
         }
-        m_server = std::make_shared<PulseSoundServer>(Clock::system());
+        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::devices);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         m_access = std::make_unique<SystemAudioDevices>(m_server);
         m_devices = std::make_unique<AudioDevices>(*m_access);

@@ -114,6 +114,29 @@ private Q_SLOTS:
         QCOMPARE(count(Probe::layoutPanels), before + 1);
     }
 
+    // A layout pass and the pointer entering the edge count only while counting is on.
+    void passesAndEdgeChecksCountOnlyWhileCounting_data()
+    {
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void passesAndEdgeChecksCountOnlyWhileCounting()
+    {
+        QFETCH(bool, counting);
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        docks.start();
+        ProbeCounters::setEnabled(counting);
+        ProbeCounters::shared().reset();
+        docks.controller->refresh();
+        docks.pass();
+        docks.pointAt({ 400, 599 });
+        ProbeCounters::setEnabled(true);
+        QCOMPARE(count(Probe::layoutPanels), counting ? 1 : 0);
+        QCOMPARE(count(Probe::edgeCheck) > 0, counting);
+    }
+
     void servesTheChosenDisplays_data()
     {
         QTest::addColumn<QString>("choice");

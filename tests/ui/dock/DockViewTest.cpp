@@ -977,6 +977,13 @@ void DockViewTest::redrawsOnlyWhatChanged()
         const bool expected = painted == QStringList { u"*"_s } || painted.contains(name);
         QVERIFY2(drawn == expected, qPrintable(name + (drawn ? u" was drawn"_s : u" was not drawn"_s)));
     }
+
+    // With counting off, a pass of the row counts nothing.
+    ProbeCounters::setEnabled(false);
+    ProbeCounters::shared().reset();
+    store.add(u"drinkWater"_s);
+    QVERIFY(settle());
+    QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::dockBody)), 0);
 }
 
 void DockViewTest::aTickRedrawsTheClockAlone_data()

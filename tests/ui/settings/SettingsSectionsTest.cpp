@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -330,30 +331,6 @@ private Q_SLOTS:
         QVERIFY(!store.config().launchAtLogin);
         QVERIFY(!section.loginSwitch()->isChecked());
         QVERIFY(store.error());
-    }
-
-    void diagnosticsAreSavedWhereChosen()
-    {
-        TestStore test;
-        AnsweringFilePicker picker;
-        test.environment.filePicker = &picker;
-        AppStore &store = test.create();
-        GeneralSection section(store);
-        const QString path = test.folder.filePath(u"Halvorn-Diagnostics.json"_s);
-        picker.answer = { path };
-        named<QPushButton>(section, u"Export Diagnostics…"_s)->click();
-        QCOMPARE(picker.requests.last().suggestedName, u"Halvorn-Diagnostics.json"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray json = file.readAll();
-        QVERIFY(json.contains("\"displays\""));
-        QVERIFY(json.contains("\"version\""));
-
-        // A folder that cannot be written to says so.
-        picker.answer = { test.folder.filePath(u"missing/folder/out.json"_s) };
-        named<QPushButton>(section, u"Export Diagnostics…"_s)->click();
-        QVERIFY(store.error());
-        QVERIFY(store.error()->startsWith(u"The diagnostics could not be saved"_s));
     }
 
     // -- Onboarding -----------------------------------------------------------------------

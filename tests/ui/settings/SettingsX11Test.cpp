@@ -4,6 +4,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11HotKeys.h"
 #include "store/AppStore.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
 #include "support/XPointer.h"
@@ -22,6 +23,8 @@
 #include "ui/shell/ShortcutRecorder.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -218,6 +221,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!docks.panel()->isVisible());
         press(u"ctrl+alt+super+d"_s);
         QTRY_VERIFY(docks.panel()->isVisible());
+    }
+
+    // A new user saves the troubleshooting summary: "Export Diagnostics…" clicked, a folder's
+    // path and a name typed into the save panel, Return pressed.
+    void exportDiagnosticsWritesTheFileWhereChosen()
+    {
+        TestStore test;
+        DialogFilePicker files;
+        test.environment.filePicker = &files;
+        AppStore &store = test.create();
+        ShellWindows windows(store, files);
+        windows.showSettings(u"General"_s);
+        QWidget *window = windows.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *view = window->findChild<SettingsView *>();
+        QVERIFY(view);
+        QPushButton *exporting = nullptr;
+        for (QPushButton *button : view->details()->findChildren<QPushButton *>()) {
+            if (button->text() == u"Export Diagnostics…"_s) {
+                exporting = button;
+            }
+        }
+        QVERIFY(exporting);
+        QVERIFY(reveal(*view, *exporting));
+        XPointer::click(*exporting);
+        QTRY_VERIFY(files.dialog() && files.dialog()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(files.dialog()->isActiveWindow(), 20000);
+        auto *name = files.dialog()->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), 20000);
+        QCOMPARE(name->text(), u"Halvorn-Diagnostics.json"_s);
+
+        const QString path = test.folder.filePath(u"For support.json"_s);
+        press(u"ctrl+a"_s);
+        XTools::run(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"20"_s, path });
+        QTRY_COMPARE(name->text(), path);
+        press(u"Return"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 20000);
+        QTRY_VERIFY(!files.dialog());
+        const QJsonObject summary = QJsonDocument::fromJson(readFile(path)).object();
+        QCOMPARE(summary.size(), 10);
+        QCOMPARE(summary.value(u"profileCount"_s).toInt(), 1);
+        QCOMPARE(summary.value(u"displayCount"_s).toInt(), 1);
+        QVERIFY(!store.error());
     }
 };
 

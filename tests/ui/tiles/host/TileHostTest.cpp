@@ -353,8 +353,14 @@ void TileHostTest::tileKeepsItsInsetAndOneLine()
 
 void TileHostTest::evaluationCountsAProbe()
 {
-    ProbeCounters::setEnabled(true);
+    ProbeCounters::setEnabled(false);
     ProbeCounters::shared().reset();
+    WidgetTileContent uncounted(hostedWidget("bookmarks"), *m_store, m_store->now());
+    uncounted.view();
+    QCOMPARE(uncounted.evaluations(), 1);
+    QCOMPARE(ProbeCounters::shared().snapshot().value("widgetBody"), 0);
+
+    ProbeCounters::setEnabled(true);
     WidgetTileContent tile(hostedWidget("bookmarks"), *m_store, m_store->now());
     tile.view();
     tile.view();
