@@ -1,5 +1,6 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/common/DataPaths.h"
 #include "model/common/JsonWriter.h"
 #include "services/updates/UpdateInstallability.h"
 #include "store/AppStore.h"
@@ -401,8 +402,7 @@ void EvidenceTest::wholeRun()
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
-    environment.remove("XDG_DATA_HOME");
-    environment.remove("XDG_CONFIG_HOME");
+    environment.insert("XDG_DATA_HOME", home.filePath(u"data"_s));
     // The mode draws offscreen by itself: a display it cannot open does not matter.
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
@@ -415,11 +415,20 @@ void EvidenceTest::wholeRun()
 
     // The user's configuration, which the run must leave as it is.
     const QByteArray configuration = "{ \"kept\" : true }";
-    QVERIFY(QDir(home.path()).mkpath(u".local/share/Halvorn"_s));
-    QFile config(home.filePath(u".local/share/Halvorn/config.json"_s));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"data"_s)));
+    const DataPaths paths = DataPaths::standard();
+    qputenv("XDG_DATA_HOME", dataHome);
+    QVERIFY(QDir().mkpath(paths.configurationFolder()));
+    QFile config(paths.configFile);
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(configuration);
     config.close();
+    // One background sound installed.
+    QVERIFY(QDir(paths.dataFolder).mkpath(u"Sounds"_s));
+    QFile rain(QDir(paths.dataFolder).filePath(u"Sounds/Rain.ogg"_s));
+    QVERIFY(rain.open(QIODevice::WriteOnly));
+    rain.close();
 
     // Whatever asks the keyring shows on the bus.
     QProcess monitor;
@@ -473,7 +482,10 @@ void EvidenceTest::wholeRun()
     QVERIFY(!report.value("platform").toString().isEmpty());
     const QJsonObject temperature = report.value("temperatureHardwareReadOnly").toObject();
     QCOMPARE(temperature.value("sensorCount").toInt(), temperature.value("celsius").toArray().size());
-    QCOMPARE(report.value("originalMacOSSounds").toArray().size(), 10);
+    const QJsonArray sounds = report.value("originalMacOSSounds").toArray();
+    QCOMPARE(sounds.size(), 10);
+    QCOMPARE(sounds.at(4).toObject(), (QJsonObject { { "available", true }, { "name", "Rain" } }));
+    QCOMPARE(sounds.at(5).toObject(), (QJsonObject { { "available", false }, { "name", "Stream" } }));
     QCOMPARE(report.value("referenceGroups").toArray().size(), int(Catalog::groups().size()));
     QCOMPARE(report.value("referenceGroups").toArray().first().toObject(),
              (QJsonObject { { "category", "Social" }, { "count", int(Catalog::groups().constFirst().kinds.size()) } }));
@@ -482,8 +494,12 @@ void EvidenceTest::wholeRun()
 
     QVERIFY(config.open(QIODevice::ReadOnly));
     QCOMPARE(config.readAll(), configuration);
-    QCOMPARE(QDir(home.filePath(u".local/share/Halvorn"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList { u"config.json"_s });
+    // Nothing was written beside them.
+    QStringList kept = QDir(paths.dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+        + QDir(paths.configurationFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    kept.removeDuplicates();
+    kept.sort();
+    QCOMPARE(kept, (QStringList { u"Sounds"_s, u"config.json"_s }));
 }
 
 void EvidenceTest::outputThatCannotBeMade()
