@@ -40,7 +40,7 @@ public:
         QList<CalendarReminder> copy = reminderList;
         co_return copy;
     }
-    void saveReminder(const CalendarReminder &) override { }
+    QCoro::Task<> saveReminder(CalendarReminder) override { co_return; }
 };
 
 // A meeting invitation of about 4 KB as calendar services write them: greeting, agenda, dial-in

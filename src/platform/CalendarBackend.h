@@ -85,8 +85,9 @@ public:
     virtual QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) = 0;
     // Every incomplete reminder of every list, fetched off the main thread.
     virtual QCoro::Task<QList<CalendarReminder>> incompleteReminders() = 0;
-    // Saves the reminder's completed flag; throws a DomainError on failure.
-    virtual void saveReminder(const CalendarReminder &reminder) = 0;
+    // Saves the reminder's completed flag without holding up the main thread; the task throws a
+    // DomainError on failure. A backend that waits for a service bounds the wait.
+    virtual QCoro::Task<> saveReminder(CalendarReminder reminder) = 0;
 
 Q_SIGNALS:
     void changed();

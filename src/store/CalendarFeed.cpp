@@ -208,12 +208,24 @@ void CalendarFeed::completeReminder(const CalendarReminder &reminder)
     // A copy: the argument may be an entry of the list that changes below.
     CalendarReminder completed = reminder;
     completed.completed = true;
+    saveCompleted(std::move(completed));
+}
+
+QCoro::Task<> CalendarFeed::saveCompleted(CalendarReminder completed)
+{
+    const QPointer<CalendarFeed> self(this);
     try {
-        m_backend->saveReminder(completed);
+        QCoro::Task<> saving = m_backend->saveReminder(completed);
+        co_await saving;
     } catch (const std::exception &failure) {
         // The listed reminder was never marked, so it stays incomplete; no reload.
-        Q_EMIT failed(QString::fromUtf8(failure.what()));
-        return;
+        if (self) {
+            Q_EMIT self->failed(QString::fromUtf8(failure.what()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
     }
     // Shown done until the reload, which drops it, completes.
     bool marked = false;

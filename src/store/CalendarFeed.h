@@ -48,8 +48,9 @@ public:
     void loadReminders();
     // Asks for access to events or reminders; accessAnswered follows, or failed.
     void requestAccess(CalendarBackend::Kind kind);
-    // Marks the reminder done in the backend and reloads; a refusal is reported by failed and
-    // leaves the reminder as it was.
+    // Marks the reminder done in the backend without waiting for it; once saved, it is shown
+    // done and the reminders reload. A refusal is reported by failed and leaves the reminder as
+    // it was.
     void completeReminder(const CalendarReminder &reminder);
 
 Q_SIGNALS:
@@ -80,6 +81,7 @@ private:
     void publishReminders(QList<CalendarReminder> reminders, const QString &message);
     QCoro::Task<> ask(CalendarBackend::Kind kind);
     QCoro::Task<> fetchReminders();
+    QCoro::Task<> saveCompleted(CalendarReminder completed);
 
     QPointer<CalendarBackend> m_backend;
     QList<CalendarEvent> m_events;

@@ -295,7 +295,9 @@ private Q_SLOTS:
         QCOMPARE(calendarTitles(store.visibleEvents(agenda)),
                  (QStringList { "Conference", "Holiday", "Daily", "Lunch", "Zeta sync", "Alpha sync" }));
 
+        QSignalSpy saved(&store, &AppStore::remindersChanged);
         store.completeReminder(store.reminders().at(1));
+        QVERIFY(saved.wait());
         QVERIFY(store.visibleReminders(today).at(1).completed);
         QTRY_COMPARE(calendarTitles(store.visibleReminders(today)), QStringList { "Overdue" });
     }
@@ -325,7 +327,9 @@ private Q_SLOTS:
 
         QSignalSpy published(setup.store, &AppStore::remindersChanged);
         setup.store->completeReminder(rent);
-        // Shown done at once; the reload then drops it.
+        // Saved without holding up the caller, then shown done; the reload then drops it.
+        QVERIFY(!setup.store->reminders().at(2).completed);
+        QVERIFY(published.wait());
         QVERIFY(setup.store->reminders().at(2).completed);
         QTRY_COMPARE(calendarTitles(setup.store->reminders()),
                      (QStringList { "Overdue", "Call home", "Undated one", "Undated two" }));
@@ -348,16 +352,14 @@ private Q_SLOTS:
         CalendarSetup setup({ "reminders.ics" });
         setup.fetchReminders();
         const QList<CalendarReminder> before = setup.store->reminders();
-        // The list's file is gone by the time the reminder is completed.
-        QVERIFY(QFile::remove(setup.path("reminders.ics")));
+        setup.backend.setSaveError("The reminder could not be saved: the disk is full.");
 
         QSignalSpy published(setup.store, &AppStore::remindersChanged);
         QSignalSpy failed(setup.store, &AppStore::errorChanged);
         setup.store->completeReminder(before.first());
 
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(*setup.store->error(),
-                 "The reminder could not be saved: it is no longer in the calendar folder.");
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(*setup.store->error(), "The reminder could not be saved: the disk is full.");
         QCOMPARE(setup.store->reminders(), before);
         QVERIFY(std::none_of(before.begin(), before.end(),
                              [](const CalendarReminder &reminder) { return reminder.completed; }));

@@ -84,7 +84,7 @@ public:
         return {};
     }
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return {}; }
-    void saveReminder(const CalendarReminder &) override { }
+    QCoro::Task<> saveReminder(CalendarReminder) override { co_return; }
 };
 
 DockWidget shownWidget(const QString &kind)

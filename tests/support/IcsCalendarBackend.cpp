@@ -480,6 +480,31 @@ QByteArray serialised(icalcomponent *root)
     return bytes;
 }
 
+// Writes the reminder's completed flag into its file: nothing when saved, else why not.
+QString writeCompletion(const QString &folder, const CalendarReminder &reminder)
+{
+    for (const QString &path : calendarFiles(folder)) {
+        const ComponentPtr root = parseFile(path);
+        const QString fileName = QFileInfo(path).fileName();
+        int index = 0;
+        for (icalcomponent *calendar : calendarsIn(root.get())) {
+            for (icalcomponent *todo : childComponents(calendar, ICAL_VTODO_COMPONENT)) {
+                if (identifierOf(todo, fileName, index++) != reminder.identifier) {
+                    continue;
+                }
+                markCompleted(todo, reminder.completed);
+                try {
+                    AtomicFile::write(path, serialised(root.get()));
+                } catch (const IoError &failure) {
+                    return QStringLiteral("The reminder could not be saved: ") + failure.message();
+                }
+                return {};
+            }
+        }
+    }
+    return QStringLiteral("The reminder could not be saved: it is no longer in the calendar folder.");
+}
+
 } // namespace
 
 IcsCalendarBackend::IcsCalendarBackend(const QString &folder, QObject *parent)
@@ -569,28 +594,16 @@ QCoro::Task<QList<CalendarReminder>> IcsCalendarBackend::incompleteReminders()
     co_return co_await reading;
 }
 
-void IcsCalendarBackend::saveReminder(const CalendarReminder &reminder)
+QCoro::Task<> IcsCalendarBackend::saveReminder(CalendarReminder reminder)
 {
-    for (const QString &path : calendarFiles(m_folder)) {
-        const ComponentPtr root = parseFile(path);
-        const QString fileName = QFileInfo(path).fileName();
-        int index = 0;
-        for (icalcomponent *calendar : calendarsIn(root.get())) {
-            for (icalcomponent *todo : childComponents(calendar, ICAL_VTODO_COMPONENT)) {
-                if (identifierOf(todo, fileName, index++) != reminder.identifier) {
-                    continue;
-                }
-                markCompleted(todo, reminder.completed);
-                try {
-                    AtomicFile::write(path, serialised(root.get()));
-                } catch (const IoError &failure) {
-                    throw DomainError(QStringLiteral("The reminder could not be saved: ")
-                                      + failure.message());
-                }
-                return;
-            }
-        }
+    if (m_saveError) {
+        throw DomainError(*m_saveError);
     }
-    throw DomainError(
-        QStringLiteral("The reminder could not be saved: it is no longer in the calendar folder."));
+    // Written off the main thread, as the desktop service saves; nothing of this object is used
+    // after the wait, so the backend may go away meanwhile.
+    QFuture<QString> writing = QtConcurrent::run(writeCompletion, m_folder, std::move(reminder));
+    const QString failure = co_await writing;
+    if (!failure.isEmpty()) {
+        throw DomainError(failure);
+    }
 }

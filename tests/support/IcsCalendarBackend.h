@@ -27,12 +27,14 @@ public:
     void setRequestAnswer(Kind kind, std::optional<bool> granted);
     // Makes later access requests fail with this description.
     void setRequestError(Kind kind, std::optional<QString> description);
+    // Makes later saves fail with this description, leaving the files as they are.
+    void setSaveError(std::optional<QString> description) { m_saveError = std::move(description); }
 
     Access access(Kind kind) const override;
     QCoro::Task<bool> requestAccess(Kind kind) override;
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
-    void saveReminder(const CalendarReminder &reminder) override;
+    QCoro::Task<> saveReminder(CalendarReminder reminder) override;
 
 private:
     struct Permission
@@ -49,4 +51,5 @@ private:
     QString m_folder;
     QFileSystemWatcher m_watcher;
     std::array<Permission, 2> m_permissions;
+    std::optional<QString> m_saveError;
 };

@@ -9,10 +9,12 @@
 #include <QAudioOutput>
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -25,6 +27,31 @@ namespace {
 constexpr qsizetype tapFrames = 4096;
 constexpr int noiseRate = 44100;
 
+// Audio threads told to end. Each ends by itself and is deleted once it has, so that closing a
+// sound never waits on the main thread; at quit the program waits a bounded time for those still
+// running, so that a back end that hangs cannot hold it up for long. Main thread only.
+QList<QPointer<QThread>> &endingThreads()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+void waitForEndingThreads()
+{
+    const QDeadlineTimer deadline(3000);
+    for (const QPointer<QThread> &thread : std::as_const(endingThreads())) {
+        if (!thread) {
+            continue;
+        }
+        if (thread->wait(deadline)) {
+            delete thread.data();
+        } else {
+            qCWarning(lcSounds) << "An audio thread did not end in time";
+        }
+    }
+    endingThreads().clear();
+}
+
 // Runs one worker on a thread of its own: it is moved there at once and deleted there.
 class WorkerThread
 {
@@ -36,26 +63,24 @@ public:
         m_worker->moveToThread(m_thread);
         m_thread->start();
     }
-    ~WorkerThread() { stop(); }
-    // Deletes the worker and ends the thread; false when the thread did not end in time.
-    bool stop()
+    // Deletes the worker on its thread and lets the thread end.
+    ~WorkerThread()
     {
-        if (!m_thread) {
-            return true;
-        }
+        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
         m_worker->deleteLater();
         m_thread->quit();
-        // An audio back end that hangs must not hold up the dock: the thread is then left to
-        // end by itself.
-        const bool ended = m_thread->wait(QDeadlineTimer(3000));
-        if (ended) {
-            delete m_thread;
-        } else {
-            qCWarning(lcSounds) << "An audio thread did not end in time";
-            QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+            endingThreads().append(m_thread);
+            waitForEndingThreads();
+            return;
         }
-        m_thread = nullptr;
-        return ended;
+        static const bool registered = [] {
+            qAddPostRoutine(waitForEndingThreads);
+            return true;
+        }();
+        Q_UNUSED(registered)
+        endingThreads().removeIf([](const QPointer<QThread> &thread) { return thread.isNull(); });
+        endingThreads().append(m_thread);
     }
     WorkerThread(const WorkerThread &) = delete;
     WorkerThread &operator=(const WorkerThread &) = delete;
@@ -168,18 +193,21 @@ class NoiseWorker : public QObject
     Q_OBJECT
 
 public:
+    // Takes the gain, which it destroys once nothing renders with it.
     NoiseWorker(NoiseKind kind, hv_gain_state *gain)
         : m_kind(kind)
         , m_gain(gain)
     {
     }
-    // The sink goes before the source it pulls from.
+    // The sink goes before the source it pulls from, and the source before its gain.
     ~NoiseWorker() override
     {
         if (m_sink) {
             m_sink->stop();
             delete m_sink;
         }
+        delete m_source;
+        hv_gain_destroy(m_gain);
     }
 
 Q_SIGNALS:
@@ -228,13 +256,7 @@ public:
         m_thread = std::make_unique<WorkerThread>(worker);
         QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
-    ~NoisePlayback() override
-    {
-        // A thread left running may still render with the gain.
-        if (m_thread->stop()) {
-            hv_gain_destroy(m_gain);
-        }
-    }
+    // The worker, and so the gain, outlive this playback.
     void setVolume(float volume) override { hv_gain_set(m_gain, volume); }
 
 private:

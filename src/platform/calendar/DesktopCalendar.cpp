@@ -88,10 +88,12 @@ QCoro::Task<QList<CalendarReminder>> DesktopCalendar::incompleteReminders()
     co_return co_await fetching;
 }
 
-void DesktopCalendar::saveReminder(const CalendarReminder &reminder)
+QCoro::Task<> DesktopCalendar::saveReminder(CalendarReminder reminder)
 {
     if (!m_backend) {
         throw serviceUnavailable();
     }
-    m_backend->saveReminder(reminder);
+    // A backend stopped meanwhile ends the save itself; nothing of this object is used after it.
+    QCoro::Task<> saving = m_backend->saveReminder(std::move(reminder));
+    co_await saving;
 }

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
@@ -17,10 +19,16 @@
 
 namespace {
 
-// Connecting never waits for a remote calendar to come online: its cache answers meanwhile,
-// and the end of that wait is announced through the main loop, which a synchronous read on the
-// main thread is holding up. (For libecal, -1 skips the wait; 0 would wait without end.)
+using namespace std::chrono_literals;
+
+// Connecting never waits for a remote calendar to come online: its cache answers meanwhile.
+// (For libecal, -1 skips the wait; 0 would wait without end.)
 constexpr guint32 skipConnectWait = guint32(-1);
+
+// How long saving a reminder waits for the service before it gives up.
+constexpr std::chrono::milliseconds saveBound = 10s;
+
+const QString noAnswer = QStringLiteral("The calendar service did not answer.");
 
 // Tasks are named by their list and their UID; neither can hold a line break.
 constexpr QChar identifierSeparator = QLatin1Char('\n');
@@ -42,10 +50,13 @@ public:
             qCWarning(lcCalendar) << doing << m_error->message;
         }
     }
+    // A call given up (the wait ran out, the backend went) is one the service did not answer.
     QString message() const
     {
-        return m_error ? QString::fromUtf8(m_error->message)
-                       : QStringLiteral("The calendar service did not answer.");
+        if (!m_error || g_error_matches(m_error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            return noAnswer;
+        }
+        return QString::fromUtf8(m_error->message);
     }
 
 private:
@@ -86,6 +97,41 @@ private:
 
     QPromise<Result> m_promise;
     Finish m_finish;
+};
+
+// The cancellable of one operation: cancelled with the one it is made from, and when `bound`
+// has passed.
+class BoundedWait
+{
+public:
+    BoundedWait(GObjectRef<GCancellable> outer, std::chrono::milliseconds bound)
+        : m_outer(std::move(outer))
+        , m_cancellable(g_cancellable_new())
+    {
+        // Called at once, and 0 returned, when the outer one is cancelled already.
+        m_link = g_cancellable_connect(m_outer.get(), G_CALLBACK(&BoundedWait::cancel),
+                                       g_object_ref(m_cancellable.get()), &g_object_unref);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
+                         [cancellable = m_cancellable] { g_cancellable_cancel(cancellable.get()); });
+        m_timer.start(bound);
+    }
+    BoundedWait(const BoundedWait &) = delete;
+    BoundedWait &operator=(const BoundedWait &) = delete;
+    ~BoundedWait() { g_cancellable_disconnect(m_outer.get(), m_link); }
+
+    const GObjectRef<GCancellable> &cancellable() const { return m_cancellable; }
+
+private:
+    static void cancel(GCancellable *, gpointer inner)
+    {
+        g_cancellable_cancel(static_cast<GCancellable *>(inner));
+    }
+
+    GObjectRef<GCancellable> m_outer;
+    GObjectRef<GCancellable> m_cancellable;
+    gulong m_link = 0;
+    QTimer m_timer;
 };
 
 QString text(const char *value)
@@ -215,12 +261,12 @@ public:
         }
     }
 
+    // Letting go of a view ends it without waiting for the service; stopping it first would wait.
     ~Service()
     {
         g_signal_handlers_disconnect_by_data(m_registry.get(), this);
         for (const GObjectRef<ECalClientView> &view : std::as_const(m_views)) {
             g_signal_handlers_disconnect_by_data(view.get(), this);
-            e_cal_client_view_stop(view.get(), nullptr);
         }
     }
 
@@ -291,7 +337,10 @@ public:
         co_return reminders;
     }
 
-    void saveReminder(const CalendarReminder &reminder)
+    // Saves the completed flag of one task with the service's asynchronous calls. The save gives
+    // up, as unanswered, when the backend goes or the service has not answered within the bound.
+    static QCoro::Task<> saveReminder(std::shared_ptr<Service> service, CalendarReminder reminder,
+                                      GObjectRef<GCancellable> closing)
     {
         const qsizetype separator = reminder.identifier.indexOf(identifierSeparator);
         if (separator < 0) {
@@ -299,54 +348,35 @@ public:
         }
         const QByteArray sourceUid = reminder.identifier.left(separator).toUtf8();
         const QByteArray uid = reminder.identifier.mid(separator + 1).toUtf8();
-        const GObjectRef<ESource> source(e_source_registry_ref_source(m_registry.get(), sourceUid.constData()));
+        const GObjectRef<ESource> source(
+            e_source_registry_ref_source(service->m_registry.get(), sourceUid.constData()));
         if (!source) {
             throw DomainError(QStringLiteral("The reminder's list is no longer available."));
         }
-        const GObjectRef<ECalClient> client = connectedClient(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS);
+
+        const BoundedWait wait(std::move(closing), saveBound);
+        const GObjectRef<GCancellable> &cancellable = wait.cancellable();
+        QFuture<GObjectRef<ECalClient>> connecting
+            = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
+        const GObjectRef<ECalClient> client = co_await connecting;
+        if (g_cancellable_is_cancelled(cancellable.get())) {
+            throw DomainError(noAnswer);
+        }
         if (!client) {
             throw DomainError(QStringLiteral("The reminder's list could not be opened."));
         }
 
-        ICalComponent *stored = nullptr;
-        ErrorSlot readError;
-        if (!e_cal_client_get_object_sync(client.get(), uid.constData(), nullptr, &stored, nullptr,
-                                          readError.out())) {
-            throw DomainError(readError.message());
+        QFuture<Stored> reading = storedTask(client, uid, cancellable);
+        const Stored stored = co_await reading;
+        if (!stored.task) {
+            throw DomainError(stored.failure);
         }
-        GObjectRef<ICalComponent> task(stored);
-        // A task with separately stored occurrences comes wrapped in a calendar: take the task itself.
-        if (i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
-            const GObjectRef<ICalComponent> inner(
-                i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
-            if (!inner) {
-                throw DomainError(QStringLiteral("The reminder is no longer in its list."));
-            }
-            task = GObjectRef<ICalComponent>(i_cal_component_clone(inner.get()));
-        }
+        const GObjectRef<ECalComponent> component = withCompletion(stored.task, reminder.completed);
 
-        const GObjectRef<ECalComponent> component(
-            e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
-        if (!component) {
-            throw DomainError(QStringLiteral("The reminder could not be read."));
-        }
-        if (reminder.completed) {
-            const GObjectRef<ICalTime> completedAt(
-                i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
-            e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
-            e_cal_component_set_completed(component.get(), completedAt.get());
-            e_cal_component_set_percent_complete(component.get(), 100);
-        } else {
-            e_cal_component_set_status(component.get(), I_CAL_STATUS_NEEDSACTION);
-            e_cal_component_set_completed(component.get(), nullptr);
-            e_cal_component_set_percent_complete(component.get(), -1);
-        }
-
-        ErrorSlot writeError;
-        if (!e_cal_client_modify_object_sync(client.get(), e_cal_component_get_icalcomponent(component.get()),
-                                             E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr,
-                                             writeError.out())) {
-            throw DomainError(writeError.message());
+        QFuture<QString> writing = modify(client, component, cancellable);
+        const QString failure = co_await writing;
+        if (!failure.isEmpty()) {
+            throw DomainError(failure);
         }
     }
 
@@ -390,19 +420,6 @@ private:
         return client;
     }
 
-    // Connects synchronously, for saving.
-    GObjectRef<ECalClient> connectedClient(ESource *source, ECalClientSourceType type)
-    {
-        if (const auto found = m_clients.constFind(clientKey(source, type)); found != m_clients.constEnd()) {
-            return *found;
-        }
-        ErrorSlot error;
-        GObjectRef<ECalClient> client(
-            E_CAL_CLIENT(e_cal_client_connect_sync(source, type, skipConnectWait, nullptr, error.out())));
-        error.log("could not open a calendar:");
-        return client ? keep(source, type, std::move(client)) : GObjectRef<ECalClient>();
-    }
-
     QFuture<GObjectRef<ECalClient>> client(const GObjectRef<ESource> &source, ECalClientSourceType type,
                                            const GObjectRef<GCancellable> &cancellable)
     {
@@ -427,6 +444,82 @@ private:
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
                 e_cal_client_connect(source.get(), type, skipConnectWait, cancellable.get(), callback, data);
+            });
+    }
+
+    // A task as the service stores it, or why it could not be read.
+    struct Stored
+    {
+        GObjectRef<ICalComponent> task;
+        QString failure;
+    };
+
+    static QFuture<Stored> storedTask(const GObjectRef<ECalClient> &client, const QByteArray &uid,
+                                      const GObjectRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<Stored>::start(
+            [client](GObject *, GAsyncResult *result) {
+                ICalComponent *read = nullptr;
+                ErrorSlot error;
+                if (!e_cal_client_get_object_finish(client.get(), result, &read, error.out())) {
+                    return Stored { {}, error.message() };
+                }
+                GObjectRef<ICalComponent> task(read);
+                // A task with separately stored occurrences comes wrapped in a calendar: take the task.
+                if (task && i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
+                    const GObjectRef<ICalComponent> inner(
+                        i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
+                    task = inner ? GObjectRef<ICalComponent>(i_cal_component_clone(inner.get()))
+                                 : GObjectRef<ICalComponent>();
+                }
+                if (!task) {
+                    return Stored { {}, QStringLiteral("The reminder is no longer in its list.") };
+                }
+                return Stored { std::move(task), {} };
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_get_object(client.get(), uid.constData(), nullptr, cancellable.get(), callback,
+                                        data);
+            });
+    }
+
+    // The task marked done, or not done, as a new component.
+    static GObjectRef<ECalComponent> withCompletion(const GObjectRef<ICalComponent> &task, bool completed)
+    {
+        const GObjectRef<ECalComponent> component(
+            e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
+        if (!component) {
+            throw DomainError(QStringLiteral("The reminder could not be read."));
+        }
+        if (completed) {
+            const GObjectRef<ICalTime> completedAt(
+                i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
+            e_cal_component_set_completed(component.get(), completedAt.get());
+            e_cal_component_set_percent_complete(component.get(), 100);
+        } else {
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_NEEDSACTION);
+            e_cal_component_set_completed(component.get(), nullptr);
+            e_cal_component_set_percent_complete(component.get(), -1);
+        }
+        return component;
+    }
+
+    // Writes the task back; the answer is empty when it was saved, else why not.
+    static QFuture<QString> modify(const GObjectRef<ECalClient> &client,
+                                   const GObjectRef<ECalComponent> &task,
+                                   const GObjectRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<QString>::start(
+            [client](GObject *, GAsyncResult *result) {
+                ErrorSlot error;
+                return e_cal_client_modify_object_finish(client.get(), result, error.out()) ? QString()
+                                                                                            : error.message();
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_modify_object(client.get(), e_cal_component_get_icalcomponent(task.get()),
+                                           E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, cancellable.get(),
+                                           callback, data);
             });
     }
 
@@ -533,15 +626,42 @@ private:
         if (!service) {
             return;
         }
-        // The first population is what is being read, not a change.
-        e_cal_client_view_set_flags(view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
         for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
             g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), service.get());
         }
-        ErrorSlot startError;
-        e_cal_client_view_start(view.get(), startError.out());
-        startError.log("could not follow a calendar's changes:");
+        startView(view);
         service->m_views.append(std::move(view));
+    }
+
+    // Starting a view waits for the service's answer, so it is done on a GLib worker thread: a
+    // stuck service never holds up the main thread, nor quitting (GLib does not wait for its
+    // workers at exit). The task holds the view until the answer comes.
+    static void startView(const GObjectRef<ECalClientView> &view)
+    {
+        GTask *task = g_task_new(view.get(), nullptr, &Service::viewStarted, nullptr);
+        g_task_run_in_thread(task, [](GTask *running, gpointer source, gpointer, GCancellable *) {
+            auto *started = static_cast<ECalClientView *>(source);
+            GError *error = nullptr;
+            // The first population is what is being read, not a change.
+            e_cal_client_view_set_flags(started, E_CAL_CLIENT_VIEW_FLAGS_NONE, &error);
+            if (!error) {
+                e_cal_client_view_start(started, &error);
+            }
+            if (error) {
+                g_task_return_error(running, error);
+            } else {
+                g_task_return_boolean(running, TRUE);
+            }
+        });
+        g_object_unref(task);
+    }
+
+    static void viewStarted(GObject *, GAsyncResult *result, gpointer)
+    {
+        ErrorSlot error;
+        if (!g_task_propagate_boolean(G_TASK(result), error.out())) {
+            error.log("could not follow a calendar's changes:");
+        }
     }
 
     friend class EdsCalendarBackend;
@@ -701,10 +821,14 @@ QCoro::Task<QList<CalendarReminder>> EdsCalendarBackend::incompleteReminders()
     co_return co_await fetching;
 }
 
-void EdsCalendarBackend::saveReminder(const CalendarReminder &reminder)
+QCoro::Task<> EdsCalendarBackend::saveReminder(CalendarReminder reminder)
 {
     if (!m_service) {
         throw DomainError(QStringLiteral("The desktop's calendar service is not available."));
     }
-    m_service->saveReminder(reminder);
+    // The save holds the service and the cancellable itself, so this backend may go meanwhile.
+    QCoro::Task<> saving = Service::saveReminder(
+        m_service, std::move(reminder),
+        GObjectRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
+    co_await saving;
 }

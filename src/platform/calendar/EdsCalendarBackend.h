@@ -15,7 +15,8 @@ typedef struct _GCancellable GCancellable;
 // creation, so a missing or stuck service never blocks the interface. Events and reminders are
 // read with the service's asynchronous calls, whose answers arrive on the main thread through
 // the GLib main loop that Qt runs: `events()` answers at once with what the last read found and
-// announces `changed()` when a newer read finds otherwise. Saving a reminder waits for the service.
+// announces `changed()` when a newer read finds otherwise. Saving a reminder is asynchronous
+// too, and gives up as unanswered when the service is silent for ten seconds.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     QCoro::Task<bool> requestAccess(Kind kind) override;
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
-    void saveReminder(const CalendarReminder &reminder) override;
+    QCoro::Task<> saveReminder(CalendarReminder reminder) override;
 
 private:
     class Registry;

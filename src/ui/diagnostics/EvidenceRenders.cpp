@@ -91,12 +91,14 @@ QString panel(AppStore &store, const Renderer &render, const QString &name, cons
 QStringList coreRenders(AppStore &store, const Renderer &render)
 {
     QStringList lines;
-    for (const auto &[step, name] : { std::pair { 0, u"onboarding-welcome"_s }, std::pair { 1, u"onboarding-layout"_s },
-                                      std::pair { 2, u"onboarding-complete"_s } }) {
+    for (const auto &[step, name] :
+         { std::pair { 0, u"onboarding-welcome"_s }, std::pair { 1, u"onboarding-layout"_s },
+           std::pair { 2, u"onboarding-complete"_s } }) {
         OnboardingView view(store, step);
         lines.append(render(view, name, onboardingWidth, onboardingHeight, ColorScheme::dark));
     }
-    lines.append(settings(store, render, u"settings"_s, SettingsView::sections().constFirst(), ColorScheme::dark));
+    lines.append(
+        settings(store, render, u"settings"_s, SettingsView::sections().constFirst(), ColorScheme::dark));
     {
         MenuBarPanelView view(store);
         lines.append(render(view, u"menu-bar-panel"_s, MenuBarPanelView::panelWidth, menuPanelHeight,
@@ -192,17 +194,38 @@ namespace Evidence {
 const QStringList &panelKinds()
 {
     static const QStringList kinds {
-        u"quickTodo"_s,        u"calculator"_s,         u"timer"_s,
-        u"weatherCurrent"_s,   u"analyticsGitHub"_s,    u"pomodoro"_s,
-        u"habitTracker"_s,     u"notesLatest"_s,        u"mailLatest"_s,
-        u"phoneQuickContacts"_s, u"voiceMemo"_s,        u"converter"_s,
-        u"topApps"_s,          u"nowPlayingMini"_s,     u"audioOutput"_s,
-        u"microphoneMute"_s,   u"systemQuickToggles"_s, u"backgroundSound"_s,
-        u"keyboardCleaner"_s,  u"wallpaper"_s,          u"externalBattery"_s,
-        u"temperature"_s,      u"processTopApps"_s,     u"appSwitcher"_s,
-        u"appVolume"_s,        u"exercise"_s,           u"dubShortener"_s,
-        u"backgroundSounds"_s, u"posture"_s,            u"zoomMeeting"_s,
-        u"calendarMeetingDetail"_s, u"nowPlayingYouTubeVideo"_s,
+        u"quickTodo"_s,
+        u"calculator"_s,
+        u"timer"_s,
+        u"weatherCurrent"_s,
+        u"analyticsGitHub"_s,
+        u"pomodoro"_s,
+        u"habitTracker"_s,
+        u"notesLatest"_s,
+        u"mailLatest"_s,
+        u"phoneQuickContacts"_s,
+        u"voiceMemo"_s,
+        u"converter"_s,
+        u"topApps"_s,
+        u"nowPlayingMini"_s,
+        u"audioOutput"_s,
+        u"microphoneMute"_s,
+        u"systemQuickToggles"_s,
+        u"backgroundSound"_s,
+        u"keyboardCleaner"_s,
+        u"wallpaper"_s,
+        u"externalBattery"_s,
+        u"temperature"_s,
+        u"processTopApps"_s,
+        u"appSwitcher"_s,
+        u"appVolume"_s,
+        u"exercise"_s,
+        u"dubShortener"_s,
+        u"backgroundSounds"_s,
+        u"posture"_s,
+        u"zoomMeeting"_s,
+        u"calendarMeetingDetail"_s,
+        u"nowPlayingYouTubeVideo"_s,
     };
     return kinds;
 }
@@ -210,16 +233,19 @@ const QStringList &panelKinds()
 const QStringList &serviceKinds()
 {
     static const QStringList kinds {
-        u"shopifyOverview"_s, u"analyticsGitHubOverview"_s, u"codexUsageGauge"_s,
-        u"gmailLatest"_s,     u"dropbox"_s,                 u"socialTikTok"_s,
-        u"geminiAPIUsage"_s,  u"analyticsClaudeCodeStatus"_s, u"perplexityUsage"_s,
+        u"shopifyOverview"_s, u"analyticsGitHubOverview"_s,
+        u"codexUsageGauge"_s, u"gmailLatest"_s,
+        u"dropbox"_s,         u"socialTikTok"_s,
+        u"geminiAPIUsage"_s,  u"analyticsClaudeCodeStatus"_s,
+        u"perplexityUsage"_s,
     };
     return kinds;
 }
 
 bool drawsEditor(const QString &kind)
 {
-    return kind != u"geminiAPIUsage"_s && kind != u"analyticsClaudeCodeStatus"_s && kind != u"perplexityUsage"_s;
+    return kind != u"geminiAPIUsage"_s && kind != u"analyticsClaudeCodeStatus"_s
+        && kind != u"perplexityUsage"_s;
 }
 
 QList<std::pair<QString, RemoteValue>> fixtures(const QDateTime &now)
@@ -240,7 +266,8 @@ QList<std::pair<QString, RemoteValue>> fixtures(const QDateTime &now)
 
     RemoteValue notifications = fixture(u"Fixture"_s, now);
     notifications.rows = {
-        ServiceRow { u"1"_s, u"Pull request ready for review"_s, u"example/app \u00b7 Review requested"_s, std::nullopt },
+        ServiceRow { u"1"_s, u"Pull request ready for review"_s, u"example/app \u00b7 Review requested"_s,
+                     std::nullopt },
         ServiceRow { u"2"_s, u"Build failed"_s, u"Example repository \u00b7 CI activity"_s, std::nullopt },
     };
 

@@ -60,7 +60,8 @@ bool hasPicture(const QString &name)
         // desktops do, in the theme every other one falls back to.
         if (QIcon::themeName().isEmpty()) {
             QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
-                                       + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                       + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                                   u"icons"_s,
                                                                    QStandardPaths::LocateDirectory));
             QIcon::setThemeName(u"hicolor"_s);
         }
@@ -78,8 +79,8 @@ QJsonObject machineAudio()
     while (server->state() == SoundServer::State::connecting && !deadline.hasExpired()) {
         QEventLoop loop;
         QObject::connect(server.get(), &SoundServer::stateChanged, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()), &loop,
-                           &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()),
+                           &loop, &QEventLoop::quit);
         loop.exec();
     }
     const SystemAudioDevices devices(server);
@@ -142,11 +143,13 @@ QJsonObject audioFacts(const AudioDeviceAccess &devices)
     for (const bool input : { true, false }) {
         const QList<AudioEndpoint> endpoints = devices.endpoints(input);
         const quint32 selected = devices.defaultDevice(input);
-        const bool present = std::any_of(endpoints.cbegin(), endpoints.cend(), [selected](const AudioEndpoint &device) {
-            return selected != 0 && device.id == selected;
-        });
-        const auto controls = std::count_if(endpoints.cbegin(), endpoints.cend(),
-                                            [](const AudioEndpoint &device) { return device.volumeWritable; });
+        const bool present
+            = std::any_of(endpoints.cbegin(), endpoints.cend(), [selected](const AudioEndpoint &device) {
+                  return selected != 0 && device.id == selected;
+              });
+        const auto controls
+            = std::count_if(endpoints.cbegin(), endpoints.cend(),
+                            [](const AudioEndpoint &device) { return device.volumeWritable; });
         facts.insert(input ? u"inputs"_s : u"outputs"_s, int(endpoints.size()));
         facts.insert(input ? u"inputVolumeControls"_s : u"outputVolumeControls"_s, int(controls));
         facts.insert(input ? u"selectedInputPresent"_s : u"selectedOutputPresent"_s, present);
@@ -206,16 +209,18 @@ int run(const QStringList &arguments, QTextStream &out)
         { u"version"_s, stringOr(build, BuildInfoKey::shortVersion, u"development"_s) },
         { u"catalogEntries"_s, int(Catalog::items().size()) },
         { u"assetNames"_s, 2 },
-        { u"missingAssets"_s, QJsonArray::fromStringList(missingAssets(hasPicture, SymbolCatalog::shared())) },
+        { u"missingAssets"_s,
+          QJsonArray::fromStringList(missingAssets(hasPicture, SymbolCatalog::shared())) },
         { u"platform"_s, QSysInfo::prettyProductName() },
         { u"memoryBytes"_s, sample.memoryTotal },
         { u"cpu"_s, sample.cpu },
         { u"diskFree"_s, sample.diskFree },
     };
     report.insert(u"updates"_s,
-                  updateFacts(build, UpdateInstallabilities::judge(
-                                         UpdateInstallabilities::bundleOf(QCoreApplication::applicationDirPath()),
-                                         InstallLocationFacts::system())));
+                  updateFacts(build,
+                              UpdateInstallabilities::judge(
+                                  UpdateInstallabilities::bundleOf(QCoreApplication::applicationDirPath()),
+                                  InstallLocationFacts::system())));
     report.insert(u"audioHardwareReadOnly"_s, machineAudio());
     report.insert(u"temperatureHardwareReadOnly"_s, temperatureFacts());
     report.insert(u"originalMacOSSounds"_s,

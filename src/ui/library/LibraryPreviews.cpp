@@ -54,7 +54,7 @@ public:
         return {};
     }
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return {}; }
-    void saveReminder(const CalendarReminder &) override { }
+    QCoro::Task<> saveReminder(CalendarReminder) override { co_return; }
 
 private:
     CalendarEvent m_event;

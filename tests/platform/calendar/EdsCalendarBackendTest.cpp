@@ -1,5 +1,5 @@
-#include "model/common/DomainError.h"
 #include "platform/calendar/DesktopCalendar.h"
+#include "support/TaskFailure.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -81,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(
             backend.events(QDateTime::currentDateTime(), QDateTime::currentDateTime().addDays(7)).isEmpty());
         QVERIFY(QCoro::waitFor(backend.incompleteReminders()).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(DomainError, backend.saveReminder(CalendarReminder {}));
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(CalendarReminder {}))),
+                 "The desktop's calendar service is not available.");
     }
 
     void storeShowsTheAccessHints()

@@ -1,4 +1,6 @@
 #include "platform/calendar/DesktopCalendar.h"
+#include "store/CalendarFeed.h"
+#include "support/TaskFailure.h"
 #include "support/TemporaryHome.h"
 
 #include <QCoreApplication>
@@ -9,9 +11,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -29,11 +31,55 @@ void writeFile(const QString &path, const QString &text)
     file.write(text.toUtf8());
 }
 
+const QString noAnswer = QStringLiteral("The calendar service did not answer.");
+
+// Every process on the test's private bus but this one and the bus itself: the calendar
+// service's registry, factory and backends.
+QList<qint64> serviceProcesses()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QList<qint64> pids;
+    for (const QString &name : bus->registeredServiceNames().value()) {
+        if (!name.startsWith(QLatin1Char(':'))) {
+            continue;
+        }
+        const qint64 pid = bus->servicePid(name).value();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !pids.contains(pid)) {
+            pids.append(pid);
+        }
+    }
+    return pids;
+}
+
+// The calendar service's processes, stopped (SIGSTOP) while this lives.
+class StoppedService
+{
+public:
+    StoppedService()
+        : m_pids(serviceProcesses())
+    {
+        for (const qint64 pid : std::as_const(m_pids)) {
+            ::kill(pid_t(pid), SIGSTOP);
+        }
+    }
+    StoppedService(const StoppedService &) = delete;
+    StoppedService &operator=(const StoppedService &) = delete;
+    ~StoppedService()
+    {
+        for (const qint64 pid : std::as_const(m_pids)) {
+            ::kill(pid_t(pid), SIGCONT);
+        }
+    }
+
+private:
+    QList<qint64> m_pids;
+};
+
 } // namespace
 
 // The real evolution-data-server, started on demand by the private session bus the test runs
 // on, with its files in a temporary home: the local calendar holds two events (one repeating)
-// and its task list one task.
+// and its task list two tasks.
 class EdsCalendarServiceTest : public QObject
 {
     Q_OBJECT
@@ -63,6 +109,8 @@ private Q_SLOTS:
                   QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n"
                                  "BEGIN:VTODO\r\nUID:taxes@test\r\nDTSTAMP:%1\r\nSUMMARY:File taxes\r\n"
                                  "DUE;VALUE=DATE:%2\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
+                                 "BEGIN:VTODO\r\nUID:bank@test\r\nDTSTAMP:%1\r\nSUMMARY:Call the bank\r\n"
+                                 "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
                                  "END:VCALENDAR\r\n")
                       .arg(utc(m_start), m_start.date().addDays(3).toString(QStringLiteral("yyyyMMdd"))));
 
@@ -100,17 +148,17 @@ private Q_SLOTS:
         QVERIFY(!dentist.calendarTitle.isEmpty());
         QCOMPARE(events.last().endDate, events.last().startDate.addSecs(900));
 
-        QList<CalendarReminder> reminders = QCoro::waitFor(backend.incompleteReminders());
-        QCOMPARE(reminders.size(), 1);
-        CalendarReminder taxes = reminders.first();
+        CalendarReminder taxes = reminder(backend, "File taxes");
         QCOMPARE(taxes.title, "File taxes");
         QCOMPARE(taxes.dueDate, std::optional(m_start.date().addDays(3)));
         QCOMPARE(taxes.dueTime, std::nullopt);
 
         changed.clear();
         taxes.completed = true;
-        backend.saveReminder(taxes);
-        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(backend.incompleteReminders()).isEmpty(), 20000);
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(taxes))), QString());
+        const QList<CalendarReminder> left = QCoro::waitFor(backend.incompleteReminders());
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().title, "Call the bank");
         // The service tells of its own change.
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
     }
@@ -125,16 +173,8 @@ private Q_SLOTS:
                                   CalendarBackend::Access::fullAccess, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, m_start.addDays(30)).size(), 4, 60000);
 
-        const QList<qint64> stopped = serviceProcesses();
-        QVERIFY(!stopped.isEmpty());
-        for (const qint64 pid : stopped) {
-            ::kill(pid_t(pid), SIGSTOP);
-        }
-        const auto resume = qScopeGuard([&stopped] {
-            for (const qint64 pid : stopped) {
-                ::kill(pid_t(pid), SIGCONT);
-            }
-        });
+        QVERIFY(!serviceProcesses().isEmpty());
+        const StoppedService stopped;
         QElapsedTimer asking;
         asking.start();
         // Another window: a read of it starts, and the answer is the last read's events within it.
@@ -143,23 +183,68 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 3);
     }
 
-private:
-    // Every process on the test's private bus but this one and the bus itself: the calendar
-    // service's registry, factory and backends.
-    static QList<qint64> serviceProcesses()
+    // Nor does it hold up a save: the save gives up after its bound, and the reminder is left
+    // as it was, with the failure told.
+    void aStoppedServiceDoesNotHoldUpASave()
     {
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        QList<qint64> pids;
-        for (const QString &name : bus->registeredServiceNames().value()) {
-            if (!name.startsWith(QLatin1Char(':'))) {
-                continue;
-            }
-            const qint64 pid = bus->servicePid(name).value();
-            if (pid > 0 && pid != QCoreApplication::applicationPid() && !pids.contains(pid)) {
-                pids.append(pid);
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        CalendarFeed feed(&backend);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        QSignalSpy listed(&feed, &CalendarFeed::remindersChanged);
+        feed.loadReminders();
+        QVERIFY(listed.wait(60000));
+        const QList<CalendarReminder> before = feed.reminders();
+        QCOMPARE(before.size(), 1);
+
+        const StoppedService stopped;
+        QSignalSpy failed(&feed, &CalendarFeed::failed);
+        QElapsedTimer asking;
+        asking.start();
+        feed.completeReminder(before.first());
+        QVERIFY2(asking.elapsed() < 5000, "the save waited for the stopped service");
+        QVERIFY(failed.isEmpty());
+
+        QVERIFY(failed.wait(60000));
+        QCOMPARE(failed.first().first().toString(), noAnswer);
+        QCOMPARE(feed.reminders(), before);
+    }
+
+    // Quitting while a save waits for a stopped service neither hangs nor crashes: the save
+    // ends with the backend, as unanswered, and finds no feed to tell.
+    void goingAwayWhileSavingEndsTheSave()
+    {
+        auto backend = std::make_unique<DesktopCalendar>();
+        backend->setNeeded(true);
+        auto feed = std::make_unique<CalendarFeed>(backend.get());
+        QTRY_COMPARE_WITH_TIMEOUT(backend->access(CalendarBackend::Kind::reminders),
+                                  CalendarBackend::Access::fullAccess, 60000);
+        CalendarReminder bank = reminder(*backend, "Call the bank");
+        bank.completed = true;
+
+        const StoppedService stopped;
+        feed->completeReminder(bank);
+        QCoro::Task<QString> saving = failureOf(backend->saveReminder(bank));
+        QElapsedTimer closing;
+        closing.start();
+        feed.reset();
+        backend.reset();
+        QVERIFY2(closing.elapsed() < 5000, "closing waited for the stopped service");
+        QCOMPARE(QCoro::waitFor(saving), noAnswer);
+        QVERIFY2(closing.elapsed() < 9000, "the save waited out its bound instead of ending with the backend");
+    }
+
+private:
+    // The incomplete reminder of that title.
+    static CalendarReminder reminder(CalendarBackend &backend, const QString &title)
+    {
+        for (const CalendarReminder &listed : QCoro::waitFor(backend.incompleteReminders())) {
+            if (listed.title == title) {
+                return listed;
             }
         }
-        return pids;
+        return {};
     }
 };
 

@@ -1,6 +1,6 @@
 #include "support/IcsCalendarBackend.h"
 
-#include "model/common/DomainError.h"
+#include "support/TaskFailure.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(rent.identifier, "pay-rent");
 
         rent.completed = true;
-        backend.saveReminder(rent);
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(rent))), QString());
         QStringList listed;
         for (const CalendarReminder &reminder : QCoro::waitFor(backend.incompleteReminders())) {
             listed.append(reminder.identifier);
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         // Clearing the flag brings it back, due as before.
         rent.completed = false;
-        backend.saveReminder(rent);
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(rent))), QString());
         const QList<CalendarReminder> again = QCoro::waitFor(backend.incompleteReminders());
         QCOMPARE(again.size(), 5);
         QCOMPARE(again.at(1).dueInstant(), localTime(6, 9));
@@ -179,7 +179,8 @@ private Q_SLOTS:
         stranger.identifier = "not-here";
         stranger.completed = true;
 
-        QVERIFY_THROWS_EXCEPTION(DomainError, backend.saveReminder(stranger));
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(stranger))),
+                 "The reminder could not be saved: it is no longer in the calendar folder.");
     }
 
     void announcesChangedFiles()

@@ -1,8 +1,11 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/common/DataPaths.h"
 #include "model/common/JsonWriter.h"
 #include "services/updates/UpdateInstallability.h"
 #include "store/AppStore.h"
+#include "support/MemoryAudioDevices.h"
+#include "support/PrivatePulseServer.h"
 #include "ui/diagnostics/EvidenceRenders.h"
 #include "ui/diagnostics/EvidenceRun.h"
 #include "ui/diagnostics/Snapshot.h"
@@ -15,9 +18,6 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/MenuBarPanelView.h"
 #include "ui/theme/SymbolCatalog.h"
-
-#include "support/MemoryAudioDevices.h"
-#include "support/PrivatePulseServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,8 @@ struct Drawn
     RemoteValue fixture;
 };
 
-Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width, double height, ColorScheme scheme)
+Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width, double height,
+              ColorScheme scheme)
 {
     Drawn drawn { name, QSize(int(width), int(height)), scheme };
     drawn.lastInStore = store.widgets().isEmpty() ? QUuid() : store.widgets().constLast().id;
@@ -89,27 +90,58 @@ Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width,
 }
 
 const QStringList panelKinds {
-    u"quickTodo"_s,        u"calculator"_s,         u"timer"_s,           u"weatherCurrent"_s,
-    u"analyticsGitHub"_s,  u"pomodoro"_s,           u"habitTracker"_s,    u"notesLatest"_s,
-    u"mailLatest"_s,       u"phoneQuickContacts"_s, u"voiceMemo"_s,       u"converter"_s,
-    u"topApps"_s,          u"nowPlayingMini"_s,     u"audioOutput"_s,     u"microphoneMute"_s,
-    u"systemQuickToggles"_s, u"backgroundSound"_s,  u"keyboardCleaner"_s, u"wallpaper"_s,
-    u"externalBattery"_s,  u"temperature"_s,        u"processTopApps"_s,  u"appSwitcher"_s,
-    u"appVolume"_s,        u"exercise"_s,           u"dubShortener"_s,    u"backgroundSounds"_s,
-    u"posture"_s,          u"zoomMeeting"_s,        u"calendarMeetingDetail"_s, u"nowPlayingYouTubeVideo"_s,
+    u"quickTodo"_s,
+    u"calculator"_s,
+    u"timer"_s,
+    u"weatherCurrent"_s,
+    u"analyticsGitHub"_s,
+    u"pomodoro"_s,
+    u"habitTracker"_s,
+    u"notesLatest"_s,
+    u"mailLatest"_s,
+    u"phoneQuickContacts"_s,
+    u"voiceMemo"_s,
+    u"converter"_s,
+    u"topApps"_s,
+    u"nowPlayingMini"_s,
+    u"audioOutput"_s,
+    u"microphoneMute"_s,
+    u"systemQuickToggles"_s,
+    u"backgroundSound"_s,
+    u"keyboardCleaner"_s,
+    u"wallpaper"_s,
+    u"externalBattery"_s,
+    u"temperature"_s,
+    u"processTopApps"_s,
+    u"appSwitcher"_s,
+    u"appVolume"_s,
+    u"exercise"_s,
+    u"dubShortener"_s,
+    u"backgroundSounds"_s,
+    u"posture"_s,
+    u"zoomMeeting"_s,
+    u"calendarMeetingDetail"_s,
+    u"nowPlayingYouTubeVideo"_s,
 };
 
 // The pictures of a whole run, in order: the seven core ones, then the 81 others.
 QStringList expectedNames()
 {
-    QStringList names { u"onboarding-welcome"_s, u"onboarding-layout"_s, u"onboarding-complete"_s, u"settings"_s,
-                        u"menu-bar-panel"_s,     u"widget-library"_s,    u"dock"_s };
-    for (const char *section : { "layout", "screens", "dock", "profiles", "appearance", "shortcuts", "privacy", "about" }) {
+    QStringList names { u"onboarding-welcome"_s,
+                        u"onboarding-layout"_s,
+                        u"onboarding-complete"_s,
+                        u"settings"_s,
+                        u"menu-bar-panel"_s,
+                        u"widget-library"_s,
+                        u"dock"_s };
+    for (const char *section :
+         { "layout", "screens", "dock", "profiles", "appearance", "shortcuts", "privacy", "about" }) {
         names.append(u"settings-"_s + QLatin1StringView(section));
     }
-    for (const char *category : { "social", "finance", "commerce", "stocks", "crypto", "ai", "analytics", "clocks",
-                                  "calendar", "reminders", "tasks", "phone", "media", "photos", "system", "weather",
-                                  "mail", "notes", "apps", "folders" }) {
+    for (const char *category :
+         { "social", "finance",  "commerce",  "stocks", "crypto", "ai",     "analytics",
+           "clocks", "calendar", "reminders", "tasks",  "phone",  "media",  "photos",
+           "system", "weather",  "mail",      "notes",  "apps",   "folders" }) {
         names.append(u"library-"_s + QLatin1StringView(category));
     }
     names.append(u"settings-light"_s);
@@ -240,7 +272,8 @@ void EvidenceTest::sequenceOnAFullStore()
         }
     }
     const auto shown = [&drawn](const QString &name) {
-        return *std::find_if(drawn.cbegin(), drawn.cend(), [&name](const Drawn &picture) { return picture.name == name; });
+        return *std::find_if(drawn.cbegin(), drawn.cend(),
+                             [&name](const Drawn &picture) { return picture.name == name; });
     };
     QCOMPARE(shown(u"widget-library"_s).shown, u"All Widgets"_s);
     QCOMPARE(shown(u"library-apps"_s).shown, u"Apps"_s);
@@ -273,15 +306,18 @@ void EvidenceTest::sequenceOnAFullStore()
     const RemoteValue commerce = shown(u"fixture-commerce"_s).fixture;
     QVERIFY(!commerce.value);
     QCOMPARE(commerce.subtitle, u"Fixture"_s);
-    QCOMPARE(commerce.metrics, (QList<ServiceMetric> { { u"Sales"_s, u"$12,450"_s }, { u"Orders"_s, u"89"_s },
-                                                       { u"Average order"_s, u"$139.89"_s } }));
+    QCOMPARE(commerce.metrics,
+             (QList<ServiceMetric> { { u"Sales"_s, u"$12,450"_s },
+                                     { u"Orders"_s, u"89"_s },
+                                     { u"Average order"_s, u"$139.89"_s } }));
     QVERIFY(commerce.rows.isEmpty() && commerce.usageWindows.isEmpty());
 
     const RemoteValue notifications = shown(u"fixture-notifications"_s).fixture;
     QVERIFY(!notifications.value);
     QCOMPARE(notifications.rows,
              (QList<ServiceRow> {
-                 { u"1"_s, u"Pull request ready for review"_s, u"example/app \u00b7 Review requested"_s, std::nullopt },
+                 { u"1"_s, u"Pull request ready for review"_s, u"example/app \u00b7 Review requested"_s,
+                   std::nullopt },
                  { u"2"_s, u"Build failed"_s, u"Example repository \u00b7 CI activity"_s, std::nullopt } }));
     QVERIFY(notifications.metrics.isEmpty() && notifications.usageWindows.isEmpty());
 }
@@ -293,7 +329,8 @@ void EvidenceTest::folders_data()
     QTest::newRow("none") << QStringList { "halvorn", "--diagnose" } << QString();
     QTest::newRow("given") << QStringList { "halvorn", "--diagnose", "--output", "a" } << u"a"_s;
     QTest::newRow("last") << QStringList { "halvorn", "--diagnose", "--output" } << QString();
-    QTest::newRow("twice") << QStringList { "halvorn", "--output", "a", "--diagnose", "--output", "b" } << u"a"_s;
+    QTest::newRow("twice") << QStringList { "halvorn", "--output", "a", "--diagnose", "--output", "b" }
+                           << u"a"_s;
 }
 
 void EvidenceTest::folders()
@@ -345,11 +382,15 @@ void EvidenceTest::audio()
         endpoint.volumeWritable = writable;
         return endpoint;
     };
-    const auto facts = [](int inputs, int inputControls, int outputs, int outputControls, bool input, bool output) {
-        return QJsonObject { { "inputs", inputs },   { "inputVolumeControls", inputControls },
-                             { "outputs", outputs }, { "outputVolumeControls", outputControls },
-                             { "selectedInputPresent", input }, { "selectedOutputPresent", output } };
-    };
+    const auto facts
+        = [](int inputs, int inputControls, int outputs, int outputControls, bool input, bool output) {
+              return QJsonObject { { "inputs", inputs },
+                                   { "inputVolumeControls", inputControls },
+                                   { "outputs", outputs },
+                                   { "outputVolumeControls", outputControls },
+                                   { "selectedInputPresent", input },
+                                   { "selectedOutputPresent", output } };
+          };
     MemoryAudioDevices devices;
     QCOMPARE(Diagnostics::audioFacts(devices), facts(0, 0, 0, 0, false, false));
 
@@ -379,12 +420,14 @@ void EvidenceTest::soundsAndUpdates()
     QCOMPARE(facts.at(3).toObject(), (QJsonObject { { "available", false }, { "name", "Ocean" } }));
     QCOMPARE(facts.at(4).toObject(), (QJsonObject { { "available", true }, { "name", "Rain" } }));
 
-    QCOMPARE(Diagnostics::updateFacts(BuildInfo(), UpdateInstallability::readOnlyLocation),
-             (QJsonObject { { "build", "" },
-                            { "configuration", u"unavailable \u2014 This build does not check for updates."_s },
-                            { "installability", "readOnlyLocation" },
-                            { "updaterVersion", "not embedded" } }));
-    const BuildInfo numbered { { u"CFBundleShortVersionString"_s, u"0.3.1"_s }, { u"CFBundleVersion"_s, u"31"_s } };
+    QCOMPARE(
+        Diagnostics::updateFacts(BuildInfo(), UpdateInstallability::readOnlyLocation),
+        (QJsonObject { { "build", "" },
+                       { "configuration", u"unavailable \u2014 This build does not check for updates."_s },
+                       { "installability", "readOnlyLocation" },
+                       { "updaterVersion", "not embedded" } }));
+    const BuildInfo numbered { { u"CFBundleShortVersionString"_s, u"0.3.1"_s },
+                               { u"CFBundleVersion"_s, u"31"_s } };
     const QJsonObject updates = Diagnostics::updateFacts(numbered, UpdateInstallability::ready);
     QCOMPARE(updates.value("build").toString(), u"31"_s);
     QCOMPARE(updates.value("installability").toString(), u"ready"_s);
@@ -401,8 +444,7 @@ void EvidenceTest::wholeRun()
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
-    environment.remove("XDG_DATA_HOME");
-    environment.remove("XDG_CONFIG_HOME");
+    environment.insert("XDG_DATA_HOME", home.filePath(u"data"_s));
     // The mode draws offscreen by itself: a display it cannot open does not matter.
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
@@ -415,11 +457,20 @@ void EvidenceTest::wholeRun()
 
     // The user's configuration, which the run must leave as it is.
     const QByteArray configuration = "{ \"kept\" : true }";
-    QVERIFY(QDir(home.path()).mkpath(u".local/share/Halvorn"_s));
-    QFile config(home.filePath(u".local/share/Halvorn/config.json"_s));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"data"_s)));
+    const DataPaths paths = DataPaths::standard();
+    qputenv("XDG_DATA_HOME", dataHome);
+    QVERIFY(QDir().mkpath(paths.configurationFolder()));
+    QFile config(paths.configFile);
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(configuration);
     config.close();
+    // One background sound installed.
+    QVERIFY(QDir(paths.dataFolder).mkpath(u"Sounds"_s));
+    QFile rain(QDir(paths.dataFolder).filePath(u"Sounds/Rain.ogg"_s));
+    QVERIFY(rain.open(QIODevice::WriteOnly));
+    rain.close();
 
     // Whatever asks the keyring shows on the bus.
     QProcess monitor;
@@ -447,10 +498,10 @@ void EvidenceTest::wholeRun()
     // The writer sorts every object, nested ones too: writing what was read gives the same bytes.
     QCOMPARE(JsonWriter::write(report), bytes);
     QCOMPARE(report.keys(),
-             (QStringList { "additionalNativeRenders", "assetNames", "audioHardwareReadOnly", "catalogEntries", "cpu",
-                            "diskFree", "fixtureNotice", "memoryBytes", "missingAssets", "originalMacOSSounds",
-                            "platform", "referenceGroups", "rendering", "temperatureHardwareReadOnly", "updates",
-                            "version" }));
+             (QStringList { "additionalNativeRenders", "assetNames", "audioHardwareReadOnly",
+                            "catalogEntries", "cpu", "diskFree", "fixtureNotice", "memoryBytes",
+                            "missingAssets", "originalMacOSSounds", "platform", "referenceGroups",
+                            "rendering", "temperatureHardwareReadOnly", "updates", "version" }));
 
     const QStringList names = expectedNames();
     QCOMPARE(strings(report.value("rendering")), pngNames(names.first(7)));
@@ -473,17 +524,25 @@ void EvidenceTest::wholeRun()
     QVERIFY(!report.value("platform").toString().isEmpty());
     const QJsonObject temperature = report.value("temperatureHardwareReadOnly").toObject();
     QCOMPARE(temperature.value("sensorCount").toInt(), temperature.value("celsius").toArray().size());
-    QCOMPARE(report.value("originalMacOSSounds").toArray().size(), 10);
+    const QJsonArray sounds = report.value("originalMacOSSounds").toArray();
+    QCOMPARE(sounds.size(), 10);
+    QCOMPARE(sounds.at(4).toObject(), (QJsonObject { { "available", true }, { "name", "Rain" } }));
+    QCOMPARE(sounds.at(5).toObject(), (QJsonObject { { "available", false }, { "name", "Stream" } }));
     QCOMPARE(report.value("referenceGroups").toArray().size(), int(Catalog::groups().size()));
     QCOMPARE(report.value("referenceGroups").toArray().first().toObject(),
-             (QJsonObject { { "category", "Social" }, { "count", int(Catalog::groups().constFirst().kinds.size()) } }));
+             (QJsonObject { { "category", "Social" },
+                            { "count", int(Catalog::groups().constFirst().kinds.size()) } }));
     QCOMPARE(report.value("updates").toObject().keys(),
              (QStringList { "build", "configuration", "installability", "updaterVersion" }));
 
     QVERIFY(config.open(QIODevice::ReadOnly));
     QCOMPARE(config.readAll(), configuration);
-    QCOMPARE(QDir(home.filePath(u".local/share/Halvorn"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList { u"config.json"_s });
+    // Nothing was written beside them.
+    QStringList kept = QDir(paths.dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+        + QDir(paths.configurationFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    kept.removeDuplicates();
+    kept.sort();
+    QCOMPARE(kept, (QStringList { u"Sounds"_s, u"config.json"_s }));
 }
 
 void EvidenceTest::outputThatCannotBeMade()
@@ -510,7 +569,8 @@ void EvidenceTest::outputThatCannotBeMade()
     QCOMPARE(halvorn.exitCode(), 0);
 
     const QJsonObject report = QJsonDocument::fromJson(halvorn.readAllStandardOutput()).object();
-    const QStringList lines = strings(report.value("rendering")) + strings(report.value("additionalNativeRenders"));
+    const QStringList lines
+        = strings(report.value("rendering")) + strings(report.value("additionalNativeRenders"));
     QCOMPARE(lines.size(), 88);
     for (const QString &line : lines) {
         QVERIFY2(line.startsWith(u"FAILED: "_s), qPrintable(line));

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,21 +32,39 @@ namespace {
 
 using XTools::windowNamed;
 
-void nowPlayingClick(const QPoint &at, const QRect &dock)
+// Runs xdotool while this thread goes on serving the test's player: a dock that reads the player
+// meanwhile gets its answer instead of passing the player over, which a blocking run would cause.
+void xdotoolServing(const QStringList &arguments)
+{
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_s, arguments);
+    if (!QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 20000)) {
+        qWarning() << "xdotool" << arguments << "did not finish";
+    }
+}
+
+void nowPlayingClick(const QPoint &at, const QRect &dock, const FakeMprisPlayer &player)
 {
     // Moved there first, and pressed only once the tile has grown under the pointer: two grabs of
     // the dock a moment apart agree. On a busy machine the growth takes longer than any fixed wait.
-    XTools::run(u"xdotool"_s, { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) });
+    xdotoolServing({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) });
     QImage before;
     for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
         QTest::qWait(200);
-        const QImage now
-            = QGuiApplication::primaryScreen()->grabWindow(0, dock.x(), dock.y(), dock.width(), dock.height()).toImage();
+        const QImage now = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, dock.x(), dock.y(), dock.width(), dock.height())
+                               .toImage();
         if (!before.isNull() && now == before)
             break;
         before = now;
     }
-    XTools::run(u"xdotool"_s, { u"click"_s, u"1"_s });
+    // A command that comes while the dock reads the player is dropped, as a user's would be; it
+    // reads every two seconds, so the press follows a reading just answered.
+    const int readings = player.readings;
+    if (!QTest::qWaitFor([&] { return player.readings > readings; }, 20000)) {
+        qWarning() << "the dock stopped reading the player";
+    }
+    xdotoolServing({ u"click"_s, u"1"_s });
 }
 
 } // namespace
@@ -105,17 +124,18 @@ private Q_SLOTS:
         const QPoint previous(dock.left() + int(right - small - 9 - large - 9 - small / 2), y);
         const QString panel = Catalog::find(u"nowPlayingExpanded"_s).name;
 
-        nowPlayingClick(next, dock);
+        nowPlayingClick(next, dock, player);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"Next"_s), 10000);
-        nowPlayingClick(play, dock);
+        nowPlayingClick(play, dock, player);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"PlayPause"_s), 10000);
-        nowPlayingClick(previous, dock);
+        nowPlayingClick(previous, dock, player);
         QTRY_VERIFY_WITH_TIMEOUT(player.calls.contains(u"Previous"_s), 10000);
         // The presses were the controls': no panel opened.
         QTest::qWait(700);
         QVERIFY(windowNamed(panel).isEmpty());
 
-        nowPlayingClick(QPoint(dock.left() + int(DockMetrics::rowPadding + DockMetrics::tileInset + 20), y), dock);
+        nowPlayingClick(QPoint(dock.left() + int(DockMetrics::rowPadding + DockMetrics::tileInset + 20), y),
+                        dock, player);
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(panel).isEmpty(), 20000);
         QCOMPARE(player.calls.size(), 3);
     }

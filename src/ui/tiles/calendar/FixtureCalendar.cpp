@@ -86,4 +86,7 @@ QCoro::Task<QList<CalendarReminder>> FixtureCalendar::incompleteReminders()
     co_return reminders;
 }
 
-void FixtureCalendar::saveReminder(const CalendarReminder &) { }
+QCoro::Task<> FixtureCalendar::saveReminder(CalendarReminder)
+{
+    co_return;
+}

@@ -17,7 +17,7 @@ public:
     QCoro::Task<bool> requestAccess(Kind kind) override;
     QList<CalendarEvent> events(const QDateTime &start, const QDateTime &end) override;
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override;
-    void saveReminder(const CalendarReminder &reminder) override;
+    QCoro::Task<> saveReminder(CalendarReminder reminder) override;
 
 private:
     QList<CalendarEvent> m_events;

@@ -51,7 +51,7 @@ public:
         return result;
     }
     QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return {}; }
-    void saveReminder(const CalendarReminder &) override { }
+    QCoro::Task<> saveReminder(CalendarReminder) override { co_return; }
 };
 
 } // namespace
