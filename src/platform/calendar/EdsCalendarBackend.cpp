@@ -28,7 +28,7 @@ constexpr guint32 skipConnectWait = guint32(-1);
 // How long saving a reminder waits for the service before it gives up.
 constexpr std::chrono::milliseconds saveBound = 10s;
 
-const QString noAnswer = QStringLiteral("The calendar service did not answer.");
+const QString noAnswer = QStringLiteral("The calendar service did not answer. Try again in a moment.");
 
 // Tasks are named by their list and their UID; neither can hold a line break.
 constexpr QChar identifierSeparator = QLatin1Char('\n');

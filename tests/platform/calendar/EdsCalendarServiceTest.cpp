@@ -31,7 +31,7 @@ void writeFile(const QString &path, const QString &text)
     file.write(text.toUtf8());
 }
 
-const QString noAnswer = QStringLiteral("The calendar service did not answer.");
+const QString noAnswer = QStringLiteral("The calendar service did not answer. Try again in a moment.");
 
 // Every process on the test's private bus but this one and the bus itself: the calendar
 // service's registry, factory and backends.
