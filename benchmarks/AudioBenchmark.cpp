@@ -1,6 +1,7 @@
 // Times the audio work that runs per frame on an audio thread (the gain over a stereo cycle of
 // 512 frames, one noise sample of each colour) and one refresh of the devices model with ten
-// outputs and ten inputs in the sound server's mirror.
+// outputs and ten inputs in the sound server's mirror; each beside a peer doing the bare work of
+// its kind (a constant gain, the standard library's generator, a sort of the same list).
 
 #include "model/audio/NoiseGenerator.h"
 #include "platform/audio/native/GainRenderer.h"
@@ -8,8 +9,11 @@
 #include "services/audio/SystemAudioDevices.h"
 #include "support/MemorySoundServer.h"
 
+#include <QCollator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -39,6 +43,23 @@ void gainRender(benchmark::State &state)
 }
 BENCHMARK(gainRender);
 
+// Peer: the same cycle through a constant gain, with no ramp and no checks.
+void peerConstantGain(benchmark::State &state)
+{
+    std::vector<float> input(frames * 2, 0.25F);
+    std::vector<float> output(frames * 2);
+    float gain = 0.5F;
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < frames * 2; ++i) {
+            output[i] = input[i] * gain;
+        }
+        gain = 1.0F - gain;
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+BENCHMARK(peerConstantGain);
+
 void noiseSample(benchmark::State &state)
 {
     const auto kind = NoiseKind(state.range(0));
@@ -51,6 +72,20 @@ void noiseSample(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
 BENCHMARK(noiseSample)->Arg(int(NoiseKind::white))->Arg(int(NoiseKind::pink))->Arg(int(NoiseKind::brown));
+
+// Peer: white noise from the standard library's minimal generator and distribution.
+void peerStandardNoise(benchmark::State &state)
+{
+    std::minstd_rand engine(1);
+    std::uniform_real_distribution<float> spread(-1.0F, 1.0F);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            benchmark::DoNotOptimize(spread(engine));
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+BENCHMARK(peerStandardNoise);
 
 void devicesRefresh(benchmark::State &state)
 {
@@ -70,5 +105,24 @@ void devicesRefresh(benchmark::State &state)
     }
 }
 BENCHMARK(devicesRefresh)->Unit(benchmark::kMicrosecond);
+
+// Peer: a copy of the same twenty devices sorted by name with digit runs compared by value.
+void peerSortedCopy(benchmark::State &state)
+{
+    QList<SoundDevice> devices;
+    for (quint32 i = 0; i < 20; ++i) {
+        devices.append(SoundDevice { i, i >= 10, QStringLiteral("device.%1").arg(i),
+                                     QStringLiteral("Speakers %1").arg(19 - i), { 40000, 42000 }, false, false });
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    for (auto _ : state) {
+        QList<SoundDevice> copy = devices;
+        std::sort(copy.begin(), copy.end(),
+                  [&](const SoundDevice &a, const SoundDevice &b) { return collator.compare(a.description, b.description) < 0; });
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(peerSortedCopy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
