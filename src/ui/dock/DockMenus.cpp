@@ -73,10 +73,15 @@ std::unique_ptr<QMenu> DockMenus::dockMenu() const
     addCommand(u"Add Widgets…"_s, ShellCommand::library);
     addCommand(u"Settings…"_s, ShellCommand::settings);
     menu->addSeparator();
-    for (const DockProfile &profile : store->config().profiles) {
+    // The active profile carries a check, so two of one name can be told apart.
+    const DockConfiguration &configuration = store->config();
+    for (qsizetype index = 0; index < configuration.profiles.size(); ++index) {
+        const DockProfile &profile = configuration.profiles.at(index);
         const QUuid id = profile.id;
-        QObject::connect(menu->addAction(menuText(DockItemNames::profile(profile))), &QAction::triggered,
-                         view, [store, id] { store->selectProfile(id); });
+        QAction *choice = menu->addAction(menuText(DockItemNames::profile(profile)));
+        choice->setCheckable(true);
+        choice->setChecked(index == configuration.activeIndex());
+        QObject::connect(choice, &QAction::triggered, view, [store, id] { store->selectProfile(id); });
     }
     if (QMenu *application = actions->applicationMenu()) {
         menu->addSeparator();

@@ -34,6 +34,11 @@ QString ShellCommands::noDesktopDockSentence()
     return QStringLiteral("No desktop dock runs in this session, so there was none to restore.");
 }
 
+QString ShellCommands::noUpdaterSentence()
+{
+    return QStringLiteral("Halvorn does not update itself: your package manager or a new build brings new versions.");
+}
+
 void ShellCommands::run(ShellCommand command)
 {
     switch (command) {
@@ -118,9 +123,10 @@ void ShellCommands::toggleCommandBar()
 void ShellCommands::checkForUpdates()
 {
     const std::optional<QString> notice = m_updates.notice();
-    if (notice && !m_updates.canCheck()) {
-        // The notice shows in the settings, where the user looks for the updates.
-        m_store.setError(*notice);
+    // A check already under way is left to finish; a build that never checks says why.
+    if (!m_updates.canCheck() && (notice || !m_updates.updater())) {
+        // The answer shows in the settings, where the user looks for the updates.
+        m_store.setError(notice.value_or(noUpdaterSentence()));
         m_windows.showSettings();
         return;
     }

@@ -45,6 +45,8 @@ public:
     static QString restoredSentence();
     // What "Restore the Desktop Dock" says where no desktop dock runs.
     static QString noDesktopDockSentence();
+    // What "Check for Updates…" says in a build that never updates itself.
+    static QString noUpdaterSentence();
 
 Q_SIGNALS:
     // Quit was chosen: the application runs its termination.

@@ -600,12 +600,15 @@ void DockViewTest::dockMenuSelectsProfiles()
     const std::unique_ptr<QMenu> menu = dock.view->dockMenu();
     QCOMPARE(texts(*menu),
              (QStringList { u"Add Widgets…"_s, u"Settings…"_s, u"-"_s, u"Everyday"_s, u"R&&D"_s }));
+    QVERIFY(menu->actions().at(3)->isChecked());
+    QVERIFY(!menu->actions().at(4)->isChecked());
     QSignalSpy settings(&dock.view->actions(), &DockActions::commandRequested);
     menu->actions().at(1)->trigger();
     QCOMPARE(settings.count(), 1);
     QCOMPARE(settings.at(0).at(0).value<ShellCommand>(), ShellCommand::settings);
     menu->actions().last()->trigger();
     QCOMPARE(dock.store().config().activeIndex(), 1);
+    QVERIFY(dock.view->dockMenu()->actions().last()->isChecked());
 }
 
 void DockViewTest::drops_data()

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void theRestoreSaysWhatItDid_data();
     void theRestoreSaysWhatItDid();
     void aFailedRestoreSaysWhy();
+    void aBuildThatNeverUpdatesSaysSo();
     void aClickDoesWhatTheTileIsFor_data();
     void aClickDoesWhatTheTileIsFor();
     void thePanelClosesBeforeAnEditorOpens();
@@ -276,6 +277,17 @@ void ShellCommandsTest::theRestoreSaysWhatItDid()
     shell.commands->run(ShellCommand::restoreDock);
     QCOMPARE(store.error(), std::optional<QString>(said));
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
+}
+
+// A build made without update settings checks nothing, and the menus' item says so rather than
+// doing nothing.
+void ShellCommandsTest::aBuildThatNeverUpdatesSaysSo()
+{
+    Shell shell;
+    ShellCommands commands(shell.store(), *shell.windows, *shell.dock, UpdateController::inert(), shell.opener);
+    commands.run(ShellCommand::updates);
+    QCOMPARE(shell.effects(),
+             (QStringList { u"settings at General"_s, u"message: "_s + ShellCommands::noUpdaterSentence() }));
 }
 
 void ShellCommandsTest::aFailedRestoreSaysWhy()
