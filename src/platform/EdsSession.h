@@ -4,16 +4,20 @@
 
 #include <QList>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <gio/gio.h>
 #include <libedataserver/libedataserver.h>
 #include <memory>
+#include <mutex>
 #include <stop_token>
+#include <thread>
 
 // One blocking conversation with evolution-data-server on a worker thread, for the modules
 // that read its memo lists and address books: the thread gets a main context of its own for the
 // length of the session, so nothing the service answers lands on the program's main loop, and a
-// stop request cancels the call under way.
+// stop request cancels the call under way, so the thread's owner never waits for a service
+// that hangs.
 class EdsSession
 {
 public:
@@ -42,8 +46,7 @@ public:
     QList<GObjectRef<ESource>> enabledSources(const char *extension)
     {
         if (!m_registry) {
-            m_registry
-                = GObjectRef<ESourceRegistry>(e_source_registry_new_sync(m_cancellable.get(), nullptr));
+            m_registry = openRegistry();
         }
         QList<GObjectRef<ESource>> sources;
         if (!m_registry) {
@@ -61,6 +64,53 @@ public:
     static constexpr guint32 skipConnectWait = guint32(-1);
 
 private:
+    // The registry's making waits for the service and cannot be called off (a making cancelled
+    // half-way even leaves the next ones failing). So it runs on a thread of its own, which drops
+    // the registry itself when the session no longer waits for it, and a stop request ends the
+    // wait at once.
+    struct Opening
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        GObjectRef<ESourceRegistry> registry;
+    };
+
+    GObjectRef<ESourceRegistry> openRegistry()
+    {
+        const auto opening = std::make_shared<Opening>();
+        std::thread([opening] {
+            // Whatever the registry tells later lands on a context of its own, never the program's.
+            GMainContext *context = g_main_context_new();
+            g_main_context_push_thread_default(context);
+            GObjectRef<ESourceRegistry> registry(e_source_registry_new_sync(nullptr, nullptr));
+            g_main_context_pop_thread_default(context);
+            g_main_context_unref(context);
+            const std::lock_guard lock(opening->mutex);
+            if (!opening->abandoned) {
+                opening->registry = std::move(registry);
+            }
+            opening->finished = true;
+            opening->done.notify_all();
+        }).detach();
+        const gulong woken = g_cancellable_connect(m_cancellable.get(), G_CALLBACK(&EdsSession::wake),
+                                                   opening.get(), nullptr);
+        {
+            std::unique_lock lock(opening->mutex);
+            opening->done.wait(lock, [&] { return opening->finished || isCancelled(); });
+            opening->abandoned = !opening->finished;
+        }
+        g_cancellable_disconnect(m_cancellable.get(), woken);
+        return std::move(opening->registry);
+    }
+
+    static void wake(GCancellable *, Opening *opening)
+    {
+        const std::lock_guard lock(opening->mutex);
+        opening->done.notify_all();
+    }
+
     GMainContext *m_context;
     GObjectRef<GCancellable> m_cancellable;
     std::stop_callback<std::function<void()>> m_stop;

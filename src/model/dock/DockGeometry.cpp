@@ -5,6 +5,7 @@
 #include "model/dock/DockMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,7 +19,7 @@ bool slides(DockLayout layout)
 
 DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const QRectF &frame,
                                    const QRectF &visibleFrame, const QString &display,
-                                   const QList<DockWidget> &widgets, int runningApps)
+                                   const QList<DockWidget> &widgets, int runningApps, double leastWidth)
 {
     double tiles = 0;
     for (const DockWidget &widget : widgets) {
@@ -28,8 +29,8 @@ DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const
     const double running = configuration.liveApps
         ? DockMetrics::runningAppWidth * std::max(runningApps, 0) + DockMetrics::runningSeparator
         : 0;
-    const double base
-        = double(widgets.size()) * configuration.spacing + tiles + DockMetrics::rowChrome + running;
+    const double row = double(widgets.size()) * configuration.spacing + tiles + DockMetrics::rowChrome + running;
+    const double base = std::isfinite(leastWidth) ? std::max(row, leastWidth) : row;
     const double maxWidth = visibleFrame.width() - DockMetrics::sideMargin;
 
     DockGeometry g;

@@ -38,9 +38,11 @@ struct DockGeometry
 
     // frame and visibleFrame are the display's whole area and the part other panels leave free.
     // runningApps counts the running apps that are not pinned; it matters only with liveApps on.
+    // leastWidth, unscaled, is what the content above the row needs (the profile tabs): the dock
+    // is never narrower, so that all of it shows.
     static DockGeometry compute(const DockConfiguration &configuration, const QRectF &frame,
                                 const QRectF &visibleFrame, const QString &display,
-                                const QList<DockWidget> &widgets, int runningApps);
+                                const QList<DockWidget> &widgets, int runningApps, double leastWidth = 0);
 
     // The same dock with its window cut to the display's frame, so that the room for the slide
     // never reaches onto a neighbouring display; the content keeps its place on screen.

@@ -23,4 +23,7 @@ private:
 
     QDBusConnection m_bus;
     QDBusUnixFileDescriptor m_inhibitor;
+    // The latest request for an inhibitor; only its answer is kept.
+    quint64 m_request = 0;
+    bool m_awake = true;
 };

@@ -2,12 +2,17 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 
 namespace {
 
-// The shell runs a script at once; it may be busy drawing for a moment.
-constexpr int scriptTimeoutMs = 5000;
+// The shell runs a script at once, between frames it draws on the same thread; a longer wait
+// would only hold up the dock.
+constexpr int scriptTimeoutMs = 1000;
+// After a script the shell left unanswered, it is not asked again for this long, so one hand-over
+// against a shell that hangs waits out one script, not each of its scripts.
+constexpr int scriptQuietMs = 10000;
 
 } // namespace
 
@@ -24,7 +29,15 @@ std::optional<QString> PlasmaShellScripting::evaluate(const QString &script) con
                                                        QStringLiteral("org.kde.PlasmaShell"),
                                                        QStringLiteral("evaluateScript"));
     call << script;
+    if (!m_quietUntil.hasExpired()) {
+        qCWarning(lcPlatform) << "plasmashell was not asked to run a script: it did not answer a moment ago";
+        return std::nullopt;
+    }
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, scriptTimeoutMs);
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    if (error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut) {
+        m_quietUntil.setRemainingTime(scriptQuietMs);
+    }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         qCWarning(lcPlatform) << "plasmashell did not run a script:" << reply.errorMessage();
         return std::nullopt;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QString>
 #include <optional>
 
 // Plasma's desktop scripting, reached on the session bus through plasmashell's evaluateScript:
 // a script runs inside the shell and what it print()s comes back. The script is code the shell
-// runs, so callers build it only from their own text and JSON-encoded values.
+// runs, so callers build it only from their own text and JSON-encoded values. A script waits at
+// most a second for its answer, and none at all for a while after the shell left one unanswered.
 class PlasmaShellScripting
 {
 public:
@@ -20,4 +22,6 @@ public:
 
 private:
     QDBusConnection m_bus;
+    // Until when scripts fail at once: the shell left one unanswered.
+    mutable QDeadlineTimer m_quietUntil;
 };

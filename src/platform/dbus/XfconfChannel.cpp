@@ -3,6 +3,7 @@
 #include "platform/PlatformLog.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -10,8 +11,11 @@ namespace {
 
 const QString xfconfPath = QStringLiteral("/org/xfce/Xfconf");
 const QString xfconfInterface = QStringLiteral("org.xfce.Xfconf");
-// The daemon answers at once; a longer wait would only hold up the dock.
-constexpr int xfconfTimeoutMs = 5000;
+// The daemon answers from memory at once; a longer wait would only hold up the dock.
+constexpr int xfconfTimeoutMs = 500;
+// After a call the daemon left unanswered, it is not asked again for this long, so one hand-over
+// against a daemon that hangs waits out one call, not each of its calls.
+constexpr int xfconfQuietMs = 10000;
 
 // A D-Bus value as plain Qt values: variants unwrapped, arrays and dictionaries demarshalled.
 QVariant plain(const QVariant &value)
@@ -60,12 +64,26 @@ XfconfChannel::XfconfChannel(QString channel, const QDBusConnection &bus)
 {
 }
 
+QDBusMessage XfconfChannel::ask(const QDBusMessage &message) const
+{
+    if (!m_quietUntil.hasExpired()) {
+        return message.createErrorReply(QDBusError::NoReply,
+                                        QStringLiteral("xfconfd did not answer a moment ago"));
+    }
+    QDBusMessage reply = m_bus.call(message, QDBus::Block, xfconfTimeoutMs);
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    if (error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut) {
+        m_quietUntil.setRemainingTime(xfconfQuietMs);
+    }
+    return reply;
+}
+
 std::optional<QVariantMap> XfconfChannel::properties(const QString &base) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface,
                                                        QStringLiteral("GetAllProperties"));
     call << m_channel << base;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
+    const QDBusMessage reply = ask(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         // A channel nothing was ever written to is not an error.
         if (reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound")
@@ -89,7 +107,7 @@ bool XfconfChannel::set(const QString &property, const QVariant &value)
     QDBusMessage call
         = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface, QStringLiteral("SetProperty"));
     call << m_channel << property << QVariant::fromValue(QDBusVariant(value));
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
+    const QDBusMessage reply = ask(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcPlatform) << "xfconf" << m_channel << property
                               << "could not be set:" << reply.errorMessage();
@@ -103,7 +121,7 @@ bool XfconfChannel::reset(const QString &property)
     QDBusMessage call = QDBusMessage::createMethodCall(service, xfconfPath, xfconfInterface,
                                                        QStringLiteral("ResetProperty"));
     call << m_channel << property << false;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, xfconfTimeoutMs);
+    const QDBusMessage reply = ask(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcPlatform) << "xfconf" << m_channel << property
                               << "could not be reset:" << reply.errorMessage();

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
 
 // One channel of Xfce's settings daemon (xfconfd) over D-Bus. Values keep their D-Bus type: a
 // uint property is a QVariant of uint, and is written back as one. Every call blocks for at most
-// a few seconds; failures are logged and reported as nothing or false.
+// half a second, and none at all for a while after the daemon left one unanswered; failures are
+// logged and reported as nothing or false.
 class XfconfChannel
 {
 public:
@@ -25,6 +28,10 @@ public:
     static const QString service;
 
 private:
+    QDBusMessage ask(const QDBusMessage &message) const;
+
     QString m_channel;
     QDBusConnection m_bus;
+    // Until when calls fail at once: the daemon left one unanswered.
+    mutable QDeadlineTimer m_quietUntil;
 };

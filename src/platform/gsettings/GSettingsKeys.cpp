@@ -3,8 +3,12 @@
 #include "platform/PlatformLog.h"
 
 #include <gio/gio.h>
+#include <thread>
 
 namespace {
+
+// dconf writes its database to disk when told a change; a store that takes longer is not waited for.
+constexpr std::chrono::milliseconds flushWait(1000);
 
 // Owns one reference of a GLib object or value for the length of a scope.
 template<typename T, void (*Free)(T *)>
@@ -186,7 +190,23 @@ bool GSettingsKeys::reset(const QString &key)
     return true;
 }
 
-void GSettingsKeys::sync()
+bool GSettingsKeys::sync()
 {
-    g_settings_sync();
+    // g_settings_sync() waits for the store's service for as long as it takes, so it runs on a
+    // thread of its own that is waited for only a while. One still running means the service
+    // hangs: another would only queue behind it.
+    if (m_flush.valid() && m_flush.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    auto flushed = std::make_shared<std::promise<void>>();
+    m_flush = flushed->get_future().share();
+    std::thread([flushed] {
+        g_settings_sync();
+        flushed->set_value();
+    }).detach();
+    if (m_flush.wait_for(flushWait) != std::future_status::ready) {
+        qCWarning(lcPlatform) << "The desktop's settings store did not take the changes in time";
+        return false;
+    }
+    return true;
 }

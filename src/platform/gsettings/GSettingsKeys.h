@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -41,8 +42,10 @@ public:
     bool set(const QString &key, const QString &text);
     // Back to the default: the user's value is removed. False when the key is locked.
     bool reset(const QString &key);
-    // Waits until every change is handed to the backend's store.
-    void sync();
+    // Waits until every change is handed to the backend's store, but never long: false when the
+    // store has not taken them within a second (they are still on their way), or has not taken
+    // those of the last call yet.
+    bool sync();
 
 private:
     GSettingsKeys(QString schemaId, _GSettingsSchema *schema);
@@ -50,4 +53,6 @@ private:
     QString m_schemaId;
     _GSettingsSchema *m_schema;
     _GSettings *m_settings;
+    // The last hand-over to the store, ready once the store took it.
+    std::shared_future<void> m_flush;
 };

@@ -136,7 +136,11 @@ bool GnomeDockPreferences::synchronize()
             return false;
         }
     }
-    m_keys->sync();
+    if (!m_keys->sync()) {
+        // The changes may still arrive, but unconfirmed they count as not written.
+        qCWarning(lcHandover) << "GNOME's settings store did not confirm the dock settings";
+        return false;
+    }
     // A store that refused the change drops it: only what reads back counts as written.
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         if (present.contains(it.key()) && !m_keys->holds(it.key(), it.value())) {

@@ -241,7 +241,8 @@ void DockController::layoutPanels()
         const QRectF frame = space.fromQt(QRectF(display->geometry));
         const DockGeometry geometry
             = DockGeometry::compute(configuration, frame, space.fromQt(QRectF(display->available)),
-                                    display->id, m_store.displayedWidgets(display->id), int(runningApps))
+                                    display->id, m_store.displayedWidgets(display->id), int(runningApps),
+                                    DockView::widthForTabs(configuration.profiles))
                   .clippedTo(frame);
         const std::optional<QRect> window = pixels(space.toQt(geometry.panelFrame));
         const std::optional<QRect> resting

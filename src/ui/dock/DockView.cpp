@@ -397,25 +397,53 @@ void DockView::layoutRow(const QList<DockWidget> &widgets, const QList<double> &
     animate();
 }
 
+namespace {
+
+QFont tabFont()
+{
+    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, DockView::tabTracking);
+    return font;
+}
+
+QList<double> tabWidths(const QList<DockProfile> &profiles, const QFontMetricsF &metrics)
+{
+    QList<double> widths;
+    for (const DockProfile &profile : profiles) {
+        widths.append(std::ceil(metrics.horizontalAdvance(DockItemNames::profile(profile))) + 2 * tabPaddingX);
+    }
+    return widths;
+}
+
+double stripWidth(const QList<double> &widths)
+{
+    double total = 0;
+    for (const double width : widths) {
+        total += width;
+    }
+    return total + DockView::tabSpacing * double(widths.size() - 1);
+}
+
+} // namespace
+
+double DockView::widthForTabs(const QList<DockProfile> &profiles)
+{
+    if (profiles.size() < 2) {
+        return 0;
+    }
+    return stripWidth(tabWidths(profiles, QFontMetricsF(tabFont()))) + 2 * rowPadding;
+}
+
 void DockView::layoutTabs()
 {
     m_tabs.clear();
     if (!hasTabs()) {
         return;
     }
-    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, tabTracking);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(tabFont());
     const double height = std::min(tabStripHeight, std::ceil(metrics.height()) + 2 * tabPaddingY);
-    QList<double> widths;
-    double total = 0;
-    for (const DockProfile &profile : m_store.config().profiles) {
-        const double width
-            = std::ceil(metrics.horizontalAdvance(DockItemNames::profile(profile))) + 2 * tabPaddingX;
-        widths.append(width);
-        total += width;
-    }
-    total += tabSpacing * double(widths.size() - 1);
+    const QList<double> widths = tabWidths(m_store.config().profiles, metrics);
+    const double total = stripWidth(widths);
     double x = (viewWidth() - total) / 2;
     const double y = contentTop() + (tabStripHeight - height) / 2;
     for (const double width : std::as_const(widths)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/configuration/DockProfile.h"
 #include "model/configuration/DockWidget.h"
 #include "model/dock/DockMetrics.h"
 #include "model/dock/TileDrag.h"
@@ -61,6 +62,9 @@ public:
     static constexpr double tileRadius = DockMetrics::tileRadius;
     // The profile tabs' letter spacing.
     static constexpr double tabTracking = 0.3;
+    // The least width, unscaled, of a dock that shows the tabs of these profiles whole, with the
+    // row's padding to either side; 0 with fewer than two profiles, which show no tabs.
+    static double widthForTabs(const QList<DockProfile> &profiles);
 
     // actions: where the dock's requests go and whether a panel is open; the view makes its own
     // unconnected one without it.

@@ -312,6 +312,7 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     m_searchField->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
     m_clear = new SymbolButton(u"xmark.circle.fill"_s, 11, false, 18, searchGround);
     m_clear->setAccessibleName(u"Clear search"_s);
+    m_clear->setToolTip(u"Clear search"_s);
     m_clear->hide();
     searchRow->addWidget(m_searchField, 1);
     searchRow->addWidget(m_clear);

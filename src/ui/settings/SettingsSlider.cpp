@@ -68,7 +68,10 @@ void SettingsSlider::showValue(double value)
 
 double SettingsSlider::valueAt(int step) const
 {
-    return m_minimum + (m_maximum - m_minimum) * step / sliderSteps;
+    const double value = m_minimum + (m_maximum - m_minimum) * step / sliderSteps;
+    // The arithmetic leaves noise in the last digits (0.5297000000000001), which the
+    // configuration would store as it is; a millionth is finer than any step.
+    return std::round(value * 1e6) / 1e6;
 }
 
 int SettingsSlider::stepOf(double value) const

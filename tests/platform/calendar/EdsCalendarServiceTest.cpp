@@ -1,18 +1,15 @@
 #include "platform/calendar/DesktopCalendar.h"
 #include "store/CalendarFeed.h"
+#include "support/StoppedServices.h"
 #include "support/TaskFailure.h"
 #include "support/TemporaryHome.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -32,48 +29,6 @@ void writeFile(const QString &path, const QString &text)
 }
 
 const QString noAnswer = QStringLiteral("The calendar service did not answer. Try again in a moment.");
-
-// Every process on the test's private bus but this one and the bus itself: the calendar
-// service's registry, factory and backends.
-QList<qint64> serviceProcesses()
-{
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    QList<qint64> pids;
-    for (const QString &name : bus->registeredServiceNames().value()) {
-        if (!name.startsWith(QLatin1Char(':'))) {
-            continue;
-        }
-        const qint64 pid = bus->servicePid(name).value();
-        if (pid > 0 && pid != QCoreApplication::applicationPid() && !pids.contains(pid)) {
-            pids.append(pid);
-        }
-    }
-    return pids;
-}
-
-// The calendar service's processes, stopped (SIGSTOP) while this lives.
-class StoppedService
-{
-public:
-    StoppedService()
-        : m_pids(serviceProcesses())
-    {
-        for (const qint64 pid : std::as_const(m_pids)) {
-            ::kill(pid_t(pid), SIGSTOP);
-        }
-    }
-    StoppedService(const StoppedService &) = delete;
-    StoppedService &operator=(const StoppedService &) = delete;
-    ~StoppedService()
-    {
-        for (const qint64 pid : std::as_const(m_pids)) {
-            ::kill(pid_t(pid), SIGCONT);
-        }
-    }
-
-private:
-    QList<qint64> m_pids;
-};
 
 } // namespace
 
@@ -173,8 +128,8 @@ private Q_SLOTS:
                                   CalendarBackend::Access::fullAccess, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(backend.events(m_start, m_start.addDays(30)).size(), 4, 60000);
 
-        QVERIFY(!serviceProcesses().isEmpty());
-        const StoppedService stopped;
+        const StoppedServices stopped;
+        QVERIFY(!stopped.isEmpty());
         QElapsedTimer asking;
         asking.start();
         // Another window: a read of it starts, and the answer is the last read's events within it.
@@ -198,7 +153,7 @@ private Q_SLOTS:
         const QList<CalendarReminder> before = feed.reminders();
         QCOMPARE(before.size(), 1);
 
-        const StoppedService stopped;
+        const StoppedServices stopped;
         QSignalSpy failed(&feed, &CalendarFeed::failed);
         QElapsedTimer asking;
         asking.start();
@@ -223,7 +178,7 @@ private Q_SLOTS:
         CalendarReminder bank = reminder(*backend, "Call the bank");
         bank.completed = true;
 
-        const StoppedService stopped;
+        const StoppedServices stopped;
         feed->completeReminder(bank);
         QCoro::Task<QString> saving = failureOf(backend->saveReminder(bank));
         QElapsedTimer closing;
@@ -232,7 +187,8 @@ private Q_SLOTS:
         backend.reset();
         QVERIFY2(closing.elapsed() < 5000, "closing waited for the stopped service");
         QCOMPARE(QCoro::waitFor(saving), noAnswer);
-        QVERIFY2(closing.elapsed() < 9000, "the save waited out its bound instead of ending with the backend");
+        QVERIFY2(closing.elapsed() < 9000,
+                 "the save waited out its bound instead of ending with the backend");
     }
 
 private:

@@ -5,10 +5,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 // Runs against python-dbusmock's logind on the private session bus the test was started in.
 class LogindSleepMonitorTest : public QObject
@@ -52,6 +55,24 @@ private Q_SLOTS:
         emitPrepareForSleep(false);
         QVERIFY(waking.wait());
         QCOMPARE(sleeping.count(), 1);
+    }
+
+    // A logind that stops answering (SIGSTOP) holds up neither the start nor the wake: the
+    // inhibitor is asked for without waiting, and the monitor goes while the question is open.
+    void aStoppedLogindHoldsNothingUp()
+    {
+        const pid_t logind = pid_t(m_logind.processId());
+        QVERIFY(::kill(logind, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([logind] { ::kill(logind, SIGCONT); });
+        QElapsedTimer asking;
+        asking.start();
+        {
+            LogindSleepMonitor monitor(QDBusConnection::sessionBus());
+            QSignalSpy waking(&monitor, &SleepMonitor::didWake);
+            QMetaObject::invokeMethod(&monitor, "prepareForSleep", Q_ARG(bool, false));
+            QCOMPARE(waking.count(), 1);
+        }
+        QVERIFY2(asking.elapsed() < 5000, "the monitor waited for the stopped logind");
     }
 
     void sleepSavesTheConfigurationAtOnce()

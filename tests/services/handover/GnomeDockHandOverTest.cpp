@@ -5,7 +5,9 @@
 #include "support/PreferencesProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace GnomeDockSchema;
@@ -239,6 +241,36 @@ private Q_SLOTS:
         QVERIFY(state.setAsideInvalidFile());
         QVERIFY(QFile::exists(data.filePath("native-dock-recovery.plist.invalid")));
         QVERIFY(QFile::exists(data.filePath("desktop-dock-recovery.json.invalid")));
+    }
+
+    // dconf-service stopped (SIGSTOP): the hand-over waits for it only briefly and fails, and as
+    // the values going back are not confirmed either, the recovery file stays. Once the service
+    // answers again, the next start puts the values back.
+    void aStoppedStoreHoldsTheHandOverUpBriefly()
+    {
+        setUserValues({ "dock-fixed=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        {
+            DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+            NativeDockState state(data.path(), preferences);
+            const pid_t store = pid_t(m_dconf.processId());
+            QVERIFY(::kill(store, SIGSTOP) == 0);
+            const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+            QElapsedTimer handing;
+            handing.start();
+            QCOMPARE(gnomeErrorOf([&] { state.apply(DockLayout::replace); }), gnomeHandOverSentence);
+            QVERIFY2(handing.elapsed() < 8000, "the hand-over waited for the stopped settings store");
+            QVERIFY(!state.current());
+            QVERIFY(QFile::exists(state.url()));
+        }
+        const auto replayed = [&] {
+            DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+            const NativeDockState next(data.path(), preferences);
+            return !next.recoveryError() && !QFile::exists(next.url());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(replayed(), 30000);
+        QCOMPARE(userValues(), original);
     }
 };
 

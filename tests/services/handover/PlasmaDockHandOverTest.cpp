@@ -3,6 +3,7 @@
 #include "support/PreferencesProbe.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +58,7 @@ public:
         m_scripts.clear();
         refusal.clear();
         keepsModes = false;
+        silent = false;
     }
     QList<PlasmaPanel> panels() const
     {
@@ -79,12 +81,22 @@ public:
         const QMutexLocker lock(&m_mutex);
         keepsModes = true;
     }
+    // Scripts are taken and never answered, as by a shell that hangs.
+    void keepSilent()
+    {
+        const QMutexLocker lock(&m_mutex);
+        silent = true;
+    }
 
 public Q_SLOTS:
     QString evaluateScript(const QString &script, const QDBusMessage &message)
     {
         const QMutexLocker lock(&m_mutex);
         m_scripts.append(script);
+        if (silent) {
+            message.setDelayedReply(true);
+            return {};
+        }
         if (!refusal.isEmpty()) {
             return fail(message, refusal);
         }
@@ -132,6 +144,7 @@ private:
     QStringList m_scripts;
     QString refusal;
     bool keepsModes = false;
+    bool silent = false;
 };
 
 } // namespace
@@ -316,6 +329,21 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), error);
         QVERIFY(!state.current());
         QCOMPARE(described(m_shell->panels()), described(desktop));
+    }
+
+    // A shell that never answers holds the hand-over up for one short wait, not one per script.
+    void aHungShellHoldsTheHandOverUpBriefly()
+    {
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::plasma, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+        m_shell->keepSilent();
+        QElapsedTimer handing;
+        handing.start();
+        QCOMPARE(errorOf([&] { state.apply(DockLayout::replace); }), plasmaUnreadSentence);
+        QVERIFY2(handing.elapsed() < 5000, "the hand-over waited for the silent shell script after script");
+        QCOMPARE(m_shell->scripts().size(), 1);
+        QVERIFY(!QFile::exists(state.url()));
     }
 
     void noShellNoHandOver()

@@ -4,7 +4,9 @@
 #include "support/PreferencesProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <pwd.h>
 #include <unistd.h>
@@ -257,6 +259,24 @@ private Q_SLOTS:
         QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceUnreadSentence);
         QVERIFY(!QFile::exists(state.url()));
         QVERIFY(!QFile::exists(state.desktopUrl()));
+    }
+
+    // xfconfd stopped (SIGSTOP): the hand-over waits out one short call, not each of its calls,
+    // and leaves the panels alone.
+    void aStoppedDaemonHoldsTheHandOverUpBriefly()
+    {
+        startXfconf(channel("uint:1", QString()));
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        NativeDockState state(data.path(), preferences);
+        const pid_t daemon = pid_t(m_xfconfd.processId());
+        QVERIFY(::kill(daemon, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+        QElapsedTimer handing;
+        handing.start();
+        QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceUnreadSentence);
+        QVERIFY2(handing.elapsed() < 4000, "the hand-over waited for the stopped daemon call after call");
+        QVERIFY(!QFile::exists(state.url()));
     }
 
     // A record may only name the panels' auto-hide behaviours.

@@ -3,9 +3,11 @@
 #include "services/routines/NativeProductivity.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
+#include "support/StoppedServices.h"
 #include "support/TemporaryHome.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +159,40 @@ private Q_SLOTS:
         QCOMPARE(contacts.at(1).name, "Émile");
         QCOMPARE(contacts.at(2).name, "Person 0000");
         QCOMPARE(contacts.last().name, "Person 1997");
+    }
+
+    // The service stopped (SIGSTOP) while a read waits for it: the reader goes at once, never
+    // after the service's own time-out.
+    void goingAwayWhileTheServiceHangsIsQuick_data()
+    {
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("memo lists, every process") << QString() << "notes";
+        QTest::newRow("memo lists, their factory") << "org.gnome.evolution.dataserver.Calendar"
+                                                   << "notes";
+        QTest::newRow("address books, every process") << QString() << "contacts";
+        QTest::newRow("address books, their factory") << "org.gnome.evolution.dataserver.AddressBook"
+                                                      << "contacts";
+    }
+    void goingAwayWhileTheServiceHangsIsQuick()
+    {
+        QFETCH(QString, stopped);
+        QFETCH(QString, read);
+        auto reader = std::make_unique<NativeProductivity>(m_clock, &m_notes, nullptr, &m_contacts);
+        const StoppedServices hanging(busServiceProcesses(stopped));
+        QVERIFY(!hanging.isEmpty());
+        if (read == "notes") {
+            reader->connectNotes();
+        } else {
+            reader->connectContacts();
+        }
+        // Time for the read to reach the stopped service; going away earlier only tests less.
+        QTest::qWait(1000);
+        QVERIFY2(reader->loading().contains(read), qPrintable(reader->errors().value(read)));
+        QElapsedTimer leaving;
+        leaving.start();
+        reader.reset();
+        QVERIFY2(leaving.elapsed() < 5000, "going away waited for the stopped service");
     }
 };
 

@@ -17,6 +17,8 @@ class DockSizingTest : public QObject
 private Q_SLOTS:
     void theWindowHoldsTheRowExactly_data();
     void theWindowHoldsTheRowExactly();
+    void aShortRowStillShowsEveryTab_data();
+    void aShortRowStillShowsEveryTab();
 };
 
 void DockSizingTest::theWindowHoldsTheRowExactly_data()
@@ -102,6 +104,53 @@ void DockSizingTest::theWindowHoldsTheRowExactly()
                  qPrintable(u"tab at %1, surface at %2"_s.arg(tab.top()).arg(surface.top())));
     } else {
         QVERIFY(near(surface.top(), 0));
+    }
+}
+
+void DockSizingTest::aShortRowStillShowsEveryTab_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("an empty profile") << QStringList {} << 1.0;
+    QTest::newRow("one narrow tile, scaled up") << QStringList { u"cpu"_s } << 1.5;
+}
+
+// With a row narrower than the profile tabs, the dock widens to show them all: none is cut, so
+// each can be read and chosen.
+void DockSizingTest::aShortRowStillShowsEveryTab()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(double, scale);
+    TestStore test;
+    AppStore &store = test.create();
+    DockConfiguration configuration = store.config();
+    configuration.scale = scale;
+    configuration.liveApps = false;
+    QList<DockWidget> widgets;
+    for (const QString &kind : std::as_const(kinds)) {
+        widgets.append(DockWidget { QUuid::createUuid(), kind, {}, {} });
+    }
+    configuration.profiles[configuration.activeIndex()].widgets = widgets;
+    for (const QString &name : { u"Everyday at home"_s, u"Deep work"_s }) {
+        DockProfile extra;
+        extra.id = QUuid::createUuid();
+        extra.name = name;
+        configuration.profiles.append(extra);
+    }
+    store.setConfig(configuration);
+
+    const QRectF screen(0, 0, 4000, 1200);
+    const DockGeometry geometry
+        = DockGeometry::compute(store.config(), screen, screen, u"A"_s, store.displayedWidgets(u"A"_s), 0,
+                                DockView::widthForTabs(store.config().profiles));
+    DockView view(store, u"A"_s, scale);
+    view.resize(int(std::lround(geometry.width)), int(std::lround(geometry.height)));
+    view.show();
+    const double window = view.width() / scale;
+    for (int index = 0; index < 3; ++index) {
+        const QRectF tab = view.tabFrame(index);
+        QVERIFY2(!tab.isEmpty() && tab.left() >= 0 && tab.right() <= window,
+                 qPrintable(u"tab %1 at %2–%3 in %4"_s.arg(index).arg(tab.left()).arg(tab.right()).arg(window)));
     }
 }
 

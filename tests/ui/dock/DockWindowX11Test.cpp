@@ -357,9 +357,14 @@ private Q_SLOTS:
         // Windows keep 8 clear of the dock.
         QTest::newRow("fixed at the top")
             << DockLayout::fixed << u"top"_s << 1 << QRect(centre, 8, 110, 84) << u"top"_s << 100;
-        // The profile tabs stand above the dock's surface, inside its window.
+        // The profile tabs stand above the dock's surface, inside its window, which is as wide as
+        // they need.
+        const QList<DockProfile> tabbed { DockProfile { QUuid::createUuid(), u"Everyday"_s, {} },
+                                          DockProfile { QUuid::createUuid(), u"Second"_s, {} } };
+        const int tabsWide = int(std::lround(std::max(110.0, DockView::widthForTabs(tabbed))));
         QTest::newRow("fixed at the top with profile tabs")
-            << DockLayout::fixed << u"top"_s << 2 << QRect(centre, 8, 110, 110) << u"top"_s << 126;
+            << DockLayout::fixed << u"top"_s << 2
+            << QRect(int(std::lround(screen.width() / 2.0 - tabsWide / 2.0)), 8, tabsWide, 110) << u"top"_s << 126;
         QTest::newRow("fixed at the bottom")
             << DockLayout::fixed << u"bottom"_s << 1 << QRect(centre, screen.height() - 92, 110, 84)
             << u"bottom"_s << 100;

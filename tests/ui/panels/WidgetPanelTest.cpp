@@ -46,6 +46,7 @@ class WidgetPanelTest : public QObject
 private Q_SLOTS:
     void everyFamilyReachesItsRow();
     void fitsItsFrameForEveryKind();
+    void iconButtonsSayWhatTheyDo();
     void findsTheWidget();
     void followsTheStore();
     void settingsButtonAsksForTheEditor();
@@ -96,6 +97,29 @@ void WidgetPanelTest::fitsItsFrameForEveryKind()
         QVERIFY2(panel.layout()->minimumSize().height() <= WidgetPanel::maximumHeight,
                  qPrintable(definition.id));
         QCOMPARE(titleOf(panel), definition.name);
+    }
+}
+
+// A button that shows only a symbol names itself to the pointer and to assistive technology.
+void WidgetPanelTest::iconButtonsSayWhatTheyDo()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    for (const WidgetDefinition &definition : Catalog::items()) {
+        const DockWidget widget = widgetOf(definition.id);
+        WidgetPanel panel(widget.id, store, widget);
+        panel.show();
+        QCoreApplication::processEvents();
+        for (const QAbstractButton *button : panel.findChildren<QAbstractButton *>()) {
+            // A disabled button that never takes the focus is a picture, not a control.
+            const bool picture = !button->isEnabled() && button->focusPolicy() == Qt::NoFocus;
+            if (!button->isVisible() || picture || !button->text().isEmpty()) {
+                continue;
+            }
+            const QString where = definition.id + u": "_s + button->accessibleName() + u'/' + button->metaObject()->className();
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(where));
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(where));
+        }
     }
 }
 

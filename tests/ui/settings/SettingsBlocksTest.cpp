@@ -220,6 +220,14 @@ private Q_SLOTS:
         QCOMPARE(store.config().scale, written.last());
         const std::unique_ptr<PaintRecorder> drawn = drawBlock(section);
         QVERIFY(drawn->texts().contains(SliderReadout::text(written.last(), u"×"_s)));
+
+        // Every step, a thousandth of the range, is written as the short decimal it is, never
+        // with the noise of the arithmetic that found it ("0.5270000000000001").
+        for (const int step : { 27, 38, 437, 999 }) {
+            bar->setValue(step);
+            const QString stored = QString::number(store.config().scale, 'g', QLocale::FloatingPointShortest);
+            QVERIFY2(stored.size() <= 6, qPrintable(stored));
+        }
     }
 };
 

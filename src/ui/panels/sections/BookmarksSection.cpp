@@ -111,6 +111,7 @@ void BookmarksSection::evaluate()
         line->addStretch(1);
         auto *remove = new SymbolButton(u"xmark"_s, ThemeColor::primary(), side, row);
         remove->setAccessibleName(u"Remove bookmark"_s);
+        remove->setToolTip(u"Remove bookmark"_s);
         line->addWidget(remove);
         connect(link, &QPushButton::clicked, this, [address] { open(address); });
         connect(remove, &QAbstractButton::clicked, this, [this, address] { this->remove(address); });

@@ -57,6 +57,7 @@ void RemindersSection::evaluate()
         line->setAlignment(Qt::AlignTop);
         auto *complete = new SymbolButton(u"circle"_s, ThemeColor::primary(), side, row);
         complete->setAccessibleName(u"Complete reminder"_s);
+        complete->setToolTip(u"Complete reminder"_s);
         line->addWidget(complete, 0, Qt::AlignTop);
         QLabel *title
             = textLabel(reminder.title.isEmpty() ? u"Reminder"_s : reminder.title, Theme::TextSize::body,

@@ -119,6 +119,7 @@ TodoSection::TodoSection(WidgetPanel &panel, QWidget *parent)
     m_entry->setPlaceholderText(u"What needs doing?"_s);
     m_add = new SymbolPushButton(u"plus"_s, this);
     m_add->setAccessibleName(u"Add todo"_s);
+    m_add->setToolTip(u"Add todo"_s);
     entryLine->addWidget(m_entry, 1);
     entryLine->addWidget(m_add);
     layout->addLayout(entryLine);
