@@ -84,7 +84,8 @@ public:
                                               std::chrono::milliseconds timeout)
         = 0;
 
-    // While watching, every change a player announces is told through playersChanged().
+    // While watching, every change a player announces, and a player that comes or goes, is told
+    // through playersChanged().
     virtual void setWatching(bool watching) = 0;
 
 Q_SIGNALS:

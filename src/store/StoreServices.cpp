@@ -132,7 +132,7 @@ void StoreServices::refreshMeeting()
 
 void StoreServices::refreshMedia()
 {
-    m_media->refresh();
+    m_media->poll();
 }
 
 void StoreServices::stopVideoPreview()

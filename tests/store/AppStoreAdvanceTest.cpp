@@ -201,10 +201,10 @@ private Q_SLOTS:
     {
         const DockWidget timer = advancingWidget("timer", "", { { "minutes", "1" } });
         QList<DockWidget> row { timer };
-        for (const char *kind : { "digitalClock", "weatherCurrent", "calendarNextEvent", "remindersToday",
-                                  "quickTodo", "pomodoro", "cpu", "nowPlayingExpanded", "clipboard",
-                                  "applications", "folderLauncher", "audioOutput", "topApps",
-                                  "analyticsGitHub", "claudePlanUsage", "notAKind" }) {
+        for (const char *kind :
+             { "digitalClock", "weatherCurrent", "calendarNextEvent", "remindersToday", "quickTodo",
+               "pomodoro", "cpu", "nowPlayingExpanded", "clipboard", "applications", "folderLauncher",
+               "audioOutput", "topApps", "analyticsGitHub", "claudePlanUsage", "notAKind" }) {
             row.append(advancingWidget(QString::fromLatin1(kind), ""));
         }
         AppStore &store = makeStore(advancingConfiguration({ row, row }));

@@ -101,7 +101,8 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                               ? QStringLiteral("Time to stand and stretch.")
                               : QStringLiteral("Return to a comfortable seated posture.") });
                 }
-            } else if (countdownKinds().contains(old.kind) && !old.options.value(WidgetOption::deadline).isEmpty()
+            } else if (countdownKinds().contains(old.kind)
+                       && !old.options.value(WidgetOption::deadline).isEmpty()
                        && TimeMath::remaining(old, now) == 0) {
                 // A countdown is announced once; starting or resetting it makes it eligible again.
                 if (!finishedTimers.contains(old.id)) {

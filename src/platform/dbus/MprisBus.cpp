@@ -21,6 +21,8 @@ namespace {
 const QString objectPath = u"/org/mpris/MediaPlayer2"_s;
 const QString playerInterface = u"org.mpris.MediaPlayer2.Player"_s;
 const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
+const QString busService = u"org.freedesktop.DBus"_s;
+const QString busPath = u"/org/freedesktop/DBus"_s;
 
 int milliseconds(std::chrono::milliseconds timeout)
 {
@@ -180,8 +182,8 @@ PlayerAnswer<QStringList> MprisBus::players(std::chrono::milliseconds timeout)
     if (!m_bus.isConnected()) {
         return { {}, noBus() };
     }
-    const QDBusMessage question = QDBusMessage::createMethodCall(
-        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"ListNames"_s);
+    const QDBusMessage question
+        = QDBusMessage::createMethodCall(busService, busPath, busService, u"ListNames"_s);
     const QDBusMessage reply = ask(question, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return { {}, failureOf(reply) };
@@ -310,13 +312,28 @@ void MprisBus::setWatching(bool watching)
     // The bus delivers only what matches: the players' own announcements, from any player.
     const QStringList playerOnly { playerInterface };
     if (watching) {
+        // Players that come or go. This Qt's service watcher takes no wildcard, so the bus's own
+        // announcements are heard and the players' names picked out.
+        m_bus.connect(busService, busPath, busService, u"NameOwnerChanged"_s, this,
+                      SLOT(nameOwnerChanged(QString, QString, QString)));
         m_bus.connect(QString(), objectPath, propertiesInterface, u"PropertiesChanged"_s, playerOnly,
                       QString(), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         m_bus.connect(QString(), objectPath, playerInterface, u"Seeked"_s, this, SLOT(seeked(qlonglong)));
     } else {
+        m_bus.disconnect(busService, busPath, busService, u"NameOwnerChanged"_s, this,
+                         SLOT(nameOwnerChanged(QString, QString, QString)));
         m_bus.disconnect(QString(), objectPath, propertiesInterface, u"PropertiesChanged"_s, playerOnly,
                          QString(), this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         m_bus.disconnect(QString(), objectPath, playerInterface, u"Seeked"_s, this, SLOT(seeked(qlonglong)));
+    }
+}
+
+void MprisBus::nameOwnerChanged(const QString &name, const QString &before, const QString &after)
+{
+    Q_UNUSED(before)
+    Q_UNUSED(after)
+    if (name.startsWith(namePrefix)) {
+        Q_EMIT playersChanged();
     }
 }
 

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void propertiesChanged(const QString &interface, const QVariantMap &changed,
                            const QStringList &invalidated);
     void seeked(qlonglong position);
+    void nameOwnerChanged(const QString &name, const QString &before, const QString &after);
 
 private:
     // The answer to the question, an error, or an invalid message when it was given up.

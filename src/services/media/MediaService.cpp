@@ -94,11 +94,19 @@ void MediaService::connectTo(MediaSource source)
     refresh();
 }
 
+void MediaService::poll()
+{
+    if (!m_quietUntilAnnounced) {
+        refresh();
+    }
+}
+
 void MediaService::refresh()
 {
     if (!m_connected || m_loading) {
         return;
     }
+    m_quietUntilAnnounced = false;
     const quint64 generation = m_generation;
     const quint64 request = ++m_requestID;
     m_loading = true;
@@ -143,6 +151,8 @@ void MediaService::systemAnswered(quint64 generation, quint64 request,
     } else {
         m_snapshot = idle();
         m_error = u"No system media metadata is available. You can connect a player directly."_s;
+        // A player that comes, or one that starts or pauses, announces itself on the watched bus.
+        m_quietUntilAnnounced = m_connected && m_needed;
         announce();
     }
     requestEnded();
@@ -335,6 +345,8 @@ void MediaService::setNeeded(bool needed)
 
 void MediaService::updateWatching()
 {
+    // Whatever came while the bus was not watched went unheard: the next beat asks again.
+    m_quietUntilAnnounced = false;
     if (m_players) {
         m_players->setWatching(m_connected && m_needed);
     }

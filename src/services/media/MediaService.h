@@ -66,6 +66,10 @@ public:
     void connectTo(MediaSource source);
     // Asks the followed source for a fresh reading, unless disconnected or busy.
     void refresh();
+    // The heartbeat's reading: as refresh(), except while the system source had no player that
+    // plays or pauses and a shown widget has the bus watched, which tells when a player comes
+    // or changes; the reading waits for that news instead of asking every beat.
+    void poll();
     // Sends the command to the followed source, unless disconnected or busy.
     void control(const MediaAction &action);
     // Stops following the source: not connected, not loading, nothing playing, no error, the
@@ -135,6 +139,8 @@ private:
     std::unique_ptr<ScheduledWork> m_watchdog;
 
     bool m_needed = false;
+    // The last system reading found no player that plays or pauses, while the bus was watched.
+    bool m_quietUntilAnnounced = false;
     // A player announced a change: a reading follows shortly, or after the one under way.
     std::unique_ptr<ScheduledWork> m_changeDue;
     bool m_changePending = false;

@@ -170,6 +170,34 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(changed.count(), 0);
     }
+
+    // While watching, a player that comes and one that goes are told too, and nothing else is.
+    void announcesPlayersThatComeAndGo()
+    {
+        MprisBus bus;
+        QSignalSpy changed(&bus, &MediaPlayerBus::playersChanged);
+        bus.setWatching(true);
+
+        QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("org.halvorn.NotAPlayer")));
+        QTest::qWait(200);
+        QCOMPARE(changed.count(), 0);
+        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.halvorn.NotAPlayer"));
+
+        auto player = std::make_unique<FakeMprisPlayer>(QStringLiteral("halvorncomes"));
+        QVERIFY(player->isRegistered());
+        QTRY_VERIFY(changed.count() >= 1);
+
+        changed.clear();
+        player.reset();
+        QTRY_VERIFY(changed.count() >= 1);
+
+        bus.setWatching(false);
+        changed.clear();
+        FakeMprisPlayer unheard(QStringLiteral("halvornunheard"));
+        QVERIFY(unheard.isRegistered());
+        QTest::qWait(200);
+        QCOMPARE(changed.count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(MprisBusTest)

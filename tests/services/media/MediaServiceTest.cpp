@@ -49,6 +49,7 @@ private Q_SLOTS:
     void silentSystemGivesUpAndDropsTheLateAnswer();
     void reconnectDropsTheEarlierAnswer();
     void workerThreadEndsWhileParked();
+    void beatsWithoutAPlayerWaitForOne();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -264,6 +265,47 @@ void MediaServiceTest::workerThreadEndsWhileParked()
     QVERIFY(worker.isStarted());
     worker.setParked(true);
     QTRY_VERIFY(!worker.isStarted());
+}
+
+void MediaServiceTest::beatsWithoutAPlayerWaitForOne()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
+    service.setNeeded(true);
+    service.connectTo(MediaSource::system);
+    QTRY_VERIFY(!service.isLoading());
+    QVERIFY(players.isWatching());
+
+    // No player: the beats ask nothing (a request would be under way at once).
+    const int asked = players.reads();
+    service.poll();
+    QVERIFY(!service.isLoading());
+    QCOMPARE(players.reads(), asked);
+
+    // One comes and the bus says so: it is read, and the beats ask it again.
+    players.setPlayer(spotifyBus, playerProperties(QStringLiteral("Paused"), QStringLiteral("Song")));
+    players.announce();
+    clock.advance(1s);
+    QTRY_COMPARE(service.snapshot().title, QStringLiteral("Song"));
+    QTRY_VERIFY(!service.isLoading());
+    service.poll();
+    QVERIFY(service.isLoading());
+    QTRY_VERIFY(!service.isLoading());
+
+    // It goes; while no widget is shown nothing is heard, so the first beat after asks again.
+    players.removePlayer(spotifyBus);
+    players.announce();
+    clock.advance(1s);
+    QTRY_COMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QTRY_VERIFY(!service.isLoading());
+    service.setNeeded(false);
+    service.setNeeded(true);
+    service.poll();
+    QVERIFY(service.isLoading());
+    QTRY_VERIFY(!service.isLoading());
+    service.poll();
+    QVERIFY(!service.isLoading());
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)
