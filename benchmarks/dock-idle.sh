@@ -44,13 +44,19 @@
 # a stand-in GeoClue2 (the build tree's python-dbusmock template, by default) on a private system
 # bus once; neither reaches the forecast service, so both tiles show the failure they would show
 # offline.
+# With --full: Plank with its docklets, the default dock, and a full dock of one profile holding a
+# tile of every family a user keeps on screen at once (a clock without seconds, weather for a
+# city, the next event, today's reminders, to-dos, an idle pomodoro and timer, CPU, memory and
+# download speed, now playing following the desktop's players while none runs, clipboard,
+# applications, an app launcher, a folder, audio controls, the app switcher, an unconnected
+# GitHub tile and a Claude usage tile), with the session's three to-dos as in --metrics.
 # With --benchmark: the default dock, then `halvorn --benchmark [seconds]` after a warm-up of the
 # settle time, measured from outside over the same window less 5 s (its own end comes first), and
 # the report it printed.
 # Below each row, the threads that woke more than once a minute.
 # Plank is installed when it is missing (as root, through apt-get); only the first set needs it.
 # Usage: benchmarks/dock-idle.sh [--metrics[=kinds] | --now-playing[=player] | --app-volume |
-#        --sounds | --versus[=runs] | --floor[=window] | --weather[=template] | --benchmark]
+#        --sounds | --versus[=runs] | --floor[=window] | --weather[=template] | --full | --benchmark]
 #        [path/to/halvorn] [seconds] [settle seconds]
 set -euo pipefail
 
@@ -75,6 +81,7 @@ while [ $# -gt 0 ]; do
     --versus=*) mode=versus runs=${1#--versus=} ;;
     --floor) mode=floor ;;
     --floor=*) mode=floor window=${1#--floor=} ;;
+    --full) mode=full ;;
     --weather) mode=weather ;;
     --weather=*) mode=weather geoclue=${1#--weather=} ;;
     -*)
@@ -107,7 +114,7 @@ if [ "$mode" = weather ]; then
 fi
 
 if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
-    if { [ "$mode" = default ] || [ "$mode" = versus ]; } && ! command -v plank >/dev/null; then
+    if { [ "$mode" = default ] || [ "$mode" = versus ] || [ "$mode" = full ]; } && ! command -v plank >/dev/null; then
         if [ "$(id -u)" = 0 ]; then
             if ! apt-get install -y --no-install-recommends plank >/dev/null; then
                 apt-get update >/dev/null
@@ -611,6 +618,32 @@ if [ "$mode" = versus ]; then
         measure "default"
         end_session
     done
+    exit 0
+fi
+
+if [ "$mode" = full ]; then
+    measure_plank_docklets
+    new_session default
+    configure 'pass'
+    start_halvorn
+    measure "default"
+    end_session
+    new_session full
+    seed_tasks
+    configure "
+config['layout'] = 'fixed'
+config['rememberedMediaSource'] = 'system'
+shown = next(p for p in config['profiles'] if p['id'] == config['activeProfileID'])
+shown['widgets'] = [widget(kind) for kind in (
+    'digitalClock', 'weatherCurrent', 'calendarNextEvent', 'remindersToday', 'quickTodo', 'pomodoro',
+    'timer', 'cpu', 'ram', 'networkDownload', 'nowPlayingExpanded', 'clipboard', 'applications',
+    'appLauncher', 'folderLauncher', 'audioOutput', 'topApps', 'analyticsGitHub', 'claudePlanUsage')]
+weather = next(w for w in shown['widgets'] if w['kind'] == 'weatherCurrent')
+weather['options'] = {'weatherLocation': 'city', 'city': 'Zurich'}
+"
+    start_halvorn
+    measure "full"
+    end_session
     exit 0
 fi
 

@@ -195,6 +195,30 @@ private Q_SLOTS:
         QCOMPARE(ProbeCounters::shared().snapshot().value("heartbeat"), 2);
     }
 
+    // A beat of a full dock whose timers are idle looks nothing up in the catalog; an untitled
+    // timer still gets its kind's name in its notice.
+    void idleBeatLooksNothingUp()
+    {
+        const DockWidget timer = advancingWidget("timer", "", { { "minutes", "1" } });
+        QList<DockWidget> row { timer };
+        for (const char *kind : { "digitalClock", "weatherCurrent", "calendarNextEvent", "remindersToday",
+                                  "quickTodo", "pomodoro", "cpu", "nowPlayingExpanded", "clipboard",
+                                  "applications", "folderLauncher", "audioOutput", "topApps",
+                                  "analyticsGitHub", "claudePlanUsage", "notAKind" }) {
+            row.append(advancingWidget(QString::fromLatin1(kind), ""));
+        }
+        AppStore &store = makeStore(advancingConfiguration({ row, row }));
+        ProbeCounters::setEnabled(true);
+        ProbeCounters::shared().reset();
+        beatAfter(1s);
+        beatAfter(1s);
+        QCOMPARE(ProbeCounters::shared().snapshot().value("catalogLookup"), 0);
+
+        store.toggleTimer(stored(timer.id));
+        beatAfter(1min);
+        QCOMPARE(m_notifier.posted, (Posted { { "Timer", finished } }));
+    }
+
     void announcedTimerIsLeftAloneUntilReset()
     {
         const DockWidget timer = advancingWidget("timer", "Tea", { { "minutes", "1" } });

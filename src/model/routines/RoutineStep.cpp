@@ -31,17 +31,39 @@ QString reminderBody(const QString &kind)
     return {};
 }
 
+// The kinds that count down to a deadline: the timer family but the stopwatch, gathered from the
+// catalog once, so that a heartbeat looks nothing up for a widget that keeps no time.
+const QSet<QString> &countdownKinds()
+{
+    static const QSet<QString> kinds = [] {
+        QSet<QString> result;
+        for (const WidgetDefinition &definition : Catalog::items()) {
+            if (definition.family == WidgetFamily::timer && definition.id != QLatin1String("stopwatch")) {
+                result.insert(definition.id);
+            }
+        }
+        return result;
+    }();
+    return kinds;
+}
+
 // Whether a widget keeps time of its own: a phase, a countdown or an interval reminder. Every
 // other widget is passed over without being copied or looked at further, which on a dock without
 // any such widget leaves a heartbeat nothing to do here.
 bool routineKeepsTime(const DockWidget &widget)
 {
-    if (widget.kind == QLatin1String("pomodoro") || !reminderBody(widget.kind).isEmpty()) {
-        return true;
+    return widget.kind == QLatin1String("pomodoro") || !reminderBody(widget.kind).isEmpty()
+        || countdownKinds().contains(widget.kind);
+}
+
+// The name a notice gives a widget: its title, else its kind's name in the catalog.
+QString noticeTitle(const DockWidget &widget)
+{
+    if (!widget.title.isEmpty()) {
+        return widget.title;
     }
-    const WidgetDefinition *definition = Catalog::lookup(widget.kind);
-    return definition && definition->family == WidgetFamily::timer
-        && widget.kind != QLatin1String("stopwatch");
+    const WidgetDefinition *listed = Catalog::lookup(widget.kind);
+    return listed ? listed->name : widget.kind;
 }
 
 } // namespace
@@ -60,14 +82,12 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                 continue;
             }
             seen.insert(old.id);
-            const WidgetDefinition *listed = Catalog::lookup(old.kind);
-            const QString title = old.title.isEmpty() ? (listed ? listed->name : old.kind) : old.title;
             DockWidget updated = old;
 
             if (old.kind == QLatin1String("pomodoro")) {
                 updated = PomodoroMath::advance(old, now);
                 if (updated != old) {
-                    step.notices.append({ title,
+                    step.notices.append({ noticeTitle(old),
                                           updated.options.value(WidgetOption::phase) == QLatin1String("work")
                                               ? QStringLiteral("Ready for your next focus session.")
                                               : QStringLiteral("Time for a break.") });
@@ -76,14 +96,12 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                 updated = PostureMath::advance(old, now);
                 if (updated != old) {
                     step.notices.append(
-                        { title,
+                        { noticeTitle(old),
                           updated.options.value(WidgetOption::phase) == QLatin1String("standing")
                               ? QStringLiteral("Time to stand and stretch.")
                               : QStringLiteral("Return to a comfortable seated posture.") });
                 }
-            } else if (listed && listed->family == WidgetFamily::timer
-                       && old.kind != QLatin1String("stopwatch")
-                       && !old.options.value(WidgetOption::deadline).isEmpty()
+            } else if (countdownKinds().contains(old.kind) && !old.options.value(WidgetOption::deadline).isEmpty()
                        && TimeMath::remaining(old, now) == 0) {
                 // A countdown is announced once; starting or resetting it makes it eligible again.
                 if (!finishedTimers.contains(old.id)) {
@@ -91,7 +109,7 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                     updated.options.remove(WidgetOption::deadline);
                     updated.options.insert(WidgetOption::remaining, QStringLiteral("0"));
                     // The desktop has no haptic feedback to give; the notification carries the event.
-                    step.notices.append({ title, QStringLiteral("Your timer is finished.") });
+                    step.notices.append({ noticeTitle(old), QStringLiteral("Your timer is finished.") });
                 }
             }
 
@@ -106,7 +124,7 @@ RoutineStep RoutineStep::advance(const DockConfiguration &configuration, const Q
                 if (!last || current - *last >= minutes * 60) {
                     updated.options.insert(WidgetOption::lastReminder, formatLocaleFreeNumber(current));
                     if (last) {
-                        step.notices.append({ title, body });
+                        step.notices.append({ noticeTitle(old), body });
                     }
                 }
             }
