@@ -703,8 +703,10 @@ QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::conne
             error.log("could not reach the calendar service:");
             return answer;
         },
-        [this](GAsyncReadyCallback callback, gpointer data) {
-            e_source_registry_new(m_cancellable, callback, data);
+        [](GAsyncReadyCallback callback, gpointer data) {
+            // Never cancelled: a registry given up half-way leaves the later ones in this process
+            // failing. One that comes after the backend went is dropped by its awaiter's guard.
+            e_source_registry_new(nullptr, callback, data);
         });
     return m_connecting;
 }

@@ -191,6 +191,24 @@ private Q_SLOTS:
                  "the save waited out its bound instead of ending with the backend");
     }
 
+    // A backend that goes while the service is stopped, connecting, leaves nothing behind that
+    // fails the next backend once the service answers again.
+    void goingAwayWhileConnectingLeavesTheNextBackendWorking()
+    {
+        {
+            const StoppedServices stopped;
+            QVERIFY(!stopped.isEmpty());
+            DesktopCalendar backend;
+            backend.setNeeded(true);
+            // Time for the question to reach the stopped service.
+            QTest::qWait(1000);
+        }
+        DesktopCalendar next;
+        next.setNeeded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(next.access(CalendarBackend::Kind::events),
+                                  CalendarBackend::Access::fullAccess, 60000);
+    }
+
 private:
     // The incomplete reminder of that title.
     static CalendarReminder reminder(CalendarBackend &backend, const QString &title)
