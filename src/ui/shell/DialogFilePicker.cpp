@@ -113,6 +113,12 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
                 break;
             }
         }
+    } else if (const QString offered = QFileInfo(request.suggestedName).suffix();
+               request.save && !offered.isEmpty()) {
+        // A save panel offers the suggested name's kind first, named as the desktop knows it.
+        const QMimeType known = QMimeDatabase().mimeTypeForFile(request.suggestedName, QMimeDatabase::MatchExtension);
+        const QString kind = known.isDefault() ? QStringLiteral("*.") + offered + QStringLiteral(" files") : known.comment();
+        dialog->setNameFilters({ kind + QStringLiteral(" (*.") + offered + u')', QStringLiteral("All files (*)") });
     } else {
         dialog->setNameFilter(QStringLiteral("All files (*)"));
     }
@@ -124,6 +130,8 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     QString suffix;
     if (request.save && !request.mimeTypes.isEmpty()) {
         suffix = QMimeDatabase().mimeTypeForName(request.mimeTypes.first()).preferredSuffix();
+    } else if (request.save) {
+        suffix = QFileInfo(request.suggestedName).suffix();
     }
     dialog->setDefaultSuffix(suffix);
     if (request.save) {

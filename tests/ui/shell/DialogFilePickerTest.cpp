@@ -63,6 +63,7 @@ private Q_SLOTS:
     void filesAndFoldersInOnePanel();
     void twoOpenPanelsAnswerEachTheirOwn();
     void buildsAPanelOnlyWhileOneIsOpen();
+    void aSavePanelOffersTheSuggestedKind();
 
 private:
     QTemporaryDir m_folder;
@@ -205,5 +206,30 @@ void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()
     QVERIFY(!picker.dialog());
 }
 
+// A save panel with no types asked for offers the kind of the name it suggests, and adds its
+// suffix to a name typed without one.
+void DialogFilePickerTest::aSavePanelOffersTheSuggestedKind()
+{
+    DialogFilePicker picker;
+    Answers answers;
+    FilePicker::Request save;
+    save.save = true;
+    save.suggestedName = u"My Dock.halvornspacetest"_s;
+    picker.pick(save, answers.chooser());
+    QVERIFY(picker.dialog());
+    QCOMPARE(picker.dialog()->nameFilters(),
+             QStringList({ u"*.halvornspacetest files (*.halvornspacetest)"_s, u"All files (*)"_s }));
+    QCOMPARE(picker.dialog()->defaultSuffix(), u"halvornspacetest"_s);
+    picker.dialog()->reject();
+
+    save.suggestedName = u"Notes"_s;
+    picker.pick(save, answers.chooser());
+    QCOMPARE(picker.dialog()->nameFilters(), QStringList { u"All files (*)"_s });
+    QCOMPARE(picker.dialog()->defaultSuffix(), QString());
+    picker.dialog()->reject();
+    QVERIFY(answers.received.isEmpty());
+}
+
 QTEST_MAIN(DialogFilePickerTest)
 #include "DialogFilePickerTest.moc"
+
