@@ -43,6 +43,7 @@ MetricTile::MetricTile(const DockWidget &widget, const ThemeColor &accent, Syste
                        QObject *parent)
     : TileView(parent)
     , m_widget(widget)
+    , m_definition(Catalog::find(widget.kind))
     , m_accent(accent)
     , m_system(system)
     , m_face(face())
@@ -122,7 +123,7 @@ void MetricTile::paint(QPainter &painter, const QRectF &frame, ColorScheme schem
     switch (layout(m_widget.kind)) {
     case Layout::gauge:
         GaugeRing(value(m_widget.kind, m_system.snapshot()), gaugeColor(m_widget.kind, m_accent),
-                  Catalog::find(m_widget.kind).symbol)
+                  m_definition.symbol)
             .paint(painter, frame, scheme);
         return;
     case Layout::chart:
@@ -139,7 +140,7 @@ void MetricTile::paintChart(QPainter &painter, const QRectF &frame, ColorScheme 
     const QColor ink = ThemeColor::primary().resolve(scheme);
     const MetricsSnapshot &snapshot = m_system.snapshot();
     const QString label
-        = (m_widget.title.isEmpty() ? Catalog::find(m_widget.kind).name : m_widget.title).toUpper();
+        = (m_widget.title.isEmpty() ? m_definition.name : m_widget.title).toUpper();
     // A chart without a percentage of its own (the system chart) shows the CPU's.
     const QString figure = ChartMath::gaugeLabel(value(m_widget.kind, snapshot).value_or(snapshot.cpu));
     const QString valueText = figure == u"—"_s ? figure : figure + u'%';

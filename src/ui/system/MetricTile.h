@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/catalog/WidgetDefinition.h"
 #include "model/configuration/DockWidget.h"
 #include "services/system/MetricsSnapshot.h"
 #include "ui/theme/ThemeColor.h"
@@ -49,6 +50,8 @@ private:
     void paintNetwork(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
 
     DockWidget m_widget;
+    // The kind's entry in the catalog, looked up once rather than on every drawing.
+    WidgetDefinition m_definition;
     ThemeColor m_accent;
     SystemMetrics &m_system;
     QString m_face;

@@ -1,4 +1,5 @@
 #include "model/catalog/Catalog.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
@@ -314,6 +315,23 @@ private Q_SLOTS:
         readings.metrics.sample();
         readings.metrics.sample();
         QCOMPARE(changed.count(), 2);
+    }
+
+    // A sample that moves the figure draws the tile again; the drawing looks nothing up.
+    void drawingAgainLooksNothingUp()
+    {
+        Readings readings;
+        ProbeCounters::setEnabled(true);
+        for (const QString &kind : { u"cpu"_s, u"ramChart"_s }) {
+            const MetricTile view(DockWidget { QUuid::createUuid(), kind, {}, {} }, cyan, readings.metrics);
+            QImage image(160, 64, QImage::Format_ARGB32_Premultiplied);
+            ProbeCounters::shared().reset();
+            for (int beat = 0; beat < 3; ++beat) {
+                QPainter painter(&image);
+                view.paint(painter, QRectF(8, 8, 144, 48), ColorScheme::dark);
+            }
+            QCOMPARE(ProbeCounters::shared().snapshot().value(u"catalogLookup"_s), 0);
+        }
     }
 
     // Every kind in both schemes, drawn for real: each leaves ink inside its frame and none
