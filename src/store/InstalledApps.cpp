@@ -16,6 +16,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +135,7 @@ void InstalledApps::scheduleReload()
 void InstalledApps::stop()
 {
     m_pendingReload.reset();
+    m_rescan = false;
     delete m_watcher;
     m_watcher = nullptr;
 }
@@ -141,7 +143,8 @@ void InstalledApps::stop()
 void InstalledApps::reload()
 {
     if (m_loading) {
-        // The running scan publishes its own result.
+        // The running scan may have read the folders before this change: scan once more after it.
+        m_rescan = true;
         return;
     }
     m_loading = true;
@@ -156,6 +159,9 @@ void InstalledApps::reload()
         if (apps != m_apps) {
             m_apps = apps;
             Q_EMIT appsChanged();
+        }
+        if (std::exchange(m_rescan, false)) {
+            reload();
         }
     });
     QThreadPool::globalInstance()->start([promise, folders = m_folders] {

@@ -57,4 +57,6 @@ private:
     Clock &m_clock;
     std::unique_ptr<ScheduledWork> m_pendingReload;
     bool m_loading = false;
+    // A change came while a scan ran, which may have read the folders before it.
+    bool m_rescan = false;
 };
