@@ -18,6 +18,7 @@
 #include "services/connection/ProviderData.h"
 #include "services/connection/RemoteAPI.h"
 #include "store/AppStore.h"
+#include "ThreadedLoopback.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentialStore.h"
@@ -93,43 +94,12 @@ HandlingTimeApplication *handlingClock()
     return static_cast<HandlingTimeApplication *>(QCoreApplication::instance());
 }
 
-// The server answers on its own thread, so its TLS work is not counted as the client's.
-struct LoopbackServer
-{
-    QThread thread;
-    // Lives on the server's thread, so work handed to it runs there.
-    QObject context;
-    HttpsTestServer *server = nullptr;
-
-    // Answers every request with the handler's body, with status 200.
-    explicit LoopbackServer(std::function<QByteArray(const HttpsTestServer::Request &)> body)
-    {
-        context.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            &context,
-            [this, body = std::move(body)] {
-                server = new HttpsTestServer;
-                server->setHandler([body](QSslSocket &socket, const HttpsTestServer::Request &request) {
-                    socket.write(HttpsTestServer::answer(200, body(request)));
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~LoopbackServer()
-    {
-        QMetaObject::invokeMethod(
-            &context, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
 
 // `onMainThread` reads through the same metric function on the main thread instead of the
 // store's service thread, for comparison.
 void refreshHundredEndpointWidgets(benchmark::State &state, bool onMainThread)
 {
-    LoopbackServer loopback(
+    ThreadedLoopback loopback(
         [](const HttpsTestServer::Request &) { return R"({"data":{"visitors":1284}})"_ba; });
     QTemporaryDir folder;
     ManualClock clock;
@@ -299,7 +269,7 @@ void readAtPageCap(benchmark::State &state, const QString &kind, std::function<Q
         pages.append(page(i));
     }
     std::atomic<int> served = 0;
-    LoopbackServer loopback(
+    ThreadedLoopback loopback(
         [&](const HttpsTestServer::Request &) { return pages.at(served++ % pages.size()); });
     MemoryCredentialStore credentials;
     Keychain keychain(credentials, QStringLiteral("benchmark"));

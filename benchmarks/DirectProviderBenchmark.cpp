@@ -13,6 +13,7 @@
 #include "services/direct/DirectReaders.h"
 #include "services/direct/OrderSummary.h"
 #include "services/direct/ShopifyAnalyticsReport.h"
+#include "ThreadedLoopback.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
 
@@ -100,43 +101,9 @@ QByteArray benchAnswer(const QByteArray &path)
     return answers.value(path, "{}");
 }
 
-// The server answers on its own thread, after the delay, so its work is not counted as ours.
-struct DelayedLoopback
-{
-    QThread thread;
-    QObject context;
-    HttpsTestServer *server = nullptr;
-
-    DelayedLoopback()
-    {
-        context.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            &context,
-            [this] {
-                server = new HttpsTestServer;
-                server->setHandler([this](QSslSocket &socket, const HttpsTestServer::Request &request) {
-                    const QByteArray body = benchAnswer(request.path.split('?').constFirst());
-                    QTimer::singleShot(answerDelayMs, server, [peer = QPointer<QSslSocket>(&socket), body] {
-                        if (peer) {
-                            peer->write(HttpsTestServer::answer(200, body));
-                        }
-                    });
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~DelayedLoopback()
-    {
-        QMetaObject::invokeMethod(
-            &context, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
 
 // Made by main() while the application lives.
-const DelayedLoopback *benchLoopback = nullptr;
+const ThreadedLoopback *benchLoopback = nullptr;
 
 QCoro::Task<bool> benchFetched(QCoro::Task<RemoteValue> reading)
 {
@@ -150,7 +117,7 @@ QCoro::Task<bool> benchFetched(QCoro::Task<RemoteValue> reading)
 
 void fullFetch(benchmark::State &state, const char *kind, QMap<QString, QString> options)
 {
-    const DelayedLoopback &loopback = *benchLoopback;
+    const ThreadedLoopback &loopback = *benchLoopback;
     MemoryCredentialStore store;
     Keychain keychain(store);
     const QString base = loopback.server->url(QString()).toString(QUrl::RemovePath);
@@ -320,7 +287,15 @@ BENCHMARK(decodeThirtyDayReport)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const DelayedLoopback loopback;
+    // Each answer comes after the delay, as a real service's would.
+    const ThreadedLoopback loopback([](HttpsTestServer &server, QSslSocket &socket, const HttpsTestServer::Request &request) {
+        const QByteArray body = benchAnswer(request.path.split('?').constFirst());
+        QTimer::singleShot(answerDelayMs, &server, [peer = QPointer<QSslSocket>(&socket), body] {
+            if (peer) {
+                peer->write(HttpsTestServer::answer(200, body));
+            }
+        });
+    });
     benchLoopback = &loopback;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 // Run: build/benchmarks/network_check_benchmark
 
 #include "services/diagnostics/NetworkCheck.h"
+#include "ThreadedLoopback.h"
 #include "support/HttpsTestServer.h"
 
 #include <QBuffer>
@@ -31,39 +32,9 @@ QByteArray checkAnswer(const QByteArray &path)
     return answers.value(path, "{}");
 }
 
-// The server answers on its own thread, so its work is not counted as the check's.
-struct Loopback
-{
-    QThread thread;
-    QObject context;
-    HttpsTestServer *server = nullptr;
-
-    Loopback()
-    {
-        context.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            &context,
-            [this] {
-                server = new HttpsTestServer;
-                server->setHandler([](QSslSocket &socket, const HttpsTestServer::Request &request) {
-                    socket.write(
-                        HttpsTestServer::answer(200, checkAnswer(request.path.split('?').constFirst())));
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~Loopback()
-    {
-        QMetaObject::invokeMethod(
-            &context, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
 
 // Made by main() while the application lives.
-const Loopback *loopback = nullptr;
+const ThreadedLoopback *loopback = nullptr;
 
 Diagnostics::NetworkCheck loopbackCheck()
 {
@@ -127,7 +98,8 @@ BENCHMARK(awaitCheck)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const Loopback server;
+    const ThreadedLoopback server(
+        [](const HttpsTestServer::Request &request) { return checkAnswer(request.path.split('?').constFirst()); });
     loopback = &server;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
