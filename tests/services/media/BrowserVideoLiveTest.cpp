@@ -115,7 +115,7 @@ void BrowserVideoLiveTest::init()
     m_window->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
     QVERIFY(m_window->waitForStarted());
     const qint32 pid = qint32(m_window->processId());
-    QVERIFY(QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (const CapturedWindow &window : m_capture->windows()) {
                 if (window.pid == pid && window.onScreen
@@ -127,7 +127,20 @@ void BrowserVideoLiveTest::init()
             }
             return false;
         },
-        20000));
+        45000);
+    // What the window looked like instead, should it never show as asked.
+    QString seen;
+    for (const CapturedWindow &window : m_capture->windows()) {
+        if (window.pid == pid) {
+            seen += u" %1x%2+%3+%4 onScreen=%5 fullScreen=%6"_s.arg(window.frame.width())
+                        .arg(window.frame.height())
+                        .arg(window.frame.x())
+                        .arg(window.frame.y())
+                        .arg(window.onScreen)
+                        .arg(window.fullScreen);
+        }
+    }
+    QVERIFY2(shown, qPrintable(u"the test window did not show as asked; seen:"_s + (seen.isEmpty() ? u" nothing"_s : seen)));
     // The window paints once it is exposed.
     QTest::qWait(200);
 

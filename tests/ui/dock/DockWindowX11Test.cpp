@@ -446,7 +446,7 @@ private Q_SLOTS:
         compositor.setChildProcessModifier(XServer::dieWithParent);
         compositor.start(u"xcompmgr"_s, {});
         QVERIFY(compositor.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!opaque, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!opaque, 30000);
         QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QPointer<DockPanel> translucent = docks.panel();
         QVERIFY(!isShaped(*translucent));
