@@ -1,5 +1,6 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
+#include "platform/Compositing.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11Support.h"
@@ -446,6 +447,10 @@ private Q_SLOTS:
         compositor.setChildProcessModifier(XServer::dieWithParent);
         compositor.start(u"xcompmgr"_s, {});
         QVERIFY(compositor.waitForStarted());
+        // The compositor holds the screen's selection before the dock can hear of it.
+        QTRY_VERIFY2_WITH_TIMEOUT(Compositing::running(), qPrintable(u"xcompmgr did not take the screen: "_s
+                                                                      + QString::fromLocal8Bit(compositor.readAllStandardError())),
+                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(!opaque, 30000);
         QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QPointer<DockPanel> translucent = docks.panel();
