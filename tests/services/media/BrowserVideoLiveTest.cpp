@@ -112,35 +112,46 @@ void BrowserVideoLiveTest::init()
     if (fullScreen) {
         arguments << u"--fullscreen"_s;
     }
-    m_window->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
-    QVERIFY(m_window->waitForStarted());
-    const qint32 pid = qint32(m_window->processId());
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            for (const CapturedWindow &window : m_capture->windows()) {
-                if (window.pid == pid && window.onScreen
-                    && (fullScreen ? window.fullScreen && window.frame.topLeft() == QPoint()
-                                   : window.frame.size() == QSize(640, 400))) {
-                    m_shown = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        45000);
-    // What the window looked like instead, should it never show as asked.
-    QString seen;
-    for (const CapturedWindow &window : m_capture->windows()) {
-        if (window.pid == pid) {
-            seen += u" %1x%2+%3+%4 onScreen=%5 fullScreen=%6"_s.arg(window.frame.width())
+    // What the capture lists, for a window that never shows as asked.
+    const auto listed = [this] {
+        QString seen;
+        for (const CapturedWindow &window : m_capture->windows()) {
+            seen += u" [pid %1 %2x%3+%4+%5 onScreen=%6 fullScreen=%7]"_s.arg(window.pid)
+                        .arg(window.frame.width())
                         .arg(window.frame.height())
                         .arg(window.frame.x())
                         .arg(window.frame.y())
                         .arg(window.onScreen)
                         .arg(window.fullScreen);
         }
+        return seen.isEmpty() ? u" nothing"_s : seen;
+    };
+    bool shown = false;
+    // A window that the just started window manager passed over is started once more.
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+        if (attempt > 0) {
+            qWarning() << "the test window did not show; starting it again. Listed:" << listed();
+            m_window->kill();
+            m_window->waitForFinished();
+        }
+        m_window->start(QStringLiteral(HALVORN_X11_TEST_WINDOW), arguments);
+        QVERIFY(m_window->waitForStarted());
+        const qint32 pid = qint32(m_window->processId());
+        shown = QTest::qWaitFor(
+            [&] {
+                for (const CapturedWindow &window : m_capture->windows()) {
+                    if (window.pid == pid && window.onScreen
+                        && (fullScreen ? window.fullScreen && window.frame.topLeft() == QPoint()
+                                       : window.frame.size() == QSize(640, 400))) {
+                        m_shown = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            25000);
     }
-    QVERIFY2(shown, qPrintable(u"the test window did not show as asked; seen:"_s + (seen.isEmpty() ? u" nothing"_s : seen)));
+    QVERIFY2(shown, qPrintable(u"the test window did not show as asked; listed:"_s + listed()));
     // The window paints once it is exposed.
     QTest::qWait(200);
 
