@@ -2,8 +2,11 @@
 #include "services/media/MediaService.h"
 #include "support/ManualClock.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -42,12 +45,30 @@ public:
             },
             10000);
     }
-    void play(const QString &title)
+    // Once the player says it plays `title`: it takes the line in its own time.
+    bool play(const QString &title)
     {
         m_process.write("track " + title.toUtf8() + "|Artist|Album|200\n");
         m_process.waitForBytesWritten();
+        return QTest::qWaitFor([&] { return shownTitle() == title; }, 10000);
     }
     void freeze() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+
+private:
+    QString shownTitle() const
+    {
+        QDBusMessage ask = QDBusMessage::createMethodCall(m_busName, u"/org/mpris/MediaPlayer2"_s,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        ask << u"org.mpris.MediaPlayer2.Player"_s << u"Metadata"_s;
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
+            return {};
+        }
+        const QDBusArgument metadata = answer.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+        QVariantMap fields;
+        metadata >> fields;
+        return fields.value(u"xesam:title"_s).toString();
+    }
 
 private:
     QString m_busName;
@@ -70,7 +91,7 @@ private Q_SLOTS:
         PlayerProcess browser(u"chromium.instance41"_s);
         PlayerProcess music(u"spotify"_s);
         QVERIFY(browser.isReady() && music.isReady());
-        music.play(u"Still Playing"_s);
+        QVERIFY(music.play(u"Still Playing"_s));
         browser.freeze();
 
         ManualClock clock;
