@@ -451,7 +451,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(Compositing::running(), qPrintable(u"xcompmgr did not take the screen: "_s
                                                                       + QString::fromLocal8Bit(compositor.readAllStandardError())),
                                   10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!opaque, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!opaque, qPrintable(u"compositing %1, panel translucent %2, same panel %3"_s.arg(docks.windows.compositing()).arg(docks.panel() && docks.panel()->isTranslucent()).arg(docks.panel() == opaque.data())), 30000);
         QTRY_VERIFY(docks.panel() && docks.panel()->isTranslucent() && info(*docks.panel()).mapped);
         QPointer<DockPanel> translucent = docks.panel();
         QVERIFY(!isShaped(*translucent));
