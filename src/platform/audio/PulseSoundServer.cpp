@@ -190,11 +190,6 @@ void PulseSoundServer::contextStateChanged()
 {
     switch (pa_context_get_state(m_context)) {
     case PA_CONTEXT_READY: {
-        const auto drop = [](pa_operation *operation) {
-            if (operation) {
-                pa_operation_unref(operation);
-            }
-        };
         unsigned mask = 0;
         // The server's own answer, with its cookie, always comes.
         m_loading = 1;
@@ -206,8 +201,8 @@ void PulseSoundServer::contextStateChanged()
             mask |= PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER;
             m_loading += loadDevices();
         }
-        drop(pa_context_subscribe(m_context, pa_subscription_mask_t(mask), nullptr, nullptr));
-        drop(pa_context_get_server_info(
+        release(pa_context_subscribe(m_context, pa_subscription_mask_t(mask), nullptr, nullptr));
+        release(pa_context_get_server_info(
             m_context,
             [](pa_context *, const pa_server_info *info, void *self) {
                 auto *server = static_cast<PulseSoundServer *>(self);
@@ -219,7 +214,7 @@ void PulseSoundServer::contextStateChanged()
         if (!followsStreams()) {
             break;
         }
-        drop(pa_context_get_client_info_list(
+        release(pa_context_get_client_info_list(
             m_context,
             [](pa_context *, const pa_client_info *info, int last, void *self) {
                 auto *server = static_cast<PulseSoundServer *>(self);
@@ -230,7 +225,7 @@ void PulseSoundServer::contextStateChanged()
                 }
             },
             this));
-        drop(pa_context_get_sink_input_info_list(
+        release(pa_context_get_sink_input_info_list(
             m_context,
             [](pa_context *, const pa_sink_input_info *info, int last, void *self) {
                 auto *server = static_cast<PulseSoundServer *>(self);

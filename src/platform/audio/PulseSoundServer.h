@@ -105,6 +105,8 @@ private:
     void clearDevices();
     SoundDevice *deviceAt(bool source, quint32 index);
     void armWriteTimer();
+    // Lets go of an operation whose answer comes through its callback, if any.
+    static void release(pa_operation *operation);
     void expireWrites();
 
     bool followsStreams() const { return m_mirror == Mirror::streams; }

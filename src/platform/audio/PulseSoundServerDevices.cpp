@@ -24,18 +24,11 @@ SoundDevice soundDeviceOf(const Info *info, bool source)
     return device;
 }
 
-void releaseOperation(pa_operation *operation)
-{
-    if (operation) {
-        pa_operation_unref(operation);
-    }
-}
-
 } // namespace
 
 int PulseSoundServer::loadDevices()
 {
-    releaseOperation(pa_context_get_sink_info_list(
+    release(pa_context_get_sink_info_list(
         m_context,
         [](pa_context *, const pa_sink_info *info, int last, void *self) {
             auto *server = static_cast<PulseSoundServer *>(self);
@@ -46,7 +39,7 @@ int PulseSoundServer::loadDevices()
             }
         },
         this));
-    releaseOperation(pa_context_get_source_info_list(
+    release(pa_context_get_source_info_list(
         m_context,
         [](pa_context *, const pa_source_info *info, int last, void *self) {
             auto *server = static_cast<PulseSoundServer *>(self);
@@ -130,7 +123,7 @@ bool PulseSoundServer::deviceEvent(unsigned facility, bool removed, quint32 inde
     } else {
         return false;
     }
-    releaseOperation(operation);
+    release(operation);
     return true;
 }
 
@@ -218,4 +211,11 @@ void PulseSoundServer::setDeviceMute(bool source, quint32 index, bool muted, QOb
             return source ? pa_context_set_source_mute_by_index(m_context, index, muted ? 1 : 0, answer, data)
                           : pa_context_set_sink_mute_by_index(m_context, index, muted ? 1 : 0, answer, data);
         });
+}
+
+void PulseSoundServer::release(pa_operation *operation)
+{
+    if (operation) {
+        pa_operation_unref(operation);
+    }
 }
