@@ -80,7 +80,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_notifier(std::make_unique<DBusNotifier>())
     , m_pasteboard(std::make_unique<SystemPasteboard>())
     , m_sleep(std::make_unique<LogindSleepMonitor>())
-    , m_dockPreferences(std::make_unique<DesktopDockPreferences>(DesktopDock::session()))
+    , m_dockPreferences(std::make_unique<DesktopDockPreferences>())
     , m_opener(std::make_unique<DesktopOpener>())
     , m_filePicker(std::make_unique<DialogFilePicker>())
     , m_activator(std::make_unique<X11WindowActivation>(*m_x11))

@@ -4,6 +4,7 @@
 #include "model/spaces/Space.h"
 #include "platform/AppActivator.h"
 #include "platform/FilePicker.h"
+#include "services/handover/DockHandOver.h"
 #include "services/handover/DockPreferences.h"
 #include "services/updates/UpdateController.h"
 #include "support/Files.h"
@@ -199,7 +200,7 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
 
     const QStringList settings { u"settings at General"_s };
     // The test's session runs no desktop dock.
-    const QString restored = u"message: "_s + ShellCommands::noDesktopDockSentence();
+    const QString restored = u"message: "_s + DockHandOver::noDesktopDockSentence();
     const QStringList updates { u"settings at General"_s,
                                 u"message: This copy's update settings are not the ones it was built with, so it will not "
                                 u"check for updates."_s };
@@ -240,11 +241,12 @@ void ShellCommandsTest::eachCommandDoesItsWork()
     QSignalSpy quits(shell.commands.get(), &ShellCommands::quitRequested);
     const int quitting = command == ShellCommand::quit ? 1 : 0;
 
+    // Restoring the desktop dock is answered from its own thread.
     shell.commands->run(command);
-    QCOMPARE(shell.effects(), once);
+    QTRY_COMPARE(shell.effects(), once);
     QCOMPARE(quits.count(), quitting);
     shell.commands->run(command);
-    QCOMPARE(shell.effects(), twice);
+    QTRY_COMPARE(shell.effects(), twice);
     QCOMPARE(quits.count(), 2 * quitting);
 }
 
@@ -254,7 +256,7 @@ void ShellCommandsTest::theRestoreSaysWhatItDid_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("a desktop dock") << u"gnome"_s << ShellCommands::restoredSentence();
     QTest::newRow("none") << QString::fromLatin1(DockPreferences::backendName)
-                          << ShellCommands::noDesktopDockSentence();
+                          << DockHandOver::noDesktopDockSentence();
 }
 
 // After a hand-over, the restore puts the settings back and says so, or says there was no
@@ -271,11 +273,11 @@ void ShellCommandsTest::theRestoreSaysWhatItDid()
     store.setConfig(configuration);
     shell.dock->setMayShow(true);
     shell.test.clock.advance(40ms);
-    QVERIFY(shell.dock->suppressor().current() == DockLayout::replace);
+    QTRY_VERIFY(shell.dock->handOver().current() == DockLayout::replace);
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), QVariant(true));
 
     shell.commands->run(ShellCommand::restoreDock);
-    QCOMPARE(store.error(), std::optional<QString>(said));
+    QTRY_COMPARE(store.error(), std::optional<QString>(said));
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
 }
 
@@ -298,12 +300,13 @@ void ShellCommandsTest::aFailedRestoreSaysWhy()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(folder + u'/' + QLatin1String(DataPaths::dockRecoveryFileName), "not a list"));
     });
+    // Read on the hand-over's thread as the docks start.
+    QTRY_VERIFY(shell.store().error());
     const std::optional<QString> problem = shell.store().error();
-    QVERIFY(problem);
     shell.store().setError(std::nullopt);
 
     shell.commands->run(ShellCommand::restoreDock);
-    QCOMPARE(shell.store().error(), problem);
+    QTRY_COMPARE(shell.store().error(), problem);
 }
 
 void ShellCommandsTest::aClickDoesWhatTheTileIsFor_data()
