@@ -1,5 +1,6 @@
 #include "ui/audio/AppVolumeRow.h"
 
+#include "model/common/DisplayText.h"
 #include "services/audio/ApplicationAudio.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/Theme.h"
@@ -27,14 +28,14 @@ class NameLabel : public QLabel
 public:
     NameLabel(const QString &name, QWidget *parent)
         : QLabel(parent)
-        , m_name(name)
+        , m_name(DisplayText::clipped(name))
     {
         setTextFormat(Qt::PlainText);
         setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // The whole name, escaped: tooltips read rich text.
-        setToolTip(name.toHtmlEscaped());
-        setText(name);
+        setToolTip(m_name.toHtmlEscaped());
+        setText(m_name);
     }
 
 protected:

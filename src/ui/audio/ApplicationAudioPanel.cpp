@@ -1,5 +1,6 @@
 #include "ui/audio/ApplicationAudioPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "services/audio/ApplicationAudio.h"
 #include "store/AppStore.h"
 #include "ui/audio/AppVolumeRow.h"
@@ -150,6 +151,6 @@ void ApplicationAudioPanel::showServer()
 
 void ApplicationAudioPanel::showError()
 {
-    m_error->setText(m_audio.error());
+    m_error->setText(DisplayText::clipped(m_audio.error()));
     m_error->setVisible(!m_audio.error().isEmpty());
 }

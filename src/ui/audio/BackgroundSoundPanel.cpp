@@ -1,6 +1,7 @@
 #include "ui/audio/BackgroundSoundPanel.h"
 
 #include "model/audio/SoundPreset.h"
+#include "model/common/DisplayText.h"
 #include "services/audio/BackgroundSounds.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -94,6 +95,6 @@ void BackgroundSoundPanel::evaluate()
         m_slider->setValue(step);
     }
     m_play->setText(m_sounds.isPlaying() ? u"Stop Sound"_s : u"Play Sound"_s);
-    m_error->setText(m_sounds.error());
+    m_error->setText(DisplayText::clipped(m_sounds.error()));
     m_error->setVisible(!m_sounds.error().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconTargetCard.h"
 
+#include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
@@ -149,8 +150,8 @@ void FolderIconTargetCard::refresh()
     }
     if (target) {
         const QFileInfo info(*target);
-        m_name->setText(info.fileName());
-        m_location->setText(info.absolutePath());
+        m_name->setText(DisplayText::clipped(info.fileName()));
+        m_location->setText(DisplayText::clipped(info.absolutePath()));
         QPalette locationPalette = m_location->palette();
         locationPalette.setColor(QPalette::WindowText, muted);
         m_location->setPalette(locationPalette);
@@ -171,7 +172,7 @@ void FolderIconTargetCard::refresh()
     const std::optional<QString> &message = m_model.message();
     m_status->setVisible(message.has_value());
     if (message) {
-        m_status->setText(*message);
+        m_status->setText(DisplayText::clipped(*message));
         QPalette statusPalette = m_status->palette();
         statusPalette.setColor(QPalette::WindowText,
                                m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme)

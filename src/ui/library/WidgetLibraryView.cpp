@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/CatalogSearch.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
@@ -536,7 +537,7 @@ void WidgetLibraryView::setAdded(const QString &title)
 {
     m_added = title;
     auto *notice = static_cast<TextLine *>(m_noticeLine);
-    notice->setText(u"Added "_s + title);
+    notice->setText(u"Added "_s + DisplayText::clipped(title));
     notice->setAccessibleName(u"Added "_s + title + u" to dock"_s);
     notice->show();
 }

@@ -101,7 +101,7 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
 
 QString MenuBarPanelView::message() const
 {
-    return m_store.error().value_or(QString());
+    return DisplayText::clipped(m_store.error().value_or(QString()));
 }
 
 ColorScheme MenuBarPanelView::scheme() const

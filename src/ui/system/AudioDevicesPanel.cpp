@@ -1,5 +1,6 @@
 #include "ui/system/AudioDevicesPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/SystemSettings.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/MicrophoneAccess.h"
@@ -228,12 +229,13 @@ void AudioDevicesPanel::evaluate(Section &section)
         const QSignalBlocker blocker(section.picker);
         bool same = section.picker->count() == list.size();
         for (qsizetype i = 0; same && i < list.size(); ++i) {
-            same = section.picker->itemData(int(i)).toUInt() == list[i].id && section.picker->itemText(int(i)) == list[i].name;
+            same = section.picker->itemData(int(i)).toUInt() == list[i].id
+                && section.picker->itemText(int(i)) == DisplayText::clipped(list[i].name);
         }
         if (!same) {
             section.picker->clear();
             for (const AudioEndpoint &device : list) {
-                section.picker->addItem(device.name, device.id);
+                section.picker->addItem(DisplayText::clipped(device.name), device.id);
             }
         }
         section.picker->setCurrentIndex(section.picker->findData(selected));

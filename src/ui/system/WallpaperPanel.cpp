@@ -1,5 +1,6 @@
 #include "ui/system/WallpaperPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
@@ -217,7 +218,7 @@ void WallpaperPanel::evaluate()
     if (m_minutes->text() != minutes) {
         m_minutes->setText(minutes);
     }
-    m_error->setText(service.error());
+    m_error->setText(DisplayText::clipped(service.error()));
     m_error->setVisible(!service.error().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/windows/ZoomMeetingPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -33,7 +34,7 @@ ZoomActionButton::ZoomActionButton(ZoomAction action, QWidget *parent)
 
 void ZoomActionButton::setLabel(const QString &label)
 {
-    m_label = label;
+    m_label = DisplayText::clipped(label);
     setAccessibleName(label);
     setToolTip(SectionKit::plainToolTip(label));
     updateGeometry();
@@ -188,6 +189,6 @@ void ZoomMeetingPanel::evaluate()
         button->setLabel(label.value_or(name(action)));
         button->setEnabled(label && !loading);
     }
-    m_error->setText(m_meeting.error());
+    m_error->setText(DisplayText::clipped(m_meeting.error()));
     m_error->setVisible(!m_meeting.error().isEmpty());
 }
