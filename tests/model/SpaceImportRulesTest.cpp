@@ -25,6 +25,13 @@ private Q_SLOTS:
                          { u"file"_s, u"x"_s },  { u"command"_s, u"x"_s },       { u"script"_s, u"x"_s },
                          { u"paths"_s, u"x"_s }, { u"title"_s, u"kept"_s } }
             << Options { { u"title"_s, u"kept"_s } };
+        // A relative picture would be found beside the folder the dock runs in.
+        QTest::newRow("wallpapers name files of this computer")
+            << Options { { u"wallpapers"_s, u".ssh/id_rsa\nPictures/x.png"_s },
+                         { u"currentWallpaper"_s, u"Pictures/x.png"_s },
+                         { u"wallpaperDisplay"_s, u"all"_s },
+                         { u"text"_s, u"See Pictures/x.png"_s } }
+            << Options { { u"wallpaperDisplay"_s, u"all"_s }, { u"text"_s, u"See Pictures/x.png"_s } };
         QTest::newRow("a key that reads path without its NULs")
             << Options { { u"pa"_s + nul + u"th"_s, u"x"_s } } << Options {};
         QTest::newRow("values that name files") << Options { { u"a"_s, u"/etc/passwd"_s },

@@ -2,6 +2,7 @@
 
 #include "model/common/UnicodeText.h"
 #include "model/configuration/ReceivedWidget.h"
+#include "model/configuration/WidgetOption.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -48,10 +49,17 @@ namespace SpaceImport {
 
 const QSet<QString> &droppedKeys()
 {
-    static const QSet<QString> keys { QStringLiteral("path"),   QStringLiteral("paths"),
-                                      QStringLiteral("folder"), QStringLiteral("file"),
-                                      QStringLiteral("url"),    QStringLiteral("command"),
-                                      QStringLiteral("script") };
+    // The wallpaper widget's pictures are files of this computer, and a relative one would be
+    // found beside whatever folder the dock runs in.
+    static const QSet<QString> keys { QStringLiteral("path"),
+                                      QStringLiteral("paths"),
+                                      QStringLiteral("folder"),
+                                      QStringLiteral("file"),
+                                      QStringLiteral("url"),
+                                      QStringLiteral("command"),
+                                      QStringLiteral("script"),
+                                      QString(WidgetOption::wallpapers),
+                                      QString(WidgetOption::currentWallpaper) };
     return keys;
 }
 

@@ -23,7 +23,8 @@ inline constexpr int pictureSide = 1024;
 // The longest desktop-entry id a Space may name.
 inline constexpr qsizetype maximumIdentifierLength = 255;
 
-// Option keys a Space never carries: they name files, addresses or commands.
+// Option keys a Space never carries: they name files, addresses or commands. A Space carries no
+// file but its own pictures, which only its appearance and app icons name.
 const QSet<QString> &droppedKeys();
 
 // The credential key the option key is, its NUL characters removed and its case ignored; none
