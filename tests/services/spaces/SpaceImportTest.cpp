@@ -91,6 +91,12 @@ private Q_SLOTS:
         QTest::newRow("credential with a capital")
             << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"Password"_s, u"x"_s } }) }))
             << u"That Space tries to carry a credential (“Password”). It has not been opened."_s;
+        QTest::newRow("credential inside a longer key")
+            << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"access_token"_s, u"x"_s } }) }))
+            << u"That Space tries to carry a credential (“access_token”). It has not been opened."_s;
+        QTest::newRow("key as a word of its own")
+            << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"private-key"_s, u"x"_s } }) }))
+            << u"That Space tries to carry a credential (“private-key”). It has not been opened."_s;
         QTest::newRow("credential with a NUL")
             << bytes(space(u"x"_s,
                            { widget(u"digitalClock"_s, { { u"to"_s + QChar(u'\0') + u"ken"_s, u"x"_s } }) }))
