@@ -82,8 +82,10 @@ private Q_SLOTS:
         QTest::newRow("format 2") << bytes(newer)
                                   << u"That Space was made by a newer version of Halvorn (format 2)."_s;
         newer.insert(u"format"_s, 0);
-        QTest::newRow("format 0") << bytes(newer)
-                                  << u"That Space was made by a newer version of Halvorn (format 0)."_s;
+        QTest::newRow("format 0")
+            << bytes(newer)
+            << u"That Space is in a format this version of Halvorn cannot read (format 0); "
+               u"ask whoever made it to save it again."_s;
         // The credential check runs before unknown widgets are left out.
         QTest::newRow("credential in an unknown widget")
             << bytes(space(u"x"_s, { widget(u"holoDeck"_s, { { u"password"_s, u"x"_s } }) }))
