@@ -17,7 +17,19 @@ namespace {
 
 [[noreturn]] void unreadable(int error)
 {
-    throw DomainError(QStringLiteral("This Space could not be read: ") + qt_error_string(error) + u'.');
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        throw DomainError(
+            QStringLiteral("That Space file is not there any more; choose it again where it is now."));
+    case EACCES:
+    case EPERM:
+        throw DomainError(
+            QStringLiteral("You may not read that Space file; ask its owner for a copy you can open."));
+    default:
+        throw DomainError(
+            QStringLiteral("That Space file could not be read; try again, or ask for a new copy."));
+    }
 }
 
 [[noreturn]] void tooLarge(qint64 size, qint64 limit)
