@@ -1,5 +1,6 @@
 #include "platform/system/DesktopPermissionProbes.h"
 
+#include "model/common/BlockingPool.h"
 #include "platform/dbus/DBusCalls.h"
 #include "platform/system/DesktopSettings.h"
 
@@ -192,10 +193,12 @@ QString listActivatable()
     return u"ListActivatableNames"_s;
 }
 
-// The X server and the sound server answer in their own time, away from the main thread.
+// The X server and the sound server answer in their own time, away from the main thread; an X
+// server that never answers holds none of the shared pool's threads.
 QCoro::Task<std::optional<bool>> offThread(bool (*probe)())
 {
-    const bool answer = co_await QtConcurrent::run(probe);
+    static QThreadPool &probes = BlockingPool::make(3);
+    const bool answer = co_await QtConcurrent::run(&probes, probe);
     co_return answer;
 }
 
