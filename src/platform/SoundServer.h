@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,20 @@ public:
         // No server answered, or the connection was lost; reconnect() tries again.
         failed
     };
+
+    // What a connection mirrors: the server tells it of nothing else, so streams starting,
+    // pausing and ending (ours too) wake no user of the devices alone.
+    enum class Mirror
+    {
+        // The playback streams and their clients; streams() only.
+        streams,
+        // The sinks, the sources and the defaults; devices() only.
+        devices
+    };
+
+    // How long the server has to answer a connection or a write.
+    static constexpr std::chrono::milliseconds connectLimit { 5000 };
+    static constexpr std::chrono::milliseconds writeLimit { 1000 };
 
     // The level at which a stream plays as its player made it.
     static constexpr quint32 normalVolume = 0x10000U;

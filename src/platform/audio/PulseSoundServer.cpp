@@ -12,10 +12,6 @@
 #include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
-const int SoundServer::timedOut = PA_ERR_TIMEOUT;
-const int SoundServer::connectionLost = PA_ERR_CONNECTIONTERMINATED;
-const int SoundServer::noEntity = PA_ERR_NOENTITY;
-
 namespace {
 
 std::optional<qint32> processId(const pa_proplist *properties)
@@ -72,18 +68,6 @@ PulseSoundServer::~PulseSoundServer()
     if (m_loop) {
         pa_glib_mainloop_free(m_loop);
     }
-}
-
-std::shared_ptr<SoundServer> PulseSoundServer::shared(Mirror mirror)
-{
-    static std::weak_ptr<SoundServer> current[2];
-    std::weak_ptr<SoundServer> &slot = current[int(mirror)];
-    std::shared_ptr<SoundServer> server = slot.lock();
-    if (!server) {
-        server = std::make_shared<PulseSoundServer>(Clock::system(), mirror);
-        slot = server;
-    }
-    return server;
 }
 
 void PulseSoundServer::connectToServer()

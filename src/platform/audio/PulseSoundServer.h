@@ -18,29 +18,15 @@ struct pa_operation;
 
 // The PulseAudio server (PipeWire's pulse server too), reached through libpulse on the GLib
 // main loop that Qt runs on the main thread. It subscribes to the server's changes, so the
-// mirror never polls and an idle connection wakes nobody. A connection mirrors only what its
-// users need: the server tells it of nothing else, so streams starting, pausing and ending
-// (ours too) wake no user of the devices alone.
+// mirror never polls and an idle connection wakes nobody. It lives in the sound server module.
 class PulseSoundServer : public SoundServer
 {
     Q_OBJECT
 
 public:
-    enum class Mirror
-    {
-        // The playback streams and their clients; streams() only.
-        streams,
-        // The sinks, the sources and the defaults; devices() only.
-        devices
-    };
-
     // Connects at once; `clock` bounds the waits for the server.
     PulseSoundServer(Clock &clock, Mirror mirror, QObject *parent = nullptr);
     ~PulseSoundServer() override;
-
-    // The process's one connection for what `mirror` names: opened by its first user and closed
-    // when the last lets go.
-    static std::shared_ptr<SoundServer> shared(Mirror mirror);
 
     State state() const override { return m_state; }
     quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
@@ -56,10 +42,6 @@ public:
     void setDeviceVolume(bool source, quint32 index, const QList<quint32> &volume, QObject *context,
                          Done done) override;
     void setDeviceMute(bool source, quint32 index, bool muted, QObject *context, Done done) override;
-
-    // How long the server has to answer a connection or a write.
-    static constexpr std::chrono::milliseconds connectLimit { 5000 };
-    static constexpr std::chrono::milliseconds writeLimit { 1000 };
 
 private:
     struct StreamRecord

@@ -3,7 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "platform/ProcessExitWatch.h"
 #include "platform/SoundServer.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "platform/audio/UnreachableSoundServer.h"
 #include "platform/system/ProcStatLine.h"
 #include "services/ServicesLog.h"
@@ -98,7 +98,7 @@ ApplicationAudio::~ApplicationAudio()
 ApplicationAudio &ApplicationAudio::shared(const QString &folder)
 {
     if (!sharedController) {
-        sharedController = new ApplicationAudio(PulseSoundServer::shared(PulseSoundServer::Mirror::streams),
+        sharedController = new ApplicationAudio(SoundServerModule::shared(SoundServer::Mirror::streams),
                                                 QDir(folder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)),
                                                 qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
     }

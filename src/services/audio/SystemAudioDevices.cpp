@@ -1,6 +1,6 @@
 #include "services/audio/SystemAudioDevices.h"
 
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,8 +1,9 @@
 #include "platform/Clock.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/AppVolumeRecovery.h"
 #include "services/audio/ApplicationAudio.h"
 
+#include "support/ManualClock.h"
 #include "support/PrivatePulseServer.h"
 
 #include <QSignalSpy>
@@ -105,7 +106,7 @@ private Q_SLOTS:
             QSKIP("needs pulseaudio and pactl");
         }
         QVERIFY(m_pulse.start());
-        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::streams);
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         QVERIFY(m_server->cookie() != 0);
     }
