@@ -28,13 +28,16 @@ public:
     PulseSoundServer(Clock &clock, Mirror mirror, QObject *parent = nullptr);
     ~PulseSoundServer() override;
 
-    State state() const override { return m_state; }
+    // A quiet attempt shows as failed until it is ready.
+    State state() const override { return m_quiet ? State::failed : m_state; }
     quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
     quint32 cookie() const override { return m_state == State::ready ? m_cookie : 0; }
     const QList<SoundStream> &streams() const override { return m_streams; }
     void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
+    void setMute(quint32 stream, bool muted, QObject *context, Done done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
+    void keepConnected(bool keep) override;
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return m_state == State::ready ? m_defaultSink : QString(); }
     QString defaultSource() const override { return m_state == State::ready ? m_defaultSource : QString(); }
@@ -58,7 +61,14 @@ private:
     struct Write;
     struct Sync;
 
+    // The first wait before trying a lost connection again, and the longest.
+    static constexpr std::chrono::milliseconds firstRetry { 250 };
+    static constexpr std::chrono::milliseconds retryLimit { 4000 };
+
     void connectToServer();
+    // Tries a connection again once the wait is over, while someone keeps it.
+    void scheduleRetry();
+    void retry();
     void disconnectFromServer();
     void fail();
     void contextStateChanged();
@@ -115,5 +125,11 @@ private:
     std::map<Write *, std::unique_ptr<Write>> m_writes;
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
     std::unique_ptr<ScheduledWork> m_connectLimit;
+    // How many keep the connection, the next wait, and the attempt it is for.
+    int m_kept = 0;
+    std::chrono::milliseconds m_retryWait = firstRetry;
+    std::unique_ptr<ScheduledWork> m_retry;
+    // An attempt made by itself: the state shows failed until it is ready.
+    bool m_quiet = false;
     std::unique_ptr<ScheduledWork> m_writeLimit;
 };

@@ -177,6 +177,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_devices->error(), AudioDeviceAccess::disconnectedSentence, 20000);
         QCOMPARE(pactlText({ u"get-default-sink"_qs }), u"first"_qs);
     }
+
+    // While a view shows the devices, a sound server that restarts is reached again by itself:
+    // the devices come back without the view being opened again. (Last: it restarts the server.)
+    void devicesComeBackAfterTheServerRestarts()
+    {
+        SystemAudioDevices access;
+        AudioDevices devices(access);
+        devices.watch();
+        QTRY_VERIFY_WITH_TIMEOUT(output(u"speakers"_qs, devices), 20000);
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(devices.outputs().isEmpty(), 20000);
+        QVERIFY(m_pulse.restart());
+        QTRY_VERIFY_WITH_TIMEOUT(output(u"speakers"_qs, devices), 20000);
+        QVERIFY(devices.current(false));
+        devices.unwatch();
+    }
 };
 
 QTEST_GUILESS_MAIN(AudioDevicesPulseTest)
