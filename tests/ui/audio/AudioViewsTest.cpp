@@ -10,6 +10,7 @@
 #include "support/MemorySoundMedia.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,6 +74,29 @@ private Q_SLOTS:
         tile.paint(painter, QRectF(0, 0, 180, 80), ColorScheme::light);
     }
 
+    // The panel names the folder where the user's own files take the presets' places.
+    void panelNamesTheSoundsFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in the home folder") << QDir::homePath() + u"/.local/share/Halvorn/Sounds"_qs
+                                            << u"~/.local/share/Halvorn/Sounds"_qs;
+        QTest::newRow("elsewhere") << u"/srv/halvorn/Sounds/"_qs << u"/srv/halvorn/Sounds"_qs;
+        QTest::newRow("beside the home folder") << QDir::homePath() + u"2/Sounds"_qs
+                                                << QDir::homePath() + u"2/Sounds"_qs;
+    }
+    void panelNamesTheSoundsFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        MemorySoundMedia media;
+        BackgroundSounds sounds(folder, &media);
+        BackgroundSoundPanel panel(sounds);
+        QCOMPARE(panel.folderNote()->text(),
+                 u"To hear a sound of your own instead, put a file named after the preset, such as Rain.ogg, in "_qs
+                     + shown + u". Up to a minute of it loops."_qs);
+    }
+
     void panelPlaysAndRestartsOnAPick()
     {
         QTemporaryDir folder;
@@ -99,17 +123,23 @@ private Q_SLOTS:
         QCOMPARE(second.symbol(), u"pause.fill"_qs);
         QCOMPARE(other.playButton()->text(), u"Stop Sound"_qs);
 
-        // Picking while playing restarts with the new sound; one not installed says so.
+        // Picking while playing restarts with the new sound; a failed one says so until another
+        // is picked.
         panel.picker()->setCurrentIndex(1);
         Q_EMIT panel.picker()->activated(1);
         QCOMPARE(media.sounds.size(), 2);
         QCOMPARE(media.sounds.last()->what, u"noise brown"_qs);
         panel.picker()->setCurrentIndex(3);
         Q_EMIT panel.picker()->activated(3);
+        QCOMPARE(media.sounds.last()->what, u"ambient ocean"_qs);
+        Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
         QVERIFY(!sounds.isPlaying());
-        QCOMPARE(panel.errorLabel()->text(), BackgroundSounds::notInstalledSentence);
+        QCOMPARE(panel.errorLabel()->text(), SoundMedia::couldNotStartSentence);
         QVERIFY(!panel.errorLabel()->isHidden());
         QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
+        panel.picker()->setCurrentIndex(4);
+        Q_EMIT panel.picker()->activated(4);
+        QVERIFY(panel.errorLabel()->isHidden());
 
         panel.slider()->setValue(800);
         QCOMPARE(sounds.volume(), 0.8F);
