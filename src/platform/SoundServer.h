@@ -74,9 +74,11 @@ public:
         devices
     };
 
-    // How long the server has to answer a connection or a write.
+    // How long the server has to answer a connection or a write. A server that saves its memory
+    // of streams to disk can take seconds to answer while the disk is busy; quitting waits on a
+    // shorter bound of its own.
     static constexpr std::chrono::milliseconds connectLimit { 5000 };
-    static constexpr std::chrono::milliseconds writeLimit { 1000 };
+    static constexpr std::chrono::milliseconds writeLimit { 5000 };
 
     // The level at which a stream plays as its player made it.
     static constexpr quint32 normalVolume = 0x10000U;
@@ -101,7 +103,7 @@ public:
     virtual const QList<SoundStream> &streams() const = 0;
 
     // Sets a stream's levels, one per channel. `done` runs on the main thread once the server
-    // answers, or with timedOut after a second without an answer; never when `context` is gone.
+    // answers, or with timedOut after writeLimit without an answer; never when `context` is gone.
     virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
     // Switches a stream's own mute, answered as setVolume is.
     virtual void setMute(quint32 stream, bool muted, QObject *context, Done done) = 0;
