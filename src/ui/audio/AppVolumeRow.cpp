@@ -116,7 +116,7 @@ bool AppVolumeRow::isControlled() const
 void AppVolumeRow::updateVolume()
 {
     const double volume = m_audio.volumes().value(m_process.id, 1.0);
-    const bool muted = volume == 0;
+    const bool muted = m_audio.isMuted(m_process.id);
     const QString word = muted ? u"Unmute"_s : u"Mute"_s;
     m_mute->setSymbol(muted ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s, ThemeColor::primary());
     m_mute->setToolTip(word);

@@ -98,10 +98,34 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     showServer();
 }
 
+ApplicationAudioPanel::~ApplicationAudioPanel()
+{
+    // A panel deleted while shown hears no hide.
+    stopWatching();
+}
+
 void ApplicationAudioPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_watching) {
+        m_watching = true;
+        m_audio.watch();
+    }
     refresh();
+}
+
+void ApplicationAudioPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    stopWatching();
+}
+
+void ApplicationAudioPanel::stopWatching()
+{
+    if (m_watching) {
+        m_watching = false;
+        m_audio.unwatch();
+    }
 }
 
 void ApplicationAudioPanel::refresh()

@@ -9,6 +9,7 @@
 #include "ui/system/SymbolLabel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -63,6 +64,11 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     QLabel *note = captionLabel(u"Plays the selected sound on this computer. Sound continues when this panel closes."_s, this);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
+    m_folderNote = captionLabel(folderSentence(m_sounds.folder()), this);
+    m_folderNote->setTextFormat(Qt::PlainText);
+    m_folderNote->setAlignment(Qt::AlignHCenter);
+    m_folderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_folderNote);
 
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         m_sounds.setKind(m_picker->itemData(index).toString());
@@ -81,6 +87,17 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     });
     connect(&m_sounds, &BackgroundSounds::changed, this, &BackgroundSoundPanel::evaluate);
     evaluate();
+}
+
+QString BackgroundSoundPanel::folderSentence(const QString &folder)
+{
+    QString shown = QDir::cleanPath(folder);
+    const QString home = QDir::homePath();
+    if (shown.startsWith(home + u'/')) {
+        shown = u'~' + shown.mid(home.size());
+    }
+    return u"To hear a sound of your own instead, put a file named after the preset, such as "_s
+        + u"Rain.ogg, in "_s + shown + u". Up to a minute of it loops."_s;
 }
 
 void BackgroundSoundPanel::evaluate()

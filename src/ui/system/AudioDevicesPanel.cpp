@@ -10,7 +10,6 @@
 #include "ui/system/SymbolLabel.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,11 +62,9 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     layout->setSpacing(14);
     if (!inputOnly) {
         build(m_output, *layout);
-        auto *divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        divider->setForegroundRole(QPalette::Mid);
-        layout->addWidget(divider);
+        // Drawn from the text colour, so it shows on the panel in either scheme.
+        m_divider = new Divider(this);
+        layout->addWidget(m_divider);
     }
     build(m_input, *layout);
     if (inputOnly) {
