@@ -19,6 +19,7 @@
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/diagnostics/EvidenceRun.h"
+#include "ui/diagnostics/LibraryMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace HalvornApp {
 
@@ -176,6 +178,12 @@ int main(int argc, char *argv[])
     }
     case WindowSystem::offscreen: {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The evidence run's report is printed alone: what the libraries remark on drawing without
+        // a screen, from the platform's start on, is no news to its reader.
+        std::optional<LibraryMessages> quiet;
+        if (mode == LaunchMode::diagnose) {
+            quiet.emplace();
+        }
         QApplication application(argc, argv);
         nameApplication();
         return runMode(mode, commandLine);

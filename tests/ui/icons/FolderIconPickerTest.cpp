@@ -27,7 +27,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,24 @@ QByteArray largeLibrary(int count)
     return QJsonDocument(catalog).toJson();
 }
 
+// A desktop of memory that, while held, answers only once released.
+class HeldFolderIconSetter : public MemoryFolderIconSetter
+{
+public:
+    bool holding = false;
+    QTimer release;
+
+    HeldFolderIconSetter() { release.setSingleShot(true); }
+
+    QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) override
+    {
+        if (holding) {
+            co_await qCoro(&release, &QTimer::timeout);
+        }
+        co_return co_await MemoryFolderIconSetter::set(std::move(folder), std::move(icon));
+    }
+};
+
 // The window and everything it works with, in a temporary folder.
 struct Window
 {
@@ -95,7 +115,7 @@ struct Window
     QNetworkAccessManager network;
     std::unique_ptr<FolderIconDelivery> delivery;
     std::unique_ptr<FolderArtwork> artwork;
-    MemoryFolderIconSetter setter;
+    HeldFolderIconSetter setter;
     AnsweringFilePicker files;
     std::unique_ptr<FolderIconModel> model;
     std::unique_ptr<FolderIconPicker> picker;
@@ -362,6 +382,45 @@ private Q_SLOTS:
         window.drop({ QUrl::fromLocalFile(music) });
         QTRY_COMPARE(window.model->target(), std::optional(music));
         QCOMPARE(window.status(), QString());
+    }
+
+    // Dropped while an icon is being set, a folder waits and then becomes the target under the
+    // line that says how the icon went; a file is refused once the icon is set.
+    void dropWhileApplying_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("a folder") << false << u"“Projects” now uses Sunset."_s;
+        QTest::newRow("a picture")
+            << true << u"That is a file. Drop a folder here, or add an image to use as an icon."_s;
+    }
+
+    void dropWhileApplying()
+    {
+        QFETCH(bool, file);
+        QFETCH(QString, sentence);
+        Window window;
+        window.picker->show();
+        const QString projects = window.makeFolder(u"Projects"_s);
+        const QString music = window.makeFolder(u"Music"_s);
+        const QString picture = window.folder.filePath(u"home/cover.png"_s);
+        QVERIFY(writeFile(picture, Pictures::png(Pictures::solid(8, 8, Qt::green))));
+        window.model->choose(QUrl::fromLocalFile(projects));
+        window.model->setSelected(window.model->entries().first());
+        window.setter.holding = true;
+        window.model->apply();
+        QVERIFY(window.model->isBusy());
+        window.drop({ QUrl::fromLocalFile(file ? picture : music) });
+        // The drop hands its folder on after the event; the model then still sets the icon.
+        QCoreApplication::processEvents();
+        QCOMPARE(window.model->target(), std::optional(projects));
+
+        window.setter.release.start(0);
+        QTRY_VERIFY(!window.model->isBusy());
+        QCOMPARE(window.setter.icons.keys(), QStringList { projects });
+        QCOMPARE(window.model->target(), file ? std::nullopt : std::optional(music));
+        QCOMPARE(window.status(), sentence);
+        QCOMPARE(window.statusColour(), file ? orange : muted);
     }
 
     void ctrlReturnNeedsASelection()

@@ -12,6 +12,7 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockController.h"
+#include "ui/icons/CustomAppIconModel.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/CommandBarWindow.h"
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void aClickDoesWhatTheTileIsFor();
     void thePanelClosesBeforeAnEditorOpens();
     void thePanelClosesWhenItsContentAsks();
+    void theAppIconEditorNamesTheApp_data();
+    void theAppIconEditorNamesTheApp();
     void aRestOnARunningAppShowsItsWindows_data();
     void aRestOnARunningAppShowsItsWindows();
 };
@@ -431,6 +434,39 @@ void ShellCommandsTest::thePanelClosesWhenItsContentAsks()
     Q_EMIT panel->panel().folderIconsRequested();
     QTRY_VERIFY(!panel);
     QCOMPARE(shell.effects(), QStringList { u"folder icons"_s });
+}
+
+void ShellCommandsTest::theAppIconEditorNamesTheApp_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("named");
+
+    // The dock names a launcher without a title by its kind, "App Launcher".
+    QTest::newRow("entry with a name")
+        << u"@/launchers/org.example.Paint.desktop"_s
+        << "[Desktop Entry]\nType=Application\nName=Paint Studio\nExec=paint\n"_ba << u"Paint Studio"_s;
+    QTest::newRow("entry without a name")
+        << u"@/launchers/org.example.Draw.desktop"_s << "[Desktop Entry]\nType=Application\nExec=draw\n"_ba
+        << u"org.example.Draw"_s;
+    QTest::newRow("entry that is gone")
+        << u"@/launchers/org.example.Gone.desktop"_s << QByteArray() << u"App Launcher"_s;
+}
+
+void ShellCommandsTest::theAppIconEditorNamesTheApp()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, named);
+    if (!entry.isEmpty()) {
+        QVERIFY(writeFile(located(path), entry));
+    }
+    Shell shell;
+    shell.windows->editAppIcon(located(path), u"App Launcher"_s);
+    QVERIFY(shell.windows->appIconWindow());
+    const auto *model = shell.windows->appIconWindow()->findChild<CustomAppIconModel *>();
+    QVERIFY(model);
+    QCOMPARE(model->appName(), named);
 }
 
 void ShellCommandsTest::aRestOnARunningAppShowsItsWindows_data()
