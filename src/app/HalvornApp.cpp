@@ -19,6 +19,7 @@
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/diagnostics/EvidenceRun.h"
+#include "ui/theme/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,6 +143,7 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
+    Appearance::prepareApplication();
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
@@ -178,6 +180,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         nameApplication();
+        Appearance::prepareApplication();
         return runMode(mode, commandLine);
     }
     case WindowSystem::x11:
