@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Runs with Qt on the X server it tests (with-openbox.sh), so Qt's screens and pixel ratio are
+// Runs with Qt on the X server it tests (with-x.sh), so Qt's screens and pixel ratio are
 // the display's; also at twice the density (QT_SCALE_FACTOR=2).
 class WindowServiceX11Test : public QObject
 {

@@ -275,7 +275,7 @@ class DockWindowX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         ProbeCounters::setEnabled(true);
         X11Connection x11;
         QVERIFY(X11PointerMonitor(x11).isAvailable());

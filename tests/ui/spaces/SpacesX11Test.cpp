@@ -24,7 +24,7 @@ class SpacesX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QVERIFY(m_home.isValid());
     }
 

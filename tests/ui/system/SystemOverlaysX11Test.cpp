@@ -77,7 +77,7 @@ class SystemOverlaysX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run under with-openbox.sh");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run under tests/support/with-x.sh");
         setTwoMonitors(true);
     }
 
