@@ -20,6 +20,7 @@
 #include "store/InstalledApps.h"
 #include "ui/diagnostics/EvidenceRun.h"
 #include "ui/diagnostics/LibraryMessages.h"
+#include "ui/theme/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,6 +145,7 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
+    Appearance::prepareApplication();
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
@@ -186,6 +188,7 @@ int main(int argc, char *argv[])
         }
         QApplication application(argc, argv);
         nameApplication();
+        Appearance::prepareApplication();
         return runMode(mode, commandLine);
     }
     case WindowSystem::x11:

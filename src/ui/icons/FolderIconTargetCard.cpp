@@ -30,7 +30,7 @@ constexpr int cardInset = 12;
 constexpr double cardCornerRadius = 10;
 constexpr int glyphSide = 28;
 constexpr int folderSide = 44;
-// The status line hangs this far below the card's bottom edge.
+// The status line's first line ends this far below the card's bottom edge.
 constexpr int statusDrop = 20;
 
 QLabel *cardLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
@@ -117,6 +117,8 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
 
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_status->setAccessibleName(u"Status"_s);
+    // A long sentence (a path in it) goes on over more lines, never cut.
+    m_status->setWordWrap(true);
 
     connect(m_choose, &QPushButton::clicked, &m_model, &FolderIconModel::chooseFromFileManager);
     connect(m_reset, &QPushButton::clicked, &m_model, &FolderIconModel::resetTarget);
@@ -178,7 +180,6 @@ void FolderIconTargetCard::refresh()
                                m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme)
                                                 : muted);
         m_status->setPalette(statusPalette);
-        m_status->adjustSize();
         placeStatus();
         m_status->raise();
     }
@@ -213,9 +214,10 @@ void FolderIconTargetCard::placeStatus()
         return;
     }
     const QPoint corner = mapTo(m_status->parentWidget(), rect().bottomLeft() + QPoint(0, 1));
-    const int width = std::min(m_status->sizeHint().width(), this->width() - cardInset);
-    m_status->setGeometry(corner.x() + cardInset, corner.y() + statusDrop - m_status->sizeHint().height(),
-                          width, m_status->sizeHint().height());
+    const int width = std::max(0, this->width() - 2 * cardInset);
+    const int lineHeight = m_status->fontMetrics().height();
+    m_status->setGeometry(corner.x() + cardInset, corner.y() + statusDrop - lineHeight, width,
+                          std::max(lineHeight, m_status->heightForWidth(width)));
 }
 
 void FolderIconTargetCard::paintEvent(QPaintEvent *)

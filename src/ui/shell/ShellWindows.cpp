@@ -136,6 +136,11 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
         window->resize(size);
     } else {
         window->setFixedSize(size);
+        // A window of one size has nothing to maximise: the window manager is told to offer no
+        // such button (openbox draws one for a fixed size too).
+        window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                               | Qt::WindowCloseButtonHint);
     }
     centre(window);
     return window;

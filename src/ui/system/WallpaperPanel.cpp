@@ -1,6 +1,7 @@
 #include "ui/system/WallpaperPanel.h"
 
 #include "model/common/DisplayText.h"
+#include "model/common/CountText.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
@@ -188,7 +189,8 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
 
 QString WallpaperPanel::countLine(const QString &wallpapers)
 {
-    return QString::number(wallpapers.split(u'\n', Qt::SkipEmptyParts).size()) + u" selected wallpapers"_s;
+    return CountText::of(wallpapers.split(u'\n', Qt::SkipEmptyParts).size(), u"selected wallpaper"_s,
+                         u"selected wallpapers"_s);
 }
 
 bool WallpaperPanel::hasPreview() const

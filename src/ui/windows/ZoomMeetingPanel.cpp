@@ -1,6 +1,7 @@
 #include "ui/windows/ZoomMeetingPanel.h"
 
 #include "model/common/DisplayText.h"
+#include "model/common/CountText.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -181,7 +182,7 @@ void ZoomMeetingPanel::evaluate()
     m_connected->setVisible(connected);
 
     const std::optional<int> participants = m_meeting.participants();
-    m_participants->setText(participants ? tr("%1 participants").arg(QString::number(*participants))
+    m_participants->setText(participants ? CountText::of(*participants, tr("participant"), tr("participants"))
                                          : tr("Participants unavailable"));
     m_duration->setText(m_meeting.duration().value_or(tr("Duration unavailable")));
     for (const auto &[action, button] : m_actions) {

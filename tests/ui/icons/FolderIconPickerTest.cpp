@@ -9,6 +9,7 @@
 #include "support/HostileFiles.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
+#include "support/PaintRecorder.h"
 #include "support/Pictures.h"
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -120,8 +122,12 @@ struct Window
     std::unique_ptr<FolderIconModel> model;
     std::unique_ptr<FolderIconPicker> picker;
 
+    // The data folder's name: a long one makes the sentences that name it long.
+    QString dataName = u"data"_s;
+
     explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {},
-                    std::optional<HostileFiles::Kind> hostile = std::nullopt)
+                    std::optional<HostileFiles::Kind> hostile = std::nullopt, const QString &dataName = u"data"_s)
+        : dataName(dataName)
     {
         const QString libraryFolder = folder.filePath(u"FolderIcons"_s);
         if (library) {
@@ -151,7 +157,7 @@ struct Window
         PanelWork::pool().waitForDone();
     }
 
-    QString dataFolder() const { return folder.filePath(u"data"_s); }
+    QString dataFolder() const { return folder.filePath(dataName); }
     QString makeFolder(const QString &name) const
     {
         QDir().mkpath(folder.filePath(u"home/"_s + name));
@@ -320,6 +326,67 @@ private Q_SLOTS:
                  "{\"version\": 2, \"folders\": []}");
     }
 
+    // A sentence longer than the card goes on over more lines under it, pushing the search field
+    // down, and comes back to one line's room when it goes; a changed folder's long name ends in
+    // an ellipsis inside the sidebar instead of being cut off.
+    void longTextsWrapOrElide()
+    {
+        const QString longName
+            = u"kept by the dock for the folders given new icons, "_s.repeated(3).trimmed();
+        Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}", std::nullopt, longName);
+        window.picker->resize(FolderIconPicker::minimumWidth, FolderIconPicker::minimumHeight);
+        window.picker->show();
+        const QString sentence = window.status();
+        QVERIFY(sentence.endsWith(longName + u"/customized-folders.json."_s));
+        const QLabel &status = *window.card().statusLine();
+        QWidget &searchBox = *window.picker->searchField()->parentWidget();
+        const auto bottomOf = [&](const QWidget &widget) {
+            return widget.mapTo(window.picker.get(), QPoint(0, widget.height())).y();
+        };
+        const auto topOf
+            = [&](const QWidget &widget) { return widget.mapTo(window.picker.get(), QPoint()).y(); };
+        const int oneLine = status.fontMetrics().height();
+        QTRY_VERIFY(status.height() >= 2 * oneLine);
+        QVERIFY(status.wordWrap());
+        QCOMPARE(status.height(), status.heightForWidth(status.width()));
+        QVERIFY(status.width() < window.card().width());
+        QTRY_VERIFY2(bottomOf(status) <= topOf(searchBox),
+                     qPrintable(u"%1 over %2"_s.arg(bottomOf(status)).arg(topOf(searchBox))));
+        const int searchWithLongStatus = topOf(searchBox);
+
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QTRY_VERIFY(topOf(searchBox) < searchWithLongStatus);
+        QCOMPARE(status.height(), oneLine);
+        QVERIFY(bottomOf(status) <= topOf(searchBox));
+
+        Window changed;
+        changed.picker->show();
+        const QString folder = changed.makeFolder(longName.left(120));
+        changed.model->choose(QUrl::fromLocalFile(folder));
+        changed.model->setSelected(changed.model->entries().first());
+        changed.model->apply();
+        QWidget &sidebar = *changed.picker->sidebar();
+        QTRY_COMPARE(changed.model->customized().size(), 1);
+        QLabel *name = nullptr;
+        for (QLabel *label : sidebar.findChildren<QLabel *>()) {
+            if (label->text() == longName.left(120)) {
+                name = label;
+            }
+        }
+        QVERIFY(name);
+        QCOMPARE(name->accessibleName(), longName.left(120));
+        PaintRecorder recorder(name->size());
+        QPainter painter(&recorder);
+        name->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY2(recorder.texts().first().endsWith(u'…'), qPrintable(recorder.texts().first()));
+        QVERIFY(recorder.marks().first().rect.right() <= name->width() + 0.5);
+    }
+
     // The window opens at once whatever lies at the list's place, says the list cannot be read
     // and changes no folder.
     void hostileListNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
@@ -464,7 +531,7 @@ private Q_SLOTS:
         QTest::mouseClick(rows.at(3), Qt::LeftButton);
         QCOMPARE(window.model->category(), std::optional(u"badges"_s));
         QVERIFY(rows.at(3)->isChecked() && !rows.first()->isChecked());
-        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 1 icons"_s);
+        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 1 icon"_s);
         QTRY_COMPARE(window.picker->grid()->cells().size(), 1);
         QCOMPARE(window.picker->grid()->cells().first()->toolTip(), u"Star — Ada"_s);
 
