@@ -511,7 +511,7 @@ private Q_SLOTS:
     void localReadersNeedNoSharedThread()
     {
         QTemporaryDir history;
-        QFile recording(history.filePath(u"session.json"_s));
+        QFile recording(history.filePath(u"session-1.json"_s));
         QVERIFY(recording.open(QIODevice::WriteOnly));
         recording.write(R"({"sessionId":"s","messages":[{"type":"gemini","id":"1","timestamp":")"
                         + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()

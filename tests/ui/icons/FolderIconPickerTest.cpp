@@ -336,8 +336,8 @@ private Q_SLOTS:
         Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}", std::nullopt, longName);
         window.picker->resize(FolderIconPicker::minimumWidth, FolderIconPicker::minimumHeight);
         window.picker->show();
-        const QString sentence = window.status();
-        QVERIFY(sentence.endsWith(longName + u"/customized-folders.json."_s));
+        // The list is read off the main thread: its sentence comes once the read is done.
+        QTRY_VERIFY(window.status().endsWith(longName + u"/customized-folders.json."_s));
         const QLabel &status = *window.card().statusLine();
         QWidget &searchBox = *window.picker->searchField()->parentWidget();
         const auto bottomOf = [&](const QWidget &widget) {
