@@ -1,7 +1,7 @@
-#include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/secrets/LibsecretModule.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "platform/CredentialStore.h"
+
 #include <libsecret/secret.h>
 #include <memory>
 
@@ -85,7 +85,7 @@ AttributesPointer attributes(const QString &service, const QString *account)
 
 } // namespace
 
-std::optional<QByteArray> SecretServiceCredentialStore::read(const QString &service, const QString &account)
+std::optional<QByteArray> LibsecretModule::read(const QString &service, const QString &account)
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, &account);
@@ -101,7 +101,7 @@ std::optional<QByteArray> SecretServiceCredentialStore::read(const QString &serv
     return QByteArray(data, qsizetype(length));
 }
 
-void SecretServiceCredentialStore::write(const QString &service, const QString &account,
+void LibsecretModule::write(const QString &service, const QString &account,
                                          const QByteArray &data)
 {
     const ServicePointer connection = connectService();
@@ -119,7 +119,7 @@ void SecretServiceCredentialStore::write(const QString &service, const QString &
     }
 }
 
-bool SecretServiceCredentialStore::remove(const QString &service, const QString &account)
+bool LibsecretModule::remove(const QString &service, const QString &account)
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, &account);
@@ -130,7 +130,7 @@ bool SecretServiceCredentialStore::remove(const QString &service, const QString 
     return removed;
 }
 
-QStringList SecretServiceCredentialStore::accounts(const QString &service)
+QStringList LibsecretModule::accounts(const QString &service)
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, nullptr);
@@ -148,17 +148,4 @@ QStringList SecretServiceCredentialStore::accounts(const QString &service)
         }
     }
     return names;
-}
-
-bool SecretServiceCredentialStore::running() const
-{
-    // A message of its own rather than the bus's shared interface object: this runs on the
-    // keyring's thread.
-    QDBusMessage question = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    question << QStringLiteral("org.freedesktop.secrets");
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(question);
-    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
-        && answer.arguments().constFirst().toBool();
 }
