@@ -557,8 +557,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->grabWindow(0, cover.x(), cover.y(), 1, 1).toImage().pixelColor(0, 0),
                      QColor(Qt::magenta));
         cover.hide();
-        QTest::qWait(200);
-        QVERIFY(agree());
+        QTRY_VERIFY(agree());
         // The ticks after send what changed since: the screen shows each of them whole.
         for (int second = 0; second < 2; ++second) {
             QVERIFY(tick());

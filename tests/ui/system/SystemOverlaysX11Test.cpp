@@ -172,8 +172,9 @@ private Q_SLOTS:
             QCOMPARE(labels.at(index)->geometry().center(),
                      QGuiApplication::screens().at(index)->geometry().center());
             QCOMPARE(labels.at(index)->size(), QSize(220, 130));
+            // On the screen, so that the click lands on it.
+            QVERIFY(QTest::qWaitForWindowExposed(labels.at(index), 20000));
         }
-        QTest::qWait(200);
         run(u"xdotool"_s,
             { u"mousemove"_s, QString::number(left.center().x()), QString::number(left.center().y()),
               u"click"_s, u"1"_s });
