@@ -346,14 +346,15 @@ private Q_SLOTS:
         QCOMPARE(halvorn.exitCode(), 0);
     }
 
-    // The large libraries (calendar service client, media framework and encoder, HEIC decoder)
-    // are loaded only for the views that need them, the web engine never, and the calendar
-    // service is not started for a dock that shows no calendar.
+    // The large libraries (calendar service client, media framework and encoder, HEIC decoder,
+    // the update archive's reader) are loaded only for the views and work that need them, the web
+    // engine never, and the calendar service is not started for a dock that shows no calendar.
     void loadsTheCalendarOnlyForACalendarWidget()
     {
         const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
                                   "libswresample",  "libQt6Multimedia", "libecal",     "libebook",
-                                  "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine" };
+                                  "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine",
+                                  "libarchive" };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());

@@ -357,7 +357,12 @@ std::optional<QString> FeedUpdater::replace(const QString &archivePath, QTempora
                                                                          | QFileDevice::ExeOwner)) {
         return notInstalled;
     }
-    if (const std::optional<QString> refused = UpdateArchive::unpack(archivePath, unpacked)) {
+    const UpdateArchive *unpacker = UpdateArchive::load();
+    if (!unpacker) {
+        return notInstalled;
+    }
+    const std::atomic<bool> never { false };
+    if (const std::optional<QString> refused = unpacker->unpack(archivePath, unpacked, {}, never)) {
         qCWarning(lcUpdates) << "An update was refused:" << *refused;
         return damagedUpdate;
     }
