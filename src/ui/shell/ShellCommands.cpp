@@ -36,7 +36,7 @@ QString ShellCommands::noDesktopDockSentence()
 
 QString ShellCommands::noUpdaterSentence()
 {
-    return QStringLiteral("Halvorn does not update itself: your package manager or a new build brings new versions.");
+    return UpdateProblems::message(UpdateProblem::notConfigured);
 }
 
 void ShellCommands::run(ShellCommand command)
