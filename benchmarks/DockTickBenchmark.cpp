@@ -3,7 +3,7 @@
 // and sent to the window) and without it (the heartbeat alone), each with the processor's caches
 // warm from the second before and emptied. This computer's readings (the gauges' samples) and the
 // event loop's own wake-up are not counted: benchmarks/dock-idle.sh measures the whole program.
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/benchmarks/dock_tick_benchmark
+// Run: tests/support/with-x.sh --bare 1920x1080 build/benchmarks/dock_tick_benchmark
 
 #include "ColdSecond.h"
 #include "support/TestStore.h"

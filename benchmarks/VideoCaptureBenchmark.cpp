@@ -1,8 +1,8 @@
 // What the live browser video costs: a 1280 × 720 window whose whole area is the video, captured
 // at the preview's 15 pictures a second and shown at 640 × 360, and the reading of one picture of
 // the window; and the search for the video in a window whose page does not say where it plays,
-// twice a second at 1/8 of the window's size. Needs an X server with a window manager, e.g. through xvfb-run
-// -a -s "-screen 0 1600x900x24" tests/support/with-openbox.sh build/benchmarks/video_capture_benchmark
+// twice a second at 1/8 of the window's size. Needs an X server with a window manager, e.g. through
+// tests/support/with-x.sh 1600x900 build/benchmarks/video_capture_benchmark
 
 #include "platform/Clock.h"
 #include "platform/x11/X11Connection.h"

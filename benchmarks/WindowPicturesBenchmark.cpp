@@ -4,8 +4,8 @@
 // each of 24 window pictures of the tests' x11-test-window under xcompmgr. The peer, in the same run: a Python
 // walk of the same window through the desktop's own accessibility library (Atspi), in a process
 // of its own. Needs an X server with a window manager and a session bus that starts the
-// accessibility bus, e.g. xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session --
-// tests/support/with-openbox.sh build/benchmarks/window_pictures_benchmark
+// accessibility bus, e.g. tests/support/with-x.sh 1600x900 dbus-run-session --
+// build/benchmarks/window_pictures_benchmark
 
 #include "platform/RunningAppsSource.h"
 #include "platform/dbus/AtSpiBus.h"

@@ -2,8 +2,8 @@
 // of five other programs, and one reserve pass that journals a window durably and moves it clear
 // of a bottom dock (the window is put back, untimed, between passes), with the 50 windows listed. The peers,
 // measured in the same run: wmctrl listing the same windows with their places, and xdotool moving a window
-// and waiting until it has moved. Needs an X server with a window manager and Qt on it, e.g. xvfb-run -a -s
-// "-screen 0 1600x900x24" tests/support/with-openbox.sh build/benchmarks/window_service_benchmark
+// and waiting until it has moved. Needs an X server with a window manager and Qt on it, e.g.
+// tests/support/with-x.sh 1600x900 build/benchmarks/window_service_benchmark
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RunningApps.h"

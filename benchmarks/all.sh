@@ -11,7 +11,6 @@ build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-benchmark-results}")
 mkdir -p "$out"
 support=tests/support
-screen=(-s "-screen 0 1920x1080x24")
 
 run() {
     local name=$1
@@ -40,11 +39,9 @@ run settings_drag "$build/benchmarks/settings_drag_benchmark"
 run now_playing "$support/with-session-bus.sh" "$build/benchmarks/now_playing_benchmark"
 run system_controls "$support/with-system-bus.sh" "$build/benchmarks/system_controls_benchmark"
 unset QT_QPA_PLATFORM
-run dock_tick xvfb-run -a "${screen[@]}" "$build/benchmarks/dock_tick_benchmark"
-run video_capture xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
-    "$build/benchmarks/video_capture_benchmark"
-run window_service xvfb-run -a -s "-screen 0 1600x900x24" "$support/with-openbox.sh" \
-    "$build/benchmarks/window_service_benchmark"
+run dock_tick "$support/with-x.sh" --bare 1920x1080 "$build/benchmarks/dock_tick_benchmark"
+run video_capture "$support/with-x.sh" 1600x900 "$build/benchmarks/video_capture_benchmark"
+run window_service "$support/with-x.sh" 1600x900 "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10

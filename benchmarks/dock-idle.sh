@@ -126,7 +126,7 @@ if [ -z "${HALVORN_IDLE_INNER:-}" ]; then
         fi
     fi
     export HALVORN_IDLE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$script" "${arguments[@]}"
+    exec "$(dirname "$script")/../tests/support/with-x.sh" --bare 1920x1080 "$script" "${arguments[@]}"
 fi
 
 scratch=$(mktemp -d)

@@ -10,7 +10,7 @@ seconds=${2:-60}
 config=${3:-}
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$halvorn" "$seconds" "$config"
+    exec "$(dirname "$0")/../tests/support/with-x.sh" --bare 1920x1080 "$0" "$halvorn" "$seconds" "$config"
 fi
 
 home=$(mktemp -d)

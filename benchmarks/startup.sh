@@ -9,7 +9,7 @@ halvorn=$(realpath "${1:-build/src/halvorn}")
 runs=${2:-5}
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$halvorn" "$runs"
+    exec "$(dirname "$0")/../tests/support/with-x.sh" --bare 1920x1080 "$0" "$halvorn" "$runs"
 fi
 
 # Sends one line to the socket once it exists and prints the time of the answer (ns since the

@@ -10,6 +10,26 @@
 class QMimeData;
 class QString;
 
+// The bytes of one offered format, or none: when the owner refuses or does not answer in time,
+// or, marked too large, when it would send more than the limit, which is then not read.
+struct PasteboardData
+{
+    PasteboardData() = default;
+    PasteboardData(std::optional<QByteArray> read)
+        : bytes(std::move(read))
+    {
+    }
+    static PasteboardData overLimit()
+    {
+        PasteboardData data;
+        data.tooLarge = true;
+        return data;
+    }
+
+    std::optional<QByteArray> bytes;
+    bool tooLarge = false;
+};
+
 // One look at what the clipboard's owner offers, on a connection of its own, so an owner that
 // never answers holds up only the thread that asked. Used from one thread at a time.
 class PasteboardReader
@@ -20,9 +40,8 @@ public:
     // The names of the formats offered; empty when nobody owns the clipboard or the owner does
     // not answer in time.
     virtual QList<QByteArray> targets() = 0;
-    // The bytes of one format; none when the owner refuses, does not answer in time, or would
-    // send more than `limit` bytes, which are then not read.
-    virtual std::optional<QByteArray> read(const QByteArray &target, qsizetype limit) = 0;
+    // The bytes of one format, never more than `limit`.
+    virtual PasteboardData read(const QByteArray &target, qsizetype limit) = 0;
 };
 
 // The general pasteboard: a count that changes with every copy, what it holds and a way to

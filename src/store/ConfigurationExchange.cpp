@@ -3,8 +3,12 @@
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "store/ConfigurationTransfer.h"
+#include "store/StoreLog.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
 
 ConfigurationExchange::ConfigurationExchange(const DockConfiguration &configuration, FilePicker *picker,
                                              QObject *parent)
@@ -26,14 +30,28 @@ void ConfigurationExchange::importConfiguration()
         if (!self || paths.isEmpty()) {
             return;
         }
-        DockConfiguration imported;
-        try {
-            imported = ConfigurationTransfer::read(paths.first());
-        } catch (const DomainError &failure) {
-            Q_EMIT self->failed(failure.message());
-            return;
-        }
-        Q_EMIT self->imported(imported);
+        // Read and checked off the main thread: whatever was chosen, the windows stay live.
+        using Outcome = std::variant<DockConfiguration, QString>;
+        auto *reading = new QFutureWatcher<Outcome>(self);
+        connect(reading, &QFutureWatcherBase::finished, self, [self, reading] {
+            reading->deleteLater();
+            const Outcome outcome = reading->result();
+            if (const auto *failure = std::get_if<QString>(&outcome)) {
+                Q_EMIT self->failed(*failure);
+            } else {
+                Q_EMIT self->imported(std::get<DockConfiguration>(outcome));
+            }
+        });
+        reading->setFuture(QtConcurrent::run([path = paths.first()]() -> Outcome {
+            try {
+                return ConfigurationTransfer::read(path);
+            } catch (const DomainError &failure) {
+                return failure.message();
+            } catch (const std::exception &failure) {
+                qCWarning(lcStore) << "A configuration could not be imported:" << failure.what();
+                return QStringLiteral("The configuration could not be read. Try again.");
+            }
+        }));
     });
 }
 

@@ -19,7 +19,7 @@ public:
                           QObject *parent = nullptr);
 
     // Shows the open panel; a chosen JSON file arrives in imported() once it has been read and
-    // validated.
+    // validated off the main thread, or failed() says why not.
     void importConfiguration();
     // Shows the save panel and writes the configuration, without the clipboard history, to the
     // chosen file.

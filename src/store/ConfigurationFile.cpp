@@ -1,13 +1,13 @@
 #include "store/ConfigurationFile.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -62,24 +62,14 @@ ConfigurationFile::Loaded ConfigurationFile::load() const
                                        "starts again: ")
                             + endSentence(reason) };
     };
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QFileInfo info(m_path);
-        if (!info.exists() && !info.isSymLink()) {
-            return Loaded { defaults(), true, false, std::nullopt };
-        }
-        return unreadable(file.errorString());
+    const BoundedFile::Result file = BoundedFile::read(m_path, DockConfiguration::maximumFileBytes);
+    if (file.refusal == BoundedFile::Refusal::missing && !QFileInfo(m_path).isSymLink()) {
+        return Loaded { defaults(), true, false, std::nullopt };
     }
-    // A file that reports a size must give all of it; /proc-like files report none.
-    const qint64 expected = file.size();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return unreadable(file.errorString());
+    if (!file) {
+        return unreadable(BoundedFile::reason(file, QString::fromLatin1(DataPaths::configFileName)));
     }
-    if (bytes.size() < expected) {
-        return unreadable(QStringLiteral("the file ended early"));
-    }
-    file.close();
+    const QByteArray &bytes = file.bytes;
 
     try {
         DockConfiguration loaded = DockConfiguration::fromJson(bytes);

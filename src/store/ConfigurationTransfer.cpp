@@ -1,28 +1,22 @@
 #include "store/ConfigurationTransfer.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/Persistence.h"
 #include "store/WidgetTransfer.h"
-
-#include <QFile>
 
 namespace ConfigurationTransfer {
 
 DockConfiguration read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const BoundedFile::Result file = BoundedFile::read(path, DockConfiguration::maximumFileBytes);
+    if (!file) {
         throw DomainError(QStringLiteral("The configuration could not be read: ")
-                          + endSentence(file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw DomainError(QStringLiteral("The configuration could not be read: ")
-                          + endSentence(file.errorString()));
+                          + BoundedFile::reason(file, QStringLiteral("that file")) + u'.');
     }
     try {
-        DockConfiguration imported = DockConfiguration::fromJson(bytes);
+        DockConfiguration imported = DockConfiguration::fromJson(file.bytes);
         imported.validate();
         // A file from elsewhere is no more trusted than a dropped widget.
         for (DockProfile &profile : imported.profiles) {

@@ -10,8 +10,9 @@ namespace ConfigurationTransfer {
 // The name the save panel offers.
 inline constexpr const char *suggestedName = "Halvorn.json";
 
-// Reads and validates a configuration file; its widgets keep only what a widget arriving from
-// elsewhere may (WidgetTransfer::received). Throws DomainError with the sentence to show.
+// Reads and validates a configuration file through the bounded reader; its widgets keep only
+// what a widget arriving from elsewhere may (WidgetTransfer::received). Throws DomainError with
+// the sentence to show. It may wait for the disk: call it off the main thread.
 DockConfiguration read(const QString &path);
 
 // Writes the configuration, without the clipboard history, owner-only; throws DomainError with

@@ -1,8 +1,8 @@
 #include "model/commandbar/CommandUsageStore.h"
+#include "support/HostileFiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +34,8 @@ private Q_SLOTS:
     void savesCompactOwnerOnlyAndReadsBack();
     void unreadableFilesGiveEmptyUsage_data();
     void unreadableFilesGiveEmptyUsage();
-    void aFifoGivesEmptyUsageWithoutWaiting();
+    void hostileFilesGiveEmptyUsageWithoutWaiting_data();
+    void hostileFilesGiveEmptyUsageWithoutWaiting();
 };
 
 void CommandUsageTest::countsUses()
@@ -161,19 +162,24 @@ void CommandUsageTest::unreadableFilesGiveEmptyUsage()
     QCOMPARE(CommandUsageStore::load(folder.path()), usage);
 }
 
-void CommandUsageTest::aFifoGivesEmptyUsageWithoutWaiting()
+void CommandUsageTest::hostileFilesGiveEmptyUsageWithoutWaiting_data()
 {
-    QTemporaryDir folder;
-    QCOMPARE(::mkfifo(QFile::encodeName(usageFile(folder)).constData(), 0600), 0);
-    QCOMPARE(CommandUsageStore::load(folder.path()), CommandUsage());
-    QVERIFY(QDir(folder.path()).mkdir(u"sub"_s));
-    QVERIFY(QDir(folder.filePath(u"sub"_s)).mkdir(u"command-usage.json"_s));
-    QCOMPARE(CommandUsageStore::load(folder.filePath(u"sub"_s)), CommandUsage());
+    HostileFiles::addRows();
+}
 
+void CommandUsageTest::hostileFilesGiveEmptyUsageWithoutWaiting()
+{
+    QFETCH(std::optional<HostileFiles::Kind>, hostile);
+    QTemporaryDir folder;
+    QVERIFY(HostileFiles::make(*hostile, usageFile(folder)));
+    QCOMPARE(CommandUsageStore::load(folder.path()), CommandUsage());
+
+    // The next use replaces it, unless it is a folder.
     CommandUsage usage;
     usage.record(u"app:/b"_s, usageNow);
     CommandUsageStore::save(usage, folder.path());
-    QCOMPARE(CommandUsageStore::load(folder.path()), usage);
+    QCOMPARE(CommandUsageStore::load(folder.path()),
+             *hostile == HostileFiles::Kind::folder ? CommandUsage() : usage);
 }
 
 QTEST_APPLESS_MAIN(CommandUsageTest)

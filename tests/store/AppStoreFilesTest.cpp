@@ -657,7 +657,8 @@ void AppStoreFilesTest::sumsUpTheClipboard()
     for (const ClipboardCapture &copy : copies) {
         QVERIFY(store.clipboard().record(copy));
     }
-    QCOMPARE(store.clipboardHeadline(), headline);
+    // A history not read yet is read off the main thread: the tile hears when it has been.
+    QTRY_COMPARE(store.clipboardHeadline(), headline);
 }
 
 QTEST_GUILESS_MAIN(AppStoreFilesTest)

@@ -1,6 +1,7 @@
 #include "model/configuration/Persistence.h"
 #include "platform/FilePicker.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -47,6 +48,16 @@ Q_SIGNALS:
 DockWidget remoteWidget(const QString &endpoint)
 {
     return DockWidget { QUuid::createUuid(), "analyticsGitHub", {}, { { "endpoint", endpoint } } };
+}
+
+// A chosen file is read off the main thread: chooses it and waits until the store took it or
+// said why not.
+bool importChosen(AppStore &store, FakeFilePicker &picker, const QString &path)
+{
+    QSignalSpy configs(&store, &AppStore::configChanged);
+    QSignalSpy errors(&store, &AppStore::errorChanged);
+    picker.choose(path);
+    return QTest::qWaitFor([&] { return configs.count() + errors.count() > 0; });
 }
 
 // A configuration whose only profile holds the widget.
@@ -165,21 +176,33 @@ private Q_SLOTS:
 
     void refusedImportChangesNothing_data()
     {
+        using HostileFiles::Kind;
         QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<std::optional<Kind>>("hostile");
         QTest::addColumn<QString>("message");
+        const std::optional<Kind> none;
         DockWidget withKey = remoteWidget("https://example.org");
         withKey.options.insert("apiKey", "sk-123");
-        QTest::newRow("credential key") << QJsonDocument(configurationWith(withKey).toJson()).toJson()
+        QTest::newRow("credential key") << QJsonDocument(configurationWith(withKey).toJson()).toJson() << none
                                         << "Credentials belong in the keyring, not configuration.";
-        QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << QString();
-        QTest::newRow("profiles missing") << QByteArray(R"({"schema": 1})") << QString();
-        QTest::newRow("unreadable") << QByteArray()
-                                    << "The configuration could not be read: No such file or directory.";
+        QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << none << QString();
+        QTest::newRow("profiles missing") << QByteArray(R"({"schema": 1})") << none << QString();
+        QTest::newRow("unreadable") << QByteArray() << none
+                                    << "The configuration could not be read: that file is not there.";
+        const QString notAFile = "The configuration could not be read: that file is not a regular file.";
+        QTest::newRow("FIFO") << QByteArray() << std::optional(Kind::fifo) << notAFile;
+        QTest::newRow("link to /dev/zero")
+            << QByteArray() << std::optional(Kind::linkToZeroDevice) << notAFile;
+        QTest::newRow("folder") << QByteArray() << std::optional(Kind::folder) << notAFile;
+        QTest::newRow("2 GB sparse file")
+            << QByteArray() << std::optional(Kind::sparse2GB)
+            << "The configuration could not be read: that file is 2 GB, and the largest read is 16.8 MB.";
     }
 
     void refusedImportChangesNothing()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
         QFETCH(QString, message);
         TestStore t;
         FakeFilePicker picker;
@@ -193,6 +216,9 @@ private Q_SLOTS:
         if (!contents.isEmpty()) {
             writeFile(path, contents);
         }
+        if (hostile) {
+            QVERIFY(HostileFiles::make(*hostile, path));
+        }
         const DockConfiguration before = store.config();
         QSignalSpy configChanges(&store, &AppStore::configChanged);
 
@@ -200,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(picker.requests.size(), 1);
         QVERIFY(!picker.requests.first().save);
         QCOMPARE(picker.requests.first().mimeTypes, QStringList { "application/json" });
-        picker.choose(path);
+        QVERIFY(importChosen(store, picker, path));
         QVERIFY(store.error());
         if (!message.isEmpty()) {
             QCOMPARE(*store.error(), message);
@@ -226,7 +252,7 @@ private Q_SLOTS:
 
         // A failure first: its message outlives the later success.
         store.importConfiguration();
-        picker.choose(t.folder.filePath("absent.json"));
+        QVERIFY(importChosen(store, picker, t.folder.filePath("absent.json")));
         const std::optional<QString> firstFailure = store.error();
         QVERIFY(firstFailure);
 
@@ -238,7 +264,7 @@ private Q_SLOTS:
         writeFile(path, Persistence::encode(imported));
 
         store.importConfiguration();
-        picker.choose(path);
+        QVERIFY(importChosen(store, picker, path));
         QCOMPARE(store.config(), DockConfiguration::fromJson(readFile(path)));
         QVERIFY(!store.remote().contains(old.id));
         QVERIFY(store.remote().value(incoming.id).loading);
@@ -270,7 +296,7 @@ private Q_SLOTS:
         picker.choose(path);
 
         store.importConfiguration();
-        picker.choose(path);
+        QVERIFY(importChosen(store, picker, path));
         QVERIFY(!store.error());
         DockConfiguration expected = configuration;
         expected.clipboard.clear();
@@ -302,7 +328,7 @@ private Q_SLOTS:
         writeFile(path, Persistence::encode(imported));
 
         store.importConfiguration();
-        picker.choose(path);
+        QVERIFY(importChosen(store, picker, path));
         QVERIFY(!store.error());
         const QList<DockWidget> widgets = store.config().profiles.first().widgets;
         QCOMPARE(widgets.size(), 5);

@@ -1,5 +1,7 @@
 #include "model/common/JsonWriter.h"
+#include "model/configuration/Persistence.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/TestStore.h"
 
 #include <QDir>
@@ -115,19 +117,33 @@ private Q_SLOTS:
     // A file that is there but cannot be read is never replaced by the defaults.
     void unreadableFileLeavesTheStoreNotReady_data()
     {
+        using HostileFiles::Kind;
+        QTest::addColumn<std::optional<Kind>>("hostile");
         QTest::addColumn<QString>("path");
-        QTest::newRow("a folder in its place") << "folder";
-        QTest::newRow("read error") << "/proc/self/mem";
+        QTest::newRow("FIFO") << std::optional(Kind::fifo) << QString();
+        QTest::newRow("link to /dev/zero") << std::optional(Kind::linkToZeroDevice) << QString();
+        QTest::newRow("2 GB sparse file") << std::optional(Kind::sparse2GB) << QString();
+        QTest::newRow("a folder in its place") << std::optional(Kind::folder) << QString();
+        QTest::newRow("read error") << std::optional<Kind>() << "/proc/self/mem";
+        // Sound but past the limit: never read, however it ends.
+        QTest::newRow("a sound file past the limit") << std::optional<Kind>() << "large";
     }
 
     void unreadableFileLeavesTheStoreNotReady()
     {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
         QFETCH(QString, path);
         TestStore t;
-        if (path == "folder") {
-            QVERIFY(QDir().mkpath(t.configPath()));
+        if (hostile) {
+            QVERIFY(HostileFiles::make(*hostile, t.configPath()));
+            path = t.configPath();
+        } else if (path == "large") {
+            QVERIFY(writeFile(t.configPath(),
+                              Persistence::encode(DockConfiguration())
+                                  + QByteArray(DockConfiguration::maximumFileBytes, ' ')));
             path = t.configPath();
         }
+        const QStringList before = QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         t.environment.paths.configFile = path;
         AppStore &store = t.create();
         QVERIFY(!store.isReady());
@@ -138,8 +154,9 @@ private Q_SLOTS:
         store.save();
         store.start();
         QCOMPARE(t.clock.pendingCount(), 0);
-        QVERIFY(QFileInfo(path).isDir() || path.startsWith("/proc"));
-        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // Nothing written, nothing replaced.
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+        QVERIFY(path.startsWith("/proc") || QFileInfo(path).isSymLink() || QFileInfo(path).exists());
     }
 
     void leftoversOfInterruptedWritesAreRemoved()

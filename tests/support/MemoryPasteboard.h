@@ -95,14 +95,14 @@ private:
             }
             return names;
         }
-        std::optional<QByteArray> read(const QByteArray &target, qsizetype limit) override
+        PasteboardData read(const QByteArray &target, qsizetype limit) override
         {
             for (const auto &[name, bytes] : m_offer) {
                 if (name == target) {
-                    return bytes.size() > limit ? std::nullopt : std::optional(bytes);
+                    return bytes.size() > limit ? PasteboardData::overLimit() : PasteboardData(bytes);
                 }
             }
-            return std::nullopt;
+            return {};
         }
 
     private:

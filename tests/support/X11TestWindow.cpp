@@ -9,7 +9,8 @@
 // left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
 // like a video: ten times a second every quadrant takes the next of seven shades of its colour
 // (seven, so that pictures taken at any steady pace rarely see the same shade twice in a row),
-// while the grey around it stays still. --fullscreen asks the window manager for full screen.
+// while the grey around it stays still. Once a window's picture is first on the screen, it prints
+// "painted" and the window's id on a line of its own. --fullscreen asks the window manager for full screen.
 // --no-pid leaves _NET_WM_PID out, as some older toolkits and remote clients do. --closable takes
 // the window manager's requests to close a window (WM_DELETE_WINDOW) and then destroys it.
 
@@ -268,6 +269,10 @@ int main(int argc, char **argv)
                 }
                 if (!known) {
                     exposed.push_back(expose->window);
+                    // The answer to a request comes after the server drew what was asked before it.
+                    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+                    std::printf("painted 0x%x\n", unsigned(expose->window));
+                    std::fflush(stdout);
                 }
             }
         }

@@ -1,16 +1,20 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 // A virtual X server (Xvfb) of the test's own with a window manager (openbox) in charge of
@@ -75,6 +79,25 @@ public:
 
     // For QProcess::setChildProcessModifier: children die with the test, also when it is killed.
     static void dieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+    // Waits until x11-test-window, started with --video, says its picture is on the screen; false
+    // with a warning of what it said when it did not within the time.
+    static bool waitForPicture(QProcess &window, int timeout = 30000)
+    {
+        QByteArray said;
+        const bool painted = QTest::qWaitFor(
+            [&] {
+                said += window.readAllStandardOutput();
+                return said.contains("painted ") || window.state() == QProcess::NotRunning;
+            },
+            timeout);
+        if (!painted || !said.contains("painted ")) {
+            qWarning() << "the test window did not paint; state" << window.state() << "said" << said
+                       << window.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
 
     // How many windows the window manager lists, -1 before it lists any.
     static int managedWindows(const QString &display)
@@ -143,14 +166,53 @@ private:
         return lock.readAll().trimmed().toLongLong();
     }
 
-    // Starts Xvfb on a display of its own and gives that display. Xvfb's own choice of a free
-    // display (-displayfd) takes no lock and races when servers start side by side; a display
-    // named here is claimed through its lock file, and is ours once the lock names our server.
+    // A display is taken while its lock file names a live process (Xvfb clears a stale one
+    // itself), or when it has a socket but no lock file.
+    static bool displayTaken(int display)
+    {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) {
+            const qint64 owner = displayLockOwner(display);
+            return owner == 0 || QFile::exists(QStringLiteral("/proc/%1").arg(owner));
+        }
+        return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display));
+    }
+
+    // Holds the lock under which tests/support/with-x.sh and this choose a display and start its
+    // server, one at a time: two servers that both find a number free would share it, and the
+    // later one would take the socket from the first one's clients.
+    class DisplayChoice
+    {
+    public:
+        DisplayChoice()
+            : m_fd(::open("/tmp/halvorn-x.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
+        {
+            if (m_fd >= 0) {
+                while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+                }
+            }
+        }
+        ~DisplayChoice()
+        {
+            if (m_fd >= 0) {
+                ::close(m_fd);
+            }
+        }
+        DisplayChoice(const DisplayChoice &) = delete;
+        DisplayChoice &operator=(const DisplayChoice &) = delete;
+
+    private:
+        int m_fd;
+    };
+
+    // Starts Xvfb on a display of its own and gives that display. The server claims the number
+    // through its lock file, as every X server does (Xvfb's -displayfd takes none), and the
+    // display is ours once the lock names our server and the server answers; one of someone
+    // else's that claimed it first only makes this try the next.
     QString startServer(const QString &xvfb)
     {
-        const int first = 100 + int(QCoreApplication::applicationPid() % 800);
-        for (int display = first; display < first + 40; ++display) {
-            if (displayLockOwner(display) != 0) {
+        const DisplayChoice choice;
+        for (int display = 100; display < 1100; ++display) {
+            if (displayTaken(display)) {
                 continue;
             }
             const QString name = u':' + QString::number(display);
@@ -164,17 +226,19 @@ private:
             if (!m_server.waitForStarted()) {
                 return {};
             }
-            QDeadlineTimer deadline(20000);
+            QDeadlineTimer deadline(60000);
             while (m_server.state() == QProcess::Running && !deadline.hasExpired()) {
                 if (displayLockOwner(display) == m_server.processId()
                     && !xcb_connection_has_error(connect(name).get())) {
                     return name;
                 }
-                QTest::qWait(50);
+                QTest::qWait(20);
             }
-            // Another server holds the display: try the next one.
             m_server.kill();
             m_server.waitForFinished();
+            if (deadline.hasExpired()) {
+                return {};
+            }
         }
         return {};
     }

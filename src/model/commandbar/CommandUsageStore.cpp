@@ -1,18 +1,15 @@
 #include "model/commandbar/CommandUsageStore.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
-#include "model/common/FileDescriptor.h"
 #include "model/common/JsonReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 
 namespace CommandUsageStore {
 
@@ -67,22 +64,11 @@ CommandUsage decode(const QByteArray &bytes)
     return usage;
 }
 
-// The whole file when it is a regular file within the size limit. Opened without waiting, so a
-// FIFO put in its place does not hang the bar.
+// The whole file when it is a regular file within the size limit, through the bounded reader.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status
-    { };
-    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_size > largestFile) {
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes = file.readUpTo(largestFile + 1);
-    if (!bytes || bytes->size() > largestFile) {
-        return std::nullopt;
-    }
-    return bytes;
+    BoundedFile::Result file = BoundedFile::read(path, largestFile);
+    return file ? std::optional(std::move(file.bytes)) : std::nullopt;
 }
 
 } // namespace

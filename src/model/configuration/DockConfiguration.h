@@ -28,6 +28,9 @@ struct DockConfiguration
     static constexpr double minimumScale = 0.5;
     static constexpr double maximumScale = 1.6;
     static constexpr double maximumSpacing = 24;
+    // Largest configuration file read, the program's own or one imported: every limit above
+    // filled with long texts and options fits many times over.
+    static constexpr qint64 maximumFileBytes = 16'777'216;
 
     // The default configuration: one new "Everyday" profile, layout fixed, display "main".
     DockConfiguration();

@@ -58,6 +58,8 @@ inline constexpr const char *fileName = "customized-folders.json";
 inline constexpr qint64 version = 1;
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of the file's dates.
 inline constexpr qint64 referenceEpoch = 978'307'200;
+// Largest file read: thousands of folders, each with a long path and an old bookmark.
+inline constexpr qint64 maximumBytes = 4'194'304;
 
 // The records, or none when the text is not a readable list: not JSON, another version, a
 // member of the wrong type, a malformed id, a repeated id, a path that is not absolute or holds a

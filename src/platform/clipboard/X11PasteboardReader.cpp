@@ -74,7 +74,7 @@ xcb_atom_t X11PasteboardReader::intern(const QByteArray &name, bool onlyIfExists
 QList<QByteArray> X11PasteboardReader::targets()
 {
     xcb_atom_t type = XCB_NONE;
-    const std::optional<QByteArray> bytes = convert(m_targets, 64 * 1024, &type);
+    const std::optional<QByteArray> bytes = convert(m_targets, 64 * 1024, &type).bytes;
     if (!bytes || type != XCB_ATOM_ATOM) {
         return {};
     }
@@ -95,12 +95,12 @@ QList<QByteArray> X11PasteboardReader::targets()
     return names;
 }
 
-std::optional<QByteArray> X11PasteboardReader::read(const QByteArray &target, qsizetype limit)
+PasteboardData X11PasteboardReader::read(const QByteArray &target, qsizetype limit)
 {
     // A format nobody has named yet cannot be on offer.
     const xcb_atom_t atom = intern(target, true);
     if (atom == XCB_ATOM_NONE) {
-        return std::nullopt;
+        return {};
     }
     xcb_atom_t type = XCB_NONE;
     return convert(atom, limit, &type);
@@ -130,7 +130,7 @@ xcb_generic_event_t *X11PasteboardReader::waitFor(uint8_t responseType, QDeadlin
     return nullptr;
 }
 
-std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type)
+PasteboardData X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type)
 {
     xcb_delete_property(m_connection, m_window, m_property);
     xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
@@ -140,7 +140,7 @@ std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizet
     while (true) {
         xcb_generic_event_t *event = waitFor(XCB_SELECTION_NOTIFY, start);
         if (!event) {
-            return std::nullopt;
+            return {};
         }
         auto *candidate = reinterpret_cast<xcb_selection_notify_event_t *>(event);
         // An answer to an earlier request that timed out is passed over.
@@ -153,7 +153,7 @@ std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizet
     const bool refused = notify->property == XCB_ATOM_NONE;
     std::free(notify);
     if (refused) {
-        return std::nullopt;
+        return {};
     }
 
     // Its size first, so a format past the limit is never read.
@@ -161,12 +161,12 @@ std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizet
         m_connection,
         xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
     if (!header) {
-        return std::nullopt;
+        return {};
     }
     *type = header->type;
     if (header->type == m_incremental) {
-        std::optional<QByteArray> bytes = receiveIncrementally(limit);
-        if (!bytes) {
+        PasteboardData bytes = receiveIncrementally(limit);
+        if (!bytes.bytes) {
             // The owner may still be sending pieces: they go to a window that is gone, not into the
             // next reading.
             renewWindow();
@@ -177,7 +177,7 @@ std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizet
         xcb_delete_property(m_connection, m_window, m_property);
         xcb_flush(m_connection);
         qCDebug(lcX11) << "A clipboard format was larger than its limit and was not read.";
-        return std::nullopt;
+        return PasteboardData::overLimit();
     }
     const auto whole = reply(
         xcb_get_property_reply(m_connection,
@@ -185,13 +185,13 @@ std::optional<QByteArray> X11PasteboardReader::convert(xcb_atom_t target, qsizet
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, (header->bytes_after + 3) / 4),
                                nullptr));
     if (!whole) {
-        return std::nullopt;
+        return {};
     }
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(whole.get())),
-                      xcb_get_property_value_length(whole.get()) * (whole->format / 8));
+    return std::optional(QByteArray(static_cast<const char *>(xcb_get_property_value(whole.get())),
+                                    xcb_get_property_value_length(whole.get()) * (whole->format / 8)));
 }
 
-std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype limit)
+PasteboardData X11PasteboardReader::receiveIncrementally(qsizetype limit)
 {
     // The announced size is a lower bound of what will come.
     const auto announcement = reply(xcb_get_property_reply(
@@ -200,7 +200,7 @@ std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype li
     xcb_flush(m_connection);
     if (announcement && xcb_get_property_value_length(announcement.get()) >= 4
         && qint64(*static_cast<const uint32_t *>(xcb_get_property_value(announcement.get()))) > limit) {
-        return std::nullopt;
+        return PasteboardData::overLimit();
     }
     QByteArray bytes;
     while (true) {
@@ -209,7 +209,7 @@ std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype li
         while (true) {
             event = waitFor(XCB_PROPERTY_NOTIFY, QDeadlineTimer(answerMilliseconds));
             if (!event) {
-                return std::nullopt;
+                return {};
             }
             const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             const bool piece = change->window == m_window && change->atom == m_property
@@ -224,17 +224,17 @@ std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype li
             xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
             nullptr));
         if (!header) {
-            return std::nullopt;
+            return {};
         }
         if (header->bytes_after == 0) {
             // The empty piece ends the transfer.
             xcb_delete_property(m_connection, m_window, m_property);
             xcb_flush(m_connection);
-            return bytes;
+            return std::optional(bytes);
         }
         if (bytes.size() + qint64(header->bytes_after) > limit) {
             qCDebug(lcX11) << "A clipboard format was larger than its limit; the rest was not read.";
-            return std::nullopt;
+            return PasteboardData::overLimit();
         }
         const auto piece = reply(xcb_get_property_reply(
             m_connection,
@@ -243,7 +243,7 @@ std::optional<QByteArray> X11PasteboardReader::receiveIncrementally(qsizetype li
             nullptr));
         xcb_flush(m_connection);
         if (!piece) {
-            return std::nullopt;
+            return {};
         }
         bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
                      xcb_get_property_value_length(piece.get()) * (piece->format / 8));

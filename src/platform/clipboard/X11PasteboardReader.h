@@ -24,15 +24,15 @@ public:
     X11PasteboardReader &operator=(const X11PasteboardReader &) = delete;
 
     QList<QByteArray> targets() override;
-    std::optional<QByteArray> read(const QByteArray &target, qsizetype limit) override;
+    PasteboardData read(const QByteArray &target, qsizetype limit) override;
 
 private:
     X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop);
 
     // The converted bytes of a target and their type, or none.
-    std::optional<QByteArray> convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type);
+    PasteboardData convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type);
     // The rest of an incremental transfer.
-    std::optional<QByteArray> receiveIncrementally(qsizetype limit);
+    PasteboardData receiveIncrementally(qsizetype limit);
     // A fresh window to receive into, after a transfer was given up.
     void renewWindow();
     // The next event of the given type for our window, or null at the deadline or on stop.

@@ -1,16 +1,11 @@
 #include "platform/files/DesktopEntry.h"
 
-#include "model/common/FileDescriptor.h"
+#include "model/common/BoundedFile.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,31 +74,13 @@ QByteArrayView trimmedBlanks(QByteArrayView text)
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
 {
-    // Non-blocking, so that a pipe that happens to carry the name cannot stall the scan.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
+    // Through the bounded reader, so that a pipe that happens to carry the name cannot stall
+    // the scan.
+    const BoundedFile::Result file = BoundedFile::read(path, maximumFileSize);
+    if (!file) {
         return std::nullopt;
     }
-    struct stat status = {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumFileSize) {
-        return std::nullopt;
-    }
-    QByteArray content;
-    content.resize(static_cast<qsizetype>(status.st_size));
-    qsizetype filled = 0;
-    while (filled < content.size()) {
-        const ssize_t count
-            = ::read(file.get(), content.data() + filled, static_cast<size_t>(content.size() - filled));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        filled += count;
-    }
-    content.truncate(filled);
-    return parse(content);
+    return parse(file.bytes);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(QByteArrayView text)

@@ -1,8 +1,10 @@
 #include "services/clipboard/ClipboardCapture.h"
 
 #include "model/commandbar/WebAddress.h"
+#include "model/common/DomainError.h"
 #include "model/common/UnicodeText.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "services/icons/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -30,6 +32,9 @@ const QByteArray passwordHint = "x-kde-passwordManagerHint";
 const QByteArray uriList = "text/uri-list";
 const QByteArray copiedFiles = "x-special/gnome-copied-files";
 
+// The side a picture is decoded at to prove that it decodes.
+constexpr int provingSide = 64;
+
 // Plain text, UTF-8 forms first; STRING is Latin-1.
 const QByteArrayList utf8Texts = { "UTF8_STRING", "text/plain;charset=utf-8", "text/plain" };
 const QByteArray latin1Text = "STRING";
@@ -50,65 +55,113 @@ std::optional<QString> firstFile(const QByteArray &list)
     return std::nullopt;
 }
 
-// A reader over the bytes that refuses pictures larger than the pixel bound before decoding.
-bool boundedImage(const QByteArray &bytes, const QByteArray &format, QImage *image)
+// What the picture rule found: a picture, one too large to keep (then nothing is recorded), or
+// nothing (then the text rule follows).
+struct Picture
+{
+    std::optional<ClipboardCapture> capture;
+    bool tooLarge = false;
+};
+
+Picture tooLarge()
+{
+    return Picture { std::nullopt, true };
+}
+
+Picture captured(const QByteArray &png)
+{
+    return Picture { ClipboardCapture { ClipboardEntry::Kind::image, QString(), png }, false };
+}
+
+// The size the bytes say their picture has; invalid when they say none.
+QSize pictureSize(const QByteArray &bytes, const QByteArray &format)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()
-        || qint64(size.width()) * qint64(size.height()) > ClipboardCapture::maximumPicturePixels) {
-        return false;
-    }
-    *image = reader.read();
-    return !image->isNull();
+    return QImageReader(&buffer, format).size();
 }
 
-std::optional<ClipboardCapture> picture(const QList<QByteArray> &targets,
-                                        const ClipboardCapture::Fetch &fetch)
+bool beyondPixelBound(const QSize &size)
+{
+    return qint64(size.width()) * qint64(size.height()) > ClipboardCapture::maximumPicturePixels;
+}
+
+Picture picture(const QList<QByteArray> &targets, const ClipboardCapture::Fetch &fetch)
 {
     if (targets.contains("image/png")) {
         // Kept byte for byte, so a picture written back and read again is the same entry.
-        QImage image;
-        const std::optional<QByteArray> png = fetch("image/png", ClipboardStore::maximumImageBytes);
-        if (png && boundedImage(*png, "png", &image)) {
-            return ClipboardCapture { ClipboardEntry::Kind::image, QString(), *png };
+        const PasteboardData png = fetch("image/png", ClipboardStore::maximumImageBytes);
+        if (png.tooLarge) {
+            return tooLarge();
         }
-        return std::nullopt;
+        if (!png.bytes) {
+            return {};
+        }
+        const QSize size = pictureSize(*png.bytes, "png");
+        if (!size.isValid() || size.isEmpty()) {
+            return {};
+        }
+        if (beyondPixelBound(size)) {
+            return tooLarge();
+        }
+        // Proved to decode at a small size: the whole picture is never held here.
+        try {
+            PictureDecoder::decode(*png.bytes, provingSide, "png");
+        } catch (const DomainError &) {
+            return {};
+        }
+        return captured(*png.bytes);
     }
     static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
     const auto other = std::find_if(targets.cbegin(), targets.cend(), [](const QByteArray &target) {
         return target.startsWith("image/") && readable.contains(target);
     });
     if (other == targets.cend()) {
-        return std::nullopt;
+        return {};
     }
-    const std::optional<QByteArray> bytes = fetch(*other, ClipboardCapture::maximumConvertedBytes);
-    QImage image;
-    if (!bytes || !boundedImage(*bytes, {}, &image)) {
-        return std::nullopt;
+    const PasteboardData bytes = fetch(*other, ClipboardCapture::maximumConvertedBytes);
+    if (bytes.tooLarge) {
+        return tooLarge();
+    }
+    if (!bytes.bytes) {
+        return {};
+    }
+    QBuffer source;
+    source.setData(*bytes.bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        return {};
+    }
+    if (beyondPixelBound(size)) {
+        return tooLarge();
+    }
+    // Converted whole, within the history's own bound rather than Qt's process-wide one.
+    const QImage image = PictureDecoder::readWithin(reader, ClipboardCapture::maximumPicturePixels * 4);
+    if (image.isNull()) {
+        return {};
     }
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        return std::nullopt;
+        return {};
     }
-    return ClipboardCapture { ClipboardEntry::Kind::image, QString(), png };
+    return captured(png);
 }
 
 std::optional<QString> plainText(const QList<QByteArray> &targets, const ClipboardCapture::Fetch &fetch)
 {
     for (const QByteArray &target : utf8Texts) {
         if (targets.contains(target)) {
-            const std::optional<QByteArray> bytes = fetch(target, ClipboardStore::maximumValueBytes);
+            const std::optional<QByteArray> bytes = fetch(target, ClipboardStore::maximumValueBytes).bytes;
             return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
         }
     }
     if (targets.contains(latin1Text)) {
         // One byte a character, at least one of UTF-8: a longer text is refused by the history.
-        const std::optional<QByteArray> bytes = fetch(latin1Text, ClipboardStore::maximumValueBytes);
+        const std::optional<QByteArray> bytes = fetch(latin1Text, ClipboardStore::maximumValueBytes).bytes;
         return bytes ? std::optional(QString::fromLatin1(*bytes)) : std::nullopt;
     }
     return std::nullopt;
@@ -171,7 +224,8 @@ std::optional<ClipboardCapture> ClipboardCapture::read(const QList<QByteArray> &
                     [&targets](const QByteArray &marker) { return targets.contains(marker); })) {
         return std::nullopt;
     }
-    if (targets.contains(passwordHint) && fetch(passwordHint, maximumListBytes) == QByteArray("secret")) {
+    if (targets.contains(passwordHint)
+        && fetch(passwordHint, maximumListBytes).bytes == QByteArray("secret")) {
         return std::nullopt;
     }
 
@@ -179,7 +233,7 @@ std::optional<ClipboardCapture> ClipboardCapture::read(const QList<QByteArray> &
         if (!targets.contains(list)) {
             continue;
         }
-        if (const std::optional<QByteArray> bytes = fetch(list, maximumListBytes)) {
+        if (const std::optional<QByteArray> bytes = fetch(list, maximumListBytes).bytes) {
             if (const std::optional<QString> path = firstFile(*bytes)) {
                 return ClipboardCapture { ClipboardEntry::Kind::file, *path, std::nullopt };
             }
@@ -187,8 +241,12 @@ std::optional<ClipboardCapture> ClipboardCapture::read(const QList<QByteArray> &
         break;
     }
 
-    if (std::optional<ClipboardCapture> image = picture(targets, fetch)) {
-        return image;
+    const Picture image = picture(targets, fetch);
+    if (image.tooLarge) {
+        return std::nullopt;
+    }
+    if (image.capture) {
+        return image.capture;
     }
 
     const std::optional<QString> text = plainText(targets, fetch);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Pasteboard.h"
 #include "services/clipboard/ClipboardEntry.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 struct ClipboardCapture
 {
     // Fetches the bytes of one offered format, none past the limit (see PasteboardReader).
-    using Fetch = std::function<std::optional<QByteArray>(const QByteArray &target, qsizetype limit)>;
+    using Fetch = std::function<PasteboardData(const QByteArray &target, qsizetype limit)>;
 
     // Most bytes read of a list of files or of a marker.
     static constexpr qsizetype maximumListBytes = 1'048'576;
@@ -41,7 +42,8 @@ struct ClipboardCapture
     // What to remember of the clipboard's offer, looking at formats in this order: nothing for
     // a copy marked concealed, transient or generated (password managers mark theirs); the
     // first file of a list of files; a picture as PNG (PNG bytes kept as they are once they
-    // decode, other pictures converted); the plain text. Reads only the formats it needs, each
-    // within its limit; none when nothing can be used.
+    // decode, other pictures converted), or nothing for a picture too large to keep, whatever
+    // text comes with it; the plain text. Reads only the formats it needs, each within its
+    // limit; none when nothing can be used.
     static std::optional<ClipboardCapture> read(const QList<QByteArray> &targets, const Fetch &fetch);
 };

@@ -1,11 +1,11 @@
 #include "services/clipboard/ClipboardPanelModel.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "platform/Pasteboard.h"
 #include "services/ServicesLog.h"
 #include "services/clipboard/ClipboardStore.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -58,6 +58,14 @@ QList<ClipboardGroup> ClipboardPanelModel::available() const
 
 void ClipboardPanelModel::reload()
 {
+    // The main thread never waits for the disk: the store says when it has read the history.
+    if (!m_store.isLoaded()) {
+        m_store.loadInBackground();
+        m_entries.clear();
+        m_message.reset();
+        Q_EMIT changed();
+        return;
+    }
     try {
         m_store.load();
         m_entries = m_store.items();
@@ -84,8 +92,8 @@ void ClipboardPanelModel::use(const ClipboardEntry &entry)
     }
     case ClipboardEntry::Kind::image: {
         const std::optional<QString> path = m_store.imageURL(entry);
-        QFile file(path.value_or(QString()));
-        const QByteArray png = path && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray png
+            = path ? BoundedFile::read(*path, ClipboardStore::maximumImageBytes).bytes : QByteArray();
         if (png.isEmpty()) {
             m_message = QStringLiteral("That picture is missing from your clipboard history.");
             Q_EMIT changed();

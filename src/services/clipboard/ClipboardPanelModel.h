@@ -21,12 +21,14 @@ public:
     // How many of the newest entries the recent group shows.
     static constexpr qint64 recentCount = 20;
 
-    // Loaded once before it returns. Without a pasteboard `use` changes nothing.
+    // Shows the history at once when the store has read it, else once the store has read it off
+    // the main thread. Without a pasteboard `use` changes nothing.
     ClipboardPanelModel(ClipboardStore &store, Pasteboard *pasteboard, QObject *parent = nullptr);
 
     ClipboardGroup group() const { return m_group; }
     void setGroup(ClipboardGroup group);
-    // The history as last loaded, newest first; empty when it cannot be read.
+    // The history as last loaded, newest first; empty until it has been read and when it
+    // cannot be read.
     const QList<ClipboardEntry> &entries() const { return m_entries; }
     // The latest failure, for the user; none after a successful reload.
     const std::optional<QString> &message() const { return m_message; }

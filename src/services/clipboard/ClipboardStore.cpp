@@ -1,8 +1,8 @@
 #include "services/clipboard/ClipboardStore.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
-#include "model/common/FileDescriptor.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
 #include "services/ServicesLog.h"
@@ -14,12 +14,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <limits>
-#include <sys/stat.h>
 
 namespace {
 
@@ -111,24 +107,18 @@ QByteArray encodeIndex(const QList<ClipboardEntry> &entries)
     return bytes;
 }
 
-// The whole index file, which must be a regular file: a FIFO or a device put in its place
-// would block or never end.
-QByteArray readIndex(const QString &path)
+// The entries of the index, none when there is no index, or DecodingError saying why it cannot
+// be used: a FIFO, a device or a file past the limit is refused as opened, never read.
+std::optional<QList<ClipboardEntry>> readIndex(const QString &path)
 {
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    BoundedFile::Result file = BoundedFile::read(path, ClipboardStore::maximumIndexBytes);
+    if (file.refusal == BoundedFile::Refusal::missing && !QFileInfo(path).isSymLink()) {
+        return std::nullopt;
+    }
     if (!file) {
-        throw DecodingError(QString::fromLocal8Bit(std::strerror(errno)));
+        throw DecodingError(BoundedFile::reason(file, QStringLiteral("the index")));
     }
-    struct stat status
-    { };
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        throw DecodingError(QStringLiteral("The index is not a regular file."));
-    }
-    const std::optional<QByteArray> bytes = file.readUpTo(std::numeric_limits<qsizetype>::max());
-    if (!bytes) {
-        throw DecodingError(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return *bytes;
+    return decodeIndex(file.bytes);
 }
 
 // Creates the history's folder, readable by the user alone, and the data folder above it.
@@ -144,6 +134,11 @@ ClipboardStore::ClipboardStore(QString dataFolder, QObject *parent)
     : QObject(parent)
     , m_root(std::move(dataFolder))
 {
+}
+
+ClipboardStore::~ClipboardStore()
+{
+    m_background.waitForFinished();
 }
 
 QString ClipboardStore::folder() const
@@ -177,27 +172,64 @@ void ClipboardStore::requireReadable() const
 
 void ClipboardStore::load()
 {
-    const std::lock_guard lock(m_lock);
-    if (m_loaded) {
-        requireReadable();
-        return;
+    if (const std::optional<QString> failure = readOnce(false)) {
+        throw DomainError(*failure);
     }
-    // Set before anything is read: a failed read is never tried again in this process.
-    m_loaded = true;
+}
+
+std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
+{
+    const std::lock_guard reading(m_reading);
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_loaded) {
+            if (keepFailure) {
+                return std::nullopt;
+            }
+            if (m_unsaidFailure) {
+                return std::exchange(m_unsaidFailure, std::nullopt);
+            }
+            return m_readable ? std::nullopt : std::optional(repairMessage());
+        }
+    }
+    // Read and decoded without the store's lock: items() and isLoaded() answer meanwhile.
     const QString path = indexPath();
-    QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        return;
-    }
+    std::optional<QList<ClipboardEntry>> entries;
+    bool readable = true;
     try {
-        m_items = decodeIndex(readIndex(path));
+        entries = readIndex(path);
     } catch (const std::exception &failure) {
         qCWarning(lcClipboard) << "The clipboard history could not be read:" << failure.what();
-        m_items.clear();
-        m_readable = false;
-        throw DomainError(QStringLiteral("Your clipboard history couldn't be read. It has been kept at ")
-                          + info.absoluteFilePath() + u'.');
+        readable = false;
     }
+    const std::lock_guard lock(m_lock);
+    // A failed read is never tried again in this process.
+    m_loaded = true;
+    if (readable) {
+        m_items = entries.value_or(QList<ClipboardEntry>());
+        return std::nullopt;
+    }
+    m_readable = false;
+    const QString sentence = QStringLiteral("Your clipboard history couldn't be read. It has been kept at ")
+        + QFileInfo(path).absoluteFilePath() + u'.';
+    if (keepFailure) {
+        m_unsaidFailure = sentence;
+        return std::nullopt;
+    }
+    return sentence;
+}
+
+void ClipboardStore::loadInBackground()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_loaded || m_backgroundStarted) {
+        return;
+    }
+    m_backgroundStarted = true;
+    m_background = QtConcurrent::run([this] {
+        readOnce(true);
+        Q_EMIT changed();
+    });
 }
 
 void ClipboardStore::save()
@@ -420,12 +452,14 @@ QString ClipboardStore::pictureName(const QByteArray &png)
 
 QString ClipboardStore::headline()
 {
-    try {
-        load();
-    } catch (const DomainError &) {
-        return QStringLiteral("Clipboard history needs repair");
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_loaded) {
+            return m_readable ? headline(m_items) : QStringLiteral("Clipboard history needs repair");
+        }
     }
-    return headline(items());
+    loadInBackground();
+    return QStringLiteral("Clipboard");
 }
 
 QString ClipboardStore::headline(const QList<ClipboardEntry> &entries)

@@ -3,6 +3,7 @@
 #include "services/clipboard/ClipboardCapture.h"
 #include "services/clipboard/ClipboardEntry.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,13 +16,17 @@
 // lists every entry and each picture is one PNG named by the SHA-256 of its bytes. Everything
 // in the folder is readable by the user alone, as every copy the user made is in it.
 //
-// The index is read once per process, on the first operation. An index that cannot be read is
-// never written or deleted: the first operation says where it was kept, every later one refuses
-// with the repair sentence, so the history survives until the file is repaired.
+// The index is read once per process, on the first operation, through the bounded reader and
+// never past maximumIndexBytes. An index that cannot be read is never written or deleted: the
+// first operation says where it was kept, every later one refuses with the repair sentence, so
+// the history survives until the file is repaired.
 //
-// Any thread may use the store: every operation holds the store's recursive lock across its file
-// work. changed() is emitted after the lock is released, on the thread that made the change.
-// Errors are DomainError sentences, or IoError for a failed folder creation or write.
+// Any thread may use the store. The index is read and decoded without the store's lock, so a
+// reader of items() never waits for the disk; the main thread asks for it with
+// loadInBackground() and hears changed() once it has been read. Every changing operation holds
+// the store's recursive lock across its file work. changed() is emitted after the lock is
+// released, on the thread that made the change. Errors are DomainError sentences, or IoError for
+// a failed folder creation or write.
 class ClipboardStore : public QObject
 {
     Q_OBJECT
@@ -36,9 +41,13 @@ public:
     // Entries kept that are not favourites.
     static constexpr int pictureLimit = 40;
     static constexpr int otherLimit = 200;
+    // Largest index read: every kept text at its longest, escaped, with room for many favourites.
+    static constexpr qint64 maximumIndexBytes = 67'108'864;
 
     // Rooted at `dataFolder`; nothing read yet.
     explicit ClipboardStore(QString dataFolder, QObject *parent = nullptr);
+    // Waits for a reading started by loadInBackground().
+    ~ClipboardStore() override;
 
     const QString &root() const { return m_root; }
     QString folder() const;
@@ -49,8 +58,12 @@ public:
     bool isLoaded() const;
 
     // Reads the index the first time; later calls only refuse an unreadable index. The other
-    // operations call it first.
+    // operations call it first. It waits for the disk: the main thread uses loadInBackground().
     void load();
+    // Starts load() on a worker thread unless the index has been read or is being read, and
+    // emits changed() there when it is done. A failure is logged and kept: the next load() says
+    // where the index was kept, as a first reading would.
+    void loadInBackground();
 
     // Remembers a capture: a repeat of an entry (same kind and text, or the same picture bytes)
     // moves that entry to the front with a new date; anything else becomes a new entry at the
@@ -79,7 +92,8 @@ public:
     // The file name of a picture's bytes.
     static QString pictureName(const QByteArray &png);
 
-    // One line that sums up the newest entry for the clipboard tile; loads the history first.
+    // One line that sums up the newest entry for the clipboard tile; never waits for the disk:
+    // before the history has been read it starts the reading and says "Clipboard".
     QString headline();
     // The line for a history, newest first: "Clipboard is empty" for none; for the newest, a
     // file's name, "Image" for a picture, or the text with its line breaks made spaces.
@@ -98,12 +112,22 @@ private:
     // Deletes picture files by name, ignoring failures. Called after the index that no longer
     // names them was saved.
     void deletePictures(const QStringList &names) const;
+    // Reads the index unless it has been read, and returns the sentence load() is to throw:
+    // where a failed index was kept the first time, the repair sentence later. With
+    // `keepFailure` it throws nothing and keeps the first sentence for the next load().
+    std::optional<QString> readOnce(bool keepFailure);
     // Throws the repair sentence when the index proved unreadable. Called with the lock held.
     void requireReadable() const;
 
     const QString m_root;
+    // Held by load() alone, across the reading, so the index is read once.
+    std::mutex m_reading;
     mutable std::recursive_mutex m_lock;
     QList<ClipboardEntry> m_items;
     bool m_loaded = false;
     bool m_readable = true;
+    // The sentence of a failed reading in the background, for the next load() to throw.
+    std::optional<QString> m_unsaidFailure;
+    bool m_backgroundStarted = false;
+    QFuture<void> m_background;
 };

@@ -61,7 +61,20 @@ void CommandBarModel::opened()
     if (!m_usageLoaded) {
         m_usageLoaded = true;
         m_usage = CommandUsageStore::load(m_operations.dataFolder());
-        m_operations.clipboard().load();
+        // Read off the main thread; the bar goes without clipboard items until it is, and
+        // ignores a history that cannot be read (the history keeps its sentence).
+        ClipboardStore &history = m_operations.clipboard();
+        if (!history.isLoaded()) {
+            connect(
+                &history, &ClipboardStore::changed, this,
+                [this] {
+                    if (!m_query.isEmpty()) {
+                        recompute();
+                    }
+                },
+                Qt::SingleShotConnection);
+            history.loadInBackground();
+        }
     }
     setQuery(QString());
     m_selection = 0;

@@ -1,6 +1,7 @@
 #include "services/handover/DockPreferences.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "services/ServicesLog.h"
 #include "services/handover/PropertyList.h"
 
@@ -15,14 +16,16 @@ namespace {
 // cannot be read or is not a dictionary.
 std::optional<QVariantMap> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         return QVariantMap();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Through the bounded reader: whatever lies at its place never holds the hand-over.
+    constexpr qint64 largestDomain = 4'194'304;
+    const BoundedFile::Result file = BoundedFile::read(path, largestDomain);
+    if (!file) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes;
     if (bytes.isEmpty()) {
         // Nothing there that writing could lose.
         return QVariantMap();

@@ -1,6 +1,7 @@
 #include "services/handover/NativeDockState.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
 #include "model/common/DomainError.h"
 #include "model/common/JsonWriter.h"
@@ -97,19 +98,20 @@ bool setAside(const QString &path)
     return false;
 }
 
-// The whole of a recovery file, or nothing with the sentence that says why in `error`.
-std::optional<QByteArray> readRecoveryFile(QFile &file, std::optional<QString> &error)
+// Largest recovery file read: the desktop dock's few settings, with ample room.
+constexpr qint64 maximumRecoveryBytes = 4'194'304;
+
+// The whole of a recovery file, or nothing with the sentence that says why in `error`. Read
+// through the bounded reader: whatever lies at its place never holds the start.
+std::optional<QByteArray> readRecoveryFile(const QString &path, std::optional<QString> &error)
 {
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
+    BoundedFile::Result file = BoundedFile::read(path, maximumRecoveryBytes);
+    if (!file) {
         error = QStringLiteral("The saved desktop dock recovery file could not be read: %1.")
-                    .arg(file.errorString());
+                    .arg(BoundedFile::reason(file, QStringLiteral("it")));
         return std::nullopt;
     }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 } // namespace
@@ -122,8 +124,7 @@ NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess 
     if (!QFileInfo::exists(m_url)) {
         return;
     }
-    QFile file(m_url);
-    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    const std::optional<QByteArray> bytes = readRecoveryFile(m_url, m_recoveryError);
     if (!bytes) {
         return;
     }
@@ -151,13 +152,12 @@ NativeDockState::NativeDockState(const QString &directory, DockPreferenceAccess 
 
 std::optional<NativeDockState::Recorded> NativeDockState::readRecorded()
 {
-    QFile file(m_desktopUrl);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(m_desktopUrl)) {
         // Hand-overs from before the desktop docks were reached kept the two keys in a file of
         // our own, and nothing beside them.
         return Recorded { QLatin1String(DockPreferences::backendName), {} };
     }
-    const std::optional<QByteArray> bytes = readRecoveryFile(file, m_recoveryError);
+    const std::optional<QByteArray> bytes = readRecoveryFile(m_desktopUrl, m_recoveryError);
     if (!bytes) {
         return std::nullopt;
     }

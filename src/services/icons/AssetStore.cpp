@@ -1,6 +1,7 @@
 #include "services/icons/AssetStore.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/ByteCount.h"
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
@@ -229,15 +230,15 @@ void AssetStore::load()
     // Set before anything is read: a failed read is never tried again in this process.
     m_loaded = true;
     const QString path = indexPath();
-    if (!QFileInfo::exists(path)) {
-        return;
-    }
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw DecodingError(file.errorString());
+        const BoundedFile::Result file = BoundedFile::read(path, maximumIndexBytes);
+        if (file.refusal == BoundedFile::Refusal::missing) {
+            return;
         }
-        m_entries = decodeIndex(file.readAll());
+        if (!file) {
+            throw DecodingError(BoundedFile::reason(file, QStringLiteral("the index")));
+        }
+        m_entries = decodeIndex(file.bytes);
     } catch (const std::exception &failure) {
         qCWarning(lcIcons) << "The pictures' index could not be read:" << failure.what();
         m_readable = false;
@@ -255,15 +256,18 @@ QByteArray AssetStore::data(const QString &id)
     if (entry == m_entries.cend()) {
         throw DomainError(QStringLiteral("That picture is no longer stored."));
     }
-    QFile file(filePath(*entry));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Every kept picture was within the limit when it was added.
+    BoundedFile::Result file = BoundedFile::read(filePath(*entry), m_itemLimit);
+    if (file.refusal == BoundedFile::Refusal::missing) {
         throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
+    if (!file) {
+        qCWarning(lcIcons) << "A kept picture was refused:"
+                           << BoundedFile::reason(file, QStringLiteral("the file"));
+        throw DomainError(u'“' + entry->filename
+                          + QStringLiteral("” can no longer be read from your pictures. Choose it again."));
     }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 Asset AssetStore::add(const QByteArray &bytes, const QString &filename)

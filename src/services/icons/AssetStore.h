@@ -15,7 +15,8 @@
 // configuration refers to them by that id. Pictures nothing refers to any more move to
 // Assets/Archive, which keeps the newest few.
 //
-// The index is read once per process, on the first operation. An index that cannot be read or
+// The index is read once per process, on the first operation, and the pictures when asked for,
+// each through the bounded reader within its limit. An index that cannot be read or
 // fails its checks is never written or deleted: the first operation says where it was kept and
 // every later one refuses with the repair sentence, so the pictures survive until the file is
 // repaired and the program restarts.
@@ -29,6 +30,9 @@ class AssetStore : public QObject
     Q_OBJECT
 
 public:
+    // Largest index read, which lists thousands of pictures.
+    static constexpr qint64 maximumIndexBytes = 8'388'608;
+
     // Rooted at `dataFolder`; nothing read yet. `itemLimit` bounds one picture and `totalLimit`
     // all of them, in bytes; `archivedLimit` is the number of files the archive keeps.
     AssetStore(QString dataFolder, qint64 itemLimit, qint64 totalLimit, int archivedLimit,

@@ -1,11 +1,12 @@
 #include "services/icons/CustomizedFolderStore.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
+#include "services/ServicesLog.h"
 #include "services/icons/FolderIdentities.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -33,18 +34,17 @@ void CustomizedFolderStore::load()
     }
     m_loaded = true;
     const QString path = filePath();
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+    const BoundedFile::Result file = BoundedFile::read(path, CustomizedFolderFile::maximumBytes);
+    if (file.refusal == BoundedFile::Refusal::missing && !QFileInfo(path).isSymLink()) {
         return;
     }
-    QFile file(path);
-    std::optional<QList<CustomizedFolder>> folders;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            folders = CustomizedFolderFile::decode(bytes);
-        }
-    }
+    const std::optional<QList<CustomizedFolder>> folders
+        = file ? CustomizedFolderFile::decode(file.bytes) : std::nullopt;
     if (!folders) {
+        if (!file) {
+            qCWarning(lcIcons) << "The list of customized folders was refused:"
+                               << BoundedFile::reason(file, u"the file"_s);
+        }
         m_readable = false;
         throw DomainError(u"The list of customized folders couldn't be read. It has been kept at "_s + path
                           + u"."_s);

@@ -22,7 +22,8 @@ public:
 
     QString filePath() const;
 
-    // Reads the file the first time; later calls only say whether the store is usable. Throws
+    // Reads the file the first time, through the bounded reader; later calls only say whether
+    // the store is usable. It waits for the disk: the main thread calls it off its back. Throws
     // DomainError "The list of customized folders couldn't be read. It has been kept at <path>."
     // the first time and "The list of customized folders needs repair. It has been kept." later.
     void load();

@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
+#include "services/ServicesLog.h"
 #include "services/icons/CustomizedFolderStore.h"
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconService.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -40,15 +42,40 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
 {
     try {
         m_catalog = FolderIconCatalog::load(parts.library);
-        m_store->load();
-        m_customized = m_store->entries();
     } catch (const DomainError &failure) {
         m_message = failure.message();
         m_failed = true;
+        return;
     }
+    // The list is read off the main thread, so the window opens at once whatever lies at its
+    // place; an action meanwhile waits for the store, which has read it by then.
+    connect(&m_loading, &QFutureWatcherBase::finished, this, [this] {
+        const std::optional<QString> failure = m_loading.result();
+        if (failure) {
+            publish(*failure, true);
+            return;
+        }
+        m_customized = m_store->entries();
+        Q_EMIT changed();
+    });
+    m_loading.setFuture(QtConcurrent::run([store = m_store]() -> std::optional<QString> {
+        try {
+            store->load();
+        } catch (const DomainError &failure) {
+            return failure.message();
+        } catch (const std::exception &failure) {
+            qCWarning(lcIcons) << "The list of customized folders could not be read:" << failure.what();
+            return u"The list of customized folders couldn't be read."_s;
+        }
+        return std::nullopt;
+    }));
 }
 
-FolderIconModel::~FolderIconModel() = default;
+FolderIconModel::~FolderIconModel()
+{
+    // The reading uses the store, which goes with the model.
+    m_loading.waitForFinished();
+}
 
 void FolderIconModel::setCategory(const std::optional<QString> &category)
 {

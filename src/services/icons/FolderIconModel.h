@@ -3,6 +3,7 @@
 #include "model/icons/CustomizedFolder.h"
 #include "model/icons/FolderIconCatalog.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,7 +18,8 @@ class FolderIconSetter;
 
 // What the folder icons window shows and does: the library with the user's filter and selected
 // icon, the target folder with the identity it had when chosen, the folders already changed, and
-// one status line. Each action publishes its outcome as that line, failed or not; none throws.
+// one status line. The list of folders already changed is read off the main thread and shown once
+// it has been read. Each action publishes its outcome as that line, failed or not; none throws.
 // Setting an icon waits for the desktop off the main thread's back; while it does, the model is
 // busy and takes no other action. Main thread only.
 class FolderIconModel : public QObject
@@ -96,6 +98,8 @@ private:
     bool m_failed = false;
     QList<CustomizedFolder> m_customized;
     CustomizedFolderStore *m_store;
+    // The first reading of the list of customized folders; its failure's sentence.
+    QFutureWatcher<std::optional<QString>> m_loading;
     std::optional<FolderIdentity> m_identity;
     bool m_busy = false;
 };

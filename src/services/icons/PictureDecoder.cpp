@@ -7,6 +7,7 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,23 +38,37 @@ QImage decodeHeif(const HeifModule *heif, const QByteArray &bytes)
     return heif->decode(bytes, allocationLimitBytes);
 }
 
+// A palette picture (one or eight bits a pixel) is scaled from its colours: Qt's smooth scaling
+// of such a picture, in the reader or after it, draws black and white dots.
+bool hasPalette(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB
+        || format == QImage::Format_Indexed8;
+}
+
 QImage decodeWithQt(const QByteArray &bytes, int bound, const QByteArray &format)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(PictureDecoder::allocationLimitMegabytes);
     reader.setAutoTransform(true);
     if (format.isEmpty() && !reader.canRead()) {
         throw unreadable();
     }
-    // Formats that can decode at a smaller size (JPEG) then never hold the full picture.
+    // Formats that can decode at a smaller size (JPEG, PNG) then never hold the full picture.
     const QSize stored = reader.size();
-    if (stored.isValid() && std::max(stored.width(), stored.height()) > bound) {
+    if (stored.isValid() && std::max(stored.width(), stored.height()) > bound
+        && reader.supportsOption(QImageIOHandler::ScaledSize) && !hasPalette(reader.imageFormat())) {
         reader.setScaledSize(stored.scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        return reader.read();
     }
-    return reader.read();
+    QImage image = PictureDecoder::readWithin(reader, allocationLimitBytes);
+    if (hasPalette(image.format()) && std::max(image.width(), image.height()) > bound) {
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    }
+    return image;
 }
 
 // HEIC is recognised by the brands of its leading ftyp box, as either the major brand or one
@@ -97,6 +112,45 @@ QByteArray PictureDecoder::signatureFormat(const QByteArray &bytes)
         return "webp";
     }
     return {};
+}
+
+QImage PictureDecoder::readWithin(QImageReader &reader, qint64 limit)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) {
+        // Nothing to allocate ahead: the reader decides, within Qt's own limit.
+        return reader.read();
+    }
+    const qint64 bytes = qint64(size.width()) * qint64(size.height())
+        * qint64(QImage::toPixelFormat(format).bitsPerPixel()) / 8;
+    if (bytes > limit) {
+        return {};
+    }
+    // A reader fills an image of its own size and format in place, without asking Qt's limit.
+    QImage image(size, format);
+    if (image.isNull() || !reader.read(&image)) {
+        return {};
+    }
+    return image;
+}
+
+QImage PictureDecoder::covering(const QByteArray &bytes, int side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize stored = QImageReader(&buffer).size();
+    // The longer side that lets the shorter one cover the square; past eight times the square
+    // nothing more of a long strip would show.
+    constexpr double longestStrip = 8;
+    double longest = side;
+    if (stored.isValid() && !stored.isEmpty()) {
+        const double ratio = double(std::max(stored.width(), stored.height()))
+            / double(std::min(stored.width(), stored.height()));
+        longest = std::ceil(side * std::min(ratio, longestStrip));
+    }
+    return decode(bytes, int(longest));
 }
 
 QImage PictureDecoder::decode(const QByteArray &bytes, int longestSide, const QByteArray &format)

@@ -3,12 +3,25 @@
 #include <QByteArray>
 #include <QImage>
 
+class QImageReader;
+
 // The one bounded decode of user pictures, shared by the picture store's check, the icon
-// shaping and the dock background. Safe on any thread.
+// shaping, the dock background and the clipboard's pictures. Its own allocation limit applies
+// to its own decodes alone: Qt's process-wide limit stays as Qt sets it for every other reader.
+// Safe on any thread.
 namespace PictureDecoder {
 
 // Largest buffer a single decode may allocate, so a small file cannot ask for gigabytes.
 constexpr int allocationLimitMegabytes = 512;
+
+// The reader's next image at its full size, in an image allocated here when it takes at most
+// `limit` bytes; a null image when it would take more or does not decode. A reader whose size
+// or format cannot be told ahead reads within Qt's limit.
+QImage readWithin(QImageReader &reader, qint64 limit);
+
+// As decode(), scaled so that its shorter side covers a square of `side` pixels (a picture
+// smaller than that is never enlarged), as a thumbnail that fills its frame is drawn from.
+QImage covering(const QByteArray &bytes, int side);
 
 // The first image of the bytes, upright (the file's orientation applied), in sRGB, its longer
 // side at most `longestSide` pixels; a smaller picture is never enlarged. HEIC goes through

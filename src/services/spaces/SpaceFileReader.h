@@ -6,10 +6,8 @@
 #include <QString>
 
 // Reads the bytes of a Space file, which someone else made and the path of which may name
-// anything. The file is opened without waiting (a FIFO with no writer never stalls the open) and
-// checked as opened, so nothing can be put in its place in between: only a regular file is read,
-// never a device, a FIFO or a folder, and never more than the limit, however large the file is
-// or grows while it is read. It may still wait on a slow disk: call it off the main thread.
+// anything, through the bounded reader (BoundedFile), and words its refusals for a Space. It
+// may wait on a slow disk: call it off the main thread.
 namespace SpaceFileReader {
 
 // The largest Space file that is read.

@@ -5,6 +5,7 @@
 #include "model/common/DomainError.h"
 #include "model/common/StrictBase64.h"
 #include "model/configuration/DockConfiguration.h"
+#include "services/connection/Cancellation.h"
 #include "services/icons/AssetStore.h"
 #include "services/icons/PictureDecoder.h"
 #include "services/spaces/SpaceApps.h"
@@ -13,6 +14,8 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <variant>
@@ -81,18 +84,42 @@ PictureOutcome checkedPicture(const SpaceImage &image, QMutex &fullSize)
     return std::move(*png);
 }
 
+// The pictures of every read are decoded here and nowhere else. A read waits for its pictures, so
+// they must never queue in a pool whose threads reads (or anyone else's blocking work) may hold:
+// with as many reads as threads, nothing would move again. The tasks of this pool wait for
+// nothing but a turn at a full-size picture, which a running task holds.
+QThreadPool &picturePool()
+{
+    struct Pool : QThreadPool
+    {
+        Pool()
+        {
+            setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, int(SpaceImport::maximumPictures)));
+        }
+    };
+    static Pool pool;
+    return pool;
+}
+
 } // namespace
 
 namespace SpaceImport {
 
-SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders)
+SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders,
+                  const Cancellation *cancellation)
 {
+    const auto checkCancelled = [cancellation] {
+        if (cancellation) {
+            cancellation->check();
+        }
+    };
     if (bytes.size() > maximumFileBytes) {
         throw DomainError::invalid(QStringLiteral("That Space is ") + fileSize(bytes.size())
                                    + QStringLiteral("; the largest this opens is ")
                                    + fileSize(maximumFileBytes) + u'.');
     }
     Space space = decoded(bytes);
+    checkCancelled();
     if (space.format != Space::currentFormat) {
         throw DomainError::invalid(
             QStringLiteral("That Space was made by a newer version of Halvorn (format %1).")
@@ -109,15 +136,29 @@ SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders
     }
 
     SpacePreview preview;
-    // Decoding the pictures is most of a read: they are decoded side by side.
+    // Decoding the pictures is most of a read: they are decoded side by side. Every task is waited
+    // for, even when the read is given up, since each uses the space and the lock of this call.
     QMutex fullSize;
-    const QList<PictureOutcome> pictures = QtConcurrent::blockingMapped<QList<PictureOutcome>>(
-        space.images, [&fullSize](const SpaceImage &image) { return checkedPicture(image, fullSize); });
+    QList<QFuture<PictureOutcome>> pictures;
+    pictures.reserve(space.images.size());
+    for (const SpaceImage &image : std::as_const(space.images)) {
+        pictures.append(QtConcurrent::run(&picturePool(), [&image, &fullSize, cancellation] {
+            if (cancellation && cancellation->isCancelled()) {
+                return PictureOutcome(QString());
+            }
+            return checkedPicture(image, fullSize);
+        }));
+    }
+    for (QFuture<PictureOutcome> &picture : pictures) {
+        picture.waitForFinished();
+    }
+    checkCancelled();
     for (qsizetype i = 0; i < pictures.size(); ++i) {
-        if (const QByteArray *png = std::get_if<QByteArray>(&pictures.at(i))) {
+        const PictureOutcome outcome = pictures[i].result();
+        if (const QByteArray *png = std::get_if<QByteArray>(&outcome)) {
             preview.images.insert(space.images.at(i).id, *png);
         } else {
-            preview.dropped.append(std::get<QString>(pictures.at(i)));
+            preview.dropped.append(std::get<QString>(outcome));
         }
     }
 

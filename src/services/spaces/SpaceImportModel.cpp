@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "platform/files/DesktopEntry.h"
+#include "services/connection/Cancellation.h"
 #include "services/spaces/SpaceApplication.h"
 #include "services/spaces/SpaceFileReader.h"
 #include "services/spaces/SpaceImport.h"
@@ -13,12 +14,18 @@
 
 namespace {
 
-SpaceImportModel::Outcome check(const QString &path, const QStringList &applicationFolders)
+// None for a read that was given up.
+std::optional<SpaceImportModel::Outcome> check(const QString &path, const QStringList &applicationFolders,
+                                               const std::shared_ptr<Cancellation> &cancellation)
 {
     try {
-        return SpaceImport::read(SpaceFileReader::read(path), applicationFolders);
+        const QByteArray bytes = SpaceFileReader::read(path);
+        cancellation->check();
+        return SpaceImport::read(bytes, applicationFolders, cancellation.get());
     } catch (const DomainError &failure) {
         return failure.message();
+    } catch (const TaskCancelled &) {
+        return std::nullopt;
     }
 }
 
@@ -29,6 +36,22 @@ SpaceImportModel::SpaceImportModel(FilePicker &files, Apply apply, QObject *pare
     , m_files(files)
     , m_apply(std::move(apply))
 {
+    // Two: a new read starts at once while the one it replaced finishes its current picture.
+    m_reads.setMaxThreadCount(2);
+}
+
+SpaceImportModel::~SpaceImportModel()
+{
+    giveUpRead();
+    m_reads.waitForDone();
+}
+
+void SpaceImportModel::giveUpRead()
+{
+    if (m_running) {
+        m_running->cancel();
+        m_running.reset();
+    }
 }
 
 void SpaceImportModel::read(const QString &path)
@@ -38,21 +61,27 @@ void SpaceImportModel::read(const QString &path)
     m_message.reset();
     m_failed = false;
     m_reading = true;
+    giveUpRead();
+    m_running = std::make_shared<Cancellation>();
     const quint64 generation = ++m_generation;
-    auto *watcher = new QFutureWatcher<Outcome>(this);
+    auto *watcher = new QFutureWatcher<std::optional<Outcome>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation == m_generation) {
-            publish(watcher->result());
+            if (std::optional<Outcome> outcome = watcher->result()) {
+                publish(std::move(*outcome));
+            }
         }
     });
     // The folders are read here: the environment belongs to the main thread.
-    watcher->setFuture(QtConcurrent::run(check, path, DesktopEntry::applicationFolders()));
+    watcher->setFuture(
+        QtConcurrent::run(&m_reads, check, path, DesktopEntry::applicationFolders(), m_running));
     Q_EMIT changed();
 }
 
 void SpaceImportModel::publish(Outcome outcome)
 {
+    giveUpRead();
     ++m_generation;
     m_reading = false;
     m_applied = false;

@@ -4,17 +4,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
+class Cancellation;
 class FilePicker;
 
 // What the Spaces window shows: the Space last read and checked, or why it could not be, and
 // whether it was applied. Reading never changes the configuration; only apply() does. The file
 // is read and checked off the main thread; until that is done there is no preview, so nothing
-// can be applied. Main thread only.
+// can be applied. A read that a later one replaces is given up. Main thread only.
 class SpaceImportModel : public QObject
 {
     Q_OBJECT
@@ -26,13 +29,15 @@ public:
     using Outcome = std::variant<SpacePreview, QString>;
 
     SpaceImportModel(FilePicker &files, Apply apply, QObject *parent = nullptr);
+    // Gives up the read still running and waits only for its current step.
+    ~SpaceImportModel() override;
 
     // Forgets what was shown and starts reading and checking the file; the preview or the
     // sentence that says why not follows once the read is done. A later read replaces one still
-    // running.
+    // running, which is given up.
     void read(const QString &path);
     // Shows what came of a read, as read() does once its file is checked; a read still running
-    // is forgotten.
+    // is given up.
     void publish(Outcome outcome);
     // Shows the open panel; a chosen file is read.
     void choose();
@@ -50,6 +55,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void giveUpRead();
+
     FilePicker &m_files;
     Apply m_apply;
     std::optional<SpacePreview> m_preview;
@@ -59,4 +66,8 @@ private:
     bool m_reading = false;
     // Only the newest read publishes.
     quint64 m_generation = 0;
+    // The reads run on threads of the model's own: a read waits for its pictures and for its
+    // file, and must neither hold a thread others need nor wait behind them.
+    QThreadPool m_reads;
+    std::shared_ptr<Cancellation> m_running;
 };

@@ -1,12 +1,7 @@
 #include "services/windows/WindowReservationJournal.h"
 
 #include "model/common/AtomicFile.h"
-#include "model/common/FileDescriptor.h"
-
-#include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "model/common/BoundedFile.h"
 
 namespace {
 
@@ -24,32 +19,21 @@ WindowReservationJournal::WindowReservationJournal(QString file)
 
 void WindowReservationJournal::load()
 {
-    // Non-blocking, so a FIFO put in the file's place cannot hold the start up.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file) {
+    // Through the bounded reader, so a FIFO put in the file's place cannot hold the start up.
+    const BoundedFile::Result file = BoundedFile::read(m_file, WindowReservationFile::maximumBytes);
+    if (file.refusal == BoundedFile::Refusal::missing) {
         // A missing file is an empty, healthy journal.
-        if (errno != ENOENT) {
-            m_error = unreadable;
-        }
         return;
     }
-    struct stat status = {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        m_error = unreadable;
-        return;
-    }
-    // One byte past the limit tells a file that is too large without reading all of it.
-    const std::optional<QByteArray> bytes = file.readUpTo(WindowReservationFile::maximumBytes + 1);
-    if (!bytes) {
-        m_error = unreadable;
-        return;
-    }
-    if (bytes->size() > WindowReservationFile::maximumBytes) {
+    if (file.refusal == BoundedFile::Refusal::tooLarge) {
         m_error = tooLarge;
         return;
     }
-    auto decoded = WindowReservationFile::decode(*bytes);
+    if (!file) {
+        m_error = unreadable;
+        return;
+    }
+    auto decoded = WindowReservationFile::decode(file.bytes);
     if (const QString *problem = std::get_if<QString>(&decoded)) {
         m_error = *problem;
         return;

@@ -1,5 +1,6 @@
 #include "ui/icons/CustomAppIconModel.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "platform/FilePicker.h"
 #include "services/icons/AppIconService.h"
@@ -8,7 +9,6 @@
 #include "ui/UiLog.h"
 #include "ui/panels/sections/PanelWork.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -96,34 +96,26 @@ void CustomAppIconModel::choose()
 
 void CustomAppIconModel::load(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    // Only a regular file: a FIFO would hang the window, a device or a film fill memory.
-    if (!info.isFile()) {
-        fail(info.exists() ? QStringLiteral("That file couldn't be read as an image.")
-                           : u'“' + name + QStringLiteral("” is no longer there. Choose it again."));
+    const QString name = QFileInfo(path).fileName();
+    // Through the bounded reader: a FIFO would hang the window, a device or a film fill memory.
+    BoundedFile::Result file = BoundedFile::read(path, m_store.assets().itemLimit());
+    if (file.refusal == BoundedFile::Refusal::missing) {
+        fail(u'“' + name + QStringLiteral("” is no longer there. Choose it again."));
         return;
     }
-    const qint64 limit = m_store.assets().itemLimit();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.refusal == BoundedFile::Refusal::notAFile) {
+        fail(QStringLiteral("That file couldn't be read as an image."));
+        return;
+    }
+    if (file.refusal == BoundedFile::Refusal::tooLarge) {
+        fail(m_store.assets().tooLarge(name, file.size));
+        return;
+    }
+    if (!file) {
         fail(u'“' + name + QStringLiteral("” couldn't be opened. Check that you may read it."));
         return;
     }
-    if (file.size() > limit) {
-        fail(m_store.assets().tooLarge(name, file.size()));
-        return;
-    }
-    // One byte past the limit tells a file that grew since it was measured.
-    const QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        fail(u'“' + name + QStringLiteral("” couldn't be read. Check that you may read it."));
-        return;
-    }
-    if (bytes.size() > limit) {
-        fail(m_store.assets().tooLarge(name, bytes.size()));
-        return;
-    }
+    const QByteArray bytes = std::move(file.bytes);
     try {
         AssetStore::imageType(bytes);
     } catch (const DomainError &error) {

@@ -1,17 +1,20 @@
 #include "ui/settings/AppearanceSection.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/settings/SettingsChoices.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/FilePicker.h"
+#include "services/icons/AssetStore.h"
 #include "store/AppStore.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/DockStyleButton.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsSlider.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,16 +154,30 @@ void AppearanceSection::chooseBackground()
         if (paths.isEmpty()) {
             return;
         }
-        QFile file(paths.first());
-        if (!file.open(QIODevice::ReadOnly)) {
-            target->setError(u"The picture could not be read: "_s + QFileInfo(paths.first()).fileName()
-                             + u". Check that it still exists and that you may open it."_s);
-            return;
-        }
-        try {
-            target->setBackgroundImage(file.readAll(), QFileInfo(paths.first()).fileName());
-        } catch (const std::exception &refused) {
-            target->setError(QString::fromUtf8(refused.what()));
-        }
+        const QString name = QFileInfo(paths.first()).fileName();
+        const qint64 limit = target->assets().itemLimit();
+        // Read off the main thread, and only a regular file within the picture limit: a FIFO or
+        // a huge file chosen here never holds the windows.
+        auto *reading = new QFutureWatcher<BoundedFile::Result>(target);
+        QObject::connect(reading, &QFutureWatcherBase::finished, target, [target, reading, name] {
+            reading->deleteLater();
+            const BoundedFile::Result file = reading->result();
+            if (file.refusal == BoundedFile::Refusal::tooLarge) {
+                target->setError(target->assets().tooLarge(name, file.size));
+                return;
+            }
+            if (!file) {
+                target->setError(u"The picture could not be read: "_s
+                                 + BoundedFile::reason(file, u'“' + name + u'”') + u"."_s);
+                return;
+            }
+            try {
+                target->setBackgroundImage(file.bytes, name);
+            } catch (const std::exception &refused) {
+                target->setError(QString::fromUtf8(refused.what()));
+            }
+        });
+        reading->setFuture(
+            PanelWork::run([path = paths.first(), limit] { return BoundedFile::read(path, limit); }));
     });
 }

@@ -117,7 +117,7 @@ private:
 
 void X11ConnectionTest::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+    QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
 }
 
 void X11ConnectionTest::cleanupTestCase()

@@ -88,7 +88,7 @@ class X11DockWindowSystemTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (xvfb-run)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QVERIFY2(X11Support::hasArgbVisual(
                      xcb_setup_roots_iterator(xcb_get_setup(X11Support::qtConnection())).data),
                  "the X server offers no visual of depth 32");

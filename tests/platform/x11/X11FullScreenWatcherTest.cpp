@@ -31,7 +31,7 @@ bool framesBecome(const X11FullScreenWatcher &watcher, const QList<QRect> &expec
 
 } // namespace
 
-// With Qt on the X server it watches (with-openbox.sh), so the displays are the server's.
+// With Qt on the X server it watches (with-x.sh), so the displays are the server's.
 class X11FullScreenWatcherTest : public QObject
 {
     Q_OBJECT

@@ -100,9 +100,24 @@ std::optional<CapturedWindow> X11WindowCaptureTest::launch()
             }
             return found.has_value();
         },
-        20000);
-    // The window paints once it is exposed.
-    QTest::qWait(200);
+        30000);
+    if (!found) {
+        QString seen;
+        for (const CapturedWindow &window : m_capture->windows()) {
+            seen += u" [pid %1 %2x%3+%4+%5 onScreen=%6]"_s.arg(window.pid)
+                        .arg(window.frame.width())
+                        .arg(window.frame.height())
+                        .arg(window.frame.x())
+                        .arg(window.frame.y())
+                        .arg(window.onScreen);
+        }
+        qWarning().noquote() << "the test window (pid" << m_window->processId() << ") was not framed; listed:"
+                             << (seen.isEmpty() ? u" nothing"_s : seen);
+        return std::nullopt;
+    }
+    if (!XServer::waitForPicture(*m_window)) {
+        return std::nullopt;
+    }
     return found;
 }
 
@@ -174,16 +189,18 @@ void X11WindowCaptureTest::followsMovesAndClosing()
     xcb_configure_window(m_connection->connection(), window->id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                          moved);
     m_connection->flush();
-    // Where the window manager puts it is its own affair; the grabber sees it where the list does.
+    // Where the window manager puts it is its own affair; the grabber sees it where the list does,
+    // once the window manager is done with it.
+    const auto listedFrame = [&] {
+        const QList<CapturedWindow> listed = m_capture->windows();
+        const auto now = std::find_if(listed.cbegin(), listed.cend(), [&](const CapturedWindow &candidate) {
+            return candidate.id == window->id;
+        });
+        return now == listed.cend() ? QRect() : now->frame;
+    };
     QTRY_VERIFY(grabber->describe() && grabber->describe()->frame != window->frame);
-    QTest::qWait(100);
-    const QList<CapturedWindow> listed = m_capture->windows();
-    const auto now = std::find_if(listed.cbegin(), listed.cend(), [&](const CapturedWindow &candidate) {
-        return candidate.id == window->id;
-    });
-    QVERIFY(now != listed.cend());
-    QCOMPARE(grabber->describe()->frame, now->frame);
-    QCOMPARE(now->frame.size(), window->frame.size());
+    QTRY_COMPARE(listedFrame(), grabber->describe()->frame);
+    QCOMPARE(listedFrame().size(), window->frame.size());
 
     m_window->kill();
     m_window->waitForFinished();
@@ -205,12 +222,12 @@ void X11WindowCaptureTest::readsAWindowPartlyOffScreen()
                          moved);
     m_connection->flush();
     QTRY_VERIFY(grabber->describe() && grabber->describe()->frame.right() >= 800);
-    QTest::qWait(200);
     const QRect area = captureVideoArea.translated(clientOffset(*grabber->describe()));
+    const int onScreen = 799 - grabber->describe()->frame.x() - area.x();
+    // The window paints what its move uncovered.
+    QTRY_COMPARE(grabber->grab(area, area.size()).pixel(onScreen / 2, 25), qRgb(255, 0, 0));
     const QImage picture = grabber->grab(area, area.size());
     QCOMPARE(picture.size(), captureVideoArea.size());
-    const int onScreen = 799 - grabber->describe()->frame.x() - area.x();
-    QCOMPARE(picture.pixel(onScreen / 2, 25), qRgb(255, 0, 0));
     QCOMPARE(picture.pixel(onScreen / 2, 75), qRgb(0, 0, 255));
     QCOMPARE(picture.pixel(captureVideoArea.width() - 1, 25), qRgb(0, 0, 0));
 }

@@ -134,6 +134,16 @@ void ClipboardCaptureTest::read_data()
     QTest::newRow("a PNG of 40,000 by 40,000 pixels")
         << Offer { { "image/png", hugePngHeader(40'000, 40'000) } } << false << "text" << QString()
         << QByteArrayList { "image/png" };
+    // A picture too large to keep is the copy: its caption is not recorded in its place.
+    QTest::newRow("a PNG past the history's limit, with a caption")
+        << Offer { { "UTF8_STRING", "a caption" }, { "image/png", {}, 10'485'761 } } << false << "text"
+        << QString() << QByteArrayList { "image/png" };
+    QTest::newRow("a PNG of 40,000 by 40,000 pixels, with a caption")
+        << Offer { { "image/png", hugePngHeader(40'000, 40'000) }, { "UTF8_STRING", "a caption" } } << false
+        << "text" << QString() << QByteArrayList { "image/png" };
+    QTest::newRow("a bitmap past the conversion limit, with a caption")
+        << Offer { { "image/bmp", {}, 100'000'000 }, { "UTF8_STRING", "a caption" } } << false << "text"
+        << QString() << QByteArrayList { "image/bmp" };
     QTest::newRow("a picture that does not decode, with text")
         << Offer { { "image/png", "\x89PNG\r\n\x1a\nbroken" }, { "UTF8_STRING", "words" } } << true << "text"
         << "words" << QByteArrayList { "image/png", "UTF8_STRING" };
@@ -154,7 +164,7 @@ void ClipboardCaptureTest::read()
     QByteArrayList fetched;
     // A format held only as a size must never be read whole.
     bool readTooMuch = false;
-    const auto fetch = [&](const QByteArray &target, qsizetype limit) -> std::optional<QByteArray> {
+    const auto fetch = [&](const QByteArray &target, qsizetype limit) -> PasteboardData {
         fetched.append(target);
         for (const Format &format : std::as_const(offer)) {
             if (format.name != target) {
@@ -162,12 +172,12 @@ void ClipboardCaptureTest::read()
             }
             const qsizetype size = format.claimedSize >= 0 ? format.claimedSize : format.bytes.size();
             if (size > limit) {
-                return std::nullopt;
+                return PasteboardData::overLimit();
             }
             readTooMuch = readTooMuch || format.claimedSize >= 0;
-            return format.bytes;
+            return std::optional(format.bytes);
         }
-        return std::nullopt;
+        return {};
     };
 
     const std::optional<ClipboardCapture> capture = ClipboardCapture::read(targets, fetch);
@@ -185,8 +195,8 @@ void ClipboardCaptureTest::read()
 void ClipboardCaptureTest::pictureIsPngByteForByte()
 {
     const QByteArray png = encoded(smallPicture(), "PNG");
-    const std::optional<ClipboardCapture> capture
-        = ClipboardCapture::read({ "image/png" }, [&png](const QByteArray &, qsizetype) { return png; });
+    const std::optional<ClipboardCapture> capture = ClipboardCapture::read(
+        { "image/png" }, [&png](const QByteArray &, qsizetype) { return PasteboardData(png); });
     QVERIFY(capture);
     QCOMPARE(*capture->imageData, png);
 }

@@ -2,6 +2,7 @@
 
 #include "services/clipboard/ClipboardStore.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/MemoryPasteboard.h"
 
 #include <QTemporaryDir>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void groupsFilterInHistoryOrder();
     void followsTheStore();
     void useWritesTheEntryBack();
+    void missingPictureKeepsTheClipboard_data();
     void missingPictureKeepsTheClipboard();
     void failuresBecomeTheMessage();
 
@@ -160,13 +162,24 @@ void ClipboardPanelModelTest::useWritesTheEntryBack()
     QVERIFY(!model.message());
 }
 
+void ClipboardPanelModelTest::missingPictureKeepsTheClipboard_data()
+{
+    HostileFiles::addRows();
+    QTest::newRow("removed") << std::optional<HostileFiles::Kind>();
+}
+
 void ClipboardPanelModelTest::missingPictureKeepsTheClipboard()
 {
+    QFETCH(std::optional<HostileFiles::Kind>, hostile);
     ClipboardStore store(m_folder->path());
     MemoryPasteboard pasteboard;
     const std::optional<ClipboardEntry> picture
         = store.record({ ClipboardEntry::Kind::image, QString(), "png" });
     QVERIFY(QFile::remove(*store.imageURL(*picture)));
+    // What lies in its place now is never read, or waited on.
+    if (hostile) {
+        QVERIFY(HostileFiles::make(*hostile, *store.imageURL(*picture)));
+    }
     pasteboard.copyText("what was there");
     ClipboardPanelModel model(store, &pasteboard);
 
@@ -199,10 +212,12 @@ void ClipboardPanelModelTest::failuresBecomeTheMessage()
     QVERIFY(writeFile(m_folder->path() + "/Clipboard/index.json", "not an index"));
     ClipboardStore unreadable(m_folder->path());
     ClipboardPanelModel model(unreadable, nullptr);
+    // Read off the main thread: the model says nothing until the history has been read.
     QVERIFY(model.entries().isEmpty());
-    QCOMPARE(model.message(),
-             "Your clipboard history couldn't be read. It has been kept at " + m_folder->path()
-                 + "/Clipboard/index.json.");
+    QVERIFY(!model.message());
+    QTRY_COMPARE(model.message(),
+                 "Your clipboard history couldn't be read. It has been kept at " + m_folder->path()
+                     + "/Clipboard/index.json.");
     model.clear();
     QCOMPARE(model.message(),
              "Your clipboard history needs repair before it can change. Nothing has been deleted.");

@@ -1,8 +1,9 @@
 #include "services/clipboard/ClipboardStore.h"
 
 #include "model/common/DomainError.h"
-#include "support/OrdinaryFileAccess.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
+#include "support/OrdinaryFileAccess.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void clearRemovesEverything();
     void unreadableIndexIsKept_data();
     void unreadableIndexIsKept();
+    void headlineNeverWaitsForTheDisk_data();
+    void headlineNeverWaitsForTheDisk();
     void failedSaveDeletesNoPicture_data();
     void failedSaveDeletesNoPicture();
     void filesAreOwnerOnly();
@@ -381,32 +384,40 @@ void ClipboardStoreTest::clearRemovesEverything()
 
 void ClipboardStoreTest::unreadableIndexIsKept_data()
 {
+    using HostileFiles::Kind;
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<std::optional<Kind>>("hostile");
+    const std::optional<Kind> none;
 
-    QTest::newRow("version 2") << indexWith("2", goodMembers) << false;
+    QTest::newRow("version 2") << indexWith("2", goodMembers) << none;
     QByteArray unknownKind = goodMembers;
     unknownKind.replace("\"text\"", "\"sound\"");
-    QTest::newRow("unknown kind") << indexWith("1", unknownKind) << false;
+    QTest::newRow("unknown kind") << indexWith("1", unknownKind) << none;
     QByteArray noFavourite = goodMembers;
     noFavourite.replace("\"favourite\": false,", "");
-    QTest::newRow("no favourite") << indexWith("1", noFavourite) << false;
+    QTest::newRow("no favourite") << indexWith("1", noFavourite) << none;
     QByteArray fractional = goodMembers;
     fractional.replace("08:15:00Z", "08:15:00.250Z");
-    QTest::newRow("fractional seconds") << indexWith("1", fractional) << false;
-    QTest::newRow("not json") << QByteArray("{\"entries\": [") << false;
-    QTest::newRow("a FIFO") << QByteArray() << true;
+    QTest::newRow("fractional seconds") << indexWith("1", fractional) << none;
+    QTest::newRow("not json") << QByteArray("{\"entries\": [") << none;
+    // Sound but past the limit: never read, however it ends.
+    QTest::newRow("a sound index past the limit")
+        << indexWith("1", goodMembers) + QByteArray(ClipboardStore::maximumIndexBytes, ' ') << none;
+    QTest::newRow("a FIFO") << QByteArray() << std::optional(Kind::fifo);
+    QTest::newRow("a link to /dev/zero") << QByteArray() << std::optional(Kind::linkToZeroDevice);
+    QTest::newRow("a 2 GB sparse file") << QByteArray() << std::optional(Kind::sparse2GB);
+    QTest::newRow("a folder") << QByteArray() << std::optional(Kind::folder);
 }
 
 void ClipboardStoreTest::unreadableIndexIsKept()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, fifo);
+    QFETCH(std::optional<HostileFiles::Kind>, hostile);
 
     ClipboardStore store(m_folder->path());
     QDir().mkpath(store.folder());
-    if (fifo) {
-        QCOMPARE(::mkfifo(QFile::encodeName(store.indexPath()).constData(), 0600), 0);
+    if (hostile) {
+        QVERIFY(HostileFiles::make(*hostile, store.indexPath()));
     } else {
         QVERIFY(writeFile(store.indexPath(), content));
     }
@@ -421,10 +432,46 @@ void ClipboardStoreTest::unreadableIndexIsKept()
 
     QVERIFY(store.items().isEmpty());
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::System), QStringList { "index.json" });
-    if (!fifo) {
+    QCOMPARE(QDir(store.folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList { "index.json" });
+    if (!hostile) {
         QCOMPARE(readFile(store.indexPath()), content);
     }
+}
+
+void ClipboardStoreTest::headlineNeverWaitsForTheDisk_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("firstFailure");
+    QTest::newRow("sound") << indexWith("1", goodMembers) << "hi" << QString();
+    QTest::newRow("version 2") << indexWith("2", goodMembers) << "Clipboard history needs repair"
+                               << "Your clipboard history couldn't be read. It has been kept at %1.";
+}
+
+void ClipboardStoreTest::headlineNeverWaitsForTheDisk()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, headline);
+    QFETCH(QString, firstFailure);
+    ClipboardStore store(m_folder->path());
+    QVERIFY(writeFile(store.indexPath(), content));
+    // Heard here, on the main thread, as the tile hears it.
+    int heard = 0;
+    const QObject tile;
+    connect(&store, &ClipboardStore::changed, &tile, [&heard] { ++heard; });
+
+    // The tile asks while it paints: the history is read on another thread, and the tile hears
+    // when it has been.
+    QCOMPARE(store.headline(), "Clipboard");
+    QTRY_COMPARE(heard, 1);
+    QVERIFY(store.isLoaded());
+    QCOMPARE(store.headline(), headline);
+    // A failure there is still told to the next caller of load(), as a first reading would.
+    QCOMPARE(failureOf([&] { store.load(); }),
+             firstFailure.isEmpty() ? QString() : firstFailure.arg(store.indexPath()));
+    QCOMPARE(failureOf([&] { store.load(); }), firstFailure.isEmpty() ? QString() : repair);
+    QCOMPARE(heard, 1);
 }
 
 void ClipboardStoreTest::failedSaveDeletesNoPicture_data()

@@ -1,6 +1,7 @@
 #include "services/commandbar/CommandBarModel.h"
 
 #include "model/commandbar/CommandUsageStore.h"
+#include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "services/commandbar/CommandBarOperations.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void cleanup();
 
     void firstOpeningReadsUsageAndHistory();
+    void opensOverAnUnreadableHistory_data();
+    void opensOverAnUnreadableHistory();
     void filesAreSearchedAfterAPauseInTyping();
     void aSearchKeepsTheNewest25Files();
     void shrinkingResultsPullTheSelectionBack();
@@ -156,6 +160,47 @@ void CommandBarModelTest::firstOpeningReadsUsageAndHistory()
     CommandUsageStore::save({}, m_data->path());
     model().opened();
     QCOMPARE(model().usage(), usage);
+}
+
+void CommandBarModelTest::opensOverAnUnreadableHistory_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::newRow("a later version") << R"({"entries": [], "version": 2})"_ba;
+    QTest::newRow("not JSON") << "quokka"_ba;
+    QTest::newRow("a FIFO") << QByteArray();
+}
+
+void CommandBarModelTest::opensOverAnUnreadableHistory()
+{
+    QFETCH(QByteArray, index);
+    const QString path = m_operations->history.indexPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (index.isEmpty()) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        writeFile(path, index);
+    }
+
+    model().opened();
+    model().setQuery(u"quokka"_s);
+    QTRY_VERIFY(m_operations->history.isLoaded());
+    model().setQuery(u"quokk"_s);
+    for (const CommandItem &item : model().results()) {
+        QVERIFY(item.kind != CommandItem::Kind::clipboard);
+    }
+    // The history keeps its sentence for the panel, and the file is left as it was.
+    try {
+        m_operations->history.load();
+        QFAIL("The history read as if it were sound.");
+    } catch (const DomainError &failure) {
+        QCOMPARE(failure.message(),
+                 u"Your clipboard history couldn't be read. It has been kept at "_s + path + u'.');
+    }
+    if (!index.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), index);
+    }
 }
 
 void CommandBarModelTest::filesAreSearchedAfterAPauseInTyping()

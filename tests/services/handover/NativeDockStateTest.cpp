@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
+#include "support/HostileFiles.h"
 #include "support/PreferencesProbe.h"
 
 #include <QDateTime>
@@ -329,11 +330,13 @@ private Q_SLOTS:
         QCOMPARE(next.recoveryError(), std::nullopt);
     }
 
+    // Whatever lies in the file's place is refused as opened, never read or waited on.
+    void anUnreadableRecoveryFileBlocksTheHandOver_data() { HostileFiles::addRows(); }
     void anUnreadableRecoveryFileBlocksTheHandOver()
     {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
         Folders folders;
-        // A folder in the file's place cannot be read as a file, whoever runs the test.
-        QVERIFY(QDir().mkpath(folders.recoveryFile()));
+        QVERIFY(HostileFiles::make(*hostile, folders.recoveryFile()));
         PreferencesProbe preferences(folders.preferences(), folders.recoveryFile());
         NativeDockState state(folders.data(), preferences);
         QVERIFY(state.recoveryError());
@@ -341,7 +344,7 @@ private Q_SLOTS:
             state.recoveryError()->startsWith("The saved desktop dock recovery file could not be read: "),
             qPrintable(*state.recoveryError()));
         QCOMPARE(nativeErrorOf([&] { state.apply(DockLayout::replace); }), *state.recoveryError());
-        QVERIFY(QFileInfo(folders.recoveryFile()).isDir());
+        QVERIFY(QFileInfo(folders.recoveryFile()).isSymLink() || QFileInfo::exists(folders.recoveryFile()));
         QVERIFY(!QFile::exists(folders.preferencesFile()));
     }
 

@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pictures.h"
 
 #include <QDir>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void unreadableIndexIsKeptAndRefused();
     void failedIndexWriteLeavesNoPicture();
     void dataReportsMissingPictures();
+    void hostileFilesAreRefusedAtOnce_data();
+    void hostileFilesAreRefusedAtOnce();
     void collectMovesUnreferencedToArchive();
     void collectDropsEntryWhosePictureIsGone();
     void archiveKeepsNewestFiles_data();
@@ -379,6 +382,43 @@ void AssetStoreTest::dataReportsMissingPictures()
         QFAIL("a missing file gave bytes");
     } catch (const DomainError &error) {
         QCOMPARE(error.message(), u"“holiday.png” is missing from your pictures."_s);
+    }
+}
+
+void AssetStoreTest::hostileFilesAreRefusedAtOnce_data()
+{
+    HostileFiles::addRows();
+}
+
+// Whatever lies at the place of the index or of a kept picture is refused as opened, never read
+// or waited on, and left as it is.
+void AssetStoreTest::hostileFilesAreRefusedAtOnce()
+{
+    QFETCH(std::optional<HostileFiles::Kind>, hostile);
+    const QByteArray picture = Pictures::png(Pictures::solid(8, 8, Qt::red));
+    {
+        const auto store = makeStore();
+        const Asset asset = store->add(picture, u"holiday.png"_s);
+        QVERIFY(QFile::remove(store->filePath(asset)));
+        QVERIFY(HostileFiles::make(*hostile, store->filePath(asset)));
+        try {
+            store->data(asset.id);
+            QFAIL("bytes were read from what is no picture file");
+        } catch (const DomainError &error) {
+            QCOMPARE(error.message(),
+                     u"“holiday.png” can no longer be read from your pictures. Choose it again."_s);
+        }
+        QVERIFY(QFileInfo(store->filePath(asset)).isSymLink() || QFileInfo::exists(store->filePath(asset)));
+    }
+    QVERIFY(QDir(assetsFolder()).removeRecursively());
+    QVERIFY(HostileFiles::make(*hostile, assetsFolder() + u"/assets.json"_s));
+    const auto store = makeStore();
+    try {
+        store->add(picture, u"a.png"_s);
+        QFAIL("a picture was added beside an index that was not read");
+    } catch (const DomainError &error) {
+        QCOMPARE(error.message(),
+                 u"Your pictures couldn't be read. They have been kept at "_s + store->indexPath() + u'.');
     }
 }
 

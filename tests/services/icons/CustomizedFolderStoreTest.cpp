@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 #include "services/icons/FolderIdentities.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -142,6 +143,30 @@ private Q_SLOTS:
         QVERIFY(store.entries().isEmpty());
         QCOMPARE(sha256(store.filePath()), before);
         QVERIFY(!changed.wait(100));
+    }
+
+    // Whatever lies at the list's place is refused as opened, never read or waited on, and
+    // kept as it is.
+    void hostileFileIsRefusedAtOnce_data()
+    {
+        HostileFiles::addRows();
+        QTest::newRow("a sound list past the limit") << std::optional<HostileFiles::Kind>();
+    }
+    void hostileFileIsRefusedAtOnce()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        CustomizedFolderStore store(root());
+        if (hostile) {
+            QVERIFY(HostileFiles::make(*hostile, store.filePath()));
+        } else {
+            QVERIFY(writeFile(store.filePath(),
+                              oneRecord(validFolder) + QByteArray(CustomizedFolderFile::maximumBytes, ' ')));
+        }
+        QCOMPARE(thrown([&] { store.load(); }),
+                 u"The list of customized folders couldn't be read. It has been kept at "_s + store.filePath()
+                     + u"."_s);
+        QVERIFY(store.entries().isEmpty());
+        QVERIFY(QFileInfo::exists(store.filePath()));
     }
 
     void numbersRoundTripExactly()

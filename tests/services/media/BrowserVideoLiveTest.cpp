@@ -152,8 +152,7 @@ void BrowserVideoLiveTest::init()
             25000);
     }
     QVERIFY2(shown, qPrintable(u"the test window did not show as asked; listed:"_s + listed()));
-    // The window paints once it is exposed.
-    QTest::qWait(200);
+    QVERIFY(XServer::waitForPicture(*m_window));
 
     m_clock = std::make_unique<ManualClock>();
     m_preview = std::make_unique<BrowserVideoPreview>(*m_clock, m_capture.get());

@@ -3,8 +3,10 @@
 #include "model/common/DomainError.h"
 #include "services/spaces/SpaceFileReader.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/Pictures.h"
 #include "support/SpaceFixtures.h"
 
+#include <QFutureWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,11 +155,64 @@ private Q_SLOTS:
         spaces->read(damaged);
         spaces->read(second);
         waitForOutcome(*spaces);
-        // The earlier reads have finished by now too, and none of them took the window's place.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
-        QCoreApplication::processEvents();
+        // Every read has ended by now, each watcher gone with it, and none of the earlier ones
+        // took the window's place.
+        QTRY_VERIFY_WITH_TIMEOUT(spaces->findChildren<QFutureWatcherBase *>().isEmpty(), 20000);
         QCOMPARE(spaces->preview()->space.name, u"Second"_s);
         QCOMPARE(spaces->message(), std::nullopt);
+    }
+
+    // Reads at once in several windows' models, with the shared pool smaller than the reads: each
+    // ends with its own Space or its own sentence, whatever else holds the shared threads.
+    void readsAtOnceEachEnd_data()
+    {
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("sharedThreads");
+        for (const int threads : { 1, 2 }) {
+            for (const int reads : { 2, 3, 8 }) {
+                QTest::addRow("%d reads, %d shared threads", reads, threads) << reads << threads;
+            }
+        }
+    }
+    void readsAtOnceEachEnd()
+    {
+        QFETCH(int, reads);
+        QFETCH(int, sharedThreads);
+        QThreadPool &shared = *QThreadPool::globalInstance();
+        const int before = shared.maxThreadCount();
+        shared.setMaxThreadCount(sharedThreads);
+        const auto restore = qScopeGuard([&shared, before] { shared.setMaxThreadCount(before); });
+
+        // Every other file is damaged; the Spaces carry pictures, so each read decodes some.
+        const QByteArray png = Pictures::png(Pictures::solid(64, 48, Qt::blue));
+        std::vector<std::unique_ptr<SpaceImportModel>> models;
+        QStringList expected;
+        for (int i = 0; i < reads; ++i) {
+            const QString name = u"Space %1"_s.arg(i);
+            const QString path = i % 2 == 0
+                ? write(
+                    name + u".halvornspace"_s,
+                    SpaceFixtures::bytes(SpaceFixtures::space(
+                        name, {}, { SpaceFixtures::image(u"a"_s, png), SpaceFixtures::image(u"b"_s, png) })))
+                : write(name + u".halvornspace"_s, "{");
+            expected.append(i % 2 == 0 ? name : u"That file isn't a Space, or it is damaged."_s);
+            models.push_back(model());
+            models.back()->read(path);
+        }
+        const auto outcomes = [&models] {
+            QStringList shown;
+            for (const auto &spaces : models) {
+                shown.append(spaces->isReading()     ? u"still reading"_s
+                                 : spaces->preview() ? spaces->preview()->space.name
+                                     + u", %1 pictures"_s.arg(spaces->preview()->images.size())
+                                                     : spaces->message().value_or(u"nothing"_s));
+            }
+            return shown;
+        };
+        for (int i = 0; i < reads; i += 2) {
+            expected[i] += u", 2 pictures"_s;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), expected, 20000);
     }
 
     // Empty, previewed, applied, apply failed, applied after all, and a new read after that.

@@ -1,6 +1,7 @@
 #include "services/spaces/SpaceImport.h"
 
 #include "model/common/DomainError.h"
+#include "services/connection/Cancellation.h"
 #include "support/HeicPicture.h"
 #include "support/Pictures.h"
 #include "support/SpaceFixtures.h"
@@ -160,6 +161,16 @@ private Q_SLOTS:
                          && qAbs(centre.blue() - colours.at(i).blue()) < 8,
                      qPrintable(u"p%1"_s.arg(i)));
         }
+    }
+
+    // A read whose reader gave up ends with no preview, before its pictures.
+    void aGivenUpReadEnds()
+    {
+        Cancellation cancellation;
+        cancellation.cancel();
+        QVERIFY_THROWS_EXCEPTION(
+            TaskCancelled,
+            SpaceImport::read(bytes(space(u"x"_s, {}, pictures(8))), { m_apps.path() }, &cancellation));
     }
 
     void leavesOutBadPicturesAndUnknownWidgets_data()

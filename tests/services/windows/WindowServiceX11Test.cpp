@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Runs with Qt on the X server it tests (with-openbox.sh), so Qt's screens and pixel ratio are
+// Runs with Qt on the X server it tests (with-x.sh), so Qt's screens and pixel ratio are
 // the display's; also at twice the density (QT_SCALE_FACTOR=2).
 class WindowServiceX11Test : public QObject
 {
@@ -45,6 +45,9 @@ private:
     std::optional<ControlledWindow> launch(const QStringList &arguments);
     // The window's frame in the server's pixels.
     QRect nativeFrame(quint32 id);
+    // Moves a window as another program would and gives its frame in pixels once the window
+    // manager has put it there (the control waits for that only a moment); empty when it never did.
+    QRect place(quint32 id, const QRectF &frame);
     QString xprop(quint32 id, const QString &property) const;
     // The window in the service's list.
     std::optional<AccessibleWindow> listed(quint32 id) const;
@@ -135,6 +138,19 @@ QRect WindowServiceX11Test::nativeFrame(quint32 id)
         }
     }
     return {};
+}
+
+QRect WindowServiceX11Test::place(quint32 id, const QRectF &frame)
+{
+    if (!m_control->moveResize(id, frame)) {
+        return {};
+    }
+    const QRect wanted = X11Support::toNative(frame.toRect());
+    if (!QTest::qWaitFor([&] { return nativeFrame(id) == wanted; }, 20000)) {
+        qWarning() << "window" << id << "stayed at" << nativeFrame(id) << "instead of" << wanted;
+        return {};
+    }
+    return wanted;
 }
 
 QString WindowServiceX11Test::xprop(quint32 id, const QString &property) const
@@ -289,18 +305,18 @@ void WindowServiceX11Test::movesWindowsClearOfFixedDocks()
     // Both cross the dock; the narrow one is in front.
     const auto crossing = [&](const ControlledWindow &placed, double x) {
         const double y = top ? 10 : screen.height() - 10 - placed.frame.height();
-        return m_control->moveResize(placed.id, QRectF(QPointF(x, y), placed.frame.size()));
+        return place(placed.id, QRectF(QPointF(x, y), placed.frame.size()));
     };
-    QVERIFY(crossing(*window, screen.width() / 8));
-    QVERIFY(crossing(*narrow, screen.width() * 3 / 4));
-    const QRect narrowBefore = nativeFrame(narrow->id);
+    const QRect before = crossing(*window, screen.width() / 8);
+    const QRect narrowBefore = crossing(*narrow, screen.width() * 3 / 4);
+    QVERIFY(!before.isEmpty() && !narrowBefore.isEmpty());
     QVERIFY(m_control->activate(narrow->id));
     m_service->reserve({ dockFrame });
     QCOMPARE(nativeFrame(narrow->id), narrowBefore);
 
-    const QRect before = nativeFrame(window->id);
     QVERIFY(m_control->activate(window->id));
     m_service->reserve({ dockFrame });
+    QTRY_VERIFY(nativeFrame(window->id) != before);
     const QRect after = nativeFrame(window->id);
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.x(), before.x());
@@ -319,7 +335,7 @@ void WindowServiceX11Test::movesWindowsClearOfFixedDocks()
     QCOMPARE(nativeFrame(window->id), after);
     // Putting back returns the window and empties the journal.
     m_service->restoreReservations();
-    QCOMPARE(nativeFrame(window->id), before);
+    QTRY_COMPARE(nativeFrame(window->id), before);
     QVERIFY(m_service->journal()->records().isEmpty());
 }
 
@@ -328,10 +344,9 @@ void WindowServiceX11Test::neverMovesWithoutARecord()
     const auto window = launch({ u"--title"_s, u"Crossing"_s, u"--size"_s, u"400x260"_s });
     QVERIFY(window);
     const QRectF screen = QGuiApplication::primaryScreen()->geometry();
-    QVERIFY(m_control->moveResize(
-        window->id,
-        QRectF(QPointF(20, screen.height() - 10 - window->frame.height()), window->frame.size())));
-    const QRect before = nativeFrame(window->id);
+    const QRect before
+        = place(window->id, QRectF(QPointF(20, screen.height() - 10 - window->frame.height()), window->frame.size()));
+    QVERIFY(!before.isEmpty());
 
     // The journal's folder is taken by a file once the journal is read: nothing can be written.
     m_service = makeService(m_folder->filePath(u"blocked/window-recovery.json"_s));
@@ -358,18 +373,19 @@ void WindowServiceX11Test::putsWindowsBackAfterACrash()
     for (const auto &window : { stays, moved }) {
         const QPointF corner(window == stays ? 0 : screen.width() / 2,
                              screen.height() - 10 - window->frame.height());
-        QVERIFY(m_control->moveResize(window->id, QRectF(corner, window->frame.size())));
+        const QRect placed = place(window->id, QRectF(corner, window->frame.size()));
+        QVERIFY(!placed.isEmpty());
         QVERIFY(m_control->activate(window->id));
         if (window == stays) {
-            before = nativeFrame(window->id);
+            before = placed;
         }
         m_service->reserve({ dock(false, 30) });
+        QTRY_VERIFY(nativeFrame(window->id) != placed);
     }
     QCOMPARE(WindowReservationJournal(journal).records().size(), 2);
-    QVERIFY(nativeFrame(stays->id) != before);
     const QRectF userPlace(QPointF(screen.width() / 3, 20), moved->frame.size());
-    QVERIFY(m_control->moveResize(moved->id, userPlace));
-    const QRect userPixels = nativeFrame(moved->id);
+    const QRect userPixels = place(moved->id, userPlace);
+    QVERIFY(!userPixels.isEmpty());
 
     // The process ends without putting anything back; the next start does, with the option off.
     m_service.reset();
@@ -377,7 +393,7 @@ void WindowServiceX11Test::putsWindowsBackAfterACrash()
     QVERIFY(m_service->isRecoveryPending());
     m_service->restoreReservations();
     QVERIFY(!m_service->isRecoveryPending());
-    QCOMPARE(nativeFrame(stays->id), before);
+    QTRY_COMPARE(nativeFrame(stays->id), before);
     QCOMPARE(nativeFrame(moved->id), userPixels);
     QFile file(journal);
     QVERIFY(file.open(QIODevice::ReadOnly));

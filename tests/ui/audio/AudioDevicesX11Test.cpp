@@ -80,7 +80,7 @@ private Q_SLOTS:
         XPointer::click(*output.picker);
         QAbstractItemView &list = *output.picker->view();
         QTRY_VERIFY_WITH_TIMEOUT(list.isVisible(), 20000);
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(list.window(), 20000));
         const QRect entry = list.visualRect(list.model()->index(1, 0));
         XPointer::click(*list.viewport(), entry.center());
         QTRY_COMPARE_WITH_TIMEOUT(pactlText({ u"get-default-sink"_s }), u"first"_s, 20000);

@@ -192,9 +192,8 @@ void pickFromTileMenu(const QPoint &tile, int item)
 {
     rowPointAt(tile);
     rowTool({ u"click"_s, u"3"_s });
-    QTest::qWait(600);
+    QTRY_VERIFY_WITH_TIMEOUT(!XTools::shownMenu().isEmpty(), 10000);
     rowPointAt(QPoint(1200, 40));
-    QTest::qWait(300);
     for (int step = 0; step <= item; ++step) {
         rowTool({ u"key"_s, u"Down"_s });
     }

@@ -275,7 +275,7 @@ class DockWindowX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         ProbeCounters::setEnabled(true);
         X11Connection x11;
         QVERIFY(X11PointerMonitor(x11).isAvailable());
@@ -557,8 +557,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->grabWindow(0, cover.x(), cover.y(), 1, 1).toImage().pixelColor(0, 0),
                      QColor(Qt::magenta));
         cover.hide();
-        QTest::qWait(200);
-        QVERIFY(agree());
+        QTRY_VERIFY(agree());
         // The ticks after send what changed since: the screen shows each of them whole.
         for (int second = 0; second < 2; ++second) {
             QVERIFY(tick());

@@ -54,10 +54,10 @@ class EditorX11Test : public QObject
         editorXdotool(
             { u"mousemove"_s, QString::number(dock.left() + 40), QString::number(dock.center().y()) });
         editorXdotool({ u"click"_s, u"3"_s });
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(!XTools::shownMenu().isEmpty(), 10000);
         editorXdotool({ u"key"_s, u"Down"_s, u"Down"_s, u"Return"_s });
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Edit Widget"_s).isEmpty(), 10000);
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindowName(), u"Edit Widget"_s, 10000);
     }
 
 private Q_SLOTS:

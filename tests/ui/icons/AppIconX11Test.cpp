@@ -93,19 +93,19 @@ private Q_SLOTS:
         appIconXdotool(
             { u"mousemove"_s, QString::number(dock.left() + 40), QString::number(dock.center().y()) });
         appIconXdotool({ u"click"_s, u"3"_s });
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(!XTools::shownMenu().isEmpty(), 10000);
         appIconXdotool({ u"key"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s });
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"App Icon"_s).isEmpty(), 10000);
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindowName(), u"App Icon"_s, 10000);
 
         // "Choose Picture…" has the focus; the open panel asks for a picture for Notes.
         appIconXdotool({ u"key"_s, u"space"_s });
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Pick a picture for Notes."_s).isEmpty(), 10000);
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindowName(), u"Pick a picture for Notes."_s, 10000);
         appIconXdotool({ u"type"_s, u"--delay"_s, u"20"_s, picture });
         appIconXdotool({ u"key"_s, u"Return"_s });
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Pick a picture for Notes."_s).isEmpty(), 10000);
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindowName(), u"App Icon"_s, 10000);
 
         // Return is "Use This Picture".
         appIconXdotool({ u"key"_s, u"Return"_s });

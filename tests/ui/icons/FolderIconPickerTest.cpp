@@ -6,6 +6,7 @@
 #include "services/icons/FolderIconModel.h"
 #include "support/AnsweringFilePicker.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
 #include "support/Pictures.h"
@@ -99,7 +100,8 @@ struct Window
     std::unique_ptr<FolderIconModel> model;
     std::unique_ptr<FolderIconPicker> picker;
 
-    explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {})
+    explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {},
+                    std::optional<HostileFiles::Kind> hostile = std::nullopt)
     {
         const QString libraryFolder = folder.filePath(u"FolderIcons"_s);
         if (library) {
@@ -110,6 +112,9 @@ struct Window
         }
         if (!record.isEmpty()) {
             writeFile(dataFolder() + u"/customized-folders.json"_s, record);
+        }
+        if (hostile) {
+            HostileFiles::make(*hostile, dataFolder() + u"/customized-folders.json"_s);
         }
         delivery = std::make_unique<FolderIconDelivery>(folder.filePath(u"cache"_s),
                                                         QUrl(u"https://127.0.0.1:9/"_s), clock, network);
@@ -282,7 +287,7 @@ private Q_SLOTS:
     void unreadableListRefusesToApply()
     {
         Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}");
-        QVERIFY(window.status().startsWith(
+        QTRY_VERIFY(window.status().startsWith(
             u"The list of customized folders couldn't be read. It has been kept at "_s));
         QCOMPARE(window.statusColour(), orange);
         QVERIFY(window.model->catalog());
@@ -293,6 +298,25 @@ private Q_SLOTS:
         QVERIFY(window.setter.calls.isEmpty());
         QCOMPARE(readFile(window.dataFolder() + u"/customized-folders.json"_s),
                  "{\"version\": 2, \"folders\": []}");
+    }
+
+    // The window opens at once whatever lies at the list's place, says the list cannot be read
+    // and changes no folder.
+    void hostileListNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
+    void hostileListNeverHoldsTheWindow()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        Window window(smallLibrary(), {}, hostile);
+        window.picker->show();
+        QTRY_COMPARE(window.status(),
+                     u"The list of customized folders couldn't be read. It has been kept at "_s
+                         + window.dataFolder() + u"/customized-folders.json."_s);
+        QVERIFY(window.model->customized().isEmpty());
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QVERIFY(window.setter.calls.isEmpty());
     }
 
     void noLibrary()

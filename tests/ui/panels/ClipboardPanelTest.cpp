@@ -10,13 +10,14 @@
 #include "ui/theme/Theme.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -100,6 +101,21 @@ struct OpenedClipboard
     }
 };
 
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool near(QColor seen, QColor expected)
+{
+    return std::abs(seen.red() - expected.red()) < 40 && std::abs(seen.green() - expected.green()) < 40
+        && std::abs(seen.blue() - expected.blue()) < 40;
+}
+
 int lines(const QString &text, const QFont &font, double width)
 {
     QTextOption option;
@@ -135,6 +151,8 @@ private Q_SLOTS:
     void shortensInTheMiddle_data();
     void shortensInTheMiddle();
     void dragCarriesTheEntry();
+    void picturesAreDecodedOffThePaint_data();
+    void picturesAreDecodedOffThePaint();
 };
 
 void ClipboardPanelTest::offFaceEnablesAndPauses()
@@ -367,6 +385,40 @@ void ClipboardPanelTest::dragCarriesTheEntry()
     QCOMPARE(ClipboardRow::dragContents(picture, store)->data(u"image/png"_s), "png bytes");
     QVERIFY(QFile::remove(*store.imageURL(picture)));
     QVERIFY(ClipboardRow::dragContents(picture, store)->formats().isEmpty());
+}
+
+void ClipboardPanelTest::picturesAreDecodedOffThePaint_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QColor>("colour");
+    QImage large(3000, 3000, QImage::Format_RGB32);
+    large.fill(QColor(20, 160, 60));
+    QTest::newRow("3000 by 3000") << pngOf(large) << QColor(20, 160, 60);
+    // One bit a pixel, red and blue: shown as their mix.
+    QImage palette(400, 400, QImage::Format_Mono);
+    palette.setColorTable({ qRgb(220, 30, 30), qRgb(30, 30, 220) });
+    for (int y = 0; y < palette.height(); ++y) {
+        for (int x = 0; x < palette.width(); ++x) {
+            palette.setPixel(x, y, uint((x / 2 + y / 2) % 2));
+        }
+    }
+    QTest::newRow("one-bit palette") << pngOf(palette) << QColor(125, 30, 125);
+}
+
+void ClipboardPanelTest::picturesAreDecodedOffThePaint()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(QColor, colour);
+    const OpenedClipboard opened;
+    opened.history().record({ Kind::image, QString(), png });
+    QTRY_COMPARE(opened.section().rows().size(), 1);
+    ClipboardRow &row = *opened.section().rows().first();
+    const QPoint preview(int(ClipboardRow::padding + ClipboardRow::previewSide / 2), row.height() / 2);
+
+    // The first paint never waits for the picture: the symbol shows until it has been decoded.
+    QVERIFY(!near(row.grab().toImage().pixelColor(preview), colour));
+    QTRY_VERIFY2(near(row.grab().toImage().pixelColor(preview), colour),
+                 qPrintable(row.grab().toImage().pixelColor(preview).name()));
 }
 
 QTEST_MAIN(ClipboardPanelTest)

@@ -38,7 +38,7 @@ private Q_SLOTS:
         // Qt Positioning hides its GeoClue2 and NMEA sources from Qt Test programs, which it
         // tells by this variable; these tests are about those very sources.
         qunsetenv("QT_QTESTLIB_RUNNING");
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QVERIFY(m_server.isListening());
         m_server.setHandler([](QSslSocket &socket, const HttpsTestServer::Request &) {
             socket.write(HttpsTestServer::answer(200, forecastAnswer));

@@ -97,7 +97,7 @@ class OnboardingX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
     }
 
     // The user hid the dock with "Show / Hide Dock"; Return on the welcome step brings it back,

@@ -74,7 +74,7 @@ class ScreensSectionX11Test : public QObject
 private Q_SLOTS:
     void twoMonitorsAreListedRememberedAndAttachedInOrder()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         setTwoMonitors();
         QTemporaryDir home;
         const QProcessEnvironment environment = temporaryHomeEnvironment(home.path());

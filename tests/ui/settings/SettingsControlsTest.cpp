@@ -255,6 +255,10 @@ private Q_SLOTS:
         } else if (control == u"Export Diagnostics…"_s) {
             QTRY_VERIFY(QFile::exists(pressed.file(u"answer.json"_s)));
             QTRY_VERIFY(QFile::exists(called.file(u"answer.json"_s)));
+        } else if (control == u"Import…"_s) {
+            // The chosen file is read off the main thread.
+            QTRY_COMPARE(pressed.store().config().style, u"white"_s);
+            QTRY_COMPARE(twin.config().style, u"white"_s);
         }
         QTRY_COMPARE(pressedChanges.count(), calledChanges.count());
         QTRY_COMPARE(pressed.store().config(), twin.config());

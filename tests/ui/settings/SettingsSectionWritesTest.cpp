@@ -3,8 +3,10 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/JsonReader.h"
+#include "services/icons/AssetStore.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/HostileFiles.h"
 #include "support/MemoryPermissionProbes.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
@@ -470,6 +472,8 @@ private Q_SLOTS:
         QCOMPARE(files.requests.first().mimeTypes,
                  (QStringList { u"image/png"_s, u"image/jpeg"_s, u"image/heic"_s }));
         QCOMPARE(files.requests.first().prompt, u"Choose"_s);
+        // Read off the main thread.
+        QTRY_VERIFY(!store.config().desktopOptions().backgroundImage.isEmpty());
         QVERIFY(!store.error());
         const QString stored = store.config().desktopOptions().backgroundImage;
         QVERIFY(!stored.isEmpty());
@@ -479,7 +483,8 @@ private Q_SLOTS:
         // Gone before it is read: the old picture stays and the user is told.
         files.answer = { folder.filePath(u"Vanished.png"_s) };
         section.chooseButton()->click();
-        QVERIFY(store.error());
+        QTRY_COMPARE(store.error(),
+                     std::optional(u"The picture could not be read: “Vanished.png” is not there."_s));
         QCOMPARE(store.config().desktopOptions().backgroundImage, stored);
 
         // Not a picture: the store's sentence.
@@ -490,7 +495,7 @@ private Q_SLOTS:
         file.close();
         files.answer = { text };
         section.chooseButton()->click();
-        QVERIFY(store.error());
+        QTRY_VERIFY(store.error());
         QCOMPARE(store.config().desktopOptions().backgroundImage, stored);
 
         // Cancelled: nothing.
@@ -504,6 +509,31 @@ private Q_SLOTS:
         QVERIFY(store.config().desktopOptions().backgroundImage.isEmpty());
         QCOMPARE(store.config().desktopOptions().backgroundBlur, blur);
         QVERIFY(section.blurSlider()->isHidden());
+    }
+
+    // Whatever was chosen is refused as opened: never read or waited on, the windows stay
+    // live, the picture behind the dock stays and the user is told why.
+    void aChosenPictureThatIsNoFileChangesNothing_data() { HostileFiles::addRows(); }
+    void aChosenPictureThatIsNoFileChangesNothing()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Harbour.png"_s);
+        QVERIFY(HostileFiles::make(*hostile, path));
+        AnsweringFilePicker files;
+        TestStore test;
+        test.environment.filePicker = &files;
+        AppStore &store = test.create();
+        AppearanceSection section(store);
+        const DockConfiguration before = store.config();
+
+        files.answer = { path };
+        section.chooseButton()->click();
+        const QString expected = *hostile == HostileFiles::Kind::sparse2GB
+            ? store.assets().tooLarge(u"Harbour.png"_s, 2'000'000'000)
+            : u"The picture could not be read: “Harbour.png” is not a regular file."_s;
+        QTRY_COMPARE(store.error(), std::optional(expected));
+        QCOMPARE(store.config(), before);
     }
 
     // -- Shortcuts --------------------------------------------------------------------------
@@ -621,9 +651,8 @@ private Q_SLOTS:
             titles.append(row->titleLabel()->text());
             QCOMPARE(row->isFirst(), row == section.permissionRows().first());
         }
-        QCOMPARE(
-            titles,
-            (QStringList { "Accessibility", "Screen Capture", "Microphone", "Calendar", "Reminders" }));
+        QCOMPARE(titles,
+                 (QStringList { "Accessibility", "Screen Capture", "Microphone", "Calendar", "Reminders" }));
         PermissionRow *microphone = section.permissionRows().at(2);
         QTRY_COMPARE(microphone->state(), state);
         QCOMPARE(section.permissionRows().first()->state(), u"Not available on this desktop"_s);

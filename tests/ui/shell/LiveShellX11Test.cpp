@@ -110,7 +110,7 @@ class LiveShellX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QVERIFY(m_home.isValid());
         QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, liveDesktopColour.name() }), 0);
         // A desktop under every window, as a file manager draws one.

@@ -37,7 +37,7 @@ class RoundedWindowsX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QCOMPARE(QProcess::execute(u"xsetroot"_s, { u"-solid"_s, roundedDesktopColour.name() }), 0);
         QVERIFY(!Compositing::running());
     }

@@ -193,7 +193,7 @@ class ShellX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         // The installed applications the command bar finds: three of the test's own.
         QVERIFY(m_data.isValid());
         QDir(m_data.path()).mkpath(u"home/applications"_s);

@@ -81,7 +81,7 @@ class StatusItemTrayTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         m_area = std::make_unique<StatusAreaWatcher::Running>();
         QVERIFY2(m_area->isRegistered(), "run on a private session bus (tests/support/with-session-bus.sh)");
         m_watcher = &m_area->watcher();

@@ -151,7 +151,7 @@ class WidgetPanelWindowX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         // The pointer stays out of the panels' way: no hover colours in the pictures.
         QCursor::setPos(QApplication::primaryScreen()->geometry().topLeft() + QPoint(2, 2));
     }

@@ -7,6 +7,7 @@
 #include "support/XTools.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,7 @@ class SpacesX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-openbox.sh)");
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
         QVERIFY(m_home.isValid());
     }
 
@@ -64,15 +65,19 @@ private Q_SLOTS:
             }
             return names;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                XTools::run(u"xdotool"_s,
-                            { u"search"_s, u"--name"_s, u"^Spaces$"_s, u"windowactivate"_s, u"--sync"_s,
-                              u"key"_s, u"Return"_s });
-                QTest::qWait(500);
-                return profileNames().contains(u"From A"_s);
-            }(),
-            30000);
+        // Return is pressed again until the preview is there to take it, each time once the window
+        // manager says the window is the active one.
+        const QDeadlineTimer deadline(60000);
+        while (!profileNames().contains(u"From A"_s) && !deadline.hasExpired()) {
+            XTools::run(u"xdotool"_s, { u"search"_s, u"--name"_s, u"^Spaces$"_s, u"windowactivate"_s });
+            if (QTest::qWaitFor([] { return XTools::activeWindowName() == u"Spaces"_s; }, 5000)) {
+                XTools::run(u"xdotool"_s, { u"key"_s, u"Return"_s });
+                (void)QTest::qWaitFor([&] { return profileNames().contains(u"From A"_s); }, 2000);
+            }
+        }
+        QVERIFY2(profileNames().contains(u"From A"_s),
+                 qPrintable(u"profiles saved: %1; active window: %2"_s.arg(profileNames().join(u", "_s),
+                                                                           XTools::activeWindowName())));
         QVERIFY(!profileNames().contains(u"From B"_s));
     }
 };

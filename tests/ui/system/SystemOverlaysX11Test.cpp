@@ -77,7 +77,7 @@ class SystemOverlaysX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run under with-openbox.sh");
+        QVERIFY2(QGuiApplication::platformName() == u"xcb"_s, "run under tests/support/with-x.sh");
         setTwoMonitors(true);
     }
 
@@ -172,8 +172,9 @@ private Q_SLOTS:
             QCOMPARE(labels.at(index)->geometry().center(),
                      QGuiApplication::screens().at(index)->geometry().center());
             QCOMPARE(labels.at(index)->size(), QSize(220, 130));
+            // On the screen, so that the click lands on it.
+            QVERIFY(QTest::qWaitForWindowExposed(labels.at(index), 20000));
         }
-        QTest::qWait(200);
         run(u"xdotool"_s,
             { u"mousemove"_s, QString::number(left.center().x()), QString::number(left.center().y()),
               u"click"_s, u"1"_s });

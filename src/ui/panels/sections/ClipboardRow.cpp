@@ -1,12 +1,16 @@
 #include "ui/panels/sections/ClipboardRow.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DisplayText.h"
 #include "model/common/UnicodeText.h"
 #include "model/time/RelativeTime.h"
 #include "platform/Opener.h"
+#include "services/ServicesLog.h"
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "services/icons/NativeIconCache.h"
+#include "services/icons/PictureDecoder.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
@@ -16,10 +20,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDrag>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -190,9 +192,10 @@ std::unique_ptr<QMimeData> ClipboardRow::dragContents(const ClipboardEntry &entr
         break;
     case ClipboardEntry::Kind::image: {
         const std::optional<QString> path = store.imageURL(entry);
-        QFile file(path.value_or(QString()));
-        if (path && file.open(QIODevice::ReadOnly)) {
-            contents->setData(u"image/png"_s, file.readAll());
+        const BoundedFile::Result png
+            = path ? BoundedFile::read(*path, ClipboardStore::maximumImageBytes) : BoundedFile::Result();
+        if (path && png) {
+            contents->setData(u"image/png"_s, png.bytes);
         }
         break;
     }
@@ -363,22 +366,35 @@ void ClipboardRow::paintPreview(QPainter &painter, const QRectF &frame)
 
 const QImage &ClipboardRow::thumbnail()
 {
-    // Read once per row, when it is first drawn, and only as large as the preview.
+    // Read once per row, when it is first drawn, off the main thread and only as large as the
+    // preview; the symbol shows until then.
     if (!m_thumbnailRead) {
         m_thumbnailRead = true;
-        const std::optional<QString> path = m_store.imageURL(m_entry);
-        if (path) {
-            QImageReader reader(*path, "png");
-            const QSize full = reader.size();
-            const double pixels = previewSide * devicePixelRatioF();
-            if (full.isValid() && !full.isEmpty()) {
-                reader.setScaledSize(
-                    QSizeF(full).scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding).toSize());
-            }
-            m_thumbnail = reader.read();
+        if (const std::optional<QString> path = m_store.imageURL(m_entry)) {
+            connect(&m_thumbnailWork, &QFutureWatcherBase::finished, this, [this] {
+                m_thumbnail = m_thumbnailWork.result();
+                update();
+            });
+            const int side = int(std::ceil(previewSide * devicePixelRatioF()));
+            m_thumbnailWork.setFuture(
+                PanelWork::run([path = *path, side] { return thumbnailOf(path, side); }));
         }
     }
     return m_thumbnail;
+}
+
+QImage ClipboardRow::thumbnailOf(const QString &path, int side)
+{
+    const BoundedFile::Result file = BoundedFile::read(path, ClipboardStore::maximumImageBytes);
+    if (!file) {
+        return {};
+    }
+    try {
+        return PictureDecoder::covering(file.bytes, side);
+    } catch (const std::exception &failure) {
+        qCDebug(lcClipboard) << "A clipboard picture could not be shown:" << failure.what();
+        return {};
+    }
 }
 
 void ClipboardRow::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -16,7 +17,8 @@ class QMimeData;
 // One remembered copy in the clipboard panel: a preview, the title in at most two lines, the
 // time it was copied and the favourite's star, on a rounded card. A click puts the entry back
 // on the clipboard, dragging carries it elsewhere, and the context menu copies, marks, shows a
-// file in its folder or removes. Main thread only.
+// file in its folder or removes. A picture's thumbnail is decoded off the main thread. Main thread
+// only.
 class ClipboardRow : public QAbstractButton
 {
     Q_OBJECT
@@ -43,6 +45,10 @@ public:
     // What a drag of the entry carries: the file, the picture's PNG or the text; nothing when
     // the file or picture is gone.
     static std::unique_ptr<QMimeData> dragContents(const ClipboardEntry &entry, const ClipboardStore &store);
+
+    // The picture at `path`, a file of the history, read within the history's picture limit and
+    // scaled to cover a square of `side` pixels; null when it cannot be shown. Any thread.
+    static QImage thumbnailOf(const QString &path, int side);
 
     // The context menu's items, in order (a null entry for the divider).
     QList<QAction *> menuActions(QObject *parent);
@@ -74,5 +80,6 @@ private:
     mutable double m_titleWidth = -1;
     mutable QString m_title;
     bool m_thumbnailRead = false;
+    QFutureWatcher<QImage> m_thumbnailWork;
     QImage m_thumbnail;
 };
