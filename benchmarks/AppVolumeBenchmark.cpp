@@ -5,7 +5,7 @@
 // app its levels back when the benchmark finishes.
 
 #include "platform/Clock.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/ApplicationAudio.h"
 #include "support/PrivatePulseServer.h"
 
@@ -33,7 +33,7 @@ struct Controlled
             state.SkipWithError("needs pulseaudio and pactl");
             return false;
         }
-        server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::streams);
+        server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
         audio = std::make_unique<ApplicationAudio>(server, folder.filePath(QStringLiteral("recovery.json")),
                                                    qint32(::getpid()));
         for (int i = 0; i < apps; ++i) {

@@ -1,8 +1,10 @@
 // Times the audio work that runs per frame on an audio thread (the gain over a stereo cycle of
-// 512 frames, one noise sample of each colour) and one refresh of the devices model with ten
-// outputs and ten inputs in the sound server's mirror; each beside a peer doing the bare work of
-// its kind (a constant gain, the standard library's generator, a sort of the same list).
+// 512 frames, one noise sample of each colour, 512 stereo frames of each ambient preset's sound)
+// and one refresh of the devices model with ten outputs and ten inputs in the sound server's
+// mirror; each beside a peer doing the bare work of its kind (a constant gain, the standard
+// library's generator, a sort of the same list).
 
+#include "model/audio/AmbientGenerator.h"
 #include "model/audio/NoiseGenerator.h"
 #include "platform/audio/native/GainRenderer.h"
 #include "services/audio/AudioDevices.h"
@@ -86,6 +88,18 @@ void peerStandardNoise(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
 BENCHMARK(peerStandardNoise);
+
+void ambientRender(benchmark::State &state)
+{
+    AmbientGenerator generator(AmbientKind(state.range(0)));
+    std::vector<float> stereo(frames * 2);
+    for (auto _ : state) {
+        generator.render(stereo.data(), frames);
+        benchmark::DoNotOptimize(stereo.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+BENCHMARK(ambientRender)->DenseRange(int(AmbientKind::ocean), int(AmbientKind::train));
 
 void devicesRefresh(benchmark::State &state)
 {

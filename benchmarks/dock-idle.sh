@@ -31,9 +31,9 @@
 # panel with the pointer, the panel closed again). The sound server tells of changes; nothing
 # polls it.
 # With --sounds: the fixture dock with a Background Sounds tile, and the same while Rain (a 10 s
-# file the script writes, so it loops) and then Balanced Noise (generated) play on a PulseAudio
-# server of the session's own, each started in the tile's panel with the pointer and keys, the
-# panel closed again.
+# file the script writes, so it loops), Balanced Noise (generated) and Ocean (made as it plays)
+# play on a PulseAudio server of the session's own, each started in the tile's panel with the
+# pointer and keys, the panel closed again.
 # With --versus[=runs]: Plank with its docklets and Halvorn's default dock in turn, three times by
 # default, so that the two are compared over the same stretch of the machine's load.
 # With --floor[=path/to/ticking_window]: what a tick costs at the least with Qt on this machine,
@@ -503,7 +503,7 @@ settled_corner() {
 }
 
 if [ "$mode" = sounds ]; then
-    for playing in none rain noise; do
+    for playing in none rain noise ocean; do
         new_session "sounds-$playing"
         start_sound
         write_rain
@@ -522,25 +522,33 @@ shown['widgets'].insert(0, widget('backgroundSound'))
             xdotool mousemove $((x + 40)) $((y + height / 2)) click 1
             wait_for_window '^Background Sounds$'
             read -r px py < <(settled_corner '^Background Sounds$')
-            if [ "$playing" = noise ]; then
-                # The sound picker, then Balanced Noise from its list.
+            if [ "$playing" != rain ]; then
+                # The sound picker, then the sound from its list.
                 xdotool mousemove $((px + 224)) $((py + 162)) click 1
                 sleep 0.5
-                xdotool type --delay 100 "Balanced"
+                if [ "$playing" = noise ]; then
+                    xdotool type --delay 100 "Balanced"
+                else
+                    xdotool type --delay 100 "Ocean"
+                fi
                 xdotool key Return
                 sleep 0.5
             fi
             xdotool mousemove $((px + 194)) $((py + 233)) click 1
-            sleep 1
-            streams=$(PULSE_SERVER=$pulse pactl list short sink-inputs | wc -l)
+            # A file is decoded into memory before it plays.
+            for _ in $(seq 200); do
+                streams=$(PULSE_SERVER=$pulse pactl list short sink-inputs | wc -l)
+                [ "$streams" = 0 ] || break
+                sleep 0.1
+            done
             [ "$streams" = 1 ] || echo "$streams sounds play, not one" >&2
             wmctrl -c 'Background Sounds'
             xdotool mousemove 960 300
-            if [ "$playing" = rain ]; then
-                measure "Rain (a file) playing"
-            else
-                measure "Balanced Noise playing"
-            fi
+            case $playing in
+            rain) measure "Rain (a file) playing" ;;
+            noise) measure "Balanced Noise playing" ;;
+            *) measure "Ocean (made here) playing" ;;
+            esac
         fi
         end_session
     done

@@ -19,6 +19,8 @@
 #include "store/AppStore.h"
 #include "store/InstalledApps.h"
 #include "ui/diagnostics/EvidenceRun.h"
+#include "ui/diagnostics/LibraryMessages.h"
+#include "ui/theme/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace HalvornApp {
 
@@ -142,6 +145,7 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
+    Appearance::prepareApplication();
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
@@ -176,8 +180,15 @@ int main(int argc, char *argv[])
     }
     case WindowSystem::offscreen: {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The evidence run's report is printed alone: what the libraries remark on drawing without
+        // a screen, from the platform's start on, is no news to its reader.
+        std::optional<LibraryMessages> quiet;
+        if (mode == LaunchMode::diagnose) {
+            quiet.emplace();
+        }
         QApplication application(argc, argv);
         nameApplication();
+        Appearance::prepareApplication();
         return runMode(mode, commandLine);
     }
     case WindowSystem::x11:

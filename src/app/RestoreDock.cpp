@@ -2,6 +2,8 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/DataPaths.h"
+#include "services/handover/DockHandOver.h"
+#include "services/handover/DockPreferences.h"
 #include "services/handover/NativeDockState.h"
 
 #include <QDir>
@@ -29,6 +31,14 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
         } catch (const std::exception &error) {
             out << "Saved settings could not be replayed: " << QString::fromUtf8(error.what()) << Qt::endl;
         }
+    }
+    if (preferences.backend() == QLatin1String(DockPreferences::backendName)) {
+        // Nothing of the desktop's to reset: say so, as the menu's item does.
+        out << DockHandOver::noDesktopDockSentence() << Qt::endl;
+        if (state) {
+            state->setAsideInvalidFile();
+        }
+        return 0;
     }
     if (NativeDockState::resetToSystemDefaults(preferences)) {
         out << "No saved settings were available. The desktop dock has been reset to system defaults."

@@ -63,7 +63,10 @@ public:
     {
         notDetermined,
         denied,
-        fullAccess
+        fullAccess,
+        // The calendar service is not there, or did not answer: nothing was refused, and asking
+        // again tries it again.
+        unreachable
     };
     enum class Kind
     {

@@ -31,7 +31,8 @@ public:
     // be see-through.
     virtual bool compositing() const = 0;
     // Makes a created, not yet shown window a dock: on every desktop, above normal windows,
-    // skipped by taskbars and pagers.
+    // skipped by taskbars and pagers. The window manager forgets this when the window is hidden,
+    // so it is asked before each showing.
     virtual void prepare(QWindow *window) = 0;
     // Keeps other windows clear of the dock's band, where that takes room from its own display
     // only; none lifts the reservation.

@@ -30,6 +30,9 @@ public:
         QString prompt;
         QString message;
         QString startFolder;
+        // A few words for the panel's title bar, with the message as a line inside the panel;
+        // without them the message is the title.
+        QString title;
     };
 
     virtual ~FilePicker() = default;

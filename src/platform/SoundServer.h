@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,8 @@ struct SoundStream
     bool corked = false;
     // One level per channel, in the server's units (SoundServer::normalVolume is as recorded).
     QList<quint32> volume;
+    // Silenced by its own switch, which leaves the levels as they are.
+    bool muted = false;
 
     bool operator==(const SoundStream &) const = default;
 };
@@ -61,6 +64,22 @@ public:
         failed
     };
 
+    // What a connection mirrors: the server tells it of nothing else, so streams starting,
+    // pausing and ending (ours too) wake no user of the devices alone.
+    enum class Mirror
+    {
+        // The playback streams and their clients; streams() only.
+        streams,
+        // The sinks, the sources and the defaults; devices() only.
+        devices
+    };
+
+    // How long the server has to answer a connection or a write. A server that saves its memory
+    // of streams to disk can take seconds to answer while the disk is busy; quitting waits on a
+    // shorter bound of its own.
+    static constexpr std::chrono::milliseconds connectLimit { 5000 };
+    static constexpr std::chrono::milliseconds writeLimit { 5000 };
+
     // The level at which a stream plays as its player made it.
     static constexpr quint32 normalVolume = 0x10000U;
     // The error number of a write that got no answer in time, or whose connection ended first.
@@ -84,8 +103,10 @@ public:
     virtual const QList<SoundStream> &streams() const = 0;
 
     // Sets a stream's levels, one per channel. `done` runs on the main thread once the server
-    // answers, or with timedOut after a second without an answer; never when `context` is gone.
+    // answers, or with timedOut after writeLimit without an answer; never when `context` is gone.
     virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
+    // Switches a stream's own mute, answered as setVolume is.
+    virtual void setMute(quint32 stream, bool muted, QObject *context, Done done) = 0;
     // The sinks, then the sources, each in the server's order.
     virtual const QList<SoundDevice> &devices() const = 0;
     // The names of the default sink and source; empty when unknown.
@@ -104,6 +125,11 @@ public:
     virtual void sync(QObject *context, std::function<void(bool ok)> done) = 0;
     // Connects again after a failure; does nothing while connecting or connected.
     virtual void reconnect() = 0;
+    // While kept (counted: each keepConnected(true) needs its false), a lost or refused
+    // connection is tried again by itself after a wait that grows up to a few seconds, and the
+    // state stays failed until an attempt is ready; kept while failed, it is tried at once.
+    // Not kept, it stays failed until reconnect(), and nothing wakes for it.
+    virtual void keepConnected(bool keep) = 0;
 
 Q_SIGNALS:
     void stateChanged();

@@ -17,6 +17,11 @@ namespace {
 
 const QString calendarAccessHint = QStringLiteral("Enable Calendar access to see your events.");
 const QString reminderAccessHint = QStringLiteral("Enable Reminders access to see your reminders.");
+// Nothing was refused: the service is missing or silent, and the section's button tries again.
+const QString calendarUnreachable = QStringLiteral(
+    "Evolution's calendars couldn't be reached. Open Evolution, then choose Enable Calendar.");
+const QString remindersUnreachable = QStringLiteral(
+    "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
 const QString noUpcomingEvents = QStringLiteral("No upcoming events");
 const QString noIncompleteReminders = QStringLiteral("No incomplete reminders");
 
@@ -24,6 +29,16 @@ const QString noIncompleteReminders = QStringLiteral("No incomplete reminders");
 bool hasFullAccess(const CalendarBackend *backend, CalendarBackend::Kind kind)
 {
     return backend && backend->access(kind) == CalendarBackend::Access::fullAccess;
+}
+
+// What shows instead of the events or reminders without full access.
+QString withoutAccess(const CalendarBackend *backend, CalendarBackend::Kind kind)
+{
+    const bool events = kind == CalendarBackend::Kind::events;
+    if (backend && backend->access(kind) == CalendarBackend::Access::unreachable) {
+        return events ? calendarUnreachable : remindersUnreachable;
+    }
+    return events ? calendarAccessHint : reminderAccessHint;
 }
 
 // Undated reminders sort after every dated one.
@@ -121,7 +136,7 @@ void CalendarFeed::publishReminders(QList<CalendarReminder> reminders, const QSt
 void CalendarFeed::loadCalendar(const QDateTime &now)
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::events)) {
-        publishEvents({}, calendarAccessHint);
+        publishEvents({}, withoutAccess(m_backend, CalendarBackend::Kind::events));
         return;
     }
 
@@ -140,7 +155,7 @@ void CalendarFeed::loadCalendar(const QDateTime &now)
 void CalendarFeed::loadReminders()
 {
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        publishReminders({}, reminderAccessHint);
+        publishReminders({}, withoutAccess(m_backend, CalendarBackend::Kind::reminders));
         return;
     }
     // The lists keep their values until the fetch completes.

@@ -1,6 +1,7 @@
 #include "store/Captures.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BlockingPool.h"
 #include "platform/Clock.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/files/PhotoLibrary.h"
@@ -147,7 +148,9 @@ QCoro::Task<> Captures::fetchPhoto(QString folder)
 {
     const QPointer<Captures> self(this);
     // Nothing when there is no picture to show; a null image when the newest cannot be decoded.
-    QFuture<std::optional<QImage>> work = QtConcurrent::run([folder]() -> std::optional<QImage> {
+    // The pictures folder may be on a slow or hung mount.
+    static QThreadPool &walks = BlockingPool::make(1);
+    QFuture<std::optional<QImage>> work = QtConcurrent::run(&walks, [folder]() -> std::optional<QImage> {
         const std::optional<QString> newest = PhotoLibrary::newestPicture(folder);
         if (!newest) {
             return std::nullopt;

@@ -347,14 +347,16 @@ private Q_SLOTS:
     }
 
     // The large libraries (calendar service client, media framework and encoder, HEIC decoder,
-    // the update archive's reader) are loaded only for the views and work that need them, the web
-    // engine never, and the calendar service is not started for a dock that shows no calendar.
+    // the sound server's client with the sound file codecs behind it, the update archive's
+    // reader) are loaded only for the views and work that need them, the web engine never, and the
+    // calendar service is not started for a dock that shows no calendar.
     void loadsTheCalendarOnlyForACalendarWidget()
     {
         const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
                                   "libswresample",  "libQt6Multimedia", "libecal",     "libebook",
                                   "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine",
-                                  "libarchive" };
+                                  "libpulse",       "libsndfile",       "libFLAC",     "libvorbis",
+                                  "libopus",        "libmpg123",        "libmp3lame",  "libarchive" };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());

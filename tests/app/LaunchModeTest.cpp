@@ -70,8 +70,7 @@ private Q_SLOTS:
               "session, or in a Wayland session with XWayland.\n";
         QTest::newRow("restore the Dock")
             << QStringList { "--restore-dock", "--restore-dock-directory", "dock" } << QStringList() << 0
-            << QByteArray(
-                   "No saved settings were available. The desktop dock has been reset to system defaults.\n")
+            << QByteArray("No desktop dock runs in this session, so there was none to restore.\n")
             << QByteArray();
         QTest::newRow("the dock") << QStringList() << QStringList() << 1 << QByteArray() << noDisplay;
         QTest::newRow("the dock in a Wayland session without XWayland")

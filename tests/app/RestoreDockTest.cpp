@@ -15,6 +15,7 @@ namespace {
 
 const QString restored = "Restored the desktop dock settings saved before Halvorn changed them.";
 const QString reset = "No saved settings were available. The desktop dock has been reset to system defaults.";
+const QString none = "No desktop dock runs in this session, so there was none to restore.";
 const QString resetFailed
     = "The desktop dock preferences could not be changed. Try again from within your desktop session.";
 const QString notReplayed = "Saved settings could not be replayed: ";
@@ -33,12 +34,14 @@ class RestoreDockTest : public QObject
 private Q_SLOTS:
     void printsTheOutcome_data()
     {
+        // The desktop dock running, "file" for none.
+        QTest::addColumn<QString>("desktopDock");
         QTest::addColumn<std::optional<QByteArray>>("recoveryFile");
         QTest::addColumn<int>("failingSyncs");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QVariantMap>("preferencesAfter");
-        // Where the recovery file ends up: "" for gone, else the file name it has then.
-        QTest::addColumn<QString>("recoveryFileAfter");
+        // The files left in the data folder.
+        QTest::addColumn<QStringList>("filesAfter");
         QTest::addColumn<bool>("readOnlyData");
 
         const QVariantMap handedOver { { "autohide", true },
@@ -49,51 +52,70 @@ private Q_SLOTS:
         const QVariantMap replayed { { "autohide", false },
                                      { "autohide-delay", 0.5 },
                                      { "orientation", "left" } };
+        const QString gnome = "gnome";
+        const QStringList kept { "desktop-dock-recovery.json", "native-dock-recovery.plist" };
+        // Set aside with the record beside it.
+        const QStringList setAside { "desktop-dock-recovery.json.invalid",
+                                     "native-dock-recovery.plist.invalid" };
 
-        QTest::newRow("no recovery file")
-            << std::optional<QByteArray>() << 0 << QStringList { reset } << defaults << QString() << false;
-        QTest::newRow("valid file") << std::optional(valid) << 0 << QStringList { restored } << replayed
-                                    << QString() << false;
+        QTest::newRow("no recovery file") << gnome << std::optional<QByteArray>() << 0
+                                          << QStringList { reset } << defaults << QStringList() << false;
+        QTest::newRow("valid file") << gnome << std::optional(valid) << 0 << QStringList { restored }
+                                    << replayed << QStringList() << false;
         QTest::newRow("valid file of unset keys")
-            << std::optional(PropertyList::toBinary(entries("__absent__", "__absent__"))) << 0
-            << QStringList { restored } << defaults << QString() << false;
+            << gnome << std::optional(PropertyList::toBinary(entries("__absent__", "__absent__"))) << 0
+            << QStringList { restored } << defaults << QStringList() << false;
         QTest::newRow("invalid file")
-            << std::optional(PropertyList::toBinary(QVariantMap { { "autohide", false } })) << 0
+            << gnome << std::optional(PropertyList::toBinary(QVariantMap { { "autohide", false } })) << 0
             << QStringList { notReplayed
                                  + "The saved desktop dock recovery file is invalid. It has been preserved.",
                              reset }
-            << defaults << "native-dock-recovery.plist.invalid" << false;
+            << defaults << setAside << false;
         QTest::newRow("not a property list")
-            << std::optional(QByteArray("garbage")) << 0
+            << gnome << std::optional(QByteArray("garbage")) << 0
             << QStringList { notReplayed + "The saved desktop dock recovery file is not a property list.",
                              reset }
-            << defaults << "native-dock-recovery.plist.invalid" << false;
+            << defaults << setAside << false;
         // The first replay runs when the state is made, the second is the mode's own.
         const QString restoreFailed
             = "The original desktop dock settings could not be restored. The recovery file "
               "remains available for the next launch.";
         QTest::newRow("replay fails, reset works")
-            << std::optional(valid) << 2 << QStringList { notReplayed + restoreFailed, reset } << defaults
-            << "native-dock-recovery.plist" << false;
+            << gnome << std::optional(valid) << 2 << QStringList { notReplayed + restoreFailed, reset }
+            << defaults << kept << false;
         QTest::newRow("replay and reset fail")
-            << std::optional(valid) << 3 << QStringList { notReplayed + restoreFailed, resetFailed }
-            << handedOver << "native-dock-recovery.plist" << false;
+            << gnome << std::optional(valid) << 3 << QStringList { notReplayed + restoreFailed, resetFailed }
+            << handedOver << kept << false;
         QTest::newRow("no recovery file, reset fails")
-            << std::optional<QByteArray>() << 1 << QStringList { resetFailed } << handedOver << QString()
-            << false;
+            << gnome << std::optional<QByteArray>() << 1 << QStringList { resetFailed } << handedOver
+            << QStringList() << false;
         // The values are back, so no reset may wipe them; the file waits for the next start.
         QTest::newRow("valid file in a read-only folder")
-            << std::optional(valid) << 0
+            << gnome << std::optional(valid) << 0
             << QStringList { restored, "The recovery file could not be removed: Permission denied" }
-            << replayed << "native-dock-recovery.plist" << true;
+            << replayed << kept << true;
+        // Where no desktop dock runs there is nothing of the desktop's to reset, and it says so.
+        const QString file = "file";
+        QTest::newRow("no desktop dock, no recovery file")
+            << file << std::optional<QByteArray>() << 0 << QStringList { none } << handedOver << QStringList()
+            << false;
+        QTest::newRow("no desktop dock, valid file")
+            << file << std::optional(valid) << 0 << QStringList { restored } << replayed << QStringList()
+            << false;
+        QTest::newRow("no desktop dock, invalid file")
+            << file << std::optional(QByteArray("garbage")) << 0
+            << QStringList { notReplayed + "The saved desktop dock recovery file is not a property list.",
+                             none }
+            << handedOver << QStringList { "native-dock-recovery.plist.invalid" } << false;
     }
     void printsTheOutcome()
     {
+        QFETCH(QString, desktopDock);
         QFETCH(std::optional<QByteArray>, recoveryFile);
         QFETCH(int, failingSyncs);
         QFETCH(QStringList, lines);
         QFETCH(QVariantMap, preferencesAfter);
-        QFETCH(QString, recoveryFileAfter);
+        QFETCH(QStringList, filesAfter);
         QFETCH(bool, readOnlyData);
 
         QTemporaryDir root;
@@ -107,8 +129,14 @@ private Q_SLOTS:
                                                               { "orientation", "left" } }));
         if (recoveryFile) {
             PlistFile::write(data + "/native-dock-recovery.plist", *recoveryFile);
+            // A desktop dock's hand-over records which dock it went to beside the file.
+            if (desktopDock != "file") {
+                PlistFile::write(data + "/desktop-dock-recovery.json",
+                                 R"({"backend": ")" + desktopDock.toUtf8() + R"(", "values": {}})");
+            }
         }
         PreferencesProbe preferences(preferencesFolder, data + "/native-dock-recovery.plist");
+        preferences.name = desktopDock;
         preferences.failingSyncs = failingSyncs;
         const auto setMode = [](const QString &path, mode_t mode) {
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
@@ -135,11 +163,11 @@ private Q_SLOTS:
         QCOMPARE(output, lines.join('\n') + '\n');
         QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/desktop-dock.plist")),
                  PlistFile::typed(preferencesAfter));
-        const QStringList expectedFiles
-            = recoveryFileAfter.isEmpty() ? QStringList() : QStringList { recoveryFileAfter };
-        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), expectedFiles);
-        if (recoveryFile && !recoveryFileAfter.isEmpty()) {
-            QCOMPARE(PlistFile::bytes(data + '/' + recoveryFileAfter), *recoveryFile);
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), filesAfter);
+        for (const QString &left : filesAfter) {
+            if (left.startsWith("native-dock-recovery.plist")) {
+                QCOMPARE(PlistFile::bytes(data + '/' + left), *recoveryFile);
+            }
         }
     }
 
@@ -165,7 +193,7 @@ private Q_SLOTS:
         // The next run is no longer held up by that file.
         output.clear();
         restoreDockAndExit(std::nullopt, data, preferences, out);
-        QCOMPARE(output, reset + '\n');
+        QCOMPARE(output, none + '\n');
     }
 
     // The record beside the recovery file names the desktop dock to put back, whichever desktop
@@ -180,19 +208,19 @@ private Q_SLOTS:
             << QStringList { notReplayed
                                  + "The original desktop dock settings could not be restored. The "
                                    "recovery file remains available for the next launch.",
-                             reset }
+                             none }
             << QStringList { "desktop-dock-recovery.json", "native-dock-recovery.plist" };
         QTest::newRow("a dock of no known kind: set aside with its record")
             << QByteArray(R"({"backend": "cinnamon", "values": {}})")
             << QStringList { notReplayed
                                  + "The saved desktop dock recovery file is invalid. It has been preserved.",
-                             reset }
+                             none }
             << QStringList { "desktop-dock-recovery.json.invalid", "native-dock-recovery.plist.invalid" };
         QTest::newRow("values the recorded dock never records")
             << QByteArray(R"({"backend": "file", "values": {"autohide": true}})")
             << QStringList { notReplayed
                                  + "The saved desktop dock recovery file is invalid. It has been preserved.",
-                             reset }
+                             none }
             << QStringList { "desktop-dock-recovery.json.invalid", "native-dock-recovery.plist.invalid" };
         QTest::newRow("the layer of our own") << QByteArray(R"({"backend": "file", "values": {}})")
                                               << QStringList { restored } << QStringList();

@@ -100,10 +100,9 @@ private Q_SLOTS:
         try {
             AtomicFile::write(dir.filePath(relativePath), "bytes", AtomicFile::Sync::durable);
             QFAIL("the write went through");
-        } catch (const PosixError &) {
-            QFAIL("a folder failure was reported as a failed flush");
-        } catch (const IoError &error) {
-            QCOMPARE(error.message(), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        } catch (const PosixError &error) {
+            // Reported as the folder's failure, never as a failed flush (EIO).
+            QCOMPARE(error.code(), ENOTDIR);
         }
         QCOMPARE(openDescriptors(), descriptors);
         QCOMPARE(contentOf(dir.filePath("blocker")), QByteArray());

@@ -16,6 +16,10 @@ private Q_SLOTS:
     void refuses();
     void formatsInTheLocale_data();
     void formatsInTheLocale();
+    void showsWhatItReadsBack_data();
+    void showsWhatItReadsBack();
+    void roundsNegativesToAnUnsignedZero_data();
+    void roundsNegativesToAnUnsignedZero();
 };
 
 void CalculatorTest::evaluatesAndFormats_data()
@@ -129,6 +133,53 @@ void CalculatorTest::formatsInTheLocale()
     QFETCH(double, value);
     QFETCH(QString, shown);
     QCOMPARE(Calculator::format(value, QLocale(locale)), shown);
+}
+
+// What the bar shows of a result, typed back, is the same value: no minus sign on a zero, and
+// digits rather than an exponent for the largest values.
+void CalculatorTest::showsWhatItReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    // Empty: whatever the digits are, they read back as the value.
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("minus zero") << u"-0*1"_s << u"0"_s;
+    QTest::newRow("minus zero divided") << u"-0/5"_s << u"0"_s;
+    QTest::newRow("10^301") << u"10^300*10"_s << u"1"_s + QString(301, u'0');
+    QTest::newRow("near the largest") << u"-1.5*10^308"_s << QString();
+    QTest::newRow("long digits") << u"12345678901234567^18"_s << QString();
+}
+
+void CalculatorTest::showsWhatItReadsBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const std::optional<double> value = Calculator::evaluate(text);
+    QVERIFY(value);
+    const QString formatted = Calculator::format(*value, QLocale(u"en_US"_s));
+    if (!shown.isEmpty()) {
+        QCOMPARE(formatted, shown);
+    }
+    QVERIFY2(!formatted.contains(u','), qPrintable(formatted));
+    QCOMPARE(Calculator::evaluate(u"("_s + formatted + u")"_s), value);
+}
+
+void CalculatorTest::roundsNegativesToAnUnsignedZero_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("below the last digit shown") << -1e-11 << u"0"_s;
+    QTest::newRow("half of the last digit, to even") << -0.00000000005 << u"0"_s;
+    QTest::newRow("the last digit shown") << -1e-10 << u"-0.0000000001"_s;
+    QTest::newRow("a negative fraction") << -0.5 << u"-0.5"_s;
+}
+
+void CalculatorTest::roundsNegativesToAnUnsignedZero()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(Calculator::format(value, QLocale(u"en_US"_s)), shown);
 }
 
 QTEST_APPLESS_MAIN(CalculatorTest)

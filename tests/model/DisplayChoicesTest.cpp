@@ -14,23 +14,27 @@ class DisplayChoicesTest : public QObject
 private Q_SLOTS:
     void describe_data()
     {
-        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<QSizeF>("size");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << QSizeF(800, 900) << 1.0 << u"800 × 900 points · 1× scale"_s;
-        QTest::newRow("double density") << QSizeF(1512, 982) << 2.0 << u"1512 × 982 points · 2× scale"_s;
-        QTest::newRow("fractional scale drops the fraction")
-            << QSizeF(1280, 720.5) << 1.5 << u"1280 × 720 points · 1× scale"_s;
+        QTest::newRow("plain") << QSizeF(800, 900) << 1.0 << u"800 × 900 pixels · 1× scale"_s;
+        QTest::newRow("double density") << QSizeF(1512, 982) << 2.0 << u"3024 × 1964 pixels · 2× scale"_s;
+        QTest::newRow("fractional scale")
+            << QSizeF(1280, 720.5) << 1.5 << u"1920 × 1080 pixels · 1.5× scale"_s;
+        QTest::newRow("a quarter more") << QSizeF(1536, 864) << 1.25 << u"1920 × 1080 pixels · 1.25× scale"_s;
+        QTest::newRow("scale just under a half step")
+            << QSizeF(1000, 1000) << 1.4999999 << u"1499 × 1499 pixels · 1.5× scale"_s;
         QTest::newRow("not a number")
-            << QSizeF(10, 10) << std::numeric_limits<double>::quiet_NaN() << u"10 × 10 points · 0× scale"_s;
+            << QSizeF(10, 10) << std::numeric_limits<double>::quiet_NaN() << u"10 × 10 pixels · 1× scale"_s;
+        QTest::newRow("no scale") << QSizeF(10, 10) << 0.0 << u"10 × 10 pixels · 1× scale"_s;
     }
 
     void describe()
     {
-        QFETCH(QSizeF, points);
+        QFETCH(QSizeF, size);
         QFETCH(double, scale);
         QFETCH(QString, text);
-        QCOMPARE(DisplayChoices::describe(points, scale), text);
+        QCOMPARE(DisplayChoices::describe(size, scale), text);
     }
 
     void attached_data()

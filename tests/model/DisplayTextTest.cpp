@@ -25,6 +25,8 @@ private Q_SLOTS:
     void clipsOnGraphemeBoundaries_data();
     void clipsOnGraphemeBoundaries();
     void clipsMegabytes();
+    void dropsDirectionControls_data();
+    void dropsDirectionControls();
 };
 
 void DisplayTextTest::clipsOnGraphemeBoundaries_data()
@@ -71,6 +73,34 @@ void DisplayTextTest::clipsMegabytes()
     QCOMPARE(shown.size(), limit + 1);
     QVERIFY(shown.startsWith(u"xxx"_s));
     QVERIFY(shown.endsWith(ellipsis));
+}
+
+void DisplayTextTest::dropsDirectionControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    // A mail subject that would read "exe.png" after the override.
+    QTest::newRow("right-to-left override") << u"Invoice \u202Egnp.exe"_s << u"Invoice gnp.exe"_s;
+    QTest::newRow("left-to-right override") << u"\u202Dabc\u202C"_s << u"abc"_s;
+    QTest::newRow("embeddings") << u"\u202Aa\u202Bb\u202C"_s << u"ab"_s;
+    QTest::newRow("isolates") << u"\u2066a\u2067b\u2068c\u2069"_s << u"abc"_s;
+    // Marks only say which way a neutral character leans; they reorder nothing and stay, as
+    // does right-to-left text itself.
+    QTest::newRow("marks stay") << u"a\u200Eb\u200Fc\u061C"_s << u"a\u200Eb\u200Fc\u061C"_s;
+    QTest::newRow("Hebrew stays") << u"\u05E9\u05DC\u05D5\u05DD.txt"_s << u"\u05E9\u05DC\u05D5\u05DD.txt"_s;
+    QTest::newRow("neighbours of the ranges stay")
+        << u"\u2029\u202F\u2065\u206A"_s << u"\u2029\u202F\u2065\u206A"_s;
+    QTest::newRow("nothing but overrides") << u"\u202E\u202E\u2066"_s << QString();
+    // Dropped from a long text as well, after it is clipped.
+    QTest::newRow("in a clipped text") << u"\u202E"_s + letters(limit * 2) << letters(limit - 1) + ellipsis;
+}
+
+void DisplayTextTest::dropsDirectionControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(DisplayText::clipped(text), shown);
 }
 
 QTEST_GUILESS_MAIN(DisplayTextTest)

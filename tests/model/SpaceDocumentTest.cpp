@@ -1,8 +1,12 @@
+#include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/configuration/DockConfiguration.h"
 #include "model/spaces/Space.h"
+#include "support/Files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,12 +231,37 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, Space::fromJson(json.replace(from, to)));
     }
 
-    void aFailedWriteThrowsAndKeepsTheOldFile()
+    // A place that cannot take the file says why in words and what to do, never the system's text.
+    void aFailedWriteSaysWhatToDo_data()
     {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("sentence");
+        const QString missing = QStringLiteral(
+            "The Space could not be saved because that folder does not exist; choose another place.");
+        QTest::newRow("a folder that is not there")
+            << QStringLiteral("missing/inner.halvornspace") << missing;
+        QTest::newRow("a file where a folder should be")
+            << QStringLiteral("notes.txt/inner.halvornspace") << missing;
+        QTest::newRow("a folder with the file's name")
+            << QStringLiteral("taken.halvornspace")
+            << QStringLiteral("The Space could not be saved there; choose another place and try again.");
+    }
+    void aFailedWriteSaysWhatToDo()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, sentence);
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("missing/inner.halvornspace"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, SpaceDocument::write(Space(), path));
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("notes.txt")), "notes"));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("taken.halvornspace")));
+        const QString path = folder.filePath(place);
+        try {
+            SpaceDocument::write(Space(), path);
+            QFAIL("The Space was written.");
+        } catch (const DomainError &failure) {
+            QCOMPARE(failure.message(), sentence);
+        }
+        QVERIFY(!QFileInfo(path).isFile());
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("notes.txt"))), QByteArray("notes"));
     }
 };
 

@@ -25,6 +25,13 @@ private Q_SLOTS:
                          { u"file"_s, u"x"_s },  { u"command"_s, u"x"_s },       { u"script"_s, u"x"_s },
                          { u"paths"_s, u"x"_s }, { u"title"_s, u"kept"_s } }
             << Options { { u"title"_s, u"kept"_s } };
+        // A relative picture would be found beside the folder the dock runs in.
+        QTest::newRow("wallpapers name files of this computer")
+            << Options { { u"wallpapers"_s, u".ssh/id_rsa\nPictures/x.png"_s },
+                         { u"currentWallpaper"_s, u"Pictures/x.png"_s },
+                         { u"wallpaperDisplay"_s, u"all"_s },
+                         { u"text"_s, u"See Pictures/x.png"_s } }
+            << Options { { u"wallpaperDisplay"_s, u"all"_s }, { u"text"_s, u"See Pictures/x.png"_s } };
         QTest::newRow("a key that reads path without its NULs")
             << Options { { u"pa"_s + nul + u"th"_s, u"x"_s } } << Options {};
         QTest::newRow("values that name files") << Options { { u"a"_s, u"/etc/passwd"_s },
@@ -46,8 +53,22 @@ private Q_SLOTS:
                          { u"dashboard"_s, u"https://dash.example.com"_s } }
             << Options { { u"dashboard"_s, u"https://dash.example.com"_s } };
         QTest::newRow("credential keys in any case")
-            << Options { { u"Password"_s, u"x"_s }, { u"APIKEY"_s, u"x"_s }, { u"site"_s, u"a"_s } }
+            << Options { { u"Password"_s, u"x"_s },     { u"APIKEY"_s, u"x"_s },
+                         { u"access_token"_s, u"x"_s }, { u"clientSecret"_s, u"x"_s },
+                         { u"private-key"_s, u"x"_s },  { u"site"_s, u"a"_s } }
             << Options { { u"site"_s, u"a"_s } };
+        QTest::newRow("credential parameters of addresses")
+            << Options { { u"dashboard"_s, u"https://dash.example.com/a?token=abc&view=week"_s },
+                         { u"urls"_s,
+                           u"https://a.example/?api_key=1\nhttps://b.example/p?q=x#access_token=t&state=2\n"
+                           u"https://c.example/?Access%5FToken=1&API-KEY=2&page=3"_s },
+                         { u"text"_s, u"What? token=3 is a word, not an address"_s } }
+            << Options {
+                   { u"dashboard"_s, u"https://dash.example.com/a?view=week"_s },
+                   { u"urls"_s,
+                     u"https://a.example/\nhttps://b.example/p?q=x#state=2\nhttps://c.example/?page=3"_s },
+                   { u"text"_s, u"What? token=3 is a word, not an address"_s }
+               };
         QTest::newRow("NULs removed from keys and values")
             << Options { { u"ci"_s + nul + u"ty"_s, u"Os"_s + nul + u"lo"_s } }
             << Options { { u"city"_s, u"Oslo"_s } };
@@ -88,7 +109,17 @@ private Q_SLOTS:
         QTest::newRow("NUL inside") << u"to"_s + QChar(u'\0') + u"ken"_s << u"token"_s;
         QTest::newRow("apiKey in upper case") << u"APIKEY"_s << u"APIKEY"_s;
         QTest::newRow("secret") << u"secret"_s << u"secret"_s;
-        QTest::newRow("longer word") << u"tokens"_s << QString();
+        QTest::newRow("inside a longer key") << u"access_token"_s << u"access_token"_s;
+        QTest::newRow("camel case") << u"bearerToken"_s << u"bearerToken"_s;
+        QTest::newRow("client secret") << u"clientSecret"_s << u"clientSecret"_s;
+        QTest::newRow("short password") << u"db_passwd"_s << u"db_passwd"_s;
+        QTest::newRow("key after an underscore") << u"api_key"_s << u"api_key"_s;
+        QTest::newRow("key after a dash") << u"private-key"_s << u"private-key"_s;
+        QTest::newRow("key in camel case") << u"privateKey"_s << u"privateKey"_s;
+        QTest::newRow("keys in capitals") << u"SSH_KEYS"_s << u"SSH_KEYS"_s;
+        QTest::newRow("key alone") << u"Key"_s << u"Key"_s;
+        QTest::newRow("key starts a longer word") << u"keyboard"_s << QString();
+        QTest::newRow("key ends a longer word") << u"monkey"_s << QString();
         QTest::newRow("ordinary") << u"city"_s << QString();
     }
     void credentialKeys()

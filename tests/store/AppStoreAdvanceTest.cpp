@@ -22,6 +22,11 @@ class RecordingNotifier : public Notifier
 {
 public:
     void post(const QString &title, const QString &body) override { posted.append({ title, body }); }
+    QCoro::Task<bool> deliver(const QString &title, const QString &body) override
+    {
+        post(title, body);
+        co_return true;
+    }
 
     QCoro::Task<bool> requestPermission() override
     {

@@ -2,6 +2,7 @@
 #include "platform/media/VoiceRecorder.h"
 #include "support/Files.h"
 #include "support/PrivatePulseServer.h"
+#include "support/TakenSharedPool.h"
 #include "support/TestStore.h"
 
 #include <QDBusConnection>
@@ -316,6 +317,22 @@ private Q_SLOTS:
         store.loadPhoto();
         QTest::qWait(300);
         QCOMPARE(delivered.count(), 1);
+        QVERIFY(store.photo());
+    }
+
+    // The pictures folder may be on a hung mount: its walk takes no thread of the shared pool, and
+    // ends while another task holds all of them.
+    void thePhotoNeedsNoSharedThread()
+    {
+        TestStore t;
+        const QString pictures = t.folder.filePath("Pictures");
+        writeImage(pictures + "/only.png", bands(), QDateTime::currentDateTimeUtc());
+        t.environment.picturesFolder = pictures;
+        AppStore &store = t.create();
+        QSignalSpy delivered(&store, &AppStore::photoChanged);
+        const TakenSharedPool taken;
+        store.loadPhoto();
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 20000);
         QVERIFY(store.photo());
     }
 

@@ -1,8 +1,9 @@
 // The app volume controller in a process of its own, to be killed while it holds an app at a
 // volume:
 //   app-volume-holder RECOVERY_FILE PID VOLUME
-// Takes the app PID under control, sets its volume and prints "held" once the server took it.
-#include "platform/audio/PulseSoundServer.h"
+// Takes the app PID under control and sets its volume; prints "held" once the server took it,
+// and again each time it took the levels of streams the app added or ended since.
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/ApplicationAudio.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,9 @@ int main(int argc, char **argv)
     }
     const qint32 pid = arguments.at(2).toInt();
     const double volume = arguments.at(3).toDouble();
-    ApplicationAudio audio(PulseSoundServer::shared(PulseSoundServer::Mirror::streams), arguments.at(1), qint32(::getpid()));
+    const std::shared_ptr<SoundServer> server = SoundServerModule::shared(SoundServer::Mirror::streams);
+    ApplicationAudio audio(server, arguments.at(1), qint32(::getpid()));
+    qsizetype reported = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         audio.refresh();
@@ -30,8 +33,10 @@ int main(int argc, char **argv)
                 audio.setVolume(entry.id, volume);
             }
         }
-        if (!audio.volumes().isEmpty() && audio.pendingWrites() == 0) {
-            poll.stop();
+        const qsizetype streams = std::count_if(server->streams().cbegin(), server->streams().cend(),
+                                                [pid](const SoundStream &stream) { return stream.pid == pid; });
+        if (!audio.volumes().isEmpty() && audio.pendingWrites() == 0 && streams != reported) {
+            reported = streams;
             std::puts("held");
             std::fflush(stdout);
         }

@@ -38,6 +38,10 @@ HttpsTestServer::HttpsTestServer()
     m_server = new QSslServer(this);
     m_server->setSslConfiguration(serving);
     connect(m_server, &QSslServer::pendingConnectionAvailable, this, &HttpsTestServer::accept);
+    connect(m_server, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        m_mostOpen = std::max(m_mostOpen, ++m_open);
+        connect(socket, &QSslSocket::disconnected, this, [this] { --m_open; });
+    });
     m_server->listen(QHostAddress::LocalHost);
 }
 

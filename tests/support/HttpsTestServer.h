@@ -40,6 +40,10 @@ public:
     QString certificateFile() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<Request> &requests() const { return m_requests; }
+    // Connections open now and the most open at once, each counted from the start of its TLS
+    // handshake to its end.
+    int openConnections() const { return m_open; }
+    int mostOpenConnections() const { return m_mostOpen; }
 
     // A complete HTTP/1.1 answer that closes the connection.
     static QByteArray answer(int status, const QByteArray &body,
@@ -54,4 +58,6 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QMap<QSslSocket *, QByteArray> m_pending;
+    int m_open = 0;
+    int m_mostOpen = 0;
 };

@@ -46,6 +46,11 @@ public:
         static const char *names[] = { "white", "pink", "brown" };
         return made(QStringLiteral("noise ") + QLatin1String(names[int(kind)]), volume);
     }
+    std::unique_ptr<SoundPlayback> ambient(AmbientKind kind, float volume) override
+    {
+        static const char *names[] = { "ocean", "rain", "stream", "fire", "night", "rainOnRoof", "train" };
+        return made(QStringLiteral("ambient ") + QLatin1String(names[int(kind)]), volume);
+    }
 
 private:
     std::unique_ptr<SoundPlayback> made(const QString &what, float volume)

@@ -47,12 +47,27 @@ public:
         QMetaObject::invokeMethod(
             context, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
     }
+    void setMute(quint32 stream, bool muted, QObject *context, Done done) override
+    {
+        m_mutes.append({ stream, muted });
+        const int error = m_state != State::ready ? connectionLost : m_refused.value(stream, 0);
+        if (error == 0) {
+            for (SoundStream &existing : m_streams) {
+                if (existing.index == stream) {
+                    existing.muted = muted;
+                }
+            }
+        }
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
+    }
     void sync(QObject *context, std::function<void(bool)> done) override
     {
         QMetaObject::invokeMethod(
             context, [done = std::move(done), ok = m_state == State::ready] { done(ok); }, Qt::QueuedConnection);
     }
     void reconnect() override { ++m_reconnects; }
+    void keepConnected(bool keep) override { m_kept += keep ? 1 : -1; }
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return m_defaultSink; }
     QString defaultSource() const override { return m_defaultSource; }
@@ -104,6 +119,10 @@ public:
     // Writes to the stream are answered with `error` (0 takes them again).
     void refuse(quint32 stream, int error) { m_refused.insert(stream, error); }
     QList<Write> &writes() { return m_writes; }
+    // The mute switches written, each with its stream.
+    QList<std::pair<quint32, bool>> &mutes() { return m_mutes; }
+    // How many hold the connection kept.
+    int kept() const { return m_kept; }
     int reconnects() const { return m_reconnects; }
     QList<quint32> volumeOf(quint32 stream) const
     {
@@ -135,5 +154,7 @@ private:
     QString m_defaultSource;
     QHash<quint32, int> m_refused;
     QList<Write> m_writes;
+    QList<std::pair<quint32, bool>> m_mutes;
     int m_reconnects = 0;
+    int m_kept = 0;
 };

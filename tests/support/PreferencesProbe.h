@@ -20,7 +20,7 @@ public:
     {
     }
 
-    QString backend() const override { return m_preferences.backend(); }
+    QString backend() const override { return name.isEmpty() ? m_preferences.backend() : name; }
     std::optional<QVariant> read(const QString &key) override { return m_preferences.read(key); }
     void write(const QString &key, const std::optional<QVariant> &value) override
     {
@@ -43,6 +43,8 @@ public:
         m_preferences.restart();
     }
 
+    // The desktop dock these stand for; none: the layer of our own, where no desktop dock runs.
+    QString name;
     int restarts = 0;
     int failingSyncs = 0;
     QList<bool> recoveryFileAtWrites;

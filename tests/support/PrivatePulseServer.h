@@ -1,5 +1,6 @@
 // A PulseAudio server of the test's own, with one null sink "speakers", so streams can be
-// counted and nothing is heard.
+// counted and nothing is heard, and the stream memory desktops load (module-stream-restore),
+// which gives an app's new stream the level its last one was set to.
 #pragma once
 
 #include <QByteArray>
@@ -53,7 +54,31 @@ public:
         config.close();
         qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
         qputenv("PULSE_CLIENTCONFIG", clientConfig.toLocal8Bit());
+        return run();
+    }
 
+    // Ends the server, as a restart by the desktop does: every client loses its connection.
+    // Players end with it.
+    void stop()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished();
+        }
+        endPlayers();
+    }
+    // Starts the server again on the same socket, with the same stream memory; true once it
+    // answers.
+    bool restart()
+    {
+        stop();
+        return run();
+    }
+
+private:
+    bool run()
+    {
+        const QString socket = m_folder.filePath(QStringLiteral("native"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"),
                            m_folder.filePath(QStringLiteral("runtime")));
@@ -69,7 +94,8 @@ public:
                          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                          QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=speakers") });
+                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=speakers"),
+                         QStringLiteral("-L"), QStringLiteral("module-stream-restore") });
         if (!m_server.waitForStarted()) {
             return false;
         }
@@ -83,6 +109,7 @@ public:
         return true;
     }
 
+public:
     // Runs pactl with the arguments; its output, or nothing when it failed.
     std::optional<QByteArray> pactlOutput(const QStringList &arguments) const
     {
@@ -131,6 +158,7 @@ public:
         quint32 index = 0;
         qint64 pid = 0;
         QList<quint32> volume;
+        bool muted = false;
     };
     // The playback streams, in the server's order.
     QList<Input> inputs() const
@@ -144,11 +172,13 @@ public:
         for (const QByteArray &raw : listing->split('\n')) {
             const QString line = QString::fromUtf8(raw).trimmed();
             if (line.startsWith(QStringLiteral("Sink Input #"))) {
-                inputs.append({ line.mid(12).toUInt(), 0, {} });
+                inputs.append({ line.mid(12).toUInt(), 0, {}, false });
             } else if (!inputs.isEmpty() && line.startsWith(QStringLiteral("Volume:"))) {
                 for (const QRegularExpressionMatch &match : level.globalMatch(line)) {
                     inputs.last().volume.append(match.captured(1).toUInt());
                 }
+            } else if (!inputs.isEmpty() && line.startsWith(QStringLiteral("Mute:"))) {
+                inputs.last().muted = line.endsWith(QStringLiteral("yes"));
             } else if (!inputs.isEmpty() && line.startsWith(QStringLiteral("application.process.id = "))) {
                 inputs.last().pid = line.section(QLatin1Char('"'), 1, 1).toLongLong();
             }

@@ -1,7 +1,8 @@
 // A program with playback streams of its own on the sound server, as a player would have:
 //   pulse-streams CLIENT_NAME
-// Each line on its input adds a stream: "play [LEVEL]" one that plays (silence), "pause" one
-// that its player corked; "cork" corks every stream. Prints "ready" once a new stream is on the
+// Each line on its input adds a stream: "play [LEVEL]" one that plays (silence), at LEVEL or,
+// without one, at the level the server chooses (its memory of the app's last stream, else full),
+// "pause" one that its player corked; "cork" corks every stream. Prints "ready" once a new stream is on the
 // server, "corked" once the server corked them.
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,12 @@ void addStream(const std::string &line)
     const bool paused = line.rfind("pause", 0) == 0;
     pa_cvolume volume;
     pa_cvolume_set(&volume, 2, PA_VOLUME_NORM);
-    if (!paused && line.size() > 5) {
+    const bool leveled = !paused && line.size() > 5;
+    if (leveled) {
         pa_cvolume_set(&volume, 2, pa_volume_t(std::strtoul(line.c_str() + 5, nullptr, 10)));
     }
     pa_stream_connect_playback(stream, nullptr, nullptr, paused ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS,
-                               &volume, nullptr);
+                               leveled || paused ? &volume : nullptr, nullptr);
 }
 
 void input(pa_mainloop_api *api, pa_io_event *event, int fd, pa_io_event_flags_t, void *)

@@ -31,6 +31,7 @@ public:
     RunningDock &operator=(const RunningDock &) = delete;
 
     bool started() { return m_process.waitForStarted(); }
+    qint64 processId() const { return m_process.processId(); }
 
     // The dock's window on the screen once it has shown and had a second to settle; empty when it
     // did not show within 20 seconds.

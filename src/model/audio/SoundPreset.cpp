@@ -3,16 +3,16 @@
 const QList<SoundPreset> &SoundPreset::all()
 {
     static const QList<SoundPreset> presets {
-        { QStringLiteral("balancedNoise"), QStringLiteral("Balanced Noise"), QStringLiteral("PinkNoise"), NoiseKind::pink },
-        { QStringLiteral("darkNoise"), QStringLiteral("Dark Noise"), QStringLiteral("BrownNoise"), NoiseKind::brown },
-        { QStringLiteral("brightNoise"), QStringLiteral("Bright Noise"), QStringLiteral("WhiteNoise"), NoiseKind::white },
-        { QStringLiteral("ocean"), QStringLiteral("Ocean"), QStringLiteral("Ocean"), std::nullopt },
-        { QStringLiteral("rain"), QStringLiteral("Rain"), QStringLiteral("Rain"), std::nullopt },
-        { QStringLiteral("stream"), QStringLiteral("Stream"), QStringLiteral("Stream"), std::nullopt },
-        { QStringLiteral("fire"), QStringLiteral("Fire"), QStringLiteral("Fire"), std::nullopt },
-        { QStringLiteral("night"), QStringLiteral("Night"), QStringLiteral("Night"), std::nullopt },
-        { QStringLiteral("rainOnRoof"), QStringLiteral("Rain on Roof"), QStringLiteral("RainOnRoof"), std::nullopt },
-        { QStringLiteral("train"), QStringLiteral("Train"), QStringLiteral("Train"), std::nullopt },
+        { QStringLiteral("balancedNoise"), QStringLiteral("Balanced Noise"), QStringLiteral("PinkNoise"), NoiseKind::pink, std::nullopt },
+        { QStringLiteral("darkNoise"), QStringLiteral("Dark Noise"), QStringLiteral("BrownNoise"), NoiseKind::brown, std::nullopt },
+        { QStringLiteral("brightNoise"), QStringLiteral("Bright Noise"), QStringLiteral("WhiteNoise"), NoiseKind::white, std::nullopt },
+        { QStringLiteral("ocean"), QStringLiteral("Ocean"), QStringLiteral("Ocean"), std::nullopt, AmbientKind::ocean },
+        { QStringLiteral("rain"), QStringLiteral("Rain"), QStringLiteral("Rain"), std::nullopt, AmbientKind::rain },
+        { QStringLiteral("stream"), QStringLiteral("Stream"), QStringLiteral("Stream"), std::nullopt, AmbientKind::stream },
+        { QStringLiteral("fire"), QStringLiteral("Fire"), QStringLiteral("Fire"), std::nullopt, AmbientKind::fire },
+        { QStringLiteral("night"), QStringLiteral("Night"), QStringLiteral("Night"), std::nullopt, AmbientKind::night },
+        { QStringLiteral("rainOnRoof"), QStringLiteral("Rain on Roof"), QStringLiteral("RainOnRoof"), std::nullopt, AmbientKind::rainOnRoof },
+        { QStringLiteral("train"), QStringLiteral("Train"), QStringLiteral("Train"), std::nullopt, AmbientKind::train },
     };
     return presets;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/audio/AmbientGenerator.h"
 #include "model/audio/NoiseGenerator.h"
 
 #include <QList>
@@ -7,8 +8,9 @@
 #include <QStringList>
 #include <optional>
 
-// One of the ten background sounds: a sound file the user installs, or without one, for the
-// three noise presets, generated noise of their colour.
+// One of the ten background sounds: a sound file of the user's in the Sounds folder, named
+// after it; without one, the sound made for it here: generated noise of its colour for the three
+// noise presets, an ambient sound for the others.
 struct SoundPreset
 {
     // The stable key a player's kind holds.
@@ -17,8 +19,9 @@ struct SoundPreset
     QString name;
     // The file's base name in the Sounds folder, without extension.
     QString file;
-    // The noise played when the file is not installed; none for the ambient sounds.
+    // What plays without the user's file: noise of a colour, else an ambient sound.
     std::optional<NoiseKind> noise;
+    std::optional<AmbientKind> ambient;
 
     // The ten presets, in the picker's order.
     static const QList<SoundPreset> &all();

@@ -222,18 +222,26 @@ public:
     explicit NumberFormats(const QLocale &locale)
         : m_integers(open(locale, 0))
         , m_decimals(open(locale, 10))
+        , m_zero(formatWith(m_integers.get(), 0.0))
     {
     }
 
     QString format(double value) const
     {
+        // A negative value that shows as zero (-0, -0.00000000001) shows without its sign.
+        if (std::signbit(value) && value > -1 && (value == 0 || formatWith(m_decimals.get(), -value) == m_zero)) {
+            value = 0.0;
+        }
         const bool whole = value == std::round(value) && std::fabs(value) < 1e15;
         if (whole) {
             const QString text = formatWith(m_integers.get(), value);
             return !text.isEmpty() ? text : QString::number(static_cast<qint64>(value));
         }
         const QString text = formatWith(m_decimals.get(), value);
-        return !text.isEmpty() ? text : QString::number(value, 'g', QLocale::FloatingPointShortest);
+        // The largest values do not fit the formatter's buffer: their shortest digits in plain
+        // positional form, which typed back into the bar give the same value (an exponent would
+        // not be taken).
+        return !text.isEmpty() ? text : QString::number(value, 'f', QLocale::FloatingPointShortest);
     }
 
 private:
@@ -270,6 +278,7 @@ private:
 
     Format m_integers;
     Format m_decimals;
+    QString m_zero;
 };
 
 } // namespace

@@ -29,7 +29,7 @@ void writeAll(int fd, const QByteArray &bytes)
             if (errno == EINTR) {
                 continue;
             }
-            throw IoError(systemError(errno));
+            throw PosixError(errno);
         }
         data += written;
         left -= written;
@@ -68,12 +68,12 @@ void makeFolders(const QString &folder, unsigned mode)
         struct stat info;
         if (::stat(native.constData(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) {
-                throw IoError(systemError(ENOTDIR));
+                throw PosixError(ENOTDIR);
             }
             continue;
         }
         if (::mkdir(native.constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-            throw IoError(systemError(errno));
+            throw PosixError(errno);
         }
     }
 }
@@ -93,18 +93,18 @@ void writeAside(const QString &path, const QByteArray &bytes, Sync sync, mode_t 
     // started meanwhile inherits it.
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        throw IoError(systemError(errno));
+        throw PosixError(errno);
     }
     try {
         if (::fchmod(fd.get(), mode) != 0) {
-            throw IoError(systemError(errno));
+            throw PosixError(errno);
         }
         writeAll(fd.get(), bytes);
         if (sync == Sync::durable && ::fsync(fd.get()) != 0) {
             throw PosixError(EIO);
         }
         if (::close(fd.release()) != 0) {
-            throw IoError(systemError(errno));
+            throw PosixError(errno);
         }
         const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
         if (replace ? ::rename(temporary.constData(), destination.constData()) != 0
@@ -114,7 +114,7 @@ void writeAside(const QString &path, const QByteArray &bytes, Sync sync, mode_t 
             if (errno == EEXIST) {
                 throw PosixError(EEXIST);
             }
-            throw IoError(systemError(errno));
+            throw PosixError(errno);
         }
     } catch (...) {
         ::unlink(temporary.constData());

@@ -44,7 +44,7 @@ enum class Sync
 void makeFolders(const QString &folder, unsigned mode = 0777);
 
 // Replaces the file at `path` with `bytes`, mode 0600 unless another is given (files of other
-// programs keep theirs).
+// programs keep theirs). A failure throws PosixError with the failing call's error number.
 void write(const QString &path, const QByteArray &bytes, Sync sync = Sync::none, unsigned mode = 0600);
 
 // As write, but never replaces: throws PosixError(EEXIST) when `path` exists, also when it

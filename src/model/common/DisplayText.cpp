@@ -1,10 +1,23 @@
 #include "model/common/DisplayText.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace DisplayText {
 
-QString clipped(const QString &text)
+namespace {
+
+QString withoutDirectionControls(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isDirectionControl)) {
+        return text;
+    }
+    QString kept = text;
+    kept.removeIf(isDirectionControl);
+    return kept;
+}
+
+QString shortened(const QString &text)
 {
     if (text.size() <= maximumLength) {
         return text;
@@ -22,6 +35,19 @@ QString clipped(const QString &text)
         }
     }
     return start.left(cut) + QChar(0x2026);
+}
+
+} // namespace
+
+bool isDirectionControl(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+}
+
+QString clipped(const QString &text)
+{
+    return withoutDirectionControls(shortened(text));
 }
 
 } // namespace DisplayText

@@ -32,4 +32,15 @@ Target route(const Tile &tile, int position)
     return Target::none();
 }
 
+std::optional<Qt::DropAction> acceptedAction(Qt::DropActions offered)
+{
+    if (offered.testFlag(Qt::CopyAction)) {
+        return Qt::CopyAction;
+    }
+    if (offered.testFlag(Qt::LinkAction)) {
+        return Qt::LinkAction;
+    }
+    return std::nullopt;
+}
+
 } // namespace DropRouting

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+#include <qnamespace.h>
 
 // Which dock tile files dropped on the dock go to: a nearby-sharing tile, the folder of a files
 // widget, or nothing (the caller then puts them on the shelf).
@@ -51,5 +53,11 @@ Target route(double x, const QList<Tile> &tiles, double spacing, double leadingI
 // An "airdrop" tile is the nearby-sharing target; a tile of the "files" family whose path names an
 // existing folder is that folder's target; any other tile is no target.
 Target route(const Tile &tile, int position);
+
+// What the dock takes a drag as, of the actions its source offers: a copy, or a link where only
+// that is offered, since the dock then still only refers to the file. Never a move, which tells
+// the source (a file manager) that it may delete the original; none when the source offers
+// nothing else.
+std::optional<Qt::DropAction> acceptedAction(Qt::DropActions offered);
 
 } // namespace DropRouting

@@ -2,14 +2,20 @@
 
 #include "model/settings/SliderReadout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace DisplayChoices {
 
-QString describe(const QSizeF &points, double scale)
+QString describe(const QSizeF &size, double scale)
 {
-    return QStringLiteral("%1 × %2 points · %3× scale")
-        .arg(SliderReadout::whole(points.width()))
-        .arg(SliderReadout::whole(points.height()))
-        .arg(SliderReadout::whole(scale));
+    const double factor = std::isfinite(scale) && scale > 0 ? scale : 1;
+    // Rounded to two decimals first, so that 1.4999999 reads 1.5; 'g' drops trailing zeros.
+    const QString scaleText = QString::number(std::round(std::min(factor, 1e6) * 100) / 100, 'g', 8);
+    return QStringLiteral("%1 × %2 pixels · %3× scale")
+        .arg(SliderReadout::whole(size.width() * factor))
+        .arg(SliderReadout::whole(size.height() * factor))
+        .arg(scaleText);
 }
 
 void setAttached(DesktopOptions &options, const QString &display, bool attached)

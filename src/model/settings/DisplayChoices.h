@@ -8,8 +8,10 @@
 // The Screens section's decisions over displays, keyed by display identifier.
 namespace DisplayChoices {
 
-// "1512 × 982 points · 2× scale": each number truncated toward zero.
-QString describe(const QSizeF &points, double scale);
+// "3024 × 1964 pixels · 2× scale" for a display of 1512 × 982 device-independent pixels at twice
+// the density: the size in the screen's own pixels, truncated toward zero, and the scale with at
+// most two decimals. A scale that is no positive number counts as 1.
+QString describe(const QSizeF &size, double scale);
 
 // Ticking a display "Attached" appends it once, at the end, so the order of ticking is the
 // order of preference; unticking removes every occurrence.

@@ -8,7 +8,7 @@ namespace SliderReadout {
 // "×": two decimals and the sign ("0.85×"). "%": the value is a fraction, shown as a whole
 // percentage truncated toward zero ("35 %"). "s": two decimals, a blank and the unit
 // ("0.12 s"). Any other unit: the value truncated toward zero
-// to a whole number, a blank and the unit ("12 pt"). Numbers are written in the C locale.
+// to a whole number, a blank and the unit ("12 px"). Numbers are written in the C locale.
 QString text(double value, const QString &suffix);
 
 // The value truncated toward zero and held within the 64-bit range; 0 for not-a-number.

@@ -5,6 +5,7 @@
 #include "model/common/JsonWriter.h"
 
 #include <QJsonArray>
+#include <cerrno>
 
 namespace {
 
@@ -48,6 +49,30 @@ QList<Record> records(const QJsonObject &object, const QString &key, Read read)
         result.append(read(JsonReader::object(item, key)));
     }
     return result;
+}
+
+// What the user reads when a Space cannot be written where they chose.
+QString savingFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral(
+            "The Space could not be saved because that folder does not exist; choose another place.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral(
+            "The Space could not be saved because that folder cannot be written to; choose another "
+            "place.");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral(
+            "The Space could not be saved because the disk is full; make room or choose another "
+            "place.");
+    default:
+        return QStringLiteral("The Space could not be saved there; choose another place and try again.");
+    }
 }
 
 } // namespace
@@ -172,7 +197,11 @@ namespace SpaceDocument {
 
 void write(const Space &space, const QString &path)
 {
-    AtomicFile::write(path, JsonWriter::write(space.toJson()));
+    try {
+        AtomicFile::write(path, JsonWriter::write(space.toJson()));
+    } catch (const PosixError &failure) {
+        throw DomainError(savingFailure(failure.code()));
+    }
 }
 
 } // namespace SpaceDocument

@@ -82,8 +82,8 @@ struct Space
 
 namespace SpaceDocument {
 
-// Writes the Space as pretty JSON with sorted keys, replacing the file atomically; throws the
-// file system's error.
+// Writes the Space as pretty JSON with sorted keys, replacing the file atomically; throws
+// DomainError with a sentence that says why it could not and what to do.
 void write(const Space &space, const QString &path);
 
 } // namespace SpaceDocument

@@ -2,9 +2,13 @@
 
 #include "model/common/UnicodeText.h"
 #include "model/configuration/ReceivedWidget.h"
+#include "model/configuration/WidgetOption.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,6 +41,81 @@ bool reachesFiles(const QString &value)
     return false;
 }
 
+// Whether a word begins at `at`: after no letter, or with a capital after a small letter.
+bool startsWord(const QString &text, qsizetype at)
+{
+    if (at == 0 || !text.at(at - 1).isLetter() || !text.at(at).isLetter()) {
+        return true;
+    }
+    return text.at(at).isUpper() && text.at(at - 1).isLower();
+}
+
+// The "&"-separated parameters without those whose name is a credential's.
+QString withoutCredentialParameters(const QString &parameters)
+{
+    QStringList kept;
+    for (const QString &parameter : parameters.split(u'&')) {
+        QString name = parameter.section(u'=', 0, 0);
+        name.replace(u'+', u' ');
+        if (!SpaceImport::credentialKey(QUrl::fromPercentEncoding(name.toUtf8()))) {
+            kept.append(parameter);
+        }
+    }
+    return kept.join(u'&');
+}
+
+// An address with its query and fragment parameters that name credentials ("?token=…",
+// "#access_token=…") taken out; anything else as it is.
+QString cleanedAddress(const QString &word, qsizetype querySign, qsizetype fragmentSign)
+{
+    const qsizetype baseEnd = querySign >= 0 ? querySign : fragmentSign;
+    QString result = word.left(baseEnd);
+    if (querySign >= 0) {
+        const qsizetype queryEnd = fragmentSign >= 0 ? fragmentSign : word.size();
+        const QString query = word.mid(querySign + 1, queryEnd - querySign - 1);
+        const QString kept = withoutCredentialParameters(query);
+        if (!kept.isEmpty() || query.isEmpty()) {
+            result += u'?' + kept;
+        }
+    }
+    if (fragmentSign >= 0) {
+        const QString fragment = word.mid(fragmentSign + 1);
+        const QString kept = withoutCredentialParameters(fragment);
+        if (!kept.isEmpty() || fragment.isEmpty()) {
+            result += u'#' + kept;
+        }
+    }
+    return result;
+}
+
+// The value with every address in it (a run of characters without spaces that has a query or a
+// fragment) cleaned of credential parameters; the rest of the text unchanged.
+QString withoutAddressCredentials(const QString &value)
+{
+    QString result;
+    result.reserve(value.size());
+    qsizetype at = 0;
+    while (at < value.size()) {
+        if (value.at(at).isSpace()) {
+            result += value.at(at++);
+            continue;
+        }
+        qsizetype end = at;
+        while (end < value.size() && !value.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = value.mid(at, end - at);
+        const qsizetype fragmentSign = word.indexOf(u'#');
+        qsizetype querySign = word.indexOf(u'?');
+        if (fragmentSign >= 0 && querySign > fragmentSign) {
+            querySign = -1;
+        }
+        result += querySign < 0 && fragmentSign < 0 ? word : cleanedAddress(word, querySign, fragmentSign);
+        at = end;
+    }
+    return result;
+}
+
 bool isAsciiLetterOrDigit(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -48,20 +127,37 @@ namespace SpaceImport {
 
 const QSet<QString> &droppedKeys()
 {
-    static const QSet<QString> keys { QStringLiteral("path"),   QStringLiteral("paths"),
-                                      QStringLiteral("folder"), QStringLiteral("file"),
-                                      QStringLiteral("url"),    QStringLiteral("command"),
-                                      QStringLiteral("script") };
+    // The wallpaper widget's pictures are files of this computer, and a relative one would be
+    // found beside whatever folder the dock runs in.
+    static const QSet<QString> keys { QStringLiteral("path"),
+                                      QStringLiteral("paths"),
+                                      QStringLiteral("folder"),
+                                      QStringLiteral("file"),
+                                      QStringLiteral("url"),
+                                      QStringLiteral("command"),
+                                      QStringLiteral("script"),
+                                      QString(WidgetOption::wallpapers),
+                                      QString(WidgetOption::currentWallpaper) };
     return keys;
 }
 
 std::optional<QString> credentialKey(const QString &key)
 {
-    static const QStringList credentials { QStringLiteral("token"), QStringLiteral("apiKey"),
-                                           QStringLiteral("password"), QStringLiteral("secret") };
     const QString bare = withoutNul(key);
-    for (const QString &credential : credentials) {
-        if (bare.compare(credential, Qt::CaseInsensitive) == 0) {
+    for (const QLatin1StringView part :
+         { "token"_L1, "secret"_L1, "password"_L1, "passwd"_L1, "apikey"_L1 }) {
+        if (bare.contains(part, Qt::CaseInsensitive)) {
+            return bare;
+        }
+    }
+    // "key" as a word of its own: "api_key", "apiKey", "private-key", "KEYS", but not "keyboard"
+    // or "monkey".
+    const auto endsWord = [&bare](qsizetype end) { return end == bare.size() || startsWord(bare, end); };
+    for (qsizetype at = bare.indexOf("key"_L1, 0, Qt::CaseInsensitive); at >= 0;
+         at = bare.indexOf("key"_L1, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + 3;
+        const bool plural = end < bare.size() && bare.at(end).toLower() == u's' && endsWord(end + 1);
+        if (startsWord(bare, at) && (endsWord(end) || plural)) {
             return bare;
         }
     }
@@ -82,7 +178,7 @@ QMap<QString, QString> sanitise(const QMap<QString, QString> &options)
         if (droppedKeys().contains(bareKey) || credentialKey(bareKey)) {
             continue;
         }
-        const QString value = cleanText(it.value());
+        const QString value = withoutAddressCredentials(cleanText(it.value()));
         if (reachesFiles(value)) {
             continue;
         }

@@ -23,11 +23,13 @@ inline constexpr int pictureSide = 1024;
 // The longest desktop-entry id a Space may name.
 inline constexpr qsizetype maximumIdentifierLength = 255;
 
-// Option keys a Space never carries: they name files, addresses or commands.
+// Option keys a Space never carries: they name files, addresses or commands. A Space carries no
+// file but its own pictures, which only its appearance and app icons name.
 const QSet<QString> &droppedKeys();
 
-// The credential key the option key is, its NUL characters removed and its case ignored; none
-// for any other key. A Space holding one is refused whole.
+// The option key, its NUL characters removed, when it names a credential: in any case, it holds
+// "token", "secret", "password", "passwd" or "apikey", or "key" as a word of its own ("api_key",
+// "privateKey", "private-key"); none for any other key. A Space holding one is refused whole.
 std::optional<QString> credentialKey(const QString &key);
 
 // The text without NUL characters, cut to its first maximumTextLength characters.
@@ -36,7 +38,8 @@ QString cleanText(const QString &text);
 // A widget's options as a Space may carry them: sorted by key, at most maximumOptions kept,
 // without dropped or credential keys, without what the rule for outside widgets removes, and
 // without any value one line of which begins with "/", "~" or "file:" (in any case) or that
-// holds "../"; keys and values cleaned. Never fails.
+// holds "../"; keys and values cleaned, and the query and fragment parameters of addresses in
+// values that a credential key names ("?api_key=…") taken out. Never fails.
 QMap<QString, QString> sanitise(const QMap<QString, QString> &options);
 
 // A desktop-entry id that may be looked up: ASCII letters, digits, ".", "_" and "-", not

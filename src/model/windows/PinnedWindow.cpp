@@ -1,6 +1,7 @@
 #include "model/windows/PinnedWindow.h"
 
 #include <QUuid>
+#include <algorithm>
 
 namespace PinnedWindow {
 
@@ -12,6 +13,14 @@ DockWidget widget(const QString &bundleId, const QString &appName, const QString
                         { { bundleIdKey, bundleId },
                           { windowTitleKey, windowTitle },
                           { appNameKey, appName.isEmpty() ? bundleId : appName } } };
+}
+
+bool isPinned(const QList<DockWidget> &widgets, const QString &bundleId, const QString &windowTitle)
+{
+    return std::any_of(widgets.cbegin(), widgets.cend(), [&](const DockWidget &widget) {
+        return widget.kind == kind && widget.options.value(bundleIdKey) == bundleId
+            && widget.options.value(windowTitleKey) == windowTitle;
+    });
 }
 
 } // namespace PinnedWindow

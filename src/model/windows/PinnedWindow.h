@@ -2,6 +2,7 @@
 
 #include "model/configuration/DockWidget.h"
 
+#include <QList>
 #include <QString>
 
 // The widget that keeps one window of an app on the dock, and the options the window widgets
@@ -16,5 +17,7 @@ inline const QString appNameKey = QStringLiteral("appName");
 
 // A new widget (fresh id) for the window; the app's name falls back to its id.
 DockWidget widget(const QString &bundleId, const QString &appName, const QString &windowTitle);
+// Whether one of the widgets already keeps that window of that app.
+bool isPinned(const QList<DockWidget> &widgets, const QString &bundleId, const QString &windowTitle);
 
 } // namespace PinnedWindow

@@ -12,10 +12,6 @@
 #include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
-const int SoundServer::timedOut = PA_ERR_TIMEOUT;
-const int SoundServer::connectionLost = PA_ERR_CONNECTIONTERMINATED;
-const int SoundServer::noEntity = PA_ERR_NOENTITY;
-
 namespace {
 
 std::optional<qint32> processId(const pa_proplist *properties)
@@ -74,18 +70,6 @@ PulseSoundServer::~PulseSoundServer()
     }
 }
 
-std::shared_ptr<SoundServer> PulseSoundServer::shared(Mirror mirror)
-{
-    static std::weak_ptr<SoundServer> current[2];
-    std::weak_ptr<SoundServer> &slot = current[int(mirror)];
-    std::shared_ptr<SoundServer> server = slot.lock();
-    if (!server) {
-        server = std::make_shared<PulseSoundServer>(Clock::system(), mirror);
-        slot = server;
-    }
-    return server;
-}
-
 void PulseSoundServer::connectToServer()
 {
     m_state = State::connecting;
@@ -98,6 +82,7 @@ void PulseSoundServer::connectToServer()
     if (!m_context) {
         qCWarning(lcPlatform) << "The sound server's client could not be made";
         m_state = State::failed;
+        m_quiet = false;
         return;
     }
     pa_context_set_state_callback(
@@ -110,8 +95,12 @@ void PulseSoundServer::connectToServer()
         },
         this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        qCInfo(lcPlatform) << "No sound server:" << pa_strerror(pa_context_errno(m_context));
+        if (!m_quiet) {
+            qCInfo(lcPlatform) << "No sound server:" << pa_strerror(pa_context_errno(m_context));
+        }
         m_state = State::failed;
+        m_quiet = false;
+        scheduleRetry();
         return;
     }
     // A server that takes the connection but never answers counts as none.
@@ -121,6 +110,43 @@ void PulseSoundServer::connectToServer()
             fail();
         }
     });
+}
+
+void PulseSoundServer::keepConnected(bool keep)
+{
+    if (keep) {
+        if (m_kept++ == 0 && m_state == State::failed) {
+            m_retryWait = firstRetry;
+            retry();
+        }
+        return;
+    }
+    if (m_kept > 0 && --m_kept == 0) {
+        // Nobody looks: nothing wakes for the server until someone does.
+        m_retry.reset();
+    }
+}
+
+void PulseSoundServer::scheduleRetry()
+{
+    if (m_kept == 0 || m_retry) {
+        return;
+    }
+    m_retry = m_clock.schedule(m_retryWait, [this] {
+        m_retry.reset();
+        retry();
+    });
+    m_retryWait = std::min(m_retryWait * 2, retryLimit);
+}
+
+void PulseSoundServer::retry()
+{
+    if (m_state != State::failed || m_kept == 0) {
+        return;
+    }
+    disconnectFromServer();
+    m_quiet = true;
+    connectToServer();
 }
 
 void PulseSoundServer::disconnectFromServer()
@@ -161,7 +187,9 @@ void PulseSoundServer::fail()
 {
     const bool hadStreams = !m_streams.isEmpty();
     const bool hadDevices = !m_devices.isEmpty();
+    const bool shownFailed = state() == State::failed;
     m_state = State::failed;
+    m_quiet = false;
     m_connectLimit.reset();
     m_records.clear();
     m_clients.clear();
@@ -177,7 +205,10 @@ void PulseSoundServer::fail()
             }
         },
         Qt::QueuedConnection);
-    Q_EMIT stateChanged();
+    scheduleRetry();
+    if (!shownFailed) {
+        Q_EMIT stateChanged();
+    }
     if (hadStreams) {
         Q_EMIT streamsChanged();
     }
@@ -240,7 +271,9 @@ void PulseSoundServer::contextStateChanged()
     }
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        qCInfo(lcPlatform) << "The sound server connection ended:" << pa_strerror(pa_context_errno(m_context));
+        if (!m_quiet) {
+            qCInfo(lcPlatform) << "The sound server connection ended:" << pa_strerror(pa_context_errno(m_context));
+        }
         fail();
         break;
     default:
@@ -255,6 +288,9 @@ void PulseSoundServer::loaded()
     }
     m_connectLimit.reset();
     m_state = State::ready;
+    m_quiet = false;
+    m_retry.reset();
+    m_retryWait = firstRetry;
     m_connection = ++m_lastConnection;
     publishStreams();
     publishDevices();
@@ -327,6 +363,7 @@ PulseSoundServer::StreamRecord PulseSoundServer::recordOf(const void *data)
         record.stream.client = info->client;
     }
     record.stream.corked = info->corked != 0;
+    record.stream.muted = info->mute != 0;
     for (quint8 channel = 0; channel < info->volume.channels; ++channel) {
         record.stream.volume.append(info->volume.values[channel]);
     }
@@ -435,6 +472,21 @@ void PulseSoundServer::setVolume(quint32 stream, const QList<quint32> &volume, Q
         },
         [&](pa_context_success_cb_t answer, void *data) {
             return pa_context_set_sink_input_volume(m_context, stream, &levels, answer, data);
+        });
+}
+
+void PulseSoundServer::setMute(quint32 stream, bool muted, QObject *context, Done done)
+{
+    send(
+        context, std::move(done),
+        [this, stream, muted] {
+            if (const auto record = m_records.find(stream); record != m_records.end()) {
+                record->stream.muted = muted;
+                publishStreams();
+            }
+        },
+        [&](pa_context_success_cb_t answer, void *data) {
+            return pa_context_set_sink_input_mute(m_context, stream, muted ? 1 : 0, answer, data);
         });
 }
 

@@ -18,37 +18,26 @@ struct pa_operation;
 
 // The PulseAudio server (PipeWire's pulse server too), reached through libpulse on the GLib
 // main loop that Qt runs on the main thread. It subscribes to the server's changes, so the
-// mirror never polls and an idle connection wakes nobody. A connection mirrors only what its
-// users need: the server tells it of nothing else, so streams starting, pausing and ending
-// (ours too) wake no user of the devices alone.
+// mirror never polls and an idle connection wakes nobody. It lives in the sound server module.
 class PulseSoundServer : public SoundServer
 {
     Q_OBJECT
 
 public:
-    enum class Mirror
-    {
-        // The playback streams and their clients; streams() only.
-        streams,
-        // The sinks, the sources and the defaults; devices() only.
-        devices
-    };
-
     // Connects at once; `clock` bounds the waits for the server.
     PulseSoundServer(Clock &clock, Mirror mirror, QObject *parent = nullptr);
     ~PulseSoundServer() override;
 
-    // The process's one connection for what `mirror` names: opened by its first user and closed
-    // when the last lets go.
-    static std::shared_ptr<SoundServer> shared(Mirror mirror);
-
-    State state() const override { return m_state; }
+    // A quiet attempt shows as failed until it is ready.
+    State state() const override { return m_quiet ? State::failed : m_state; }
     quint64 connection() const override { return m_state == State::ready ? m_connection : 0; }
     quint32 cookie() const override { return m_state == State::ready ? m_cookie : 0; }
     const QList<SoundStream> &streams() const override { return m_streams; }
     void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
+    void setMute(quint32 stream, bool muted, QObject *context, Done done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
+    void keepConnected(bool keep) override;
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return m_state == State::ready ? m_defaultSink : QString(); }
     QString defaultSource() const override { return m_state == State::ready ? m_defaultSource : QString(); }
@@ -56,10 +45,6 @@ public:
     void setDeviceVolume(bool source, quint32 index, const QList<quint32> &volume, QObject *context,
                          Done done) override;
     void setDeviceMute(bool source, quint32 index, bool muted, QObject *context, Done done) override;
-
-    // How long the server has to answer a connection or a write.
-    static constexpr std::chrono::milliseconds connectLimit { 5000 };
-    static constexpr std::chrono::milliseconds writeLimit { 1000 };
 
 private:
     struct StreamRecord
@@ -76,7 +61,14 @@ private:
     struct Write;
     struct Sync;
 
+    // The first wait before trying a lost connection again, and the longest.
+    static constexpr std::chrono::milliseconds firstRetry { 250 };
+    static constexpr std::chrono::milliseconds retryLimit { 4000 };
+
     void connectToServer();
+    // Tries a connection again once the wait is over, while someone keeps it.
+    void scheduleRetry();
+    void retry();
     void disconnectFromServer();
     void fail();
     void contextStateChanged();
@@ -133,5 +125,11 @@ private:
     std::map<Write *, std::unique_ptr<Write>> m_writes;
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
     std::unique_ptr<ScheduledWork> m_connectLimit;
+    // How many keep the connection, the next wait, and the attempt it is for.
+    int m_kept = 0;
+    std::chrono::milliseconds m_retryWait = firstRetry;
+    std::unique_ptr<ScheduledWork> m_retry;
+    // An attempt made by itself: the state shows failed until it is ready.
+    bool m_quiet = false;
     std::unique_ptr<ScheduledWork> m_writeLimit;
 };

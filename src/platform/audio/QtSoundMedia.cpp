@@ -1,23 +1,27 @@
 #include "platform/audio/QtSoundMedia.h"
 
+#include "model/audio/AmbientGenerator.h"
 #include "model/audio/InputLevel.h"
+#include "model/audio/SoundLoop.h"
 #include "platform/audio/NoiseSource.h"
+#include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioOutput>
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcSounds, "halvorn.sounds")
@@ -25,7 +29,7 @@ Q_LOGGING_CATEGORY(lcSounds, "halvorn.sounds")
 namespace {
 
 constexpr qsizetype tapFrames = 4096;
-constexpr int noiseRate = 44100;
+constexpr int soundRate = 44100;
 
 // Audio threads told to end. Each ends by itself and is deleted once it has, so that closing a
 // sound never waits on the main thread; at quit the program waits a bounded time for those still
@@ -188,19 +192,20 @@ private:
 
 } // namespace
 
-class NoiseWorker : public QObject
+// Plays what a source makes through the default output, on the sound's own thread, so the
+// main thread is not woken while it plays. Takes the gain, which it destroys once nothing renders
+// with it.
+class SoundWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    // Takes the gain, which it destroys once nothing renders with it.
-    NoiseWorker(NoiseKind kind, hv_gain_state *gain)
-        : m_kind(kind)
-        , m_gain(gain)
+    explicit SoundWorker(hv_gain_state *gain)
+        : m_gain(gain)
     {
     }
     // The sink goes before the source it pulls from, and the source before its gain.
-    ~NoiseWorker() override
+    ~SoundWorker() override
     {
         if (m_sink) {
             m_sink->stop();
@@ -210,17 +215,23 @@ public:
         hv_gain_destroy(m_gain);
     }
 
+    virtual void start() = 0;
+
 Q_SIGNALS:
     void failed(const QString &message);
 
-public:
-    void start()
+protected:
+    hv_gain_state *gain() const { return m_gain; }
+
+    // Plays `source` (which it takes) as stereo 32-bit float at `rate`.
+    void play(QIODevice *source, int rate)
     {
         QAudioFormat format;
-        format.setSampleRate(noiseRate);
+        format.setSampleRate(rate);
         format.setChannelCount(2);
         format.setSampleFormat(QAudioFormat::Float);
-        m_source = new NoiseSource(m_kind, m_gain, this);
+        m_source = source;
+        m_source->setParent(this);
         m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
         m_sink->start(m_source);
         if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
@@ -236,23 +247,168 @@ public:
     }
 
 private:
-    NoiseKind m_kind;
     hv_gain_state *m_gain;
-    NoiseSource *m_source = nullptr;
+    QIODevice *m_source = nullptr;
     QAudioSink *m_sink = nullptr;
 };
 
 namespace {
 
-class NoisePlayback : public SoundPlayback
+class NoiseWorker : public SoundWorker
 {
 public:
-    NoisePlayback(NoiseKind kind, float volume)
+    NoiseWorker(NoiseKind kind, hv_gain_state *gain)
+        : SoundWorker(gain)
+        , m_kind(kind)
+    {
+    }
+    void start() override { play(new NoiseSource(m_kind, gain()), soundRate); }
+
+private:
+    NoiseKind m_kind;
+};
+
+class AmbientWorker : public SoundWorker
+{
+public:
+    AmbientWorker(AmbientKind kind, hv_gain_state *gain)
+        : SoundWorker(gain)
+        , m_kind(kind)
+    {
+    }
+    void start() override
+    {
+        play(new StereoSource([generator = AmbientGenerator(m_kind)](float *stereo,
+                                                                     qsizetype frames) mutable {
+                 generator.render(stereo, frames);
+             },
+                              gain()),
+             AmbientGenerator::rate);
+    }
+
+private:
+    AmbientKind m_kind;
+};
+
+// Decodes a file into memory, then plays it round and round: the loop runs on from its last
+// frame to its first, with no gap and nothing of the file lost. The media back end's own
+// looping (and a seek to the start) goes silent or restarts late.
+class LoopWorker : public SoundWorker
+{
+public:
+    LoopWorker(const QString &path, hv_gain_state *gain)
+        : SoundWorker(gain)
+        , m_path(path)
+    {
+    }
+    ~LoopWorker() override
+    {
+        if (m_decoder) {
+            m_decoder->stop();
+        }
+    }
+    void start() override
+    {
+        QAudioFormat format;
+        format.setSampleRate(soundRate);
+        format.setChannelCount(2);
+        format.setSampleFormat(QAudioFormat::Int16);
+        m_decoder = new QAudioDecoder(this);
+        m_decoder->setAudioFormat(format);
+        connect(m_decoder, &QAudioDecoder::bufferReady, this, [this] { take(); });
+        connect(m_decoder, &QAudioDecoder::finished, this, [this] { decoded(); });
+        connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this, [this] {
+            if (m_done) {
+                return;
+            }
+            qCInfo(lcSounds) << "A sound file could not be decoded:" << m_decoder->errorString();
+            m_done = true;
+            release();
+            Q_EMIT failed(SoundMedia::couldNotStartSentence);
+        });
+        m_decoder->setSource(QUrl::fromLocalFile(m_path));
+        m_decoder->start();
+    }
+
+private:
+    void take()
+    {
+        while (!m_done && m_decoder->bufferAvailable()) {
+            const QAudioBuffer buffer = m_decoder->read();
+            const QAudioFormat format = buffer.format();
+            const int channels = format.channelCount();
+            const int bytes = format.bytesPerSample();
+            if (!buffer.isValid() || channels <= 0 || bytes <= 0) {
+                continue;
+            }
+            if (!m_loop) {
+                m_loop = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
+            }
+            // Whatever the back end gave: its first two channels (a mono one on both sides).
+            const qsizetype frames = buffer.frameCount();
+            m_frames.resize(size_t(frames * 2));
+            const auto *data = buffer.constData<char>();
+            for (qsizetype frame = 0; frame < frames; ++frame) {
+                for (int side = 0; side < 2; ++side) {
+                    const char *sample = data + (frame * channels + std::min(side, channels - 1)) * bytes;
+                    const float value = std::clamp(format.normalizedSampleValue(sample), -1.0F, 1.0F);
+                    m_frames[size_t(frame * 2 + side)] = qint16(std::lround(value * 32767.0F));
+                }
+            }
+            if (!m_loop->append(m_frames.data(), frames)) {
+                // The loop holds all it can: the rest of a long file is not needed.
+                decoded();
+            }
+        }
+    }
+
+    void decoded()
+    {
+        if (m_done) {
+            return;
+        }
+        m_done = true;
+        release();
+        if (!m_loop || m_loop->frames() == 0) {
+            Q_EMIT failed(SoundMedia::couldNotStartSentence);
+            return;
+        }
+        m_loop->finish();
+        if (m_loop->isCut()) {
+            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds << "seconds of a longer sound loop";
+        }
+        std::shared_ptr<SoundLoop> loop = std::move(m_loop);
+        play(new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
+             loop->rate());
+    }
+
+    // The decoder and its buffers go once the loop is made: nothing of them runs while it plays.
+    void release()
+    {
+        m_decoder->stop();
+        m_decoder->deleteLater();
+        m_decoder = nullptr;
+        m_frames = {};
+    }
+
+    QString m_path;
+    QAudioDecoder *m_decoder = nullptr;
+    std::unique_ptr<SoundLoop> m_loop;
+    std::vector<qint16> m_frames;
+    bool m_done = false;
+};
+
+// A sound on its worker's thread, at a volume set from the main thread through the gain.
+class WorkerPlayback : public SoundPlayback
+{
+public:
+    // `make` builds the worker over the gain, which the worker then owns.
+    WorkerPlayback(float volume, const std::function<SoundWorker *(hv_gain_state *)> &make)
         : m_gain(hv_gain_create())
     {
-        hv_gain_prepare(m_gain, volume, noiseRate);
-        auto *worker = new NoiseWorker(kind, m_gain);
-        connect(worker, &NoiseWorker::failed, this, &SoundPlayback::failed);
+        hv_gain_prepare(m_gain, volume, soundRate);
+        SoundWorker *worker = make(m_gain);
+        connect(worker, &SoundWorker::failed, this, &SoundPlayback::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
         QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
@@ -261,97 +417,6 @@ public:
 
 private:
     hv_gain_state *m_gain;
-    std::unique_ptr<WorkerThread> m_thread;
-};
-
-} // namespace
-
-// Plays a file in a loop through the media player, on the sound's own thread: the player's
-// position updates and messages then never wake the dock's main thread.
-class LoopWorker : public QObject
-{
-    Q_OBJECT
-
-public:
-    LoopWorker(const QString &path, float volume)
-        : m_path(path)
-        , m_volume(volume)
-    {
-    }
-    ~LoopWorker() override
-    {
-        if (m_player) {
-            m_player->stop();
-        }
-    }
-
-Q_SIGNALS:
-    void failed(const QString &message);
-
-public:
-    void start()
-    {
-        m_output = new QAudioOutput(this);
-        m_output->setVolume(m_volume);
-        m_player = new QMediaPlayer(this);
-        m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-                [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia) {
-                Q_EMIT failed(SoundMedia::couldNotStartSentence);
-            } else if (status == QMediaPlayer::EndOfMedia) {
-                // The media back end does not loop a file reliably, nor play it again after its
-                // end: once the player has settled there, it starts over from a fresh source.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        const QUrl source = m_player->source();
-                        m_player->setSource(QUrl());
-                        m_player->setSource(source);
-                        m_player->play();
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-        m_player->setSource(QUrl::fromLocalFile(m_path));
-        m_player->play();
-    }
-    void setVolume(float volume)
-    {
-        m_volume = volume;
-        if (m_output) {
-            m_output->setVolume(volume);
-        }
-    }
-
-private:
-    QString m_path;
-    float m_volume;
-    QAudioOutput *m_output = nullptr;
-    QMediaPlayer *m_player = nullptr;
-};
-
-namespace {
-
-class LoopPlayback : public SoundPlayback
-{
-public:
-    LoopPlayback(const QString &path, float volume)
-        : m_worker(new LoopWorker(path, volume))
-    {
-        connect(m_worker, &LoopWorker::failed, this, &SoundPlayback::failed);
-        m_thread = std::make_unique<WorkerThread>(m_worker);
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
-    }
-    void setVolume(float volume) override
-    {
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, volume] { worker->setVolume(volume); },
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    LoopWorker *m_worker;
     std::unique_ptr<WorkerThread> m_thread;
 };
 
@@ -368,12 +433,19 @@ std::unique_ptr<InputLevelTap> QtSoundMedia::inputLevel()
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::loop(const QString &path, float volume)
 {
-    return std::make_unique<LoopPlayback>(path, volume);
+    return std::make_unique<WorkerPlayback>(volume,
+                                            [&path](hv_gain_state *gain) { return new LoopWorker(path, gain); });
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::noise(NoiseKind kind, float volume)
 {
-    return std::make_unique<NoisePlayback>(kind, volume);
+    return std::make_unique<WorkerPlayback>(volume, [kind](hv_gain_state *gain) { return new NoiseWorker(kind, gain); });
+}
+
+std::unique_ptr<SoundPlayback> QtSoundMedia::ambient(AmbientKind kind, float volume)
+{
+    return std::make_unique<WorkerPlayback>(volume,
+                                            [kind](hv_gain_state *gain) { return new AmbientWorker(kind, gain); });
 }
 
 #include "QtSoundMedia.moc"

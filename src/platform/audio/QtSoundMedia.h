@@ -13,4 +13,5 @@ public:
     std::unique_ptr<InputLevelTap> inputLevel() override;
     std::unique_ptr<SoundPlayback> loop(const QString &path, float volume) override;
     std::unique_ptr<SoundPlayback> noise(NoiseKind kind, float volume) override;
+    std::unique_ptr<SoundPlayback> ambient(AmbientKind kind, float volume) override;
 };

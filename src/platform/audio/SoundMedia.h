@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/audio/AmbientGenerator.h"
 #include "model/audio/NoiseGenerator.h"
 
 #include <QObject>
@@ -49,10 +50,13 @@ public:
 
     // Starts measuring the default input; null when there is none.
     virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
-    // Plays the file at `path` in a loop.
+    // Plays the file at `path` in a loop without a gap: decoded into memory first, at most
+    // SoundLoop::limitSeconds of it.
     virtual std::unique_ptr<SoundPlayback> loop(const QString &path, float volume) = 0;
     // Plays generated noise from the generator's start: 44.1 kHz, the same sample on both sides.
     virtual std::unique_ptr<SoundPlayback> noise(NoiseKind kind, float volume) = 0;
+    // Plays an ambient sound from its generator's start.
+    virtual std::unique_ptr<SoundPlayback> ambient(AmbientKind kind, float volume) = 0;
 
     // The loaded module, or null (logged) when it cannot be loaded.
     static SoundMedia *load();

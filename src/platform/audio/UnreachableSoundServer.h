@@ -24,6 +24,11 @@ public:
         answerLater(context, [done = std::move(done)] { done(connectionLost); });
     }
 
+    void setMute(quint32, bool, QObject *context, Done done) override
+    {
+        answerLater(context, [done = std::move(done)] { done(connectionLost); });
+    }
+
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return {}; }
     QString defaultSource() const override { return {}; }
@@ -49,6 +54,7 @@ public:
     }
 
     void reconnect() override { }
+    void keepConnected(bool) override { }
 
 private:
     // Answers come on a later turn of the event loop, as a real server's would.

@@ -163,6 +163,14 @@ QDateTime toDateTime(ICalTime *time)
     return clock.isValid() ? QDateTime(date, clock) : QDateTime();
 }
 
+bool hasSources(ESourceRegistry *registry)
+{
+    GList *list = e_source_registry_list_sources(registry, nullptr);
+    const bool any = list != nullptr;
+    g_list_free_full(list, g_object_unref);
+    return any;
+}
+
 QList<GObjectRef<ESource>> enabledSources(ESourceRegistry *registry, const char *extension)
 {
     QList<GObjectRef<ESource>> sources;
@@ -678,6 +686,14 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
     , m_cancellable(g_cancellable_new())
 {
     awaitRegistry(connectRegistry());
+    // A service that owns its name but is stuck leaves the registry waiting for up to the bus's
+    // own timeout: say sooner that it does not answer.
+    QTimer::singleShot(connectBound, this, [this] {
+        if (m_access == Access::notDetermined) {
+            m_access = Access::unreachable;
+            Q_EMIT changed();
+        }
+    });
 }
 
 EdsCalendarBackend::~EdsCalendarBackend()
@@ -724,11 +740,13 @@ QCoro::Task<bool> EdsCalendarBackend::awaitRegistry(QFuture<std::shared_ptr<Regi
 
 void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
 {
-    if (!m_service && answer && answer->registry) {
+    // The registry object is made whether or not a service is on the bus; only one that
+    // answered holds sources (the service always has its built-in ones).
+    if (!m_service && answer && answer->registry && hasSources(answer->registry.get())) {
         m_service = std::make_shared<Service>(answer->registry, [this] { announceChange(); });
         m_service->m_self = m_service;
     }
-    const Access access = m_service ? Access::fullAccess : Access::denied;
+    const Access access = m_service ? Access::fullAccess : Access::unreachable;
     if (access != m_access) {
         m_access = access;
         Q_EMIT changed();

@@ -10,18 +10,22 @@
 typedef struct _GCancellable GCancellable;
 
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
-// list of its source registry. Access is full while the registry answers and denied when it
-// does not (no calendar service on this desktop). The registry is reached asynchronously at
-// creation, so a missing or stuck service never blocks the interface. Events and reminders are
-// read with the service's asynchronous calls, whose answers arrive on the main thread through
-// the GLib main loop that Qt runs: `events()` answers at once with what the last read found and
-// announces `changed()` when a newer read finds otherwise. Saving a reminder is asynchronous
-// too, and gives up as unanswered when the service is silent for ten seconds.
+// list of its source registry. Access is full once the registry has answered with its sources,
+// and unreachable while there is no calendar service on the bus to give them or it stays
+// silent for `connectBound`. The registry is reached asynchronously at creation, so a missing
+// or stuck service never blocks the interface; an answer that comes late still counts. Events
+// and reminders are read with the service's asynchronous calls, whose answers arrive on the
+// main thread through the GLib main loop that Qt runs: `events()` answers at once with what the
+// last read found and announces `changed()` when a newer read finds otherwise. Saving a reminder
+// is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
 
 public:
+    // How long the registry may take to answer before the service counts as unreachable.
+    static constexpr int connectBound = 10'000;
+
     explicit EdsCalendarBackend(QObject *parent = nullptr);
     ~EdsCalendarBackend() override;
 

@@ -1,5 +1,6 @@
 #include "platform/dbus/DBusNotifier.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 
 #include <QDBusMessage>
@@ -16,9 +17,11 @@ const QString notificationsInterface = QStringLiteral("org.freedesktop.Notificat
 
 constexpr int serverAnswerTimeout = 5000;
 
-// Servers may read the body as markup; the texts posted here are plain.
-QString plainBody(const QString &text)
+// Servers may read the body as markup; the texts posted here are plain, and name outside things
+// (files, widgets) as display text.
+QString plainBody(const QString &body)
 {
+    const QString text = DisplayText::clipped(body);
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
@@ -43,15 +46,34 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, QObject *parent)
 {
 }
 
-void DBusNotifier::post(const QString &title, const QString &body)
+namespace {
+
+QDBusMessage notification(const QString &title, const QString &body)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(notificationsService, notificationsPath,
                                                           notificationsInterface, QStringLiteral("Notify"));
     const QVariantMap hints { { QStringLiteral("sound-name"), QStringLiteral("message-new-instant") } };
-    message << QStringLiteral("Halvorn") << 0u << QString() << title << plainBody(body) << QStringList()
-            << hints << -1;
+    message << QStringLiteral("Halvorn") << 0u << QString() << DisplayText::clipped(title) << plainBody(body)
+            << QStringList() << hints << -1;
+    return message;
+}
+
+} // namespace
+
+void DBusNotifier::post(const QString &title, const QString &body)
+{
     // A notification that cannot be shown is not worth reporting.
-    m_bus.asyncCall(message);
+    m_bus.asyncCall(notification(title, body));
+}
+
+QCoro::Task<bool> DBusNotifier::deliver(const QString &title, const QString &body)
+{
+    if (!m_bus.isConnected()) {
+        co_return false;
+    }
+    const QDBusPendingCall call = m_bus.asyncCall(notification(title, body), serverAnswerTimeout);
+    const QDBusMessage answer = co_await call;
+    co_return answer.type() == QDBusMessage::ReplyMessage;
 }
 
 QCoro::Task<bool> DBusNotifier::requestPermission()

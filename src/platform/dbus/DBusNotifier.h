@@ -15,6 +15,7 @@ public:
 
     // Sends the notification without waiting for the server's answer.
     void post(const QString &title, const QString &body) override;
+    QCoro::Task<bool> deliver(const QString &title, const QString &body) override;
     // True when a notification server answers; throws a DomainError when there is no session
     // bus to ask.
     QCoro::Task<bool> requestPermission() override;

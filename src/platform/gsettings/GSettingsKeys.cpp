@@ -7,8 +7,10 @@
 
 namespace {
 
-// dconf writes its database to disk when told a change; a store that takes longer is not waited for.
-constexpr std::chrono::milliseconds flushWait(1000);
+// dconf writes its database to disk when told a change; a store that takes longer is not waited
+// for. The first change may start dconf's service, which on a busy machine takes more than a
+// second; nobody draws on the threads that wait here.
+constexpr std::chrono::milliseconds flushWait(5000);
 
 // Owns one reference of a GLib object or value for the length of a scope.
 template<typename T, void (*Free)(T *)>

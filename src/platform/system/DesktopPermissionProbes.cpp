@@ -1,25 +1,20 @@
 #include "platform/system/DesktopPermissionProbes.h"
 
+#include "model/common/BlockingPool.h"
+#include "platform/audio/SoundServerModule.h"
 #include "platform/dbus/DBusCalls.h"
 #include "platform/system/DesktopSettings.h"
 
-#include <QDeadlineTimer>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdlib>
 #include <memory>
-#include <pulse/context.h>
-#include <pulse/introspect.h>
-#include <pulse/mainloop.h>
 #include <qcoro/qcorofuture.h>
 #include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// How long the sound server may take to answer.
-constexpr int soundAnswerTimeout = 2000;
 
 template<typename T>
 using Freed = std::unique_ptr<T, void (*)(void *)>;
@@ -100,62 +95,13 @@ bool rootReadable()
     return image != nullptr;
 }
 
-struct SourceSearch
-{
-    bool done = false;
-    bool found = false;
-};
-
 // The sound server this session uses answers (it is never started for the question) and has a
-// source that is not the monitor of an output.
+// source that is not the monitor of an output; asked through the sound server module, loaded
+// with the first question.
 bool recordingSource()
 {
-    pa_mainloop *loop = pa_mainloop_new();
-    if (!loop) {
-        return false;
-    }
-    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Halvorn");
-    SourceSearch search;
-    pa_operation *listing = nullptr;
-    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        const QDeadlineTimer deadline(soundAnswerTimeout);
-        while (!search.done && !deadline.hasExpired()) {
-            const pa_context_state_t state = pa_context_get_state(context);
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                break;
-            }
-            if (state == PA_CONTEXT_READY && !listing) {
-                listing = pa_context_get_source_info_list(
-                    context,
-                    [](pa_context *, const pa_source_info *source, int last, void *data) {
-                        auto *found = static_cast<SourceSearch *>(data);
-                        if (last != 0) {
-                            found->done = true;
-                        } else if (source && source->monitor_of_sink == PA_INVALID_INDEX) {
-                            found->found = true;
-                        }
-                    },
-                    &search);
-                if (!listing) {
-                    break;
-                }
-            }
-            if (pa_mainloop_prepare(loop, int(qMin<qint64>(deadline.remainingTime(), 100)) * 1000) < 0
-                || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0) {
-                break;
-            }
-        }
-    }
-    if (listing) {
-        pa_operation_cancel(listing);
-        pa_operation_unref(listing);
-    }
-    if (context) {
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-    }
-    pa_mainloop_free(loop);
-    return search.found;
+    SoundServerModule *module = SoundServerModule::load();
+    return module && module->recordingSource();
 }
 
 std::optional<SystemSettings::Page> pageOf(Permission permission)
@@ -192,10 +138,12 @@ QString listActivatable()
     return u"ListActivatableNames"_s;
 }
 
-// The X server and the sound server answer in their own time, away from the main thread.
+// The X server and the sound server answer in their own time, away from the main thread; an X
+// server that never answers holds none of the shared pool's threads.
 QCoro::Task<std::optional<bool>> offThread(bool (*probe)())
 {
-    const bool answer = co_await QtConcurrent::run(probe);
+    static QThreadPool &probes = BlockingPool::make(3);
+    const bool answer = co_await QtConcurrent::run(&probes, probe);
     co_return answer;
 }
 

@@ -12,13 +12,24 @@ class ProcessExitWatch;
 class QObject;
 class SoundServer;
 
-// One app's own volume: the levels its streams had when the route started (the originals), and
-// the volume the user chose, which every stream of the app plays at as original x volume, so
-// the balance between them stays. The sound server mixes each stream at its own level, so
-// nothing is tapped or replayed. Main thread only; the controller owns every route.
+// One app's own volume: the levels its streams play at by themselves (the originals), and the
+// volume the user chose, which every stream of the app plays at as original x volume, so the
+// balance between them stays. The sound server mixes each stream at its own level, so nothing
+// is tapped or replayed. Main thread only; the controller owns every route.
+//
+// The sound server remembers an app's last level and gives it to the app's next stream
+// (PulseAudio's and PipeWire's stream restore), so a new stream may start at a level this route
+// wrote: its original is then the one that level was made from, never the level itself.
 class AppAudioRoute
 {
 public:
+    // A level the route wrote (or saw another mixer set) and the original it stands for.
+    struct Echo
+    {
+        QList<quint32> level;
+        QList<quint32> original;
+    };
+
     // Notes nothing yet; the route holds for one run of the process (its start time from
     // `procRoot`) on the server's present connection.
     AppAudioRoute(const AudioProcessEntry &process, const SoundServer &server, const QString &procRoot);
@@ -30,19 +41,32 @@ public:
     // Ends when the app's process does; null for an app without a process.
     ProcessExitWatch *exitWatch() const { return m_exit.get(); }
     double volume() const { return m_volume; }
+    // The run of the sound server the route's levels were written on.
+    quint32 cookie() const { return m_cookie; }
     // Whether a level was ever written for the app, so it needs a recovery record.
     bool isChanged() const { return m_changed; }
     void setChanged(bool changed) { m_changed = changed; }
-    const QMap<quint32, QList<quint32>> &originals() const { return m_originals; }
+    // The app's own levels of each stream the route knows.
+    QMap<quint32, QList<quint32>> originals() const;
 
-    // Notes the levels of the app's streams that the route does not know yet as their originals
-    // and forgets streams that are gone; the streams it noted.
+    // Notes the app's streams that the route does not know yet, with their originals, and
+    // forgets streams that are gone; the streams it noted.
     QList<quint32> follow(const QList<SoundStream> &streams);
+    // Takes in what another mixer set on the app's streams since the route's own writes were
+    // answered: the volume becomes that stream's level over its original, and an original below
+    // the level is raised to it (the route never plays an app louder than its own level). True
+    // when the volume or an original changed.
+    bool followOutside(const QList<SoundStream> &streams);
+    // Whether every stream the app has is muted by its own switch, which only other mixers set.
+    bool isMutedElsewhere(const QList<SoundStream> &streams) const;
     // Whether the route still fits: the same run of the process, the same connection.
     bool isValid(const SoundServer &server) const;
 
     // The levels of a stream at a volume: each channel's original times the volume.
     static QList<quint32> scaled(const QList<quint32> &original, double volume);
+    // The original behind a stream that starts at `level`: that of the first echo with exactly
+    // that level (the most recent come first), or none when the level is the app's own.
+    static std::optional<QList<quint32>> originalOf(const QList<quint32> &level, const QList<Echo> &echoes);
 
     // Takes over the originals another route of the same app noted, while that one is still
     // giving them back.
@@ -60,12 +84,27 @@ public:
     AppVolumeRecovery::App record() const;
 
 private:
+    struct Stream
+    {
+        QList<quint32> original;
+        // The level the server last took from the route; empty before the first.
+        QList<quint32> written;
+        // The route's writes still unanswered: until then the server's word may be older.
+        int pending = 0;
+    };
+    using Streams = QMap<quint32, Stream>;
+
+    void remember(const QList<quint32> &level, const QList<quint32> &original);
+
     AudioProcessEntry m_process;
     QString m_procRoot;
     std::optional<quint64> m_start;
     quint64 m_connection;
     quint32 m_cookie;
-    QMap<quint32, QList<quint32>> m_originals;
+    // Shared with the answers of writes still under way, which may outlive the route.
+    std::shared_ptr<Streams> m_streams;
+    // Most recent first, a few at most.
+    QList<Echo> m_echoes;
     double m_volume = 1.0;
     bool m_changed = false;
     std::unique_ptr<ProcessExitWatch> m_exit;

@@ -54,10 +54,14 @@ QByteArray encode(const QList<App> &apps)
             }
             streams.append(QJsonObject { { u"index"_s, qint64(stream.index) }, { u"volume"_s, volume } });
         }
-        list.append(QJsonObject { { u"cookie"_s, qint64(app.cookie) },
-                                  { u"pid"_s, app.pid },
-                                  { u"start"_s, qint64(app.start) },
-                                  { u"streams"_s, streams } });
+        QJsonObject object { { u"cookie"_s, qint64(app.cookie) },
+                             { u"pid"_s, app.pid },
+                             { u"start"_s, qint64(app.start) },
+                             { u"streams"_s, streams } };
+        if (app.volume) {
+            object.insert(u"volume"_s, *app.volume);
+        }
+        list.append(object);
     }
     return JsonWriter::write(QJsonObject { { u"apps"_s, list }, { u"version"_s, 1 } });
 }
@@ -73,8 +77,21 @@ std::optional<QList<App>> decode(const QByteArray &bytes)
         QList<App> apps;
         for (const QJsonValue &item : JsonReader::array(JsonReader::required(root, u"apps"_s), u"apps"_s)) {
             const QJsonObject object = JsonReader::object(item, u"apps"_s);
-            expectKeys(object, { u"cookie"_s, u"pid"_s, u"start"_s, u"streams"_s });
+            // Records from before the volume was kept have none.
+            const bool withVolume = object.contains(u"volume"_s);
+            QSet<QString> keys { u"cookie"_s, u"pid"_s, u"start"_s, u"streams"_s };
+            if (withVolume) {
+                keys.insert(u"volume"_s);
+            }
+            expectKeys(object, keys);
             App app;
+            if (withVolume) {
+                const double number = JsonReader::number(object.value(u"volume"_s), u"volume"_s);
+                if (!(number >= 0.0 && number <= 1.0)) {
+                    return std::nullopt;
+                }
+                app.volume = number;
+            }
             app.pid = qint32(bounded(JsonReader::required(object, u"pid"_s), u"pid"_s, 1, INT32_MAX));
             app.start = quint64(bounded(JsonReader::required(object, u"start"_s), u"start"_s, 0, exactLimit));
             app.cookie = quint32(bounded(JsonReader::required(object, u"cookie"_s), u"cookie"_s, 0, UINT32_MAX));

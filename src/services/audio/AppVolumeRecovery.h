@@ -7,7 +7,8 @@
 
 // What the app volume controller writes down before it changes an app's streams, so that a
 // launch after a crash can give them back their levels: the app's process (its pid and start
-// time, one run of it), the sound server run it happened on, and each stream's levels before.
+// time, one run of it), the sound server run it happened on, each stream's levels before, and
+// the volume they were last given (from which the app's streams that start later take theirs).
 namespace AppVolumeRecovery {
 
 inline constexpr const char *fileName = "app-volume-recovery.json";
@@ -28,6 +29,8 @@ struct App
     quint64 start = 0;
     quint32 cookie = 0;
     QList<Stream> streams;
+    // 0...1; none in records from before it was kept.
+    std::optional<double> volume = std::nullopt;
 
     bool operator==(const App &) const = default;
 };

@@ -3,7 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "platform/ProcessExitWatch.h"
 #include "platform/SoundServer.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "platform/audio/UnreachableSoundServer.h"
 #include "platform/system/ProcStatLine.h"
 #include "services/ServicesLog.h"
@@ -33,6 +33,15 @@ QString heldMessage()
 QString failedMessage(const QString &label, int error)
 {
     return label + u" failed ("_s + QString::number(error) + u"). Check that the sound server is running."_s;
+}
+
+// The record without its volumes: what must be on stable storage before a change.
+QByteArray streamsOf(QList<AppVolumeRecovery::App> apps)
+{
+    for (AppVolumeRecovery::App &app : apps) {
+        app.volume.reset();
+    }
+    return AppVolumeRecovery::encode(apps);
 }
 
 } // namespace
@@ -69,26 +78,22 @@ ApplicationAudio::ApplicationAudio(std::shared_ptr<SoundServer> server, const QS
     if (reading.valid) {
         m_recovery = std::move(reading.apps);
         m_written = AppVolumeRecovery::encode(m_recovery);
+        m_writtenStreams = streamsOf(m_recovery);
     } else {
         // Left as it is: a file of ours never looks like that, so it says nothing to act on.
         qCWarning(lcMedia) << "The app volume recovery file is unreadable:" << m_recoveryFile;
         m_error = invalidRecoveryMessage();
     }
-    connect(m_server.get(), &SoundServer::stateChanged, this, [this] {
-        validate();
-        recover();
-        // A list asked for while the server was still being reached is read once it is there.
-        if (m_listed && m_server->state() == SoundServer::State::ready) {
-            list();
-        }
-        Q_EMIT serverChanged();
-    });
+    connect(m_server.get(), &SoundServer::stateChanged, this, &ApplicationAudio::serverStateChanged);
     connect(m_server.get(), &SoundServer::streamsChanged, this, &ApplicationAudio::serverStreamsChanged);
     QMetaObject::invokeMethod(this, &ApplicationAudio::recover, Qt::QueuedConnection);
 }
 
 ApplicationAudio::~ApplicationAudio()
 {
+    if (m_watchers > 0) {
+        m_server->keepConnected(false);
+    }
     // The last user's release ends the connection, which answers every write still due; this
     // object hears none of them (the record keeps what was not given back).
     std::shared_ptr<SoundServer> server = std::move(m_server);
@@ -98,7 +103,7 @@ ApplicationAudio::~ApplicationAudio()
 ApplicationAudio &ApplicationAudio::shared(const QString &folder)
 {
     if (!sharedController) {
-        sharedController = new ApplicationAudio(PulseSoundServer::shared(PulseSoundServer::Mirror::streams),
+        sharedController = new ApplicationAudio(SoundServerModule::shared(SoundServer::Mirror::streams),
                                                 QDir(folder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)),
                                                 qint32(::getpid()), u"/proc"_s, QCoreApplication::instance());
     }
@@ -123,6 +128,55 @@ ApplicationAudio *ApplicationAudio::existing()
 bool ApplicationAudio::hasServer() const
 {
     return m_server->state() != SoundServer::State::failed;
+}
+
+bool ApplicationAudio::isMuted(quint32 id) const
+{
+    return m_volumes.value(id, 1.0) == 0 || m_mutedElsewhere.contains(id);
+}
+
+void ApplicationAudio::watch()
+{
+    if (m_watchers++ == 0) {
+        m_server->keepConnected(true);
+    }
+}
+
+void ApplicationAudio::unwatch()
+{
+    if (m_watchers > 0 && --m_watchers == 0) {
+        m_server->keepConnected(false);
+    }
+}
+
+void ApplicationAudio::serverStateChanged()
+{
+    validate();
+    dropEarlierRuns();
+    recover();
+    // A list asked for while the server was still being reached is read once it is there.
+    if (m_listed && m_server->state() == SoundServer::State::ready) {
+        list();
+    }
+    Q_EMIT serverChanged();
+}
+
+void ApplicationAudio::dropEarlierRuns()
+{
+    if (m_server->state() != SoundServer::State::ready) {
+        return;
+    }
+    // Routes held or being given back on a run of the server that ended: their streams ended
+    // with it, so nothing is left to give back.
+    const quint32 cookie = m_server->cookie();
+    const auto earlier = [cookie](const std::unique_ptr<AppAudioRoute> &route) { return route->cookie() != cookie; };
+    if (m_quarantined.remove_if(earlier) == 0) {
+        return;
+    }
+    persist();
+    if (m_quarantined.empty() && !m_restoringAll) {
+        setError(routingChangedMessage());
+    }
 }
 
 void ApplicationAudio::setError(const QString &error)
@@ -228,6 +282,8 @@ void ApplicationAudio::setVolume(quint32 id, double volume)
         }
     });
     m_volumes.insert(id, volume);
+    // The app's streams that start later take their levels from this volume, also after a crash.
+    persist();
     Q_EMIT volumeChanged(id);
 }
 
@@ -236,6 +292,28 @@ void ApplicationAudio::toggleMute(quint32 id)
     const auto found = m_volumes.constFind(id);
     if (found == m_volumes.constEnd()) {
         return;
+    }
+    if (m_mutedElsewhere.contains(id)) {
+        // Muted in another mixer: its switch goes off, and the volume stays as it is.
+        const AudioProcessEntry process = m_routes.at(id)->process();
+        QList<quint32> muted;
+        for (const SoundStream &stream : m_server->streams()) {
+            if (process.owns(stream) && stream.muted) {
+                muted.append(stream.index);
+            }
+        }
+        for (const quint32 stream : std::as_const(muted)) {
+            ++m_pendingWrites;
+            m_server->setMute(stream, false, this, [this](int error) {
+                --m_pendingWrites;
+                if (error != 0 && error != SoundServer::noEntity) {
+                    setError(failedMessage(u"Unmute app"_s, error));
+                }
+            });
+        }
+        if (*found > 0) {
+            return;
+        }
     }
     if (*found > 0) {
         m_unmuted.insert(id, *found);
@@ -255,6 +333,7 @@ void ApplicationAudio::stop(quint32 id)
     m_routes.erase(found);
     m_volumes.remove(id);
     m_unmuted.remove(id);
+    m_mutedElsewhere.remove(id);
     Q_EMIT routesChanged();
     restoreRoute(std::move(route));
 }
@@ -369,9 +448,26 @@ void ApplicationAudio::validate()
 
 void ApplicationAudio::serverStreamsChanged()
 {
-    // A new stream of a controlled app plays at the app's volume at once.
+    // A copy: the writes below may change the server's own list.
+    const QList<SoundStream> streams = m_server->streams();
     for (const auto &[id, route] : m_routes) {
-        const QList<quint32> added = route->follow(m_server->streams());
+        // What another mixer set shows as the app's volume.
+        if (route->followOutside(streams)) {
+            m_volumes.insert(id, route->volume());
+            persist();
+            Q_EMIT volumeChanged(id);
+        }
+        const bool muted = route->isMutedElsewhere(streams);
+        if (muted != m_mutedElsewhere.contains(id)) {
+            if (muted) {
+                m_mutedElsewhere.insert(id);
+            } else {
+                m_mutedElsewhere.remove(id);
+            }
+            Q_EMIT volumeChanged(id);
+        }
+        // A new stream of a controlled app plays at the app's volume at once.
+        const QList<quint32> added = route->follow(streams);
         if (added.isEmpty() || !route->isChanged()) {
             continue;
         }
@@ -417,21 +513,33 @@ void ApplicationAudio::giveBackRecorded()
             persist();
         }
     };
-    // Only streams that the same run of the app still plays on the same run of the server.
+    // Only streams that the same run of the app plays on the same run of the server: those
+    // recorded, and those that started since at a level the record's volume made.
     for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {
         if (app.cookie != m_server->cookie() || ProcStatLine::startTicks(m_procRoot, app.pid) != app.start) {
             continue;
         }
-        for (const AppVolumeRecovery::Stream &recorded : app.streams) {
-            const auto &streams = m_server->streams();
-            const bool owned = std::any_of(streams.cbegin(), streams.cend(), [&](const SoundStream &stream) {
-                return stream.index == recorded.index && stream.pid == app.pid;
-            });
-            if (!owned) {
+        QList<AppAudioRoute::Echo> echoes;
+        if (app.volume) {
+            for (const AppVolumeRecovery::Stream &recorded : app.streams) {
+                echoes.append({ AppAudioRoute::scaled(recorded.volume, *app.volume), recorded.volume });
+            }
+        }
+        const QList<SoundStream> streams = m_server->streams();
+        for (const SoundStream &stream : streams) {
+            if (stream.pid != app.pid) {
+                continue;
+            }
+            const auto recorded = std::find_if(app.streams.cbegin(), app.streams.cend(),
+                                               [&stream](const auto &entry) { return entry.index == stream.index; });
+            const std::optional<QList<quint32>> original = recorded != app.streams.cend()
+                ? std::optional(recorded->volume)
+                : AppAudioRoute::originalOf(stream.volume, echoes);
+            if (!original || (recorded == app.streams.cend() && *original == stream.volume)) {
                 continue;
             }
             ++progress->left;
-            m_server->setVolume(recorded.index, recorded.volume, this, [this, progress, finished](int error) {
+            m_server->setVolume(stream.index, *original, this, [this, progress, finished](int error) {
                 if (!m_server) {
                     return;
                 }
@@ -451,7 +559,7 @@ void ApplicationAudio::giveBackRecorded()
     }
 }
 
-bool ApplicationAudio::persist()
+QList<AppVolumeRecovery::App> ApplicationAudio::recordedApps() const
 {
     QList<AppVolumeRecovery::App> apps = m_recovery;
     const auto add = [&apps](const AppAudioRoute &route) {
@@ -468,13 +576,25 @@ bool ApplicationAudio::persist()
     for (const auto &route : m_quarantined) {
         add(*route);
     }
+    return apps;
+}
+
+bool ApplicationAudio::persist()
+{
+    const QList<AppVolumeRecovery::App> apps = recordedApps();
     const QByteArray bytes = AppVolumeRecovery::encode(apps);
     if (bytes == m_written) {
         return true;
     }
+    // The streams and their originals reach stable storage before any change is made. A new
+    // volume alone need not: a crash of this program leaves it in the system's cache, and one
+    // of the machine ends the sound server's run, and with it every level to give back.
+    const QByteArray streams = streamsOf(apps);
+    const AtomicFile::Sync sync = streams == m_writtenStreams ? AtomicFile::Sync::none : AtomicFile::Sync::durable;
     try {
-        AtomicFile::write(m_recoveryFile, bytes, AtomicFile::Sync::durable);
+        AtomicFile::write(m_recoveryFile, bytes, sync);
         m_written = bytes;
+        m_writtenStreams = streams;
         return true;
     } catch (const DomainError &error) {
         qCWarning(lcMedia) << "The app volume recovery file could not be written:" << error.message();

@@ -19,8 +19,8 @@ class SoundServer;
 // app the user controls (up to eight), each one's volume and mute, and every app given back
 // its own levels on demand, at quit and, through the recovery file, after a crash. A route whose
 // levels the server would not take back is held: it blocks new routes until a full restore
-// gives them back. Routes follow the server's events and their processes' ends; nothing polls.
-// Main thread only.
+// gives them back. Routes follow the server's events and their processes' ends, and show what
+// other mixers set on the apps' streams; nothing polls. Main thread only.
 class ApplicationAudio : public QObject
 {
     Q_OBJECT
@@ -47,12 +47,20 @@ public:
     const QList<AudioProcessEntry> &processes() const { return m_processes; }
     // The volume of every controlled app, by entry id.
     const QMap<quint32, double> &volumes() const { return m_volumes; }
+    // Whether a controlled app is silent: at volume 0, or with every stream muted by another
+    // mixer.
+    bool isMuted(quint32 id) const;
     // The latest message for the user; empty when there is none.
     const QString &error() const { return m_error; }
     // False while no sound server answers.
     bool hasServer() const;
     // Writes sent and not yet answered.
     int pendingWrites() const { return m_pendingWrites; }
+
+    // A panel that shows the apps holds the connection while it is shown: a lost one is then
+    // tried again by itself. Counted: each watch() needs its unwatch().
+    void watch();
+    void unwatch();
 
     // Lists the apps that play now (named from `running`, the desktop's apps) and the
     // controlled ones, also silent; connects again when the server was gone.
@@ -61,7 +69,8 @@ public:
     void start(const AudioProcessEntry &process);
     // Clamps to 0...1; not-a-number, infinity or an app without a route change nothing.
     void setVolume(quint32 id, double volume);
-    // Mutes an app, or gives it back the volume it had when muted (1.0 when none).
+    // Mutes an app, or gives it back the volume it had when muted (1.0 when none); an app muted
+    // by another mixer has its streams' own mute switched off.
     void toggleMute(quint32 id);
     // Gives one app back its levels.
     void stop(quint32 id);
@@ -89,12 +98,15 @@ private:
     void list();
     void setError(const QString &error);
     void serverStreamsChanged();
+    void serverStateChanged();
     void validate();
+    void dropEarlierRuns();
     void restoreRoute(std::unique_ptr<AppAudioRoute> route);
     void routeRestored(AppAudioRoute *route, bool released);
     void finishRestoreAll();
     void recover();
     void giveBackRecorded();
+    QList<AppVolumeRecovery::App> recordedApps() const;
     bool persist();
     void written(int error);
 
@@ -113,12 +125,18 @@ private:
     std::list<std::unique_ptr<AppAudioRoute>> m_restoring;
     std::list<std::unique_ptr<AppAudioRoute>> m_quarantined;
     QMap<quint32, double> m_unmuted;
+    // Controlled apps whose streams another mixer muted, as last shown.
+    QSet<quint32> m_mutedElsewhere;
+    int m_watchers = 0;
     // Apps of the recovery file still to be given back.
     QList<AppVolumeRecovery::App> m_recovery;
     bool m_recovering = false;
     // The routes a full restore waits for.
     QSet<AppAudioRoute *> m_restoreAll;
     bool m_restoringAll = false;
+    // The record last written, and the same without the volumes: when only those change, the
+    // record need not reach stable storage before the next change.
     QByteArray m_written;
+    QByteArray m_writtenStreams;
     int m_pendingWrites = 0;
 };

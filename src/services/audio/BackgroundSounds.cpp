@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-const QString BackgroundSounds::notInstalledSentence
-    = QStringLiteral("This sound is not installed on this computer. Choose another sound.");
-
 BackgroundSounds::BackgroundSounds(const QString &soundsFolder, SoundMedia *media, QObject *parent)
     : QObject(parent)
     , m_folder(soundsFolder)
@@ -21,6 +18,10 @@ BackgroundSounds::~BackgroundSounds() = default;
 
 void BackgroundSounds::setKind(const QString &kind)
 {
+    // The sentence of a failed start was about the sound picked before.
+    if (kind != m_kind) {
+        m_error.clear();
+    }
     m_kind = kind;
     Q_EMIT changed();
 }
@@ -76,8 +77,8 @@ void BackgroundSounds::start()
         }
     } else if (preset->noise) {
         play(m_media->noise(*preset->noise, m_volume));
-    } else {
-        fail(notInstalledSentence);
+    } else if (preset->ambient) {
+        play(m_media->ambient(*preset->ambient, m_volume));
     }
 }
 

@@ -7,17 +7,15 @@
 class SoundMedia;
 class SoundPlayback;
 
-// The one player of background sounds: a preset's file from the Sounds folder, looped, or
-// generated noise (the noise presets without a file, and every kind that is no preset). Every
-// start replays from the beginning. Nothing is kept: each launch starts stopped, at "rain" and
-// 0.25. Main thread only.
+// The one player of background sounds: a preset's file from the Sounds folder, looped without a
+// gap, else the preset's own sound made as it plays (noise of a colour, or an ambient sound), or
+// generated noise for every kind that is no preset. Every start replays from the beginning.
+// Nothing is kept: each launch starts stopped, at "rain" and 0.25. Main thread only.
 class BackgroundSounds : public QObject
 {
     Q_OBJECT
 
 public:
-    static const QString notInstalledSentence;
-
     // Plays nothing. Without `media`, the sound module, loaded at the first start.
     explicit BackgroundSounds(const QString &soundsFolder, SoundMedia *media = nullptr, QObject *parent = nullptr);
     ~BackgroundSounds() override;
@@ -26,8 +24,11 @@ public:
     // A preset id, or any other text for generated noise ("brown", "pink", else white).
     const QString &kind() const { return m_kind; }
     float volume() const { return m_volume; }
-    // The message of the last failed start; empty after one that succeeded.
+    // The message of the last failed start; empty after one that succeeded, and once another
+    // kind is chosen.
     const QString &error() const { return m_error; }
+    // Where the user's own sound files take the presets' places.
+    const QString &folder() const { return m_folder; }
 
     // Chosen for the next start; the panel restarts a playing sound itself.
     void setKind(const QString &kind);

@@ -1,6 +1,6 @@
 #include "services/audio/SystemAudioDevices.h"
 
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -53,12 +53,15 @@ SystemAudioDevices::SystemAudioDevices(std::shared_ptr<SoundServer> server, QObj
     }
 }
 
-SystemAudioDevices::~SystemAudioDevices() = default;
+SystemAudioDevices::~SystemAudioDevices()
+{
+    setWatched(false);
+}
 
 void SystemAudioDevices::hold()
 {
     if (!m_server) {
-        m_server = PulseSoundServer::shared(PulseSoundServer::Mirror::devices);
+        m_server = SoundServerModule::shared(SoundServer::Mirror::devices);
         connect(m_server.get(), &SoundServer::devicesChanged, this, &AudioDeviceAccess::changed);
         // Reads leave what the connection last had once it is ready, or has failed.
         connect(m_server.get(), &SoundServer::stateChanged, this, &AudioDeviceAccess::changed);
@@ -73,14 +76,20 @@ SoundServer &SystemAudioDevices::server()
 
 void SystemAudioDevices::setWatched(bool watched)
 {
-    if (m_given) {
-        return;
-    }
     if (watched) {
-        hold();
+        if (!m_watched) {
+            m_watched = true;
+            hold();
+            // A connection lost while the devices are shown is tried again by itself.
+            m_server->keepConnected(true);
+        }
         return;
     }
-    if (!m_server) {
+    if (m_watched) {
+        m_watched = false;
+        m_server->keepConnected(false);
+    }
+    if (m_given || !m_server) {
         return;
     }
     if (m_server->state() == SoundServer::State::ready) {

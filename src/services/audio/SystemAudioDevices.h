@@ -7,7 +7,8 @@
 
 // The sound server's sinks (outputs) and sources other than monitors (inputs). A device's id is
 // its server index + 1, so that 0 stays "none"; its uid is the server's name for it. Reads come
-// from the connection's mirror without a round trip.
+// from the connection's mirror without a round trip. While the devices are watched, a lost
+// connection is tried again by itself.
 class SystemAudioDevices : public AudioDeviceAccess
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     std::shared_ptr<SoundServer> m_server;
     // A server given at creation is kept for good.
     bool m_given = false;
+    bool m_watched = false;
     QList<SoundDevice> m_lastDevices;
     QString m_lastSink;
     QString m_lastSource;

@@ -1,5 +1,6 @@
 #include "services/commandbar/CommandFileSearch.h"
 
+#include "model/common/BlockingPool.h"
 #include "model/tools/FileNameSearch.h"
 
 #include <QFuture>
@@ -23,7 +24,9 @@ void CommandFileSearch::start(const QString &text)
     const quint64 generation = ++m_generation;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_cancelled = cancelled;
-    QtConcurrent::run([root = m_root, text, cancelled] {
+    // A walk may wait on a slow or hung mount under the home folder.
+    static QThreadPool &walks = BlockingPool::make(2);
+    QtConcurrent::run(&walks, [root = m_root, text, cancelled] {
         QList<QFileInfo> matches;
         for (const QString &path : FileNameSearch::find(root, text, gatheredMatches, cancelled.get())) {
             if (cancelled->load(std::memory_order_relaxed)) {

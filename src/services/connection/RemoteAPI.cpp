@@ -1,5 +1,6 @@
 #include "services/connection/RemoteAPI.h"
 
+#include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
@@ -33,13 +34,15 @@ namespace RemoteAPI {
 namespace {
 
 // Reads the user's own files in a task of its own: the thread that carries every HTTPS widget
-// never waits on a walk of a folder. What the reader throws is thrown to the caller unchanged.
+// never waits on a walk of a folder, and a folder on a hung mount holds none of the shared pool's
+// threads. What the reader throws is thrown to the caller unchanged.
 QCoro::Task<RemoteValue> localReading(std::function<RemoteValue()> read)
 {
+    static QThreadPool &readings = BlockingPool::make(2);
     auto promise = std::make_shared<QPromise<RemoteValue>>();
     QFuture<RemoteValue> outcome = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, read = std::move(read)] {
+    readings.start([promise, read = std::move(read)] {
         try {
             promise->addResult(read());
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
 #include "services/connection/Cancellation.h"
+#include "services/connection/HostSlot.h"
 #include "services/connection/RemoteAPI.h"
 
 #include <QNetworkAccessManager>
@@ -49,11 +50,8 @@ ServiceCall::ServiceCall(const ServiceRequest &request, Clock &clock, const Canc
     , m_clock(clock)
     , m_limit(limit)
 {
-    QNetworkAccessManager &session = RemoteAPI::session();
-    m_reply = session.sendCustomRequest(request.request, request.method, request.body);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceCall::headersArrived);
-    connect(m_reply, &QNetworkReply::readyRead, this, &ServiceCall::bytesArrived);
-    connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
+    // Sent once the host has a free place; the limit below covers that wait too.
+    m_slot = std::make_unique<HostSlot>(request.request.url(), [this, request] { send(request); });
     // The limit covers the whole answer: a service that sends a byte now and then cannot keep
     // the call open, and one that sends much is refused by its size.
     m_timeout = m_clock.schedule(m_limit, [this] { fail(std::make_exception_ptr(timedOut(m_limit))); });
@@ -73,9 +71,30 @@ ServiceCall::~ServiceCall()
     if (m_reply) {
         // Nothing may be reported for a call that is gone.
         m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+        abandon();
     }
+}
+
+void ServiceCall::send(const ServiceRequest &request)
+{
+    if (m_finished) {
+        return;
+    }
+    m_reply = RemoteAPI::session().sendCustomRequest(request.request, request.method, request.body);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceCall::headersArrived);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ServiceCall::bytesArrived);
+    connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
+}
+
+void ServiceCall::abandon()
+{
+    m_reply->abort();
+    // The place is given back once the aborted transfer is gone, not before.
+    if (m_slot) {
+        m_slot.release()->setParent(m_reply);
+    }
+    m_reply->deleteLater();
+    m_reply = nullptr;
 }
 
 QJsonValue ServiceCall::result() const
@@ -165,8 +184,14 @@ void ServiceCall::finishWith(std::optional<int> status)
         m_finished = true;
         m_body.clear();
         m_reply->disconnect(this);
-        m_reply->deleteLater();
-        m_reply = nullptr;
+        if (m_reply->isFinished()) {
+            m_reply->deleteLater();
+            m_reply = nullptr;
+            m_slot.reset();
+        } else {
+            // A failed status ends the call with its headers; the rest is not waited for.
+            abandon();
+        }
         Q_EMIT finished();
     } catch (...) {
         fail(std::current_exception());
@@ -184,9 +209,10 @@ void ServiceCall::fail(std::exception_ptr failure)
     m_body.clear();
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
+        abandon();
+    } else {
+        // Still waiting for its turn.
+        m_slot.reset();
     }
     Q_EMIT finished();
 }

@@ -12,24 +12,26 @@
 
 class Cancellation;
 class Clock;
+class HostSlot;
 class QNetworkAccessManager;
 class QNetworkReply;
 class ScheduledWork;
 
-// One request to a web service in flight: sent through the thread's shared session, no
-// redirect followed, a failed status reported as soon as its headers arrive, the answer
-// refused as soon as it grows past the contract's cap, an answer cut short by the transport
-// refused too, and given up when the whole answer has not arrived within its limit (20 seconds
-// unless the caller gives another). Destroying
-// the call aborts the transfer and reports nothing, which is how a superseded or closed request
-// is cancelled; a cancellation given to it aborts the transfer too and reports TaskCancelled.
+// One request to a web service in flight: sent through the thread's shared session once the
+// host has a free place (HostSlot), no redirect followed, a failed status reported as soon as its
+// headers arrive, the answer refused as soon as it grows past the contract's cap, an answer cut
+// short by the transport refused too, and given up when the whole answer has not arrived within
+// its limit (20 seconds unless the caller gives another). Destroying the call aborts the transfer
+// and reports nothing, which is how a superseded or closed request is cancelled; a cancellation
+// given to it aborts the transfer too and reports TaskCancelled.
 class ServiceCall : public QObject
 {
     Q_OBJECT
 
 public:
-    // Sends at once; `clock` times the time-out after `limit`. A `cancellation` (on any thread)
-    // ends the call from this call's thread, as soon as its event loop gets to it.
+    // Sends at once, or once the host has a free place again; `clock` times the time-out after
+    // `limit`, waiting included. A `cancellation` (on any thread) ends the call from this call's
+    // thread, as soon as its event loop gets to it.
     ServiceCall(const ServiceRequest &request, Clock &clock, const Cancellation *cancellation = nullptr,
                 std::chrono::milliseconds limit = HTTPContract::timeout, QObject *parent = nullptr);
     ~ServiceCall() override;
@@ -43,6 +45,9 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void send(const ServiceRequest &request);
+    // Aborts the transfer in flight; its place goes back once the transfer is gone.
+    void abandon();
     void headersArrived();
     void bytesArrived();
     void replyFinished();
@@ -52,6 +57,7 @@ private:
 
     Clock &m_clock;
     const std::chrono::milliseconds m_limit;
+    std::unique_ptr<HostSlot> m_slot;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ScheduledWork> m_timeout;
     QByteArray m_body;

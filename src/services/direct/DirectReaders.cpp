@@ -1,5 +1,6 @@
 #include "services/direct/DirectReaders.h"
 
+#include "model/common/CountText.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
@@ -305,7 +306,8 @@ RemoteValue dodoValue(const QJsonArray &entries, const QString &currency, bool p
     value.subtitle = QStringLiteral("Net payments \u00b7 30 days");
     value.detail
         = QStringLiteral("Payments less refunds, disputes and related fees; payouts/transfers excluded. ")
-        + QString::number(entries.size()) + QStringLiteral(" ledger entries read.")
+        + CountText::of(entries.size(), QStringLiteral("ledger entry"), QStringLiteral("ledger entries"))
+        + QStringLiteral(" read.")
         + (partial ? QStringLiteral(" More entries exist; this is not a complete total.") : QString());
     return value;
 }

@@ -98,16 +98,37 @@ std::optional<Kind> kindOf(const QString &backend)
 
 } // namespace DesktopDock
 
+DesktopDockPreferences::DesktopDockPreferences(const QString &ownFolder)
+    : m_ownFolder(ownFolder)
+    , m_bus(QDBusConnection::sessionBus())
+{
+}
+
 DesktopDockPreferences::DesktopDockPreferences(DesktopDock::Kind kind, const QString &ownFolder,
                                                const QDBusConnection &bus)
     : m_kind(kind)
     , m_ownFolder(ownFolder)
     , m_bus(bus)
-    , m_current(make(kind))
 {
 }
 
 DesktopDockPreferences::~DesktopDockPreferences() = default;
+
+DesktopDock::Kind DesktopDockPreferences::kind() const
+{
+    if (!m_kind) {
+        m_kind = DesktopDock::session();
+    }
+    return *m_kind;
+}
+
+DockPreferenceAccess &DesktopDockPreferences::current() const
+{
+    if (!m_current) {
+        m_current = make(kind());
+    }
+    return *m_current;
+}
 
 std::unique_ptr<DockPreferenceAccess> DesktopDockPreferences::make(DesktopDock::Kind kind) const
 {
@@ -130,7 +151,7 @@ DockPreferenceAccess *DesktopDockPreferences::recorded(const QString &backend)
     if (!kind) {
         return nullptr;
     }
-    if (*kind == m_kind) {
+    if (*kind == this->kind()) {
         return this;
     }
     std::unique_ptr<DockPreferenceAccess> &other = m_others[*kind];

@@ -50,37 +50,42 @@ std::optional<Kind> kindOf(const QString &backend);
 } // namespace DesktopDock
 
 // The preferences of the desktop dock of one kind, which also reaches the others by name, so
-// that a snapshot taken through one desktop's dock is put back through it under another.
+// that a snapshot taken through one desktop's dock is put back through it under another. The
+// desktop's objects (its settings, its bus proxies) are made on first use, on the thread that
+// uses them.
 class DesktopDockPreferences : public DockPreferenceAccess
 {
 public:
+    // The desktop dock of this process's session, looked up on first use.
+    explicit DesktopDockPreferences(const QString &ownFolder = DockPreferences::defaultFolder());
     // `ownFolder` holds the layer of our own used where no desktop dock runs.
     explicit DesktopDockPreferences(DesktopDock::Kind kind,
                                     const QString &ownFolder = DockPreferences::defaultFolder(),
                                     const QDBusConnection &bus = QDBusConnection::sessionBus());
     ~DesktopDockPreferences() override;
 
-    DesktopDock::Kind kind() const { return m_kind; }
+    DesktopDock::Kind kind() const;
 
-    QString backend() const override { return m_current->backend(); }
-    std::optional<QVariant> read(const QString &key) override { return m_current->read(key); }
+    QString backend() const override { return current().backend(); }
+    std::optional<QVariant> read(const QString &key) override { return current().read(key); }
     void write(const QString &key, const std::optional<QVariant> &value) override
     {
-        m_current->write(key, value);
+        current().write(key, value);
     }
-    bool synchronize() override { return m_current->synchronize(); }
-    void restart() override { m_current->restart(); }
-    std::optional<QJsonObject> nativeValues() override { return m_current->nativeValues(); }
-    bool putBack(const QJsonObject &values) override { return m_current->putBack(values); }
+    bool synchronize() override { return current().synchronize(); }
+    void restart() override { current().restart(); }
+    std::optional<QJsonObject> nativeValues() override { return current().nativeValues(); }
+    bool putBack(const QJsonObject &values) override { return current().putBack(values); }
     DockPreferenceAccess *recorded(const QString &backend) override;
 
 private:
     std::unique_ptr<DockPreferenceAccess> make(DesktopDock::Kind kind) const;
+    DockPreferenceAccess &current() const;
 
-    DesktopDock::Kind m_kind;
+    mutable std::optional<DesktopDock::Kind> m_kind;
     QString m_ownFolder;
     QDBusConnection m_bus;
-    std::unique_ptr<DockPreferenceAccess> m_current;
+    mutable std::unique_ptr<DockPreferenceAccess> m_current;
     // The other desktop docks, opened when a recovery file names them.
     std::map<DesktopDock::Kind, std::unique_ptr<DockPreferenceAccess>> m_others;
 };

@@ -114,18 +114,35 @@ QString FolderIconModel::iconsFolder() const
 void FolderIconModel::choose(const QUrl &url)
 {
     if (m_busy) {
+        // Dropped or picked while an icon is being set: taken up when that is done.
+        m_waitingChoice = url;
         return;
     }
+    makeTarget(url, true);
+}
+
+void FolderIconModel::makeTarget(const QUrl &url, bool clearLine)
+{
     try {
         const QString folder = FolderIconService::validate(url, false);
         const FolderIdentity identity = FolderIdentities::read(folder);
         m_identity = identity;
         m_target = folder;
-        m_message.reset();
-        m_failed = false;
+        if (clearLine) {
+            m_message.reset();
+            m_failed = false;
+        }
         Q_EMIT changed();
     } catch (const DomainError &failure) {
         publish(failure.message(), true);
+    }
+}
+
+void FolderIconModel::takeWaitingChoice()
+{
+    // The line keeps saying how the work went; a folder refused says so instead.
+    if (const std::optional<QUrl> waiting = std::exchange(m_waitingChoice, std::nullopt)) {
+        makeTarget(*waiting, false);
     }
 }
 
@@ -193,16 +210,16 @@ QCoro::Task<> FolderIconModel::applying(QString target, std::optional<FolderIden
     if (!self) {
         co_return;
     }
-    m_busy = false;
-    if (!failure.isEmpty()) {
-        publish(failure, true);
-        co_return;
+    if (failure.isEmpty()) {
+        m_customized = m_store->entries();
+        m_target.reset();
+        m_identity.reset();
+        m_selected.reset();
     }
-    m_customized = m_store->entries();
-    m_target.reset();
-    m_identity.reset();
-    m_selected.reset();
-    publish(quotedName(target) + u" now uses "_s + icon.name + u"."_s, false);
+    m_busy = false;
+    publish(failure.isEmpty() ? quotedName(target) + u" now uses "_s + icon.name + u"."_s : failure,
+            !failure.isEmpty());
+    takeWaitingChoice();
 }
 
 QCoro::Task<> FolderIconModel::resetting(CustomizedFolder record)
@@ -226,13 +243,13 @@ QCoro::Task<> FolderIconModel::resetting(CustomizedFolder record)
     if (!self) {
         co_return;
     }
-    m_busy = false;
-    if (!failure.isEmpty()) {
-        publish(failure, true);
-        co_return;
+    if (failure.isEmpty()) {
+        m_customized = m_store->entries();
     }
-    m_customized = m_store->entries();
-    publish(quotedName(folder) + u" is back to its normal icon."_s, false);
+    m_busy = false;
+    publish(failure.isEmpty() ? quotedName(folder) + u" is back to its normal icon."_s : failure,
+            !failure.isEmpty());
+    takeWaitingChoice();
 }
 
 QCoro::Task<> FolderIconModel::resettingTarget(QString target, std::optional<FolderIdentity> identity)
@@ -265,6 +282,7 @@ QCoro::Task<> FolderIconModel::resettingTarget(QString target, std::optional<Fol
     m_busy = false;
     publish(failure.isEmpty() ? quotedName(target) + u" is back to its normal icon."_s : failure,
             !failure.isEmpty());
+    takeWaitingChoice();
 }
 
 void FolderIconModel::publish(const QString &message, bool failed)

@@ -21,7 +21,7 @@ class FolderIconSetter;
 // one status line. The list of folders already changed is read off the main thread and shown once
 // it has been read. Each action publishes its outcome as that line, failed or not; none throws.
 // Setting an icon waits for the desktop off the main thread's back; while it does, the model is
-// busy and takes no other action. Main thread only.
+// busy and takes no other action but a folder chosen, which waits. Main thread only.
 class FolderIconModel : public QObject
 {
     Q_OBJECT
@@ -62,7 +62,9 @@ public:
     // Where applied icons are kept.
     QString iconsFolder() const;
 
-    // The folder becomes the target, or the line says why not and the target stays.
+    // The folder becomes the target, or the line says why not and the target stays. Chosen while
+    // the model is busy, the last choice waits until it is done and then keeps the line unless
+    // it is refused.
     void choose(const QUrl &url);
     // Asks for a folder through the file picker; nothing changes when it is cancelled.
     void chooseFromFileManager();
@@ -83,6 +85,9 @@ private:
     QCoro::Task<> applying(QString target, std::optional<FolderIdentity> identity, FolderIconEntry icon);
     QCoro::Task<> resetting(CustomizedFolder record);
     QCoro::Task<> resettingTarget(QString target, std::optional<FolderIdentity> identity);
+    void makeTarget(const QUrl &url, bool clearLine);
+    // Once the work is done: a folder chosen meanwhile is taken up.
+    void takeWaitingChoice();
     void publish(const QString &message, bool failed);
 
     FolderArtwork &m_artwork;
@@ -102,4 +107,5 @@ private:
     QFutureWatcher<std::optional<QString>> m_loading;
     std::optional<FolderIdentity> m_identity;
     bool m_busy = false;
+    std::optional<QUrl> m_waitingChoice;
 };

@@ -4,7 +4,30 @@
 #include "model/common/ByteCount.h"
 #include "model/common/DomainError.h"
 
+#include <cerrno>
+
 namespace SpaceFileReader {
+
+namespace {
+
+[[noreturn]] void unreadable(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        throw DomainError(
+            QStringLiteral("That Space file is not there any more; choose it again where it is now."));
+    case EACCES:
+    case EPERM:
+        throw DomainError(
+            QStringLiteral("You may not read that Space file; ask its owner for a copy you can open."));
+    default:
+        throw DomainError(
+            QStringLiteral("That Space file could not be read; try again, or ask for a new copy."));
+    }
+}
+
+} // namespace
 
 QByteArray read(const QString &path, qint64 limit)
 {
@@ -21,10 +44,11 @@ QByteArray read(const QString &path, qint64 limit)
                           + QStringLiteral("; the largest this opens is ")
                           + ByteCount::text(limit, ByteCount::Base::decimal) + u'.');
     case BoundedFile::Refusal::missing:
+        unreadable(ENOENT);
     case BoundedFile::Refusal::unreadable:
         break;
     }
-    throw DomainError(QStringLiteral("This Space could not be read: ") + qt_error_string(file.error) + u'.');
+    unreadable(file.error);
 }
 
 } // namespace SpaceFileReader

@@ -120,9 +120,15 @@ SpacePreview read(const QByteArray &bytes, const QStringList &applicationFolders
     }
     Space space = decoded(bytes);
     checkCancelled();
-    if (space.format != Space::currentFormat) {
+    if (space.format > Space::currentFormat) {
         throw DomainError::invalid(
             QStringLiteral("That Space was made by a newer version of Halvorn (format %1).")
+                .arg(space.format));
+    }
+    if (space.format < Space::currentFormat) {
+        throw DomainError::invalid(
+            QStringLiteral("That Space is in a format this version of Halvorn cannot read (format %1); ask "
+                           "whoever made it to save it again.")
                 .arg(space.format));
     }
     checkCredentials(space);

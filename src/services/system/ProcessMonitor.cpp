@@ -1,5 +1,6 @@
 #include "services/system/ProcessMonitor.h"
 
+#include "model/common/BlockingPool.h"
 #include "platform/Clock.h"
 #include "services/system/ProcessTable.h"
 
@@ -40,7 +41,9 @@ void ProcessMonitor::refresh()
         watcher->deleteLater();
         apply(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(m_reader));
+    // A /proc file of a process stuck in the kernel can keep its reader waiting.
+    static QThreadPool &tables = BlockingPool::make(1);
+    watcher->setFuture(QtConcurrent::run(&tables, m_reader));
 }
 
 void ProcessMonitor::showRows(const QList<ProcessUsage> &rows)

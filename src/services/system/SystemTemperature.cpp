@@ -1,5 +1,6 @@
 #include "services/system/SystemTemperature.h"
 
+#include "model/common/BlockingPool.h"
 #include "platform/native/Temperatures.h"
 
 #include <QFutureWatcher>
@@ -46,7 +47,9 @@ void SystemTemperature::refresh()
         const Reading reading = watcher->result();
         publish(reading.values, reading.state);
     });
-    watcher->setFuture(QtConcurrent::run([root = m_root] {
+    // A sensor's driver can keep its reader waiting on a slow bus.
+    static QThreadPool &sensors = BlockingPool::make(1);
+    watcher->setFuture(QtConcurrent::run(&sensors, [root = m_root] {
         Reading reading { read(root), ThermalState::unknown };
         // The zones only stand in for a figure no sensor gave.
         if (reading.values.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "services/usage/GeminiHistory.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/CountText.h"
 #include "model/common/FileDescriptor.h"
 #include "model/configuration/WidgetOption.h"
 #include "services/connection/Cancellation.h"
@@ -341,8 +342,9 @@ RemoteValue read(const QString &folder, const QDateTime &now, const QTimeZone &z
     value.value = LocalUsageDatabase::formatted(totals.month);
     value.subtitle = u"Tokens this month \u00b7 local estimate"_s;
     value.symbol = u"cloud.sun.fill"_s;
-    value.detail = u"Read from "_s + QString::number(walk.filesRead())
-        + u" Gemini CLI recordings. This can include OAuth sessions and excludes usage from other tools. It "
+    value.detail = u"Read from "_s
+        + CountText::of(walk.filesRead(), u"Gemini CLI recording"_s, u"Gemini CLI recordings"_s)
+        + u". This can include OAuth sessions and excludes usage from other tools. It "
           u"is "
           "not Google billing or a quota."_s;
     value.updated = QDateTime::currentDateTimeUtc();

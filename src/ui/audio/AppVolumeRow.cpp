@@ -1,5 +1,6 @@
 #include "ui/audio/AppVolumeRow.h"
 
+#include "model/common/DisplayText.h"
 #include "services/audio/ApplicationAudio.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/Theme.h"
@@ -27,14 +28,14 @@ class NameLabel : public QLabel
 public:
     NameLabel(const QString &name, QWidget *parent)
         : QLabel(parent)
-        , m_name(name)
+        , m_name(DisplayText::clipped(name))
     {
         setTextFormat(Qt::PlainText);
         setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // The whole name, escaped: tooltips read rich text.
-        setToolTip(name.toHtmlEscaped());
-        setText(name);
+        setToolTip(m_name.toHtmlEscaped());
+        setText(m_name);
     }
 
 protected:
@@ -115,7 +116,7 @@ bool AppVolumeRow::isControlled() const
 void AppVolumeRow::updateVolume()
 {
     const double volume = m_audio.volumes().value(m_process.id, 1.0);
-    const bool muted = volume == 0;
+    const bool muted = m_audio.isMuted(m_process.id);
     const QString word = muted ? u"Unmute"_s : u"Mute"_s;
     m_mute->setSymbol(muted ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s, ThemeColor::primary());
     m_mute->setToolTip(word);

@@ -1,5 +1,6 @@
 #include "ui/audio/ApplicationAudioPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "services/audio/ApplicationAudio.h"
 #include "store/AppStore.h"
 #include "ui/audio/AppVolumeRow.h"
@@ -97,10 +98,34 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     showServer();
 }
 
+ApplicationAudioPanel::~ApplicationAudioPanel()
+{
+    // A panel deleted while shown hears no hide.
+    stopWatching();
+}
+
 void ApplicationAudioPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_watching) {
+        m_watching = true;
+        m_audio.watch();
+    }
     refresh();
+}
+
+void ApplicationAudioPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    stopWatching();
+}
+
+void ApplicationAudioPanel::stopWatching()
+{
+    if (m_watching) {
+        m_watching = false;
+        m_audio.unwatch();
+    }
 }
 
 void ApplicationAudioPanel::refresh()
@@ -150,6 +175,6 @@ void ApplicationAudioPanel::showServer()
 
 void ApplicationAudioPanel::showError()
 {
-    m_error->setText(m_audio.error());
+    m_error->setText(DisplayText::clipped(m_audio.error()));
     m_error->setVisible(!m_audio.error().isEmpty());
 }

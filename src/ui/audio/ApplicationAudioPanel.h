@@ -16,8 +16,8 @@ class WidgetPanel;
 // The panel of the "App Volume" widget: the apps playing sound now, one row each, with a button
 // to take an app under volume control or give it back, two buttons to list the apps again and
 // to give every app back its levels, and the controller's message. Without a sound server it
-// says only that one is needed. It keeps no state of its own: everything comes from the one
-// controller, and every control calls it at once.
+// says only that one is needed, and while shown it keeps trying to reach one. It keeps no state
+// of its own: everything comes from the one controller, and every control calls it at once.
 class ApplicationAudioPanel : public QWidget
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
     // Over the process's one controller; the store names the running apps.
     ApplicationAudioPanel(WidgetPanel &panel, QWidget *parent = nullptr);
     ApplicationAudioPanel(ApplicationAudio &audio, AppStore *store, QWidget *parent = nullptr);
+    ~ApplicationAudioPanel() override;
 
     // The list's height for what the controller lists: a row's span each, at most listLimit.
     int listHeight() const;
@@ -43,12 +44,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
     void rebuild();
     void showServer();
     void showError();
+    void stopWatching();
 
     ApplicationAudio &m_audio;
     AppStore *m_store;
@@ -62,4 +65,6 @@ private:
     QPushButton *m_restore;
     QLabel *m_error;
     QHash<quint32, AppVolumeRow *> m_byId;
+    // Whether this panel holds the controller's connection watched (while it is shown).
+    bool m_watching = false;
 };

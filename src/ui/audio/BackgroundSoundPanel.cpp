@@ -1,6 +1,7 @@
 #include "ui/audio/BackgroundSoundPanel.h"
 
 #include "model/audio/SoundPreset.h"
+#include "model/common/DisplayText.h"
 #include "services/audio/BackgroundSounds.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -8,6 +9,7 @@
 #include "ui/system/SymbolLabel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -62,6 +64,11 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     QLabel *note = captionLabel(u"Plays the selected sound on this computer. Sound continues when this panel closes."_s, this);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
+    m_folderNote = captionLabel(folderSentence(m_sounds.folder()), this);
+    m_folderNote->setTextFormat(Qt::PlainText);
+    m_folderNote->setAlignment(Qt::AlignHCenter);
+    m_folderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_folderNote);
 
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         m_sounds.setKind(m_picker->itemData(index).toString());
@@ -82,6 +89,17 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     evaluate();
 }
 
+QString BackgroundSoundPanel::folderSentence(const QString &folder)
+{
+    QString shown = QDir::cleanPath(folder);
+    const QString home = QDir::homePath();
+    if (shown.startsWith(home + u'/')) {
+        shown = u'~' + shown.mid(home.size());
+    }
+    return u"To hear a sound of your own instead, put a file named after the preset, such as "_s
+        + u"Rain.ogg, in "_s + shown + u". Up to a minute of it loops."_s;
+}
+
 void BackgroundSoundPanel::evaluate()
 {
     {
@@ -94,6 +112,6 @@ void BackgroundSoundPanel::evaluate()
         m_slider->setValue(step);
     }
     m_play->setText(m_sounds.isPlaying() ? u"Stop Sound"_s : u"Play Sound"_s);
-    m_error->setText(m_sounds.error());
+    m_error->setText(DisplayText::clipped(m_sounds.error()));
     m_error->setVisible(!m_sounds.error().isEmpty());
 }

@@ -11,7 +11,8 @@ class WidgetPanel;
 
 // Where the user picks a background sound, sets its volume and plays or stops it. The sound
 // belongs to the store's player: it goes on when the panel closes. Picking another sound while
-// one plays starts the new one.
+// one plays starts the new one. A note names the folder where the user's own files take the
+// presets' places.
 class BackgroundSoundPanel : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,11 @@ public:
     QSlider *slider() const { return m_slider; }
     QPushButton *playButton() const { return m_play; }
     QLabel *errorLabel() const { return m_error; }
+    QLabel *folderNote() const { return m_folderNote; }
+
+    // The note that names the folder where the user's own files take the presets' places, with
+    // the home folder as "~".
+    static QString folderSentence(const QString &folder);
 
 private:
     void evaluate();
@@ -33,4 +39,5 @@ private:
     QSlider *m_slider = nullptr;
     QPushButton *m_play = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_folderNote = nullptr;
 };

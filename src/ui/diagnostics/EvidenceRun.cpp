@@ -7,7 +7,7 @@
 #include "model/common/DataPaths.h"
 #include "model/common/JsonWriter.h"
 #include "platform/PrivateBase.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/SystemAudioDevices.h"
 #include "services/system/SystemMetrics.h"
@@ -74,8 +74,8 @@ bool hasPicture(const QString &name)
 // within its own connection limit counts as none.
 QJsonObject machineAudio()
 {
-    const std::shared_ptr<SoundServer> server = PulseSoundServer::shared(PulseSoundServer::Mirror::devices);
-    const QDeadlineTimer deadline(PulseSoundServer::connectLimit + 1s);
+    const std::shared_ptr<SoundServer> server = SoundServerModule::shared(SoundServer::Mirror::devices);
+    const QDeadlineTimer deadline(SoundServer::connectLimit + 1s);
     while (server->state() == SoundServer::State::connecting && !deadline.hasExpired()) {
         QEventLoop loop;
         QObject::connect(server.get(), &SoundServer::stateChanged, &loop, &QEventLoop::quit);

@@ -35,6 +35,7 @@ namespace Snapshot {
 namespace {
 
 constexpr double largestDensity = 8;
+constexpr double surfaceDensity = 1;
 constexpr double tileHeight = DockMetrics::tileHeight;
 constexpr double minimumInk = 0.01;
 constexpr double minimumSurfaceInk = 0.002;
@@ -146,9 +147,9 @@ QString imageName(const QString &kind, ColorScheme scheme, double density)
     return kind + u'-' + toString(scheme) + suffix(density) + u".png"_s;
 }
 
-QString surfaceImageName(const QString &surface, ColorScheme scheme, double density)
+QString surfaceImageName(const QString &surface, ColorScheme scheme)
 {
-    return u"chrome-"_s + imageName(surface, scheme, density);
+    return u"chrome-"_s + imageName(surface, scheme, surfaceDensity);
 }
 
 QString defaultReportPath()
@@ -291,24 +292,24 @@ int run(const QStringList &arguments, QTextStream &out)
         }
     }
 
+    // Windows are drawn as they are seen on an ordinary screen; the densities are for the tiles,
+    // whose faces must stay readable however small they are drawn.
     const QList<Chrome::Surface> surfaces = Chrome::surfaces();
     for (const Chrome::Surface &surface : surfaces) {
         for (const ColorScheme scheme : appearances) {
-            for (const double density : chosen.densities) {
-                std::unique_ptr<QWidget> view = surface.make(scene.store(), scheme);
-                const Measured measured = measure(*view, surface.width, surface.height, density, scheme,
-                                                  surfaceBackground(scheme), true);
-                const QStringList messages
-                    = failures(measured.report, QString(), minimumSurfaceInk, surface.scrolls, density);
-                if (images) {
-                    write(measured.capture, surfaceBackground(scheme),
-                          images->filePath(surfaceImageName(surface.name, scheme, density)));
-                }
-                QJsonObject object = entry(surface.name, surface.name, u"Chrome"_s, scheme, density,
-                                           measured.report, messages);
-                object.insert(u"bottomEdge"_s, measured.report.bottomEdge);
-                append(object, messages);
+            std::unique_ptr<QWidget> view = surface.make(scene.store(), scheme);
+            const Measured measured = measure(*view, surface.width, surface.height, surfaceDensity, scheme,
+                                              surfaceBackground(scheme), true);
+            const QStringList messages
+                = failures(measured.report, QString(), minimumSurfaceInk, surface.scrolls, surfaceDensity);
+            if (images) {
+                write(measured.capture, surfaceBackground(scheme),
+                      images->filePath(surfaceImageName(surface.name, scheme)));
             }
+            QJsonObject object = entry(surface.name, surface.name, u"Chrome"_s, scheme, surfaceDensity,
+                                       measured.report, messages);
+            object.insert(u"bottomEdge"_s, measured.report.bottomEdge);
+            append(object, messages);
         }
     }
 

@@ -20,10 +20,10 @@ class FixtureCalendar;
 class QTextStream;
 struct DockWidget;
 
-// The rendering check: every widget kind's tile and every window surface in dark and light at
-// each density, drawn offscreen at a fixed instant, measured for ink and contrast, reported as
-// "Halvorn-Snapshot.json" with one summary line. It never fails loudly: what cannot be written
-// is skipped.
+// The rendering check: every widget kind's tile in dark and light at each density and every
+// window surface in dark and light at density 1, drawn offscreen at a fixed instant, measured for
+// ink and contrast, reported as "Halvorn-Snapshot.json" with one summary line. It never fails
+// loudly: what cannot be written is skipped.
 namespace Snapshot {
 
 // 2026-09-10 16:09:00 UTC, the instant every render shows.
@@ -62,11 +62,11 @@ QString densityText(double density);
 QStringList failures(const InkReport &report, const QString &family, double floor, bool scrolls,
                      double density);
 
-// The image file of a tile render, "<kind>-<dark|light>.png", and of a surface render,
-// "chrome-<name>-<dark|light>.png"; both with "@<density>x" before the extension when the
-// density is not 1.
+// The image file of a tile render, "<kind>-<dark|light>.png" with "@<density>x" before the
+// extension when the density is not 1, and of a surface render, always drawn at density 1,
+// "chrome-<name>-<dark|light>.png".
 QString imageName(const QString &kind, ColorScheme scheme, double density);
-QString surfaceImageName(const QString &surface, ColorScheme scheme, double density);
+QString surfaceImageName(const QString &surface, ColorScheme scheme);
 
 // Where the report goes without "--output": the user's runtime folder when it is private, else
 // the temporary directory itself. Nothing is created by asking.

@@ -3,17 +3,15 @@
 #include "ui/dock/DockGestures.h"
 #include "ui/dock/DockItemNames.h"
 #include "ui/dock/DockView.h"
+#include "ui/theme/WordsSurface.h"
 #include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
-#include <QTextItem>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -56,85 +54,6 @@ QList<ItemKey> itemsOf(const DockView &view)
     return keys;
 }
 
-// Takes down the words a tile draws, and nothing else.
-class WordsEngine : public QPaintEngine
-{
-public:
-    WordsEngine()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-
-    QStringList words;
-
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override { }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
-    void drawPath(const QPainterPath &) override { }
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { }
-    void drawTextItem(const QPointF &, const QTextItem &item) override
-    {
-        const QString text = item.text().simplified();
-        if (!text.isEmpty() && (words.isEmpty() || words.constLast() != text)) {
-            words.append(text);
-        }
-    }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-// A tile-sized surface that keeps what is written on it.
-class WordsDevice : public QPaintDevice
-{
-public:
-    WordsDevice(const QSize &size, const QWidget &like)
-        : m_size(size)
-        , m_dpiX(like.logicalDpiX())
-        , m_dpiY(like.logicalDpiY())
-    {
-    }
-
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    const QStringList &words() const { return m_engine.words; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDpiX:
-        case PdmPhysicalDpiX:
-            return m_dpiX;
-        case PdmDpiY:
-        case PdmPhysicalDpiY:
-            return m_dpiY;
-        case PdmWidthMM:
-            return m_size.width() * 254 / (10 * std::max(m_dpiX, 1));
-        case PdmHeightMM:
-            return m_size.height() * 254 / (10 * std::max(m_dpiY, 1));
-        case PdmNumColors:
-            return std::numeric_limits<int>::max();
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    QSize m_size;
-    int m_dpiX;
-    int m_dpiY;
-    mutable WordsEngine m_engine;
-};
-
 // What a tile shows, in words: what it draws as a picture, then the words it draws.
 QString describe(const WidgetTile &tile, const QWidget &view)
 {
@@ -143,12 +62,12 @@ QString describe(const WidgetTile &tile, const QWidget &view)
     if (!label.isEmpty()) {
         parts.append(label);
     }
-    WordsDevice device(tile.size(), view);
+    WordsSurface surface(tile.size(), view.logicalDpiX(), view.logicalDpiY());
     {
-        QPainter painter(&device);
+        QPainter painter(&surface);
         const_cast<WidgetTile &>(tile).paint(painter);
     }
-    parts.append(device.words());
+    parts.append(surface.words());
     return parts.join(u", "_s);
 }
 

@@ -23,6 +23,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto refreshDelay = 40ms;
+// How long quitting waits for the desktop dock's settings to go back: a request under way and
+// the restore, each call of which waits for its settings service a second at most.
+constexpr auto handBackBound = 3s;
 
 bool needsHandOver(DockLayout layout)
 {
@@ -52,12 +55,23 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
     : QObject(parent)
     , m_store(store)
     , m_services(services)
-    , m_suppressor(std::make_unique<NativeDockState>(store.paths().configurationFolder(), preferences))
+    , m_handOver(std::make_unique<DockHandOver>(store.paths().configurationFolder(), preferences))
     , m_actions(new DockActions(this))
 {
-    if (const auto &problem = m_suppressor->recoveryError()) {
-        m_store.setError(*problem);
-    }
+    connect(m_handOver.get(), &DockHandOver::started, this, [this] {
+        if (const auto &problem = m_handOver->recoveryError()) {
+            m_store.setError(*problem);
+        }
+    });
+    // The docks waiting for the desktop dock to move aside show once it has, and say why when it
+    // did not.
+    connect(m_handOver.get(), &DockHandOver::applied, this,
+            [this](DockLayout, const std::optional<QString> &failure) {
+                if (failure) {
+                    m_store.setError(*failure);
+                }
+                layoutPanels(false);
+            });
     connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
     // Windows made for the one case are wrong for the other: the pass makes new ones.
     connect(&m_services.windows, &DockWindowSystem::compositingChanged, this, &DockController::refresh);
@@ -148,7 +162,7 @@ double DockController::now() const
     return double(m_services.clock.now().toMSecsSinceEpoch()) / 1000;
 }
 
-void DockController::layoutPanels()
+void DockController::layoutPanels(bool askHandOver)
 {
     if (!m_mayShow || m_shutDown) {
         return;
@@ -204,16 +218,12 @@ void DockController::layoutPanels()
         it = m_panels.erase(it);
     }
 
-    // The layouts that move the system Dock aside wait until it has moved; the others show
-    // their docks even while a damaged recovery file blocks the hand-over.
-    bool handedOver = true;
-    try {
-        m_suppressor->apply(configuration.layout);
-    } catch (const std::exception &failure) {
-        m_store.setError(QString::fromUtf8(failure.what()));
-        handedOver = false;
+    // The layouts that move the desktop dock aside wait until it has moved; the others show
+    // their docks at once, even while a damaged recovery file blocks the hand-over.
+    if (askHandOver) {
+        m_handOver->apply(configuration.layout);
     }
-    const bool waiting = !handedOver && needsHandOver(configuration.layout);
+    const bool waiting = needsHandOver(configuration.layout) && m_handOver->current() != configuration.layout;
 
     updatePointerMonitor();
 
@@ -362,10 +372,10 @@ void DockController::shutdown()
     m_services.pointer.setActive(false);
     m_refreshWork.reset();
     m_shutDown = true;
-    try {
-        m_suppressor->restore();
-    } catch (const std::exception &failure) {
-        m_store.setError(QString::fromUtf8(failure.what()));
+    // Bounded, so that a hung settings service never holds up quitting; the recovery file then
+    // stays for the next start.
+    if (const std::optional<QString> failure = m_handOver->finish(handBackBound)) {
+        m_store.setError(*failure);
     }
     m_store.windows().restoreReservations();
     for (const auto &[id, state] : m_panels) {

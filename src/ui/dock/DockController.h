@@ -3,7 +3,7 @@
 #include "model/dock/DockReveal.h"
 #include "model/dock/ScreenSpace.h"
 #include "platform/DisplayList.h"
-#include "services/handover/NativeDockState.h"
+#include "services/handover/DockHandOver.h"
 
 #include <QHash>
 #include <QObject>
@@ -66,7 +66,8 @@ public:
     // The window in front or the desktop changed: full-screen windows are read again.
     void platformStateChanged();
 
-    NativeDockState &suppressor() { return *m_suppressor; }
+    // The desktop dock's hand-over, on its own thread.
+    DockHandOver &handOver() { return *m_handOver; }
     // The docks' requests (open a widget, the library, the settings, the editors, previews), and
     // where the application says whether a widget panel, the editor or the library is open:
     // while one is, the docks stay shown wherever the pointer is.
@@ -92,7 +93,9 @@ private:
         QRectF frame;
     };
 
-    void layoutPanels();
+    // askHandOver: the pass asks for the layout's hand-over (again, when it failed); a pass that
+    // follows its answer does not.
+    void layoutPanels(bool askHandOver = true);
     void migrateDisplays(const QList<DisplayInfo> &displays);
     void updatePointerMonitor();
     void startTransitionTimer();
@@ -104,7 +107,7 @@ private:
 
     AppStore &m_store;
     DockServices m_services;
-    std::unique_ptr<NativeDockState> m_suppressor;
+    std::unique_ptr<DockHandOver> m_handOver;
     DockActions *m_actions;
     std::map<QString, PanelState> m_panels;
     // The displays as the last layout pass saw them.

@@ -1,6 +1,7 @@
 #include "ui/dock/DockDrops.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/dock/DropRouting.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/UiLog.h"
@@ -28,6 +29,20 @@ QList<QUrl> localFiles(const QMimeData &mime)
     return files;
 }
 
+// Takes the drag as a copy or a link, never as the move its source may propose; false, refusing
+// it, when the source offers neither.
+bool takeAsCopy(QDropEvent *event)
+{
+    const std::optional<Qt::DropAction> action = DropRouting::acceptedAction(event->possibleActions());
+    if (!action) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(*action);
+    event->accept();
+    return true;
+}
+
 WidgetTransfer::Origin originOf(const QDropEvent &event)
 {
     // A card of the library carries a launcher's app or folder; text from elsewhere does not.
@@ -45,11 +60,10 @@ DockDrops::DockDrops(DockView &view)
 void DockDrops::enter(QDragEnterEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!mime->hasUrls() && !mime->hasText()) {
+    m_cardWidth.reset();
+    if ((!mime->hasUrls() && !mime->hasText()) || !takeAsCopy(event)) {
         return;
     }
-    event->acceptProposedAction();
-    m_cardWidth.reset();
     // Files go where the tile under them sends them: the row opens no room for a card that
     // travels with files.
     const QString text = mime->hasText() ? mime->text() : QString();
@@ -67,7 +81,9 @@ void DockDrops::enter(QDragEnterEvent *event)
 
 void DockDrops::move(QDragMoveEvent *event)
 {
-    event->acceptProposedAction();
+    if (!takeAsCopy(event)) {
+        return;
+    }
     if (m_cardWidth) {
         m_view.holdGap(gapAt(m_view.toView(event->position())));
     }
@@ -99,7 +115,10 @@ void DockDrops::drop(QDropEvent *event)
     const QMimeData *mime = event->mimeData();
     const QPointF point = m_view.toView(event->position());
     const QList<QUrl> files = localFiles(*mime);
-    event->acceptProposedAction();
+    if (!takeAsCopy(event)) {
+        leave();
+        return;
+    }
     // Where the card lands; the room stays open for it until the row takes it.
     const std::optional<DockRowLayout::Gap> landing = gapAt(point);
     m_cardWidth.reset();

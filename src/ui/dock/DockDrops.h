@@ -16,7 +16,8 @@ class QDropEvent;
 // under them sends them (a folder tile copies them in, a sharing tile sends them), elsewhere to
 // the shelf; files dropped beside the row go to the shelf. A widget's card (from the library or
 // another program) opens room between the tiles where the pointer is while it is carried over
-// the row, and lands there when dropped; dropped beside the row it joins at the end.
+// the row, and lands there when dropped; dropped beside the row it joins at the end. Whatever the
+// source proposes, the dock takes a copy (or a link), never a move: the original stays.
 class DockDrops
 {
 public:

@@ -28,9 +28,8 @@ DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent
         setPalette(palette);
     }
     setWindowTitle(QStringLiteral("Halvorn Dock"));
-    // The window must exist before the window system can mark it as a dock.
+    // The window must exist before the window system can shape it or reserve its band.
     winId();
-    m_system.prepare(windowHandle());
 }
 
 DockPanel::~DockPanel() = default;
@@ -189,6 +188,9 @@ void DockPanel::updateWindow()
         }
     }
     if (!isVisible()) {
+        // The window manager forgets a window's desktops and states when it is hidden: marked
+        // again before each showing, the dock stays on every workspace.
+        m_system.prepare(windowHandle());
         show();
     }
 }

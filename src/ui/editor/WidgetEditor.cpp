@@ -264,7 +264,7 @@ void WidgetEditor::apply(const DockWidget &draft)
 
 void WidgetEditor::showError(const QString &message)
 {
-    m_error->setText(message);
+    m_error->setText(DisplayText::clipped(message));
     m_error->show();
     // The line sits below the fields, often out of sight in a long form: it is scrolled to once
     // the form has made room for it.

@@ -1,5 +1,6 @@
 #include "ui/icons/CustomAppIconPicker.h"
 
+#include "model/common/DisplayText.h"
 #include "ui/icons/AppIconComparison.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/theme/Theme.h"
@@ -67,7 +68,7 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     setFixedWidth(viewWidth);
 
     auto *name = plainLabel(Theme::TextSize::largeTitle, Theme::TextWeight::semibold, this);
-    name->setText(m_model.appName());
+    name->setText(DisplayText::clipped(m_model.appName()));
     auto *note = plainLabel(Theme::TextSize::caption, Theme::TextWeight::regular, this);
     note->setText(QStringLiteral("Only this dock changes. The application itself is left alone."));
     note->setObjectName(QStringLiteral("muted"));

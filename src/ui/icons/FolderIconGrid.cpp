@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconGrid.h"
 
+#include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/icons/FolderIconArtworkView.h"
 #include "ui/theme/Theme.h"
@@ -32,7 +33,7 @@ FolderIconCell::FolderIconCell(const FolderIconEntry &entry, FolderIconDelivery 
 {
     setFont(cellCaptionFont());
     setAccessibleName(entry.name);
-    setToolTip(entry.creator ? entry.name + u" — "_s + *entry.creator : entry.name);
+    setToolTip(DisplayText::clipped(entry.creator ? entry.name + u" — "_s + *entry.creator : entry.name));
     setCheckable(true);
     m_artwork->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -63,8 +64,9 @@ void FolderIconCell::paintEvent(QPaintEvent *)
     QRect text(cellPadding, cellPadding + FolderIconGrid::artworkSide + cellLineGap,
                width() - 2 * cellPadding, line);
     painter.setPen(ink);
-    painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-                     fontMetrics().elidedText(m_entry.name, Qt::ElideRight, text.width()));
+    painter.drawText(
+        text, Qt::AlignHCenter | Qt::AlignVCenter,
+        fontMetrics().elidedText(DisplayText::clipped(m_entry.name), Qt::ElideRight, text.width()));
     if (m_entry.creator) {
         text.translate(0, line);
         painter.setPen(second);

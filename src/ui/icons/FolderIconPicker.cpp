@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconPicker.h"
 
+#include "model/common/CountText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
@@ -8,12 +9,15 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +79,8 @@ FolderIconPicker::FolderIconPicker(FolderIconModel &model, FolderIconDelivery &d
     right->setContentsMargins(20, 20, 20, 20);
     right->setSpacing(12);
     right->addWidget(m_card);
-    right->addSpacing(12);
+    m_statusRoom = new QSpacerItem(0, statusRoom, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    right->addItem(m_statusRoom);
     right->addWidget(new SearchBox(m_search, column));
     right->addWidget(m_grid, 1);
 
@@ -90,9 +95,12 @@ FolderIconPicker::FolderIconPicker(FolderIconModel &model, FolderIconDelivery &d
     layout->addWidget(divider);
     layout->addWidget(column, 1);
 
+    m_card->statusLine()->installEventFilter(this);
+
     connect(m_search, &QLineEdit::textChanged, &m_model, &FolderIconModel::setQuery);
     connect(&m_model, &FolderIconModel::changed, this, &FolderIconPicker::refresh);
     refresh();
+    keepRoomForStatus();
 }
 
 void FolderIconPicker::refresh()
@@ -100,8 +108,33 @@ void FolderIconPicker::refresh()
     if (m_search->text() != m_model.query()) {
         m_search->setText(m_model.query());
     }
-    // The plural for every count, one included.
-    m_search->setPlaceholderText(u"Search "_s + QString::number(m_model.entries().size()) + u" icons"_s);
+    m_search->setPlaceholderText(u"Search "_s
+                                 + CountText::of(m_model.entries().size(), u"icon"_s, u"icons"_s));
+}
+
+bool FolderIconPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card->statusLine()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide)) {
+        keepRoomForStatus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FolderIconPicker::keepRoomForStatus()
+{
+    // One line fits the room under the card; every further line pushes the search field down.
+    const QLabel *status = m_card->statusLine();
+    const int extra
+        = status->isVisibleTo(this) ? std::max(0, status->height() - status->fontMetrics().height()) : 0;
+    if (m_statusRoom->sizeHint().height() != statusRoom + extra) {
+        m_statusRoom->changeSize(0, statusRoom + extra, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_statusRoom->invalidate();
+        if (QLayout *column = m_card->parentWidget()->layout()) {
+            column->invalidate();
+        }
+    }
 }
 
 void FolderIconPicker::paintEvent(QPaintEvent *)

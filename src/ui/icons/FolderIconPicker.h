@@ -9,6 +9,7 @@ class FolderIconModel;
 class FolderIconSidebar;
 class FolderIconTargetCard;
 class QLineEdit;
+class QSpacerItem;
 
 // The folder icons window: the library's categories and the folders already changed in the
 // sidebar; the target card, a search field and the icon grid beside it. All state is the
@@ -33,13 +34,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The room between the card and the search field, where the card's status line hangs.
+    static constexpr int statusRoom = 12;
+
     void refresh();
+    void keepRoomForStatus();
 
     FolderIconModel &m_model;
     FolderIconSidebar *m_sidebar;
     FolderIconTargetCard *m_card;
     QLineEdit *m_search;
     FolderIconGrid *m_grid;
+    QSpacerItem *m_statusRoom = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconSidebar.h"
 
+#include "model/common/CountText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
@@ -28,6 +29,25 @@ QLabel *sidebarLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *pa
     label->setFont(Theme::textFont(size, weight, Theme::TextFace::standard));
     return label;
 }
+
+// A changed folder's name: cut at its end with an ellipsis when the row is too narrow.
+class FolderNameLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 
 QFrame *sidebarDivider(QWidget *parent)
 {
@@ -153,7 +173,7 @@ void FolderIconSidebar::rebuildChanged()
     }
     m_changed->setVisible(!records.isEmpty());
     const qsizetype count = records.size();
-    m_caption->setText(QString::number(count) + (count == 1 ? u" folder changed"_s : u" folders changed"_s));
+    m_caption->setText(CountText::of(count, u"folder"_s, u"folders"_s) + u" changed"_s);
     const ColorScheme scheme = Theme::scheme(palette());
     QPalette captionPalette = m_caption->palette();
     captionPalette.setColor(QPalette::WindowText, ThemeColor::muted().resolve(scheme));
@@ -174,9 +194,13 @@ void FolderIconSidebar::rebuildChanged()
     for (const CustomizedFolder &record : records) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
-        auto *name = sidebarLabel(Theme::TextSize::caption, Theme::TextWeight::regular, m_list);
+        auto *name = new FolderNameLabel(m_list);
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(
+            Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
         const QString folderName = QFileInfo(record.path).fileName();
         name->setText(folderName);
+        name->setAccessibleName(folderName);
         name->setToolTip(record.path);
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconTargetCard.h"
 
+#include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
@@ -29,7 +30,7 @@ constexpr int cardInset = 12;
 constexpr double cardCornerRadius = 10;
 constexpr int glyphSide = 28;
 constexpr int folderSide = 44;
-// The status line hangs this far below the card's bottom edge.
+// The status line's first line ends this far below the card's bottom edge.
 constexpr int statusDrop = 20;
 
 QLabel *cardLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
@@ -116,6 +117,8 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
 
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_status->setAccessibleName(u"Status"_s);
+    // A long sentence (a path in it) goes on over more lines, never cut.
+    m_status->setWordWrap(true);
 
     connect(m_choose, &QPushButton::clicked, &m_model, &FolderIconModel::chooseFromFileManager);
     connect(m_reset, &QPushButton::clicked, &m_model, &FolderIconModel::resetTarget);
@@ -149,8 +152,8 @@ void FolderIconTargetCard::refresh()
     }
     if (target) {
         const QFileInfo info(*target);
-        m_name->setText(info.fileName());
-        m_location->setText(info.absolutePath());
+        m_name->setText(DisplayText::clipped(info.fileName()));
+        m_location->setText(DisplayText::clipped(info.absolutePath()));
         QPalette locationPalette = m_location->palette();
         locationPalette.setColor(QPalette::WindowText, muted);
         m_location->setPalette(locationPalette);
@@ -171,13 +174,12 @@ void FolderIconTargetCard::refresh()
     const std::optional<QString> &message = m_model.message();
     m_status->setVisible(message.has_value());
     if (message) {
-        m_status->setText(*message);
+        m_status->setText(DisplayText::clipped(*message));
         QPalette statusPalette = m_status->palette();
         statusPalette.setColor(QPalette::WindowText,
                                m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::orange).resolve(scheme)
                                                 : muted);
         m_status->setPalette(statusPalette);
-        m_status->adjustSize();
         placeStatus();
         m_status->raise();
     }
@@ -212,9 +214,10 @@ void FolderIconTargetCard::placeStatus()
         return;
     }
     const QPoint corner = mapTo(m_status->parentWidget(), rect().bottomLeft() + QPoint(0, 1));
-    const int width = std::min(m_status->sizeHint().width(), this->width() - cardInset);
-    m_status->setGeometry(corner.x() + cardInset, corner.y() + statusDrop - m_status->sizeHint().height(),
-                          width, m_status->sizeHint().height());
+    const int width = std::max(0, this->width() - 2 * cardInset);
+    const int lineHeight = m_status->fontMetrics().height();
+    m_status->setGeometry(corner.x() + cardInset, corner.y() + statusDrop - lineHeight, width,
+                          std::max(lineHeight, m_status->heightForWidth(width)));
 }
 
 void FolderIconTargetCard::paintEvent(QPaintEvent *)

@@ -18,6 +18,7 @@ class FolderIconTargetCard : public QWidget
 
 public:
     // `statusParent` holds the status line, laid over the space below the card; a sibling of it.
+    // The line wraps at the card's width; whoever lays the card out keeps room for its lines.
     FolderIconTargetCard(FolderIconModel &model, QWidget *statusParent, QWidget *parent = nullptr);
 
     bool isDropTargeted() const { return m_dropTargeted; }

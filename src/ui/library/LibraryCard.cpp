@@ -1,6 +1,7 @@
 #include "ui/library/LibraryCard.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
@@ -42,7 +43,7 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     const int side = int(std::ceil(cardWidth(m_entry)));
     setFixedSize(side, int(cardHeight));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(u"Add "_s + m_entry.title);
+    setToolTip(u"Add "_s + DisplayText::clipped(m_entry.title));
     setAccessibleName(u"Add "_s + m_entry.title);
     setFocusPolicy(Qt::NoFocus);
 
@@ -127,7 +128,7 @@ void LibraryCard::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const QRectF line(0, frame.bottom() + titleGap, width(), metrics.height());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     metrics.elidedText(m_entry.title, Qt::ElideRight, width()));
+                     metrics.elidedText(DisplayText::clipped(m_entry.title), Qt::ElideRight, width()));
 }
 
 void LibraryCard::mousePressEvent(QMouseEvent *event)

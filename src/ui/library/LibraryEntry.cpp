@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -136,20 +137,31 @@ QList<LibraryEntry> LibraryEntry::folders()
     const QStringList applicationFolders = DesktopEntry::applicationFolders();
     const QString applications
         = applicationFolders.isEmpty() ? u"/usr/share/applications"_s : applicationFolders.last();
-    const QList<std::pair<QString, QString>> places {
-        { u"Applications"_s, applications },
-        { u"Downloads"_s, location(QStandardPaths::DownloadLocation) },
-        { u"Documents"_s, location(QStandardPaths::DocumentsLocation) },
-        { u"Desktop"_s, location(QStandardPaths::DesktopLocation) },
-        { u"Pictures"_s, location(QStandardPaths::PicturesLocation) },
-        { u"Videos"_s, location(QStandardPaths::MoviesLocation) },
-        { u"Music"_s, location(QStandardPaths::MusicLocation) },
-        { u"Home"_s, QDir::homePath() },
+    // Each with the icon desktops give that folder, which shows a folder also before it exists.
+    struct Place
+    {
+        QString title;
+        QString path;
+        QString icon;
+    };
+    const QList<Place> places {
+        { u"Applications"_s, applications, u"folder"_s },
+        { u"Downloads"_s, location(QStandardPaths::DownloadLocation), u"folder-download"_s },
+        { u"Documents"_s, location(QStandardPaths::DocumentsLocation), u"folder-documents"_s },
+        { u"Desktop"_s, location(QStandardPaths::DesktopLocation), u"user-desktop"_s },
+        { u"Pictures"_s, location(QStandardPaths::PicturesLocation), u"folder-pictures"_s },
+        { u"Videos"_s, location(QStandardPaths::MoviesLocation), u"folder-videos"_s },
+        { u"Music"_s, location(QStandardPaths::MusicLocation), u"folder-music"_s },
+        { u"Home"_s, QDir::homePath(), u"user-home"_s },
     };
     QList<LibraryEntry> result;
-    for (const auto &[title, path] : places) {
-        result.append(LibraryEntry { u"folder."_s + title, title, newWidget(u"folderLauncher"_s, title, path),
-                                     std::nullopt, NativeIconCache::shared().iconForFile(path) });
+    for (const Place &place : places) {
+        const QIcon icon = QIcon::hasThemeIcon(place.icon)
+            ? QIcon::fromTheme(place.icon)
+            : NativeIconCache::shared().iconForFile(place.path);
+        result.append(LibraryEntry { u"folder."_s + place.title, place.title,
+                                     newWidget(u"folderLauncher"_s, place.title, place.path), std::nullopt,
+                                     icon });
     }
     result.append(pickerEntry(u"more.folders"_s, u"More Folders…"_s, foldersPicker));
     return result;

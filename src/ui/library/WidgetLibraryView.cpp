@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/CatalogSearch.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
@@ -452,6 +453,12 @@ QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QS
             addGroup(group);
         }
     }
+    // Browsing All Widgets leaves the extra items to their own heading; searching it finds them.
+    if (category == allWidgets && !search.isEmpty()) {
+        for (const WidgetDefinition &definition : Catalog::extraItems()) {
+            all.append({ LibraryEntry::of(definition), definition.category });
+        }
+    }
     const QLocale locale;
     QList<LibraryEntry> result;
     result.reserve(all.size());
@@ -462,6 +469,24 @@ QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QS
         }
     }
     return result;
+}
+
+QString WidgetLibraryView::nothingFoundIn(const QString &category, const QString &search)
+{
+    QStringList elsewhere;
+    for (const QString &other : Catalog::categories()) {
+        if (other != category && other != allWidgets && !entries(other, search).isEmpty()) {
+            elsewhere.append(other);
+        }
+    }
+    if (elsewhere.isEmpty()) {
+        return u"No widget matches \u201c%1\u201d."_s.arg(search);
+    }
+    QString places = elsewhere.constLast();
+    if (elsewhere.size() > 1) {
+        places = QStringList(elsewhere.cbegin(), elsewhere.cend() - 1).join(u", "_s) + u" or "_s + places;
+    }
+    return u"No widget in %1 matches \u201c%2\u201d; try %3."_s.arg(category, search, places);
 }
 
 QString WidgetLibraryView::symbol(const QString &category)
@@ -536,7 +561,7 @@ void WidgetLibraryView::setAdded(const QString &title)
 {
     m_added = title;
     auto *notice = static_cast<TextLine *>(m_noticeLine);
-    notice->setText(u"Added "_s + title);
+    notice->setText(u"Added "_s + DisplayText::clipped(title));
     notice->setAccessibleName(u"Added "_s + title + u" to dock"_s);
     notice->show();
 }
@@ -603,12 +628,8 @@ void WidgetLibraryView::showEntries()
     static_cast<TextLine *>(m_titleLine)->setText(m_category);
     static_cast<TextLine *>(m_badgeLine)->setText(QString::number(list.size()));
     m_badgeLine->setAccessibleName(QString::number(list.size()));
-    const QString nothing = list.isEmpty() && !m_search.isEmpty()
-        ? (m_category == allWidgets
-               ? u"No widget matches \u201c%1\u201d."_s.arg(m_search)
-               : u"No widget in %1 matches \u201c%2\u201d; All Widgets searches them all."_s.arg(m_category,
-                                                                                                 m_search))
-        : QString();
+    const QString nothing
+        = list.isEmpty() && !m_search.isEmpty() ? nothingFoundIn(m_category, m_search) : QString();
     static_cast<TextLine *>(m_nothing)->setText(nothing);
     m_nothing->setAccessibleName(nothing);
     m_nothing->setVisible(!nothing.isEmpty());

@@ -39,8 +39,12 @@ public:
 
     // The entries of a category, filtered by a search: every entry whose title, kind, category or
     // everyday words (CatalogSearch) contain the text, caseless in the user's locale, accents
-    // kept; all of them for an empty text. Built afresh on every call, with new widget ids.
+    // kept; all of them for an empty text. A search in All Widgets looks under More Widgets too.
+    // Built afresh on every call, with new widget ids.
     static QList<LibraryEntry> entries(const QString &category, const QString &search);
+    // The sentence for a search that finds nothing in the category: it names the categories
+    // where the search does find something, if any.
+    static QString nothingFoundIn(const QString &category, const QString &search);
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
     // The widget a pick adds: a launcher of the chosen app (titled by its entry's name, or its

@@ -1,5 +1,6 @@
 #include "ui/media/BrowserVideoControls.h"
 
+#include "model/common/DisplayText.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
 #include "ui/media/BrowserVideoImage.h"
@@ -94,6 +95,6 @@ void BrowserVideoControls::evaluate()
     m_stop->setVisible(on);
     m_enable->setVisible(!on);
     m_enable->setEnabled(m_media.isConnected() && MediaSources::isBrowser(m_media.source()));
-    m_error->setText(m_preview.error());
+    m_error->setText(DisplayText::clipped(m_preview.error()));
     m_error->setVisible(!m_preview.error().isEmpty());
 }

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -66,6 +67,15 @@ public:
     QSize sizeHint() const override { return QSize(WidgetPanel::panelWidth, heightForWidth(width())); }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // The height the layout keeps for the row was worked out at the width it had before.
+        if (event->size().width() != event->oldSize().width()) {
+            updateGeometry();
+        }
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

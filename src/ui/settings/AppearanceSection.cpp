@@ -79,7 +79,7 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
     line->addWidget(m_remove);
     line->addStretch();
     background->add(buttons);
-    m_blur = slider(u"Blur"_s, 0, maximumBackgroundBlur, u"pt"_s,
+    m_blur = slider(u"Blur"_s, 0, maximumBackgroundBlur, u"px"_s,
                     SettingBinding<double>::desktop(&DesktopOptions::backgroundBlur));
     m_darken = slider(u"Darken"_s, 0, maximumBackgroundDim, u"%"_s,
                       SettingBinding<double>::desktop(&DesktopOptions::backgroundDim));
@@ -103,7 +103,7 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
     auto *size = paddedCard(u"Size & Spacing"_s);
     size->add(slider(u"Dock scale"_s, DockConfiguration::minimumScale, DockConfiguration::maximumScale,
                      u"×"_s, SettingBinding<double>::field(&DockConfiguration::scale)));
-    size->add(slider(u"Widget spacing"_s, 0, DockConfiguration::maximumSpacing, u"pt"_s,
+    size->add(slider(u"Widget spacing"_s, 0, DockConfiguration::maximumSpacing, u"px"_s,
                      SettingBinding<double>::field(&DockConfiguration::spacing)));
     size->add(choice(u"When widgets don't fit"_s,
                      { { u"Scroll"_s, u"scroll"_s }, { u"Adapt Size"_s, u"fit"_s } },

@@ -1,6 +1,8 @@
 #include "ui/settings/DockSection.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/CountText.h"
+#include "model/common/DisplayText.h"
 #include "model/settings/SettingsChoices.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
@@ -102,7 +104,8 @@ DockSection::DockSection(AppStore &store, QWidget *parent)
 void DockSection::showWidgets(const DockConfiguration &configuration)
 {
     const DockProfile profile = configuration.profiles.value(configuration.activeIndex());
-    m_count->setText(profile.name + u" · "_s + QString::number(profile.widgets.size()) + u" widgets"_s);
+    m_count->setText(DisplayText::clipped(profile.name) + u" · "_s
+                     + CountText::of(profile.widgets.size(), u"widget"_s, u"widgets"_s));
     if (profile.widgets == m_shown && !m_rows.isEmpty()) {
         return;
     }

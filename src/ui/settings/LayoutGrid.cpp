@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,8 +25,15 @@ QFont detailFont()
     return Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard);
 }
 
-// Lays the description out at the width and draws as many whole lines as the box holds, at
-// most four; the rest is left out.
+// The box the description is set in: four lines of its type, at least the designed height.
+double detailHeight()
+{
+    return std::max(SettingsMetrics::layoutDetailHeight,
+                    std::ceil(SettingsMetrics::layoutDetailLines * QFontMetricsF(detailFont()).height()));
+}
+
+// Lays the description out at the width and draws it on at most four lines; a description that
+// needs more ends its fourth line with an ellipsis.
 void drawDetail(QPainter &painter, const QString &text, const QRectF &box)
 {
     QTextLayout layout(text, detailFont(), painter.device());
@@ -35,23 +43,34 @@ void drawDetail(QPainter &painter, const QString &text, const QRectF &box)
     layout.beginLayout();
     double y = 0;
     int placed = 0;
-    while (placed < SettingsMetrics::layoutDetailLines) {
+    bool more = false;
+    while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
-        line.setLineWidth(box.width());
-        if (y + line.height() > box.height() + 0.5) {
+        if (placed == SettingsMetrics::layoutDetailLines) {
+            more = true;
             break;
         }
+        line.setLineWidth(box.width());
         line.setPosition(QPointF(0, y));
         y += line.height();
         ++placed;
     }
     layout.endLayout();
-    // A line that did not fit was still made; only the placed ones are drawn.
-    for (int index = 0; index < placed; ++index) {
+    const int whole = more ? placed - 1 : placed;
+    for (int index = 0; index < whole; ++index) {
         layout.lineAt(index).draw(&painter, box.topLeft());
+    }
+    if (more) {
+        const QTextLine last = layout.lineAt(whole);
+        const QFontMetricsF metrics(detailFont(), painter.device());
+        const QString rest = text.mid(last.textStart()).simplified();
+        painter.setFont(detailFont());
+        painter.drawText(QRectF(box.left(), box.top() + last.y(), box.width(), last.height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         metrics.elidedText(rest, Qt::ElideRight, box.width()));
     }
 }
 
@@ -85,7 +104,7 @@ double LayoutCard::titleHeight() const
 QSize LayoutCard::sizeHint() const
 {
     const double height = 2 * SettingsMetrics::layoutCardPadding + SettingsMetrics::layoutDiagramHeight
-        + 2 * SettingsMetrics::layoutCardSpacing + titleHeight() + SettingsMetrics::layoutDetailHeight;
+        + 2 * SettingsMetrics::layoutCardSpacing + titleHeight() + detailHeight();
     return QSize(180, int(std::ceil(height)));
 }
 
@@ -132,8 +151,7 @@ void LayoutCard::paintEvent(QPaintEvent *)
                      titleMetrics.elidedText(title(m_layout), Qt::ElideRight, content.width()));
     y += titleHeight() + SettingsMetrics::layoutCardSpacing;
     painter.setPen(ThemeColor::muted().resolve(scheme));
-    drawDetail(painter, detail(m_layout),
-               QRectF(content.left(), y, content.width(), SettingsMetrics::layoutDetailHeight));
+    drawDetail(painter, detail(m_layout), QRectF(content.left(), y, content.width(), detailHeight()));
 }
 
 LayoutGrid::LayoutGrid(SettingsSection &section, QWidget *parent)

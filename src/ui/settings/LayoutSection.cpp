@@ -61,7 +61,7 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, QWidget *
                              SettingBinding<double>::desktop(&DesktopOptions::revealShowDelay)));
     m_edgeReveal->add(slider(u"Hide delay"_s, 0, 5, u"s"_s,
                              SettingBinding<double>::desktop(&DesktopOptions::revealHideDelay)));
-    m_edgeReveal->add(slider(u"Trigger area"_s, 1, 30, u"pt"_s,
+    m_edgeReveal->add(slider(u"Trigger area"_s, 1, 30, u"px"_s,
                              SettingBinding<double>::desktop(&DesktopOptions::triggerSize)));
     add(m_edgeReveal);
 
@@ -89,7 +89,7 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, QWidget *
              picker(u"Alignment"_s,
                     { { u"Left"_s, u"left"_s }, { u"Center"_s, u"center"_s }, { u"Right"_s, u"right"_s } },
                     &DockConfiguration::alignment)));
-    m_distance = slider(u"Distance from edge"_s, 0, 120, u"pt"_s,
+    m_distance = slider(u"Distance from edge"_s, 0, 120, u"px"_s,
                         SettingBinding<double>::field(&DockConfiguration::edgeGap));
     position->add(m_distance);
     add(position);

@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -108,7 +109,7 @@ OnboardingView::OnboardingView(AppStore &store, int step, QWidget *parent)
     // In the window's own face, not the desktop's button font.
     m_back->setFont(
         Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
-    m_back->setForegroundRole(QPalette::PlaceholderText);
+    muteBack();
     m_back->setCursor(Qt::PointingHandCursor);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -300,6 +301,22 @@ void OnboardingView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ThemeColor::canvas().resolve(SectionKit::scheme(*this)));
+}
+
+void OnboardingView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        muteBack();
+    }
+}
+
+void OnboardingView::muteBack()
+{
+    // A push button draws its text in the button text colour, whatever its foreground role.
+    QPalette muted = m_back->palette();
+    muted.setColor(QPalette::ButtonText, palette().color(QPalette::PlaceholderText));
+    m_back->setPalette(muted);
 }
 
 void OnboardingView::next()

@@ -42,6 +42,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *makeWelcome();
@@ -50,6 +51,7 @@ private:
     void showStep(int step);
     void follow();
     void next();
+    void muteBack();
 
     AppStore &m_store;
     int m_step = 0;

@@ -1,5 +1,6 @@
 #include "ui/settings/ProfilesSection.h"
 
+#include "model/common/CountText.h"
 #include "model/settings/SettingsChoices.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
@@ -23,7 +24,7 @@ namespace {
 
 QString widgetCount(qsizetype count)
 {
-    return QString::number(count) + u" widgets"_s;
+    return CountText::of(count, u"widget"_s, u"widgets"_s);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMimeDatabase>
 #include <algorithm>
 #include <utility>
@@ -65,9 +67,11 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     m_dialogs.removeAll(nullptr);
     const bool filesAndFolders = request.filesAndFolders && !request.save;
     auto *dialog = filesAndFolders ? new FilesAndFoldersDialog(m_parent) : new QFileDialog(m_parent);
-    if (filesAndFolders) {
-        // The desktop's own panels choose files or folders, never both in one: Qt's own panel
-        // is made to. Set first, before anything the panel would hand to a desktop panel.
+    // The desktop's own panels choose files or folders, never both in one, and have no place for
+    // a line of text: Qt's own panel does both. Set first, before anything the panel would hand
+    // to a desktop panel.
+    const bool messageInside = !request.title.isEmpty() && !request.message.isEmpty();
+    if (filesAndFolders || messageInside) {
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     }
     m_dialogs.append(dialog);
@@ -116,9 +120,12 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     } else if (const QString offered = QFileInfo(request.suggestedName).suffix();
                request.save && !offered.isEmpty()) {
         // A save panel offers the suggested name's kind first, named as the desktop knows it.
-        const QMimeType known = QMimeDatabase().mimeTypeForFile(request.suggestedName, QMimeDatabase::MatchExtension);
-        const QString kind = known.isDefault() ? QStringLiteral("*.") + offered + QStringLiteral(" files") : known.comment();
-        dialog->setNameFilters({ kind + QStringLiteral(" (*.") + offered + u')', QStringLiteral("All files (*)") });
+        const QMimeType known
+            = QMimeDatabase().mimeTypeForFile(request.suggestedName, QMimeDatabase::MatchExtension);
+        const QString kind
+            = known.isDefault() ? QStringLiteral("*.") + offered + QStringLiteral(" files") : known.comment();
+        dialog->setNameFilters(
+            { kind + QStringLiteral(" (*.") + offered + u')', QStringLiteral("All files (*)") });
     } else {
         dialog->setNameFilter(QStringLiteral("All files (*)"));
     }
@@ -140,8 +147,18 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     if (!request.prompt.isEmpty()) {
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
     }
-    if (!request.message.isEmpty()) {
+    if (!request.title.isEmpty()) {
+        dialog->setWindowTitle(request.title);
+    } else if (!request.message.isEmpty()) {
         dialog->setWindowTitle(request.message);
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()); grid && messageInside) {
+        // Below the name and the buttons, across the panel.
+        auto *message = new QLabel(request.message, dialog);
+        message->setObjectName(QStringLiteral("message"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
     if (!request.startFolder.isEmpty()) {
         dialog->setDirectory(request.startFolder);

@@ -2,30 +2,94 @@
 
 #include "platform/Notifier.h"
 #include "store/AppStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
 #include "ui/shell/MenuBarPanel.h"
+#include "ui/shell/NoticeWindow.h"
 #include "ui/shell/WidgetOpener.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
 ErrorNotices::ErrorNotices(AppStore &store, const MenuBarPanel &statusPanel, const WidgetOpener &widgets,
-                           QObject *parent)
+                           const DockController *docks, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_statusPanel(statusPanel)
     , m_widgets(widgets)
+    , m_docks(docks)
 {
     connect(&m_store, &AppStore::errorChanged, this, &ErrorNotices::follow);
+}
+
+ErrorNotices::~ErrorNotices() = default;
+
+bool ErrorNotices::isShownInAPanel() const
+{
+    const WidgetPanelWindow *panel = m_widgets.panel();
+    return (panel && panel->isVisible()) || m_statusPanel.isShowing();
 }
 
 void ErrorNotices::follow()
 {
     const std::optional<QString> message = m_store.error();
-    Notifier *notifier = m_store.environment().notifier;
-    if (!message || message->isEmpty() || !notifier) {
+    if (!message || message->isEmpty()) {
+        if (m_notice) {
+            m_notice->hide();
+        }
         return;
     }
-    const WidgetPanelWindow *panel = m_widgets.panel();
-    if ((panel && panel->isVisible()) || m_statusPanel.isShowing()) {
+    // A newer message takes the place of the one shown.
+    if (m_notice && m_notice->isVisible()) {
+        m_notice->setText(*message);
         return;
     }
-    notifier->post(QStringLiteral("Halvorn"), *message);
+    if (isShownInAPanel()) {
+        return;
+    }
+    tell(*message);
+}
+
+QCoro::Task<> ErrorNotices::tell(QString message)
+{
+    const QPointer<ErrorNotices> self(this);
+    bool delivered = false;
+    if (Notifier *notifier = m_store.environment().notifier) {
+        QCoro::Task<bool> delivering = notifier->deliver(QStringLiteral("Halvorn"), message);
+        delivered = co_await delivering;
+    }
+    // Not once it was dismissed or replaced meanwhile, or a panel that shows it has opened.
+    if (!self || delivered || m_store.error() != message || isShownInAPanel()) {
+        co_return;
+    }
+    showNotice(message);
+}
+
+void ErrorNotices::showNotice(const QString &message)
+{
+    if (!m_notice) {
+        m_notice = std::make_unique<NoticeWindow>();
+        connect(m_notice.get(), &NoticeWindow::dismissed, this, [this] { m_store.setError(std::nullopt); });
+    }
+    // Over the middle of a dock in view, under it for a dock at the top of its screen.
+    if (m_docks) {
+        for (const QString &display : m_docks->panelDisplays()) {
+            const DockPanel *panel = m_docks->panel(display);
+            if (!panel || !panel->isShown() || !panel->container()) {
+                continue;
+            }
+            const QRect content = panel->container()->contentFrame();
+            const QRect dock(panel->mapToGlobal(content.topLeft()), content.size());
+            const QScreen *screen = panel->screen();
+            const bool top = screen && dock.center().y() < screen->geometry().center().y();
+            m_notice->present(message, dock, top);
+            return;
+        }
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    m_notice->present(message, QRect(area.left(), area.bottom() - NoticeWindow::gap, area.width(), 1), false);
 }

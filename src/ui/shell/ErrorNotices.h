@@ -1,27 +1,44 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 class AppStore;
+class DockController;
 class MenuBarPanel;
+class NoticeWindow;
 class WidgetOpener;
 
 // Makes sure the store's message reaches the user where they are: an open widget panel shows it
 // at its foot and an open status panel under its header; when neither is on screen (an action
 // from a dock tile or a menu, or a desktop without a status area) a desktop notification carries
-// it, so that it never waits unseen in the status panel.
+// it, and where no notification service takes it, a notice of the program's own by the dock, so
+// that it never waits unseen in the status panel.
 class ErrorNotices : public QObject
 {
     Q_OBJECT
 
 public:
+    // `docks`: where the notice stands; without them it stands over the bottom of the screen.
     ErrorNotices(AppStore &store, const MenuBarPanel &statusPanel, const WidgetOpener &widgets,
-                 QObject *parent = nullptr);
+                 const DockController *docks = nullptr, QObject *parent = nullptr);
+    ~ErrorNotices() override;
+
+    // The notice of the program's own, once it was needed.
+    NoticeWindow *notice() const { return m_notice.get(); }
 
 private:
     void follow();
+    // A panel on screen shows the message itself.
+    bool isShownInAPanel() const;
+    QCoro::Task<> tell(QString message);
+    void showNotice(const QString &message);
 
     AppStore &m_store;
     const MenuBarPanel &m_statusPanel;
     const WidgetOpener &m_widgets;
+    const DockController *m_docks;
+    std::unique_ptr<NoticeWindow> m_notice;
 };

@@ -3,6 +3,7 @@
 #include "model/shell/ShellPlacement.h"
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
+#include "ui/shell/MenuBarPanelAccessible.h"
 #include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
@@ -62,6 +63,7 @@ QScreen *screenAt(const QPoint &point)
 MenuBarPanel::MenuBarPanel(QObject *parent)
     : QObject(parent)
 {
+    MenuBarPanelAccessible::install();
 }
 
 MenuBarPanel::~MenuBarPanel()

@@ -2,7 +2,9 @@
 
 #include "ui/shell/MenuBarPanelView.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -120,12 +122,77 @@ private:
     mutable QHash<int, QAccessible::Id> m_controls;
 };
 
-} // namespace
+// The shown status panels' windows, in the order Qt keeps its windows.
+QObjectList shownPanels()
+{
+    QObjectList panels;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Popup
+            && window->findChild<MenuBarPanelView *>()) {
+            panels.append(window);
+        }
+    }
+    return panels;
+}
 
-QAccessibleInterface *MenuBarPanelAccessible::factory(const QString &className, QObject *object)
+// The application as screen readers walk it. Qt leaves pop-up windows out of its windows, as
+// menus announce themselves; the status panel is a pop-up too, so it is listed after them while
+// it is shown.
+class ApplicationAccessible : public QAccessibleApplication
+{
+public:
+    int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + int(shownPanels().size());
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) {
+            return QAccessibleApplication::child(index);
+        }
+        const QObjectList panels = shownPanels();
+        return index - windows < panels.size()
+            ? QAccessible::queryAccessibleInterface(panels.at(index - windows))
+            : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || !child) {
+            return window;
+        }
+        const qsizetype panel = shownPanels().indexOf(child->object());
+        return panel < 0 ? -1 : QAccessibleApplication::childCount() + int(panel);
+    }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("MenuBarPanelView") && object && object->isWidgetType()) {
         return new PanelAccessible(static_cast<MenuBarPanelView *>(object));
     }
+    if (className == QLatin1String("QApplication") && object && object == qApp) {
+        return new ApplicationAccessible;
+    }
     return nullptr;
+}
+
+} // namespace
+
+void MenuBarPanelAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&factory);
+        // A screen reader may have asked for the application before the shell was made: that
+        // answer, which knows no status panel, is made again.
+        if (qApp) {
+            QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+            if (application && !dynamic_cast<ApplicationAccessible *>(application)) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+            }
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
 }

@@ -12,7 +12,6 @@
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -79,11 +78,7 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
-    static const bool readable = [] {
-        QAccessible::installFactory(&MenuBarPanelAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(readable);
+    MenuBarPanelAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged,
@@ -101,7 +96,7 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
 
 QString MenuBarPanelView::message() const
 {
-    return m_store.error().value_or(QString());
+    return DisplayText::clipped(m_store.error().value_or(QString()));
 }
 
 ColorScheme MenuBarPanelView::scheme() const

@@ -1,5 +1,6 @@
 #include "ui/shell/PanelNotice.h"
 
+#include "model/common/DisplayText.h"
 #include "model/shell/WidgetPanelPlacement.h"
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -55,7 +56,7 @@ void PanelNotice::follow()
     if (!window()->isVisible()) {
         return;
     }
-    m_text->setText(*message);
+    m_text->setText(DisplayText::clipped(*message));
     show();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/shell/ShellCommands.h"
 
-#include "services/handover/DockPreferences.h"
-#include "services/handover/NativeDockState.h"
+#include "services/handover/DockHandOver.h"
 #include "services/updates/UpdateController.h"
 #include "store/AppStore.h"
 #include "ui/dock/DockController.h"
@@ -20,6 +19,13 @@ ShellCommands::ShellCommands(AppStore &store, ShellWindows &windows, DockControl
     , m_statusPanel(std::make_unique<MenuBarPanel>())
 {
     connect(m_statusPanel.get(), &MenuBarPanel::perform, this, &ShellCommands::run);
+    // Said as soon as the hand-over's thread answers.
+    connect(&m_dock.handOver(), &DockHandOver::restored, this,
+            [this](bool ownLayer, const std::optional<QString> &failure) {
+                m_store.setError(failure        ? *failure
+                                     : ownLayer ? DockHandOver::noDesktopDockSentence()
+                                                : restoredSentence());
+            });
 }
 
 ShellCommands::~ShellCommands() = default;
@@ -27,11 +33,6 @@ ShellCommands::~ShellCommands() = default;
 QString ShellCommands::restoredSentence()
 {
     return QStringLiteral("The desktop dock's settings have been restored.");
-}
-
-QString ShellCommands::noDesktopDockSentence()
-{
-    return QStringLiteral("No desktop dock runs in this session, so there was none to restore.");
 }
 
 QString ShellCommands::noUpdaterSentence()
@@ -135,13 +136,6 @@ void ShellCommands::checkForUpdates()
 
 void ShellCommands::restoreDock()
 {
-    try {
-        NativeDockState &handOver = m_dock.suppressor();
-        // Our own layer is put back all the same, so that no recovery file is left behind.
-        handOver.restore();
-        const bool none = handOver.preferences().backend() == QLatin1String(DockPreferences::backendName);
-        m_store.setError(none ? noDesktopDockSentence() : restoredSentence());
-    } catch (const std::exception &failure) {
-        m_store.setError(QString::fromUtf8(failure.what()));
-    }
+    // Our own layer is put back all the same, so that no recovery file is left behind.
+    m_dock.handOver().restore();
 }

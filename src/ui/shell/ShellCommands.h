@@ -43,8 +43,6 @@ public:
 
     // The sentence the store shows once the desktop dock's settings are back.
     static QString restoredSentence();
-    // What "Restore the Desktop Dock" says where no desktop dock runs.
-    static QString noDesktopDockSentence();
     // What "Check for Updates…" says in a build that never updates itself.
     static QString noUpdaterSentence();
 

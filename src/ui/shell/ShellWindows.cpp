@@ -1,10 +1,13 @@
 #include "ui/shell/ShellWindows.h"
 
+#include "model/common/DisplayText.h"
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
 #include "model/spaces/SpacePreview.h"
 #include "platform/FilePicker.h"
 #include "platform/FolderIconSetter.h"
+#include "platform/Opener.h"
+#include "platform/files/DesktopEntry.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconDelivery.h"
@@ -56,6 +59,19 @@ void centre(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+// The app as its desktop entry names it, or by the entry's id when it gives no name; `shown`,
+// the dock's name for it, only when the entry cannot be read.
+QString appName(const QString &path, const QString &shown)
+{
+    if (Opener::isDesktopEntry(path)) {
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(path)) {
+            return DisplayText::clipped(entry->name().isEmpty() ? DesktopEntry::idForPath(path)
+                                                                : entry->name());
+        }
+    }
+    return shown;
 }
 
 // The one child of a window, replaced.
@@ -120,6 +136,11 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
         window->resize(size);
     } else {
         window->setFixedSize(size);
+        // A window of one size has nothing to maximise: the window manager is told to offer no
+        // such button (openbox draws one for a fixed size too).
+        window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                               | Qt::WindowCloseButtonHint);
     }
     centre(window);
     return window;
@@ -238,7 +259,7 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
         m_appIcon->close();
         m_appIcon->deleteLater();
     }
-    auto *model = new CustomAppIconModel(m_store, m_files, identity, name,
+    auto *model = new CustomAppIconModel(m_store, m_files, identity, appName(path, name),
                                          NativeIconCache::shared().iconForFile(path));
     m_appIcon = makeWindow(new CustomAppIconPicker(*model), QStringLiteral("App Icon"), appIconSize, false);
     // Goes with the window, after the view that shows it.
@@ -266,6 +287,7 @@ void ShellWindows::exportSpace()
     request.save = true;
     request.suggestedName
         = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.') + Space::extension();
+    request.title = QStringLiteral("Save This Dock as a Space");
     request.message = QStringLiteral(
         "A Space carries how the dock looks. It carries no files, no clipboard history and no accounts.");
     m_files.pick(request, [store = QPointer<AppStore>(&m_store)](const QStringList &paths) {

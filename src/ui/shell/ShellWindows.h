@@ -35,7 +35,8 @@ public:
     void showLibrary();
     void showFolderIcons();
     void editWidget(const DockWidget &widget);
-    // Nothing for an empty path.
+    // The editor of the app's icon, the app named as its desktop entry names it (`name`, the
+    // dock's name for it, when the entry cannot be read). Nothing for an empty path.
     void editAppIcon(const QString &path, const QString &name);
     void showSpaces();
     // Asks where to save the dock as a Space and writes it there.

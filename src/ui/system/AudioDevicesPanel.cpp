@@ -1,5 +1,6 @@
 #include "ui/system/AudioDevicesPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/SystemSettings.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/MicrophoneAccess.h"
@@ -9,7 +10,6 @@
 #include "ui/system/SymbolLabel.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,11 +62,9 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     layout->setSpacing(14);
     if (!inputOnly) {
         build(m_output, *layout);
-        auto *divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        divider->setForegroundRole(QPalette::Mid);
-        layout->addWidget(divider);
+        // Drawn from the text colour, so it shows on the panel in either scheme.
+        m_divider = new Divider(this);
+        layout->addWidget(m_divider);
     }
     build(m_input, *layout);
     if (inputOnly) {
@@ -228,12 +226,13 @@ void AudioDevicesPanel::evaluate(Section &section)
         const QSignalBlocker blocker(section.picker);
         bool same = section.picker->count() == list.size();
         for (qsizetype i = 0; same && i < list.size(); ++i) {
-            same = section.picker->itemData(int(i)).toUInt() == list[i].id && section.picker->itemText(int(i)) == list[i].name;
+            same = section.picker->itemData(int(i)).toUInt() == list[i].id
+                && section.picker->itemText(int(i)) == DisplayText::clipped(list[i].name);
         }
         if (!same) {
             section.picker->clear();
             for (const AudioEndpoint &device : list) {
-                section.picker->addItem(device.name, device.id);
+                section.picker->addItem(DisplayText::clipped(device.name), device.id);
             }
         }
         section.picker->setCurrentIndex(section.picker->findData(selected));

@@ -47,6 +47,8 @@ public:
     QProgressBar *levelBar() const { return m_levelBar; }
     QLabel *devicesError() const { return m_devicesError; }
     QLabel *meterError() const { return m_meterError; }
+    // The line between output and input; null in the microphone form.
+    QWidget *divider() const { return m_divider; }
 
     // "75%": the volume in whole percent, cut towards zero.
     static QString percent(float volume);
@@ -71,6 +73,7 @@ private:
     QPushButton *m_meterButton = nullptr;
     QLabel *m_devicesError = nullptr;
     QLabel *m_meterError = nullptr;
+    QWidget *m_divider = nullptr;
     quint32 m_shownInputID = 0;
     // Whether this panel holds the devices watched (while it is shown).
     bool m_watching = false;

@@ -1,5 +1,6 @@
 #include "ui/system/DisplayControlsView.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/SystemSettings.h"
 #include "services/system/DisplayControls.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -83,6 +84,6 @@ void DisplayControlsView::evaluate()
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(int(std::lround(*brightness * sliderSteps)));
     }
-    m_error->setText(m_controls->error());
+    m_error->setText(DisplayText::clipped(m_controls->error()));
     m_error->setVisible(!m_controls->error().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ui/system/KeyboardCleaningOverlay.h"
 
+#include "model/common/CountText.h"
 #include "services/system/KeyboardCleaner.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -91,7 +92,7 @@ KeyboardCleaningOverlay::KeyboardCleaningOverlay(KeyboardCleaner &cleaner, QScre
 
 QString KeyboardCleaningOverlay::countdown(int seconds)
 {
-    return u"Keys are paused for "_s + QString::number(seconds) + u" seconds."_s;
+    return u"Keys are paused for "_s + CountText::of(seconds, u"second"_s, u"seconds"_s) + u'.';
 }
 
 void KeyboardCleaningOverlay::evaluate()

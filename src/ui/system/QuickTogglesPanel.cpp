@@ -1,5 +1,6 @@
 #include "ui/system/QuickTogglesPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/SystemSettings.h"
 #include "services/system/RadioService.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -118,7 +119,11 @@ QString QuickTogglesPanel::statusLine(const QString &state, const QStringList &d
     if (devices.isEmpty()) {
         return state;
     }
-    return state + u" · "_s + devices.join(u", "_s);
+    QStringList names;
+    for (const QString &device : devices) {
+        names.append(DisplayText::clipped(device));
+    }
+    return state + u" · "_s + names.join(u", "_s);
 }
 
 void QuickTogglesPanel::showEvent(QShowEvent *event)
@@ -146,6 +151,6 @@ void QuickTogglesPanel::evaluate()
     m_access->setVisible(!canSet && m_radio.needsBluetoothAccess());
     m_status->setText(statusLine(m_radio.bluetooth(), m_radio.devices()));
 
-    m_error->setText(m_radio.error());
+    m_error->setText(DisplayText::clipped(m_radio.error()));
     m_error->setVisible(!m_radio.error().isEmpty());
 }

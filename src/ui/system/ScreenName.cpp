@@ -1,9 +1,11 @@
 #include "ui/system/ScreenName.h"
 
+#include "model/common/DisplayText.h"
+
 #include <QScreen>
 
 QString screenName(const QScreen *screen)
 {
     const QString product = QString(screen->manufacturer() + u' ' + screen->model()).trimmed();
-    return product.isEmpty() ? screen->name() : product;
+    return DisplayText::clipped(product.isEmpty() ? screen->name() : product);
 }

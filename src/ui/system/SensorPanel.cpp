@@ -1,5 +1,6 @@
 #include "ui/system/SensorPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/AccessorySensors.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -101,7 +102,7 @@ void SensorPanel::rebuild()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto *name = new QLabel(battery.name, row);
+        auto *name = new QLabel(DisplayText::clipped(battery.name), row);
         name->setTextFormat(Qt::PlainText);
         name->setObjectName(u"name"_s);
         line->addWidget(name, 1);

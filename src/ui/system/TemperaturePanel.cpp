@@ -1,5 +1,6 @@
 #include "ui/system/TemperaturePanel.h"
 
+#include "model/common/CountText.h"
 #include "services/system/SystemTemperature.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -63,8 +64,9 @@ QString TemperaturePanel::thermalWord(ThermalState state)
 QString TemperaturePanel::caption(std::optional<double> celsius, int sensorCount, ThermalState state)
 {
     if (celsius) {
-        return u"Average of "_s + QString::number(sensorCount)
-            + u" CPU temperature sensors. Read-only hardware monitor data."_s;
+        return u"Average of "_s
+            + CountText::of(sensorCount, u"CPU temperature sensor"_s, u"CPU temperature sensors"_s)
+            + u". Read-only hardware monitor data."_s;
     }
     return u"Numeric CPU temperature is unavailable on this computer. Thermal state: "_s + thermalWord(state)
         + u'.';

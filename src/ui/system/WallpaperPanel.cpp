@@ -1,5 +1,7 @@
 #include "ui/system/WallpaperPanel.h"
 
+#include "model/common/DisplayText.h"
+#include "model/common/CountText.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
@@ -187,7 +189,8 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
 
 QString WallpaperPanel::countLine(const QString &wallpapers)
 {
-    return QString::number(wallpapers.split(u'\n', Qt::SkipEmptyParts).size()) + u" selected wallpapers"_s;
+    return CountText::of(wallpapers.split(u'\n', Qt::SkipEmptyParts).size(), u"selected wallpaper"_s,
+                         u"selected wallpapers"_s);
 }
 
 bool WallpaperPanel::hasPreview() const
@@ -217,7 +220,7 @@ void WallpaperPanel::evaluate()
     if (m_minutes->text() != minutes) {
         m_minutes->setText(minutes);
     }
-    m_error->setText(service.error());
+    m_error->setText(DisplayText::clipped(service.error()));
     m_error->setVisible(!service.error().isEmpty());
 }
 

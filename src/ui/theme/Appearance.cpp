@@ -1,10 +1,56 @@
 #include "ui/theme/Appearance.h"
 
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The themes looked for when the desktop names none, in order; Adwaita is installed with the
+// program.
+const QStringList installedThemes { u"Adwaita"_s };
+
+bool installed(const QString &theme)
+{
+    for (const QString &folder : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(folder + u'/' + theme + u"/index.theme"_s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void chooseIconTheme()
+{
+    // Without a platform theme (offscreen) Qt looks nowhere; desktops look in the data folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                                           QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+        }
+    }
+    QIcon::setThemeSearchPaths(paths);
+    const QString named = QIcon::themeName();
+    if (!named.isEmpty() && named != "hicolor"_L1) {
+        return;
+    }
+    for (const QString &theme : installedThemes) {
+        if (installed(theme)) {
+            QIcon::setThemeName(theme);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 Appearance::Appearance(ColorSchemePreference &desktop, QObject *parent)
     : QObject(parent)
@@ -31,7 +77,18 @@ ColorScheme Appearance::scheme(const QString &choice, ColorScheme desktop)
     return desktop;
 }
 
+void Appearance::prepareApplication()
+{
+    chooseIconTheme();
+    QApplication::setFont(
+        Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    QApplication::setWindowIcon(QIcon::fromTheme(u"halvorn"_s, Theme::appIcon()));
+}
+
 void Appearance::apply()
 {
-    QGuiApplication::setPalette(Theme::palette(scheme()));
+    const QPalette palette = Theme::palette(scheme());
+    QGuiApplication::setPalette(palette);
+    // A tip keeps the palette it was first shown with unless told.
+    QToolTip::setPalette(palette);
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/TextStyle.h"
 
 #include "model/common/DisplayText.h"
+#include "ui/theme/WordsSurface.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -58,7 +59,8 @@ void TextStyle::drawLine(QPainter &painter, const QRectF &rect, const QString &t
     // Line breaks in outside text would otherwise start a second line.
     QString line = DisplayText::clipped(text);
     line.replace(u'\n', u' ').replace(u'\r', u' ');
-    const QString shown = textStyleSurelyFits(line, styleFont, metrics, rect.width())
+    const QString shown
+        = WordsSurface::takesWholeText(painter) || textStyleSurelyFits(line, styleFont, metrics, rect.width())
         ? line
         : metrics.elidedText(line, Qt::ElideRight, rect.width(), Qt::TextSingleLine);
     painter.save();

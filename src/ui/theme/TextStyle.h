@@ -25,7 +25,8 @@ struct TextStyle
     double width(const QString &text) const;
 
     // Draws the text on one line inside the rectangle, vertically centred and aligned
-    // horizontally as asked; text too long for the width is cut at its end with an ellipsis.
+    // horizontally as asked; text too long for the width is cut at its end with an ellipsis
+    // (except on a WordsSurface, which takes it whole).
     void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
                   Qt::Alignment alignment = Qt::AlignHCenter) const;
 };

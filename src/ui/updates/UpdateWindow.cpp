@@ -1,5 +1,6 @@
 #include "ui/updates/UpdateWindow.h"
 
+#include "model/common/DisplayText.h"
 #include "services/updates/FeedUpdater.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsText.h"
@@ -100,8 +101,8 @@ void UpdateWindow::showProgress(const QString &step, double done)
 
 void UpdateWindow::present(const QString &text, const QString &detail, bool offer)
 {
-    m_message->setText(text);
-    m_detail->setText(detail);
+    m_message->setText(DisplayText::clipped(text));
+    m_detail->setText(DisplayText::clipped(detail));
     m_detail->setVisible(!detail.isEmpty());
     m_progress->hide();
     m_install->setVisible(offer);

@@ -125,8 +125,8 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     buttons->addWidget(m_minimize);
     buttons->addWidget(m_close);
     if (pinnable) {
-        m_pin = windowButton(tr("Pin"), this);
-        m_pin->setToolTip(tr("Keep this window on the dock as a widget"));
+        m_pin = windowButton(QString(), this);
+        setPinned(false);
         buttons->addWidget(m_pin);
         connect(m_pin, &QPushButton::clicked, this, [this] { Q_EMIT pinRequested(m_window); });
     }
@@ -137,6 +137,18 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     connect(m_switch, &QPushButton::clicked, this, [this] { Q_EMIT raiseRequested(m_window); });
     connect(m_minimize, &QPushButton::clicked, this, [this] { Q_EMIT minimizeRequested(m_window); });
     connect(m_close, &QPushButton::clicked, this, [this] { Q_EMIT closeRequested(m_window); });
+}
+
+void WindowRow::setPinned(bool pinned)
+{
+    if (!m_pin) {
+        return;
+    }
+    m_pin->setText(pinned ? tr("Pinned") : tr("Pin"));
+    m_pin->setToolTip(pinned ? tr("This window is on the dock")
+                             : tr("Keep this window on the dock as a widget"));
+    m_pin->setEnabled(!pinned);
+    m_pin->setCursor(pinned ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void WindowRow::setPicture(const QImage &picture)

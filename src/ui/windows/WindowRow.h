@@ -53,6 +53,8 @@ public:
     QPushButton *closeButton() const { return m_close; }
     // Null on a pinned window's panel.
     QPushButton *pinButton() const { return m_pin; }
+    // The window is on the dock already: its pin button says so and cannot pin it again.
+    void setPinned(bool pinned);
 
 Q_SIGNALS:
     void raiseRequested(const AccessibleWindow &window);

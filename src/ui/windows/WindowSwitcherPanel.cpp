@@ -1,5 +1,6 @@
 #include "ui/windows/WindowSwitcherPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/windows/PinnedWindow.h"
 #include "services/windows/WindowService.h"
 #include "store/AppStore.h"
@@ -20,6 +21,11 @@ namespace {
 QString switcherRowKey(const AccessibleWindow &window)
 {
     return window.id + u'\n' + window.title + u'\n' + window.app.name + (window.minimized ? u"\nm"_s : u"\n-"_s);
+}
+
+bool isPinnedWindow(const QList<DockWidget> &widgets, const AccessibleWindow &window)
+{
+    return PinnedWindow::isPinned(widgets, window.app.bundleIdentifier, window.title);
 }
 
 } // namespace
@@ -122,7 +128,7 @@ void WindowSwitcherPanel::evaluate()
     const QString message = m_service.message() == WindowService::untrustedMessage && !trusted
         ? QString()
         : m_service.message();
-    m_message->setText(message);
+    m_message->setText(DisplayText::clipped(message));
     m_message->setVisible(!message.isEmpty());
 
     const QList<AccessibleWindow> windows = matches();
@@ -141,8 +147,10 @@ void WindowSwitcherPanel::evaluate()
         m_shownKeys = keys;
         rebuildRows(windows);
     }
+    const QList<DockWidget> widgets = m_panel.store().widgets();
     for (WindowRow *row : std::as_const(m_rows)) {
         row->setPicture(m_service.previews().value(row->window().id));
+        row->setPinned(isPinnedWindow(widgets, row->window()));
     }
     m_scroll->setVisible(!m_rows.isEmpty());
     m_scroll->updateGeometry();
@@ -162,6 +170,10 @@ void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
         connect(row, &WindowRow::closeRequested, this,
                 [this](const AccessibleWindow &chosen) { m_service.close(chosen); });
         connect(row, &WindowRow::pinRequested, this, [this](const AccessibleWindow &chosen) {
+            // A second click before the row shows the pin pins nothing more.
+            if (isPinnedWindow(m_panel.store().widgets(), chosen)) {
+                return;
+            }
             if (const std::optional<DockWidget> pinned = m_service.pinnedWidget(chosen)) {
                 m_panel.store().addWidget(*pinned);
             }

@@ -1,5 +1,7 @@
 #include "ui/windows/ZoomMeetingPanel.h"
 
+#include "model/common/DisplayText.h"
+#include "model/common/CountText.h"
 #include "services/windows/ZoomMeetingService.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -33,7 +35,7 @@ ZoomActionButton::ZoomActionButton(ZoomAction action, QWidget *parent)
 
 void ZoomActionButton::setLabel(const QString &label)
 {
-    m_label = label;
+    m_label = DisplayText::clipped(label);
     setAccessibleName(label);
     setToolTip(SectionKit::plainToolTip(label));
     updateGeometry();
@@ -180,7 +182,7 @@ void ZoomMeetingPanel::evaluate()
     m_connected->setVisible(connected);
 
     const std::optional<int> participants = m_meeting.participants();
-    m_participants->setText(participants ? tr("%1 participants").arg(QString::number(*participants))
+    m_participants->setText(participants ? CountText::of(*participants, tr("participant"), tr("participants"))
                                          : tr("Participants unavailable"));
     m_duration->setText(m_meeting.duration().value_or(tr("Duration unavailable")));
     for (const auto &[action, button] : m_actions) {
@@ -188,6 +190,6 @@ void ZoomMeetingPanel::evaluate()
         button->setLabel(label.value_or(name(action)));
         button->setEnabled(label && !loading);
     }
-    m_error->setText(m_meeting.error());
+    m_error->setText(DisplayText::clipped(m_meeting.error()));
     m_error->setVisible(!m_meeting.error().isEmpty());
 }

@@ -21,8 +21,9 @@ bool mapsLibrary(const QByteArray &name)
 
 } // namespace
 
-// Runs with a session bus address that leads nowhere (set by the build): a desktop without the
-// calendar service, which must read as denied access, never as a failure or a hang.
+// Runs with a session bus address that leads nowhere, and on a private session bus that starts no
+// service: a desktop without the calendar service, which must read as a service that could not
+// be reached (never as access with nothing in it, a failure or a hang).
 class EdsCalendarBackendTest : public QObject
 {
     Q_OBJECT
@@ -64,7 +65,7 @@ private Q_SLOTS:
         }
     }
 
-    void withoutServiceAccessIsDenied()
+    void withoutServiceItIsUnreachable()
     {
         DesktopCalendar backend;
         backend.setNeeded(true);
@@ -73,10 +74,10 @@ private Q_SLOTS:
         QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::notDetermined);
 
         QVERIFY(changed.wait());
-        QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::denied);
-        QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::denied);
+        QCOMPARE(backend.access(CalendarBackend::Kind::events), CalendarBackend::Access::unreachable);
+        QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::unreachable);
 
-        // Asking again tries the service again and reports a refusal, not an error.
+        // Asking again tries the service again and reports no access, not an error.
         QVERIFY(!QCoro::waitFor(backend.requestAccess(CalendarBackend::Kind::reminders)));
         QVERIFY(
             backend.events(QDateTime::currentDateTime(), QDateTime::currentDateTime().addDays(7)).isEmpty());
@@ -85,26 +86,27 @@ private Q_SLOTS:
                  "The desktop's calendar service is not available.");
     }
 
-    void storeShowsTheAccessHints()
+    // The sections say the service could not be reached, where they said "All caught up" and "No
+    // upcoming events" over an empty answer.
+    void storeSaysTheServiceCouldNotBeReached()
     {
         DesktopCalendar backend;
         TestStore t;
         t.environment.calendar = &backend;
         AppStore &store = t.create();
-        // As when a calendar widget is shown.
-        backend.setNeeded(true);
-        QSignalSpy changed(&backend, &CalendarBackend::changed);
-        QVERIFY(changed.wait());
-
-        store.enableCalendar();
-        store.enableReminders();
-        // Refused access leaves the hints as they were, so nothing is published.
-        QSignalSpy reminders(&store, &AppStore::remindersChanged);
-        QVERIFY(!reminders.wait(500));
-
+        // As the program starts it, following the calendar's changes.
+        store.start();
+        store.add(QStringLiteral("remindersToday"));
+        QVERIFY(backend.isStarted());
+        const QString calendar
+            = "Evolution's calendars couldn't be reached. Open Evolution, then choose Enable Calendar.";
+        const QString reminders
+            = "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.";
+        QTRY_COMPARE(store.calendarMessage(), calendar);
+        QTRY_COMPARE(store.reminderMessage(), reminders);
+        QVERIFY(!store.hasCalendarAccess(CalendarBackend::Kind::reminders));
         QVERIFY(store.events().isEmpty());
-        QCOMPARE(store.calendarMessage(), "Enable Calendar access to see your events.");
-        QCOMPARE(store.reminderMessage(), "Enable Reminders access to see your reminders.");
+        QVERIFY(store.reminders().isEmpty());
         QVERIFY(!store.error());
     }
 

@@ -191,6 +191,33 @@ private Q_SLOTS:
                  "the save waited out its bound instead of ending with the backend");
     }
 
+    // A service that does not answer is said to be unreachable once the wait is over, not left
+    // undecided; its answer, once it comes, still gives access.
+    void aSilentServiceIsUnreachableUntilItAnswers()
+    {
+        {
+            DesktopCalendar running;
+            running.setNeeded(true);
+            QTRY_COMPARE_WITH_TIMEOUT(running.access(CalendarBackend::Kind::events),
+                                      CalendarBackend::Access::fullAccess, 60000);
+        }
+        auto stopped = std::make_unique<StoppedServices>();
+        QVERIFY(!stopped->isEmpty());
+        DesktopCalendar backend;
+        backend.setNeeded(true);
+        CalendarFeed feed(&backend);
+        QSignalSpy changed(&backend, &CalendarBackend::changed);
+        QVERIFY(changed.wait(60000));
+        QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::unreachable);
+        feed.loadReminders();
+        QCOMPARE(feed.reminderMessage(),
+                 "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
+
+        stopped.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
+                                  CalendarBackend::Access::fullAccess, 60000);
+    }
+
     // A backend that goes while the service is stopped, connecting, leaves nothing behind that
     // fails the next backend once the service answers again.
     void goingAwayWhileConnectingLeavesTheNextBackendWorking()

@@ -133,7 +133,9 @@ private Q_SLOTS:
     void postsPlainText()
     {
         DBusNotifier notifier;
-        notifier.post(QStringLiteral("Tea <b>& cake</b>"), QStringLiteral("Steep & <i>serve</i> > 3 min"));
+        // A direction override would show "gnp.exe" as "exe.png".
+        notifier.post(QStringLiteral("Tea <b>& cake</b>\u202E"),
+                      QStringLiteral("Steep & <i>serve</i> > 3 min, \u202Egnp.exe"));
         QTRY_COMPARE(m_server.requests.size(), 1);
 
         const FakeNotificationServer::Request &request = m_server.requests.first();
@@ -141,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(request.replaces, 0u);
         QCOMPARE(request.icon, "");
         QCOMPARE(request.summary, "Tea <b>& cake</b>");
-        QCOMPARE(request.body, "Steep &amp; &lt;i&gt;serve&lt;/i&gt; &gt; 3 min");
+        QCOMPARE(request.body, "Steep &amp; &lt;i&gt;serve&lt;/i&gt; &gt; 3 min, gnp.exe");
         QVERIFY(request.actions.isEmpty());
         QCOMPARE(request.hints.keys(), QStringList { "sound-name" });
         QCOMPARE(request.hints.value("sound-name").toString(), "message-new-instant");
@@ -161,6 +163,23 @@ private Q_SLOTS:
                  "service, then try again.");
         // Posting without a server is not an error.
         notifier.post(QStringLiteral("Nobody"), QStringLiteral("listens"));
+    }
+
+    // The program shows the message itself where no service takes it.
+    void deliveringSaysWhetherAServiceTookIt()
+    {
+        DBusNotifier notifier;
+        QVERIFY(QCoro::waitFor(notifier.deliver(QStringLiteral("Halvorn"), QStringLiteral("Copied"))));
+        QCOMPARE(m_server.bodies(), QStringList { "Copied" });
+
+        stopServing();
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName).value());
+        QVERIFY(!QCoro::waitFor(notifier.deliver(QStringLiteral("Halvorn"), QStringLiteral("Lost"))));
+
+        const QDBusConnection broken = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/halvorn-bus"), QStringLiteral("broken"));
+        QVERIFY(
+            !QCoro::waitFor(DBusNotifier(broken).deliver(QStringLiteral("Halvorn"), QStringLiteral("Lost"))));
     }
 
     void unreachableBusIsAnError()

@@ -6,6 +6,7 @@
 #include "platform/system/DesktopPermissionProbes.h"
 
 #include "support/PrivatePulseServer.h"
+#include "support/TakenSharedPool.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,13 @@ namespace {
 std::optional<bool> ask(DesktopPermissionProbes &probes, Permission permission)
 {
     return QCoro::waitFor(probes.granted(permission));
+}
+
+// Asks, and puts the answer into `answer` whenever it comes.
+QCoro::Task<> askInto(DesktopPermissionProbes &probes, Permission permission,
+                      std::shared_ptr<std::optional<std::optional<bool>>> answer)
+{
+    *answer = co_await probes.granted(permission);
 }
 
 // Keeps a program running for as long as it lives.
@@ -66,6 +75,19 @@ private Q_SLOTS:
 
         Running openbox(u"openbox"_s, {});
         QTRY_COMPARE_WITH_TIMEOUT(ask(probes, Permission::accessibility), std::optional<bool>(true), 15000);
+    }
+
+    // An X server that stops answering keeps its probe waiting: probes take no thread of the
+    // shared pool, and end while another task holds all of them.
+    void probesNeedNoSharedThread()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under a bare X server");
+        DesktopPermissionProbes probes;
+        const TakenSharedPool taken;
+        auto answer = std::make_shared<std::optional<std::optional<bool>>>();
+        QCoro::Task<> asking = askInto(probes, Permission::screenRecording, answer);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 20000);
+        QCOMPARE(**answer, std::optional<bool>(true));
     }
 
     void theMicrophoneNeedsASource()

@@ -1,8 +1,9 @@
 #include "platform/Clock.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/AppVolumeRecovery.h"
 #include "services/audio/ApplicationAudio.h"
 
+#include "support/ManualClock.h"
 #include "support/PrivatePulseServer.h"
 
 #include <QSignalSpy>
@@ -75,6 +76,31 @@ class AppVolumePulseTest : public QObject
         return true;
     }
 
+    // Waits until the mirror holds `count` streams of `pid` and every write of the controller is
+    // answered, so what the server holds then is what the controller made of them.
+    bool settled(const ApplicationAudio &audio, qint64 pid, int count)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            const auto &streams = m_server->streams();
+            const auto held = std::count_if(streams.cbegin(), streams.cend(),
+                                            [pid](const SoundStream &stream) { return stream.pid == pid; });
+            if (held == count && audio.pendingWrites() == 0) {
+                return true;
+            }
+            QTest::qWait(20);
+        }
+        qWarning() << "the controller's mirror has not settled on" << count << "streams of" << pid;
+        return false;
+    }
+
+    // Adds a stream to `player` at the level the server chooses for the app.
+    static bool addStream(QProcess &player)
+    {
+        player.write("play\n");
+        return waitForLine(player, "ready");
+    }
+
     static std::optional<AudioProcessEntry> entryOf(const ApplicationAudio &audio, qint64 pid)
     {
         for (const AudioProcessEntry &entry : audio.processes()) {
@@ -105,7 +131,7 @@ private Q_SLOTS:
             QSKIP("needs pulseaudio and pactl");
         }
         QVERIFY(m_pulse.start());
-        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::streams);
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         QVERIFY(m_server->cookie() != 0);
     }
@@ -207,6 +233,79 @@ private Q_SLOTS:
         QVERIFY(AppVolumeRecovery::read(file).apps.isEmpty());
     }
 
+    // The server gives an app's new stream the level its last stream was set to, which is
+    // Halvorn's: the new stream's original is still the app's own level, whatever happened
+    // before (a volume, a mute), so the volume never compounds and Stop gives back the app's own.
+    void newStreamsKeepTheAppsOwnLevel()
+    {
+        QProcess *player = streams("Remembered", { "play" });
+        QVERIFY(player);
+        const qint64 pid = player->processId();
+        ApplicationAudio audio(m_server, recoveryFile(), qint32(::getpid()));
+        const AudioProcessEntry entry = listed(audio, pid);
+        QCOMPARE(m_pulse.volumesOf(pid), Levels { both(65536) });
+        audio.start(entry);
+        audio.setVolume(entry.id, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(32768) }, 20000);
+
+        QVERIFY(addStream(*player));
+        QVERIFY(settled(audio, pid, 2));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(32768), both(32768) }));
+        QCOMPARE(audio.volumes().value(entry.id), 0.5);
+
+        audio.toggleMute(entry.id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(0), both(0) }), 20000);
+        QVERIFY(addStream(*player));
+        QVERIFY(settled(audio, pid, 3));
+        audio.toggleMute(entry.id);
+        QVERIFY(settled(audio, pid, 3));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(32768), both(32768), both(32768) }));
+
+        audio.stop(entry.id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(65536), both(65536), both(65536) }),
+                                  20000);
+        // What the server remembers of the app is its own level again.
+        QVERIFY(addStream(*player));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid).size(), 4, 20000);
+        QCOMPARE(m_pulse.volumesOf(pid).last(), both(65536));
+    }
+
+    // Another mixer's level shows as the app's volume, and its mute as muted; Halvorn's mute
+    // button takes that mute off again.
+    void showsWhatAnotherMixerSets()
+    {
+        QProcess *player = streams("Mixed", { "play 40000" });
+        QVERIFY(player);
+        const qint64 pid = player->processId();
+        ApplicationAudio audio(m_server, recoveryFile(), qint32(::getpid()));
+        const AudioProcessEntry entry = listed(audio, pid);
+        audio.start(entry);
+        audio.setVolume(entry.id, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(20000) }, 20000);
+        QVERIFY(settled(audio, pid, 1));
+        const QString index = QString::number(m_pulse.inputs().constLast().index);
+
+        QVERIFY(m_pulse.pactl({ "set-sink-input-volume", index, "30000" }));
+        QTRY_COMPARE_WITH_TIMEOUT(audio.volumes().value(entry.id), 0.75, 20000);
+        // Louder than the app's own level: that is the app's own level now.
+        QVERIFY(m_pulse.pactl({ "set-sink-input-volume", index, "50000" }));
+        QTRY_COMPARE_WITH_TIMEOUT(audio.volumes().value(entry.id), 1.0, 20000);
+        audio.setVolume(entry.id, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(25000) }, 20000);
+
+        QVERIFY(!audio.isMuted(entry.id));
+        QVERIFY(m_pulse.pactl({ "set-sink-input-mute", index, "1" }));
+        QTRY_VERIFY_WITH_TIMEOUT(audio.isMuted(entry.id), 20000);
+        audio.toggleMute(entry.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pulse.inputs().constLast().muted, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.isMuted(entry.id), 20000);
+        QCOMPARE(audio.volumes().value(entry.id), 0.5);
+        QCOMPARE(m_pulse.volumesOf(pid), Levels { both(25000) });
+
+        audio.stop(entry.id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(50000) }, 20000);
+    }
+
     void refusesANinthApp()
     {
         ApplicationAudio audio(m_server, recoveryFile(), qint32(::getpid()));
@@ -242,6 +341,9 @@ private Q_SLOTS:
         QCOMPARE(routes.count(), 1);
     }
 
+    // Killed while it holds an app, with a stream that started meanwhile at the level the server
+    // remembered: the next start gives every stream of the app its own level back, also one
+    // that started after the crash.
     void givesLevelsBackAfterACrash()
     {
         QProcess *player = streams("Survivor", { "play 40000" });
@@ -251,16 +353,75 @@ private Q_SLOTS:
         QProcess *holder = m_pulse.spawn(HALVORN_APP_VOLUME_HOLDER, { file, QString::number(pid), "0.3" });
         QVERIFY(waitForLine(*holder, "held"));
         QCOMPARE(m_pulse.volumesOf(pid), Levels { both(12000) });
+        QVERIFY(addStream(*player));
+        QVERIFY(waitForLine(*holder, "held"));
+        QCOMPARE(AppVolumeRecovery::read(file).apps.value(0).streams.size(), 2);
         holder->kill();
         QVERIFY(holder->waitForFinished());
-        QCOMPARE(m_pulse.volumesOf(pid), Levels { both(12000) });
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000) }));
         QCOMPARE(AppVolumeRecovery::read(file).apps.size(), 1);
+        QVERIFY(addStream(*player));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000), both(12000) }));
 
         ApplicationAudio next(m_server, file, qint32(::getpid()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(40000) }, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(40000), both(40000), both(40000) }),
+                                  20000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && AppVolumeRecovery::read(file).valid
                                      && AppVolumeRecovery::read(file).apps.isEmpty(),
                                  20000);
+    }
+
+    // While a panel watches, the controller reaches the server again by itself after the server
+    // restarts: its tries come further apart while the server is away, a few seconds apart at
+    // most. Watched by nobody, nothing is scheduled for the server at all.
+    void reconnectsAfterTheServerRestartsWhileWatched()
+    {
+        using namespace std::chrono_literals;
+        ManualClock clock;
+        const std::shared_ptr<SoundServer> server = SoundServerModule::open(clock, SoundServer::Mirror::streams);
+        QTRY_VERIFY_WITH_TIMEOUT(server->state() == SoundServer::State::ready, 20000);
+        ApplicationAudio audio(server, recoveryFile(), qint32(::getpid()));
+        QSignalSpy serverChanged(&audio, &ApplicationAudio::serverChanged);
+        audio.watch();
+
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.hasServer(), 20000);
+        const int before = clock.scheduledCount();
+        for (auto waited = 0ms; waited < 20s; waited += 250ms) {
+            clock.advance(250ms);
+            QTest::qWait(5);
+        }
+        const int tries = clock.scheduledCount() - before;
+        // Each try may also arm its own connection limit.
+        QVERIFY2(tries >= 2 && tries <= 20, qPrintable(QString::number(tries) + " timers in 20 s"));
+        QVERIFY(!audio.hasServer());
+        const int changes = serverChanged.count();
+
+        QVERIFY(m_pulse.restart());
+        auto waited = 0ms;
+        QDeadlineTimer deadline(20000);
+        while (server->state() != SoundServer::State::ready && !deadline.hasExpired()) {
+            clock.advance(250ms);
+            waited += 250ms;
+            // Time for a try to reach the server.
+            QTest::qWait(100);
+        }
+        QVERIFY2(server->state() == SoundServer::State::ready,
+                 qPrintable(QString::number(waited.count()) + " ms of the clock without the server"));
+        QVERIFY2(waited <= 8s, qPrintable(QString::number(waited.count()) + " ms to reconnect"));
+        // The tries in between did not flicker the state.
+        QCOMPARE(serverChanged.count(), changes + 1);
+        QProcess *player = m_pulse.play("after the restart");
+        QCOMPARE(listed(audio, player->processId()).name, "after the restart");
+
+        audio.unwatch();
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.hasServer(), 20000);
+        QCOMPARE(clock.pendingCount(), 0);
+
+        QVERIFY(m_pulse.restart());
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
     }
 };
 

@@ -237,6 +237,36 @@ private Q_SLOTS:
         QCOMPARE(m_server->volumeOf(1), givenBack ? QList<quint32>({ 30000, 40000 }) : QList<quint32>({ 9000, 9000 }));
     }
 
+    // A stream the app started after the crash, at the level the server remembered from the
+    // recorded volume, gets its original too; one at a level of the app's own keeps it, as does
+    // every new stream under a record from before the volume was kept.
+    void givesBackStreamsStartedSinceACrash_data()
+    {
+        // A negative volume stands for a record without one.
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<QList<quint32>>("since");
+        QTest::newRow("at the remembered level") << 0.3 << QList<quint32> { 40000, 40000 };
+        QTest::newRow("record without a volume") << -1.0 << QList<quint32> { 12000, 12000 };
+    }
+    void givesBackStreamsStartedSinceACrash()
+    {
+        QFETCH(double, volume);
+        QFETCH(QList<quint32>, since);
+        m_server->setStreams({ stream(1, 11, "music", { 12000, 12000 }), stream(6, 11, "music", { 12000, 12000 }),
+                               stream(7, 11, "music", { 50000, 50000 }), stream(8, 12, "Zoom", { 12000, 12000 }) });
+        AppVolumeRecovery::App app { 11, 511, 7, { { 1, { 40000, 40000 } } } };
+        if (volume >= 0) {
+            app.volume = volume;
+        }
+        QVERIFY(writeFile(recoveryFile(), AppVolumeRecovery::encode({ app })));
+        make();
+        QTRY_VERIFY(AppVolumeRecovery::read(recoveryFile()).apps.isEmpty());
+        QCOMPARE(m_server->volumeOf(1), QList<quint32>({ 40000, 40000 }));
+        QCOMPARE(m_server->volumeOf(6), since);
+        QCOMPARE(m_server->volumeOf(7), QList<quint32>({ 50000, 50000 }));
+        QCOMPARE(m_server->volumeOf(8), QList<quint32>({ 12000, 12000 }));
+    }
+
     void keepsTheRecordWhileNoServerAnswers()
     {
         m_server->setState(SoundServer::State::failed);
@@ -263,6 +293,9 @@ private Q_SLOTS:
         QTest::newRow("fractional level") << QByteArray(valid).replace("30000", "300.5");
         QTest::newRow("no channels") << QByteArray(valid).replace("30000", "");
         QTest::newRow("other version") << QByteArray(valid).replace("\"version\" : 1", "\"version\" : 2");
+        QTest::newRow("volume above one") << QByteArray(valid).replace("\"start\"", "\"volume\" : 1.5, \"start\"");
+        QTest::newRow("volume not a number")
+            << QByteArray(valid).replace("\"start\"", "\"volume\" : null, \"start\"");
         QTest::newRow("over 64 KiB") << valid + QByteArray(64 * 1024, ' ');
     }
     void leavesAnInvalidRecordAlone()

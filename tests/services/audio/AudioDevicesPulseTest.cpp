@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/SystemAudioDevices.h"
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(!loadSink(u"second"_qs, u"Speakers 10"_qs).isEmpty());
         QVERIFY(!loadSink(u"first"_qs, u"Speakers 2"_qs).isEmpty());
         QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
-        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::devices);
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::devices);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         m_access = std::make_unique<SystemAudioDevices>(m_server);
         m_devices = std::make_unique<AudioDevices>(*m_access);
@@ -138,8 +138,7 @@ private Q_SLOTS:
         devices.watch();
         QTRY_COMPARE_WITH_TIMEOUT(devices.outputs().size(), 3, 20000);
         QCOMPARE(connections(), 2);
-        auto *server = static_cast<PulseSoundServer *>(
-            PulseSoundServer::shared(PulseSoundServer::Mirror::devices).get());
+        SoundServer *server = SoundServerModule::shared(SoundServer::Mirror::devices).get();
         QSignalSpy streams(server, &SoundServer::streamsChanged);
         QSignalSpy changed(&devices, &AudioDevices::changed);
         const auto firstVolume = [&devices] {
@@ -177,6 +176,22 @@ private Q_SLOTS:
         m_devices->select(id, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_devices->error(), AudioDeviceAccess::disconnectedSentence, 20000);
         QCOMPARE(pactlText({ u"get-default-sink"_qs }), u"first"_qs);
+    }
+
+    // While a view shows the devices, a sound server that restarts is reached again by itself:
+    // the devices come back without the view being opened again. (Last: it restarts the server.)
+    void devicesComeBackAfterTheServerRestarts()
+    {
+        SystemAudioDevices access;
+        AudioDevices devices(access);
+        devices.watch();
+        QTRY_VERIFY_WITH_TIMEOUT(output(u"speakers"_qs, devices), 20000);
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(devices.outputs().isEmpty(), 20000);
+        QVERIFY(m_pulse.restart());
+        QTRY_VERIFY_WITH_TIMEOUT(output(u"speakers"_qs, devices), 20000);
+        QVERIFY(devices.current(false));
+        devices.unwatch();
     }
 };
 

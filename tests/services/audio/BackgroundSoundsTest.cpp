@@ -34,6 +34,8 @@ private Q_SLOTS:
         QTest::newRow("installed file") << u"rain"_qs << u"file Rain.flac"_qs;
         QTest::newRow("noise preset with its file") << u"darkNoise"_qs << u"file BrownNoise.ogg"_qs;
         QTest::newRow("noise preset without a file") << u"balancedNoise"_qs << u"noise pink"_qs;
+        QTest::newRow("ambient preset without a file") << u"ocean"_qs << u"ambient ocean"_qs;
+        QTest::newRow("last preset without a file") << u"train"_qs << u"ambient train"_qs;
         QTest::newRow("not a sound") << u"stream"_qs << QString();
         QTest::newRow("bright noise") << u"brightNoise"_qs << u"noise white"_qs;
         QTest::newRow("brown") << u"brown"_qs << u"noise brown"_qs;
@@ -71,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(media.sounds[0]->volume, 0.25F);
     }
 
-    void missingSoundAndFailedStart()
+    // A failed start's sentence stays until another sound starts or is picked.
+    void failedStartIsClearedByTheNextSound()
     {
         QTemporaryDir folder;
         write(folder.filePath(u"Ocean.mp3"_qs));
@@ -79,10 +82,8 @@ private Q_SLOTS:
         BackgroundSounds sounds(folder.path(), &media);
         QCOMPARE(sounds.kind(), u"rain"_qs);
         sounds.start();
-        QVERIFY(!sounds.isPlaying());
-        QCOMPARE(sounds.error(), BackgroundSounds::notInstalledSentence);
-        sounds.stop();
-        QCOMPARE(sounds.error(), BackgroundSounds::notInstalledSentence);
+        QVERIFY(sounds.isPlaying());
+        QCOMPARE(media.sounds.last()->what, u"ambient rain"_qs);
 
         sounds.setKind(u"ocean"_qs);
         sounds.start();
@@ -92,6 +93,18 @@ private Q_SLOTS:
         QVERIFY(!sounds.isPlaying());
         QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
         QVERIFY(media.sounds.last().isNull());
+        sounds.stop();
+        sounds.setKind(u"ocean"_qs);
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
+
+        sounds.setKind(u"fire"_qs);
+        QCOMPARE(sounds.error(), QString());
+        sounds.setKind(u"ocean"_qs);
+        sounds.start();
+        Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
+        sounds.start();
+        QCOMPARE(sounds.error(), QString());
     }
 
     void restartsLeaveOneSoundAndVolumeFollows()

@@ -1,3 +1,5 @@
+#include "model/audio/SoundPreset.h"
+#include "model/common/DataPaths.h"
 #include "platform/audio/SoundMedia.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/MicrophoneAccess.h"
@@ -14,6 +16,7 @@
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
 // test's own: a sine source for the microphone, and the null sink's monitor to hear what plays.
+// Every sound file is removed after the test that wrote it.
 class SoundsPulseTest : public QObject
 {
     Q_OBJECT
@@ -24,15 +27,21 @@ class SoundsPulseTest : public QObject
 
     QString soundsFolder() const { return m_folder.filePath(u"Sounds"_qs); }
 
-    // Half a second of a 440 Hz tone, 16-bit mono at 44.1 kHz.
-    static QByteArray tone()
+    // `frames` of a 440 Hz tone at `amplitude`, 16-bit mono samples at 44.1 kHz.
+    static QByteArray tone(int frames, int amplitude)
     {
         QByteArray samples;
         QDataStream stream(&samples, QIODevice::WriteOnly);
         stream.setByteOrder(QDataStream::LittleEndian);
-        for (int i = 0; i < 22050; ++i) {
-            stream << qint16(std::lround(12000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+        for (int i = 0; i < frames; ++i) {
+            stream << qint16(std::lround(amplitude * std::sin(2 * M_PI * 440 * i / 44100.0)));
         }
+        return samples;
+    }
+
+    // The samples as a WAV file.
+    static QByteArray wave(const QByteArray &samples)
+    {
         QByteArray wave;
         QDataStream header(&wave, QIODevice::WriteOnly);
         header.setByteOrder(QDataStream::LittleEndian);
@@ -45,6 +54,55 @@ class SoundsPulseTest : public QObject
         header << quint32(samples.size());
         return wave + samples;
     }
+
+    // The speakers' monitor recorded from the start, as 16-bit mono at 44.1 kHz.
+    class Recording
+    {
+    public:
+        ~Recording()
+        {
+            m_record.kill();
+            m_record.waitForFinished();
+        }
+        // True once the recorder delivers.
+        bool start()
+        {
+            m_record.start(QStandardPaths::findExecutable(u"parec"_qs),
+                           { u"-d"_qs, u"speakers.monitor"_qs, u"--raw"_qs, u"--format=s16le"_qs,
+                             u"--channels=1"_qs, u"--rate=44100"_qs, u"--latency-msec=20"_qs });
+            QDeadlineTimer deadline(20000);
+            while (m_pending.isEmpty() && !deadline.hasExpired()) {
+                QTest::qWait(20);
+                m_pending += m_record.readAll();
+            }
+            m_pending.clear();
+            return !deadline.hasExpired();
+        }
+        // `frames` samples from the first that is not silent (fewer when the time ran out). The
+        // event loop runs meanwhile.
+        QList<qint16> afterSound(qsizetype frames)
+        {
+            QList<qint16> heard;
+            QDeadlineTimer deadline(30000);
+            while (heard.size() < frames && !deadline.hasExpired()) {
+                QTest::qWait(20);
+                m_pending += m_record.readAll();
+                const qsizetype whole = m_pending.size() / 2;
+                for (qsizetype i = 0; i < whole && heard.size() < frames; ++i) {
+                    const auto sample = qint16(quint16(quint8(m_pending[2 * i])) | quint16(quint8(m_pending[2 * i + 1])) << 8);
+                    if (!heard.isEmpty() || std::abs(sample) >= 200) {
+                        heard.append(sample);
+                    }
+                }
+                m_pending.remove(0, whole * 2);
+            }
+            return heard;
+        }
+
+    private:
+        QProcess m_record;
+        QByteArray m_pending;
+    };
 
     // Whether a tenth of a second of the speakers' monitor, read within the time, is (not) silent.
     static bool monitorHears(bool sound)
@@ -89,6 +147,14 @@ private Q_SLOTS:
         }
     }
 
+    void cleanup()
+    {
+        QDir sounds(soundsFolder());
+        for (const QString &file : sounds.entryList(QDir::Files)) {
+            QVERIFY(sounds.remove(file));
+        }
+    }
+
     void sineSourceGivesALevel()
     {
         MicrophoneLevel meter(m_access);
@@ -105,7 +171,7 @@ private Q_SLOTS:
     {
         QFile rain(QDir(soundsFolder()).filePath(u"Rain.wav"_qs));
         QVERIFY(rain.open(QIODevice::WriteOnly));
-        rain.write(tone());
+        rain.write(wave(tone(22050, 12000)));
         rain.close();
         BackgroundSounds sounds(soundsFolder());
         sounds.setVolume(1.0F);
@@ -147,9 +213,92 @@ private Q_SLOTS:
         sounds.start();
         QTRY_COMPARE_WITH_TIMEOUT(sounds.error(), SoundMedia::couldNotStartSentence, 20000);
         QVERIFY(!sounds.isPlaying());
+        // Another pick clears the sentence; without a file of the user's, Fire is its own.
         sounds.setKind(u"fire"_qs);
+        QCOMPARE(sounds.error(), QString());
         sounds.start();
-        QCOMPARE(sounds.error(), BackgroundSounds::notInstalledSentence);
+        QVERIFY(sounds.isPlaying());
+        QVERIFY(monitorHears(true));
+        sounds.stop();
+    }
+
+    // A file loops without a gap: three passes of a one-second file recorded from the monitor
+    // hold no silence of 50 ms, and each pass holds the whole file, its loud first half and its
+    // quiet second half.
+    void fileLoopsWithoutAGap()
+    {
+        QFile ocean(QDir(soundsFolder()).filePath(u"Ocean.wav"_qs));
+        QVERIFY(ocean.open(QIODevice::WriteOnly));
+        ocean.write(wave(tone(22050, 12000) + tone(22050, 4000)));
+        ocean.close();
+        BackgroundSounds sounds(soundsFolder());
+        sounds.setKind(u"ocean"_qs);
+        sounds.setVolume(1.0F);
+        Recording monitor;
+        QVERIFY(monitor.start());
+        sounds.start();
+        const QList<qint16> heard = monitor.afterSound(44100 * 7 / 2);
+        sounds.stop();
+        QVERIFY2(heard.size() == 44100 * 7 / 2, "the monitor did not hear the sound start");
+
+        qsizetype longest = 0;
+        qsizetype run = 0;
+        for (const qint16 sample : heard) {
+            run = std::abs(sample) < 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        QVERIFY2(longest < 44100 / 20, qPrintable(u"%1 ms of silence"_qs.arg(longest * 1000 / 44100)));
+
+        // Blocks of 10 ms, loud or quiet; each whole run between two changes lasts half a second.
+        QList<qsizetype> runs;
+        bool loud = false;
+        qsizetype length = 0;
+        for (qsizetype block = 0; block + 441 <= heard.size(); block += 441) {
+            double sum = 0;
+            for (qsizetype i = block; i < block + 441; ++i) {
+                sum += double(heard[i]) * double(heard[i]);
+            }
+            const bool blockLoud = std::sqrt(sum / 441) > 5000;
+            if (block > 0 && blockLoud != loud) {
+                runs.append(length);
+                length = 0;
+            }
+            loud = blockLoud;
+            ++length;
+        }
+        // The first run began before the recording did.
+        runs.removeFirst();
+        QVERIFY2(runs.size() >= 5, qPrintable(u"%1 changes between loud and quiet"_qs.arg(runs.size())));
+        for (const qsizetype blocks : std::as_const(runs)) {
+            QVERIFY2(std::abs(blocks - 50) <= 3, qPrintable(u"a run of %1 ms"_qs.arg(blocks * 10)));
+        }
+    }
+
+    // Without any file of the user's, under a fresh home, every preset is heard.
+    void everyPresetPlaysInAFreshHome_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const SoundPreset &preset : SoundPreset::all()) {
+            QTest::newRow(qPrintable(preset.id)) << preset.id;
+        }
+    }
+    void everyPresetPlaysInAFreshHome()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_DATA_HOME");
+        const QString folder = QDir(DataPaths::standard().dataFolder).filePath(u"Sounds"_qs);
+        QVERIFY(folder.startsWith(home.path()));
+        BackgroundSounds sounds(folder);
+        sounds.setKind(kind);
+        sounds.start();
+        QVERIFY(sounds.isPlaying());
+        QVERIFY2(monitorHears(true), qPrintable(kind + u" was not heard"_qs));
+        QVERIFY(sounds.isPlaying());
+        QCOMPARE(sounds.error(), QString());
+        sounds.stop();
+        QVERIFY(monitorHears(false));
     }
 };
 

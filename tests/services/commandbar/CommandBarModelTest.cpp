@@ -8,6 +8,7 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
 #include "support/RecordingOpener.h"
+#include "support/TakenSharedPool.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void opensOverAnUnreadableHistory_data();
     void opensOverAnUnreadableHistory();
     void filesAreSearchedAfterAPauseInTyping();
+    void aSearchNeedsNoSharedThread();
     void aSearchKeepsTheNewest25Files();
     void shrinkingResultsPullTheSelectionBack();
     void clipboardEntriesFollowTheSetting();
@@ -241,6 +243,20 @@ void CommandBarModelTest::filesAreSearchedAfterAPauseInTyping()
     QTest::qWait(100);
     QVERIFY(model().files().isEmpty());
     QVERIFY(!ids(model().results()).contains(u"file:"_s + m_home->filePath(u"report.txt"_s)));
+}
+
+// A walk of the home folder may wait on a hung mount: it takes no thread of the shared pool, and
+// ends while another task holds all of them.
+void CommandBarModelTest::aSearchNeedsNoSharedThread()
+{
+    writeFile(m_home->filePath(u"report.txt"_s), "x");
+    model().opened();
+    const TakenSharedPool taken;
+    model().setQuery(u"repo"_s);
+    m_clock->advance(std::chrono::milliseconds(150));
+    QVERIFY(model().isSearchingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(!model().isSearchingFiles(), 20000);
+    QCOMPARE(ids(model().files()), QStringList { u"file:"_s + m_home->filePath(u"report.txt"_s) });
 }
 
 void CommandBarModelTest::aSearchKeepsTheNewest25Files()

@@ -10,6 +10,7 @@
 #include "services/connection/ServiceThread.h"
 #include "support/HttpsTestServer.h"
 #include "support/MemoryCredentialStore.h"
+#include "support/TakenSharedPool.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -505,7 +506,34 @@ private Q_SLOTS:
         QCOMPARE(order->items(), QStringList({ u"next"_s, u"walk"_s }));
     }
 
+    // A folder on a hung mount keeps its walk waiting: local readings take no thread of the shared
+    // pool, and end while another task holds all of them.
+    void localReadersNeedNoSharedThread()
+    {
+        QTemporaryDir history;
+        QFile recording(history.filePath(u"session-1.json"_s));
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        recording.write(R"({"sessionId":"s","messages":[{"type":"gemini","id":"1","timestamp":")"
+                        + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()
+                        + R"(","tokens":{"total":10}}]})");
+        recording.close();
+        const DockWidget widget = remoteWidget(
+            u"geminiAPIUsage"_s,
+            { { u"connectionMode"_s, u"geminiHistory"_s }, { u"historyDirectory"_s, history.path() } });
+        const TakenSharedPool taken;
+        auto outcome = std::make_shared<std::optional<QString>>();
+        QCoro::Task<> reading = outcomeInto(RemoteAPI::metric(widget), outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 20000);
+        QCOMPARE(**outcome, QLocale().toString(10.0, 'f', 0));
+    }
+
 private:
+    static QCoro::Task<> outcomeInto(QCoro::Task<RemoteValue> reading,
+                                     std::shared_ptr<std::optional<QString>> outcome)
+    {
+        *outcome = co_await outcomeOf(std::move(reading));
+    }
+
     static QCoro::Task<QString> cancelledOf(QCoro::Task<RemoteValue> reading)
     {
         try {

@@ -1,6 +1,8 @@
 #include "services/connection/ServiceCall.h"
 
 #include "model/common/DomainError.h"
+#include "services/connection/Cancellation.h"
+#include "services/connection/HostSlot.h"
 #include "services/connection/RemoteAPI.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "support/HttpsTestServer.h"
@@ -45,6 +47,54 @@ QCoro::Task<QString> outcomeOf(QCoro::Task<QJsonValue> call)
 ServiceRequest plainRequest(const QUrl &url)
 {
     return HTTPContract::request(url, std::nullopt, std::nullopt, true, {});
+}
+
+// An answer that keeps the connection open for the next request.
+QByteArray keptAnswer(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Holds the requests the server receives unanswered until released, then answers them and
+// every later one at once.
+struct HeldAnswers
+{
+    QList<QPointer<QSslSocket>> held;
+    bool released = false;
+
+    HttpsTestServer::Handler handler()
+    {
+        return [this](QSslSocket &socket, const HttpsTestServer::Request &) {
+            if (released) {
+                socket.write(keptAnswer(R"({"ok":"yes"})"));
+            } else {
+                held.append(&socket);
+            }
+        };
+    }
+    void release()
+    {
+        released = true;
+        for (const QPointer<QSslSocket> &socket : std::as_const(held)) {
+            if (socket) {
+                socket->write(keptAnswer(R"({"ok":"yes"})"));
+            }
+        }
+        held.clear();
+    }
+};
+
+// What a finished call ended with: its "ok" member, its sentence, or "cancelled".
+QString outcomeOf(const ServiceCall &call)
+{
+    try {
+        return call.result().toObject().value("ok").toString();
+    } catch (const DomainError &error) {
+        return error.message();
+    } catch (const TaskCancelled &) {
+        return "cancelled";
+    }
 }
 
 } // namespace
@@ -292,6 +342,88 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(finished.count(), 0);
         QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    // However many calls to one host start at once, four connections carry them; the others
+    // wait their turn and are answered all the same.
+    void opensAtMostFourConnectionsToAHost()
+    {
+        HttpsTestServer server;
+        QVERIFY(server.isListening());
+        HeldAnswers answers;
+        server.setHandler(answers.handler());
+        ManualClock clock;
+        std::vector<std::unique_ptr<ServiceCall>> calls;
+        for (int i = 0; i < 2 * HostSlot::perHost; ++i) {
+            calls.push_back(std::make_unique<ServiceCall>(plainRequest(server.url(u"/%1"_s.arg(i))), clock));
+        }
+        // Answered only once four are in, so that more connections, were any opened, are there.
+        QTRY_COMPARE(answers.held.size(), HostSlot::perHost);
+        answers.release();
+        for (const auto &call : calls) {
+            QTRY_VERIFY2(call->isFinished(),
+                         qPrintable(u"%1 of %2 answered"_s.arg(server.requests().size()).arg(calls.size())));
+            QCOMPARE(outcomeOf(*call), "yes");
+        }
+        QCOMPARE(server.requests().size(), 2 * HostSlot::perHost);
+        QCOMPARE(server.mostOpenConnections(), HostSlot::perHost);
+    }
+
+    // A call waiting for its turn that is given up never reaches the service and keeps no place
+    // from the calls behind it.
+    void waitingCallGivenUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("cancelled") << "cancel"
+                                   << "cancelled";
+        QTest::newRow("timed out") << "time"
+                                   << "The service did not respond within 20 seconds.";
+        QTest::newRow("destroyed") << "destroy" << QString();
+    }
+
+    void waitingCallGivenUp()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, outcome);
+        HttpsTestServer server;
+        QVERIFY(server.isListening());
+        HeldAnswers answers;
+        server.setHandler(answers.handler());
+        ManualClock clock;
+        std::vector<std::unique_ptr<ServiceCall>> first;
+        for (int i = 0; i < HostSlot::perHost; ++i) {
+            first.push_back(std::make_unique<ServiceCall>(plainRequest(server.url(u"/%1"_s.arg(i))), clock));
+        }
+        QTRY_COMPARE(answers.held.size(), HostSlot::perHost);
+
+        Cancellation cancellation;
+        ManualClock waitingClock;
+        auto waiting = std::make_unique<ServiceCall>(plainRequest(server.url(u"/given-up"_s)), waitingClock,
+                                                     &cancellation);
+        QSignalSpy finished(waiting.get(), &ServiceCall::finished);
+        if (how == "cancel") {
+            cancellation.cancel();
+            QVERIFY(finished.wait(10'000));
+        } else if (how == "time") {
+            waitingClock.advance(HTTPContract::timeout);
+            QCOMPARE(finished.count(), 1);
+        } else {
+            waiting.reset();
+        }
+        if (waiting) {
+            QCOMPARE(outcomeOf(*waiting), outcome);
+        }
+        ServiceCall behind(plainRequest(server.url(u"/behind"_s)), clock);
+        answers.release();
+        QTRY_VERIFY(behind.isFinished());
+        QCOMPARE(outcomeOf(behind), "yes");
+        QStringList paths;
+        for (const HttpsTestServer::Request &request : server.requests()) {
+            paths.append(QString::fromLatin1(request.path));
+        }
+        paths.sort();
+        QCOMPARE(paths, (QStringList { "/0", "/1", "/2", "/3", "/behind" }));
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "GnomeDockSchema.h"
 #include "HandOverChild.h"
 #include "platform/gsettings/GSettingsKeys.h"
+#include "services/diagnostics/MainThreadMonitor.h"
+#include "services/handover/DockHandOver.h"
 #include "services/handover/GnomeDockPreferences.h"
 #include "support/PreferencesProbe.h"
 
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace GnomeDockSchema;
@@ -271,6 +274,65 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(replayed(), 30000);
         QCOMPARE(userValues(), original);
+    }
+
+    // dconf-service stopped (SIGSTOP): the hand-over waits for it on its own thread, and the main
+    // thread, probed every 10 ms, answers as ever. On the main thread the same hand-over stops it
+    // for the second the settings store is waited for. Quitting puts the values back within its
+    // bound, or leaves the recovery file for the next start.
+    void aStoppedStoreNeverStallsTheMainThread()
+    {
+        setUserValues({ "dock-fixed=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        const pid_t store = pid_t(m_dconf.processId());
+        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+
+        // The same hand-over made on the main thread, measured the same way.
+        double onTheMainThread = 0;
+        {
+            QTemporaryDir other;
+            DesktopDockPreferences preferences(DesktopDock::Kind::gnome, other.filePath("own"));
+            NativeDockState state(other.path(), preferences);
+            QVERIFY(::kill(store, SIGSTOP) == 0);
+            MainThreadMonitor monitor(0.01);
+            monitor.start();
+            QTest::qWait(50);
+            QCOMPARE(gnomeErrorOf([&] { state.apply(DockLayout::replace); }), gnomeHandOverSentence);
+            QTest::qWait(50);
+            monitor.stop();
+            onTheMainThread = monitor.report().value("maxStallMs");
+            QVERIFY(::kill(store, SIGCONT) == 0);
+        }
+        // Its store's changes and the values going back reach dconf once it runs again.
+        QTRY_COMPARE_WITH_TIMEOUT(userValues(), original, 30000);
+
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+        DockHandOver handOver(data.path(), preferences);
+        QSignalSpy started(&handOver, &DockHandOver::started);
+        QVERIFY(started.wait(20000));
+        QVERIFY(::kill(store, SIGSTOP) == 0);
+        MainThreadMonitor monitor(0.01);
+        monitor.start();
+        QSignalSpy applied(&handOver, &DockHandOver::applied);
+        handOver.apply(DockLayout::replace);
+        QVERIFY(applied.wait(20000));
+        QCOMPARE(applied.first().at(1).value<std::optional<QString>>(), std::optional(gnomeHandOverSentence));
+        QVERIFY(!handOver.current());
+        monitor.stop();
+        const double onItsThread = monitor.report().value("maxStallMs");
+        qInfo() << "longest stall of the main thread with dconf stopped:" << onItsThread
+                << "ms with the hand-over on its thread," << onTheMainThread << "ms on the main thread";
+        QVERIFY2(onItsThread < 100, qPrintable(QString::number(onItsThread)));
+        QVERIFY2(onTheMainThread >= 500, "the probe did not see the main thread held up");
+
+        // Neither the values going back nor their confirmation reach the stopped store: quitting
+        // waits for them only up to its bound, and the recovery file stays.
+        QElapsedTimer quitting;
+        quitting.start();
+        QVERIFY(handOver.finish(std::chrono::seconds(3)));
+        QVERIFY2(quitting.elapsed() < 5000, "quitting waited for the stopped settings store");
+        QVERIFY(QFile::exists(data.filePath("native-dock-recovery.plist")));
     }
 };
 

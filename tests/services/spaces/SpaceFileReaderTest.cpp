@@ -46,6 +46,10 @@ class SpaceFileReaderTest : public QObject
         if (what == "missing") {
             return path;
         }
+        if (what == "below a file") {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) ? path + "/inner.halvornspace" : QString();
+        }
         return {};
     }
 
@@ -63,7 +67,10 @@ private Q_SLOTS:
         QTest::newRow("too large") << "one byte over the limit"
                                    << "That Space is 25.2 MB; the largest this opens is 25.2 MB.";
         QTest::newRow("missing") << "missing"
-                                 << "This Space could not be read: No such file or directory.";
+                                 << "That Space file is not there any more; choose it again where it is now.";
+        QTest::newRow("below a file")
+            << "below a file"
+            << "That Space file is not there any more; choose it again where it is now.";
     }
     void refusesWhatItMustNotRead()
     {

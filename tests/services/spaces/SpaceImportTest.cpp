@@ -82,8 +82,10 @@ private Q_SLOTS:
         QTest::newRow("format 2") << bytes(newer)
                                   << u"That Space was made by a newer version of Halvorn (format 2)."_s;
         newer.insert(u"format"_s, 0);
-        QTest::newRow("format 0") << bytes(newer)
-                                  << u"That Space was made by a newer version of Halvorn (format 0)."_s;
+        QTest::newRow("format 0")
+            << bytes(newer)
+            << u"That Space is in a format this version of Halvorn cannot read (format 0); "
+               u"ask whoever made it to save it again."_s;
         // The credential check runs before unknown widgets are left out.
         QTest::newRow("credential in an unknown widget")
             << bytes(space(u"x"_s, { widget(u"holoDeck"_s, { { u"password"_s, u"x"_s } }) }))
@@ -91,6 +93,12 @@ private Q_SLOTS:
         QTest::newRow("credential with a capital")
             << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"Password"_s, u"x"_s } }) }))
             << u"That Space tries to carry a credential (“Password”). It has not been opened."_s;
+        QTest::newRow("credential inside a longer key")
+            << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"access_token"_s, u"x"_s } }) }))
+            << u"That Space tries to carry a credential (“access_token”). It has not been opened."_s;
+        QTest::newRow("key as a word of its own")
+            << bytes(space(u"x"_s, { widget(u"digitalClock"_s, { { u"private-key"_s, u"x"_s } }) }))
+            << u"That Space tries to carry a credential (“private-key”). It has not been opened."_s;
         QTest::newRow("credential with a NUL")
             << bytes(space(u"x"_s,
                            { widget(u"digitalClock"_s, { { u"to"_s + QChar(u'\0') + u"ken"_s, u"x"_s } }) }))

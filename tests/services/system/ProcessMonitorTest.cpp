@@ -3,6 +3,7 @@
 #include "services/system/ProcessTable.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
+#include "support/TakenSharedPool.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -288,17 +288,29 @@ private Q_SLOTS:
     {
         ManualClock clock;
         auto release = std::make_shared<std::atomic<bool>>(false);
-        auto monitor = std::make_unique<ProcessMonitor>(clock, [release] {
+        auto returned = std::make_shared<std::atomic<bool>>(false);
+        auto monitor = std::make_unique<ProcessMonitor>(clock, [release, returned] {
             while (!release->load()) {
                 QThread::msleep(1);
             }
+            returned->store(true);
             return QList<ProcessReading> { process(1, 1) };
         });
         monitor->refresh();
         monitor.reset();
         release->store(true);
-        QThreadPool::globalInstance()->waitForDone(5000);
+        QTRY_VERIFY(returned->load());
         QTest::qWait(20);
+    }
+
+    // A /proc file of a process stuck in the kernel can keep a reading waiting: readings take no
+    // thread of the shared pool, and end while another task holds all of them.
+    void readsWhileTheSharedPoolIsTaken()
+    {
+        const TakenSharedPool taken;
+        Monitor t;
+        t.sample({ process(1, 1) });
+        QCOMPARE(t.monitor.rows().size(), 1);
     }
 
     void sortsRows_data()

@@ -1,6 +1,7 @@
 #include "services/system/SystemTemperature.h"
 
 #include "support/Files.h"
+#include "support/TakenSharedPool.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -106,6 +107,18 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(sensor.history().size(), 1);
+    }
+
+    // A sensor's driver can keep a reading waiting on a slow bus: readings take no thread of the
+    // shared pool, and end while another task holds all of them.
+    void readsWhileTheSharedPoolIsTaken()
+    {
+        Sensors sensors;
+        sensors.set({ 40 });
+        SystemTemperature sensor(sensors.root.path());
+        const TakenSharedPool taken;
+        readOnce(sensor);
+        QCOMPARE(sensor.celsius(), std::optional(40.0));
     }
 
     // The zones are read with the sensors, off the main thread: asking for the state reads no

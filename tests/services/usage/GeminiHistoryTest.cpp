@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(value.metrics.size(), 2);
         QCOMPARE(value.metrics.at(0), (ServiceMetric { u"Today"_s, QLocale().toString(1500.0, 'f', 0) }));
         QCOMPARE(value.metrics.at(1), (ServiceMetric { u"Responses this month"_s, u"2"_s }));
-        QVERIFY(value.detail.startsWith("Read from 1 Gemini CLI recordings."_L1));
+        QVERIFY(value.detail.startsWith("Read from 1 Gemini CLI recording."_L1));
 
         // Any JSON file inside a chats folder is a recording, and one that is not fails the read.
         geminiTestWrite(root + "/tmp/abc/chats/notes.json"_L1, "not json");

@@ -164,6 +164,49 @@ private Q_SLOTS:
         QVERIFY(m_audio->volumes().isEmpty());
     }
 
+    // What another mixer sets on the app's stream shows in its row at once.
+    void showsWhatAnotherMixerSet_data()
+    {
+        QTest::addColumn<quint32>("level");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("mute");
+        QTest::newRow("lower level") << quint32(45875) << false << u"70%"_s << u"Mute"_s;
+        QTest::newRow("muted") << SoundServer::normalVolume / 4 << true << u"25%"_s << u"Unmute"_s;
+    }
+    void showsWhatAnotherMixerSet()
+    {
+        QFETCH(quint32, level);
+        QFETCH(bool, muted);
+        QFETCH(QString, percent);
+        QFETCH(QString, mute);
+        open({ u"Player"_s });
+        row(u"Player"_s)->controlButton()->click();
+        AppVolumeRow *player = row(u"Player"_s);
+        player->slider()->setValue(390);
+        QTRY_COMPARE(m_server->volumeOf(1), QList<quint32>(2, 25559));
+        QTRY_COMPARE(m_audio->pendingWrites(), 0);
+        QList<SoundStream> streams = m_server->streams();
+        streams.first().volume = { level, level };
+        streams.first().muted = muted;
+        m_server->setStreams(streams);
+        QCOMPARE(player->percentLabel()->text(), percent);
+        QCOMPARE(player->muteButton()->toolTip(), mute);
+    }
+
+    // A shown panel keeps the connection to the sound server: a lost one is tried again.
+    void keepsTheServerConnectedWhileShown()
+    {
+        open({ u"Player"_s });
+        QCOMPARE(m_server->kept(), 1);
+        m_panel->hide();
+        QCOMPARE(m_server->kept(), 0);
+        m_panel->show();
+        QCOMPARE(m_server->kept(), 1);
+        m_panel.reset();
+        QCOMPARE(m_server->kept(), 0);
+    }
+
     void cutsPercentagesTowardsZero_data()
     {
         QTest::addColumn<double>("volume");

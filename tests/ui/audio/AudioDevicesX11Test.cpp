@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "platform/audio/PulseSoundServer.h"
+#include "platform/audio/SoundServerModule.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/SystemAudioDevices.h"
 #include "ui/system/AudioDevicesPanel.h"
@@ -58,7 +58,7 @@ private Q_SLOTS:
             QVERIFY(m_pulse.pactl({ u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name,
                                     u"sink_properties=\"device.description='"_s + description + u"'\""_s }));
         }
-        m_server = std::make_shared<PulseSoundServer>(Clock::system(), PulseSoundServer::Mirror::devices);
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::devices);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
         m_access = std::make_unique<SystemAudioDevices>(m_server);
         m_devices = std::make_unique<AudioDevices>(*m_access);

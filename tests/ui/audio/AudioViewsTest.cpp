@@ -4,11 +4,13 @@
 #include "ui/audio/BackgroundSoundPanel.h"
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/system/AudioDevicesPanel.h"
+#include "ui/theme/Theme.h"
 
 #include "support/MemoryAudioDevices.h"
 #include "support/MemorySoundMedia.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 // The background sound tile and panel over a player with a sound module in memory, and the
 // audio devices panel over devices in memory, offscreen.
@@ -27,6 +30,20 @@ class AudioViewsTest : public QObject
     {
         return AudioEndpoint { .id = id, .uid = name, .name = name, .input = input, .volume = volume,
                                .muted = false, .volumeWritable = volume.has_value(), .muteWritable = false };
+    }
+
+    // The contrast ratio of two colours as the web's accessibility guidelines define it.
+    static double contrast(const QColor &a, const QColor &b)
+    {
+        const auto luminance = [](const QColor &color) {
+            const auto channel = [](double value) {
+                return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+        };
+        const double first = luminance(a);
+        const double second = luminance(b);
+        return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
     }
 
 private Q_SLOTS:
@@ -57,6 +74,29 @@ private Q_SLOTS:
         tile.paint(painter, QRectF(0, 0, 180, 80), ColorScheme::light);
     }
 
+    // The panel names the folder where the user's own files take the presets' places.
+    void panelNamesTheSoundsFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in the home folder") << QDir::homePath() + u"/.local/share/Halvorn/Sounds"_qs
+                                            << u"~/.local/share/Halvorn/Sounds"_qs;
+        QTest::newRow("elsewhere") << u"/srv/halvorn/Sounds/"_qs << u"/srv/halvorn/Sounds"_qs;
+        QTest::newRow("beside the home folder") << QDir::homePath() + u"2/Sounds"_qs
+                                                << QDir::homePath() + u"2/Sounds"_qs;
+    }
+    void panelNamesTheSoundsFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        MemorySoundMedia media;
+        BackgroundSounds sounds(folder, &media);
+        BackgroundSoundPanel panel(sounds);
+        QCOMPARE(panel.folderNote()->text(),
+                 u"To hear a sound of your own instead, put a file named after the preset, such as Rain.ogg, in "_qs
+                     + shown + u". Up to a minute of it loops."_qs);
+    }
+
     void panelPlaysAndRestartsOnAPick()
     {
         QTemporaryDir folder;
@@ -83,17 +123,23 @@ private Q_SLOTS:
         QCOMPARE(second.symbol(), u"pause.fill"_qs);
         QCOMPARE(other.playButton()->text(), u"Stop Sound"_qs);
 
-        // Picking while playing restarts with the new sound; one not installed says so.
+        // Picking while playing restarts with the new sound; a failed one says so until another
+        // is picked.
         panel.picker()->setCurrentIndex(1);
         Q_EMIT panel.picker()->activated(1);
         QCOMPARE(media.sounds.size(), 2);
         QCOMPARE(media.sounds.last()->what, u"noise brown"_qs);
         panel.picker()->setCurrentIndex(3);
         Q_EMIT panel.picker()->activated(3);
+        QCOMPARE(media.sounds.last()->what, u"ambient ocean"_qs);
+        Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
         QVERIFY(!sounds.isPlaying());
-        QCOMPARE(panel.errorLabel()->text(), BackgroundSounds::notInstalledSentence);
+        QCOMPARE(panel.errorLabel()->text(), SoundMedia::couldNotStartSentence);
         QVERIFY(!panel.errorLabel()->isHidden());
         QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
+        panel.picker()->setCurrentIndex(4);
+        Q_EMIT panel.picker()->activated(4);
+        QVERIFY(panel.errorLabel()->isHidden());
 
         panel.slider()->setValue(800);
         QCOMPARE(sounds.volume(), 0.8F);
@@ -139,6 +185,43 @@ private Q_SLOTS:
         Q_EMIT output.picker->activated(0);
         QTRY_COMPARE_WITH_TIMEOUT(panel.devicesError()->text(), AudioDeviceAccess::disconnectedSentence, 10000);
         QVERIFY(!panel.devicesError()->isHidden());
+    }
+
+    // The line between output and input stands out from the panel in both schemes, at both
+    // scales: its colour's contrast with the canvas around it.
+    void devicesPanelDividerShows_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("light 1x") << ColorScheme::light << 1.0;
+        QTest::newRow("dark 1x") << ColorScheme::dark << 1.0;
+        QTest::newRow("dark 2x") << ColorScheme::dark << 2.0;
+    }
+    void devicesPanelDividerShows()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(qreal, scale);
+        MemoryAudioDevices access;
+        access.outputs = { device(1, u"Speakers"_qs, false, 0.5F) };
+        access.outputID = 1;
+        access.inputs = { device(5, u"Microphone"_qs, true, 0.5F) };
+        access.inputID = 5;
+        AudioDevices devices(access);
+        devices.refresh();
+        AudioDevicesPanel panel(devices, false);
+        panel.setPalette(Theme::palette(scheme));
+        panel.resize(300, panel.sizeHint().height());
+        QImage image(panel.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        const QColor canvas = ThemeColor::canvas().resolve(scheme);
+        image.fill(canvas);
+        panel.render(&image, {}, {}, QWidget::DrawChildren);
+        QVERIFY(panel.divider());
+        const QPoint middle = panel.divider()->geometry().center();
+        const QColor line = image.pixelColor(QPointF(middle * scale).toPoint());
+        const double ratio = contrast(line, canvas);
+        QVERIFY2(ratio >= 1.35, qPrintable(u"the divider %1 on %2 has a contrast of %3"_qs.arg(
+                                    line.name(), canvas.name(), QString::number(ratio, 'f', 2))));
     }
 
     void microphoneFormHasTheMeter()

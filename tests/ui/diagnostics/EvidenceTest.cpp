@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -496,6 +497,12 @@ void EvidenceTest::wholeRun()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(halvorn.readAllStandardOutput(), bytes + '\n');
+    // Beside the report, at most the program's own lines: no library speaks up.
+    const QRegularExpression ownLine(u"^halvorn(\\.[a-z]+)+: "_s);
+    for (const QString &line :
+         QString::fromUtf8(halvorn.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(ownLine.match(line).hasMatch(), qPrintable(line));
+    }
     const QJsonObject report = QJsonDocument::fromJson(bytes).object();
     // The writer sorts every object, nested ones too: writing what was read gives the same bytes.
     QCOMPARE(JsonWriter::write(report), bytes);

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void plantedLinkIsNotFollowed();
     void imagesAreFlattened();
     void rendererWritesOrSaysWhy();
+    void wholeRun_data();
     void wholeRun();
 };
 
@@ -99,10 +100,8 @@ void SnapshotTest::densityTextsAndNames()
     QCOMPARE(Snapshot::imageName("cpu", ColorScheme::light, 2), QString("cpu-light@2.0x.png"));
     QCOMPARE(Snapshot::imageName("cpu", ColorScheme::light, 0.75), QString("cpu-light@0.75x.png"));
 
-    QCOMPARE(Snapshot::surfaceImageName("widget-library", ColorScheme::dark, 1),
+    QCOMPARE(Snapshot::surfaceImageName("widget-library", ColorScheme::dark),
              QString("chrome-widget-library-dark.png"));
-    QCOMPARE(Snapshot::surfaceImageName("settings-about", ColorScheme::light, 2),
-             QString("chrome-settings-about-light@2.0x.png"));
 
     const InkReport blank;
     QCOMPARE(Snapshot::failures(blank, "clock", 0.01, true, 2),
@@ -244,8 +243,18 @@ void SnapshotTest::rendererWritesOrSaysWhy()
              QString("FAILED: empty"));
 }
 
+void SnapshotTest::wholeRun_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QList<double>>("densities");
+    QTest::newRow("default densities") << QStringList() << QList<double> { 0.5, 1, 1.6 };
+    QTest::newRow("one and two") << QStringList { "--snapshot-densities", "1,2" } << QList<double> { 1, 2 };
+}
+
 void SnapshotTest::wholeRun()
 {
+    QFETCH(QStringList, switches);
+    QFETCH(QList<double>, densities);
     QTemporaryDir folder;
     QDir(folder.path()).mkpath("tmp");
     QDir(folder.path()).mkpath("run");
@@ -262,9 +271,8 @@ void SnapshotTest::wholeRun()
     halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString report = folder.filePath("r.json");
     const QString images = folder.filePath("img/nested");
-    halvorn.start(
-        HALVORN_EXECUTABLE,
-        { "--snapshot", "--output", report, "--snapshot-images", images, "--snapshot-densities", "1,2" });
+    halvorn.start(HALVORN_EXECUTABLE,
+                  QStringList { "--snapshot", "--output", report, "--snapshot-images", images } + switches);
     QVERIFY(halvorn.waitForFinished(280000));
     QCOMPARE(halvorn.exitStatus(), QProcess::NormalExit);
     QCOMPARE(halvorn.exitCode(), 0);
@@ -279,8 +287,7 @@ void SnapshotTest::wholeRun()
     const int kinds = int(Catalog::items().size());
     const QList<Chrome::Surface> surfaces = Chrome::surfaces();
     const int chrome = int(surfaces.size());
-    const QList<double> densities { 1, 2 };
-    const int renders = 2 * kinds * 2 + 2 * chrome * 2;
+    const int renders = 2 * kinds * int(densities.size()) + 2 * chrome;
     const QString summary = QString::fromUtf8(halvorn.readAllStandardOutput());
 
     QFile file(report);
@@ -289,12 +296,23 @@ void SnapshotTest::wholeRun()
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(JsonWriter::write(object), bytes);
     QCOMPARE(object.value("chrome").toInt(), chrome);
-    QCOMPARE(object.value("densities").toArray(), (QJsonArray { 1, 2 }));
+    QJsonArray densityList;
+    for (const double density : densities) {
+        densityList.append(density);
+    }
+    QCOMPARE(object.value("densities").toArray(), densityList);
     QCOMPARE(object.value("widgets").toInt(), kinds);
     QCOMPARE(object.value("renders").toInt(), renders);
     QCOMPARE(object.value("minimumInk").toDouble(), 0.01);
     QCOMPARE(object.value("minimumContrast").toDouble(), 0.15);
     // Every kind and every surface, stand-ins of what is not built yet included, draws readably.
+    QStringList failing;
+    for (const QJsonValue &entry : object.value("entries").toArray()) {
+        for (const QJsonValue &failure : entry.toObject().value("failures").toArray()) {
+            failing.append(entry.toObject().value("id").toString() + ": " + failure.toString());
+        }
+    }
+    QVERIFY2(failing.isEmpty(), qPrintable(failing.join('\n')));
     QCOMPARE(object.value("failing").toInt(), 0);
     QCOMPARE(summary, QString("%1 renders, 0 failing → %2\n").arg(renders).arg(report));
 
@@ -334,27 +352,23 @@ void SnapshotTest::wholeRun()
             }
         }
     }
-    // Each surface dark then light, each at every density, like the tiles.
+    // Each surface dark then light, as an ordinary screen shows it, whatever the tiles' densities.
     for (const Chrome::Surface &surface : surfaces) {
         for (const char *appearance : { "dark", "light" }) {
-            for (const double density : densities) {
-                const QJsonObject entry = entries.at(at++).toObject();
-                QCOMPARE(entry.value("id").toString(), surface.name);
-                QCOMPARE(entry.value("category").toString(), QString("Chrome"));
-                QCOMPARE(entry.value("appearance").toString(), QString(appearance));
-                QCOMPARE(entry.value("density").toDouble(), density);
-                QVERIFY(entry.contains("bottomEdge"));
-                const QImage picture(QDir(images).filePath(Snapshot::surfaceImageName(
-                    surface.name, appearance == QByteArray("dark") ? ColorScheme::dark : ColorScheme::light,
-                    density)));
-                QCOMPARE(
-                    picture.size(),
-                    QSize(int(std::ceil(surface.width * density)), int(std::ceil(surface.height * density))));
-            }
+            const QJsonObject entry = entries.at(at++).toObject();
+            QCOMPARE(entry.value("id").toString(), surface.name);
+            QCOMPARE(entry.value("category").toString(), QString("Chrome"));
+            QCOMPARE(entry.value("appearance").toString(), QString(appearance));
+            QCOMPARE(entry.value("density").toDouble(), 1.0);
+            QVERIFY(entry.contains("bottomEdge"));
+            const QImage picture(QDir(images).filePath(Snapshot::surfaceImageName(
+                surface.name, appearance == QByteArray("dark") ? ColorScheme::dark : ColorScheme::light)));
+            QCOMPARE(picture.size(), QSize(int(std::ceil(surface.width)), int(std::ceil(surface.height))));
         }
     }
     QCOMPARE(QDir(images).entryList({ "*.png" }).size(), renders);
-    QVERIFY(QFile::exists(QDir(images).filePath("digitalClock-dark@2.0x.png")));
+    QVERIFY(QFile::exists(QDir(images).filePath(
+        Snapshot::imageName("digitalClock", ColorScheme::dark, densities.constLast()))));
     QVERIFY(QFile::exists(QDir(images).filePath("dockSpace-light.png")));
 }
 

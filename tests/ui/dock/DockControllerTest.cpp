@@ -61,11 +61,13 @@ struct ControlledDocks
         change(configuration);
         store().setConfig(configuration);
     }
-    // Lets the docks show and runs the first pass.
+    // Lets the docks show and runs the first pass, and the one after the desktop dock's hand-over
+    // answered.
     DockController &start()
     {
         controller->setMayShow(true);
         pass();
+        QTest::qWaitFor([this] { return controller->handOver().isSettled(); });
         return *controller;
     }
     void pass() { test.clock.advance(40ms); }
@@ -502,7 +504,9 @@ private Q_SLOTS:
         damaged.write("not a property list");
         damaged.close();
         docks.createController();
-        QVERIFY(docks.controller->suppressor().recoveryError());
+        QTRY_VERIFY(docks.controller->handOver().recoveryError());
+        QCOMPARE(docks.store().error(), docks.controller->handOver().recoveryError());
+        docks.store().setError(std::nullopt);
 
         docks.start();
         QVERIFY(docks.panel().isFront());
@@ -512,7 +516,8 @@ private Q_SLOTS:
         docks.pass();
         QVERIFY(!docks.panel().isFront());
         QVERIFY(!docks.panel().isVisible());
-        QCOMPARE(docks.store().error(), docks.controller->suppressor().recoveryError());
+        QTRY_COMPARE(docks.store().error(), docks.controller->handOver().recoveryError());
+        QVERIFY(!docks.panel().isFront());
     }
 
     void aFloatingDockRemembersWhereItWasDragged()

@@ -2,20 +2,27 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
 #include "model/configuration/WidgetOption.h"
+#include "model/dock/DockMetrics.h"
 #include "support/Files.h"
 #include "support/RunningDock.h"
 #include "support/TemporaryHome.h"
 #include "support/XTools.h"
 
+#include <QDir>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QWidget>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -200,6 +207,74 @@ void pickFromTileMenu(const QPoint &tile, int item)
     rowTool({ u"key"_s, u"Return"_s });
 }
 
+// A window of another program's that starts a drag of a file when pressed, offering a copy, a
+// move and a link as a file manager does, and keeps what the drop took.
+class FileDragSource : public QWidget
+{
+public:
+    explicit FileDragSource(const QString &file)
+        : m_file(file)
+    {
+        setWindowTitle(u"Drag Source"_s);
+        resize(160, 120);
+    }
+
+    std::optional<Qt::DropAction> taken;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        auto *drag = new QDrag(this);
+        auto *mime = new QMimeData;
+        mime->setUrls({ QUrl::fromLocalFile(m_file) });
+        drag->setMimeData(mime);
+        taken = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    }
+
+private:
+    QString m_file;
+};
+
+// Runs one xdotool chain (commands, "sleep" among them) without waiting for it: the drag it
+// drives runs in this program's event loop meanwhile.
+class PointerScript
+{
+public:
+    explicit PointerScript(const QStringList &commands) { m_process.start(u"xdotool"_s, commands); }
+    ~PointerScript() { m_process.waitForFinished(20000); }
+    PointerScript(const PointerScript &) = delete;
+    PointerScript &operator=(const PointerScript &) = delete;
+
+    bool isDone() const { return m_process.state() == QProcess::NotRunning; }
+
+private:
+    QProcess m_process;
+};
+
+// Pressed at one point, carried to another in small steps, and let go there.
+QStringList dragScript(const QPoint &from, const QPoint &to)
+{
+    QStringList commands { u"mousemove"_s,
+                           QString::number(from.x()),
+                           QString::number(from.y()),
+                           u"sleep"_s,
+                           u"0.3"_s,
+                           u"mousedown"_s,
+                           u"1"_s };
+    constexpr int steps = 20;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        commands << u"sleep"_s << u"0.05"_s << u"mousemove"_s << QString::number(at.x())
+                 << QString::number(at.y());
+    }
+    commands << u"sleep"_s << u"0.5"_s << u"mousemove"_s << QString::number(to.x() + 1)
+             << QString::number(to.y()) << u"sleep"_s << u"0.5"_s << u"mouseup"_s << u"1"_s;
+    return commands;
+}
+
 } // namespace
 
 // The whole program on a virtual X server with a window manager, a dock of its own for each case,
@@ -290,6 +365,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowYellow).right(), second.right()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder(), (QList<QUuid> { widgets.at(0).id, widgets.at(2).id }),
                                   10000);
+    }
+
+    // A file dragged from another program onto a folder tile is copied there, and the source is
+    // told it was a copy, so the original stays where it is, although the source proposed a move.
+    void aFileDraggedFromAnotherProgramIsCopied()
+    {
+        QTemporaryDir files;
+        const QString folder = files.filePath(u"Inbox"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = files.filePath(u"Report.txt"_s);
+        QVERIFY(writeFile(file, "figures"));
+        RowProgram program;
+        QVERIFY(program.start(rowLeftDock(
+            { DockWidget { QUuid::createUuid(), u"folderLauncher"_s, {}, { { u"path"_s, folder } } } })));
+
+        FileDragSource source(file);
+        source.move(600, 200);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Drag Source"_s).isEmpty(), 10000);
+        const QPoint from = windowNamed(u"Drag Source"_s).center();
+        // The folder's tile stands first on the dock, at its left.
+        const QPoint tile = program.dock.topLeft()
+            + QPoint(int(DockMetrics::rowPadding + Catalog::find(u"folderLauncher"_s).width / 2),
+                     int(DockMetrics::rowPadding + DockMetrics::tileHeight / 2));
+
+        PointerScript script(dragScript(from, tile));
+        QTRY_VERIFY_WITH_TIMEOUT(source.taken.has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), 20000);
+        QCOMPARE(int(*source.taken), int(Qt::CopyAction));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), 10000);
+        QVERIFY(QFile::exists(file));
     }
 
     // A card of the library carried between two tiles opens room there, the tile after it gliding

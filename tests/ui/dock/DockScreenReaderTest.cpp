@@ -1,3 +1,4 @@
+#include "model/configuration/WidgetOption.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockView.h"
@@ -44,10 +45,14 @@ if press and buttons:
     buttons[-1].get_action_iface().do_action(0)
 )";
 
-DockWidget readerWidget(const QString &kind)
+DockWidget readerWidget(const QString &kind, const QMap<QString, QString> &options = {})
 {
-    return DockWidget { QUuid::createUuid(), kind, {}, {} };
+    return DockWidget { QUuid::createUuid(), kind, {}, options };
 }
+
+// Longer than the two lines the note's tile has room for.
+const QString longNote = u"Call the plumber about the kitchen sink before Friday, then pick up the "
+                         u"parcel at the post office and water the plants on the balcony"_s;
 
 } // namespace
 
@@ -103,7 +108,7 @@ private Q_SLOTS:
             co_return value;
         };
         AppStore &store = test.create();
-        const DockWidget note = readerWidget(u"scratchNote"_s);
+        const DockWidget note = readerWidget(u"scratchNote"_s, { { QString(WidgetOption::text), longNote } });
         const DockWidget contributions = readerWidget(u"analyticsGitHubContributions"_s);
         DockConfiguration configuration = store.config();
         configuration.liveApps = true;
@@ -131,6 +136,9 @@ private Q_SLOTS:
         }
         QCOMPARE(names,
                  (QStringList { u"Quick Note"_s, u"GitHub Contributions"_s, u"Editor"_s, u"Add widgets"_s }));
+        // The whole note, not the part the tile has room for.
+        const QString noteDescribed = buttons.at(0).section(u'\t', 1);
+        QVERIFY2(noteDescribed.contains(longNote), qPrintable(noteDescribed));
         const QString described = buttons.at(1).section(u'\t', 1);
         QVERIFY2(described.startsWith(u"Contribution activity over time"_s), qPrintable(described));
         QVERIFY2(described.contains(u"2,214 this year"_s), qPrintable(described));

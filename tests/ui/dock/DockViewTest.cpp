@@ -240,6 +240,8 @@ private Q_SLOTS:
     void dockMenuSelectsProfiles();
     void drops_data();
     void drops();
+    void takesACopyNeverAMove_data();
+    void takesACopyNeverAMove();
     void runningAppsStandBesideTheTiles();
     void tileLook_data();
     void tileLook();
@@ -701,6 +703,60 @@ void DockViewTest::drops()
         QVERIFY(added->id != carried.id);
     }
     QVERIFY(!dock.store().error());
+}
+
+// A file manager offering every action proposes a move, which would let it delete the original
+// once the drop is done: the dock takes a copy, or a link where only that is offered.
+void DockViewTest::takesACopyNeverAMove_data()
+{
+    QTest::addColumn<int>("offeredActions");
+    QTest::addColumn<int>("taken");
+
+    QTest::newRow("copy, move and link")
+        << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << int(Qt::CopyAction);
+    QTest::newRow("copy and move") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::CopyAction);
+    QTest::newRow("move and link") << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::LinkAction);
+    QTest::newRow("copy") << int(Qt::CopyAction) << int(Qt::CopyAction);
+    QTest::newRow("move only is refused") << int(Qt::MoveAction) << int(Qt::IgnoreAction);
+}
+
+void DockViewTest::takesACopyNeverAMove()
+{
+    QFETCH(int, offeredActions);
+    QFETCH(int, taken);
+    const Qt::DropActions offered(QFlag { offeredActions });
+
+    QTemporaryDir files;
+    const QString folder = files.filePath(u"Inbox"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = files.filePath(u"Report.txt"_s);
+    QVERIFY(writeFile(file, "figures"));
+    const DockWidget inbox = viewWidget(u"folderLauncher"_s, {}, { { u"path"_s, folder } });
+    Dock dock({ inbox });
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(file) });
+    const QPoint position = dock.at(dock.view->tileFrame(inbox.id).center());
+    const bool accepted = taken != int(Qt::IgnoreAction);
+
+    // Without keys held, a source that offers a move proposes it.
+    QDragEnterEvent enter(position, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dock.view.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(position, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dock.view.get(), &move);
+    QCOMPARE(move.isAccepted(), accepted);
+    QDropEvent drop(position, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dock.view.get(), &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    if (accepted) {
+        QCOMPARE(int(enter.dropAction()), taken);
+        QCOMPARE(int(move.dropAction()), taken);
+        QCOMPARE(int(drop.dropAction()), taken);
+        QTRY_VERIFY(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)));
+    } else {
+        QVERIFY(dock.store().config().shelf.isEmpty());
+    }
+    QVERIFY(QFile::exists(file));
 }
 
 void DockViewTest::runningAppsStandBesideTheTiles()

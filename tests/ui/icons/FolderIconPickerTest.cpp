@@ -9,6 +9,7 @@
 #include "support/HostileFiles.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
+#include "support/PaintRecorder.h"
 #include "support/Pictures.h"
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
@@ -27,7 +28,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +91,24 @@ QByteArray largeLibrary(int count)
     return QJsonDocument(catalog).toJson();
 }
 
+// A desktop of memory that, while held, answers only once released.
+class HeldFolderIconSetter : public MemoryFolderIconSetter
+{
+public:
+    bool holding = false;
+    QTimer release;
+
+    HeldFolderIconSetter() { release.setSingleShot(true); }
+
+    QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) override
+    {
+        if (holding) {
+            co_await qCoro(&release, &QTimer::timeout);
+        }
+        co_return co_await MemoryFolderIconSetter::set(std::move(folder), std::move(icon));
+    }
+};
+
 // The window and everything it works with, in a temporary folder.
 struct Window
 {
@@ -95,13 +117,17 @@ struct Window
     QNetworkAccessManager network;
     std::unique_ptr<FolderIconDelivery> delivery;
     std::unique_ptr<FolderArtwork> artwork;
-    MemoryFolderIconSetter setter;
+    HeldFolderIconSetter setter;
     AnsweringFilePicker files;
     std::unique_ptr<FolderIconModel> model;
     std::unique_ptr<FolderIconPicker> picker;
 
+    // The data folder's name: a long one makes the sentences that name it long.
+    QString dataName = u"data"_s;
+
     explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {},
-                    std::optional<HostileFiles::Kind> hostile = std::nullopt)
+                    std::optional<HostileFiles::Kind> hostile = std::nullopt, const QString &dataName = u"data"_s)
+        : dataName(dataName)
     {
         const QString libraryFolder = folder.filePath(u"FolderIcons"_s);
         if (library) {
@@ -131,7 +157,7 @@ struct Window
         PanelWork::pool().waitForDone();
     }
 
-    QString dataFolder() const { return folder.filePath(u"data"_s); }
+    QString dataFolder() const { return folder.filePath(dataName); }
     QString makeFolder(const QString &name) const
     {
         QDir().mkpath(folder.filePath(u"home/"_s + name));
@@ -300,6 +326,67 @@ private Q_SLOTS:
                  "{\"version\": 2, \"folders\": []}");
     }
 
+    // A sentence longer than the card goes on over more lines under it, pushing the search field
+    // down, and comes back to one line's room when it goes; a changed folder's long name ends in
+    // an ellipsis inside the sidebar instead of being cut off.
+    void longTextsWrapOrElide()
+    {
+        const QString longName
+            = u"kept by the dock for the folders given new icons, "_s.repeated(3).trimmed();
+        Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}", std::nullopt, longName);
+        window.picker->resize(FolderIconPicker::minimumWidth, FolderIconPicker::minimumHeight);
+        window.picker->show();
+        // The list is read off the main thread: its sentence comes once the read is done.
+        QTRY_VERIFY(window.status().endsWith(longName + u"/customized-folders.json."_s));
+        const QLabel &status = *window.card().statusLine();
+        QWidget &searchBox = *window.picker->searchField()->parentWidget();
+        const auto bottomOf = [&](const QWidget &widget) {
+            return widget.mapTo(window.picker.get(), QPoint(0, widget.height())).y();
+        };
+        const auto topOf
+            = [&](const QWidget &widget) { return widget.mapTo(window.picker.get(), QPoint()).y(); };
+        const int oneLine = status.fontMetrics().height();
+        QTRY_VERIFY(status.height() >= 2 * oneLine);
+        QVERIFY(status.wordWrap());
+        QCOMPARE(status.height(), status.heightForWidth(status.width()));
+        QVERIFY(status.width() < window.card().width());
+        QTRY_VERIFY2(bottomOf(status) <= topOf(searchBox),
+                     qPrintable(u"%1 over %2"_s.arg(bottomOf(status)).arg(topOf(searchBox))));
+        const int searchWithLongStatus = topOf(searchBox);
+
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QTRY_VERIFY(topOf(searchBox) < searchWithLongStatus);
+        QCOMPARE(status.height(), oneLine);
+        QVERIFY(bottomOf(status) <= topOf(searchBox));
+
+        Window changed;
+        changed.picker->show();
+        const QString folder = changed.makeFolder(longName.left(120));
+        changed.model->choose(QUrl::fromLocalFile(folder));
+        changed.model->setSelected(changed.model->entries().first());
+        changed.model->apply();
+        QWidget &sidebar = *changed.picker->sidebar();
+        QTRY_COMPARE(changed.model->customized().size(), 1);
+        QLabel *name = nullptr;
+        for (QLabel *label : sidebar.findChildren<QLabel *>()) {
+            if (label->text() == longName.left(120)) {
+                name = label;
+            }
+        }
+        QVERIFY(name);
+        QCOMPARE(name->accessibleName(), longName.left(120));
+        PaintRecorder recorder(name->size());
+        QPainter painter(&recorder);
+        name->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY2(recorder.texts().first().endsWith(u'…'), qPrintable(recorder.texts().first()));
+        QVERIFY(recorder.marks().first().rect.right() <= name->width() + 0.5);
+    }
+
     // The window opens at once whatever lies at the list's place, says the list cannot be read
     // and changes no folder.
     void hostileListNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
@@ -364,6 +451,45 @@ private Q_SLOTS:
         QCOMPARE(window.status(), QString());
     }
 
+    // Dropped while an icon is being set, a folder waits and then becomes the target under the
+    // line that says how the icon went; a file is refused once the icon is set.
+    void dropWhileApplying_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("a folder") << false << u"“Projects” now uses Sunset."_s;
+        QTest::newRow("a picture")
+            << true << u"That is a file. Drop a folder here, or add an image to use as an icon."_s;
+    }
+
+    void dropWhileApplying()
+    {
+        QFETCH(bool, file);
+        QFETCH(QString, sentence);
+        Window window;
+        window.picker->show();
+        const QString projects = window.makeFolder(u"Projects"_s);
+        const QString music = window.makeFolder(u"Music"_s);
+        const QString picture = window.folder.filePath(u"home/cover.png"_s);
+        QVERIFY(writeFile(picture, Pictures::png(Pictures::solid(8, 8, Qt::green))));
+        window.model->choose(QUrl::fromLocalFile(projects));
+        window.model->setSelected(window.model->entries().first());
+        window.setter.holding = true;
+        window.model->apply();
+        QVERIFY(window.model->isBusy());
+        window.drop({ QUrl::fromLocalFile(file ? picture : music) });
+        // The drop hands its folder on after the event; the model then still sets the icon.
+        QCoreApplication::processEvents();
+        QCOMPARE(window.model->target(), std::optional(projects));
+
+        window.setter.release.start(0);
+        QTRY_VERIFY(!window.model->isBusy());
+        QCOMPARE(window.setter.icons.keys(), QStringList { projects });
+        QCOMPARE(window.model->target(), file ? std::nullopt : std::optional(music));
+        QCOMPARE(window.status(), sentence);
+        QCOMPARE(window.statusColour(), file ? orange : muted);
+    }
+
     void ctrlReturnNeedsASelection()
     {
         Window window;
@@ -405,7 +531,7 @@ private Q_SLOTS:
         QTest::mouseClick(rows.at(3), Qt::LeftButton);
         QCOMPARE(window.model->category(), std::optional(u"badges"_s));
         QVERIFY(rows.at(3)->isChecked() && !rows.first()->isChecked());
-        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 1 icons"_s);
+        QCOMPARE(window.picker->searchField()->placeholderText(), u"Search 1 icon"_s);
         QTRY_COMPARE(window.picker->grid()->cells().size(), 1);
         QCOMPARE(window.picker->grid()->cells().first()->toolTip(), u"Star — Ada"_s);
 

@@ -207,26 +207,72 @@ private Q_SLOTS:
             QVERIFY2(!ids.contains(id), qPrintable(id));
         }
         QCOMPARE(ids.isEmpty(), expected.isEmpty());
-        // Found ones keep the category's order.
-        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()));
+        // Found ones keep the categories' order, More Widgets last.
+        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()))
+            + entryIds(WidgetLibraryView::entries(u"More Widgets"_s, QString()));
         QStringList ordered = ids;
         std::sort(ordered.begin(), ordered.end(),
                   [&all](const QString &a, const QString &b) { return all.indexOf(a) < all.indexOf(b); });
         QCOMPARE(ids, ordered);
     }
 
-    // A search that finds nothing says so in a sentence, naming the category it looked in.
+    // Searching All Widgets finds the widgets kept under More Widgets too.
+    void searchingAllWidgetsLooksEverywhere_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("workflow") << u"workflow"_s << u"workflow"_s;
+        QTest::newRow("keyboard cleaner") << u"keyboard"_s << u"keyboardCleaner"_s;
+        QTest::newRow("home assistant") << u"home assistant"_s << u"homeAssistant"_s;
+    }
+
+    void searchingAllWidgetsLooksEverywhere()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, kind);
+        QVERIFY(entryIds(WidgetLibraryView::entries(u"All Widgets"_s, search)).contains(kind));
+        Library library;
+        library.view->setSearch(search);
+        QVERIFY(library.view->nothingFound().isEmpty());
+        QVERIFY(!library.view->cards().isEmpty());
+    }
+
+    // A search that finds nothing says so in a sentence, naming the category it looked in and the
+    // ones where the search does find something.
+    void searchThatFindsNothingSaysSo_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("nowhere") << u"All Widgets"_s << u"zzzz"_s << u"No widget matches \u201czzzz\u201d."_s;
+        QTest::newRow("nowhere from a group")
+            << u"Clocks"_s << u"zzzz"_s << u"No widget matches \u201czzzz\u201d."_s;
+        QTest::newRow("under More Widgets")
+            << u"Clocks"_s << u"workflow"_s
+            << u"No widget in Clocks matches \u201cworkflow\u201d; try More Widgets."_s;
+        QTest::newRow("under two headings")
+            << u"Weather"_s << u"meeting"_s
+            << u"No widget in Weather matches \u201cmeeting\u201d; try Calendar or More Widgets."_s;
+    }
+
     void searchThatFindsNothingSaysSo()
     {
+        QFETCH(QString, category);
+        QFETCH(QString, search);
+        QFETCH(QString, sentence);
         Library library;
         QVERIFY(library.view->nothingFound().isEmpty());
-        library.view->setSearch(u"zzzz"_s);
+        library.view->setCategory(category);
+        library.view->setSearch(search);
         QCOMPARE(count(*library.view), u"0"_s);
-        QCOMPARE(library.view->nothingFound(), u"No widget matches \u201czzzz\u201d."_s);
-        library.view->setCategory(u"Clocks"_s);
-        QCOMPARE(library.view->nothingFound(),
-                 u"No widget in Clocks matches \u201czzzz\u201d; All Widgets searches them all."_s);
-        library.view->setSearch(u"timer"_s);
+        QCOMPARE(library.view->nothingFound(), sentence);
+        // Whatever the sentence names finds the search there.
+        for (const QString &other : Catalog::categories()) {
+            if (sentence.contains(u"try "_s) && sentence.section(u"try "_s, 1).contains(other)) {
+                QVERIFY2(!WidgetLibraryView::entries(other, search).isEmpty(), qPrintable(other));
+            }
+        }
+        library.view->setSearch(QString());
         QVERIFY(library.view->nothingFound().isEmpty());
         QVERIFY(!library.view->cards().isEmpty());
     }

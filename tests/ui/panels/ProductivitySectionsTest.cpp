@@ -106,6 +106,7 @@ void ProductivitySectionsTest::waterCountsToday_data()
         << u"2026-03-07"_s << u"5"_s << QString() << u"0 / 8 glasses"_s << 0.0;
     QTest::newRow("over the goal") << u"2026-3-7"_s << u"10"_s << u"8"_s << u"10 / 8 glasses"_s << 1.0;
     QTest::newRow("fractional goal") << u"2026-3-7"_s << u"4"_s << u"8.5"_s << u"4 / 8 glasses"_s << 4 / 8.5;
+    QTest::newRow("a goal of one glass") << u"2026-3-7"_s << u"0"_s << u"1"_s << u"0 / 1 glass"_s << 0.0;
     QTest::newRow("zero goal divides by one")
         << u"2026-3-7"_s << u"0"_s << u"0"_s << u"0 / 0 glasses"_s << 0.0;
     // The largest numbers the configuration takes.
@@ -351,6 +352,8 @@ void ProductivitySectionsTest::timerShowsItsKind()
     QCOMPARE(pomodoro.section().minutesField()->text(), u"25"_s);
     QCOMPARE(pomodoro.section().headingLabel()->text(), u"Focus"_s);
     QCOMPARE(pomodoro.section().sessionsLabel()->text(), u"2 focus sessions completed"_s);
+    OpenedProductivity<TimerSection> firstSession(u"pomodoro"_s, { { u"sessions"_s, u"1"_s } });
+    QCOMPARE(firstSession.section().sessionsLabel()->text(), u"1 focus session completed"_s);
     QVERIFY(!pomodoro.section().skipButton()->isHidden());
 
     QCOMPARE(TimerSection::pomodoroPhase(u"longBreak"_s), u"Long break"_s);

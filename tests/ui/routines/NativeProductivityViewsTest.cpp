@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +206,47 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(section.errorLabel()->isVisible(), wait);
         QCOMPARE(section.errorLabel()->text(), "No mail folder was found.");
         QCOMPARE(section.mailRows().size(), 2);
+    }
+
+    // Each row is as tall as its subject's lines make it at the width it is shown at, so the
+    // gaps between rows are even whether a subject takes one line or two.
+    void mailRowsHaveEvenGaps()
+    {
+        Fixture f("mailUnreadSummary");
+        WidgetPanel panel(f.id, *f.store, f.widget());
+        panel.show();
+        auto &section = *qobject_cast<NativeProductivityPanel *>(panel.content());
+        f.mail.answer(MailboxRead {
+            4,
+            { { "1", "Re: Plans for the weekend and the long list of things we said we would finally do",
+                "Dan" },
+              { "2", "Tickets", "Ann" },
+              { "3", "The quarterly figures for the northern region are ready for your review before Monday",
+                "Bob" },
+              { "4", "Lunch on Friday?", "Eve" } } });
+        f.read("mail");
+        const QList<QWidget *> rows = section.mailRows();
+        QCOMPARE(rows.size(), 4);
+        auto *scroll
+            = qobject_cast<QScrollArea *>(rows.first()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QTRY_VERIFY(rows.at(0)->height() > rows.at(1)->height());
+        for (QWidget *row : rows) {
+            QTRY_COMPARE(row->height(), row->heightForWidth(row->width()));
+        }
+        QCOMPARE(rows.at(1)->height(), rows.at(3)->height());
+        QCOMPARE(rows.at(0)->height(), rows.at(2)->height());
+        for (qsizetype i = 2; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i)->y() - rows.at(i - 1)->geometry().bottom(),
+                     rows.at(1)->y() - rows.at(0)->geometry().bottom());
+        }
+        // The list asks for just the rows' room, so rows that fit need no scrolling.
+        int total = 0;
+        for (QWidget *row : rows) {
+            total += row->height();
+        }
+        QVERIFY(total <= NativeProductivityPanel::mailLimit);
+        QTRY_COMPARE(scroll->sizeHint().height(), total);
     }
 
     void notesSectionShowsTheNote()

@@ -112,7 +112,7 @@ private Q_SLOTS:
                      (QStringList { ids[1], ids[0] }));
             QVERIFY(ids[0] != ids[1]);
             const QString words = drawnWords(*section);
-            QCOMPARE(words.count(u"800 × 900 points · 1× scale"_s), 2);
+            QCOMPARE(words.count(u"800 × 900 pixels · 1× scale"_s), 2);
 
             // Attached displays, B ticked before A.
             picker->setCurrentIndex(1);

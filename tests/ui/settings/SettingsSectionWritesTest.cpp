@@ -290,6 +290,10 @@ private Q_SLOTS:
         QCOMPARE(section.countLine()->text(), u"Everyday · 0 widgets"_s);
         QVERIFY(section.rows().isEmpty());
 
+        configuration.profiles[0].widgets = { widget(u"timer"_s, u"Tea"_s) };
+        store.setConfig(configuration);
+        QCOMPARE(section.countLine()->text(), u"Everyday · 1 widget"_s);
+
         configuration.profiles[0].widgets
             = { widget(u"timer"_s, u"Tea"_s), widget(u"weatherCurrent"_s), widget(u"teleporter"_s) };
         store.setConfig(configuration);

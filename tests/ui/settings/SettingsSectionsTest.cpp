@@ -1,6 +1,7 @@
 // The General, Layout, Screens sections, the switching rules and the layout grid, offscreen: each
 // control shows the store's configuration and writes one change through it.
 
+#include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
@@ -17,6 +18,7 @@
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SwitchingRulesCard.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +176,45 @@ private Q_SLOTS:
         }
     }
 
+    void aCardShowsItsWholeDescription_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        for (const DockLayout layout : allDockLayouts()) {
+            QTest::newRow(qPrintable(title(layout))) << layout;
+        }
+    }
+
+    // At the width the settings window gives a card the description takes up to four lines and
+    // is drawn whole; on a card too narrow for it, its fourth line ends in an ellipsis, inside
+    // the card.
+    void aCardShowsItsWholeDescription()
+    {
+        QFETCH(DockLayout, layout);
+        LayoutCard card(layout);
+        const auto drawnAt = [&card](int width) {
+            card.resize(width, card.sizeHint().height());
+            PaintRecorder recorder(card.size());
+            QPainter painter(&recorder);
+            card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            QList<PaintRecorder::Mark> lines = recorder.marks();
+            lines.removeIf(
+                [](const PaintRecorder::Mark &mark) { return mark.kind != PaintRecorder::Mark::Kind::text; });
+            // The title first, then the description's lines.
+            return lines.mid(1);
+        };
+        QStringList words;
+        for (const PaintRecorder::Mark &line : drawnAt(184)) {
+            words.append(line.text);
+        }
+        QCOMPARE(words.join(u' ').simplified(), detail(layout));
+
+        const QList<PaintRecorder::Mark> narrow = drawnAt(60);
+        QCOMPARE(narrow.size(), 4);
+        QVERIFY2(narrow.last().text.endsWith(u'…'), qPrintable(narrow.last().text));
+        QVERIFY(narrow.last().rect.bottom() <= card.height());
+    }
+
     // -- Layout section -------------------------------------------------------------------
 
     void layoutShowsWhatTheLayoutUses_data()
@@ -215,12 +257,12 @@ private Q_SLOTS:
         });
         LayoutSection section(store, false);
         const QString words = wordsOf(section);
-        for (const QString &shown : { u"0.12 s"_s, u"0.65 s"_s, u"3 pt"_s, u"150 pt"_s }) {
+        for (const QString &shown : { u"0.12 s"_s, u"0.65 s"_s, u"3 px"_s, u"150 px"_s }) {
             QVERIFY2(words.contains(shown), qPrintable(shown));
         }
         QVERIFY(section.windowManagerCaption());
         QVERIFY(words.contains(u"do nothing here"_s));
-        QCOMPARE(section.distanceSlider()->readout()->text(), u"150 pt"_s);
+        QCOMPARE(section.distanceSlider()->readout()->text(), u"150 px"_s);
 
         // One slider moved: a whole set of desktop options, the defaults but that one.
         SettingsSlider *trigger = named<SettingsSlider>(section, u"Trigger area"_s);
@@ -335,6 +377,36 @@ private Q_SLOTS:
 
     // -- Onboarding -----------------------------------------------------------------------
 
+    void onboardingsBackIsMuted_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // In the muted colour of the window's scheme, also after the scheme changed under it.
+    void onboardingsBackIsMuted()
+    {
+        QFETCH(bool, dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        TestStore test;
+        OnboardingView view(test.create());
+        view.setPalette(Theme::palette(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark));
+        view.setPalette(Theme::palette(scheme));
+        view.primaryButton()->click();
+        QVERIFY(!view.backButton()->isHidden());
+        view.resize(view.sizeHint());
+        PaintRecorder recorder(view.size());
+        QPainter painter(&recorder);
+        view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        const auto back
+            = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
+                           [](const PaintRecorder::Mark &mark) { return mark.text == u"Back"_s; });
+        QVERIFY(back != recorder.marks().cend());
+        QCOMPARE(back->color, ThemeColor::muted().resolve(scheme));
+    }
+
     void onboardingStepsMoveByTheFooter()
     {
         TestStore test;
@@ -421,8 +493,8 @@ private Q_SLOTS:
         QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(store.config().display, u"gone"_s);
         const QString words = wordsOf(section);
-        QVERIFY(words.contains(u"800 × 900 points · 1× scale"_s));
-        QVERIFY(words.contains(u"1280 × 720 points · 1× scale"_s));
+        QVERIFY(words.contains(u"800 × 900 pixels · 1× scale"_s));
+        QVERIFY(words.contains(u"1920 × 1080 pixels · 1.5× scale"_s));
         QCOMPARE(words.count(u"Main"_s), 1);
         // Nothing remembered yet: no empty card.
         QVERIFY(section.rememberedCard()->isHidden());

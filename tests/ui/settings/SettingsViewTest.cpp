@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(view.sectionDescription(), description);
         QCOMPARE(view.sidebar()->highlighted(), highlighted);
         QVERIFY(drawn->texts().contains(section));
-        QVERIFY(wordsOf(*drawn).contains(description));
+        // Said once, under the title; no section repeats it.
+        QCOMPARE(wordsOf(*drawn).count(description), 1);
         // Only the highlighted row of the sidebar is filled with the accent colour (the section's
         // switches and drawings may use it too).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);

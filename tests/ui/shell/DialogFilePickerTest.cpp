@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void twoOpenPanelsAnswerEachTheirOwn();
     void buildsAPanelOnlyWhileOneIsOpen();
     void aSavePanelOffersTheSuggestedKind();
+    void aTitledPanelShowsItsMessageInside_data();
+    void aTitledPanelShowsItsMessageInside();
 
 private:
     QTemporaryDir m_folder;
@@ -230,6 +233,41 @@ void DialogFilePickerTest::aSavePanelOffersTheSuggestedKind()
     QVERIFY(answers.received.isEmpty());
 }
 
+// A long message makes a poor title: a panel given a title of its own shows the message as a
+// line inside.
+void DialogFilePickerTest::aTitledPanelShowsItsMessageInside_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("line");
+    const QString message = u"A long line that tells what the file will carry and what it leaves behind."_s;
+    QTest::newRow("titled") << u"Save It"_s << u"Save It"_s << message;
+    QTest::newRow("the message as the title") << QString() << message << QString();
+}
+
+void DialogFilePickerTest::aTitledPanelShowsItsMessageInside()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, line);
+    DialogFilePicker picker;
+    Answers answers;
+    FilePicker::Request save;
+    save.save = true;
+    save.suggestedName = u"Mine.halvornspacetest"_s;
+    save.title = title;
+    save.message = u"A long line that tells what the file will carry and what it leaves behind."_s;
+    picker.pick(save, answers.chooser());
+    QVERIFY(picker.dialog());
+    QCOMPARE(picker.dialog()->windowTitle(), shownTitle);
+    auto *shown = picker.dialog()->findChild<QLabel *>(u"message"_s);
+    QCOMPARE(shown ? shown->text() : QString(), line);
+    if (shown) {
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+    }
+    picker.dialog()->reject();
+}
+
 QTEST_MAIN(DialogFilePickerTest)
 #include "DialogFilePickerTest.moc"
-

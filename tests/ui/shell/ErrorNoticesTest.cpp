@@ -1,30 +1,50 @@
 #include "ui/shell/ErrorNotices.h"
 
 #include "platform/Notifier.h"
+#include "services/handover/DockHandOver.h"
+#include "services/handover/DockPreferences.h"
+#include "services/updates/UpdateController.h"
+#include "support/MemoryDockServices.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
+#include "ui/dock/DockContentContainer.h"
+#include "ui/dock/DockPanel.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/NoticeWindow.h"
 #include "ui/shell/PanelNotice.h"
+#include "ui/shell/ShellCommands.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
 #include "ui/shell/WidgetOpener.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QAbstractButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Keeps the notifications it was asked to post.
+// Keeps the notifications it was asked to post, or plays a desktop without a notification service.
 class PostingNotifier : public Notifier
 {
 public:
     void post(const QString &title, const QString &body) override { posted.append(title + u": "_s + body); }
+    QCoro::Task<bool> deliver(const QString &title, const QString &body) override
+    {
+        if (serviceRuns) {
+            post(title, body);
+        }
+        co_return serviceRuns;
+    }
     QCoro::Task<bool> requestPermission() override { co_return true; }
 
     QStringList posted;
+    bool serviceRuns = true;
 };
 
 // The shell's side of a message.
@@ -32,6 +52,7 @@ struct NoticeShell
 {
     TestStore test;
     PostingNotifier notifier;
+    RecordingOpener opener;
     AppStore *store = nullptr;
     DialogFilePicker files;
     std::unique_ptr<ShellWindows> windows;
@@ -39,13 +60,34 @@ struct NoticeShell
     MenuBarPanel statusPanel;
     std::unique_ptr<ErrorNotices> notices;
 
-    NoticeShell()
+    MemoryDockServices desktop;
+    QTemporaryDir preferencesFolder;
+    DockPreferences preferences { preferencesFolder.path() };
+    std::unique_ptr<DockController> docks;
+    std::unique_ptr<ShellCommands> commands;
+
+    // serviceRuns: a notification service takes what is posted.
+    explicit NoticeShell(bool serviceRuns = true)
     {
+        notifier.serviceRuns = serviceRuns;
         test.environment.notifier = &notifier;
         store = &test.create();
         windows = std::make_unique<ShellWindows>(*store, files);
         widgets = std::make_unique<WidgetOpener>(*store, *windows, test.clock);
-        notices = std::make_unique<ErrorNotices>(*store, statusPanel, *widgets);
+        // The size of the offscreen screen, where the notice is kept.
+        desktop.displays.set({ MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) });
+        docks = std::make_unique<DockController>(*store, preferences, desktop.services(test.clock));
+        commands
+            = std::make_unique<ShellCommands>(*store, *windows, *docks, UpdateController::inert(), opener);
+        notices = std::make_unique<ErrorNotices>(*store, statusPanel, *widgets, docks.get());
+    }
+
+    // The docks shown, as when the program has started.
+    void showDocks()
+    {
+        docks->setMayShow(true);
+        test.clock.advance(40ms);
+        QTRY_VERIFY(docks->panel(u"A"_s) && docks->panel(u"A"_s)->isShown());
     }
 
     // A workflow whose only step is gone, run from its panel's "Run Now" or its tile.
@@ -53,6 +95,25 @@ struct NoticeShell
 };
 
 const QString missingStep = u"\u201cGone.txt\u201d isn't there any more, so this workflow didn't run."_s;
+
+// With HALVORN_TEST_RENDERS naming a folder, the notice is drawn there in both schemes.
+void keepNoticeRenders(QWidget &notice, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("HALVORN_TEST_RENDERS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QPalette before = notice.palette();
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        notice.setPalette(Theme::palette(scheme));
+        QImage image(notice.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(scheme == ColorScheme::dark ? Qt::black : Qt::white);
+        notice.render(&image);
+        image.save(folder + u'/' + name + (scheme == ColorScheme::dark ? u"-dark.png"_s : u"-light.png"_s));
+    }
+    notice.setPalette(before);
+}
 
 } // namespace
 
@@ -91,6 +152,57 @@ private Q_SLOTS:
         QCOMPARE(shell.notifier.posted,
                  open.isEmpty() ? QStringList { u"Halvorn: "_s + missingStep } : QStringList());
         shell.statusPanel.hide();
+    }
+
+    // Without a notification service the message shows in a notice of the program's own, over the
+    // middle of the dock; a newer one takes its place, and each way of closing it dismisses it.
+    void withoutANotificationServiceANoticeShowsByTheDock_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("its button") << u"button"_s;
+        QTest::newRow("a click on it") << u"click"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+    }
+    void withoutANotificationServiceANoticeShowsByTheDock()
+    {
+        QFETCH(QString, closing);
+        NoticeShell shell(false);
+        shell.showDocks();
+        shell.runMissingStep();
+        QTRY_VERIFY(shell.notices->notice() && shell.notices->notice()->isVisible());
+        NoticeWindow &notice = *shell.notices->notice();
+        QCOMPARE(notice.text(), missingStep);
+        QVERIFY(shell.notifier.posted.isEmpty());
+        const DockPanel &dock = *shell.docks->panel(u"A"_s);
+        const QRect content(dock.mapToGlobal(dock.container()->contentFrame().topLeft()),
+                            dock.container()->contentFrame().size());
+        QTRY_COMPARE(notice.geometry().bottom() + 1 + NoticeWindow::gap, content.top());
+        QVERIFY(std::abs(notice.geometry().center().x() - content.center().x()) <= 1);
+        keepNoticeRenders(notice, u"NoticeWindow"_s);
+
+        shell.store->setError(u"Another \u202Egnp.exe"_s);
+        QCOMPARE(notice.text(), u"Another gnp.exe"_s);
+        if (closing == u"button"_s) {
+            notice.dismissButton()->click();
+        } else if (closing == u"click"_s) {
+            QTest::mouseClick(&notice, Qt::LeftButton, {}, QPoint(notice.width() / 2, 6));
+        } else {
+            QTest::keyClick(&notice, Qt::Key_Escape);
+        }
+        QVERIFY(!notice.isVisible());
+        QCOMPARE(shell.store->error(), std::nullopt);
+    }
+
+    // "Restore the Desktop Dock" from the tray's menu closes the menu: what it did shows at once,
+    // not only when the status panel is opened again.
+    void restoringTheDesktopDockSaysWhatItDidAtOnce()
+    {
+        NoticeShell shell(false);
+        shell.showDocks();
+        shell.commands->run(ShellCommand::restoreDock);
+        QTRY_VERIFY(shell.notices->notice() && shell.notices->notice()->isVisible());
+        QCOMPARE(shell.notices->notice()->text(), DockHandOver::noDesktopDockSentence());
+        QVERIFY(!shell.statusPanel.isShowing());
     }
 
     // The panel shows what comes while it is open, not an older message; its close button

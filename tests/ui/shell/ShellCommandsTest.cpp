@@ -4,6 +4,7 @@
 #include "model/spaces/Space.h"
 #include "platform/AppActivator.h"
 #include "platform/FilePicker.h"
+#include "services/handover/DockHandOver.h"
 #include "services/handover/DockPreferences.h"
 #include "services/updates/UpdateController.h"
 #include "support/Files.h"
@@ -11,6 +12,7 @@
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockController.h"
+#include "ui/icons/CustomAppIconModel.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/CommandBarWindow.h"
@@ -174,6 +176,8 @@ private Q_SLOTS:
     void aClickDoesWhatTheTileIsFor();
     void thePanelClosesBeforeAnEditorOpens();
     void thePanelClosesWhenItsContentAsks();
+    void theAppIconEditorNamesTheApp_data();
+    void theAppIconEditorNamesTheApp();
     void aRestOnARunningAppShowsItsWindows_data();
     void aRestOnARunningAppShowsItsWindows();
 };
@@ -199,7 +203,7 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
 
     const QStringList settings { u"settings at General"_s };
     // The test's session runs no desktop dock.
-    const QString restored = u"message: "_s + ShellCommands::noDesktopDockSentence();
+    const QString restored = u"message: "_s + DockHandOver::noDesktopDockSentence();
     const QStringList updates { u"settings at General"_s,
                                 u"message: This copy's update settings are not the ones it was built with, so it will not "
                                 u"check for updates."_s };
@@ -240,11 +244,12 @@ void ShellCommandsTest::eachCommandDoesItsWork()
     QSignalSpy quits(shell.commands.get(), &ShellCommands::quitRequested);
     const int quitting = command == ShellCommand::quit ? 1 : 0;
 
+    // Restoring the desktop dock is answered from its own thread.
     shell.commands->run(command);
-    QCOMPARE(shell.effects(), once);
+    QTRY_COMPARE(shell.effects(), once);
     QCOMPARE(quits.count(), quitting);
     shell.commands->run(command);
-    QCOMPARE(shell.effects(), twice);
+    QTRY_COMPARE(shell.effects(), twice);
     QCOMPARE(quits.count(), 2 * quitting);
 }
 
@@ -254,7 +259,7 @@ void ShellCommandsTest::theRestoreSaysWhatItDid_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("a desktop dock") << u"gnome"_s << ShellCommands::restoredSentence();
     QTest::newRow("none") << QString::fromLatin1(DockPreferences::backendName)
-                          << ShellCommands::noDesktopDockSentence();
+                          << DockHandOver::noDesktopDockSentence();
 }
 
 // After a hand-over, the restore puts the settings back and says so, or says there was no
@@ -271,11 +276,11 @@ void ShellCommandsTest::theRestoreSaysWhatItDid()
     store.setConfig(configuration);
     shell.dock->setMayShow(true);
     shell.test.clock.advance(40ms);
-    QVERIFY(shell.dock->suppressor().current() == DockLayout::replace);
+    QTRY_VERIFY(shell.dock->handOver().current() == DockLayout::replace);
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), QVariant(true));
 
     shell.commands->run(ShellCommand::restoreDock);
-    QCOMPARE(store.error(), std::optional<QString>(said));
+    QTRY_COMPARE(store.error(), std::optional<QString>(said));
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
 }
 
@@ -298,12 +303,13 @@ void ShellCommandsTest::aFailedRestoreSaysWhy()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(folder + u'/' + QLatin1String(DataPaths::dockRecoveryFileName), "not a list"));
     });
+    // Read on the hand-over's thread as the docks start.
+    QTRY_VERIFY(shell.store().error());
     const std::optional<QString> problem = shell.store().error();
-    QVERIFY(problem);
     shell.store().setError(std::nullopt);
 
     shell.commands->run(ShellCommand::restoreDock);
-    QCOMPARE(shell.store().error(), problem);
+    QTRY_COMPARE(shell.store().error(), problem);
 }
 
 void ShellCommandsTest::aClickDoesWhatTheTileIsFor_data()
@@ -428,6 +434,39 @@ void ShellCommandsTest::thePanelClosesWhenItsContentAsks()
     Q_EMIT panel->panel().folderIconsRequested();
     QTRY_VERIFY(!panel);
     QCOMPARE(shell.effects(), QStringList { u"folder icons"_s });
+}
+
+void ShellCommandsTest::theAppIconEditorNamesTheApp_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("named");
+
+    // The dock names a launcher without a title by its kind, "App Launcher".
+    QTest::newRow("entry with a name")
+        << u"@/launchers/org.example.Paint.desktop"_s
+        << "[Desktop Entry]\nType=Application\nName=Paint Studio\nExec=paint\n"_ba << u"Paint Studio"_s;
+    QTest::newRow("entry without a name")
+        << u"@/launchers/org.example.Draw.desktop"_s << "[Desktop Entry]\nType=Application\nExec=draw\n"_ba
+        << u"org.example.Draw"_s;
+    QTest::newRow("entry that is gone")
+        << u"@/launchers/org.example.Gone.desktop"_s << QByteArray() << u"App Launcher"_s;
+}
+
+void ShellCommandsTest::theAppIconEditorNamesTheApp()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, named);
+    if (!entry.isEmpty()) {
+        QVERIFY(writeFile(located(path), entry));
+    }
+    Shell shell;
+    shell.windows->editAppIcon(located(path), u"App Launcher"_s);
+    QVERIFY(shell.windows->appIconWindow());
+    const auto *model = shell.windows->appIconWindow()->findChild<CustomAppIconModel *>();
+    QVERIFY(model);
+    QCOMPARE(model->appName(), named);
 }
 
 void ShellCommandsTest::aRestOnARunningAppShowsItsWindows_data()

@@ -80,6 +80,27 @@ QString windowProperty(const QWidget &window, const QString &name)
     return runProgram(u"xprop"_s, { u"-id"_s, QString::number(window.winId()), name });
 }
 
+// Whether the window asks the window manager for a maximise button: unless its Motif hints
+// leave the button out of the decorations they list (or, with "all" set, take it away).
+bool offersMaximise(const QWidget &window)
+{
+    const QString hints = windowProperty(window, u"_MOTIF_WM_HINTS"_s);
+    const QStringList fields = hints.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (fields.size() < 3) {
+        return true;
+    }
+    bool ok = false;
+    const uint flags = fields[0].trimmed().toUInt(&ok, 16);
+    const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
+    constexpr uint decorationsSet = 0x2;
+    constexpr uint all = 0x1;
+    constexpr uint maximise = 0x40;
+    if (!(flags & decorationsSet)) {
+        return true;
+    }
+    return (decorations & all) ? !(decorations & maximise) : bool(decorations & maximise);
+}
+
 // The window is mapped and not hidden away on another workspace.
 bool isViewable(const QWidget &window)
 {
@@ -700,13 +721,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("settings") << u"settings"_s << u"Halvorn Settings"_s << QSize(868, 610) << true;
-        QTest::newRow("onboarding") << u"onboarding"_s << u"Welcome to Halvorn"_s << QSize(580, 560) << true;
-        QTest::newRow("library") << u"library"_s << u"Widgets"_s << QSize(820, 620) << true;
-        QTest::newRow("folder icons") << u"folderIcons"_s << u"Folder Icons"_s << QSize(980, 680) << true;
-        QTest::newRow("widget editor") << u"editor"_s << u"Edit Widget"_s << QSize(510, 640) << false;
-        QTest::newRow("app icon") << u"appIcon"_s << u"App Icon"_s << QSize(520, 420) << false;
-        QTest::newRow("spaces") << u"spaces"_s << u"Spaces"_s << QSize(520, 460) << true;
+        // Only a window that can change its size offers to maximise; the library has no title bar.
+        QTest::addColumn<bool>("maximise");
+        QTest::newRow("settings") << u"settings"_s << u"Halvorn Settings"_s << QSize(868, 610) << true
+                                  << true;
+        QTest::newRow("onboarding") << u"onboarding"_s << u"Welcome to Halvorn"_s << QSize(580, 560) << true
+                                    << false;
+        QTest::newRow("library") << u"library"_s << u"Widgets"_s << QSize(820, 620) << true << false;
+        QTest::newRow("folder icons")
+            << u"folderIcons"_s << u"Folder Icons"_s << QSize(980, 680) << true << true;
+        QTest::newRow("widget editor")
+            << u"editor"_s << u"Edit Widget"_s << QSize(510, 640) << false << false;
+        QTest::newRow("app icon") << u"appIcon"_s << u"App Icon"_s << QSize(520, 420) << false << false;
+        QTest::newRow("spaces") << u"spaces"_s << u"Spaces"_s << QSize(520, 460) << true << false;
     }
 
     void eachWindowOpensWithItsTitleAndSize()
@@ -715,6 +742,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         QFETCH(bool, kept);
+        QFETCH(bool, maximise);
 
         TestStore test;
         AppStore &store = test.create();
@@ -755,6 +783,8 @@ private Q_SLOTS:
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
         QTRY_COMPARE(shellPlaceOf(*first).size(), size);
+        QVERIFY2(offersMaximise(*first) == maximise,
+                 qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
 
         // Another window comes in front; opening this one again brings it forward.
         OtherWindow other(u"Other"_s);

@@ -30,6 +30,7 @@ private Q_SLOTS:
         const FilePicker::Request &request = files.requests.first();
         QVERIFY(request.save);
         QCOMPARE(request.suggestedName, store.profile().name + u".halvornspace"_s);
+        QCOMPARE(request.title, u"Save This Dock as a Space"_s);
         QCOMPARE(
             request.message,
             u"A Space carries how the dock looks. It carries no files, no clipboard history and no accounts."_s);
@@ -38,10 +39,11 @@ private Q_SLOTS:
         QCOMPARE(space.widgets.size(), store.widgets().size());
         QCOMPARE(store.error(), std::nullopt);
 
-        // A place that cannot be written says so in the store's message.
-        files.answer = { test.folder.filePath(u"missing/folder/Mine.halvornspace"_s) };
+        // A place that cannot be written says so in the store's message, in words.
+        files.answer = { path + u"/Inside.halvornspace"_s };
         windows.exportSpace();
-        QVERIFY(store.error());
+        QCOMPARE(store.error(),
+                 u"The Space could not be saved because that folder does not exist; choose another place."_s);
     }
 
     void opensTheFirstSpaceOfTheFiles()

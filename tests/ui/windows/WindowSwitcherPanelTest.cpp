@@ -177,6 +177,18 @@ void WindowSwitcherPanelTest::actsOnTheRowsWindow()
     QCOMPARE(pinned.kind, PinnedWindow::kind);
     QCOMPARE(pinned.options.value(PinnedWindow::windowTitleKey), u"Report"_s);
     QCOMPARE(pinned.options.value(PinnedWindow::appNameKey), u"Viewer"_s);
+    // The pinned window says so and pins nothing more, even for a click that came before it did.
+    WindowRow *report = switcher.rows().at(1);
+    QCOMPARE(report->pinButton()->text(), u"Pinned"_s);
+    QVERIFY(!report->pinButton()->isEnabled());
+    Q_EMIT report->pinRequested(report->window());
+    QCOMPARE(desk.store->widgets().size(), before + 1);
+    QCOMPARE(switcher.rows().at(0)->pinButton()->text(), u"Pin"_s);
+    QVERIFY(switcher.rows().at(0)->pinButton()->isEnabled());
+    // Taken off the dock, it can be pinned again.
+    desk.store->remove(pinned.id);
+    QCOMPARE(report->pinButton()->text(), u"Pin"_s);
+    QVERIFY(report->pinButton()->isEnabled());
 }
 
 void WindowSwitcherPanelTest::listsOneAppsWindows()

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -231,6 +232,6 @@ void CurrencyConverterPanel::evaluate()
     m_converted->setVisible(!converted.isEmpty());
     m_rate->setText(rateText());
     m_rate->setVisible(!converted.isEmpty());
-    m_errorLine->setText(m_error);
+    m_errorLine->setText(DisplayText::clipped(m_error));
     m_errorLine->setVisible(!m_error.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/DubShortenerPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
 #include "services/direct/DubLinkCreation.h"
@@ -157,5 +158,5 @@ void DubShortenerPanel::present()
     m_linkRow->setVisible(m_result.has_value());
     m_link->setText(m_result ? m_result->toString() : QString());
     m_message->setVisible(!m_error.isEmpty());
-    m_message->setText(m_error);
+    m_message->setText(DisplayText::clipped(m_error));
 }

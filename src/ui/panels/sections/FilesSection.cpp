@@ -1,5 +1,6 @@
 #include "ui/panels/sections/FilesSection.h"
 
+#include "model/common/DisplayText.h"
 #include "platform/Opener.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
@@ -34,7 +35,7 @@ public:
         : QAbstractButton(parent)
         , m_url(url)
     {
-        setText(url.fileName());
+        setText(DisplayText::clipped(url.fileName()));
         setAccessibleName(url.fileName());
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QHBoxLayout(this);
@@ -284,7 +285,7 @@ void FilesSection::load()
 void FilesSection::showList()
 {
     m_progress->setVisible(m_listing->isLoading());
-    m_error->setText(m_listing->error());
+    m_error->setText(DisplayText::clipped(m_listing->error()));
     m_error->setVisible(!m_listing->error().isEmpty());
     const QList<QUrl> &files = m_listing->files();
     m_empty->setVisible(files.isEmpty());

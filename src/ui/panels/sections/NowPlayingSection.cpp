@@ -1,5 +1,6 @@
 #include "ui/panels/sections/NowPlayingSection.h"
 
+#include "model/common/DisplayText.h"
 #include "model/time/TimeMath.h"
 #include "services/media/MediaService.h"
 #include "store/AppStore.h"
@@ -366,8 +367,9 @@ void NowPlayingSection::evaluate()
         m_artwork->update();
     }
 
-    m_title->setText(fitted(snapshot.title, m_title->font(), width, 2));
-    m_artist->setText(QFontMetricsF(m_artist->font()).elidedText(snapshot.artist, Qt::ElideRight, width));
+    m_title->setText(fitted(DisplayText::clipped(snapshot.title), m_title->font(), width, 2));
+    m_artist->setText(QFontMetricsF(m_artist->font())
+                          .elidedText(DisplayText::clipped(snapshot.artist), Qt::ElideRight, width));
 
     const bool timeline = std::isfinite(snapshot.duration) && snapshot.duration > 0;
     m_seekBlock->setVisible(timeline);
@@ -390,7 +392,7 @@ void NowPlayingSection::evaluate()
     m_play->setSymbol(playing ? u"pause.fill"_s : u"play.fill"_s);
     m_play->setAccessibleName(playing ? u"Pause"_s : u"Play"_s);
 
-    m_error->setText(m_media.error());
+    m_error->setText(DisplayText::clipped(m_media.error()));
     m_error->setVisible(!m_media.error().isEmpty());
     m_help->setText(help(m_selected));
 }

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/OAuthConnectView.h"
 
+#include "model/common/DisplayText.h"
 #include "model/shell/WidgetPanelPlacement.h"
 #include "platform/Clock.h"
 #include "services/connection/OAuthSignIn.h"
@@ -158,6 +159,6 @@ void OAuthConnectView::showState()
     m_connect->setText(connecting ? u"Waiting for browser…"_s : u"Connect in Browser…"_s);
     m_connect->setEnabled(m_signIn->canConnect());
     m_cancel->setVisible(connecting);
-    m_status->setText(m_signIn->message());
+    m_status->setText(DisplayText::clipped(m_signIn->message()));
     m_status->setVisible(!m_signIn->message().isEmpty());
 }

@@ -1,7 +1,8 @@
 #include "ui/panels/sections/SearchSection.h"
 
-#include "services/icons/NativeIconCache.h"
+#include "model/common/DisplayText.h"
 #include "platform/Opener.h"
+#include "services/icons/NativeIconCache.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/FileSearch.h"
@@ -31,7 +32,7 @@ public:
         , m_path(url.toLocalFile())
         , m_folder(QFileInfo(m_path).absolutePath())
     {
-        setText(url.fileName());
+        setText(DisplayText::clipped(url.fileName()));
         setAccessibleName(url.fileName());
         setCursor(Qt::PointingHandCursor);
         setFont(
@@ -149,7 +150,7 @@ void SearchSection::searchWeb()
 void SearchSection::showSearch()
 {
     m_progress->setVisible(m_search->isLoading());
-    m_message->setText(m_search->message());
+    m_message->setText(DisplayText::clipped(m_search->message()));
     for (QWidget *row : std::as_const(m_rows)) {
         m_list->removeWidget(row);
         row->deleteLater();

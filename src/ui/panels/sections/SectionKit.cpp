@@ -355,7 +355,7 @@ void clearRows(QLayout &rows)
 QString plainToolTip(const QString &text)
 {
     // Marked up only so that the text itself is never read as markup.
-    return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
+    return QStringLiteral("<span>") + DisplayText::clipped(text).toHtmlEscaped() + QStringLiteral("</span>");
 }
 
 void copy(const QString &text)

@@ -1,5 +1,6 @@
 #include "ui/panels/sections/TimerSection.h"
 
+#include "model/common/CountText.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/routines/PomodoroMath.h"
@@ -171,8 +172,9 @@ void TimerSection::evaluate()
     m_sessions->setVisible(pomodoro);
     if (pomodoro) {
         m_heading->setText(pomodoroPhase(widget.options.value(WidgetOption::phase, u"work"_s)));
-        m_sessions->setText(SectionKit::whole(widget.number(WidgetOption::sessions, 0))
-                            + u" focus sessions completed"_s);
+        m_sessions->setText(CountText::of(SectionKit::truncated(widget.number(WidgetOption::sessions, 0)),
+                                          u"focus session"_s, u"focus sessions"_s)
+                            + u" completed"_s);
     } else if (posture) {
         m_heading->setText(posturePhase(widget.options.value(WidgetOption::phase, u"seated"_s)));
     }

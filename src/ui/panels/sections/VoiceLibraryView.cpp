@@ -1,5 +1,6 @@
 #include "ui/panels/sections/VoiceLibraryView.h"
 
+#include "model/common/DisplayText.h"
 #include "model/time/ShortTime.h"
 #include "platform/media/VoicePlayback.h"
 #include "ui/panels/sections/PanelWork.h"
@@ -33,7 +34,7 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    m_title = new QLabel(QFileInfo(item.url.toLocalFile()).completeBaseName(), this);
+    m_title = new QLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
     m_title->setTextFormat(Qt::PlainText);
     text->addWidget(m_title);
     const QString date = item.modified.isValid()
@@ -194,6 +195,6 @@ void VoiceLibraryView::showPlayback()
     for (VoiceMemoRow *row : std::as_const(m_rows)) {
         row->setPlaying(m_playback->playing() == row->item().id());
     }
-    m_error->setText(m_playback->error());
+    m_error->setText(DisplayText::clipped(m_playback->error()));
     m_error->setVisible(!m_playback->error().isEmpty());
 }

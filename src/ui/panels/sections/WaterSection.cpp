@@ -1,5 +1,6 @@
 #include "ui/panels/sections/WaterSection.h"
 
+#include "model/common/CountText.h"
 #include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
@@ -57,7 +58,8 @@ WaterSection::WaterSection(WidgetPanel &panel, QWidget *parent)
 
 QString WaterSection::countLine(qint64 count, double goal)
 {
-    return QString::number(count) + u" / "_s + SectionKit::whole(goal) + u" glasses"_s;
+    return QString::number(count) + u" / "_s
+        + CountText::of(SectionKit::truncated(goal), u"glass"_s, u"glasses"_s);
 }
 
 double WaterSection::fill(qint64 count, double goal)

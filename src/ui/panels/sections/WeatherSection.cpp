@@ -1,5 +1,6 @@
 #include "ui/panels/sections/WeatherSection.h"
 
+#include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
@@ -203,7 +204,7 @@ void WeatherSection::evaluate()
         m_value->setText(*value.value);
     }
     m_summary->setVisible(reading && !value.failed);
-    m_summary->setText(value.detail);
+    m_summary->setText(DisplayText::clipped(value.detail));
     m_failure->setVisible(held && value.failed);
     m_failure->setText(value.subtitle);
 

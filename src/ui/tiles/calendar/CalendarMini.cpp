@@ -1,5 +1,6 @@
 #include "ui/tiles/calendar/CalendarMini.h"
 
+#include "model/common/CountText.h"
 #include "model/time/CalendarStrip.h"
 #include "model/time/DateFormatterCache.h"
 #include "ui/theme/ThemeColor.h"
@@ -99,7 +100,8 @@ QStringList CalendarMini::texts() const
     case CalendarFace::todayOverview: {
         const qsizetype count = CalendarFaces::startingOn(m_events, m_date, QTimeZone::systemTimeZone());
         return { FaceText::format(m_date, u"EEE"_s).toUpper(), FaceText::format(m_date, u"d"_s), u"TODAY"_s,
-                 u"%1 events"_s.arg(count), u"%1 tasks remaining"_s.arg(m_tasks) };
+                 CountText::of(count, u"event"_s, u"events"_s),
+                 CountText::of(m_tasks, u"task"_s, u"tasks"_s) + u" remaining"_s };
     }
     case CalendarFace::nextEvent:
     case CalendarFace::meetingCentre: {

@@ -2,6 +2,7 @@
 
 #include "model/common/DisplayText.h"
 #include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/WordsSurface.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,8 +41,9 @@ FacePiece text(const QString &text, const TextStyle &style, const QColor &color,
         if (line.isEmpty() || width <= 0) {
             return;
         }
-        const QString shown
-            = metrics.elidedText(line, Qt::ElideRight, width / scale + 0.01, Qt::TextSingleLine);
+        const QString shown = WordsSurface::takesWholeText(painter)
+            ? line
+            : metrics.elidedText(line, Qt::ElideRight, width / scale + 0.01, Qt::TextSingleLine);
         painter.save();
         painter.translate(at);
         painter.scale(scale, scale);
@@ -59,6 +61,7 @@ FacePiece wrapped(const QString &text, const TextStyle &style, const QColor &col
     const QFont font = style.font();
     const QFontMetricsF metrics(font);
     QStringList shown;
+    const QString whole = oneLine(text).simplified();
     QTextLayout layout(oneLine(text), font);
     layout.beginLayout();
     for (int i = 0; i < lines; ++i) {
@@ -89,6 +92,11 @@ FacePiece wrapped(const QString &text, const TextStyle &style, const QColor &col
         painter.save();
         painter.setFont(font);
         painter.setPen(color);
+        if (WordsSurface::takesWholeText(painter)) {
+            painter.drawText(at + QPointF(0, metrics.ascent()), whole);
+            painter.restore();
+            return;
+        }
         for (qsizetype i = 0; i < shown.size(); ++i) {
             painter.drawText(at + QPointF(0, metrics.ascent() + i * metrics.height()), shown[i]);
         }

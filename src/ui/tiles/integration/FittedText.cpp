@@ -1,6 +1,7 @@
 #include "ui/tiles/integration/FittedText.h"
 
 #include "model/common/DisplayText.h"
+#include "ui/theme/WordsSurface.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -77,8 +78,13 @@ void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const 
 void drawLines(QPainter &painter, const QRectF &rect, const QString &text, const TextStyle &style,
                const QColor &color, int lines)
 {
-    const QStringList shown = broken(text, style.font(), rect.width(), lines);
     const double height = style.lineHeight();
+    if (WordsSurface::takesWholeText(painter)) {
+        style.drawLine(painter, QRectF(rect.left(), rect.top(), rect.width(), height), oneLine(text), color,
+                       Qt::AlignLeft);
+        return;
+    }
+    const QStringList shown = broken(text, style.font(), rect.width(), lines);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         style.drawLine(painter, QRectF(rect.left(), rect.top() + double(i) * height, rect.width(), height),
                        shown.at(i), color, Qt::AlignLeft);

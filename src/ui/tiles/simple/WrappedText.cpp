@@ -1,6 +1,7 @@
 #include "ui/tiles/simple/WrappedText.h"
 
 #include "model/common/DisplayText.h"
+#include "ui/theme/WordsSurface.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -26,6 +27,7 @@ WrappedText::WrappedText(const TextStyle &style, const QString &text, double wid
     layout.setTextOption(option);
     layout.beginLayout();
     const auto plain = [](QString piece) { return piece.replace(QChar::LineSeparator, u' ').trimmed(); };
+    m_whole = plain(prepared);
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
@@ -57,6 +59,10 @@ void WrappedText::draw(QPainter &painter, const QPointF &topLeft, const QColor &
                        Qt::Alignment alignment) const
 {
     const double lineHeight = m_style.lineHeight();
+    if (WordsSurface::takesWholeText(painter)) {
+        m_style.drawLine(painter, QRectF(topLeft, QSizeF(m_width, lineHeight)), m_whole, color, alignment);
+        return;
+    }
     QPointF at = topLeft;
     for (const QString &line : m_lines) {
         m_style.drawLine(painter, QRectF(at, QSizeF(m_width, lineHeight)), line, color, alignment);

@@ -21,7 +21,8 @@ public:
     const QStringList &lines() const { return m_lines; }
     double height() const;
 
-    // Draws the lines from the top-left corner down, each aligned horizontally within the width.
+    // Draws the lines from the top-left corner down, each aligned horizontally within the width;
+    // on a WordsSurface, the whole text on the first line.
     void draw(QPainter &painter, const QPointF &topLeft, const QColor &color,
               Qt::Alignment alignment = Qt::AlignLeft) const;
 
@@ -29,4 +30,6 @@ private:
     TextStyle m_style;
     double m_width;
     QStringList m_lines;
+    // The text on one line, none of it left out.
+    QString m_whole;
 };

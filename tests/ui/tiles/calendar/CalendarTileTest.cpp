@@ -150,6 +150,9 @@ void CalendarTileTest::texts_data()
                                    << QStringList { "WED", "9", "Sync", "2:30 PM" };
     QTest::newRow("today overview") << "todayOverview" << day
                                     << QStringList { "WED", "9", "TODAY", "4 events", "0 tasks remaining" };
+    QTest::newRow("today overview, one event")
+        << "todayOverview" << QList<CalendarEvent> { makeEvent("Review", at(9, 15), at(9, 16)) }
+        << QStringList { "WED", "9", "TODAY", "1 event", "0 tasks remaining" };
     QTest::newRow("meeting centre") << "calendarMeetingDetail" << meeting
                                     << QStringList { "Sync", "2:30 PM" };
     QTest::newRow("meeting centre, none")
@@ -192,6 +195,8 @@ void CalendarTileTest::todayCountsOpenTodos()
     m_store->addTodo("three");
     m_store->toggleTodo(m_store->config().todos.first().id);
     QCOMPARE(tile("todayOverview", {}).texts().last(), QString("2 tasks remaining"));
+    m_store->toggleTodo(m_store->config().todos.at(1).id);
+    QCOMPARE(tile("todayOverview", {}).texts().last(), QString("1 task remaining"));
     for (const TodoItem &todo : m_store->config().todos) {
         if (!todo.completed) {
             m_store->toggleTodo(todo.id);

@@ -1,9 +1,12 @@
 #include "ui/tiles/clock/ClockTile.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/configuration/WidgetOption.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 #include "model/time/DateFormatterCache.h"
+#include "model/time/WorldClock.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/clock/AnalogClock.h"
@@ -103,6 +106,8 @@ private Q_SLOTS:
     void texts();
     void todayClockShowsTheReading();
     void facesDrawInTheirFrames();
+    void worldListShowsWholeOffsets_data();
+    void worldListShowsWholeOffsets();
     void analogClockShowsThisComputersTime_data();
     void analogClockShowsThisComputersTime();
     void analogClockCrossesOffsetChanges_data();
@@ -202,6 +207,36 @@ void ClockTileTest::facesDrawInTheirFrames()
         const QRect box = inked(draw(tile, Catalog::find(kind).width));
         QVERIFY2(!box.isEmpty(), qPrintable(kind));
         QVERIFY2(box.left() >= 8 && box.right() < Catalog::find(kind).width - 8, qPrintable(kind));
+    }
+}
+
+void ClockTileTest::worldListShowsWholeOffsets_data()
+{
+    QTest::addColumn<QString>("zones");
+    QTest::newRow("half hours") << "Asia/Kolkata,America/St_Johns,Europe/London";
+    QTest::newRow("quarter hours") << "Asia/Kathmandu,Australia/Eucla,Pacific/Chatham";
+    QTest::newRow("whole hours") << "America/New_York,Europe/London,Asia/Tokyo";
+}
+
+// Each row's offset is drawn whole, however many places it takes, and the rows stay in the tile.
+void ClockTileTest::worldListShowsWholeOffsets()
+{
+    QFETCH(QString, zones);
+    const ClockTile tile(
+        context(*m_store, "worldClockList", { { QString(WidgetOption::zones), zones } }, evening));
+    const double width = Catalog::find("worldClockList").width;
+    PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+    QPainter painter(&recorder);
+    tile.paint(painter,
+               QRectF(DockMetrics::tileInset, 0, width - 2 * DockMetrics::tileInset, DockMetrics::tileHeight),
+               ColorScheme::dark);
+    painter.end();
+    for (const WorldClock::Entry &entry : WorldClock::entries(zones)) {
+        const QString label = WorldClock::offsetLabel(WorldClock::offsetHours(entry.zone, evening));
+        QVERIFY2(recorder.texts().contains(label), qPrintable(recorder.texts().join(u" | ")));
+    }
+    for (const PaintRecorder::Mark &mark : recorder.marks()) {
+        QVERIFY2(mark.rect.right() <= width - DockMetrics::tileInset + 0.5, qPrintable(mark.text));
     }
 }
 

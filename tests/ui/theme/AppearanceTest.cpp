@@ -1,0 +1,149 @@
+// The application's look as the program sets it up: the palette of the chosen appearance in the
+// controls of the platform's own look and in tool tips, switched while they are on screen, their
+// face, and the icons found on a machine whose desktop names no icon theme (this offscreen one).
+
+#include "ui/theme/Appearance.h"
+
+#include "ui/library/LibraryEntry.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QIcon>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FixedDesktop : public ColorSchemePreference
+{
+public:
+    ColorScheme scheme() const override { return m_scheme; }
+    void set(ColorScheme scheme)
+    {
+        m_scheme = scheme;
+        Q_EMIT changed();
+    }
+
+private:
+    ColorScheme m_scheme = ColorScheme::light;
+};
+
+// The colours a control of the platform's look and a tool tip are drawn in.
+void verifyDrawnIn(const QWidget &button, ColorScheme scheme)
+{
+    const QPalette expected = Theme::palette(scheme);
+    for (const QPalette::ColorRole role : { QPalette::Window, QPalette::Button, QPalette::ButtonText }) {
+        QTRY_COMPARE(button.palette().color(role), expected.color(role));
+    }
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), expected.color(QPalette::ToolTipBase));
+    QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), expected.color(QPalette::ToolTipText));
+}
+
+} // namespace
+
+class AppearanceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Appearance::prepareApplication(); }
+
+    void controlsFollowTheChoice_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("darkDesktop");
+        QTest::addColumn<bool>("drawnDark");
+        QTest::newRow("dark on a light desktop") << u"dark"_s << false << true;
+        QTest::newRow("light on a dark desktop") << u"light"_s << true << false;
+        QTest::newRow("system on a dark desktop") << u"system"_s << true << true;
+        QTest::newRow("system on a light desktop") << u"system"_s << false << false;
+    }
+
+    void controlsFollowTheChoice()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, darkDesktop);
+        QFETCH(bool, drawnDark);
+        const ColorScheme drawn = drawnDark ? ColorScheme::dark : ColorScheme::light;
+        FixedDesktop preference;
+        preference.set(darkDesktop ? ColorScheme::dark : ColorScheme::light);
+        Appearance appearance(preference);
+        // Shown first in the other scheme, as when the user switches with the window open.
+        appearance.setChoice(drawn == ColorScheme::dark ? u"light"_s : u"dark"_s);
+        QWidget window;
+        auto *button = new QPushButton(u"Check for Updates…"_s, &window);
+        (new QVBoxLayout(&window))->addWidget(button);
+        window.show();
+        QToolTip::showText(button->mapToGlobal(QPoint(4, 4)), u"Look for a newer version"_s, button);
+
+        appearance.setChoice(choice);
+        verifyDrawnIn(*button, drawn);
+        QToolTip::hideText();
+    }
+
+    void theDesktopsSchemeIsFollowedUnderSystem()
+    {
+        FixedDesktop preference;
+        Appearance appearance(preference);
+        appearance.setChoice(u"system"_s);
+        QPushButton button(u"Cancel"_s);
+        preference.set(ColorScheme::dark);
+        verifyDrawnIn(button, ColorScheme::dark);
+        preference.set(ColorScheme::light);
+        verifyDrawnIn(button, ColorScheme::light);
+        // A choice of its own ignores the desktop.
+        appearance.setChoice(u"dark"_s);
+        preference.set(ColorScheme::light);
+        verifyDrawnIn(button, ColorScheme::dark);
+    }
+
+    void controlsAreSetInTheViewsFace()
+    {
+        const QFont face
+            = Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+        QPushButton button(u"Choose…"_s);
+        QCOMPARE(QFontInfo(button.font()).family(), QFontInfo(face).family());
+        QCOMPARE(button.font().pixelSize(), face.pixelSize());
+        QCOMPARE(QFontInfo(QToolTip::font()).family(), QFontInfo(face).family());
+    }
+
+    void iconsComeFromAnInstalledTheme_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("generic application") << u"application-x-executable"_s;
+        QTest::newRow("folder") << u"folder"_s;
+        QTest::newRow("downloads folder") << u"folder-download"_s;
+        QTest::newRow("text document") << u"text-x-generic"_s;
+    }
+
+    void iconsComeFromAnInstalledTheme()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(QIcon::themeName(), u"Adwaita"_s);
+        QVERIFY2(QIcon::hasThemeIcon(name), qPrintable(QIcon::themeSearchPaths().join(u", "_s)));
+        QVERIFY(!QIcon::fromTheme(name).pixmap(48, 48).isNull());
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    // The library's folders show folders, each as desktops show it, whether or not it exists yet.
+    void theLibrarysFoldersShowFolders()
+    {
+        const QList<LibraryEntry> folders = LibraryEntry::folders();
+        QCOMPARE(folders.size(), 9);
+        for (const LibraryEntry &entry : folders.first(8)) {
+            QVERIFY(entry.icon);
+            const QString name = entry.icon->name();
+            QVERIFY2(name.startsWith(u"folder"_s) || name.startsWith(u"user-"_s),
+                     qPrintable(entry.title + u": "_s + name));
+        }
+    }
+};
+
+QTEST_MAIN(AppearanceTest)
+#include "AppearanceTest.moc"
