@@ -1,6 +1,7 @@
 #include "services/updates/FeedUpdater.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "model/common/StrictBase64.h"
 #include "platform/Clock.h"
@@ -147,11 +148,13 @@ bool FeedUpdater::start()
 
 void FeedUpdater::load()
 {
-    QFile file(m_setup.settingsFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read as the program starts: a FIFO or a device at its place must not hold it up. Whatever
+    // cannot be read leaves the defaults.
+    const BoundedFile::Result file = BoundedFile::read(m_setup.settingsFile, 64 * 1024);
+    if (!file) {
         return;
     }
-    const QJsonObject settings = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    const QJsonObject settings = QJsonDocument::fromJson(file.bytes).object();
     m_automaticChecks = settings.value(QStringLiteral("automaticChecks")).toBool(true);
     m_automaticDownloads = settings.value(QStringLiteral("automaticDownloads")).toBool(false);
     const QDateTime last

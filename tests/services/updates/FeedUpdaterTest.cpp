@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace UpdateFixtures;
@@ -44,6 +45,8 @@ class FeedUpdaterTest : public QObject
 
 private Q_SLOTS:
     void init();
+    void startsWhateverLiesAtItsSettings_data();
+    void startsWhateverLiesAtItsSettings();
     void offersTheBestBuild();
     void refuses_data();
     void refuses();
@@ -166,6 +169,37 @@ QByteArray FeedUpdaterTest::installedProgram() const
 {
     QFile program(m_home->filePath(u"apps/Halvorn/bin/halvorn"_s));
     return program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();
+}
+
+void FeedUpdaterTest::startsWhateverLiesAtItsSettings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("not JSON") << u"text"_s;
+}
+
+void FeedUpdaterTest::startsWhateverLiesAtItsSettings()
+{
+    QFETCH(QString, kind);
+
+    const QString path = m_home->filePath(u"data/updates.json"_s);
+    QVERIFY(QDir().mkpath(m_home->filePath(u"data"_s)));
+    if (kind == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"automaticChecks\": fal");
+    }
+    // A FIFO without a writer would hold the start for ever, were it opened as a file.
+    const auto updates = updater();
+    QVERIFY(updates->start());
+    QVERIFY(updates->automaticChecks());
+    QVERIFY(!updates->automaticDownloads());
+    QVERIFY(!updates->lastChecked().isValid());
 }
 
 void FeedUpdaterTest::offersTheBestBuild()
