@@ -107,6 +107,13 @@ public:
     virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
     // Switches a stream's own mute, answered as setVolume is.
     virtual void setMute(quint32 stream, bool muted, QObject *context, Done done) = 0;
+    // The server may remember the level last set on a stream for the stream's app and give it to
+    // the app's next stream, also in a later run of the app. Makes it remember `own`, the app's own
+    // level, instead of one written since; call it once such a write is answered. `done` runs on
+    // the main thread once that is settled, also where the server remembers nothing or could not
+    // be told, and never when `context` is gone.
+    virtual void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
+                                   std::function<void()> done) = 0;
     // The sinks, then the sources, each in the server's order.
     virtual const QList<SoundDevice> &devices() const = 0;
     // The names of the default sink and source; empty when unknown.

@@ -167,6 +167,7 @@ void PulseSoundServer::disconnectFromServer()
     pa_context_unref(m_context);
     m_context = nullptr;
     endSyncs();
+    endMemories();
     // Whoever waits on a write hears that it will not be answered.
     while (!m_writes.empty()) {
         finishWrite(m_writes.begin()->first, connectionLost);
@@ -369,6 +370,7 @@ PulseSoundServer::StreamRecord PulseSoundServer::recordOf(const void *data)
     }
     record.ownPid = processId(info->proplist);
     record.ownName = applicationName(info->proplist);
+    record.memoryName = memoryNameOf(info->proplist);
     return record;
 }
 

@@ -35,6 +35,8 @@ public:
     const QList<SoundStream> &streams() const override { return m_streams; }
     void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
     void setMute(quint32 stream, bool muted, QObject *context, Done done) override;
+    void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
+                           std::function<void()> done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
     void keepConnected(bool keep) override;
@@ -52,6 +54,8 @@ private:
         SoundStream stream;
         std::optional<qint32> ownPid;
         QString ownName;
+        // The name under which the server remembers the stream's app; empty when it has none.
+        QByteArray memoryName;
     };
     struct ClientRecord
     {
@@ -60,6 +64,7 @@ private:
     };
     struct Write;
     struct Sync;
+    struct Memory;
 
     // The first wait before trying a lost connection again, and the longest.
     static constexpr std::chrono::milliseconds firstRetry { 250 };
@@ -77,6 +82,11 @@ private:
     static StreamRecord recordOf(const void *info);
     void storeStream(const void *info);
     void endSyncs();
+    // The server's memory of apps (PulseSoundServerMemory.cpp).
+    static QByteArray memoryNameOf(const void *properties);
+    void memoryRead(Memory *memory, const void *entry, int eol);
+    void finishMemory(Memory *memory);
+    void endMemories();
     void storeClient(const void *info);
     void publishStreams();
     bool levelsOf(const QList<quint32> &volume, pa_cvolume &levels) const;
@@ -124,6 +134,8 @@ private:
     QString m_defaultSource;
     std::map<Write *, std::unique_ptr<Write>> m_writes;
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
+    // Shared, so that they are let go of where they are made.
+    std::map<Memory *, std::shared_ptr<Memory>> m_memories;
     std::unique_ptr<ScheduledWork> m_connectLimit;
     // How many keep the connection, the next wait, and the attempt it is for.
     int m_kept = 0;

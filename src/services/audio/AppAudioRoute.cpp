@@ -164,19 +164,28 @@ int AppAudioRoute::apply(SoundServer &server, double volume, QObject *context,
         const quint32 stream = it.key();
         const QList<quint32> levels = scaled(it->original, volume);
         ++it->pending;
-        // The server passes the level on to the app's next stream as soon as it takes it.
+        // A server that remembers the level for the app's next stream may pass it on before it
+        // remembers the app's own again.
         remember(levels, it->original);
+        auto answered = [written, stream, levels, table = std::weak_ptr<Streams>(m_streams)](int error) {
+            if (const std::shared_ptr<Streams> streams = table.lock()) {
+                if (const auto known = streams->find(stream); known != streams->end()) {
+                    --known->pending;
+                    if (error == 0) {
+                        known->written = levels;
+                    }
+                }
+            }
+            written(stream, error);
+        };
         server.setVolume(stream, levels, context,
-                         [written, stream, levels, table = std::weak_ptr<Streams>(m_streams)](int error) {
-                             if (const std::shared_ptr<Streams> streams = table.lock()) {
-                                 if (const auto answered = streams->find(stream); answered != streams->end()) {
-                                     --answered->pending;
-                                     if (error == 0) {
-                                         answered->written = levels;
-                                     }
-                                 }
+                         [&server, context, stream, original = it->original, answered](int error) {
+                             if (error != 0) {
+                                 answered(error);
+                                 return;
                              }
-                             written(stream, error);
+                             // The app's next stream, also in its next run, starts at its own level.
+                             server.rememberOwnVolume(stream, original, context, [answered] { answered(0); });
                          });
         ++writes;
     }

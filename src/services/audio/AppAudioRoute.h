@@ -18,8 +18,10 @@ class SoundServer;
 // is tapped or replayed. Main thread only; the controller owns every route.
 //
 // The sound server remembers an app's last level and gives it to the app's next stream
-// (PulseAudio's and PipeWire's stream restore), so a new stream may start at a level this route
-// wrote: its original is then the one that level was made from, never the level itself.
+// (PulseAudio's and PipeWire's stream restore), also in the app's next run: after each level
+// this route writes, the server is told the app's own level again. A stream that starts in
+// between may still start at a level this route wrote: its original is then the one that level
+// was made from, never the level itself.
 class AppAudioRoute
 {
 public:
@@ -73,7 +75,7 @@ public:
     void inherit(const AppAudioRoute &earlier);
 
     // Plays every noted stream (or the given ones) at `volume`; `written` hears each answer with
-    // its stream. How many writes went out.
+    // its stream, once the server remembers the app's own level again. How many writes went out.
     int apply(SoundServer &server, double volume, QObject *context,
               const std::function<void(quint32 stream, int error)> &written, const QList<quint32> &only = {});
     // Gives every stream that still exists its original levels. `done` hears whether all are

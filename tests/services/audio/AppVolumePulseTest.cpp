@@ -233,9 +233,10 @@ private Q_SLOTS:
         QVERIFY(AppVolumeRecovery::read(file).apps.isEmpty());
     }
 
-    // The server gives an app's new stream the level its last stream was set to, which is
-    // Halvorn's: the new stream's original is still the app's own level, whatever happened
-    // before (a volume, a mute), so the volume never compounds and Stop gives back the app's own.
+    // The server gives an app's new stream the level its last stream was set to: what it
+    // remembers is the app's own level, never Halvorn's, also for another run of the app. A new
+    // stream's original is the app's own level whatever happened before (a volume, a mute), so
+    // the volume never compounds and Stop gives back the app's own.
     void newStreamsKeepTheAppsOwnLevel()
     {
         QProcess *player = streams("Remembered", { "play" });
@@ -247,6 +248,10 @@ private Q_SLOTS:
         audio.start(entry);
         audio.setVolume(entry.id, 0.5);
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(32768) }, 20000);
+        QVERIFY(settled(audio, pid, 1));
+        QProcess *otherRun = streams("Remembered", { "play" });
+        QVERIFY(otherRun);
+        QCOMPARE(m_pulse.volumesOf(otherRun->processId()), Levels { both(65536) });
 
         QVERIFY(addStream(*player));
         QVERIFY(settled(audio, pid, 2));
@@ -341,9 +346,9 @@ private Q_SLOTS:
         QCOMPARE(routes.count(), 1);
     }
 
-    // Killed while it holds an app, with a stream that started meanwhile at the level the server
-    // remembered: the next start gives every stream of the app its own level back, also one
-    // that started after the crash.
+    // Killed while it holds an app: what the server remembers of the app is its own level, so a
+    // stream and a run of the app that start after the crash play at it, and the next start
+    // gives every stream of the app its own level back.
     void givesLevelsBackAfterACrash()
     {
         QProcess *player = streams("Survivor", { "play 40000" });
@@ -361,7 +366,10 @@ private Q_SLOTS:
         QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000) }));
         QCOMPARE(AppVolumeRecovery::read(file).apps.size(), 1);
         QVERIFY(addStream(*player));
-        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000), both(12000) }));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000), both(40000) }));
+        QProcess *nextRun = streams("Survivor", { "play" });
+        QVERIFY(nextRun);
+        QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { both(40000) });
 
         ApplicationAudio next(m_server, file, qint32(::getpid()));
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(40000), both(40000), both(40000) }),
