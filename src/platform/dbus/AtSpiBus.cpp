@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QUuid>
 
@@ -235,14 +236,19 @@ AtSpiBus::AtSpiBus(const QDBusConnection &session, int timeoutMs, QObject *paren
 {
     m_session.connect(launcherService, launcherPath, atSpiPropertiesInterface, u"PropertiesChanged"_s, this,
                       SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    auto *launcher = new QDBusServiceWatcher(launcherService, m_session,
+                                             QDBusServiceWatcher::WatchForRegistration, this);
+    connect(launcher, &QDBusServiceWatcher::serviceRegistered, this, &AtSpiBus::readStatus);
     readStatus();
 }
 
 void AtSpiBus::readStatus()
 {
-    const QDBusMessage message
+    QDBusMessage message
         = QDBusMessage::createMethodCall(launcherService, launcherPath, atSpiPropertiesInterface, u"Get"_s)
         << statusInterface << u"IsEnabled"_s;
+    // Only asked of a launcher that runs: reading the switch is no reason to start one.
+    message.setAutoStartService(false);
     auto *watcher = new QDBusPendingCallWatcher(m_session.asyncCall(message, atSpiAddressTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();

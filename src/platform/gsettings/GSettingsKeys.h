@@ -1,58 +1,45 @@
 #pragma once
 
 #include <QString>
-#include <future>
 #include <memory>
 #include <optional>
 
-struct _GSettings;
-struct _GSettingsSchema;
-
 // The keys of one installed GSettings schema of the desktop (through GIO, on whatever backend
 // the session uses: dconf on a desktop). Values travel as GVariant text, which keeps their exact
-// type and value. Main thread only.
+// type and value. GIO is held by the gsettings module, loaded with the first schema asked for, so
+// a dock on a desktop that keeps no dock settings there never maps it. Main thread only.
 class GSettingsKeys
 {
 public:
-    ~GSettingsKeys();
-    GSettingsKeys(const GSettingsKeys &) = delete;
-    GSettingsKeys &operator=(const GSettingsKeys &) = delete;
+    virtual ~GSettingsKeys() = default;
 
-    // Nothing when no schema of that id is installed (GIO would abort the process on it).
+    // Nothing when no schema of that id is installed (GIO would abort the process on it) or the
+    // module cannot be loaded.
     static std::unique_ptr<GSettingsKeys> open(const QString &schemaId);
     static bool isInstalled(const QString &schemaId);
 
-    QString schemaId() const { return m_schemaId; }
-    bool has(const QString &key) const;
+    virtual QString schemaId() const = 0;
+    virtual bool has(const QString &key) const = 0;
     // The value the user set, as GVariant text; nothing while the key has its default.
-    std::optional<QString> userValue(const QString &key) const;
+    virtual std::optional<QString> userValue(const QString &key) const = 0;
     // The value in effect, the default included, as GVariant text.
-    QString value(const QString &key) const;
+    virtual QString value(const QString &key) const = 0;
     // The largest value the schema allows a number key, nothing when it sets no range.
-    std::optional<double> maximum(const QString &key) const;
+    virtual std::optional<double> maximum(const QString &key) const = 0;
 
     // Whether the text is a value of the key's type within its range.
-    bool accepts(const QString &key, const QString &text) const;
+    virtual bool accepts(const QString &key, const QString &text) const = 0;
     // Whether the user's value is the one in the text, or with nothing, whether the key has its
     // default.
-    bool holds(const QString &key, const std::optional<QString> &text) const;
+    virtual bool holds(const QString &key, const std::optional<QString> &text) const = 0;
 
     // Sets the key from GVariant text of its type; false when the text is not such a value, lies
     // outside the key's range or the key is locked.
-    bool set(const QString &key, const QString &text);
+    virtual bool set(const QString &key, const QString &text) = 0;
     // Back to the default: the user's value is removed. False when the key is locked.
-    bool reset(const QString &key);
+    virtual bool reset(const QString &key) = 0;
     // Waits until every change is handed to the backend's store, but never long: false when the
     // store has not taken them within a second (they are still on their way), or has not taken
     // those of the last call yet.
-    bool sync();
-
-private:
-    GSettingsKeys(QString schemaId, _GSettingsSchema *schema);
-
-    QString m_schemaId;
-    _GSettingsSchema *m_schema;
-    _GSettings *m_settings;
-    // The last hand-over to the store, ready once the store took it.
-    std::shared_future<void> m_flush;
+    virtual bool sync() = 0;
 };

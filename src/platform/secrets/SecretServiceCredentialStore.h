@@ -2,10 +2,11 @@
 
 #include "platform/CredentialStore.h"
 
-// The user's Secret Service (the desktop keyring, over D-Bus) through libsecret. Items carry
-// the string attributes "service" and "account" and are stored in the default collection.
-// Failures throw CredentialStoreError with the D-Bus or libsecret error code; a secret is
-// never logged, and nothing is ever kept in a file of our own.
+// The user's Secret Service (the desktop keyring, over D-Bus) through libsecret, which the secrets
+// module holds and the first secret read or written loads. Items carry the string attributes
+// "service" and "account" and are stored in the default collection. Failures throw
+// CredentialStoreError with the D-Bus or libsecret error code (-1 when the module cannot be
+// loaded); a secret is never logged, and nothing is ever kept in a file of our own.
 class SecretServiceCredentialStore : public CredentialStore
 {
 public:

@@ -54,13 +54,23 @@ Signs signsOf(const QDBusConnection &bus)
 {
     Signs signs;
     signs.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    signs.gnomeDockInstalled
-        = GSettingsKeys::isInstalled(QLatin1String(GnomeDockPreferences::dashToDockSchema));
+    // The schema counts only where GNOME runs, and only there is GSettings loaded to look for it.
+    const auto gnomeDockInstalled = [] {
+        return GSettingsKeys::isInstalled(QLatin1String(GnomeDockPreferences::dashToDockSchema));
+    };
+    const bool gnomeNamed = signs.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)
+                                .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    if (gnomeNamed) {
+        signs.gnomeDockInstalled = gnomeDockInstalled();
+    }
     // The bus is asked only when the desktop does not say who it is.
     if (choose(signs) == Kind::none) {
         signs.gnomeShellRunning = owned(bus, QStringLiteral("org.gnome.Shell"));
         signs.plasmaShellRunning = owned(bus, PlasmaShellScripting::service);
         signs.xfcePanelRunning = owned(bus, QStringLiteral("org.xfce.Panel"));
+        if (signs.gnomeShellRunning && !gnomeNamed) {
+            signs.gnomeDockInstalled = gnomeDockInstalled();
+        }
     }
     return signs;
 }

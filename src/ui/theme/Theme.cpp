@@ -1,5 +1,6 @@
 #include "ui/theme/Theme.h"
 
+#include "ui/theme/PngIconEngine.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QFile>
@@ -101,29 +102,28 @@ Surface surface(const QString &dockStyle)
 QIcon appIcon()
 {
     static const QIcon icon = [] {
-        QIcon result;
-        for (const char *size :
-             { "16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "256x256", "512x512" }) {
+        QMap<int, QString> files;
+        for (const int side : { 16, 22, 24, 32, 48, 64, 256, 512 }) {
             const QString file = QStandardPaths::locate(
                 QStandardPaths::GenericDataLocation,
-                u"icons/Adwaita/%1/mimetypes/application-x-executable.png"_s.arg(QLatin1String(size)));
+                u"icons/Adwaita/%1x%1/mimetypes/application-x-executable.png"_s.arg(side));
             if (!file.isEmpty()) {
-                result.addFile(file);
+                files.insert(side, file);
             }
         }
-        if (result.isNull()) {
-            // No icon theme on this machine: a plain rounded square in the accent colour.
-            QImage picture(128, 128, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(ThemeColor::electric().resolve(ColorScheme::light));
-            painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
-            painter.end();
-            result.addPixmap(QPixmap::fromImage(picture));
+        if (!files.isEmpty()) {
+            return QIcon(new PngIconEngine(files));
         }
-        return result;
+        // No icon theme on this machine: a plain rounded square in the accent colour.
+        QImage picture(128, 128, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ThemeColor::electric().resolve(ColorScheme::light));
+        painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
+        painter.end();
+        return QIcon(QPixmap::fromImage(picture));
     }();
     return icon;
 }

@@ -1,9 +1,11 @@
-#include "platform/gsettings/GSettingsKeys.h"
+#include "platform/gsettings/GioSettingsKeys.h"
 
-#include "platform/PlatformLog.h"
-
+#include <QLoggingCategory>
 #include <gio/gio.h>
 #include <thread>
+
+// The module's own category: it uses nothing of the program but its interfaces.
+Q_LOGGING_CATEGORY(lcGSettings, "halvorn.platform.gsettings")
 
 namespace {
 
@@ -75,20 +77,20 @@ GSettingsSchema *lookup(const QString &schemaId)
 
 } // namespace
 
-GSettingsKeys::GSettingsKeys(QString schemaId, GSettingsSchema *schema)
+GioSettingsKeys::GioSettingsKeys(QString schemaId, GSettingsSchema *schema)
     : m_schemaId(std::move(schemaId))
     , m_schema(schema)
     , m_settings(g_settings_new_full(schema, nullptr, nullptr))
 {
 }
 
-GSettingsKeys::~GSettingsKeys()
+GioSettingsKeys::~GioSettingsKeys()
 {
     g_object_unref(m_settings);
     g_settings_schema_unref(m_schema);
 }
 
-std::unique_ptr<GSettingsKeys> GSettingsKeys::open(const QString &schemaId)
+std::unique_ptr<GSettingsKeys> GioSettingsKeys::open(const QString &schemaId)
 {
     GSettingsSchema *schema = lookup(schemaId);
     if (!schema) {
@@ -99,10 +101,10 @@ std::unique_ptr<GSettingsKeys> GSettingsKeys::open(const QString &schemaId)
         g_settings_schema_unref(schema);
         return nullptr;
     }
-    return std::unique_ptr<GSettingsKeys>(new GSettingsKeys(schemaId, schema));
+    return std::unique_ptr<GSettingsKeys>(new GioSettingsKeys(schemaId, schema));
 }
 
-bool GSettingsKeys::isInstalled(const QString &schemaId)
+bool GioSettingsKeys::isInstalled(const QString &schemaId)
 {
     GSettingsSchema *schema = lookup(schemaId);
     if (!schema) {
@@ -112,12 +114,12 @@ bool GSettingsKeys::isInstalled(const QString &schemaId)
     return true;
 }
 
-bool GSettingsKeys::has(const QString &key) const
+bool GioSettingsKeys::has(const QString &key) const
 {
     return g_settings_schema_has_key(m_schema, key.toUtf8().constData());
 }
 
-std::optional<QString> GSettingsKeys::userValue(const QString &key) const
+std::optional<QString> GioSettingsKeys::userValue(const QString &key) const
 {
     const OwnedVariant value { g_settings_get_user_value(m_settings, key.toUtf8().constData()) };
     if (!value.pointer) {
@@ -126,13 +128,13 @@ std::optional<QString> GSettingsKeys::userValue(const QString &key) const
     return printed(value.pointer);
 }
 
-QString GSettingsKeys::value(const QString &key) const
+QString GioSettingsKeys::value(const QString &key) const
 {
     const OwnedVariant value { g_settings_get_value(m_settings, key.toUtf8().constData()) };
     return printed(value.pointer);
 }
 
-std::optional<double> GSettingsKeys::maximum(const QString &key) const
+std::optional<double> GioSettingsKeys::maximum(const QString &key) const
 {
     const OwnedKey schemaKey { g_settings_schema_get_key(m_schema, key.toUtf8().constData()) };
     const OwnedVariant range { g_settings_schema_key_get_range(schemaKey.pointer) };
@@ -156,13 +158,13 @@ std::optional<double> GSettingsKeys::maximum(const QString &key) const
     return std::nullopt;
 }
 
-bool GSettingsKeys::accepts(const QString &key, const QString &text) const
+bool GioSettingsKeys::accepts(const QString &key, const QString &text) const
 {
     const OwnedVariant value { parsed(m_schema, key, text) };
     return value.pointer != nullptr;
 }
 
-bool GSettingsKeys::holds(const QString &key, const std::optional<QString> &text) const
+bool GioSettingsKeys::holds(const QString &key, const std::optional<QString> &text) const
 {
     const OwnedVariant current { g_settings_get_user_value(m_settings, key.toUtf8().constData()) };
     if (!text) {
@@ -172,17 +174,17 @@ bool GSettingsKeys::holds(const QString &key, const std::optional<QString> &text
     return current.pointer && wanted.pointer && g_variant_equal(current.pointer, wanted.pointer);
 }
 
-bool GSettingsKeys::set(const QString &key, const QString &text)
+bool GioSettingsKeys::set(const QString &key, const QString &text)
 {
     const OwnedVariant value { parsed(m_schema, key, text) };
     if (!value.pointer) {
-        qCWarning(lcPlatform) << "Not a value of" << m_schemaId << key << ":" << text;
+        qCWarning(lcGSettings) << "Not a value of" << m_schemaId << key << ":" << text;
         return false;
     }
     return g_settings_set_value(m_settings, key.toUtf8().constData(), value.pointer);
 }
 
-bool GSettingsKeys::reset(const QString &key)
+bool GioSettingsKeys::reset(const QString &key)
 {
     const QByteArray name = key.toUtf8();
     if (!g_settings_is_writable(m_settings, name.constData())) {
@@ -192,7 +194,7 @@ bool GSettingsKeys::reset(const QString &key)
     return true;
 }
 
-bool GSettingsKeys::sync()
+bool GioSettingsKeys::sync()
 {
     // g_settings_sync() waits for the store's service for as long as it takes, so it runs on a
     // thread of its own that is waited for only a while. One still running means the service
@@ -207,7 +209,7 @@ bool GSettingsKeys::sync()
         flushed->set_value();
     }).detach();
     if (m_flush.wait_for(flushWait) != std::future_status::ready) {
-        qCWarning(lcPlatform) << "The desktop's settings store did not take the changes in time";
+        qCWarning(lcGSettings) << "The desktop's settings store did not take the changes in time";
         return false;
     }
     return true;
