@@ -111,9 +111,13 @@ public:
     // the app's next stream, also in a later run of the app. Makes it remember `own`, the app's own
     // level, instead of one written since; call it once such a write is answered. `done` runs on
     // the main thread once that is settled, also where the server remembers nothing or could not
-    // be told, and never when `context` is gone.
+    // be told, and never when `context` is gone. The server saves the stream's level
+    // again whenever the stream changes (paused, moved, muted...), so `own` is told again after
+    // each such change until forgetOwnVolume() or the stream's end.
     virtual void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
                                    std::function<void()> done) = 0;
+    // Lets the server remember what the stream plays at from now on.
+    virtual void forgetOwnVolume(quint32 stream) = 0;
     // The sinks, then the sources, each in the server's order.
     virtual const QList<SoundDevice> &devices() const = 0;
     // The names of the default sink and source; empty when unknown.

@@ -66,6 +66,7 @@ public:
     {
         QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
     }
+    void forgetOwnVolume(quint32) override {}
     void sync(QObject *context, std::function<void(bool)> done) override
     {
         QMetaObject::invokeMethod(

@@ -310,6 +310,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
     pa_operation *operation = nullptr;
     if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
         if (removed) {
+            m_ownLevels.remove(index);
             if (m_records.remove(index) > 0) {
                 publishStreams();
                 Q_EMIT streamsChanged();
@@ -324,6 +325,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
                     server->storeStream(info);
                     server->publishStreams();
                     Q_EMIT server->streamsChanged();
+                    server->rememberAgain(info->index);
                 }
             },
             this);

@@ -37,6 +37,7 @@ public:
     void setMute(quint32 stream, bool muted, QObject *context, Done done) override;
     void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
                            std::function<void()> done) override;
+    void forgetOwnVolume(quint32 stream) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
     void keepConnected(bool keep) override;
@@ -85,6 +86,8 @@ private:
     // The server's memory of apps (PulseSoundServerMemory.cpp).
     static QByteArray memoryNameOf(const void *properties);
     void memoryRead(Memory *memory, const void *entry, int eol);
+    // After a change of a stream whose app's own level is kept: the server saved its level again.
+    void rememberAgain(quint32 stream);
     void finishMemory(Memory *memory);
     void endMemories();
     void storeClient(const void *info);
@@ -136,6 +139,8 @@ private:
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
     // Shared, so that they are let go of where they are made.
     std::map<Memory *, std::shared_ptr<Memory>> m_memories;
+    // The app's own level of each stream whose memory is kept at it.
+    QHash<quint32, QList<quint32>> m_ownLevels;
     std::unique_ptr<ScheduledWork> m_connectLimit;
     // How many keep the connection, the next wait, and the attempt it is for.
     int m_kept = 0;

@@ -57,6 +57,7 @@ void PulseSoundServer::rememberOwnVolume(quint32 stream, const QList<quint32> &o
         QMetaObject::invokeMethod(context ? context : this, std::move(done), Qt::QueuedConnection);
         return;
     }
+    m_ownLevels.insert(stream, own);
     for (const auto &[key, memory] : m_memories) {
         // Its write goes out after this level's write was answered, so it may as well carry this.
         if (memory->name == record->memoryName && !memory->writing) {
@@ -81,6 +82,18 @@ void PulseSoundServer::rememberOwnVolume(quint32 stream, const QList<quint32> &o
     m_memories.emplace(key, std::move(memory));
     if (!key->operation) {
         finishMemory(key);
+    }
+}
+
+void PulseSoundServer::forgetOwnVolume(quint32 stream)
+{
+    m_ownLevels.remove(stream);
+}
+
+void PulseSoundServer::rememberAgain(quint32 stream)
+{
+    if (const auto own = m_ownLevels.constFind(stream); own != m_ownLevels.constEnd()) {
+        rememberOwnVolume(stream, *own, this, [] {});
     }
 }
 
@@ -149,6 +162,7 @@ void PulseSoundServer::finishMemory(Memory *memory)
 
 void PulseSoundServer::endMemories()
 {
+    m_ownLevels.clear();
     while (!m_memories.empty()) {
         finishMemory(m_memories.begin()->first);
     }

@@ -33,6 +33,7 @@ public:
     {
         answerLater(context, std::move(done));
     }
+    void forgetOwnVolume(quint32) override {}
 
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return {}; }

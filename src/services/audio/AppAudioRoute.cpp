@@ -110,6 +110,15 @@ bool AppAudioRoute::followOutside(const QList<SoundStream> &streams)
     return changed;
 }
 
+void AppAudioRoute::rememberOriginals(SoundServer &server, QObject *context) const
+{
+    for (auto it = m_streams->cbegin(); it != m_streams->cend(); ++it) {
+        if (!it->written.isEmpty() && it->pending == 0) {
+            server.rememberOwnVolume(it.key(), it->original, context, [] {});
+        }
+    }
+}
+
 bool AppAudioRoute::isMutedElsewhere(const QList<SoundStream> &streams) const
 {
     bool any = false;
@@ -215,7 +224,10 @@ void AppAudioRoute::restore(SoundServer &server, QObject *context, std::function
     progress->left = int(existing.size());
     for (const quint32 index : existing) {
         server.setVolume(index, m_streams->value(index).original, context, [progress, index, &server](int error) {
-            if (error != 0) {
+            if (error == 0) {
+                // Back at its own level, which the server remembers by itself from here on.
+                server.forgetOwnVolume(index);
+            } else {
                 // A stream that ended meanwhile needs nothing back.
                 const bool gone = std::none_of(server.streams().cbegin(), server.streams().cend(),
                                                [index](const SoundStream &stream) { return stream.index == index; });

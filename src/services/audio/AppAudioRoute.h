@@ -59,6 +59,9 @@ public:
     // the level is raised to it (the route never plays an app louder than its own level). True
     // when the volume or an original changed.
     bool followOutside(const QList<SoundStream> &streams);
+    // Has the server remember each stream's original as the app's own level again, after another
+    // mixer changed one (which may have raised it).
+    void rememberOriginals(SoundServer &server, QObject *context) const;
     // Whether every stream the app has is muted by its own switch, which only other mixers set.
     bool isMutedElsewhere(const QList<SoundStream> &streams) const;
     // Whether the route still fits: the same run of the process, the same connection.
@@ -78,7 +81,8 @@ public:
     // its stream, once the server remembers the app's own level again. How many writes went out.
     int apply(SoundServer &server, double volume, QObject *context,
               const std::function<void(quint32 stream, int error)> &written, const QList<quint32> &only = {});
-    // Gives every stream that still exists its original levels. `done` hears whether all are
+    // Gives every stream that still exists its original levels, and from then on lets the server
+    // remember what they play at. `done` hears whether all are
     // back (a stream that went meanwhile counts as back); it may run before this returns.
     void restore(SoundServer &server, QObject *context, std::function<void(bool released)> done);
 

@@ -453,6 +453,7 @@ void ApplicationAudio::serverStreamsChanged()
     for (const auto &[id, route] : m_routes) {
         // What another mixer set shows as the app's volume.
         if (route->followOutside(streams)) {
+            route->rememberOriginals(*m_server, this);
             m_volumes.insert(id, route->volume());
             persist();
             Q_EMIT volumeChanged(id);
