@@ -23,6 +23,9 @@ struct SoundStream
     QList<quint32> volume;
     // Silenced by its own switch, which leaves the levels as they are.
     bool muted = false;
+    // The name under which the server remembers the stream's app for its next stream; empty
+    // when it remembers nothing of it.
+    QString memory = QString();
 
     bool operator==(const SoundStream &) const = default;
 };
@@ -118,6 +121,11 @@ public:
                                    std::function<void()> done) = 0;
     // Lets the server remember what the stream plays at from now on.
     virtual void forgetOwnVolume(quint32 stream) = 0;
+    // Where the server still remembers `written`, a level this program set, under `memory` (a
+    // stream's SoundStream::memory, also of a stream that is gone), makes it remember `own`
+    // instead; a level anyone set since stays. `done` as for rememberOwnVolume.
+    virtual void putBackOwnVolume(const QString &memory, const QList<quint32> &written, const QList<quint32> &own,
+                                  QObject *context, std::function<void()> done) = 0;
     // The sinks, then the sources, each in the server's order.
     virtual const QList<SoundDevice> &devices() const = 0;
     // The names of the default sink and source; empty when unknown.

@@ -372,7 +372,7 @@ PulseSoundServer::StreamRecord PulseSoundServer::recordOf(const void *data)
     }
     record.ownPid = processId(info->proplist);
     record.ownName = applicationName(info->proplist);
-    record.memoryName = memoryNameOf(info->proplist);
+    record.stream.memory = memoryNameOf(info->proplist);
     return record;
 }
 

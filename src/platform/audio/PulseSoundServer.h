@@ -38,6 +38,8 @@ public:
     void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
                            std::function<void()> done) override;
     void forgetOwnVolume(quint32 stream) override;
+    void putBackOwnVolume(const QString &memory, const QList<quint32> &written, const QList<quint32> &own,
+                          QObject *context, std::function<void()> done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
     void keepConnected(bool keep) override;
@@ -55,8 +57,6 @@ private:
         SoundStream stream;
         std::optional<qint32> ownPid;
         QString ownName;
-        // The name under which the server remembers the stream's app; empty when it has none.
-        QByteArray memoryName;
     };
     struct ClientRecord
     {
@@ -84,7 +84,10 @@ private:
     void storeStream(const void *info);
     void endSyncs();
     // The server's memory of apps (PulseSoundServerMemory.cpp).
-    static QByteArray memoryNameOf(const void *properties);
+    static QString memoryNameOf(const void *properties);
+    // Reads the entry `name` and writes `own` to it; only where it holds `written`, when given.
+    void remember(const QByteArray &name, const QList<quint32> &own,
+                  const std::optional<QList<quint32>> &written, QObject *context, std::function<void()> done);
     void memoryRead(Memory *memory, const void *entry, int eol);
     // After a change of a stream whose app's own level is kept: the server saved its level again.
     void rememberAgain(quint32 stream);

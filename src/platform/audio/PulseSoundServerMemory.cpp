@@ -13,18 +13,21 @@ struct PulseSoundServer::Memory
     PulseSoundServer *server;
     QByteArray name;
     QList<quint32> own;
+    // Written only where the entry holds this level.
+    std::optional<QList<quint32>> written;
     pa_operation *operation = nullptr;
     // Set once the write went out; until then a later request for the same name joins this one.
     bool writing = false;
     // The entry as the server holds it, once read.
     bool found = false;
+    QList<quint32> held;
     pa_channel_map map {};
     QByteArray device;
     bool muted = false;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
-QByteArray PulseSoundServer::memoryNameOf(const void *data)
+QString PulseSoundServer::memoryNameOf(const void *data)
 {
     const auto *properties = static_cast<const pa_proplist *>(data);
     if (!properties) {
@@ -32,7 +35,7 @@ QByteArray PulseSoundServer::memoryNameOf(const void *data)
     }
     // The server notes the name it files the stream under; otherwise it is chosen as it would be.
     if (const char *name = pa_proplist_gets(properties, "module-stream-restore.id")) {
-        return name;
+        return QString::fromUtf8(name);
     }
     static const std::pair<const char *, const char *> kinds[] = {
         { PA_PROP_MEDIA_ROLE, "sink-input-by-media-role:" },
@@ -42,7 +45,7 @@ QByteArray PulseSoundServer::memoryNameOf(const void *data)
     };
     for (const auto &[property, prefix] : kinds) {
         if (const char *value = pa_proplist_gets(properties, property)) {
-            return QByteArray(prefix) + value;
+            return QString::fromUtf8(QByteArray(prefix) + value);
         }
     }
     return {};
@@ -52,15 +55,32 @@ void PulseSoundServer::rememberOwnVolume(quint32 stream, const QList<quint32> &o
                                          std::function<void()> done)
 {
     const auto record = m_records.constFind(stream);
+    const QByteArray name = record == m_records.constEnd() ? QByteArray() : record->stream.memory.toUtf8();
+    if (!name.isEmpty()) {
+        m_ownLevels.insert(stream, own);
+    }
+    remember(name, own, std::nullopt, context, std::move(done));
+}
+
+void PulseSoundServer::putBackOwnVolume(const QString &memory, const QList<quint32> &written,
+                                        const QList<quint32> &own, QObject *context,
+                                        std::function<void()> done)
+{
+    remember(memory.toUtf8(), own, written, context, std::move(done));
+}
+
+void PulseSoundServer::remember(const QByteArray &name, const QList<quint32> &own,
+                                const std::optional<QList<quint32>> &written, QObject *context,
+                                std::function<void()> done)
+{
     pa_cvolume levels;
-    if (record == m_records.constEnd() || record->memoryName.isEmpty() || !levelsOf(own, levels)) {
+    if (name.isEmpty() || !levelsOf(own, levels)) {
         QMetaObject::invokeMethod(context ? context : this, std::move(done), Qt::QueuedConnection);
         return;
     }
-    m_ownLevels.insert(stream, own);
     for (const auto &[key, memory] : m_memories) {
         // Its write goes out after this level's write was answered, so it may as well carry this.
-        if (memory->name == record->memoryName && !memory->writing) {
+        if (memory->name == name && !memory->writing && !memory->written && !written) {
             memory->own = own;
             memory->waiting.append({ context, std::move(done) });
             return;
@@ -68,8 +88,9 @@ void PulseSoundServer::rememberOwnVolume(quint32 stream, const QList<quint32> &o
     }
     auto memory = std::make_shared<Memory>();
     memory->server = this;
-    memory->name = record->memoryName;
+    memory->name = name;
     memory->own = own;
+    memory->written = written;
     memory->waiting.append({ context, std::move(done) });
     Memory *key = memory.get();
     memory->operation = pa_ext_stream_restore_read(
@@ -103,14 +124,19 @@ void PulseSoundServer::memoryRead(Memory *memory, const void *data, int eol)
         const auto *entry = static_cast<const pa_ext_stream_restore_info *>(data);
         if (entry && entry->name && memory->name == entry->name) {
             memory->found = true;
+            memory->held.clear();
+            for (quint8 channel = 0; channel < entry->volume.channels; ++channel) {
+                memory->held.append(entry->volume.values[channel]);
+            }
             memory->map = entry->channel_map;
             memory->device = entry->device ? QByteArray(entry->device) : QByteArray();
             memory->muted = entry->mute != 0;
         }
         return;
     }
-    // No memory on this server, or none of this app: nothing holds a level of ours.
-    if (eol < 0 || !memory->found) {
+    // No memory on this server, or none of this app: nothing holds a level of ours. Nor does one
+    // set since by someone else.
+    if (eol < 0 || !memory->found || (memory->written && memory->held != *memory->written)) {
         finishMemory(memory);
         return;
     }

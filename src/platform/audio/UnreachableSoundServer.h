@@ -34,6 +34,11 @@ public:
         answerLater(context, std::move(done));
     }
     void forgetOwnVolume(quint32) override {}
+    void putBackOwnVolume(const QString &, const QList<quint32> &, const QList<quint32> &, QObject *context,
+                          std::function<void()> done) override
+    {
+        answerLater(context, std::move(done));
+    }
 
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return {}; }

@@ -73,7 +73,7 @@ QList<quint32> AppAudioRoute::follow(const QList<SoundStream> &streams)
         present.insert(stream.index);
         if (!m_streams->contains(stream.index)) {
             const QList<quint32> original = originalOf(stream.volume, m_echoes).value_or(stream.volume);
-            m_streams->insert(stream.index, Stream { original, {}, 0 });
+            m_streams->insert(stream.index, Stream { original, {}, 0, stream.memory });
             added.append(stream.index);
         }
     }
@@ -154,7 +154,7 @@ QList<quint32> AppAudioRoute::scaled(const QList<quint32> &original, double volu
 void AppAudioRoute::inherit(const AppAudioRoute &earlier)
 {
     for (auto it = earlier.m_streams->cbegin(); it != earlier.m_streams->cend(); ++it) {
-        m_streams->insert(it.key(), Stream { it->original, {}, 0 });
+        m_streams->insert(it.key(), Stream { it->original, {}, 0, it->memory });
     }
     for (auto echo = earlier.m_echoes.crbegin(); echo != earlier.m_echoes.crend(); ++echo) {
         remember(echo->level, echo->original);
@@ -250,7 +250,7 @@ AppVolumeRecovery::App AppAudioRoute::record() const
     app.cookie = m_cookie;
     app.volume = m_volume;
     for (auto it = m_streams->cbegin(); it != m_streams->cend(); ++it) {
-        app.streams.append({ it.key(), it->original });
+        app.streams.append({ it.key(), it->original, it->memory });
     }
     return app;
 }

@@ -97,6 +97,8 @@ private:
         QList<quint32> written;
         // The route's writes still unanswered: until then the server's word may be older.
         int pending = 0;
+        // Where the server remembers the app's level (SoundStream::memory).
+        QString memory = QString();
     };
     using Streams = QMap<quint32, Stream>;
 

@@ -483,6 +483,54 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && AppVolumeRecovery::read(file).valid
                                      && AppVolumeRecovery::read(file).apps.isEmpty(),
                                  20000);
+        QCOMPARE(remembered("Survivor").volume, both(40000));
+    }
+
+    // Killed while it holds an app whose stream then pauses, so the server saves Halvorn's level
+    // for the app, and ends: the next start puts the app's own level back in the server's memory
+    // for the app's next run; a level someone set there since stays.
+    void putsTheAppsOwnLevelBackInTheServersMemoryAfterACrash_data()
+    {
+        QTest::addColumn<bool>("setSince");
+        QTest::addColumn<QList<quint32>>("expected");
+        QTest::newRow("Halvorn's level") << false << both(40000);
+        QTest::newRow("a level set since") << true << both(30000);
+    }
+    void putsTheAppsOwnLevelBackInTheServersMemoryAfterACrash()
+    {
+        QFETCH(bool, setSince);
+        QFETCH(QList<quint32>, expected);
+        const QString name = "Departed " + QString::fromLatin1(QTest::currentDataTag());
+        QProcess *player = streams(name, { "play 40000" });
+        QVERIFY(player);
+        const QString file = recoveryFile();
+        QProcess *holder
+            = m_pulse.spawn(HALVORN_APP_VOLUME_HOLDER, { file, QString::number(player->processId()), "0.3" });
+        QVERIFY(waitForLine(*holder, "held"));
+        QCOMPARE(remembered(name).volume, both(40000));
+        holder->kill();
+        QVERIFY(holder->waitForFinished());
+        player->write("cork\n");
+        QVERIFY(waitForLine(*player, "corked"));
+        QTRY_COMPARE_WITH_TIMEOUT(remembered(name).volume, both(12000), 20000);
+        if (setSince) {
+            QProcess *other = streams(name, { "play" });
+            QVERIFY(other);
+            QVERIFY(m_pulse.pactl({ "set-sink-input-volume", indexOf(other->processId()), "30000" }));
+            QTRY_COMPARE_WITH_TIMEOUT(remembered(name).volume, both(30000), 20000);
+            other->kill();
+            QVERIFY(other->waitForFinished());
+        }
+        player->kill();
+        QVERIFY(player->waitForFinished());
+
+        ApplicationAudio next(m_server, file, qint32(::getpid()));
+        QTRY_VERIFY_WITH_TIMEOUT(AppVolumeRecovery::read(file).valid && AppVolumeRecovery::read(file).apps.isEmpty(),
+                                 20000);
+        QCOMPARE(remembered(name).volume, expected);
+        QProcess *nextRun = streams(name, { "play" });
+        QVERIFY(nextRun);
+        QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { expected });
     }
 
     // While a panel watches, the controller reaches the server again by itself after the server
