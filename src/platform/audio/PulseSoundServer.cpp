@@ -167,6 +167,7 @@ void PulseSoundServer::disconnectFromServer()
     pa_context_unref(m_context);
     m_context = nullptr;
     endSyncs();
+    endMemories();
     // Whoever waits on a write hears that it will not be answered.
     while (!m_writes.empty()) {
         finishWrite(m_writes.begin()->first, connectionLost);
@@ -309,6 +310,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
     pa_operation *operation = nullptr;
     if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
         if (removed) {
+            m_ownLevels.remove(index);
             if (m_records.remove(index) > 0) {
                 publishStreams();
                 Q_EMIT streamsChanged();
@@ -323,6 +325,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
                     server->storeStream(info);
                     server->publishStreams();
                     Q_EMIT server->streamsChanged();
+                    server->rememberAgain(info->index);
                 }
             },
             this);
@@ -369,6 +372,7 @@ PulseSoundServer::StreamRecord PulseSoundServer::recordOf(const void *data)
     }
     record.ownPid = processId(info->proplist);
     record.ownName = applicationName(info->proplist);
+    record.stream.memory = memoryNameOf(info->proplist);
     return record;
 }
 
@@ -555,7 +559,7 @@ void PulseSoundServer::finishWrite(Write *write, int error)
     if (finished->operation) {
         pa_operation_unref(finished->operation);
     }
-    if (m_writes.empty()) {
+    if (m_writes.empty() && m_memories.empty()) {
         m_writeLimit.reset();
     }
     // The server's own word on the change follows later; until then the mirror shows what it
@@ -570,14 +574,15 @@ void PulseSoundServer::finishWrite(Write *write, int error)
 
 void PulseSoundServer::armWriteTimer()
 {
-    if (m_writeLimit || m_writes.empty()) {
+    if (m_writeLimit || (m_writes.empty() && m_memories.empty())) {
         return;
     }
     // One timer for every write due, armed for the earliest.
-    auto earliest = m_writes.begin()->second->deadline;
+    auto earliest = std::chrono::steady_clock::time_point::max();
     for (const auto &[key, write] : m_writes) {
         earliest = std::min(earliest, write->deadline);
     }
+    earliest = std::min(earliest, earliestMemory());
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - m_clock.monotonic());
     m_writeLimit = m_clock.schedule(std::max(wait, std::chrono::milliseconds(1)), [this] {
         m_writeLimit.reset();
@@ -599,4 +604,5 @@ void PulseSoundServer::expireWrites()
         pa_operation_cancel(write->operation);
         finishWrite(write, timedOut);
     }
+    expireMemories(now);
 }
