@@ -780,8 +780,10 @@ QUuid AppStore::applySpace(const SpacePreview &preview)
     SpaceApplication::checkRoom(m_config);
     QMap<QString, QString> stored;
     const QString filename = preview.space.name + QStringLiteral(".png");
+    // The read decoded each picture and drew it again as a PNG: its header is check enough, and
+    // eight of them decoded again here would hold the main thread.
     for (auto it = preview.images.cbegin(); it != preview.images.cend(); ++it) {
-        stored.insert(it.key(), m_services->assets().add(it.value(), filename).id);
+        stored.insert(it.key(), m_services->assets().add(it.value(), filename, AssetStore::Check::header).id);
     }
     const QStringList folders = DesktopEntry::applicationFolders();
     SpaceApplication::Applied applied

@@ -314,8 +314,9 @@ public:
     {
         return m_services->appearance().appIcon(m_config, app, side);
     }
-    // Puts the picture behind the dock. Throws DomainError (a picture that cannot be rendered or
-    // that the picture store refuses); on failure nothing changes.
+    // Puts the picture behind the dock, its header alone checked: the caller has decoded it
+    // (off the main thread: a large picture takes a second). Throws DomainError (no picture, a
+    // damaged header or a picture that the picture store refuses); on failure nothing changes.
     void setBackgroundImage(const QByteArray &bytes, const QString &filename);
     // Removes the background picture; does nothing when there is none.
     void clearBackgroundImage();

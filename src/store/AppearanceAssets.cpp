@@ -7,7 +7,6 @@
 #include "services/icons/AssetStore.h"
 #include "services/icons/CustomAppIconCache.h"
 #include "services/icons/DockBackgroundCache.h"
-#include "services/icons/DockBackgroundService.h"
 #include "services/icons/NativeIconCache.h"
 #include "store/StoreLog.h"
 
@@ -17,10 +16,11 @@ namespace {
 
 // The picture store passes file-system failures up as they are; the callers show one sentence
 // for every refusal.
-Asset addPicture(AssetStore &assets, const QByteArray &bytes, const QString &filename)
+Asset addPicture(AssetStore &assets, const QByteArray &bytes, const QString &filename,
+                 AssetStore::Check check = AssetStore::Check::decode)
 {
     try {
-        return assets.add(bytes, filename);
+        return assets.add(bytes, filename, check);
     } catch (const IoError &failure) {
         throw DomainError(failure.message());
     }
@@ -70,9 +70,9 @@ std::optional<DesktopOptions> AppearanceAssets::withoutCustomIcon(DesktopOptions
 DesktopOptions AppearanceAssets::withBackground(DesktopOptions options, const QByteArray &bytes,
                                                 const QString &filename)
 {
-    // Proves the picture can be drawn; the backgrounds drawn come from the background cache.
-    DockBackgroundService::render(bytes, 0);
-    options.backgroundImage = addPicture(m_assets, bytes, filename).id;
+    // Its header alone: a large picture takes a second to decode, which its chooser spent off
+    // the main thread; the backgrounds drawn come from the background cache.
+    options.backgroundImage = addPicture(m_assets, bytes, filename, AssetStore::Check::header).id;
     return options;
 }
 

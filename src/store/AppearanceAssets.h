@@ -27,8 +27,10 @@ public:
                                   const QString &identity);
     // The options without the app's custom icon, or nothing when it had none.
     std::optional<DesktopOptions> withoutCustomIcon(DesktopOptions options, const QString &identity) const;
-    // The options with the picture behind the dock. Throws DomainError (a picture that cannot be
-    // rendered or that the picture store refuses).
+    // The options with the picture behind the dock. Only the picture's header is checked (its
+    // format and size): a caller decodes the picture first, off the main thread when it may be
+    // large (DockBackgroundService::image). Throws DomainError (no picture, a damaged header, or
+    // a picture that the picture store refuses).
     DesktopOptions withBackground(DesktopOptions options, const QByteArray &bytes, const QString &filename);
     // The options without a background, or nothing when there was none.
     std::optional<DesktopOptions> withoutBackground(DesktopOptions options) const;

@@ -347,9 +347,10 @@ private Q_SLOTS:
     }
 
     // The large libraries (calendar service client, media framework and encoder, HEIC decoder,
-    // the sound server's client with the sound file codecs behind it, GIO's settings and the
-    // keyring's client) are loaded only for the views that need them, the web engine never, and
-    // the calendar service is not started for a dock that shows no calendar.
+    // the sound server's client with the sound file codecs behind it, GIO's settings, the
+    // keyring's client and the update archive's reader) are loaded only for the views and work
+    // that need them, the web engine never, and the calendar service is not started for a dock
+    // that shows no calendar.
     void loadsTheCalendarOnlyForACalendarWidget()
     {
         const QStringList heavy { "libhalvorn_",    "libavcodec",       "libavformat", "libavutil",
@@ -357,7 +358,7 @@ private Q_SLOTS:
                                   "libedataserver", "libcamel",         "libheif",     "libQt6WebEngine",
                                   "libpulse",       "libsndfile",       "libFLAC",     "libvorbis",
                                   "libopus",        "libmpg123",        "libmp3lame",  "libgio-2.0",
-                                  "libsecret-1" };
+                                  "libsecret-1",    "libarchive" };
         DockConfiguration configuration;
         configuration.onboardingComplete = true;
         Persistence::save(configuration, configPath());

@@ -1,13 +1,12 @@
 #include "model/common/BoundedFile.h"
 
+#include "support/HostileFiles.h"
 #include "support/OrdinaryFileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,30 +20,27 @@ class BoundedFileTest : public QObject
 
     QTemporaryDir m_dir;
 
+    // A file of `size` bytes that takes no room on disk.
     QString sparseFile(const QString &name, qint64 size) const
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
-            return {};
-        }
-        return path;
+        return HostileFiles::sparse(path, size) ? path : QString();
     }
 
     QString make(const QString &what)
     {
         const QString path = m_dir.filePath(QString(what).replace(u'/', u'-'));
         if (what == "fifo") {
-            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::fifo, path) ? path : QString();
         }
         if (what == "link to /dev/zero") {
-            return QFile::link("/dev/zero", path) ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::linkToZeroDevice, path) ? path : QString();
         }
         if (what == "folder") {
-            return QDir().mkpath(path) ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::folder, path) ? path : QString();
         }
         if (what == "2 GB sparse file") {
-            return sparseFile(what, 2'000'000'000);
+            return HostileFiles::make(HostileFiles::Kind::sparse2GB, path) ? path : QString();
         }
         if (what == "one byte over the limit") {
             return sparseFile(what, 1001);

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void refusedPictureChangesNothing();
     void resetWithoutIconStillAssigns();
     void backgroundPicture();
+    void backgroundIsCheckedByItsHeaderAlone();
     void appIconShowsCustomIcon();
 
 private:
@@ -183,8 +184,9 @@ void AppIconOperationsTest::refusedPictureChangesNothing_data()
     QTest::newRow("icon over the size limit") << icon << large << tooLarge;
     QTest::newRow("background, no picture")
         << background << "text"_ba << u"That file couldn't be read as an image."_s;
-    QTest::newRow("background, damaged")
-        << background << truncated << u"That image couldn't be decoded. It may be damaged."_s;
+    // The header alone is read here: its chooser decodes the rest off the main thread.
+    QTest::newRow("background, damaged header") << background << "\x89PNG\r\n\x1a\n"_ba + QByteArray(40, '\0')
+                                                << u"That image couldn't be decoded. It may be damaged."_s;
     QTest::newRow("background over the size limit") << background << large << tooLarge;
 }
 
@@ -259,6 +261,22 @@ void AppIconOperationsTest::backgroundPicture()
     QSignalSpy changed(&store, &AppStore::configChanged);
     store.clearBackgroundImage();
     QCOMPARE(changed.count(), 0);
+}
+
+void AppIconOperationsTest::backgroundIsCheckedByItsHeaderAlone()
+{
+    // A large picture takes a second to decode: the store, on the main thread, reads its header
+    // and never its body, which its chooser has decoded on a worker.
+    AppStore &store = create(true);
+    const QByteArray damagedBody = Pictures::pngWithDamagedBody(Pictures::solid(64, 64, Qt::red));
+    store.setBackgroundImage(damagedBody, u"back.png"_s);
+    const QString id = AssetStore::identifier(damagedBody);
+    QCOMPARE(store.config().desktopOptions().backgroundImage, id);
+    QCOMPARE(store.assets().entries().size(), 1);
+
+    // Drawn, it fails once and is not tried again at every redraw.
+    QVERIFY(!DockBackgroundCache::shared().image(id, 0, store.assets()));
+    QCOMPARE(DockBackgroundCache::shared().failures(), 1);
 }
 
 void AppIconOperationsTest::appIconShowsCustomIcon()

@@ -163,6 +163,21 @@ private Q_SLOTS:
         QCOMPARE(store.assets().entries().size(), stored);
     }
 
+    // The read decoded and drew each picture again: applying reads their headers alone, so
+    // eight large pictures never hold the main thread twice.
+    void picturesAreCheckedByTheirHeaderAlone()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        SpacePreview preview;
+        preview.space.name = u"Studio"_s;
+        const QByteArray damagedBody = Pictures::pngWithDamagedBody(Pictures::solid(8, 8, Qt::red));
+        preview.images.insert(u"icon"_s, damagedBody);
+        store.applySpace(preview);
+        QCOMPARE(store.assets().entries().size(), 1);
+        QCOMPARE(store.assets().entries().first().id, AssetStore::identifier(damagedBody));
+    }
+
     void aBlankNameBecomesImportedSpace()
     {
         TestStore t;

@@ -20,6 +20,13 @@ enum class Kind
     folder,
 };
 
+// A file of `size` bytes at `path` that takes no room on disk; false when it cannot be made.
+inline bool sparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
 // Makes it at `path`, creating the folders above it; false when it cannot be made.
 inline bool make(Kind kind, const QString &path)
 {
@@ -31,10 +38,8 @@ inline bool make(Kind kind, const QString &path)
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
     case Kind::linkToZeroDevice:
         return QFile::link(QStringLiteral("/dev/zero"), path);
-    case Kind::sparse2GB: {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.resize(2'000'000'000);
-    }
+    case Kind::sparse2GB:
+        return sparse(path, 2'000'000'000);
     case Kind::folder:
         return QDir().mkpath(path);
     }

@@ -54,6 +54,14 @@ inline QByteArray pngOfSize(qsizetype size, const QColor &colour = Qt::red)
     return bytes;
 }
 
+// A PNG whose header is whole and whose image data stops two bytes in: its format and size
+// can be read, its pixels cannot.
+inline QByteArray pngWithDamagedBody(const QImage &image)
+{
+    const QByteArray whole = png(image);
+    return whole.left(whole.indexOf("IDAT") + 6);
+}
+
 // A JPEG carrying an EXIF orientation tag (6: turn 90 degrees clockwise to show it upright).
 inline QByteArray jpegWithOrientation(const QImage &image, quint8 orientation)
 {

@@ -1,9 +1,13 @@
 #include "support/TestCases.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +31,46 @@ const char *TestCases::current()
     return runningCase;
 }
 
-// Runs the class named first on the command line with the rest of it, as its own program would.
+namespace {
+
+// Runs every class, each in a process of its own as CTest runs them, and fails when one fails.
+int runAll(char *program)
+{
+    int failed = 0;
+    for (const auto &[name, run] : registry()) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (child == 0) {
+            char *arguments[] = { program, const_cast<char *>(name.c_str()), nullptr };
+            ::execv("/proc/self/exe", arguments);
+            std::perror("execv");
+            ::_exit(127);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed\n", name.c_str());
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+// Runs the class named first on the command line with the rest of it, as its own program would;
+// with nothing on the command line, runs every class.
 int main(int argc, char *argv[])
 {
-    const auto found = argc > 1 ? registry().find(argv[1]) : registry().end();
+    if (argc == 1) {
+        return runAll(argv[0]);
+    }
+    const auto found = registry().find(argv[1]);
     if (found == registry().end()) {
         std::fprintf(stderr, "Usage: %s TEST-CLASS [Qt Test arguments]\nTest classes:\n", argv[0]);
         for (const auto &[name, run] : registry()) {

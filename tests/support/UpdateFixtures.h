@@ -62,12 +62,14 @@ struct Entry
     int mode = 0644;
 };
 
-// A .tar.xz of the given entries, written with libarchive so that any name can be given.
-inline QByteArray tarXz(const QList<Entry> &entries)
+// A .tar.xz of the given entries, written with libarchive so that any name can be given; a large
+// one may be compressed at a lower level than xz's usual 6, to be made faster.
+inline QByteArray tarXz(const QList<Entry> &entries, int level = 6)
 {
     QByteArray out;
     std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
     archive_write_add_filter_xz(writer.get());
+    archive_write_set_filter_option(writer.get(), "xz", "compression-level", QByteArray::number(level).constData());
     archive_write_set_format_pax_restricted(writer.get());
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("a.tar.xz")));

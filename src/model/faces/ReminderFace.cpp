@@ -27,9 +27,13 @@ std::optional<QString> count(qsizetype reminders)
     return QString::number(reminders);
 }
 
-QString emptyLine(bool authorized)
+QString emptyLine(bool authorized, bool reachable)
 {
-    return authorized ? u"All caught up"_s : u"Enable access"_s;
+    if (authorized) {
+        return u"All caught up"_s;
+    }
+    // Access could not be asked for at all, so asking for it is not what helps.
+    return reachable ? u"Enable access"_s : u"Couldn't be reached"_s;
 }
 
 qsizetype rows(const QString &kind, qsizetype reminders)

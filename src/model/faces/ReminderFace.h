@@ -15,8 +15,9 @@ namespace ReminderFace {
 QString caption(const QString &kind);
 // The count the caption shows: the decimal number from two reminders on, nothing below.
 std::optional<QString> count(qsizetype reminders);
-// "All caught up" while reminders can be read, else "Enable access".
-QString emptyLine(bool authorized);
+// "All caught up" while reminders can be read, "Couldn't be reached" while the calendar service
+// does not answer, else "Enable access".
+QString emptyLine(bool authorized, bool reachable);
 // How many reminders get a row: one for the next reminder, two for the other kinds.
 qsizetype rows(const QString &kind, qsizetype reminders);
 // Whether the next reminder's list is named under its row.

@@ -233,6 +233,9 @@ protected:
         m_source = source;
         m_source->setParent(this);
         m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
+        // A quarter of a second queued: a sound in the background needs no quick start, and this
+        // thread held up on a busy machine must not leave the speakers silent meanwhile.
+        m_sink->setBufferSize(format.bytesForDuration(250'000));
         m_sink->start(m_source);
         if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
             Q_EMIT failed(SoundMedia::couldNotStartSentence);

@@ -270,11 +270,11 @@ QByteArray AssetStore::data(const QString &id)
     return std::move(file.bytes);
 }
 
-Asset AssetStore::add(const QByteArray &bytes, const QString &filename)
+Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check check)
 {
     load();
     const std::lock_guard lock(m_lock);
-    const QString type = imageType(bytes);
+    const QString type = imageType(bytes, check);
     if (bytes.size() > m_itemLimit) {
         throw DomainError(tooLarge(filename, bytes.size()));
     }
@@ -358,7 +358,7 @@ QString AssetStore::signature(const QByteArray &bytes)
     return signatureType(bytes);
 }
 
-QString AssetStore::imageType(const QByteArray &bytes)
+QString AssetStore::imageType(const QByteArray &bytes, Check check)
 {
     if (bytes.isEmpty()) {
         throw DomainError(QStringLiteral("That file is empty."));
@@ -372,6 +372,10 @@ QString AssetStore::imageType(const QByteArray &bytes)
                               + QStringLiteral(" isn't a picture format this keeps. Use PNG, JPEG or HEIC."));
         }
         throw DomainError(QStringLiteral("That file couldn't be read as an image."));
+    }
+    if (check == Check::header) {
+        PictureDecoder::checkHeader(bytes, readerFormat(type));
+        return type;
     }
     // Decoded at a bounded size: large photographs need not be held whole just to be checked.
     PictureDecoder::decode(bytes, checkedSide, readerFormat(type));

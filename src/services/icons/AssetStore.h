@@ -61,11 +61,19 @@ public:
     // The exact bytes that were added under the id; their digest is not checked again.
     QByteArray data(const QString &id);
 
+    // How a picture is proven to be one: by decoding it, or by its header alone (format and
+    // size) when it was decoded elsewhere, so a large picture never holds the calling thread.
+    enum class Check
+    {
+        decode,
+        header,
+    };
+
     // Keeps a picture and returns its entry. A picture already kept returns its first entry
     // unchanged, without signalling; its file is written again when it has gone. Refuses a picture that is
-    // not a decodable PNG, JPEG or HEIC, one over the per-picture limit and one that would take the store
-    // over its total; a refused or failed addition leaves no file and no entry behind.
-    Asset add(const QByteArray &bytes, const QString &filename);
+    // not a PNG, JPEG or HEIC that passes `check`, one over the per-picture limit and one that would take the
+    // store over its total; a refused or failed addition leaves no file and no entry behind.
+    Asset add(const QByteArray &bytes, const QString &filename, Check check = Check::decode);
 
     // The sentence that refuses a picture of `bytes` over the per-picture limit.
     QString tooLarge(const QString &filename, qint64 bytes) const;
@@ -77,8 +85,8 @@ public:
 
     // The accepted type the content starts like, or empty; nothing is decoded.
     static QString signature(const QByteArray &bytes);
-    // The type identifier of an accepted picture that decodes, the check add() makes.
-    static QString imageType(const QByteArray &bytes);
+    // The type identifier of an accepted picture that passes `check`, the check add() makes.
+    static QString imageType(const QByteArray &bytes, Check check = Check::decode);
     // The lower-case hexadecimal SHA-256 of the bytes.
     static QString identifier(const QByteArray &bytes);
     // The name shown for a picture: the text after the last slash without NUL characters,

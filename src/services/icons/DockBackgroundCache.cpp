@@ -163,6 +163,18 @@ void DockBackgroundCache::finishRender()
     Q_EMIT rendered();
 }
 
+void DockBackgroundCache::keep(const QString &pictureId, const QImage &picture)
+{
+    if (pictureId.isEmpty() || picture.isNull()) {
+        return;
+    }
+    const QString unblurred = key(pictureId, 0);
+    m_sources.insert(pictureId, new QImage(picture));
+    m_images.insert(unblurred, new QImage(picture));
+    m_blurs.insert(unblurred, std::pair(pictureId, 0.0));
+    m_failed.remove(unblurred);
+}
+
 void DockBackgroundCache::removeAll()
 {
     m_images.clear();

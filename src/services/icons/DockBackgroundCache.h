@@ -37,6 +37,10 @@ public:
     // broken picture is not read and decoded again at every redraw; removeAll() forgets it.
     std::optional<QImage> image(const QString &pictureId, double blur, AssetStore &assets);
 
+    // Keeps a picture decoded elsewhere, as image() decodes it (DockBackgroundService::image at
+    // no blur), as the picture's drawing at no blur and the source of its other blurs: the first
+    // drawing of a newly chosen picture then decodes nothing on the main thread.
+    void keep(const QString &pictureId, const QImage &picture);
     void removeAll();
     int count() const { return m_images.count(); }
     int failures() const { return int(m_failed.size()); }

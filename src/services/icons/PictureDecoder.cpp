@@ -153,6 +153,31 @@ QImage PictureDecoder::covering(const QByteArray &bytes, int side)
     return decode(bytes, int(longest));
 }
 
+void PictureDecoder::checkHeader(const QByteArray &bytes, const QByteArray &format)
+{
+    const bool namedHeic = format == "heic";
+    if (namedHeic || (format.isEmpty() && mayBeHeif(bytes))) {
+        const HeifModule *heif = HeifModule::load();
+        if (heif && heif->reads(bytes)) {
+            return;
+        }
+        if (namedHeic) {
+            throw heif ? damaged() : unreadable();
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (format.isEmpty() && !reader.canRead()) {
+        throw unreadable();
+    }
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        throw damaged();
+    }
+}
+
 QImage PictureDecoder::decode(const QByteArray &bytes, int longestSide, const QByteArray &format)
 {
     const int bound = std::max(1, longestSide);

@@ -31,6 +31,11 @@ QImage covering(const QByteArray &bytes, int side);
 // image couldn't be decoded. It may be damaged." when decoding fails.
 QImage decode(const QByteArray &bytes, int longestSide, const QByteArray &format = {});
 
+// The checks decode() makes before it decodes: a format reads the bytes and their header gives
+// a size. Nothing is decoded, so it is cheap enough for the main thread once the picture has been
+// decoded elsewhere; a picture damaged past its header passes. Throws what decode() throws.
+void checkHeader(const QByteArray &bytes, const QByteArray &format = {});
+
 // The format the bytes begin as, by their signature alone: "png", "jpeg", "heic" (an ISO media
 // file branded HEIC, not other HEIF kinds), "webp", or empty for anything else.
 QByteArray signatureFormat(const QByteArray &bytes);

@@ -17,14 +17,17 @@ UpdateController::UpdateController(Setup setup, QObject *parent)
     m_installability = UpdateInstallabilities::judge(setup.bundle, setup.location);
     const auto settings = UpdateConfiguration::read(setup.info);
     if (const auto *problem = std::get_if<UpdateProblem>(&settings)) {
-        // A build made without update settings says nothing; wrong ones are explained.
+        // Wrong settings are something to act on; a build made without them just says so.
         if (*problem == UpdateProblem::misconfigured) {
             m_notice = UpdateProblems::message(*problem);
+        } else {
+            m_explanation = UpdateProblems::message(*problem);
         }
         return;
     }
     m_configuration = std::get<UpdateConfiguration>(settings);
     if (setup.benchmarking) {
+        m_explanation = QStringLiteral("Updates are off while Halvorn measures itself.");
         return;
     }
     if (m_installability != UpdateInstallability::ready) {

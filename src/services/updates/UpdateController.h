@@ -47,6 +47,9 @@ public:
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
     // Why updates are off, when the user can do something about it.
     const std::optional<QString> &notice() const { return m_notice; }
+    // Why this build never checks, when nothing the user does changes it: it was made without
+    // update settings, or it runs a benchmark.
+    const std::optional<QString> &explanation() const { return m_explanation; }
     UpdateInstallability installability() const { return m_installability; }
     // The updater, only while this controller runs it; the settings' switches write to it.
     Updater *updater() const { return m_updater; }
@@ -77,6 +80,7 @@ private:
     bool m_automaticDownloads = false;
     std::optional<QDateTime> m_lastChecked;
     std::optional<QString> m_notice;
+    std::optional<QString> m_explanation;
     UpdateInstallability m_installability = UpdateInstallability::ready;
     Updater *m_updater = nullptr;
     std::optional<UpdateConfiguration> m_configuration;

@@ -22,7 +22,7 @@ bool isUsable(const UpdateItem &item, const QUrl &feed)
 {
     return isDecimal(item.version) && item.archive.isValid() && item.archive.scheme() == QLatin1String("https")
         && item.archive.host() == feed.host() && item.archive.port() == feed.port()
-        && item.archive.userInfo().isEmpty() && item.length > 0 && item.length <= UpdateFeed::largestArchive
+        && item.archive.userInfo().isEmpty() && item.length > 0
         && item.signature.size() == edSignatureLength;
 }
 

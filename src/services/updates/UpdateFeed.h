@@ -36,8 +36,9 @@ inline constexpr qint64 largestSignature = 1024;
 inline constexpr qint64 largestArchive = 200LL * 1024 * 1024;
 
 // The items worth considering, in feed order: an item without a decimal build, without an
-// HTTPS archive on the feed's own host, without a length within the limit or without a
-// well-formed signature is left out. None when the document is not a readable feed.
+// HTTPS archive on the feed's own host, without a length or without a well-formed signature is
+// left out. One longer than `largestArchive` stays, so that the check can say it is too large.
+// None when the document is not a readable feed.
 std::optional<QList<UpdateItem>> parse(const QByteArray &document, const QUrl &feed);
 
 // Whether `signature` is a valid Ed25519 signature of `message` by the 32-byte `publicKey`.

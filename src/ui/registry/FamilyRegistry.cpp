@@ -139,8 +139,12 @@ std::unique_ptr<TileView> windowsTile(const WidgetContext &context)
 std::unique_ptr<TileView> remindersTile(const WidgetContext &context)
 {
     AppStore &store = *context.store;
+    const CalendarBackend *backend = store.calendarFeed().backend();
+    const bool reachable = !backend
+        || backend->access(CalendarBackend::Kind::reminders) != CalendarBackend::Access::unreachable;
     return std::make_unique<ReminderPreview>(context.widget, store.visibleReminders(context.widget),
-                                             context.date, store.reminderMessage() == remindersAuthorized);
+                                             context.date, store.reminderMessage() == remindersAuthorized,
+                                             reachable);
 }
 
 std::unique_ptr<TileView> productivityTile(const WidgetContext &context)

@@ -35,12 +35,13 @@ const QString overdueText = u"Overdue"_s;
 } // namespace
 
 ReminderPreview::ReminderPreview(const DockWidget &widget, QList<CalendarReminder> reminders, QDateTime date,
-                                 bool authorized, QObject *parent)
+                                 bool authorized, bool reachable, QObject *parent)
     : TileView(parent)
     , m_kind(widget.kind)
     , m_reminders(std::move(reminders))
     , m_date(std::move(date))
     , m_authorized(authorized)
+    , m_reachable(reachable)
 {
     const qsizetype shown = ReminderFace::rows(m_kind, m_reminders.size());
     for (qsizetype i = 0; i < shown; ++i) {
@@ -103,7 +104,7 @@ void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme 
 
     if (m_rows.isEmpty()) {
         emptyStyle.drawLine(painter, QRectF(frame.left(), top, frame.width(), emptyStyle.lineHeight()),
-                            ReminderFace::emptyLine(m_authorized), ink, Qt::AlignLeft);
+                            ReminderFace::emptyLine(m_authorized, m_reachable), ink, Qt::AlignLeft);
         return;
     }
 

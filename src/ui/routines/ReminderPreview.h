@@ -11,16 +11,16 @@
 // The tile of the reminders widgets: an orange caption for the kind with the number of
 // reminders it was given, then the first one or two of them, each marked "Overdue" once its due
 // time has passed, and under the next reminder the name of its list. With nothing to show it
-// says "All caught up", or "Enable access" while reminders cannot be read. It reads its instant
-// only when it draws, so the tile clock's next minute only moves it on; the next day makes it
-// afresh.
+// says "All caught up", "Enable access" while reminders cannot be read, or "Couldn't be reached"
+// while the calendar service does not answer. It reads its instant only when it draws, so the
+// tile clock's next minute only moves it on; the next day makes it afresh.
 class ReminderPreview : public TileView
 {
     Q_OBJECT
 
 public:
     ReminderPreview(const DockWidget &widget, QList<CalendarReminder> reminders, QDateTime date,
-                    bool authorized, QObject *parent = nullptr);
+                    bool authorized, bool reachable, QObject *parent = nullptr);
 
     const QList<CalendarReminder> &reminders() const { return m_reminders; }
     const QDateTime &date() const { return m_date; }
@@ -42,6 +42,7 @@ private:
     QList<CalendarReminder> m_reminders;
     QDateTime m_date;
     bool m_authorized;
+    bool m_reachable;
     // The rows drawn, their texts made one line once.
     QList<Row> m_rows;
 };

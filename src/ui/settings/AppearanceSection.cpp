@@ -1,12 +1,16 @@
 #include "ui/settings/AppearanceSection.h"
 
 #include "model/common/BoundedFile.h"
+#include "model/common/DomainError.h"
 #include "model/settings/SettingsChoices.h"
 #include "model/settings/SettingsMetrics.h"
 #include "model/settings/SettingsSections.h"
 #include "platform/FilePicker.h"
 #include "services/icons/AssetStore.h"
+#include "services/icons/DockBackgroundCache.h"
+#include "services/icons/DockBackgroundService.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/DockStyleButton.h"
@@ -17,6 +21,7 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +30,34 @@ using namespace Qt::StringLiterals;
 using namespace SettingsMetrics;
 
 namespace {
+
+// A chosen picture as read and decoded off the main thread.
+struct ChosenPicture
+{
+    BoundedFile::Result file;
+    // As the dock draws it at no blur; null when the file was refused or does not decode.
+    QImage picture;
+    // Why a file that was read does not decode.
+    QString refusal;
+};
+
+ChosenPicture readPicture(const QString &path, qint64 limit)
+{
+    ChosenPicture chosen { BoundedFile::read(path, limit), {}, {} };
+    if (!chosen.file) {
+        return chosen;
+    }
+    // Decoded here, as the dock will draw it: a large picture takes a second.
+    try {
+        chosen.picture = DockBackgroundService::image(chosen.file.bytes, 0);
+    } catch (const DomainError &refused) {
+        chosen.refusal = refused.message();
+    } catch (const std::exception &failure) {
+        qCWarning(lcShell) << "A chosen background did not decode:" << failure.what();
+        chosen.refusal = u"That image couldn't be decoded. It may be damaged."_s;
+    }
+    return chosen;
+}
 
 QLabel *note(const QString &text, QWidget *parent)
 {
@@ -156,12 +189,13 @@ void AppearanceSection::chooseBackground()
         }
         const QString name = QFileInfo(paths.first()).fileName();
         const qint64 limit = target->assets().itemLimit();
-        // Read off the main thread, and only a regular file within the picture limit: a FIFO or
-        // a huge file chosen here never holds the windows.
-        auto *reading = new QFutureWatcher<BoundedFile::Result>(target);
+        // Read and decoded off the main thread, and only a regular file within the picture
+        // limit: a FIFO, a huge file or a large picture chosen here never holds the windows.
+        auto *reading = new QFutureWatcher<ChosenPicture>(target);
         QObject::connect(reading, &QFutureWatcherBase::finished, target, [target, reading, name] {
             reading->deleteLater();
-            const BoundedFile::Result file = reading->result();
+            const ChosenPicture chosen = reading->result();
+            const BoundedFile::Result &file = chosen.file;
             if (file.refusal == BoundedFile::Refusal::tooLarge) {
                 target->setError(target->assets().tooLarge(name, file.size));
                 return;
@@ -171,13 +205,21 @@ void AppearanceSection::chooseBackground()
                                  + BoundedFile::reason(file, u'“' + name + u'”') + u"."_s);
                 return;
             }
+            if (chosen.picture.isNull()) {
+                target->setError(chosen.refusal);
+                return;
+            }
             try {
                 target->setBackgroundImage(file.bytes, name);
             } catch (const std::exception &refused) {
                 target->setError(QString::fromUtf8(refused.what()));
+                return;
             }
+            // The dock's first drawing of it takes what was decoded.
+            DockBackgroundCache::shared().keep(target->config().desktopOptions().backgroundImage,
+                                               chosen.picture);
         });
         reading->setFuture(
-            PanelWork::run([path = paths.first(), limit] { return BoundedFile::read(path, limit); }));
+            PanelWork::run([path = paths.first(), limit] { return readPicture(path, limit); }));
     });
 }

@@ -37,7 +37,7 @@ QString ShellCommands::restoredSentence()
 
 QString ShellCommands::noUpdaterSentence()
 {
-    return QStringLiteral("Halvorn does not update itself: your package manager or a new build brings new versions.");
+    return UpdateProblems::message(UpdateProblem::notConfigured);
 }
 
 void ShellCommands::run(ShellCommand command)

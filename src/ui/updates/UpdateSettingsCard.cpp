@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -69,7 +68,9 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
                                               u"never leaves you without one."_s,
                                               m_switches));
     add(m_switches);
-    add(SettingsText::caption(u"Updates are signed by Orlisk and verified before they install."_s, this));
+    m_signer
+        = SettingsText::caption(u"Updates are signed by Orlisk and verified before they install."_s, this);
+    add(m_signer);
     m_notice = SettingsText::caption(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
     m_notice->setTextFormat(Qt::PlainText);
     add(m_notice);
@@ -102,7 +103,13 @@ QString UpdateSettingsCard::version()
 
 void UpdateSettingsCard::refresh()
 {
+    // A build that never checks says why in place of the button, the switches and the signer.
+    const std::optional<QString> &explanation = m_updates.explanation();
+    m_check->setVisible(!explanation);
     m_check->setEnabled(m_updates.canCheck());
+    m_check->setToolTip(m_updates.canCheck() || m_updates.notice()
+                            ? u"Look for a newer version of Halvorn now"_s
+                            : u"A check or an installation is under way"_s);
     m_switches->setVisible(m_updates.canCheck());
     {
         const QSignalBlocker quietChecks(m_checks);
@@ -112,19 +119,21 @@ void UpdateSettingsCard::refresh()
     }
     // Without automatic checks there is nothing to download; the row keeps its value, dimmed.
     m_downloadsRow->setEnabled(m_updates.automaticChecks());
+    m_signer->setVisible(m_updates.configuration() && !explanation);
 
     const std::optional<QString> &notice = m_updates.notice();
     m_notice->setText(notice.value_or(QString()));
     m_notice->setVisible(notice.has_value());
     const std::optional<QDateTime> &last = m_updates.lastChecked();
-    if (!notice && last) {
-        const QLocale locale;
-        const QDateTime local = last->toLocalTime();
-        // The locale's short time, to the minute.
-        QString time = locale.timeFormat(QLocale::ShortFormat);
-        time.remove(u":ss"_s);
-        m_status->setText(u"Last checked "_s + locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s
-                          + locale.toString(local.time(), time) + u'.');
+    if (notice) {
+        m_status->clear();
+    } else if (explanation) {
+        m_status->setText(*explanation);
+    } else if (last) {
+        // The locale's abbreviated date and short time, in this computer's time zone.
+        m_status->setText(u"Last checked "_s + SectionKit::abbreviatedDateTime(*last) + u'.');
+    } else {
+        m_status->clear();
     }
-    m_status->setVisible(!notice && last);
+    m_status->setVisible(!m_status->text().isEmpty());
 }

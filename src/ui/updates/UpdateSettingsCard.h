@@ -8,7 +8,8 @@ class SettingsSwitch;
 class UpdateController;
 
 // The "Software updates" card of the General section: the running version, "Check for
-// Updates…", the two automatic-update switches and why updates are off or when they last ran.
+// Updates…", the two automatic-update switches, who signs the updates, and why updates are off
+// or when they last ran; a build that never updates itself says only that.
 // It keeps nothing of its own: every row follows the controller's published values, and the
 // switches write to the updater, whose change comes back through the controller.
 class UpdateSettingsCard : public SettingsCard
@@ -25,6 +26,7 @@ public:
     SettingsSwitch *checksSwitch() const { return m_checks; }
     SettingsSwitch *downloadsSwitch() const { return m_downloads; }
     QLabel *statusLabel() const { return m_status; }
+    QLabel *signerLabel() const { return m_signer; }
 
 private:
     void refresh();
@@ -37,4 +39,5 @@ private:
     QWidget *m_downloadsRow = nullptr;
     QLabel *m_status;
     QLabel *m_notice;
+    QLabel *m_signer = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <unistd.h>
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
 // test's own: a sine source for the microphone, and the null sink's monitor to hear what plays.
@@ -132,6 +133,28 @@ class SoundsPulseTest : public QObject
         return false;
     }
 
+    // The longest the server had queued of this program's streams, of `readings` readings a tenth
+    // of a second apart, in microseconds.
+    qint64 longestQueued(int readings) const
+    {
+        qint64 longest = 0;
+        for (int i = 0; i < readings; ++i) {
+            const QByteArray listing
+                = m_pulse.pactlOutput({ u"list"_qs, u"sink-inputs"_qs }).value_or(QByteArray());
+            qint64 queued = 0;
+            for (const QByteArray &raw : listing.split('\n')) {
+                const QByteArray line = raw.trimmed();
+                if (line.startsWith("Buffer Latency: ")) {
+                    queued = line.mid(16).split(' ').value(0).toLongLong();
+                } else if (line == "application.process.id = \"" + QByteArray::number(::getpid()) + '"') {
+                    longest = std::max(longest, queued);
+                }
+            }
+            QTest::qWait(100);
+        }
+        return longest;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -200,6 +223,19 @@ private Q_SLOTS:
         QVERIFY(sounds.isPlaying());
         sounds.stop();
         QVERIFY(monitorHears(false));
+    }
+
+    // A sound keeps enough queued on the server to ride out its thread being held up on a busy
+    // machine: with the 15 ms queued before, the monitor heard drop-outs of 50 ms.
+    void keepsSoundQueuedOnTheServer()
+    {
+        BackgroundSounds sounds(soundsFolder());
+        sounds.setKind(u"brown"_qs);
+        sounds.start();
+        QVERIFY(monitorHears(true));
+        const qint64 queued = longestQueued(20);
+        sounds.stop();
+        QVERIFY2(queued >= 50'000, qPrintable(u"%1 µs queued at most"_qs.arg(queued)));
     }
 
     void fileThatIsNoSoundCannotStart()

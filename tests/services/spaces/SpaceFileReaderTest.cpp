@@ -1,12 +1,11 @@
 #include "services/spaces/SpaceFileReader.h"
 
 #include "model/common/DomainError.h"
+#include "support/HostileFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Space files as a user may be handed them: real files, links, devices and FIFOs in a
 // temporary folder.
@@ -20,11 +19,7 @@ class SpaceFileReaderTest : public QObject
     QString sparseFile(const QString &name, qint64 size) const
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
-            return {};
-        }
-        return path;
+        return HostileFiles::sparse(path, size) ? path : QString();
     }
 
     // Makes what a row names and returns the path to read.
@@ -32,13 +27,13 @@ class SpaceFileReaderTest : public QObject
     {
         const QString path = m_dir.filePath(what + ".halvornspace");
         if (what == "fifo") {
-            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::fifo, path) ? path : QString();
         }
         if (what == "zero device behind a link") {
-            return QFile::link("/dev/zero", path) ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::linkToZeroDevice, path) ? path : QString();
         }
         if (what == "folder") {
-            return QDir().mkpath(path) ? path : QString();
+            return HostileFiles::make(HostileFiles::Kind::folder, path) ? path : QString();
         }
         if (what == "one byte over the limit") {
             return sparseFile(what, SpaceFileReader::maximumBytes + 1);

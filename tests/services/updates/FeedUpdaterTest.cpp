@@ -4,18 +4,38 @@
 #include "support/ManualClock.h"
 #include "support/UpdateFixtures.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace UpdateFixtures;
 
+namespace {
+
+// Bytes that do not compress, so that an archive of them arrives and unpacks in many pieces.
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+} // namespace
 
 // The updater against a loopback HTTPS feed signed with a key made for the run, replacing a
 // fixture installation whose launcher records each start.
@@ -25,10 +45,17 @@ class FeedUpdaterTest : public QObject
 
 private Q_SLOTS:
     void init();
+    void startsWhateverLiesAtItsSettings_data();
+    void startsWhateverLiesAtItsSettings();
     void offersTheBestBuild();
     void refuses_data();
     void refuses();
+    void saysWhatHappened_data();
+    void saysWhatHappened();
+    void backsOffWhileTheFeedFails_data();
+    void backsOffWhileTheFeedFails();
     void installsAndRelaunchesOnce();
+    void installsWhileTheMainThreadIsBusy();
 
 private:
     struct Served
@@ -44,6 +71,11 @@ private:
     QByteArray feed(const QList<std::tuple<QByteArray, QByteArray, QByteArray>> &items, qint64 length,
                     const QByteArray &signature) const;
     void serve(const Served &served);
+    // Serves the feed with a faulty answer: "error", "redirect", "large" (with its length said
+    // ahead) or "unsized large" (without).
+    void serveFaulty(const QString &fault);
+    // The address of a port where nothing listens.
+    static QUrl nowhere();
     std::unique_ptr<FeedUpdater> updater();
     QStringList starts() const;
     QByteArray installedProgram() const;
@@ -80,8 +112,8 @@ void FeedUpdaterTest::init()
                             { "share/inside", {}, "halvorn.txt" } });
 }
 
-QByteArray FeedUpdaterTest::feed(const QList<std::tuple<QByteArray, QByteArray, QByteArray>> &items, qint64 length,
-                                 const QByteArray &signature) const
+QByteArray FeedUpdaterTest::feed(const QList<std::tuple<QByteArray, QByteArray, QByteArray>> &items,
+                                 qint64 length, const QByteArray &signature) const
 {
     QByteArray xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\" xmlns:h=\""
         + QByteArray(UpdateFeed::xmlNamespace.data(), UpdateFeed::xmlNamespace.size()) + "\"><channel>";
@@ -139,10 +171,43 @@ QByteArray FeedUpdaterTest::installedProgram() const
     return program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();
 }
 
+void FeedUpdaterTest::startsWhateverLiesAtItsSettings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("not JSON") << u"text"_s;
+}
+
+void FeedUpdaterTest::startsWhateverLiesAtItsSettings()
+{
+    QFETCH(QString, kind);
+
+    const QString path = m_home->filePath(u"data/updates.json"_s);
+    QVERIFY(QDir().mkpath(m_home->filePath(u"data"_s)));
+    if (kind == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"automaticChecks\": fal");
+    }
+    // A FIFO without a writer would hold the start for ever, were it opened as a file.
+    const auto updates = updater();
+    QVERIFY(updates->start());
+    QVERIFY(updates->automaticChecks());
+    QVERIFY(!updates->automaticDownloads());
+    QVERIFY(!updates->lastChecked().isValid());
+}
+
 void FeedUpdaterTest::offersTheBestBuild()
 {
     Served served;
-    served.feed = feed({ { "5", {}, "/a5.tar.xz" }, { "7", "beta", "/a7.tar.xz" }, { "6", {}, "/a6.tar.xz" },
+    served.feed = feed({ { "5", {}, "/a5.tar.xz" },
+                         { "7", "beta", "/a7.tar.xz" },
+                         { "6", {}, "/a6.tar.xz" },
                          { "8.1", {}, "/a8.tar.xz" } },
                        100, QByteArray(64, 's'));
     served.feedSignature = m_key.sign(served.feed).toBase64();
@@ -158,7 +223,8 @@ void FeedUpdaterTest::offersTheBestBuild()
     QVERIFY(updates->lastChecked().isValid());
     QVERIFY(QFile::exists(m_home->filePath(u"data/updates.json"_s)));
     QCOMPARE(QFile::permissions(m_home->filePath(u"data/updates.json"_s)),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                 | QFileDevice::WriteUser);
 
     // Nothing newer than the running build: up to date.
     m_delegate.build = 6;
@@ -181,9 +247,10 @@ void FeedUpdaterTest::refuses_data()
     QTest::newRow("absolute name") << u"absolute"_s << damaged;
     QTest::newRow("link out") << u"link"_s << damaged;
     QTest::newRow("no program") << u"empty"_s << damaged;
-    QTest::newRow("not newer at install") << u"older"_s
-                                          << u"The update could not be installed. Halvorn keeps running the version "
-                                             u"you have."_s;
+    QTest::newRow("not newer at install")
+        << u"older"_s
+        << u"The update could not be installed. Halvorn keeps running the version "
+           u"you have."_s;
 }
 
 void FeedUpdaterTest::refuses()
@@ -198,7 +265,8 @@ void FeedUpdaterTest::refuses()
         archive = tarXz({ { "bin/halvorn", "x", {}, 0755 },
                           { QFile::encodeName(m_home->filePath(u"absolute"_s)), "escaped", {} } });
     } else if (fault == u"link") {
-        archive = tarXz({ { "bin/", {}, {} }, { "bin/halvorn", "x", {}, 0755 }, { "share", {}, "../../.." } });
+        archive
+            = tarXz({ { "bin/", {}, {} }, { "bin/halvorn", "x", {}, 0755 }, { "share", {}, "../../.." } });
     } else if (fault == u"empty") {
         archive = tarXz({ { "share/", {}, {} } });
     }
@@ -244,8 +312,141 @@ void FeedUpdaterTest::refuses()
     QVERIFY(!QFile::exists(m_home->filePath(u"apps/x"_s)));
     QVERIFY(!QFile::exists(m_home->filePath(u"absolute"_s)));
     // Nothing is left beside the installation.
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_home->filePath(u"apps"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                              QStringList { u"Halvorn"_s }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(m_home->filePath(u"apps"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { u"Halvorn"_s }, 10000);
+}
+
+void FeedUpdaterTest::serveFaulty(const QString &fault)
+{
+    m_server->setHandler([fault](QSslSocket &socket, const HttpsTestServer::Request &) {
+        if (fault == u"error") {
+            socket.write(HttpsTestServer::answer(503, "busy"));
+        } else if (fault == u"redirect") {
+            socket.write(HttpsTestServer::answer(302, {}, { { "Location", "/elsewhere.xml" } }));
+        } else if (fault == u"large") {
+            socket.write(HttpsTestServer::answer(200, QByteArray(UpdateFeed::largestFeed + 1, 'x')));
+        } else {
+            socket.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                         + QByteArray(UpdateFeed::largestFeed + 1, 'x'));
+            socket.disconnectFromHost();
+        }
+    });
+}
+
+QUrl FeedUpdaterTest::nowhere()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    return QUrl(u"https://127.0.0.1:%1/updates/appcast.xml"_s.arg(port));
+}
+
+void FeedUpdaterTest::saysWhatHappened_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("nothing listens")
+        << u"nowhere"_s
+        << u"Halvorn could not reach the update server. Check your connection and try "
+           u"again."_s;
+    QTest::newRow("server error")
+        << u"error"_s << u"The update server did not hand out the update feed. Try again later."_s;
+    QTest::newRow("feed redirected")
+        << u"redirect"_s
+        << u"The update server sent Halvorn to another address, which it does not "
+           u"follow for updates. Try again later."_s;
+    const QString tooLarge
+        = u"The update feed is larger than Halvorn reads, so it was not checked. Try again later."_s;
+    QTest::newRow("feed over its limit, said ahead") << u"large"_s << tooLarge;
+    QTest::newRow("feed over its limit, not said ahead") << u"unsized large"_s << tooLarge;
+    QTest::newRow("offer over the download limit") << u"offer"_s
+                                                   << u"Halvorn 0.6 is available, but it is larger than the "
+                                                      u"200 MB Halvorn downloads by itself. Download it "
+                                                      u"from brackenfold.com."_s;
+}
+
+void FeedUpdaterTest::saysWhatHappened()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, sentence);
+
+    if (fault == u"nowhere") {
+        m_delegate.feed = nowhere();
+    } else if (fault == u"offer") {
+        Served served;
+        served.feed
+            = feed({ { "6", {}, "/a6.tar.xz" } }, UpdateFeed::largestArchive + 1, QByteArray(64, 's'));
+        served.feedSignature = m_key.sign(served.feed).toBase64();
+        serve(served);
+    } else {
+        serveFaulty(fault);
+    }
+    const auto updates = updater();
+    QVERIFY(updates->start());
+    QSignalSpy found(updates.get(), &FeedUpdater::updateFound);
+    QSignalSpy current(updates.get(), &FeedUpdater::upToDate);
+    QSignalSpy failed(updates.get(), &FeedUpdater::failed);
+    updates->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count() + current.count() + found.count(), 1, 30000);
+    QCOMPARE(failed.value(0).value(0).toString(), sentence);
+    // Only a feed that was read counts as a check.
+    QCOMPARE(updates->lastChecked().isValid(), fault == u"offer");
+}
+
+void FeedUpdaterTest::backsOffWhileTheFeedFails_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("nothing listens") << u"nowhere"_s;
+    QTest::newRow("server error") << u"error"_s;
+}
+
+void FeedUpdaterTest::backsOffWhileTheFeedFails()
+{
+    QFETCH(QString, fault);
+
+    // The last check that went through was two days ago, so a check is due at once.
+    QVERIFY(QDir().mkpath(m_home->filePath(u"data"_s)));
+    QFile settings(m_home->filePath(u"data/updates.json"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        QJsonDocument(QJsonObject { { u"lastCheck"_s, m_clock.now().addDays(-2).toString(Qt::ISODate) } })
+            .toJson());
+    settings.close();
+    if (fault == u"nowhere") {
+        m_delegate.feed = nowhere();
+    } else {
+        serveFaulty(fault);
+    }
+    const auto updates = updater();
+    QVERIFY(updates->start());
+
+    // Minute by minute, the seconds from the start at which a check began.
+    const QDateTime begin = m_clock.now();
+    QList<qint64> attempts;
+    const auto run = [&](int minutes) {
+        for (int minute = 0; minute < minutes; ++minute) {
+            m_clock.advance(std::chrono::minutes(1));
+            if (!updates->canCheck()) {
+                attempts.append(begin.secsTo(m_clock.now()));
+                QTRY_VERIFY_WITH_TIMEOUT(updates->canCheck(), 30000);
+            }
+        }
+    };
+    run(8 * 60);
+    QCOMPARE(attempts,
+             (QList<qint64> { 60, 180, 420, 900, 1860, 3780, 7380, 10980, 14580, 18180, 21780, 25380 }));
+
+    // Once the feed is read again, the next check is a day later.
+    Served served;
+    served.feed = feed({}, 0, {});
+    served.feedSignature = m_key.sign(served.feed).toBase64();
+    serve(served);
+    m_delegate.feed = m_server->url(u"/updates/appcast.xml"_s);
+    attempts.clear();
+    run(25 * 60);
+    QCOMPARE(attempts, (QList<qint64> { 28980, 28980 + 24 * 3600 }));
 }
 
 void FeedUpdaterTest::installsAndRelaunchesOnce()
@@ -269,10 +470,73 @@ void FeedUpdaterTest::installsAndRelaunchesOnce()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(installedProgram(), launcher("new", m_home->filePath(u"starts"_s)));
     QVERIFY(QFileInfo(m_home->filePath(u"apps/Halvorn/share/inside"_s)).isSymLink());
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_home->filePath(u"apps"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                              QStringList { u"Halvorn"_s }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(m_home->filePath(u"apps"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { u"Halvorn"_s }, 10000);
     QTest::qWait(500);
     QCOMPARE(starts(), QStringList { u"new"_s });
+}
+
+void FeedUpdaterTest::installsWhileTheMainThreadIsBusy()
+{
+    // A last entry, whose arrival on disk says that all before it is unpacked.
+    const QByteArray archive
+        = tarXz({ { "bin/", {}, {} },
+                  { "bin/halvorn", launcher("new", m_home->filePath(u"starts"_s)), {}, 0755 },
+                  { "share/", {}, {} },
+                  { "share/data", noise(1024 * 1024), {} },
+                  { "share/last", "last", {} } });
+    Served served;
+    served.archive = archive;
+    served.feed = feed({ { "6", {}, "/a6.tar.xz" } }, archive.size(), m_key.sign(archive));
+    served.feedSignature = m_key.sign(served.feed).toBase64();
+    serve(served);
+    const auto updates = updater();
+    QVERIFY(updates->start());
+    QSignalSpy found(updates.get(), &FeedUpdater::updateFound);
+    QSignalSpy failed(updates.get(), &FeedUpdater::failed);
+    QSignalSpy steps(updates.get(), &FeedUpdater::installing);
+    updates->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 30000);
+
+    // Once the update is being installed, the main thread is kept busy until the update's last
+    // entry is on disk: the installation must get there without it, and without Qt's shared pool.
+    bool unpackedMeanwhile = false;
+    int sharedPoolThreads = 0;
+    const QString apps = m_home->filePath(u"apps"_s);
+    connect(updates.get(), &FeedUpdater::installing, this, [&](const QString &step, double done) {
+        if (!step.startsWith(u"Installing"_s) || done >= 0) {
+            return;
+        }
+        const QDeadlineTimer deadline(30000);
+        while (!unpackedMeanwhile && !deadline.hasExpired()) {
+            const QStringList staging
+                = QDir(apps).entryList({ u".halvorn-update-*"_s }, QDir::Dirs | QDir::Hidden);
+            unpackedMeanwhile
+                = !staging.isEmpty() && QFile::exists(apps + u'/' + staging.first() + u"/new/share/last"_s);
+            sharedPoolThreads
+                = std::max(sharedPoolThreads, QThreadPool::globalInstance()->activeThreadCount());
+            QThread::msleep(5);
+        }
+    });
+    updates->installUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!starts().isEmpty() || !failed.isEmpty(), 30000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    QVERIFY2(unpackedMeanwhile, "the update was not unpacked while the main thread was busy");
+    QCOMPARE(sharedPoolThreads, 0);
+    QCOMPARE(starts(), QStringList { u"new"_s });
+    QCOMPARE(installedProgram(), launcher("new", m_home->filePath(u"starts"_s)));
+    // The window's steps: the download, then the installation, each with how far it is.
+    QStringList seen;
+    bool partway = false;
+    for (const QList<QVariant> &step : steps) {
+        if (!seen.contains(step.at(0).toString())) {
+            seen.append(step.at(0).toString());
+        }
+        partway = partway || (step.at(1).toDouble() > 0 && step.at(1).toDouble() < 1);
+    }
+    QCOMPARE(seen, (QStringList { u"Downloading Halvorn 0.6…"_s, u"Installing Halvorn 0.6…"_s }));
+    QVERIFY(partway);
 }
 
 QTEST_GUILESS_MAIN(FeedUpdaterTest)

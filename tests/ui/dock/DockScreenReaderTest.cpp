@@ -1,13 +1,11 @@
 #include "model/configuration/WidgetOption.h"
+#include "support/ScreenReader.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockView.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,24 +62,11 @@ class DockScreenReaderTest : public QObject
     // Runs the reader while this program answers it; what it printed, one line a button.
     static QStringList read(bool press = false)
     {
-        QProcess python;
-        QStringList arguments { u"-c"_s, QString::fromUtf8(reader),
-                                QString::number(QCoreApplication::applicationPid()) };
+        QStringList arguments { QString::number(QCoreApplication::applicationPid()) };
         if (press) {
             arguments.append(u"press"_s);
         }
-        python.start(u"/usr/bin/python3"_s, arguments);
-        if (!python.waitForStarted()
-            || !QTest::qWaitFor([&] { return python.state() == QProcess::NotRunning; }, 30000)) {
-            qWarning() << "the reader did not finish";
-            python.kill();
-            python.waitForFinished();
-            return {};
-        }
-        if (python.exitCode() != 0) {
-            qWarning() << python.readAllStandardError();
-        }
-        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return ScreenReader::run(reader, arguments);
     }
 
 private Q_SLOTS:
@@ -89,10 +74,8 @@ private Q_SLOTS:
     // it, and the program takes it up once it is there.
     void initTestCase()
     {
-        QDBusMessage start = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-                                                            u"org.a11y.Bus"_s, u"GetAddress"_s);
-        const QDBusMessage address = QDBusConnection::sessionBus().call(start, QDBus::Block, 20000);
-        QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
+        const QString refused = ScreenReader::startBus();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
 
     // Each tile is a button named as its tool tip, described by what it shows (the contribution

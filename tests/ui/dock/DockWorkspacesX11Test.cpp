@@ -5,11 +5,10 @@
 #include "model/windows/PinnedWindow.h"
 #include "support/Files.h"
 #include "support/RunningDock.h"
+#include "support/ScreenReader.h"
 #include "support/TemporaryHome.h"
 #include "support/XTools.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,22 +64,11 @@ if press and found:
 // The program's buttons of that name as the reader found them; presses the first one when asked.
 QStringList workspaceButtons(qint64 pid, const QString &name, bool press = false)
 {
-    QProcess python;
-    QStringList arguments { u"-c"_s, QString::fromUtf8(buttonReader), QString::number(pid), name };
+    QStringList arguments { QString::number(pid), name };
     if (press) {
         arguments.append(u"press"_s);
     }
-    python.start(u"/usr/bin/python3"_s, arguments);
-    if (!python.waitForStarted() || !python.waitForFinished(30000)) {
-        qWarning() << "the reader did not finish";
-        python.kill();
-        python.waitForFinished();
-        return {};
-    }
-    if (python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-    }
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return ScreenReader::run(buttonReader, arguments);
 }
 
 // Reads the buttons until they are as expected or the time is up (each reading takes a while, so
@@ -182,10 +170,8 @@ private Q_SLOTS:
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
         // A desktop's session starts the accessibility bus; here the private session asks for it.
-        QDBusMessage start = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-                                                            u"org.a11y.Bus"_s, u"GetAddress"_s);
-        const QDBusMessage address = QDBusConnection::sessionBus().call(start, QDBus::Block, 20000);
-        QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
+        const QString refused = ScreenReader::startBus();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
 
         run(u"wmctrl"_s, { u"-n"_s, u"2"_s });
         QTRY_COMPARE_WITH_TIMEOUT(run(u"xprop"_s, { u"-root"_s, u"_NET_NUMBER_OF_DESKTOPS"_s }).trimmed(),

@@ -50,12 +50,12 @@ struct Drawn
 
 // Selects for the kind as the store does, then draws the tile at the instant.
 Drawn render(const QString &kind, const QList<CalendarReminder> &all, bool authorized = true,
-             const QDateTime &at = now)
+             const QDateTime &at = now, bool reachable = true)
 {
     const DockWidget widget { QUuid::createUuid(), kind, {}, {} };
     const ReminderPreview view(
         widget, CalendarSelection::visibleReminders(kind, all, at, QTimeZone::systemTimeZone()), at,
-        authorized);
+        authorized, reachable);
     PaintRecorder recorder(tileSize.toSize());
     QPainter painter(&recorder);
     view.paint(painter, QRectF(QPointF(), tileSize), ColorScheme::light);
@@ -72,6 +72,8 @@ class ReminderPreviewTest : public QObject
 private Q_SLOTS:
     void drawsKindListAndInstant_data();
     void drawsKindListAndInstant();
+    void saysWhyNothingIsListed_data();
+    void saysWhyNothingIsListed();
     void outsideTitlesStayOneLine_data();
     void outsideTitlesStayOneLine();
     void marksOverdueAtTheNextMinute();
@@ -159,6 +161,28 @@ void ReminderPreviewTest::drawsKindListAndInstant()
     }
 }
 
+// With nothing to list, the tile tells readable and empty from no access and from a calendar
+// service that does not answer, where asking for access would not help.
+void ReminderPreviewTest::saysWhyNothingIsListed_data()
+{
+    QTest::addColumn<bool>("authorized");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("readable") << true << true << u"All caught up"_s;
+    QTest::newRow("no access") << false << true << u"Enable access"_s;
+    QTest::newRow("service unreachable") << false << false << u"Couldn't be reached"_s;
+}
+
+void ReminderPreviewTest::saysWhyNothingIsListed()
+{
+    QFETCH(bool, authorized);
+    QFETCH(bool, reachable);
+    QFETCH(QString, line);
+    QCOMPARE(render(u"remindersToday"_s, {}, authorized, now, reachable).texts,
+             (QStringList { u"DUE TODAY"_s, line }));
+}
+
 void ReminderPreviewTest::outsideTitlesStayOneLine_data()
 {
     QTest::addColumn<QString>("title");
@@ -201,7 +225,7 @@ void ReminderPreviewTest::outsideTitlesStayOneLine()
 void ReminderPreviewTest::marksOverdueAtTheNextMinute()
 {
     const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
-    ReminderPreview view(widget, { dueToday(u"Stand up"_s, QTime(14, 31)) }, now, true);
+    ReminderPreview view(widget, { dueToday(u"Stand up"_s, QTime(14, 31)) }, now, true, true);
     const auto texts = [&view] {
         PaintRecorder recorder(tileSize.toSize());
         QPainter painter(&recorder);

@@ -4,6 +4,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/JsonReader.h"
 #include "services/icons/AssetStore.h"
+#include "services/icons/DockBackgroundCache.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
 #include "support/HostileFiles.h"
@@ -483,6 +484,23 @@ private Q_SLOTS:
         QVERIFY(!stored.isEmpty());
         QVERIFY(!section.removeButton()->isHidden());
         QCOMPARE(section.darkenSlider()->readout()->text(), u"20 %"_s);
+        // Decoded with the read: the dock's first drawing of it decodes nothing.
+        QCOMPARE(DockBackgroundCache::shared().count(), 1);
+        const std::optional<QImage> drawn = DockBackgroundCache::shared().image(stored, 0, store.assets());
+        QVERIFY(drawn);
+        QCOMPARE(drawn->size(), QSize(64, 48));
+
+        // Whole up to its pixels, which the store never reads: refused by the read's decode.
+        const QString damaged = folder.filePath(u"Damaged.png"_s);
+        QFile damagedFile(damaged);
+        QVERIFY(damagedFile.open(QIODevice::WriteOnly)
+                && damagedFile.write(Pictures::pngWithDamagedBody(Pictures::solid(64, 48, Qt::red))) > 0);
+        damagedFile.close();
+        files.answer = { damaged };
+        section.chooseButton()->click();
+        QTRY_COMPARE(store.error(), std::optional(u"That image couldn't be decoded. It may be damaged."_s));
+        QCOMPARE(store.config().desktopOptions().backgroundImage, stored);
+        store.setError(std::nullopt);
 
         // Gone before it is read: the old picture stays and the user is told.
         files.answer = { folder.filePath(u"Vanished.png"_s) };

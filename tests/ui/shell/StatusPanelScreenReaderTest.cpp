@@ -1,11 +1,9 @@
+#include "support/ScreenReader.h"
 #include "support/TestStore.h"
 #include "ui/shell/MenuBarPanel.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,24 +51,11 @@ for index in range(desktop.get_child_count()):
 // Runs the reader while this program answers it; what it printed, one line each.
 QStringList readPanel(const QString &press = QString())
 {
-    QProcess python;
-    QStringList arguments { u"-c"_s, QString::fromUtf8(panelReader),
-                            QString::number(QCoreApplication::applicationPid()) };
+    QStringList arguments { QString::number(QCoreApplication::applicationPid()) };
     if (!press.isEmpty()) {
         arguments.append(press);
     }
-    python.start(u"/usr/bin/python3"_s, arguments);
-    if (!python.waitForStarted()
-        || !QTest::qWaitFor([&] { return python.state() == QProcess::NotRunning; }, 30000)) {
-        qWarning() << "the reader did not finish";
-        python.kill();
-        python.waitForFinished();
-        return {};
-    }
-    if (python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-    }
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return ScreenReader::run(panelReader, arguments);
 }
 
 QStringList buttonsIn(const QStringList &lines)
@@ -96,10 +81,8 @@ private Q_SLOTS:
     // it, and the program takes it up once it is there.
     void initTestCase()
     {
-        QDBusMessage start = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-                                                            u"org.a11y.Bus"_s, u"GetAddress"_s);
-        const QDBusMessage address = QDBusConnection::sessionBus().call(start, QDBus::Block, 20000);
-        QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
+        const QString refused = ScreenReader::startBus();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
 
     // Shown, the panel is one of the program's windows, its controls named buttons in it that the

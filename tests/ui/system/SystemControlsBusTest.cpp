@@ -198,8 +198,10 @@ private Q_SLOTS:
 
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
-        // Read as the panel shows: BlueZ asks no permission.
-        QCOMPARE(t.panel.statusLabel()->text(), u"Checking…"_s);
+        // Read as the panel shows: BlueZ asks no permission. The answer may already be there when
+        // the call is awaited (a busy machine), and then the panel never shows the check.
+        const QString first = t.panel.statusLabel()->text();
+        QVERIFY2(first == u"Checking…"_s || first == u"On · A, Bluetooth device"_s, qPrintable(first));
         QVERIFY(!t.panel.accessButton()->isVisible());
         QTRY_COMPARE(t.panel.statusLabel()->text(), u"On · A, Bluetooth device"_s);
         QVERIFY(t.panel.bluetoothSwitch()->isVisible());

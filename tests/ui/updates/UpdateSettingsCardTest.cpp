@@ -1,5 +1,6 @@
 #include "ui/updates/UpdateSettingsCard.h"
 
+#include "model/time/DateFormatterCache.h"
 #include "services/updates/UpdateController.h"
 #include "support/FakeUpdater.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -58,9 +59,13 @@ class UpdateSettingsCardTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void inertShowsVersionAndSignerOnly();
+    void cleanup();
+    void aBuildThatNeverUpdatesSaysSo_data();
+    void aBuildThatNeverUpdatesSaysSo();
     void showsANoticeInsteadOfTheLastCheck();
     void switchesFollowTheMirror();
+    void lastCheckedFollowsTheLocale_data();
+    void lastCheckedFollowsTheLocale();
 
 private:
     UpdateController::Setup setup(const BuildInfo &info, Updater *updater) const;
@@ -87,15 +92,41 @@ UpdateController::Setup UpdateSettingsCardTest::setup(const BuildInfo &info, Upd
     return result;
 }
 
-void UpdateSettingsCardTest::inertShowsVersionAndSignerOnly()
+void UpdateSettingsCardTest::cleanup()
 {
-    UpdateSettingsCard card(UpdateController::inert());
+    QLocale::setDefault(QLocale::c());
+    DateFormatterCache::shared().clear();
+}
+
+void UpdateSettingsCardTest::aBuildThatNeverUpdatesSaysSo_data()
+{
+    QTest::addColumn<bool>("inert");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("the inert controller")
+        << true
+        << u"This build does not update itself: your package manager or a new build brings new versions."_s;
+    QTest::newRow("a benchmark run") << false << u"Updates are off while Halvorn measures itself."_s;
+}
+
+void UpdateSettingsCardTest::aBuildThatNeverUpdatesSaysSo()
+{
+    QFETCH(bool, inert);
+    QFETCH(QString, explanation);
+
+    FakeUpdater updater;
+    UpdateController::Setup given = setup(sound(), &updater);
+    given.benchmarking = true;
+    UpdateController benchmarking(given);
+    UpdateSettingsCard card(inert ? UpdateController::inert() : benchmarking);
     for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
-        render(card, scheme, u"inert"_s);
+        render(card, scheme, inert ? u"inert"_s : u"benchmark"_s);
     }
-    QVERIFY(!card.checkButton()->isEnabled());
-    QVERIFY(card.checksSwitch()->isHidden() || !card.checksSwitch()->isVisibleTo(&card));
-    QVERIFY(!card.statusLabel()->isVisibleTo(&card));
+    // It says why, and offers nothing it cannot do: no button, no switches, no signer.
+    QVERIFY(card.statusLabel()->isVisibleTo(&card));
+    QCOMPARE(card.statusLabel()->text(), explanation);
+    QVERIFY(!card.checkButton()->isVisibleTo(&card));
+    QVERIFY(!card.checksSwitch()->isVisibleTo(&card));
+    QVERIFY(!card.signerLabel()->isVisibleTo(&card));
     QVERIFY(!UpdateSettingsCard::version().isEmpty());
 }
 
@@ -158,6 +189,34 @@ void UpdateSettingsCardTest::switchesFollowTheMirror()
 
     card.checkButton()->click();
     QCOMPARE(updater.checks, 1);
+}
+
+void UpdateSettingsCardTest::lastCheckedFollowsTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("status");
+    // The test runs in UTC.
+    QTest::newRow("en_US") << QLocale(u"en_US"_s) << u"Last checked Dec 15, 2026, 4:09\u202FPM."_s;
+    QTest::newRow("de_DE") << QLocale(u"de_DE"_s) << u"Last checked 15.12.2026, 16:09."_s;
+    QTest::newRow("fr_FR") << QLocale(u"fr_FR"_s) << u"Last checked 15 déc. 2026, 16:09."_s;
+    QTest::newRow("en_GB") << QLocale(u"en_GB"_s) << u"Last checked 15 Dec 2026, 16:09."_s;
+    QTest::newRow("ja_JP") << QLocale(u"ja_JP"_s) << u"Last checked 2026/12/15 16:09."_s;
+}
+
+void UpdateSettingsCardTest::lastCheckedFollowsTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, status);
+
+    QLocale::setDefault(locale);
+    DateFormatterCache::shared().clear();
+    FakeUpdater updater;
+    updater.last = QDateTime(QDate(2026, 12, 15), QTime(16, 9), Qt::UTC);
+    UpdateController controller(setup(sound(), &updater));
+    UpdateSettingsCard card(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(card.statusLabel()->isVisibleTo(&card), 10000);
+    QCOMPARE(card.statusLabel()->text(), status);
+    QVERIFY(card.signerLabel()->isVisibleTo(&card));
 }
 
 QTEST_MAIN(UpdateSettingsCardTest)

@@ -1,6 +1,6 @@
 // The update window on a virtual X server with a window manager: an update offered by a loopback
-// feed, "Install and Relaunch" clicked with the pointer, the installation swapped and its new
-// program started.
+// feed, "Install and Relaunch" clicked with the pointer, the installation's progress shown, the
+// installation swapped and its new program started.
 #include "ui/updates/UpdateWindow.h"
 
 #include "services/updates/FeedUpdater.h"
@@ -9,11 +9,14 @@
 #include "support/UpdateFixtures.h"
 #include "support/XPointer.h"
 #include "support/XTools.h"
+#include "ui/theme/ThemeColor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -28,11 +31,35 @@ class UpdateWindowX11Test : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void installAndRelaunchClicked_data();
     void installAndRelaunchClicked();
+
+private:
+    // The screen and the window's own drawing, to look at, when HALVORN_RENDER_DIR names a folder.
+    static void capture(QWidget &window, const QString &name);
 };
+
+void UpdateWindowX11Test::capture(QWidget &window, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("HALVORN_RENDER_DIR");
+    if (!shots.isEmpty()) {
+        XTools::run(u"import"_s, { u"-window"_s, u"root"_s, shots + u"/update-window-x11-"_s + name + u".png"_s });
+        window.grab().save(shots + u"/update-window-"_s + name + u".png"_s);
+    }
+}
+
+void UpdateWindowX11Test::installAndRelaunchClicked_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
 
 void UpdateWindowX11Test::installAndRelaunchClicked()
 {
+    QFETCH(bool, dark);
+    qApp->setPalette(Theme::palette(dark ? ColorScheme::dark : ColorScheme::light));
+    const QString look = dark ? u"dark"_s : u"light"_s;
     HttpsTestServer server;
     QVERIFY(server.isListening());
     QTemporaryDir home;
@@ -85,10 +112,7 @@ void UpdateWindowX11Test::installAndRelaunchClicked()
     QCOMPARE(window.message()->text(), u"A new version of Halvorn is available."_s);
     QTRY_VERIFY_WITH_TIMEOUT(!XTools::windowNamed(u"Software Update"_s).isEmpty(), 30000);
     QTest::qWait(300);
-    const QString shots = qEnvironmentVariable("HALVORN_RENDER_DIR");
-    if (!shots.isEmpty()) {
-        XTools::run(u"import"_s, { u"-window"_s, u"root"_s, shots + u"/update-window-x11.png"_s });
-    }
+    capture(window, u"offer-"_s + look);
     XPointer::click(*window.installButton());
 
     QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(record), true, 30000);
@@ -98,7 +122,11 @@ void UpdateWindowX11Test::installAndRelaunchClicked()
                               }()),
                               u"new\n"_s, 30000);
     QCOMPARE(delegate.handOvers, 1);
-    QVERIFY(!window.isVisible());
+    // The window stayed to show how far the installation went.
+    QVERIFY(window.isVisible());
+    QVERIFY(window.progressBar()->isVisible());
+    QCOMPARE(window.message()->text(), u"Installing Halvorn 0.9…"_s);
+    capture(window, u"installing-"_s + look);
     QFile installed(bundle + u"/bin/halvorn"_s);
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QCOMPARE(installed.readAll(), launcher("new", record));

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/ServiceDetailsSection.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/DisplayText.h"
 #include "model/common/HttpsAddress.h"
 #include "model/configuration/WidgetOption.h"
 #include "model/time/ShortTime.h"
@@ -149,7 +150,9 @@ std::optional<QString> ServiceDetailsSection::settingsLabel(const DockWidget &wi
         || !widget.options.value(WidgetOption::connectionMode).isEmpty()) {
         return u"Connection Settings…"_s;
     }
-    const QString name = widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title;
+    // A title from outside may be megabytes long: measuring it for the button would hold the panel.
+    const QString name
+        = widget.title.isEmpty() ? Catalog::find(widget.kind).name : DisplayText::clipped(widget.title);
     return u"Connect "_s + name + u"…"_s;
 }
 
