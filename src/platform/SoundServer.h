@@ -23,6 +23,9 @@ struct SoundStream
     QList<quint32> volume;
     // Silenced by its own switch, which leaves the levels as they are.
     bool muted = false;
+    // The name under which the server remembers the stream's app for its next stream; empty
+    // when it remembers nothing of it.
+    QString memory = QString();
 
     bool operator==(const SoundStream &) const = default;
 };
@@ -107,6 +110,22 @@ public:
     virtual void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) = 0;
     // Switches a stream's own mute, answered as setVolume is.
     virtual void setMute(quint32 stream, bool muted, QObject *context, Done done) = 0;
+    // The server may remember the level last set on a stream for the stream's app and give it to
+    // the app's next stream, also in a later run of the app. Makes it remember `own`, the app's own
+    // level, instead of one written since; call it once such a write is answered. `done` runs on
+    // the main thread once that is settled, also where the server remembers nothing or could not
+    // be told, and never when `context` is gone. The server saves the stream's level
+    // again whenever the stream changes (paused, moved, muted...), so `own` is told again after
+    // each such change until forgetOwnVolume() or the stream's end.
+    virtual void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
+                                   std::function<void()> done) = 0;
+    // Lets the server remember what the stream plays at from now on.
+    virtual void forgetOwnVolume(quint32 stream) = 0;
+    // Where the server still remembers `written`, a level this program set, under `memory` (a
+    // stream's SoundStream::memory, also of a stream that is gone), makes it remember `own`
+    // instead; a level anyone set since stays. `done` as for rememberOwnVolume.
+    virtual void putBackOwnVolume(const QString &memory, const QList<quint32> &written, const QList<quint32> &own,
+                                  QObject *context, std::function<void()> done) = 0;
     // The sinks, then the sources, each in the server's order.
     virtual const QList<SoundDevice> &devices() const = 0;
     // The names of the default sink and source; empty when unknown.

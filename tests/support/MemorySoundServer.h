@@ -61,6 +61,17 @@ public:
         QMetaObject::invokeMethod(
             context, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
     }
+    // Remembers nothing of an app's levels.
+    void rememberOwnVolume(quint32, const QList<quint32> &, QObject *context, std::function<void()> done) override
+    {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    }
+    void forgetOwnVolume(quint32) override {}
+    void putBackOwnVolume(const QString &, const QList<quint32> &, const QList<quint32> &, QObject *context,
+                          std::function<void()> done) override
+    {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    }
     void sync(QObject *context, std::function<void(bool)> done) override
     {
         QMetaObject::invokeMethod(

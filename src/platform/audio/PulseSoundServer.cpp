@@ -167,6 +167,7 @@ void PulseSoundServer::disconnectFromServer()
     pa_context_unref(m_context);
     m_context = nullptr;
     endSyncs();
+    endMemories();
     // Whoever waits on a write hears that it will not be answered.
     while (!m_writes.empty()) {
         finishWrite(m_writes.begin()->first, connectionLost);
@@ -309,6 +310,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
     pa_operation *operation = nullptr;
     if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
         if (removed) {
+            m_ownLevels.remove(index);
             if (m_records.remove(index) > 0) {
                 publishStreams();
                 Q_EMIT streamsChanged();
@@ -323,6 +325,7 @@ void PulseSoundServer::subscriptionEvent(unsigned event, quint32 index)
                     server->storeStream(info);
                     server->publishStreams();
                     Q_EMIT server->streamsChanged();
+                    server->rememberAgain(info->index);
                 }
             },
             this);
@@ -369,6 +372,7 @@ PulseSoundServer::StreamRecord PulseSoundServer::recordOf(const void *data)
     }
     record.ownPid = processId(info->proplist);
     record.ownName = applicationName(info->proplist);
+    record.stream.memory = memoryNameOf(info->proplist);
     return record;
 }
 

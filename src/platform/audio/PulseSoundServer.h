@@ -35,6 +35,11 @@ public:
     const QList<SoundStream> &streams() const override { return m_streams; }
     void setVolume(quint32 stream, const QList<quint32> &volume, QObject *context, Done done) override;
     void setMute(quint32 stream, bool muted, QObject *context, Done done) override;
+    void rememberOwnVolume(quint32 stream, const QList<quint32> &own, QObject *context,
+                           std::function<void()> done) override;
+    void forgetOwnVolume(quint32 stream) override;
+    void putBackOwnVolume(const QString &memory, const QList<quint32> &written, const QList<quint32> &own,
+                          QObject *context, std::function<void()> done) override;
     void sync(QObject *context, std::function<void(bool ok)> done) override;
     void reconnect() override;
     void keepConnected(bool keep) override;
@@ -60,6 +65,7 @@ private:
     };
     struct Write;
     struct Sync;
+    struct Memory;
 
     // The first wait before trying a lost connection again, and the longest.
     static constexpr std::chrono::milliseconds firstRetry { 250 };
@@ -77,6 +83,16 @@ private:
     static StreamRecord recordOf(const void *info);
     void storeStream(const void *info);
     void endSyncs();
+    // The server's memory of apps (PulseSoundServerMemory.cpp).
+    static QString memoryNameOf(const void *properties);
+    // Reads the entry `name` and writes `own` to it; only where it holds `written`, when given.
+    void remember(const QByteArray &name, const QList<quint32> &own,
+                  const std::optional<QList<quint32>> &written, QObject *context, std::function<void()> done);
+    void memoryRead(Memory *memory, const void *entry, int eol);
+    // After a change of a stream whose app's own level is kept: the server saved its level again.
+    void rememberAgain(quint32 stream);
+    void finishMemory(Memory *memory);
+    void endMemories();
     void storeClient(const void *info);
     void publishStreams();
     bool levelsOf(const QList<quint32> &volume, pa_cvolume &levels) const;
@@ -124,6 +140,10 @@ private:
     QString m_defaultSource;
     std::map<Write *, std::unique_ptr<Write>> m_writes;
     std::map<Sync *, std::unique_ptr<Sync>> m_syncs;
+    // Shared, so that they are let go of where they are made.
+    std::map<Memory *, std::shared_ptr<Memory>> m_memories;
+    // The app's own level of each stream whose memory is kept at it.
+    QHash<quint32, QList<quint32>> m_ownLevels;
     std::unique_ptr<ScheduledWork> m_connectLimit;
     // How many keep the connection, the next wait, and the attempt it is for.
     int m_kept = 0;

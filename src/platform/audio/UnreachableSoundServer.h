@@ -29,6 +29,17 @@ public:
         answerLater(context, [done = std::move(done)] { done(connectionLost); });
     }
 
+    void rememberOwnVolume(quint32, const QList<quint32> &, QObject *context, std::function<void()> done) override
+    {
+        answerLater(context, std::move(done));
+    }
+    void forgetOwnVolume(quint32) override {}
+    void putBackOwnVolume(const QString &, const QList<quint32> &, const QList<quint32> &, QObject *context,
+                          std::function<void()> done) override
+    {
+        answerLater(context, std::move(done));
+    }
+
     const QList<SoundDevice> &devices() const override { return m_devices; }
     QString defaultSink() const override { return {}; }
     QString defaultSource() const override { return {}; }

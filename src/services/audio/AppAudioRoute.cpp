@@ -73,7 +73,7 @@ QList<quint32> AppAudioRoute::follow(const QList<SoundStream> &streams)
         present.insert(stream.index);
         if (!m_streams->contains(stream.index)) {
             const QList<quint32> original = originalOf(stream.volume, m_echoes).value_or(stream.volume);
-            m_streams->insert(stream.index, Stream { original, {}, 0 });
+            m_streams->insert(stream.index, Stream { original, {}, 0, stream.memory });
             added.append(stream.index);
         }
     }
@@ -108,6 +108,15 @@ bool AppAudioRoute::followOutside(const QList<SoundStream> &streams)
         changed = true;
     }
     return changed;
+}
+
+void AppAudioRoute::rememberOriginals(SoundServer &server, QObject *context) const
+{
+    for (auto it = m_streams->cbegin(); it != m_streams->cend(); ++it) {
+        if (!it->written.isEmpty() && it->pending == 0) {
+            server.rememberOwnVolume(it.key(), it->original, context, [] {});
+        }
+    }
 }
 
 bool AppAudioRoute::isMutedElsewhere(const QList<SoundStream> &streams) const
@@ -145,7 +154,7 @@ QList<quint32> AppAudioRoute::scaled(const QList<quint32> &original, double volu
 void AppAudioRoute::inherit(const AppAudioRoute &earlier)
 {
     for (auto it = earlier.m_streams->cbegin(); it != earlier.m_streams->cend(); ++it) {
-        m_streams->insert(it.key(), Stream { it->original, {}, 0 });
+        m_streams->insert(it.key(), Stream { it->original, {}, 0, it->memory });
     }
     for (auto echo = earlier.m_echoes.crbegin(); echo != earlier.m_echoes.crend(); ++echo) {
         remember(echo->level, echo->original);
@@ -164,19 +173,28 @@ int AppAudioRoute::apply(SoundServer &server, double volume, QObject *context,
         const quint32 stream = it.key();
         const QList<quint32> levels = scaled(it->original, volume);
         ++it->pending;
-        // The server passes the level on to the app's next stream as soon as it takes it.
+        // A server that remembers the level for the app's next stream may pass it on before it
+        // remembers the app's own again.
         remember(levels, it->original);
+        auto answered = [written, stream, levels, table = std::weak_ptr<Streams>(m_streams)](int error) {
+            if (const std::shared_ptr<Streams> streams = table.lock()) {
+                if (const auto known = streams->find(stream); known != streams->end()) {
+                    --known->pending;
+                    if (error == 0) {
+                        known->written = levels;
+                    }
+                }
+            }
+            written(stream, error);
+        };
         server.setVolume(stream, levels, context,
-                         [written, stream, levels, table = std::weak_ptr<Streams>(m_streams)](int error) {
-                             if (const std::shared_ptr<Streams> streams = table.lock()) {
-                                 if (const auto answered = streams->find(stream); answered != streams->end()) {
-                                     --answered->pending;
-                                     if (error == 0) {
-                                         answered->written = levels;
-                                     }
-                                 }
+                         [&server, context, stream, original = it->original, answered](int error) {
+                             if (error != 0) {
+                                 answered(error);
+                                 return;
                              }
-                             written(stream, error);
+                             // The app's next stream, also in its next run, starts at its own level.
+                             server.rememberOwnVolume(stream, original, context, [answered] { answered(0); });
                          });
         ++writes;
     }
@@ -206,7 +224,10 @@ void AppAudioRoute::restore(SoundServer &server, QObject *context, std::function
     progress->left = int(existing.size());
     for (const quint32 index : existing) {
         server.setVolume(index, m_streams->value(index).original, context, [progress, index, &server](int error) {
-            if (error != 0) {
+            if (error == 0) {
+                // Back at its own level, which the server remembers by itself from here on.
+                server.forgetOwnVolume(index);
+            } else {
                 // A stream that ended meanwhile needs nothing back.
                 const bool gone = std::none_of(server.streams().cbegin(), server.streams().cend(),
                                                [index](const SoundStream &stream) { return stream.index == index; });
@@ -229,7 +250,7 @@ AppVolumeRecovery::App AppAudioRoute::record() const
     app.cookie = m_cookie;
     app.volume = m_volume;
     for (auto it = m_streams->cbegin(); it != m_streams->cend(); ++it) {
-        app.streams.append({ it.key(), it->original });
+        app.streams.append({ it.key(), it->original, it->memory });
     }
     return app;
 }

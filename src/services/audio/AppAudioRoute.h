@@ -18,8 +18,10 @@ class SoundServer;
 // is tapped or replayed. Main thread only; the controller owns every route.
 //
 // The sound server remembers an app's last level and gives it to the app's next stream
-// (PulseAudio's and PipeWire's stream restore), so a new stream may start at a level this route
-// wrote: its original is then the one that level was made from, never the level itself.
+// (PulseAudio's and PipeWire's stream restore), also in the app's next run: after each level
+// this route writes, the server is told the app's own level again. A stream that starts in
+// between may still start at a level this route wrote: its original is then the one that level
+// was made from, never the level itself.
 class AppAudioRoute
 {
 public:
@@ -57,6 +59,9 @@ public:
     // the level is raised to it (the route never plays an app louder than its own level). True
     // when the volume or an original changed.
     bool followOutside(const QList<SoundStream> &streams);
+    // Has the server remember each stream's original as the app's own level again, after another
+    // mixer changed one (which may have raised it).
+    void rememberOriginals(SoundServer &server, QObject *context) const;
     // Whether every stream the app has is muted by its own switch, which only other mixers set.
     bool isMutedElsewhere(const QList<SoundStream> &streams) const;
     // Whether the route still fits: the same run of the process, the same connection.
@@ -73,10 +78,11 @@ public:
     void inherit(const AppAudioRoute &earlier);
 
     // Plays every noted stream (or the given ones) at `volume`; `written` hears each answer with
-    // its stream. How many writes went out.
+    // its stream, once the server remembers the app's own level again. How many writes went out.
     int apply(SoundServer &server, double volume, QObject *context,
               const std::function<void(quint32 stream, int error)> &written, const QList<quint32> &only = {});
-    // Gives every stream that still exists its original levels. `done` hears whether all are
+    // Gives every stream that still exists its original levels, and from then on lets the server
+    // remember what they play at. `done` hears whether all are
     // back (a stream that went meanwhile counts as back); it may run before this returns.
     void restore(SoundServer &server, QObject *context, std::function<void(bool released)> done);
 
@@ -91,6 +97,8 @@ private:
         QList<quint32> written;
         // The route's writes still unanswered: until then the server's word may be older.
         int pending = 0;
+        // Where the server remembers the app's level (SoundStream::memory).
+        QString memory = QString();
     };
     using Streams = QMap<quint32, Stream>;
 

@@ -20,6 +20,8 @@ namespace {
 constexpr qsizetype channelLimit = 32;
 // The loudest level the sound server takes.
 constexpr qint64 volumeLimit = 0x7fffffff;
+// The longest name of the server's memory kept: more than any app's name.
+constexpr qsizetype memoryNameLimit = 1024;
 // Whole numbers a JSON number carries exactly.
 constexpr qint64 exactLimit = qint64(1) << 53;
 
@@ -52,7 +54,11 @@ QByteArray encode(const QList<App> &apps)
             for (const quint32 level : stream.volume) {
                 volume.append(qint64(level));
             }
-            streams.append(QJsonObject { { u"index"_s, qint64(stream.index) }, { u"volume"_s, volume } });
+            QJsonObject streamObject { { u"index"_s, qint64(stream.index) }, { u"volume"_s, volume } };
+            if (!stream.memory.isEmpty()) {
+                streamObject.insert(u"memory"_s, stream.memory);
+            }
+            streams.append(streamObject);
         }
         QJsonObject object { { u"cookie"_s, qint64(app.cookie) },
                              { u"pid"_s, app.pid },
@@ -98,8 +104,17 @@ std::optional<QList<App>> decode(const QByteArray &bytes)
             const QJsonArray streams = JsonReader::array(JsonReader::required(object, u"streams"_s), u"streams"_s);
             for (const QJsonValue &entry : streams) {
                 const QJsonObject streamObject = JsonReader::object(entry, u"streams"_s);
-                expectKeys(streamObject, { u"index"_s, u"volume"_s });
                 Stream stream;
+                // Records from before the server's memory was kept name none.
+                if (streamObject.contains(u"memory"_s)) {
+                    expectKeys(streamObject, { u"index"_s, u"volume"_s, u"memory"_s });
+                    stream.memory = JsonReader::string(streamObject.value(u"memory"_s), u"memory"_s);
+                    if (stream.memory.isEmpty() || stream.memory.size() > memoryNameLimit) {
+                        return std::nullopt;
+                    }
+                } else {
+                    expectKeys(streamObject, { u"index"_s, u"volume"_s });
+                }
                 stream.index
                     = quint32(bounded(JsonReader::required(streamObject, u"index"_s), u"index"_s, 0, UINT32_MAX - 1));
                 const QJsonArray volume

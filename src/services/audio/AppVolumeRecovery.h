@@ -7,8 +7,9 @@
 
 // What the app volume controller writes down before it changes an app's streams, so that a
 // launch after a crash can give them back their levels: the app's process (its pid and start
-// time, one run of it), the sound server run it happened on, each stream's levels before, and
-// the volume they were last given (from which the app's streams that start later take theirs).
+// time, one run of it), the sound server run it happened on, each stream's levels before and
+// where the server remembers them for the app, and the volume they were last given (from which
+// the app's streams that start later take theirs).
 namespace AppVolumeRecovery {
 
 inline constexpr const char *fileName = "app-volume-recovery.json";
@@ -19,6 +20,9 @@ struct Stream
 {
     quint32 index = 0;
     QList<quint32> volume;
+    // The name the sound server remembers the stream's app under (SoundStream::memory); empty
+    // when none, also in records from before it was kept.
+    QString memory = QString();
 
     bool operator==(const Stream &) const = default;
 };

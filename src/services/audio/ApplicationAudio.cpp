@@ -453,6 +453,7 @@ void ApplicationAudio::serverStreamsChanged()
     for (const auto &[id, route] : m_routes) {
         // What another mixer set shows as the app's volume.
         if (route->followOutside(streams)) {
+            route->rememberOriginals(*m_server, this);
             m_volumes.insert(id, route->volume());
             persist();
             Q_EMIT volumeChanged(id);
@@ -513,6 +514,23 @@ void ApplicationAudio::giveBackRecorded()
             persist();
         }
     };
+    // What the server remembers for an app's next run may be a level of ours, saved when a
+    // stream changed after the crash, also of an app that has quit since and on a later run of
+    // the server: where it still is, the app's own goes back.
+    for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {
+        for (const AppVolumeRecovery::Stream &recorded : app.streams) {
+            if (!app.volume || recorded.memory.isEmpty()) {
+                continue;
+            }
+            ++progress->left;
+            m_server->putBackOwnVolume(recorded.memory, AppAudioRoute::scaled(recorded.volume, *app.volume),
+                                       recorded.volume, this, [this, progress, finished] {
+                                           if (m_server && --progress->left == 0) {
+                                               finished();
+                                           }
+                                       });
+        }
+    }
     // Only streams that the same run of the app plays on the same run of the server: those
     // recorded, and those that started since at a level the record's volume made.
     for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {

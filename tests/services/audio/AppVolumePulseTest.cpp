@@ -6,6 +6,7 @@
 #include "support/ManualClock.h"
 #include "support/PrivatePulseServer.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,45 @@ class AppVolumePulseTest : public QObject
     {
         player.write("play\n");
         return waitForLine(player, "ready");
+    }
+
+    // What the server remembers for the next stream of the app `name`; no level when nothing.
+    struct Memory
+    {
+        QList<quint32> volume;
+        QString device;
+    };
+    static Memory remembered(const QString &name)
+    {
+        QProcess reader;
+        reader.start(HALVORN_PULSE_MEMORY, { "sink-input-by-application-name:" + name });
+        Memory memory;
+        if (!reader.waitForFinished() || reader.exitCode() != 0) {
+            qWarning() << "the server's memory could not be read:" << reader.readAllStandardError();
+            return memory;
+        }
+        for (const QByteArray &line : reader.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.first() == "volume") {
+                for (const QByteArray &level : words.mid(1)) {
+                    memory.volume.append(level.toUInt());
+                }
+            } else if (words.first() == "device") {
+                memory.device = QString::fromUtf8(words.value(1));
+            }
+        }
+        return memory;
+    }
+
+    // The server's index of the one stream of `pid`.
+    QString indexOf(qint64 pid) const
+    {
+        for (const PrivatePulseServer::Input &input : m_pulse.inputs()) {
+            if (input.pid == pid) {
+                return QString::number(input.index);
+            }
+        }
+        return {};
     }
 
     static std::optional<AudioProcessEntry> entryOf(const ApplicationAudio &audio, qint64 pid)
@@ -233,9 +273,10 @@ private Q_SLOTS:
         QVERIFY(AppVolumeRecovery::read(file).apps.isEmpty());
     }
 
-    // The server gives an app's new stream the level its last stream was set to, which is
-    // Halvorn's: the new stream's original is still the app's own level, whatever happened
-    // before (a volume, a mute), so the volume never compounds and Stop gives back the app's own.
+    // The server gives an app's new stream the level its last stream was set to: what it
+    // remembers is the app's own level, never Halvorn's, also for another run of the app. A new
+    // stream's original is the app's own level whatever happened before (a volume, a mute), so
+    // the volume never compounds and Stop gives back the app's own.
     void newStreamsKeepTheAppsOwnLevel()
     {
         QProcess *player = streams("Remembered", { "play" });
@@ -247,6 +288,10 @@ private Q_SLOTS:
         audio.start(entry);
         audio.setVolume(entry.id, 0.5);
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(32768) }, 20000);
+        QVERIFY(settled(audio, pid, 1));
+        QProcess *otherRun = streams("Remembered", { "play" });
+        QVERIFY(otherRun);
+        QCOMPARE(m_pulse.volumesOf(otherRun->processId()), Levels { both(65536) });
 
         QVERIFY(addStream(*player));
         QVERIFY(settled(audio, pid, 2));
@@ -268,6 +313,72 @@ private Q_SLOTS:
         QVERIFY(addStream(*player));
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid).size(), 4, 20000);
         QCOMPARE(m_pulse.volumesOf(pid).last(), both(65536));
+    }
+
+    // The server saves a stream's level again whenever the stream changes while it plays at
+    // Halvorn's level: what it remembers of the app is still the app's own level after that, so
+    // the app's next run starts at it, and Stop gives back the app's own.
+    void keepsTheAppsOwnLevelRememberedWhenAStreamChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("paused") << "cork";
+        QTest::newRow("moved to another device") << "move";
+        QTest::newRow("muted in another mixer") << "mute elsewhere";
+        QTest::newRow("muted in Halvorn") << "mute";
+    }
+    void keepsTheAppsOwnLevelRememberedWhenAStreamChanges()
+    {
+        QFETCH(QString, change);
+        const QString name = "Changing " + QString::fromLatin1(QTest::currentDataTag());
+        QProcess *player = streams(name, { "play 40000" });
+        QVERIFY(player);
+        const qint64 pid = player->processId();
+        ApplicationAudio audio(m_server, recoveryFile(), qint32(::getpid()));
+        const AudioProcessEntry entry = listed(audio, pid);
+        audio.start(entry);
+        audio.setVolume(entry.id, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(20000) }, 20000);
+        QVERIFY(settled(audio, pid, 1));
+        const QString index = indexOf(pid);
+        std::optional<QByteArray> module;
+        const auto unload = qScopeGuard([&] {
+            if (module) {
+                m_pulse.pactl({ "unload-module", QString::fromLatin1(module->trimmed()) });
+            }
+        });
+
+        // Each waits until the server saw the change, and so saved the stream's level.
+        const auto stream = [this, pid] {
+            const auto &streams = m_server->streams();
+            const auto found = std::find_if(streams.cbegin(), streams.cend(),
+                                            [pid](const SoundStream &s) { return s.pid == pid; });
+            return found == streams.cend() ? SoundStream {} : *found;
+        };
+        if (change == "cork") {
+            player->write("cork\n");
+            QVERIFY(waitForLine(*player, "corked"));
+            QTRY_VERIFY_WITH_TIMEOUT(stream().corked, 20000);
+        } else if (change == "move") {
+            module = m_pulse.pactlOutput({ "load-module", "module-null-sink", "sink_name=second" });
+            QVERIFY(module);
+            QVERIFY(m_pulse.pactl({ "move-sink-input", index, "second" }));
+            QTRY_COMPARE_WITH_TIMEOUT(remembered(name).device, "second", 20000);
+        } else if (change == "mute elsewhere") {
+            QVERIFY(m_pulse.pactl({ "set-sink-input-mute", index, "1" }));
+            QTRY_VERIFY_WITH_TIMEOUT(stream().muted, 20000);
+        } else {
+            audio.toggleMute(entry.id);
+            QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(0) }, 20000);
+            QVERIFY(settled(audio, pid, 1));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(remembered(name).volume, both(40000), 20000);
+        QProcess *nextRun = streams(name, { "play" });
+        QVERIFY(nextRun);
+        QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { both(40000) });
+
+        audio.stop(entry.id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), Levels { both(40000) }, 20000);
+        QCOMPARE(remembered(name).volume, both(40000));
     }
 
     // Another mixer's level shows as the app's volume, and its mute as muted; Halvorn's mute
@@ -341,9 +452,9 @@ private Q_SLOTS:
         QCOMPARE(routes.count(), 1);
     }
 
-    // Killed while it holds an app, with a stream that started meanwhile at the level the server
-    // remembered: the next start gives every stream of the app its own level back, also one
-    // that started after the crash.
+    // Killed while it holds an app: what the server remembers of the app is its own level, so a
+    // stream and a run of the app that start after the crash play at it, and the next start
+    // gives every stream of the app its own level back.
     void givesLevelsBackAfterACrash()
     {
         QProcess *player = streams("Survivor", { "play 40000" });
@@ -361,7 +472,10 @@ private Q_SLOTS:
         QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000) }));
         QCOMPARE(AppVolumeRecovery::read(file).apps.size(), 1);
         QVERIFY(addStream(*player));
-        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000), both(12000) }));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(12000), both(12000), both(40000) }));
+        QProcess *nextRun = streams("Survivor", { "play" });
+        QVERIFY(nextRun);
+        QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { both(40000) });
 
         ApplicationAudio next(m_server, file, qint32(::getpid()));
         QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(40000), both(40000), both(40000) }),
@@ -369,6 +483,54 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && AppVolumeRecovery::read(file).valid
                                      && AppVolumeRecovery::read(file).apps.isEmpty(),
                                  20000);
+        QCOMPARE(remembered("Survivor").volume, both(40000));
+    }
+
+    // Killed while it holds an app whose stream then pauses, so the server saves Halvorn's level
+    // for the app, and ends: the next start puts the app's own level back in the server's memory
+    // for the app's next run; a level someone set there since stays.
+    void putsTheAppsOwnLevelBackInTheServersMemoryAfterACrash_data()
+    {
+        QTest::addColumn<bool>("setSince");
+        QTest::addColumn<QList<quint32>>("expected");
+        QTest::newRow("Halvorn's level") << false << both(40000);
+        QTest::newRow("a level set since") << true << both(30000);
+    }
+    void putsTheAppsOwnLevelBackInTheServersMemoryAfterACrash()
+    {
+        QFETCH(bool, setSince);
+        QFETCH(QList<quint32>, expected);
+        const QString name = "Departed " + QString::fromLatin1(QTest::currentDataTag());
+        QProcess *player = streams(name, { "play 40000" });
+        QVERIFY(player);
+        const QString file = recoveryFile();
+        QProcess *holder
+            = m_pulse.spawn(HALVORN_APP_VOLUME_HOLDER, { file, QString::number(player->processId()), "0.3" });
+        QVERIFY(waitForLine(*holder, "held"));
+        QCOMPARE(remembered(name).volume, both(40000));
+        holder->kill();
+        QVERIFY(holder->waitForFinished());
+        player->write("cork\n");
+        QVERIFY(waitForLine(*player, "corked"));
+        QTRY_COMPARE_WITH_TIMEOUT(remembered(name).volume, both(12000), 20000);
+        if (setSince) {
+            QProcess *other = streams(name, { "play" });
+            QVERIFY(other);
+            QVERIFY(m_pulse.pactl({ "set-sink-input-volume", indexOf(other->processId()), "30000" }));
+            QTRY_COMPARE_WITH_TIMEOUT(remembered(name).volume, both(30000), 20000);
+            other->kill();
+            QVERIFY(other->waitForFinished());
+        }
+        player->kill();
+        QVERIFY(player->waitForFinished());
+
+        ApplicationAudio next(m_server, file, qint32(::getpid()));
+        QTRY_VERIFY_WITH_TIMEOUT(AppVolumeRecovery::read(file).valid && AppVolumeRecovery::read(file).apps.isEmpty(),
+                                 20000);
+        QCOMPARE(remembered(name).volume, expected);
+        QProcess *nextRun = streams(name, { "play" });
+        QVERIFY(nextRun);
+        QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { expected });
     }
 
     // While a panel watches, the controller reaches the server again by itself after the server

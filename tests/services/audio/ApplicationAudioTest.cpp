@@ -296,6 +296,9 @@ private Q_SLOTS:
         QTest::newRow("volume above one") << QByteArray(valid).replace("\"start\"", "\"volume\" : 1.5, \"start\"");
         QTest::newRow("volume not a number")
             << QByteArray(valid).replace("\"start\"", "\"volume\" : null, \"start\"");
+        QTest::newRow("memory empty") << QByteArray(valid).replace("\"index\"", "\"memory\" : \"\", \"index\"");
+        QTest::newRow("memory not a string")
+            << QByteArray(valid).replace("\"index\"", "\"memory\" : 5, \"index\"");
         QTest::newRow("over 64 KiB") << valid + QByteArray(64 * 1024, ' ');
     }
     void leavesAnInvalidRecordAlone()
