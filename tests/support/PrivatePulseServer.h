@@ -67,6 +67,8 @@ public:
         }
         endPlayers();
     }
+    // The server's process, to stop it answering (SIGSTOP) for a while.
+    qint64 processId() const { return m_server.processId(); }
     // Starts the server again on the same socket, with the same stream memory; true once it
     // answers.
     bool restart()

@@ -559,7 +559,7 @@ void PulseSoundServer::finishWrite(Write *write, int error)
     if (finished->operation) {
         pa_operation_unref(finished->operation);
     }
-    if (m_writes.empty()) {
+    if (m_writes.empty() && m_memories.empty()) {
         m_writeLimit.reset();
     }
     // The server's own word on the change follows later; until then the mirror shows what it
@@ -574,14 +574,15 @@ void PulseSoundServer::finishWrite(Write *write, int error)
 
 void PulseSoundServer::armWriteTimer()
 {
-    if (m_writeLimit || m_writes.empty()) {
+    if (m_writeLimit || (m_writes.empty() && m_memories.empty())) {
         return;
     }
     // One timer for every write due, armed for the earliest.
-    auto earliest = m_writes.begin()->second->deadline;
+    auto earliest = std::chrono::steady_clock::time_point::max();
     for (const auto &[key, write] : m_writes) {
         earliest = std::min(earliest, write->deadline);
     }
+    earliest = std::min(earliest, earliestMemory());
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - m_clock.monotonic());
     m_writeLimit = m_clock.schedule(std::max(wait, std::chrono::milliseconds(1)), [this] {
         m_writeLimit.reset();
@@ -603,4 +604,5 @@ void PulseSoundServer::expireWrites()
         pa_operation_cancel(write->operation);
         finishWrite(write, timedOut);
     }
+    expireMemories(now);
 }

@@ -93,6 +93,9 @@ private:
     void rememberAgain(quint32 stream);
     void finishMemory(Memory *memory);
     void endMemories();
+    // The memory's writes are bounded as the others are.
+    std::chrono::steady_clock::time_point earliestMemory() const;
+    void expireMemories(std::chrono::steady_clock::time_point now);
     void storeClient(const void *info);
     void publishStreams();
     bool levelsOf(const QList<quint32> &volume, pa_cvolume &levels) const;

@@ -3,10 +3,13 @@
 // written for App Volume must not stay there, so the app's own level is written back after it.
 #include "platform/audio/PulseSoundServer.h"
 
+#include "platform/Clock.h"
+
 #include <QPointer>
 #include <pulse/context.h>
 #include <pulse/ext-stream-restore.h>
 #include <pulse/proplist.h>
+#include <vector>
 
 struct PulseSoundServer::Memory
 {
@@ -16,6 +19,8 @@ struct PulseSoundServer::Memory
     // Written only where the entry holds this level.
     std::optional<QList<quint32>> written;
     pa_operation *operation = nullptr;
+    // The read and the write are answered by then, or given up.
+    std::chrono::steady_clock::time_point deadline;
     // Set once the write went out; until then a later request for the same name joins this one.
     bool writing = false;
     // The entry as the server holds it, once read.
@@ -91,6 +96,7 @@ void PulseSoundServer::remember(const QByteArray &name, const QList<quint32> &ow
     memory->name = name;
     memory->own = own;
     memory->written = written;
+    memory->deadline = m_clock.monotonic() + writeLimit;
     memory->waiting.append({ context, std::move(done) });
     Memory *key = memory.get();
     memory->operation = pa_ext_stream_restore_read(
@@ -103,7 +109,9 @@ void PulseSoundServer::remember(const QByteArray &name, const QList<quint32> &ow
     m_memories.emplace(key, std::move(memory));
     if (!key->operation) {
         finishMemory(key);
+        return;
     }
+    armWriteTimer();
 }
 
 void PulseSoundServer::forgetOwnVolume(quint32 stream)
@@ -179,10 +187,38 @@ void PulseSoundServer::finishMemory(Memory *memory)
     if (finished->operation) {
         pa_operation_unref(finished->operation);
     }
+    if (m_writes.empty() && m_memories.empty()) {
+        m_writeLimit.reset();
+    }
     for (const auto &[context, done] : finished->waiting) {
         if (context) {
             done();
         }
+    }
+}
+
+std::chrono::steady_clock::time_point PulseSoundServer::earliestMemory() const
+{
+    auto earliest = std::chrono::steady_clock::time_point::max();
+    for (const auto &[key, memory] : m_memories) {
+        earliest = std::min(earliest, memory->deadline);
+    }
+    return earliest;
+}
+
+void PulseSoundServer::expireMemories(std::chrono::steady_clock::time_point now)
+{
+    std::vector<Memory *> late;
+    for (const auto &[key, memory] : m_memories) {
+        if (memory->deadline <= now) {
+            late.push_back(key);
+        }
+    }
+    for (Memory *memory : late) {
+        if (memory->operation) {
+            pa_operation_cancel(memory->operation);
+        }
+        finishMemory(memory);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -531,6 +532,30 @@ private Q_SLOTS:
         QProcess *nextRun = streams(name, { "play" });
         QVERIFY(nextRun);
         QCOMPARE(m_pulse.volumesOf(nextRun->processId()), Levels { expected });
+    }
+
+    // A server that stops answering while it is told an app's own level holds nothing up: the
+    // answer comes once the write limit is over, as for any other write.
+    void givesUpOnAMemoryTheServerDoesNotAnswer()
+    {
+        QProcess *player = streams("Unanswered", { "play" });
+        QVERIFY(player);
+        ManualClock clock;
+        const std::shared_ptr<SoundServer> server = SoundServerModule::open(clock, SoundServer::Mirror::streams);
+        QTRY_VERIFY_WITH_TIMEOUT(server->state() == SoundServer::State::ready
+                                     && std::any_of(server->streams().cbegin(), server->streams().cend(),
+                                                    [&](const SoundStream &s) { return s.pid == player->processId(); }),
+                                 20000);
+        const quint32 index = indexOf(player->processId()).toUInt();
+        QVERIFY(::kill(pid_t(m_pulse.processId()), SIGSTOP) == 0);
+        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_pulse.processId()), SIGCONT); });
+        QObject context;
+        bool answered = false;
+        server->rememberOwnVolume(index, both(65536), &context, [&answered] { answered = true; });
+        QTest::qWait(50);
+        QVERIFY(!answered);
+        clock.advance(SoundServer::writeLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
     }
 
     // While a panel watches, the controller reaches the server again by itself after the server
