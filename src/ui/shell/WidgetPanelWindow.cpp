@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,7 +60,17 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     auto *layout = new QVBoxLayout(m_host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_panel);
+    // A screen with less room than the content wants gets a shorter panel that scrolls, not a
+    // squeezed one; the scroll bar takes the panel's right margin.
+    auto *scroll = new QScrollArea(m_host);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // The window keeps the panel's least height itself; without a fixed minimum the scroll area
+    // goes by what the content needs, and scrolls below that.
+    m_panel->setMinimumHeight(0);
+    scroll->setWidget(m_panel);
+    layout->addWidget(scroll);
     layout->addWidget(m_notice);
 
     // The window has no title bar of its own; its close button sits in the panel's corner.
@@ -95,7 +106,8 @@ WidgetPanelWindow::~WidgetPanelWindow() = default;
 
 double WidgetPanelWindow::fittingHeight() const
 {
-    return m_host->sizeHint().height();
+    // The scroll area's own hint is capped; the panel's says what the content wants.
+    return m_panel->sizeHint().height() + (m_notice->isVisibleTo(m_host) ? m_notice->sizeHint().height() : 0);
 }
 
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)

@@ -286,6 +286,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     }
 
+    // However little room the screen leaves, the panel stays on it: its content scrolls.
+    void aPanelFitsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("quick toggles") << u"systemQuickToggles"_s;
+        QTest::newRow("clipboard history") << u"clipboard"_s;
+    }
+
+    void aPanelFitsOnTheScreen()
+    {
+        QFETCH(QString, kind);
+        TestStore test;
+        AppStore &store = test.create();
+        const DockWidget widget = added(store, kind);
+        if (kind == u"clipboard"_s) {
+            recordCopies(store);
+        }
+        WidgetPanelWindow window(store, widget);
+        const QRect screen = window.screen()->availableGeometry();
+        window.present(QPoint(screen.center().x(), screen.bottom() - 20), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
+        QTest::qWait(200);
+        // The server's pixels against the screen's.
+        const double ratio = window.devicePixelRatioF();
+        const QRect pixels(screen.topLeft(), (QSizeF(screen.size()) * ratio).toSize());
+        const QRect place = panelPlaceOf(window);
+        QVERIFY2(pixels.contains(place),
+                 qPrintable(u"the panel stands at %1,%2 %3x%4 on a screen of %5x%6"_s.arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(pixels.width())
+                                .arg(pixels.height())));
+        // Nothing is squeezed below what it needs: the content scrolls instead.
+        QVERIFY2(window.panel().height() >= window.panel().minimumSizeHint().height(),
+                 qPrintable(u"the content is %1 points tall of the %2 it needs"_s.arg(window.panel().height())
+                                .arg(window.panel().minimumSizeHint().height())));
+    }
+
     void growingContentMovesAwayFromTheDock_data()
     {
         QTest::addColumn<bool>("topDock");
