@@ -17,12 +17,15 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -208,7 +211,9 @@ void pickFromTileMenu(const QPoint &tile, int item)
 }
 
 // A window of another program's that starts a drag of a file when pressed, offering a copy, a
-// move and a link as a file manager does, and keeps what the drop took.
+// move and a link as a file manager does, and keeps what the drop took. It lets the button go
+// itself once the pointer has arrived and the target has answered with what it would take, so a
+// drop never races the target's answer on a busy machine.
 class FileDragSource : public QWidget
 {
 public:
@@ -220,6 +225,8 @@ public:
     }
 
     std::optional<Qt::DropAction> taken;
+    // Whether the pointer has been carried to where the drop goes.
+    std::function<bool()> arrived = [] { return true; };
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
@@ -231,11 +238,39 @@ protected:
         auto *mime = new QMimeData;
         mime->setUrls({ QUrl::fromLocalFile(m_file) });
         drag->setMimeData(mime);
+        Qt::DropAction offered = Qt::IgnoreAction;
+        connect(drag, &QDrag::actionChanged, this, [&offered](Qt::DropAction action) { offered = action; });
+        // Without an answer the button goes after a while all the same, so that a target that
+        // never answers fails the test instead of holding the pointer.
+        QElapsedTimer waited;
+        auto *release = new QTimer(drag);
+        connect(release, &QTimer::timeout, this, [this, release, &offered, &waited] {
+            if (!arrived()) {
+                return;
+            }
+            if (!waited.isValid()) {
+                waited.start();
+            }
+            if (offered != Qt::IgnoreAction || waited.hasExpired(20000)) {
+                release->stop();
+                QProcess::startDetached(u"xdotool"_s, { u"mouseup"_s, u"1"_s });
+                return;
+            }
+            // A drag that began after the pointer had stopped has not told the target yet: it
+            // does so on the next motion.
+            if (waited.elapsed() / 50 % 10 == 0) {
+                m_nudge = -m_nudge;
+                QProcess::startDetached(u"xdotool"_s,
+                                        { u"mousemove_relative"_s, u"--"_s, QString::number(m_nudge), u"0"_s });
+            }
+        });
+        release->start(50);
         taken = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
     }
 
 private:
     QString m_file;
+    int m_nudge = 1;
 };
 
 // Runs one xdotool chain (commands, "sleep" among them) without waiting for it: the drag it
@@ -254,7 +289,7 @@ private:
     QProcess m_process;
 };
 
-// Pressed at one point, carried to another in small steps, and let go there.
+// Pressed at one point and carried to another in small steps; the drag source lets go.
 QStringList dragScript(const QPoint &from, const QPoint &to)
 {
     QStringList commands { u"mousemove"_s,
@@ -271,7 +306,7 @@ QStringList dragScript(const QPoint &from, const QPoint &to)
                  << QString::number(at.y());
     }
     commands << u"sleep"_s << u"0.5"_s << u"mousemove"_s << QString::number(to.x() + 1)
-             << QString::number(to.y()) << u"sleep"_s << u"0.5"_s << u"mouseup"_s << u"1"_s;
+             << QString::number(to.y());
     return commands;
 }
 
@@ -392,7 +427,8 @@ private Q_SLOTS:
                      int(DockMetrics::rowPadding + DockMetrics::tileHeight / 2));
 
         PointerScript script(dragScript(from, tile));
-        QTRY_VERIFY_WITH_TIMEOUT(source.taken.has_value(), 20000);
+        source.arrived = [&script] { return script.isDone(); };
+        QTRY_VERIFY_WITH_TIMEOUT(source.taken.has_value(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), 20000);
         QCOMPARE(int(*source.taken), int(Qt::CopyAction));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(folder).filePath(u"Report.txt"_s)), 10000);
