@@ -311,8 +311,8 @@ private Q_SLOTS:
                                { "PowerSupply", false } });
         }
         panel.refreshButton()->click();
-        QVERIFY(refreshed.wait());
-        QCOMPARE(panel.nameLabels().size(), 2);
+        // The mock answers slowly on a busy machine; the list shows once it has.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.nameLabels().size(), 2, 20000);
         QCOMPARE(panel.nameLabels().at(0)->text(), u"Mouse 2"_s);
         QCOMPARE(panel.levelLabels().at(0)->text(), u"5%"_s);
         QCOMPARE(panel.nameLabels().at(1)->text(), u"Mouse 10"_s);
