@@ -471,13 +471,17 @@ private Q_SLOTS:
         // the pointer leaves the second tile in view.
         const QPoint between(first.center().x() + 5, first.center().y());
         rowGlide(card + QPoint(30, 30), between + QPoint(0, -120), 8, 100);
-        rowPointAt(between + QPoint(0, -10));
-        QTest::qWait(100);
-        rowPointAt(between);
-        // Its left edge: the room may push its right edge past the dock's until the card lands.
-        const QList<int> opening = edgesOver(dock, rowGreen, 1200, true);
+        // Watched from before the card comes over the row, so that a busy machine cannot open the
+        // room before the first look. Its left edge: the room may push its right edge past the
+        // dock's until the card lands.
+        PointerScript over({ u"mousemove"_s, QString::number(between.x()), QString::number(between.y() - 10),
+                             u"sleep"_s, u"0.1"_s, u"mousemove"_s, QString::number(between.x()),
+                             QString::number(between.y()) });
+        const QList<int> opening = edgesOver(dock, rowGreen, 1500, true);
+        QTRY_VERIFY_WITH_TIMEOUT(over.isDone(), 10000);
         const int room = int(width) + 7;
-        QVERIFY2(placesBetween(opening, second.left(), second.left() + room) >= 2,
+        // Seen at least once on its way: a starved machine draws few of its frames.
+        QVERIFY2(placesBetween(opening, second.left(), second.left() + room) >= 1,
                  qPrintable(u"left edges seen: "_s + QString::number(opening.size())));
         QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
         rowPointAt(between + QPoint(2, 0));
