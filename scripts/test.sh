@@ -14,6 +14,4 @@ cmake -S . -B "$build" -G Ninja -DHALVORN_BUILD_TESTS=ON -DHALVORN_BUILD_BENCHMA
 cmake --build "$build" --parallel "$jobs"
 
 # Tests that need a real X server and D-Bus session start their own; the rest run offscreen.
-# Most of them wait on an X server, a bus or a sound server more than they compute, so a
-# machine of few cores runs four at a time.
-ctest --test-dir "$build" --output-on-failure --parallel "$((jobs < 4 ? 4 : jobs))" --no-tests=error
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
