@@ -71,6 +71,8 @@ private:
     QByteArray feed(const QList<std::tuple<QByteArray, QByteArray, QByteArray>> &items, qint64 length,
                     const QByteArray &signature) const;
     void serve(const Served &served);
+    // A signed feed offering version 6 as this archive, signed.
+    void serveUpdate(const QByteArray &archive);
     // Serves the feed with a faulty answer: "error", "redirect", "large" (with its length said
     // ahead) or "unsized large" (without).
     void serveFaulty(const QString &fault);
@@ -317,6 +319,15 @@ void FeedUpdaterTest::refuses()
         QStringList { u"Halvorn"_s }, 10000);
 }
 
+void FeedUpdaterTest::serveUpdate(const QByteArray &archive)
+{
+    Served served;
+    served.archive = archive;
+    served.feed = feed({ { "6", {}, "/a6.tar.xz" } }, archive.size(), m_key.sign(archive));
+    served.feedSignature = m_key.sign(served.feed).toBase64();
+    serve(served);
+}
+
 void FeedUpdaterTest::serveFaulty(const QString &fault)
 {
     m_server->setHandler([fault](QSslSocket &socket, const HttpsTestServer::Request &) {
@@ -451,11 +462,7 @@ void FeedUpdaterTest::backsOffWhileTheFeedFails()
 
 void FeedUpdaterTest::installsAndRelaunchesOnce()
 {
-    Served served;
-    served.archive = m_goodArchive;
-    served.feed = feed({ { "6", {}, "/a6.tar.xz" } }, m_goodArchive.size(), m_key.sign(m_goodArchive));
-    served.feedSignature = m_key.sign(served.feed).toBase64();
-    serve(served);
+    serveUpdate(m_goodArchive);
     const auto updates = updater();
     QVERIFY(updates->start());
     QSignalSpy found(updates.get(), &FeedUpdater::updateFound);
@@ -486,11 +493,7 @@ void FeedUpdaterTest::installsWhileTheMainThreadIsBusy()
                   { "share/", {}, {} },
                   { "share/data", noise(1024 * 1024), {} },
                   { "share/last", "last", {} } });
-    Served served;
-    served.archive = archive;
-    served.feed = feed({ { "6", {}, "/a6.tar.xz" } }, archive.size(), m_key.sign(archive));
-    served.feedSignature = m_key.sign(served.feed).toBase64();
-    serve(served);
+    serveUpdate(archive);
     const auto updates = updater();
     QVERIFY(updates->start());
     QSignalSpy found(updates.get(), &FeedUpdater::updateFound);
