@@ -7,33 +7,63 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+// The certificate and key every server of the process serves, made once with openssl. A client
+// keeps its connections to a port for a while, trust included; a later server that gets the
+// port of an earlier one must not then present a certificate that connection never trusted.
+struct Identity
+{
+    QTemporaryDir folder;
+    QSslCertificate certificate;
+    QSslKey key;
+
+    Identity()
+    {
+        const QString certificatePath = folder.filePath(QStringLiteral("server.pem"));
+        const QString keyPath = folder.filePath(QStringLiteral("server.key"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out", certificatePath });
+        if (!openssl.waitForFinished(60'000) || openssl.exitCode() != 0) {
+            return;
+        }
+        QFile certificateFile(certificatePath);
+        QFile keyFile(keyPath);
+        if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        certificate = QSslCertificate(&certificateFile, QSsl::Pem);
+        key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+    }
+};
+
+const Identity &identity()
+{
+    static const Identity made;
+    return made;
+}
+
+} // namespace
 
 HttpsTestServer::HttpsTestServer()
 {
-    const QString certificatePath = m_folder.filePath(QStringLiteral("server.pem"));
-    const QString keyPath = m_folder.filePath(QStringLiteral("server.key"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out", certificatePath });
-    if (!openssl.waitForFinished(60'000) || openssl.exitCode() != 0) {
+    const Identity &identity = ::identity();
+    if (identity.certificate.isNull() || identity.key.isNull()) {
         return;
     }
-    QFile certificateFile(certificatePath);
-    QFile keyFile(keyPath);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        return;
-    }
-    const QSslCertificate certificate(&certificateFile, QSsl::Pem);
-    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
-
     QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-    trusted.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(trusted);
+    if (!trusted.caCertificates().contains(identity.certificate)) {
+        trusted.addCaCertificate(identity.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+    }
 
     QSslConfiguration serving = QSslConfiguration::defaultConfiguration();
-    serving.setLocalCertificate(certificate);
-    serving.setPrivateKey(key);
+    serving.setLocalCertificate(identity.certificate);
+    serving.setPrivateKey(identity.key);
     serving.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server = new QSslServer(this);
     m_server->setSslConfiguration(serving);
@@ -64,7 +94,7 @@ QUrl HttpsTestServer::url(const QString &path) const
 
 QString HttpsTestServer::certificateFile() const
 {
-    return m_folder.filePath(QStringLiteral("server.pem"));
+    return identity().folder.filePath(QStringLiteral("server.pem"));
 }
 
 QByteArray HttpsTestServer::answer(int status, const QByteArray &body,

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 
@@ -12,8 +11,8 @@ class QSslServer;
 class QSslSocket;
 
 // A loopback HTTPS server for the tests of service requests. Its certificate is made for the
-// test run with openssl and added to the process's default TLS configuration, so requests to
-// 127.0.0.1 are verified like any other. Each request is handed to the handler, which writes
+// test process with openssl, shared by every server of the process, and added to the process's
+// default TLS configuration, so requests to 127.0.0.1 are verified like any other. Each request is handed to the handler, which writes
 // the answer (or stalls) on the socket.
 class HttpsTestServer : public QObject
 {
@@ -53,7 +52,6 @@ private:
     void accept();
     void readFrom(QSslSocket *socket);
 
-    QTemporaryDir m_folder;
     QSslServer *m_server = nullptr;
     Handler m_handler;
     QList<Request> m_requests;
