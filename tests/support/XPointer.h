@@ -2,6 +2,7 @@
 
 #include "support/XTools.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -23,6 +24,33 @@ inline QPoint onServer(const QWidget &widget, QPoint point)
     const double ratio = screen->devicePixelRatio();
     const QPoint offset = global - origin;
     return origin + QPoint(int(std::lround(offset.x() * ratio)), int(std::lround(offset.y() * ratio)));
+}
+
+// Why a click on the widget could miss it now, or empty when it could not: its window still has a
+// layout or a fitting of its size to do, or the X server does not yet show the window where Qt
+// put it. A window that grows as its content arrives moves its controls after they are shown, and
+// the server reports a click relative to the window as it stood.
+inline QString notStill(const QWidget &widget)
+{
+    const QRect before(widget.mapToGlobal(QPoint()), widget.size());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    const QRect after(widget.mapToGlobal(QPoint()), widget.size());
+    if (after != before) {
+        QString said;
+        QDebug(&said) << "moved from" << before << "to" << after;
+        return said;
+    }
+    const QWidget &window = *widget.window();
+    const QPoint qt = onServer(window, QPoint());
+    const QPoint server = XTools::serverOrigin(quint32(window.winId()));
+    if (server != qt) {
+        QString said;
+        QDebug(&said) << "the window is at" << server << "on the server, at" << qt << "for Qt";
+        return said;
+    }
+    return {};
 }
 
 // A click of the first button at a point of the widget.

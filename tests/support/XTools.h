@@ -99,6 +99,22 @@ inline QRect shownMenu()
     return {};
 }
 
+// Where the X server shows a window's top left corner on the screen, in its pixels; a null point
+// when the window is not there.
+inline QPoint serverOrigin(quint32 window)
+{
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(xcb_connect(nullptr, nullptr),
+                                                                                     xcb_disconnect);
+    xcb_connection_t *const c = connection.get();
+    if (xcb_connection_has_error(c)) {
+        return {};
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, void (*)(void *)> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), std::free);
+    return at ? QPoint(at->dst_x, at->dst_y) : QPoint();
+}
+
 // The name of the window that has the keyboard's focus, as the window manager tells it.
 inline QString activeWindowName()
 {

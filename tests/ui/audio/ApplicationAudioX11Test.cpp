@@ -73,10 +73,16 @@ private Q_SLOTS:
         // The list is read when the panel opens; the player may have come later, so ask again.
         QTRY_VERIFY_WITH_TIMEOUT(rowNamed(panel, u"Music Player"_s) || (XPointer::click(*panel.refreshButton()), false),
                                  20000);
+        // The window grows to the list once it is read; a click sent before lands where the button was.
+        QString moving;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (moving = XPointer::notStill(*rowNamed(panel, u"Music Player"_s)->controlButton())).isEmpty(),
+            qPrintable(moving), 20000);
         XPointer::click(*rowNamed(panel, u"Music Player"_s)->controlButton());
         QTRY_COMPARE_WITH_TIMEOUT(controlText(panel, u"Music Player"_s), u"Stop"_s, 20000);
         AppVolumeRow *row = rowNamed(panel, u"Music Player"_s);
         QTRY_VERIFY_WITH_TIMEOUT(row->slider()->isVisible(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT((moving = XPointer::notStill(*row->slider())).isEmpty(), qPrintable(moving), 20000);
         QCOMPARE(levels(pid), QList<quint32>({ 65536, 65536 }));
 
         // The handle from the right end to about two fifths of the groove.
