@@ -30,9 +30,11 @@ X11Connection::X11Connection(const QString &display, QObject *parent)
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::readEvents);
     // Waiting for a reply reads the events ahead of it off the socket into xcb's queue, where the
-    // notifier does not see them; they are picked up before the program goes to sleep.
+    // notifier does not see them; they are picked up at every turn of the event loop: before it
+    // sleeps, and on a turn that does not sleep (processEvents() run over and over).
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::takeQueuedEvents);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11Connection::takeQueuedEvents);
     }
 }
 

@@ -64,13 +64,16 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
         }
     });
     // The docks waiting for the desktop dock to move aside show once it has, and say why when it
-    // did not.
+    // did not. Docks that wait for nothing are where they belong already: an answer that comes
+    // late on a busy machine moves nothing.
     connect(m_handOver.get(), &DockHandOver::applied, this,
             [this](DockLayout, const std::optional<QString> &failure) {
                 if (failure) {
                     m_store.setError(*failure);
                 }
-                layoutPanels(false);
+                if (m_waitingForHandOver) {
+                    layoutPanels(false);
+                }
             });
     connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
     // Windows made for the one case are wrong for the other: the pass makes new ones.
@@ -169,6 +172,8 @@ void DockController::layoutPanels(bool askHandOver)
     }
     ProbeCounters::bump(Probe::layoutPanels);
     const SignpostInterval interval("layoutPanels");
+    // This pass reads everything afresh, so a refresh asked for before it has nothing left to do.
+    m_refreshWork.reset();
 
     // The migration rewrites what it finds into the store; everything but the display choice is
     // read from before it, so the rewritten values arrive with the pass that follows.
@@ -224,6 +229,7 @@ void DockController::layoutPanels(bool askHandOver)
         m_handOver->apply(configuration.layout);
     }
     const bool waiting = needsHandOver(configuration.layout) && m_handOver->current() != configuration.layout;
+    m_waitingForHandOver = waiting;
 
     updatePointerMonitor();
 

@@ -113,6 +113,8 @@ private:
     // The displays as the last layout pass saw them.
     QList<DisplayInfo> m_displays;
     bool m_manuallyHidden = false;
+    // The last pass kept its docks back until the desktop dock has moved aside.
+    bool m_waitingForHandOver = false;
     std::unique_ptr<ScheduledWork> m_refreshWork;
     QHash<QString, DockVisibility> m_visibility;
     // Displays whose content was just built: their next reveal is applied without animation.

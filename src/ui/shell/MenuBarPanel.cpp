@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -29,9 +30,14 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowTitle(QStringLiteral("Halvorn Panel"));
         RoundedWindowShape::follow(this, MenuBarPanelView::cornerRadius);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { m_lossToCome = false; });
     }
 
     std::function<void()> onHide;
+
+private:
+    // Hidden while Qt still counted it as holding the keyboard: word of the loss is on its way.
+    bool m_lossToCome = false;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -43,8 +49,22 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
+    // Qt closes pop-ups when the program loses the keyboard. Closing the panel gives up its
+    // grab of the keyboard, and on a busy machine Qt may hear of that loss only after the panel
+    // opened again: that old loss leaves the new showing open.
+    void closeEvent(QCloseEvent *event) override
+    {
+        // Qt asks again and again; the news itself ends the wait.
+        if (m_lossToCome && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            event->ignore();
+            return;
+        }
+        QWidget::closeEvent(event);
+    }
+
     void hideEvent(QHideEvent *event) override
     {
+        m_lossToCome = windowHandle() && QGuiApplication::focusWindow() == windowHandle();
         QWidget::hideEvent(event);
         if (onHide) {
             onHide();

@@ -61,6 +61,7 @@ public:
     OtherClient &operator=(const OtherClient &) = delete;
 
     bool isConnected() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *connection() const { return m_connection; }
 
     // An unmapped window of its own.
     xcb_window_t createWindow()
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void facilitiesOpenNoConnectionOfTheirOwn();
     void eachFacilityHearsItsOwnEvents();
     void dispatchesByTypeAndWindow();
+    void hearsAnEventReadWithAReplyInALoopThatNeverSleeps();
     void selectionsOfFacilitiesAddUp_data();
     void selectionsOfFacilitiesAddUp();
 
@@ -228,6 +230,28 @@ void X11ConnectionTest::dispatchesByTypeAndWindow()
     QTRY_COMPARE(onAny.size(), 3);
     QCOMPARE(onWatched.size(), 1);
     QCOMPARE(structure, 0);
+}
+
+// Waiting for a reply reads the events the server sent before it off the socket into xcb's queue,
+// and the socket then tells of nothing more. Such an event is heard also when the event loop is
+// only turned over and over and never sleeps, as a test's wait or a busy program turns it.
+void X11ConnectionTest::hearsAnEventReadWithAReplyInALoopThatNeverSleeps()
+{
+    X11Connection x;
+    OtherClient other;
+    QVERIFY(x.isConnected() && other.isConnected());
+    const xcb_window_t window = other.createWindow();
+    x.selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    sync(x.connection());
+    int heard = 0;
+    QObject receiver;
+    x.subscribe(XCB_PROPERTY_NOTIFY, window, &receiver, [&](const xcb_generic_event_t *) { ++heard; });
+
+    other.setProperty(window, "HALVORN_TEST", 1);
+    // The server has sent the event before it answers the second round trip, which reads both.
+    sync(other.connection());
+    sync(x.connection());
+    QVERIFY2(QTest::qWaitFor([&] { return heard == 1; }), qPrintable(u"heard %1 events"_s.arg(heard)));
 }
 
 void X11ConnectionTest::selectionsOfFacilitiesAddUp_data()

@@ -62,7 +62,7 @@ struct ControlledDocks
         store().setConfig(configuration);
     }
     // Lets the docks show and runs the first pass, and the one after the desktop dock's hand-over
-    // answered.
+    // answered where a dock waited for it.
     DockController &start()
     {
         controller->setMayShow(true);
@@ -493,6 +493,40 @@ private Q_SLOTS:
         docks.pass();
         QVERIFY(docks.panel().isFront());
         QVERIFY(docks.desktop.pointer.isActive());
+    }
+
+    // The desktop dock's answer to the first pass may come after a change on a busy machine. The
+    // change is laid out once all the same: by the pass that follows the answer where a dock waited
+    // for it, otherwise by the refresh alone.
+    void aChangeBeforeTheDesktopDockAnswersIsLaidOutOnce_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("fixed, waiting for nothing") << DockLayout::fixed << false;
+        QTest::newRow("swap, waiting for the desktop dock") << DockLayout::swap << true;
+    }
+
+    void aChangeBeforeTheDesktopDockAnswersIsLaidOutOnce()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(bool, waits);
+        ControlledDocks docks([&](DockConfiguration &c) {
+            c.layout = layout;
+            c.alignment = u"left"_s;
+        });
+        docks.controller->setMayShow(true);
+        docks.pass();
+        QVERIFY(!docks.controller->handOver().isSettled());
+        QCOMPARE(docks.panel().geometry().x(), 8);
+        const qint64 before = count(Probe::layoutPanels);
+
+        docks.change([](DockConfiguration &c) { c.alignment = u"right"_s; });
+        QVERIFY(QTest::qWaitFor([&] { return docks.controller->handOver().isSettled(); }));
+        QCOMPARE(count(Probe::layoutPanels), before + (waits ? 1 : 0));
+        docks.pass();
+        QCOMPARE(count(Probe::layoutPanels), before + 1);
+        QCOMPARE(docks.panel().geometry().x(), 800 - 110 - 8);
+        QVERIFY(docks.panel().isFront());
     }
 
     void onlyTheHandOverLayoutsWaitForADamagedRecoveryFile()

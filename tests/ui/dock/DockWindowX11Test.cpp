@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -492,6 +493,10 @@ private Q_SLOTS:
         QFETCH(bool, compositor);
         QProcess compositing;
         compositing.setChildProcessModifier(XServer::dieWithParent);
+        const auto stopCompositing = qScopeGuard([&] {
+            compositing.terminate();
+            compositing.waitForFinished();
+        });
         if (compositor) {
             compositing.start(u"xcompmgr"_s, {});
             QVERIFY(compositing.waitForStarted());
@@ -501,9 +506,15 @@ private Q_SLOTS:
         pointAt(screen->size().width() * ratio / 2, 0);
         const DockWidget clock { QUuid::createUuid(), u"analogClassicLight"_s, {}, {} };
         X11Docks docks([&](DockConfiguration &c) { c.profiles[c.activeIndex()].widgets = { clock }; });
-        QTRY_VERIFY_WITH_TIMEOUT(docks.panel() && docks.panel()->isTranslucent() == compositor
-                                     && info(*docks.panel()).mapped,
-                                 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            docks.panel() && docks.panel()->isTranslucent() == compositor && info(*docks.panel()).mapped,
+            qPrintable(
+                u"a compositor holds the screen %1, the dock heard of one %2, panel translucent %3, mapped %4"_s
+                    .arg(Compositing::running())
+                    .arg(docks.windows.compositing())
+                    .arg(docks.panel() && docks.panel()->isTranslucent())
+                    .arg(docks.panel() && info(*docks.panel()).mapped)),
+            10000);
         DockPanel &panel = *docks.panel();
         QCOMPARE(panel.imageFormat(),
                  compositor ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

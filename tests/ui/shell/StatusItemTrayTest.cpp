@@ -4,6 +4,7 @@
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/StatusItem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,6 +16,9 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
+#include <xcb/xcb.h>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +76,64 @@ const MenuNode *findMenuNode(const MenuNode &node, const QString &label)
     return nullptr;
 }
 
+// Counts the window server's word that a window got or lost the keyboard, as the program
+// receives it.
+class KeyboardWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit KeyboardWatch(WId window)
+        : m_window(xcb_window_t(window))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyboardWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    int gained() const { return m_gained; }
+    int lost() const { return m_lost; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const int kind = event->response_type & 0x7f;
+        if ((kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT)
+            && reinterpret_cast<const xcb_focus_in_event_t *>(event)->event == m_window) {
+            ++(kind == XCB_FOCUS_IN ? m_gained : m_lost);
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    int m_gained = 0;
+    int m_lost = 0;
+};
+
+// Holds the program up as a window is about to show.
+class HeldUpShowing : public QObject
+{
+public:
+    explicit HeldUpShowing(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    ~HeldUpShowing() override { m_window->removeEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QThread::msleep(300);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 class StatusItemTrayTest : public QObject
@@ -114,6 +176,32 @@ private Q_SLOTS:
         QVERIFY(!m_panel.window()->isVisible());
         activate();
         QTRY_VERIFY(m_panel.isShowing());
+        m_panel.hide();
+    }
+
+    // On a busy machine the word that the panel lost the keyboard as it closed can reach the
+    // program only after the panel opened again: it must not close the new showing.
+    void aPanelOpenedAgainRightAfterClosingStaysOpen()
+    {
+        activate();
+        QTRY_VERIFY(m_panel.isShowing());
+        QWindow *panel = m_panel.window()->windowHandle();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), panel);
+        KeyboardWatch keyboard(m_panel.window()->winId());
+        activate();
+        QTRY_VERIFY(!m_panel.isShowing());
+        QTRY_VERIFY2(keyboard.lost() > 0, "the closed panel never lost the keyboard");
+
+        // Opened again at once, and held up as a busy machine holds a program up just as the
+        // window goes on the screen: the loss is old news by the time the panel has the keyboard.
+        {
+            HeldUpShowing held(m_panel.window());
+            m_panel.toggle(QRect(), *m_store);
+        }
+        QTRY_VERIFY2(keyboard.gained() > 0, "the panel opened again never got the keyboard");
+        QTRY_COMPARE(QGuiApplication::focusWindow(), panel);
+        QVERIFY(m_panel.isShowing());
+        QVERIFY(m_panel.window()->isVisible());
         m_panel.hide();
     }
 
