@@ -30,6 +30,7 @@ DockPanel::DockPanel(DockWindowSystem &system, bool translucent, QWidget *parent
     setWindowTitle(QStringLiteral("Halvorn Dock"));
     // The window must exist before the window system can shape it or reserve its band.
     winId();
+    windowHandle()->installEventFilter(this);
 }
 
 DockPanel::~DockPanel() = default;
@@ -103,18 +104,37 @@ void DockPanel::putImages(const QList<DockWindowSystem::PlacedImage> &images)
 
 void DockPanel::place(const QRect &frame)
 {
+    m_frame = frame;
     if (geometry() != frame) {
         setGeometry(frame);
-    } else if (windowHandle()->geometry() != frame) {
-        // The window manager's reparenting can leave Qt with the window's place inside its new
-        // frame instead of on the screen, and drops are then looked for there. Setting the place
-        // again has the window system confirm it.
-        windowHandle()->setGeometry(frame);
+    } else {
+        confirmPlace();
     }
     if (m_container && m_container->geometry() != rect()) {
         m_container->setGeometry(rect());
     }
     updateWindow();
+}
+
+void DockPanel::confirmPlace()
+{
+    if (m_frame && windowHandle()->geometry() != *m_frame) {
+        // The window manager's reparenting can leave Qt with the window's place inside its new
+        // frame instead of on the screen, and drops are then looked for there. Setting the place
+        // again has the window system confirm it.
+        windowHandle()->setGeometry(*m_frame);
+    }
+}
+
+bool DockPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt finds a drag's target from its own record of the window's place, which the window
+    // manager can leave stale long after the last layout: a card brought over the dock would
+    // find nothing to land on. Set right as the drag comes over, its next move finds the row.
+    if (watched == windowHandle() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        confirmPlace();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DockPanel::setReservation(const std::optional<DockReservation> &reservation)
@@ -210,6 +230,7 @@ void DockPanel::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragStart) {
         move(m_dragOrigin + event->globalPosition().toPoint() - *m_dragStart);
+        m_frame = geometry();
         event->accept();
         return;
     }

@@ -70,12 +70,14 @@ Q_SIGNALS:
     void shownChanged(bool shown);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void updateWindow();
+    void confirmPlace();
 
     DockWindowSystem &m_system;
     const bool m_translucent;
@@ -89,6 +91,8 @@ private:
     bool m_shown = false;
     bool m_movable = false;
     std::optional<QImage::Format> m_imageFormat;
+    // Where the dock last put its window, in Qt's global coordinates.
+    std::optional<QRect> m_frame;
     std::optional<QPoint> m_dragStart;
     QPoint m_dragOrigin;
 };
