@@ -143,14 +143,21 @@ void X11WindowActivationTest::activatesTheAppsWindows()
     // from the viewer being active by asking for it.
     X11Connection connection(m_display);
     X11WindowActivation activation(connection);
+    // Each of an app's windows is asked for in turn, and the window manager names no active
+    // window for a moment between two of them: the wait ends at the first look that finds the
+    // app active, never on a second look that may fall in that moment.
+    qint64 seen = 0;
+    const auto becomesActive = [&](const QProcess &app) {
+        return QTest::qWaitFor([&] { return (seen = probe.activePid()) == app.processId(); }, 20000);
+    };
     QVERIFY(activation.activate(qint32(viewer->processId())));
-    QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), viewer->processId(), 20000);
+    QVERIFY2(becomesActive(*viewer), qPrintable(u"the active window's process is %1"_s.arg(seen)));
 
     QVERIFY(activation.activate(qint32(editor->processId())));
-    QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), editor->processId(), 20000);
+    QVERIFY2(becomesActive(*editor), qPrintable(u"the active window's process is %1"_s.arg(seen)));
 
     QVERIFY(activation.activate(qint32(viewer->processId())));
-    QTRY_COMPARE_WITH_TIMEOUT(probe.activePid(), viewer->processId(), 20000);
+    QVERIFY2(becomesActive(*viewer), qPrintable(u"the active window's process is %1"_s.arg(seen)));
 }
 
 void X11WindowActivationTest::refusesProcessesWithoutWindows()
