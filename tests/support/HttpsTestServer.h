@@ -12,8 +12,8 @@ class QSslSocket;
 
 // A loopback HTTPS server for the tests of service requests. Its certificate is made for the
 // test process with openssl, shared by every server of the process, and added to the process's
-// default TLS configuration, so requests to 127.0.0.1 are verified like any other. Each request is handed to the handler, which writes
-// the answer (or stalls) on the socket.
+// default TLS configuration, so requests to 127.0.0.1 are verified like any other. Each request
+// is handed to the handler, which writes the answer (or stalls) on the socket.
 class HttpsTestServer : public QObject
 {
     Q_OBJECT
