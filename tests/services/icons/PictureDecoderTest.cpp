@@ -37,10 +37,10 @@ bool isBlue(QRgb pixel)
     return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
 }
 
-// The picture as an interlaced PNG of 8-bit RGBA, which Qt's writer does not make.
-QByteArray interlacedPng(const QImage &picture)
+// An interlaced PNG of 8-bit RGBA (which Qt's writer does not make), its left half in one
+// colour and its right half in the other, written a row at a time.
+QByteArray interlacedPng(QSize size, QColor left, QColor right)
 {
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -51,13 +51,23 @@ QByteArray interlacedPng(const QImage &picture)
                 ->append(reinterpret_cast<const char *>(data), qsizetype(length));
         },
         nullptr);
-    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8, PNG_COLOR_TYPE_RGBA,
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(size.width()) * 4);
+    for (int x = 0; x < size.width(); ++x) {
+        const QColor colour = x < size.width() / 2 ? left : right;
+        png_byte *pixel = row.data() + std::size_t(x) * 4;
+        pixel[0] = png_byte(colour.red());
+        pixel[1] = png_byte(colour.green());
+        pixel[2] = png_byte(colour.blue());
+        pixel[3] = png_byte(colour.alpha());
+    }
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < rgba.height(); ++y) {
-            png_write_row(png, rgba.constScanLine(y));
+        for (int y = 0; y < size.height(); ++y) {
+            png_write_row(png, row.data());
         }
     }
     png_write_end(png, info);
@@ -201,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(PictureDecoder::covering(png, 34).size(), size);
     }
 
-    // A large PNG asked for small comes out whole at that size, left and right where they were,
+    // A large PNG asked for small comes out at that size, left and right where they were,
     // whatever its kind, also when the whole picture would be past Qt's allocation limit.
     void largePngShownSmall_data()
     {
@@ -211,11 +221,13 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("right");
         const QColor red(220, 30, 30);
         const QColor blue(30, 30, 220);
-        QTest::newRow("past Qt's limit") << pngOf(split(QSize(6000, 5600), QImage::Format_RGB32, red, blue))
-                                         << QSize(37, 34) << red << blue;
+        // Qt's reader decodes an interlaced picture whole before it scales: this one is past its
+        // 128 MB limit.
         QTest::newRow("interlaced, half transparent")
-            << interlacedPng(split(QSize(900, 600), QImage::Format_ARGB32, red, Qt::transparent))
-            << QSize(51, 34) << red << QColor(Qt::transparent);
+            << interlacedPng(QSize(5800, 5800), red, Qt::transparent) << QSize(34, 34) << red
+            << QColor(Qt::transparent);
+        QTest::newRow("plain") << pngOf(split(QSize(3000, 2000), QImage::Format_RGB32, red, blue))
+                               << QSize(51, 34) << red << blue;
         QTest::newRow("palette") << pngOf(split(QSize(3000, 2000), QImage::Format_RGB32, red, blue)
                                               .convertToFormat(QImage::Format_Indexed8))
                                  << QSize(51, 34) << red << blue;
