@@ -17,6 +17,8 @@ packages=(
     # MIME encoded-word headers of the Maildir inbox, in a module loaded on first use
     libgmime-3.0-dev
     libheif-dev
+    # large PNGs read a row at a time for their thumbnails
+    libpng-dev
     # the software updates' .tar.xz archives
     libarchive-dev
     # WebP artwork of the folder icon library, through Qt's image format plugins

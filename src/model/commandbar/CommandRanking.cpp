@@ -25,6 +25,15 @@ bool isPlainAscii(QStringView text)
     return true;
 }
 
+// ASCII lowercased, code unit by code unit.
+void lowerAscii(QStringView text, QChar *out)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        *out++ = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+    }
+}
+
 // A text lowercased and composed, split into characters. Most titles and queries are plain
 // ASCII: those are lowered into the buffer the previous text left, without the normalisation
 // and the boundary search, so ranking thousands of items allocates little.
@@ -39,15 +48,12 @@ public:
         m_starts.clear();
         if (isPlainAscii(text)) {
             m_text.resize(text.size());
-            QChar *out = m_text.data();
-            const QChar *in = text.constData();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                const char16_t unit = in[i].unicode();
-                out[i] = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
-            }
+            lowerAscii(text, m_text.data());
+            m_view = m_text;
             return;
         }
         m_text = text.toLower().normalized(QString::NormalizationForm_C);
+        m_view = m_text;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
         m_starts.push_back(0);
         for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
@@ -55,15 +61,19 @@ public:
         }
     }
 
-    const QString &text() const { return m_text; }
+    // A plain ASCII text already lowercased, read where it lies.
+    void assignLowered(QStringView text)
+    {
+        m_starts.clear();
+        m_view = text;
+    }
+
+    QStringView text() const { return m_view; }
     bool isSimple() const { return m_starts.empty(); }
-    qsizetype count() const { return isSimple() ? m_text.size() : qsizetype(m_starts.size()) - 1; }
+    qsizetype count() const { return isSimple() ? m_view.size() : qsizetype(m_starts.size()) - 1; }
     // Where character i starts in text(); start(count()) is the text's end.
     qsizetype start(qsizetype i) const { return isSimple() ? i : m_starts[std::size_t(i)]; }
-    QStringView character(qsizetype i) const
-    {
-        return QStringView(m_text).mid(start(i), start(i + 1) - start(i));
-    }
+    QStringView character(qsizetype i) const { return m_view.mid(start(i), start(i + 1) - start(i)); }
     bool isBoundary(qsizetype offset) const
     {
         return isSimple() || std::binary_search(m_starts.begin(), m_starts.end(), offset);
@@ -71,6 +81,7 @@ public:
 
 private:
     QString m_text;
+    QStringView m_view;
     // The start of every character and the end; empty while each code unit is a character.
     std::vector<qsizetype> m_starts;
 };
@@ -79,8 +90,7 @@ private:
 bool startsAt(const FoldedText &text, qsizetype from, qsizetype to, const FoldedText &query)
 {
     const qsizetype end = from + query.text().size();
-    return end <= to && QStringView(text.text()).mid(from, query.text().size()) == query.text()
-        && text.isBoundary(end);
+    return end <= to && text.text().mid(from, query.text().size()) == query.text() && text.isBoundary(end);
 }
 
 bool isWordSeparator(QStringView character)
@@ -148,6 +158,37 @@ std::optional<double> subsequence(const FoldedText &query, const FoldedText &tex
     return 0.1 + 0.45 * 0.7 * double(n) / span + 0.45 * 0.3 * (1.0 - double(first) / len);
 }
 
+// Whether the text holds the query's code units at `at`.
+bool holdsAt(QStringView text, qsizetype at, QStringView query)
+{
+    return at + query.size() <= text.size()
+        && std::char_traits<char16_t>::compare(text.utf16() + at, query.utf16(), std::size_t(query.size()))
+        == 0;
+}
+
+bool isWordSeparator(char16_t unit)
+{
+    return unit == u' ' || unit == u'-' || unit == u'_' || unit == u'.';
+}
+
+// The word prefix of two texts whose code units are characters, read in place: the same
+// answer as wordPrefix() for them, in a fraction of the time (the bar asks it of every app at
+// every keystroke).
+bool simpleWordPrefix(QStringView query, QStringView text)
+{
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isWordSeparator(text[i].unicode())) {
+            continue;
+        }
+        if (i - pieceStart >= query.size() && holdsAt(text, pieceStart, query)) {
+            return true;
+        }
+        pieceStart = i + 1;
+    }
+    return false;
+}
+
 std::optional<double> score(const FoldedText &query, const FoldedText &text)
 {
     if (query.count() == 0) {
@@ -155,6 +196,18 @@ std::optional<double> score(const FoldedText &query, const FoldedText &text)
     }
     if (text.count() == 0) {
         return std::nullopt;
+    }
+    if (query.isSimple() && text.isSimple()) {
+        if (text.text().size() == query.text().size() && holdsAt(text.text(), 0, query.text())) {
+            return 1.0;
+        }
+        if (holdsAt(text.text(), 0, query.text())) {
+            return 0.9;
+        }
+        if (simpleWordPrefix(query.text(), text.text())) {
+            return 0.75;
+        }
+        return subsequence(query, text);
     }
     if (text.text() == query.text()) {
         return 1.0;
@@ -197,8 +250,23 @@ struct Scored
     double score;
     // The id as it is ordered: composed when it is not ASCII.
     QStringView order;
+    // The position among all candidates, which orders what the score and id leave equal.
     qsizetype index;
+    const CommandItem *item;
 };
+
+// A total order (the position last), so the best few kept in passing are what a stable sort
+// of all of them would put first.
+bool better(const Scored &a, const Scored &b)
+{
+    if (a.score != b.score) {
+        return a.score > b.score;
+    }
+    if (a.order != b.order) {
+        return scalarLess(a.order, b.order);
+    }
+    return a.index < b.index;
+}
 
 } // namespace
 
@@ -207,64 +275,129 @@ std::optional<double> matchScore(const QString &query, const CommandItem &item)
     return score(FoldedText(UnicodeText::trimmed(query)), FoldedText(matchedText(item)));
 }
 
-QList<CommandItem> rank(const QList<CommandItem> &items, const QString &query, const CommandUsage &usage,
+QList<CommandItem> rank(const CommandCandidates &candidates, const QString &query, const CommandUsage &usage,
                         const QDateTime &now, qsizetype limit)
 {
+    const std::size_t count = std::size_t(std::clamp<qsizetype>(limit, 0, candidates.size()));
+    if (count == 0) {
+        return {};
+    }
     const FoldedText folded(UnicodeText::trimmed(query));
     const bool blank = folded.count() == 0;
     FoldedText text;
     const double nowSeconds = CommandUsage::seconds(now);
-    std::vector<Scored> kept;
-    kept.reserve(std::size_t(items.size()));
+    // The most any record adds now, and the hashes of the ids that have one: an item without a
+    // record needs no look-up.
+    double largestBoost = 0;
+    std::vector<std::size_t> recordHashes;
+    recordHashes.reserve(std::size_t(usage.records.size()));
+    for (auto it = usage.records.cbegin(); it != usage.records.cend(); ++it) {
+        largestBoost = std::max(largestBoost, CommandUsage::boost(&it.value(), nowSeconds));
+        recordHashes.push_back(qHash(it.key(), 0));
+    }
+    std::sort(recordHashes.begin(), recordHashes.end());
+    // The best so far, the worst of them first (a heap): a keystroke keeps a dozen of thousands,
+    // without a list as long as the candidates.
+    std::vector<Scored> best;
+    best.reserve(count);
     std::deque<QString> composedIds;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const CommandItem &item = items.at(i);
-        std::optional<double> match;
-        if (blank) {
-            match = 0.5;
-        } else {
-            text.assign(matchedText(item));
-            match = score(folded, text);
-        }
-        if (!match) {
-            if (!CommandItem::keptWithoutMatch(item.kind)) {
+    qsizetype index = -1;
+    for (const CommandCandidates::Part &part : candidates.parts()) {
+        const FoldedTexts *lowered = part.folded.get();
+        for (qsizetype i = 0; i < part.items.size(); ++i) {
+            ++index;
+            const FoldedTexts::Span *span = lowered ? &lowered->spans[std::size_t(i)] : nullptr;
+            const CommandItem &item = part.items.at(i);
+            std::optional<double> match;
+            if (blank) {
+                match = 0.5;
+            } else {
+                if (span && span->start >= 0) {
+                    text.assignLowered(QStringView(lowered->text).mid(span->start, span->length));
+                } else {
+                    text.assign(matchedText(item));
+                }
+                match = score(folded, text);
+            }
+            if (!match) {
+                if (!CommandItem::keptWithoutMatch(item.kind)) {
+                    continue;
+                }
+                match = 1.0;
+            }
+            const double weighted = *match * CommandItem::weight(item.kind);
+            // Not even the largest boost would lift it past the worst kept: it is not looked up.
+            if (best.size() == count && weighted + largestBoost + item.sourceRank < best.front().score) {
                 continue;
             }
-            match = 1.0;
+            double boost = 0;
+            if (!recordHashes.empty()
+                && (!span || std::binary_search(recordHashes.begin(), recordHashes.end(), span->idHash))) {
+                const auto record = usage.records.constFind(item.id);
+                boost = CommandUsage::boost(record == usage.records.cend() ? nullptr : &record.value(),
+                                            nowSeconds);
+            }
+            const double total = weighted + boost + item.sourceRank;
+            if (best.size() == count && total < best.front().score) {
+                continue;
+            }
+            QStringView order = item.id;
+            if (span ? !span->plainId : !isPlainAscii(order)) {
+                order = composedIds.emplace_back(item.id.normalized(QString::NormalizationForm_C));
+            }
+            const Scored scored { total, order, index, &item };
+            if (best.size() < count) {
+                best.push_back(scored);
+                std::push_heap(best.begin(), best.end(), better);
+            } else if (better(scored, best.front())) {
+                std::pop_heap(best.begin(), best.end(), better);
+                best.back() = scored;
+                std::push_heap(best.begin(), best.end(), better);
+            }
         }
-        double boost = 0;
-        if (!usage.records.isEmpty()) {
-            const auto record = usage.records.constFind(item.id);
-            boost
-                = CommandUsage::boost(record == usage.records.cend() ? nullptr : &record.value(), nowSeconds);
-        }
-        const double total = *match * CommandItem::weight(item.kind) + boost + item.sourceRank;
-        QStringView order = item.id;
-        if (!isPlainAscii(order)) {
-            order = composedIds.emplace_back(item.id.normalized(QString::NormalizationForm_C));
-        }
-        kept.push_back({ total, order, i });
     }
-
-    // A total order (the index last), so a partial sort keeps what a stable sort would.
-    const auto better = [](const Scored &a, const Scored &b) {
-        if (a.score != b.score) {
-            return a.score > b.score;
-        }
-        if (a.order != b.order) {
-            return scalarLess(a.order, b.order);
-        }
-        return a.index < b.index;
-    };
-    const std::size_t count = std::size_t(std::clamp<qsizetype>(limit, 0, qsizetype(kept.size())));
-    std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(count), kept.end(), better);
+    std::sort_heap(best.begin(), best.end(), better);
 
     QList<CommandItem> ranked;
-    ranked.reserve(qsizetype(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        ranked.append(items.at(kept[i].index));
+    ranked.reserve(qsizetype(best.size()));
+    for (const Scored &scored : best) {
+        ranked.append(*scored.item);
     }
     return ranked;
+}
+
+FoldedTexts folded(const QList<CommandItem> &items)
+{
+    FoldedTexts texts;
+    texts.spans.reserve(std::size_t(items.size()));
+    qsizetype length = 0;
+    for (const CommandItem &item : items) {
+        length += matchedText(item).size();
+    }
+    texts.text.resize(length);
+    qsizetype end = 0;
+    for (const CommandItem &item : items) {
+        const QString &text = matchedText(item);
+        const std::size_t idHash = qHash(item.id, 0);
+        const bool plainId = isPlainAscii(item.id);
+        if (!isPlainAscii(text)) {
+            texts.spans.push_back({ -1, 0, idHash, plainId });
+            continue;
+        }
+        texts.spans.push_back({ end, text.size(), idHash, plainId });
+        lowerAscii(text, texts.text.data() + end);
+        end += text.size();
+    }
+    texts.text.truncate(end);
+    return texts;
+}
+
+QList<CommandItem> rank(const QList<CommandItem> &items, const QString &query, const CommandUsage &usage,
+                        const QDateTime &now, qsizetype limit)
+{
+    CommandCandidates candidates;
+    candidates.append(items);
+    return rank(candidates, query, usage, now, limit);
 }
 
 } // namespace CommandRanking

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/commandbar/CommandCandidates.h"
 #include "model/commandbar/CommandItem.h"
 #include "model/commandbar/CommandUsage.h"
 
@@ -21,9 +22,14 @@ inline constexpr qsizetype shownResults = 12;
 // trimmed of blanks here.
 std::optional<double> matchScore(const QString &query, const CommandItem &item);
 
+// The items' match texts folded once, for items ranked at many keystrokes.
+FoldedTexts folded(const QList<CommandItem> &items);
+
 // The items that match the query (calculation and web items always do), best first: the match
 // score times the kind's weight, plus the usage boost of the item's id at `now`, plus its
 // source rank; equal scores ordered by id. At most `limit` of them.
+QList<CommandItem> rank(const CommandCandidates &candidates, const QString &query, const CommandUsage &usage,
+                        const QDateTime &now, qsizetype limit);
 QList<CommandItem> rank(const QList<CommandItem> &items, const QString &query, const CommandUsage &usage,
                         const QDateTime &now, qsizetype limit);
 

@@ -105,16 +105,16 @@ void CommandBarModel::recompute()
 {
     ProbeCounters::bump(Probe::commandBarQuery);
     const QString text = UnicodeText::trimmed(m_query);
-    CommandSources::Corpus corpus;
     if (!text.isEmpty()) {
-        corpus.apps = m_operations.apps();
-        corpus.widgets = Catalog::items();
+        m_corpus.apps = m_operations.apps();
+        m_corpus.widgets = Catalog::items();
+        m_corpus.clipboard.reset();
         if (m_operations.clipboardEnabled()) {
-            corpus.clipboard = m_operations.clipboard().items();
+            m_corpus.clipboard = m_operations.clipboard().items();
         }
-        corpus.files = m_files;
+        m_corpus.files = m_files;
     }
-    m_results = CommandRanking::rank(CommandSources::candidates(text, corpus), text, m_usage, m_clock.now(),
+    m_results = CommandRanking::rank(CommandSources::candidates(text, m_corpus), text, m_usage, m_clock.now(),
                                      CommandRanking::shownResults);
     clampSelection();
     Q_EMIT changed();

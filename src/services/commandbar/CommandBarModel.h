@@ -2,6 +2,7 @@
 
 #include "model/commandbar/CommandItem.h"
 #include "model/commandbar/CommandUsage.h"
+#include "services/commandbar/CommandSources.h"
 
 #include <QList>
 #include <QObject>
@@ -97,4 +98,6 @@ private:
     CommandUsage m_usage;
     bool m_usageLoaded = false;
     QList<CommandItem> m_files;
+    // Kept from one keystroke to the next, with the items made from its lists.
+    CommandSources::Corpus m_corpus;
 };

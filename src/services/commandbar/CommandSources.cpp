@@ -182,22 +182,20 @@ QList<CommandItem> clipboard(const QList<ClipboardEntry> &entries)
     return items;
 }
 
-QList<CommandItem> candidates(const QString &query, const Corpus &corpus)
+CommandCandidates candidates(const QString &query, const Corpus &corpus)
 {
-    QList<CommandItem> items;
+    CommandCandidates items;
     if (std::optional<CommandItem> calculated = calculation(query)) {
         items.append(std::move(*calculated));
     }
     if (query.isEmpty()) {
         return items;
     }
-    items.reserve(corpus.apps.size() + corpus.widgets.size() + SymbolTable::entries().size()
-                  + (corpus.clipboard ? corpus.clipboard->size() : 0) + corpus.files.size() + 2);
-    items.append(apps(corpus.apps));
-    items.append(widgets(corpus.widgets));
+    items.append(corpus.appItems.items(corpus.apps, apps));
+    items.append(corpus.widgetItems.items(corpus.widgets, widgets));
     items.append(symbols(query));
     if (corpus.clipboard) {
-        items.append(clipboard(*corpus.clipboard));
+        items.append(corpus.clipboardItems.items(*corpus.clipboard, clipboard));
     }
     items.append(corpus.files);
     if (std::optional<CommandItem> searched = web(query)) {

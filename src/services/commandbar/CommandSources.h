@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/catalog/WidgetDefinition.h"
+#include "model/commandbar/CommandCandidates.h"
 #include "model/commandbar/CommandItem.h"
+#include "model/commandbar/CommandRanking.h"
 #include "model/commandbar/WebAddress.h"
 #include "services/clipboard/ClipboardEntry.h"
 
@@ -43,7 +45,35 @@ QList<CommandItem> symbols(const QString &query);
 // no item. Newer entries rank a little higher.
 QList<CommandItem> clipboard(const QList<ClipboardEntry> &entries);
 
-// Everything the bar ranks for one query, gathered as each keystroke does.
+// The items made from a list by its source, made again only when another list comes: each
+// keystroke gathers the same apps, widgets and clipboard entries as the one before, and making
+// thousands of items at each one cost more than ranking them.
+template<typename Entry>
+class ItemCache
+{
+public:
+    using Make = QList<CommandItem> (*)(const QList<Entry> &);
+
+    const CommandCandidates::Part &items(const QList<Entry> &entries, Make make) const
+    {
+        // The same list's data, held here, which no other list can take over meanwhile.
+        if (!m_made || entries.constData() != m_entries.constData() || entries.size() != m_entries.size()) {
+            m_entries = entries;
+            m_part.items = make(entries);
+            m_part.folded = std::make_shared<const FoldedTexts>(CommandRanking::folded(m_part.items));
+            m_made = true;
+        }
+        return m_part;
+    }
+
+private:
+    mutable QList<Entry> m_entries;
+    mutable CommandCandidates::Part m_part;
+    mutable bool m_made = false;
+};
+
+// Everything the bar ranks for one query, gathered as each keystroke does. A corpus kept from
+// one keystroke to the next makes its items once per list; one thread uses it at a time.
 struct Corpus
 {
     QList<App> apps;
@@ -52,10 +82,14 @@ struct Corpus
     std::optional<QList<ClipboardEntry>> clipboard;
     // The files of the latest file search.
     QList<CommandItem> files;
+
+    ItemCache<App> appItems;
+    ItemCache<WidgetDefinition> widgetItems;
+    ItemCache<ClipboardEntry> clipboardItems;
 };
 
 // The candidates for a query trimmed of blanks: the calculation, then (unless the query is
 // empty) the apps, widgets, symbols, clipboard entries, files and the web item.
-QList<CommandItem> candidates(const QString &query, const Corpus &corpus);
+CommandCandidates candidates(const QString &query, const Corpus &corpus);
 
 } // namespace CommandSources

@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "platform/pictures/HeifModule.h"
+#include "services/icons/ScaledPngReader.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -56,12 +57,19 @@ QImage decodeWithQt(const QByteArray &bytes, int bound, const QByteArray &format
     if (format.isEmpty() && !reader.canRead()) {
         throw unreadable();
     }
-    // Formats that can decode at a smaller size (JPEG, PNG) then never hold the full picture.
     const QSize stored = reader.size();
-    if (stored.isValid() && std::max(stored.width(), stored.height()) > bound
-        && reader.supportsOption(QImageIOHandler::ScaledSize) && !hasPalette(reader.imageFormat())) {
-        reader.setScaledSize(stored.scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        return reader.read();
+    if (stored.isValid() && std::max(stored.width(), stored.height()) > bound) {
+        const QSize target = stored.scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        // Qt's PNG reader decodes the whole picture before it scales (a 7000 × 7000 one takes
+        // 196 MB): a PNG is read a row at a time instead, palettes included.
+        if (reader.format().compare("png", Qt::CaseInsensitive) == 0) {
+            return ScaledPngReader::read(bytes, target, allocationLimitBytes / 4);
+        }
+        // Formats that can decode at a smaller size (JPEG) then never hold the full picture.
+        if (reader.supportsOption(QImageIOHandler::ScaledSize) && !hasPalette(reader.imageFormat())) {
+            reader.setScaledSize(target);
+            return reader.read();
+        }
     }
     QImage image = PictureDecoder::readWithin(reader, allocationLimitBytes);
     if (hasPalette(image.format()) && std::max(image.width(), image.height()) > bound) {

@@ -14,12 +14,17 @@ StoreCommandBarOperations::StoreCommandBarOperations(AppStore &store)
 QList<CommandSources::App> StoreCommandBarOperations::apps() const
 {
     const QList<InstalledApp> &installed = m_store.installedApps().apps();
-    QList<CommandSources::App> apps;
-    apps.reserve(installed.size());
-    for (const InstalledApp &app : installed) {
-        apps.append({ app.path, app.name });
+    // Made again only when a scan gave another list (the copy kept holds the old one's data, so
+    // no new list can come to share its address): the bar asks at every keystroke.
+    if (installed.constData() != m_installed.constData() || installed.size() != m_installed.size()) {
+        m_installed = installed;
+        m_apps.clear();
+        m_apps.reserve(installed.size());
+        for (const InstalledApp &app : installed) {
+            m_apps.append({ app.path, app.name });
+        }
     }
-    return apps;
+    return m_apps;
 }
 
 bool StoreCommandBarOperations::clipboardEnabled() const

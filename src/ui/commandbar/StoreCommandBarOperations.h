@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/commandbar/CommandBarOperations.h"
+#include "store/InstalledApp.h"
 
 class AppStore;
 
@@ -20,4 +21,6 @@ public:
 
 private:
     AppStore &m_store;
+    mutable QList<InstalledApp> m_installed;
+    mutable QList<CommandSources::App> m_apps;
 };

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <png.h>
 
 namespace {
 
@@ -34,6 +35,68 @@ bool isRed(QRgb pixel)
 bool isBlue(QRgb pixel)
 {
     return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
+
+// An interlaced PNG of 8-bit RGBA (which Qt's writer does not make), its left half in one
+// colour and its right half in the other, written a row at a time.
+QByteArray interlacedPng(QSize size, QColor left, QColor right)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(writer))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(size.width()) * 4);
+    for (int x = 0; x < size.width(); ++x) {
+        const QColor colour = x < size.width() / 2 ? left : right;
+        png_byte *pixel = row.data() + std::size_t(x) * 4;
+        pixel[0] = png_byte(colour.red());
+        pixel[1] = png_byte(colour.green());
+        pixel[2] = png_byte(colour.blue());
+        pixel[3] = png_byte(colour.alpha());
+    }
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < size.height(); ++y) {
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+QByteArray pngOf(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// The left half of `size` in one colour, the right half in the other.
+QImage split(QSize size, QImage::Format format, QColor left, QColor right)
+{
+    QImage picture(size, format);
+    picture.fill(right);
+    QPainter(&picture).fillRect(0, 0, size.width() / 2, size.height(), left);
+    return picture;
+}
+
+bool near(QColor seen, QColor expected)
+{
+    return std::abs(seen.red() - expected.red()) < 8 && std::abs(seen.green() - expected.green()) < 8
+        && std::abs(seen.blue() - expected.blue()) < 8 && std::abs(seen.alpha() - expected.alpha()) < 8;
 }
 
 } // namespace
@@ -146,6 +209,45 @@ private Q_SLOTS:
         QBuffer buffer(&png);
         QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         QCOMPARE(PictureDecoder::covering(png, 34).size(), size);
+    }
+
+    // A large PNG asked for small comes out at that size, left and right where they were,
+    // whatever its kind, also when the whole picture would be past Qt's allocation limit.
+    void largePngShownSmall_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        const QColor red(220, 30, 30);
+        const QColor blue(30, 30, 220);
+        // Qt's reader decodes an interlaced picture whole before it scales: this one is past its
+        // 128 MB limit.
+        QTest::newRow("interlaced, half transparent")
+            << interlacedPng(QSize(5800, 5800), red, Qt::transparent) << QSize(34, 34) << red
+            << QColor(Qt::transparent);
+        QTest::newRow("plain") << pngOf(split(QSize(3000, 2000), QImage::Format_RGB32, red, blue))
+                               << QSize(51, 34) << red << blue;
+        QTest::newRow("palette") << pngOf(split(QSize(3000, 2000), QImage::Format_RGB32, red, blue)
+                                              .convertToFormat(QImage::Format_Indexed8))
+                                 << QSize(51, 34) << red << blue;
+        QTest::newRow("sixteen-bit grey")
+            << pngOf(split(QSize(2000, 3000), QImage::Format_Grayscale16, Qt::black, Qt::white))
+            << QSize(34, 51) << QColor(Qt::black) << QColor(Qt::white);
+    }
+    void largePngShownSmall()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(QSize, size);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        const QImage image = PictureDecoder::covering(png, 34).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), size);
+        const int middle = image.height() / 2;
+        QVERIFY2(near(image.pixelColor(1, middle), left),
+                 qPrintable(image.pixelColor(1, middle).name(QColor::HexArgb)));
+        QVERIFY2(near(image.pixelColor(image.width() - 2, middle), right),
+                 qPrintable(image.pixelColor(image.width() - 2, middle).name(QColor::HexArgb)));
     }
 
     void thePictureStoreKeepsHeic()
