@@ -39,6 +39,40 @@ QCollator nameCollator()
     return collator;
 }
 
+// What to watch for a list of application folders: each folder that exists, and the nearest
+// existing parent of each that does not yet (the user's folder appears with the first app
+// installed for them).
+struct WatchTargets
+{
+    QStringList folders;
+    QSet<QString> missing;
+};
+
+WatchTargets watchTargets(const QStringList &applicationFolders)
+{
+    WatchTargets targets;
+    for (const QString &folder : applicationFolders) {
+        const QString path = QDir::cleanPath(folder);
+        QString watched;
+        if (QFileInfo(path).isDir()) {
+            watched = path;
+        } else {
+            targets.missing.insert(path);
+            for (QString parent = QFileInfo(path).path(), child = path; parent != child;
+                 child = parent, parent = QFileInfo(parent).path()) {
+                if (QFileInfo(parent).isDir()) {
+                    watched = parent;
+                    break;
+                }
+            }
+        }
+        if (!watched.isEmpty() && !targets.folders.contains(watched)) {
+            targets.folders.append(watched);
+        }
+    }
+    return targets;
+}
+
 } // namespace
 
 InstalledApps::InstalledApps(QStringList folders, Clock &clock, QObject *parent)
@@ -99,7 +133,17 @@ QList<InstalledApp> InstalledApps::enumerate(const QStringList &folders)
 
 QStringList InstalledApps::watchedFolders() const
 {
-    return m_watcher ? m_watcher->directories() : QStringList();
+    if (!m_watcher) {
+        return {};
+    }
+    const QStringList watched = m_watcher->directories();
+    QStringList folders;
+    for (const QString &folder : m_folders) {
+        if (watched.contains(QDir::cleanPath(folder))) {
+            folders.append(folder);
+        }
+    }
+    return folders;
 }
 
 void InstalledApps::activate()
@@ -107,18 +151,67 @@ void InstalledApps::activate()
     if (m_apps.isEmpty()) {
         reload();
     }
-    if (!watchedFolders().isEmpty()) {
+    if (m_watcher) {
         return;
     }
-    delete m_watcher;
     m_watcher = new QFileSystemWatcher(this);
-    for (const QString &folder : std::as_const(m_folders)) {
-        // A folder that cannot be watched (missing, unreadable) is left out quietly.
-        if (QFileInfo(folder).isDir()) {
-            m_watcher->addPath(folder);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstalledApps::folderChanged);
+    followFolders();
+}
+
+bool InstalledApps::followFolders()
+{
+    bool appeared = false;
+    // A step of the way made between a look and its watch sends nothing: look again until the
+    // folders to watch stay the same (a few rounds; a later change looks again anyway).
+    QStringList previous;
+    for (int round = 0; round < 4; ++round) {
+        const WatchTargets targets = watchTargets(m_folders);
+        for (const QString &folder : targets.folders) {
+            appeared = appeared || m_waiting.contains(folder);
+        }
+        m_waiting = targets.missing;
+        if (round > 0 && targets.folders == previous) {
+            break;
+        }
+        previous = targets.folders;
+
+        const QStringList watched = m_watcher->directories();
+        QStringList stale;
+        for (const QString &path : watched) {
+            if (!targets.folders.contains(path)) {
+                stale.append(path);
+            }
+        }
+        if (!stale.isEmpty()) {
+            m_watcher->removePaths(stale);
+        }
+        QStringList added;
+        for (const QString &path : targets.folders) {
+            if (!watched.contains(path)) {
+                added.append(path);
+            }
+        }
+        // One that cannot be watched (unreadable) is left out quietly.
+        if (!added.isEmpty()) {
+            m_watcher->addPaths(added);
         }
     }
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstalledApps::scheduleReload);
+    return appeared;
+}
+
+void InstalledApps::folderChanged(const QString &path)
+{
+    // A folder that appeared may hold entries written before its watch was set; a parent's other
+    // entries changing (a busy ~/.local/share) calls for no scan.
+    const bool appeared = followFolders();
+    bool ownFolder = false;
+    for (const QString &folder : std::as_const(m_folders)) {
+        ownFolder = ownFolder || QDir::cleanPath(folder) == path;
+    }
+    if (appeared || ownFolder) {
+        scheduleReload();
+    }
 }
 
 void InstalledApps::scheduleReload()
@@ -138,6 +231,7 @@ void InstalledApps::stop()
     m_rescan = false;
     delete m_watcher;
     m_watcher = nullptr;
+    m_waiting.clear();
 }
 
 void InstalledApps::reload()

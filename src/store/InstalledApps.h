@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -13,7 +14,9 @@ class ScheduledWork;
 
 // The applications of the application folders, for the views that let the user pick one.
 // Nothing is read until a list is first shown (activate()); from then on the folders are
-// watched and rescanned 1.5 s after the last change, off the main thread. Main thread only.
+// watched and rescanned 1.5 s after the last change, off the main thread. A folder that does
+// not exist yet (the user's, until the first app is installed into it) is waited for: its
+// nearest existing parent is watched until it appears. Main thread only.
 class InstalledApps : public QObject
 {
     Q_OBJECT
@@ -34,11 +37,11 @@ public:
     // The result of the last completed scan, in display order.
     const QList<InstalledApp> &apps() const { return m_apps; }
     const QStringList &folders() const { return m_folders; }
-    // The folders being watched; empty when not watching.
+    // The application folders being watched; empty when not watching or while none exists.
     QStringList watchedFolders() const;
 
-    // Scans when nothing was found yet and starts watching unless some folder is watched
-    // already. Safe to call any number of times.
+    // Scans when nothing was found yet and starts watching unless it watches already. Safe to
+    // call any number of times.
     void activate();
     // Cancels a pending rescan and stops watching; the list stays.
     void stop();
@@ -50,10 +53,16 @@ Q_SIGNALS:
 private:
     void reload();
     void scheduleReload();
+    // Watches each folder that exists and the nearest existing parent of each that does not;
+    // true when a folder that was waited for has appeared.
+    bool followFolders();
+    void folderChanged(const QString &path);
 
     QStringList m_folders;
     QList<InstalledApp> m_apps;
     QFileSystemWatcher *m_watcher = nullptr;
+    // The folders that did not exist when last looked at, whose parents are watched.
+    QSet<QString> m_waiting;
     Clock &m_clock;
     std::unique_ptr<ScheduledWork> m_pendingReload;
     bool m_loading = false;

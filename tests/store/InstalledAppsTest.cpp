@@ -70,6 +70,8 @@ private Q_SLOTS:
     void defaultFoldersFollowXdg();
 
     void watchesExistingFoldersOnce();
+    void findsAFolderMadeWhileWatching_data();
+    void findsAFolderMadeWhileWatching();
     void scansOnceAfterABurstOfChanges();
     void unchangedScanPublishesNothing();
     void stopCancelsRescanAndActivateResumes();
@@ -279,6 +281,66 @@ void InstalledAppsTest::watchesExistingFoldersOnce()
     QVERIFY(changed.wait(10000));
     QCOMPARE(scans(), before + 1);
     QCOMPARE(names(apps.apps()), QStringList({ "One", "Two" }));
+    apps.stop();
+}
+
+// The user's folder often does not exist until the first app is installed for them, which
+// makes it (and maybe its parents) and writes the entry at once.
+void InstalledAppsTest::findsAFolderMadeWhileWatching_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("existsFirst");
+
+    QTest::newRow("the folder missing") << u"applications"_s << false;
+    QTest::newRow("its parents missing too") << u"local/share/applications"_s << false;
+    QTest::newRow("the folder removed, then made again") << u"applications"_s << true;
+}
+
+void InstalledAppsTest::findsAFolderMadeWhileWatching()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, existsFirst);
+
+    const QString base = m_root.filePath(u"appear/"_s + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(base));
+    const QString user = base + u'/' + folder;
+    const QString system = base + u"/system"_s;
+    write(system + u"/books.desktop"_s, application("Books"));
+    if (existsFirst) {
+        write(user + u"/old.desktop"_s, application("Old"));
+    }
+    ManualClock clock;
+    InstalledApps apps({ user, system }, clock);
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+
+    int scheduled = clock.scheduledCount();
+    if (existsFirst) {
+        QCOMPARE(apps.watchedFolders(), QStringList({ user, system }));
+        QVERIFY(QDir(user).removeRecursively());
+        QVERIFY(sawChange(clock, scheduled));
+        clock.advance(1500ms);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(names(apps.apps()), QStringList({ "Books" }));
+    }
+    QCOMPARE(apps.watchedFolders(), QStringList({ system }));
+
+    scheduled = clock.scheduledCount();
+    write(user + u"/editor.desktop"_s, application("Editor"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "Books", "Editor" }));
+    QCOMPARE(apps.watchedFolders(), QStringList({ user, system }));
+
+    // From then on the folder itself is watched.
+    scheduled = clock.scheduledCount();
+    write(user + u"/viewer.desktop"_s, application("Viewer"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "Books", "Editor", "Viewer" }));
     apps.stop();
 }
 

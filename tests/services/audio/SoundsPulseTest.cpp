@@ -155,6 +155,32 @@ class SoundsPulseTest : public QObject
         return longest;
     }
 
+    // The application properties of this program's streams of one kind ("sink-inputs",
+    // "source-outputs"), one map a stream.
+    QList<QMap<QByteArray, QByteArray>> ownStreams(const QString &kind) const
+    {
+        QList<QMap<QByteArray, QByteArray>> streams;
+        const QByteArray listing = m_pulse.pactlOutput({ u"list"_qs, kind }).value_or(QByteArray());
+        QMap<QByteArray, QByteArray> current;
+        const auto close = [&] {
+            if (current.value("application.process.id") == QByteArray::number(::getpid())) {
+                streams.append(current);
+            }
+            current.clear();
+        };
+        for (const QByteArray &raw : listing.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith("Sink Input #") || line.startsWith("Source Output #")) {
+                close();
+            } else if (line.startsWith("application.") && line.contains(" = \"")) {
+                const qsizetype equals = line.indexOf(" = \"");
+                current.insert(line.left(equals), line.mid(equals + 4).chopped(1));
+            }
+        }
+        close();
+        return streams;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -176,6 +202,38 @@ private Q_SLOTS:
         for (const QString &file : sounds.entryList(QDir::Files)) {
             QVERIFY(sounds.remove(file));
         }
+    }
+
+    // Other mixers show this program's sounds as Halvorn's, with its icon, and the server
+    // remembers their level by its id from one run to the next (not by a name holding the
+    // process id).
+    void streamsCarryTheProgramsName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a background sound") << u"sink-inputs"_qs;
+        QTest::newRow("the microphone level") << u"source-outputs"_qs;
+    }
+
+    void streamsCarryTheProgramsName()
+    {
+        QFETCH(QString, kind);
+        BackgroundSounds sounds(soundsFolder());
+        MicrophoneLevel meter(m_access);
+        if (kind == u"sink-inputs"_qs) {
+            sounds.setKind(u"brown"_qs);
+            sounds.start();
+        } else {
+            meter.start();
+        }
+        QList<QMap<QByteArray, QByteArray>> streams;
+        QTRY_VERIFY_WITH_TIMEOUT(!(streams = ownStreams(kind)).isEmpty(), 20000);
+        for (const QMap<QByteArray, QByteArray> &stream : std::as_const(streams)) {
+            QCOMPARE(stream.value("application.name"), QByteArray("Halvorn"));
+            QCOMPARE(stream.value("application.icon_name"), QByteArray("halvorn"));
+            QCOMPARE(stream.value("application.id"), QByteArray("com.brackenfold.Halvorn"));
+        }
+        sounds.stop();
+        meter.stop();
     }
 
     void sineSourceGivesALevel()
