@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -460,9 +461,20 @@ void SingleInstance::serve()
     handlers.identity = [this] { return identityAnswer(); };
     handlers.ending = [this] { return m_ending.load(); };
     handlers.requested = [this](InstanceServer::Request request, const QString &path) {
+        {
+            const std::lock_guard lock(m_queuedMutex);
+            if (!m_queued.insert({ int(request), path }).second) {
+                return;
+            }
+        }
         QMetaObject::invokeMethod(
             this,
             [this, request, path] {
+                {
+                    // Taken off first: the same request arriving from now on is a new one.
+                    const std::lock_guard lock(m_queuedMutex);
+                    m_queued.erase({ int(request), path });
+                }
                 switch (request) {
                 case InstanceServer::Request::activate:
                     Q_EMIT activateRequested();

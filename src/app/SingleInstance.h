@@ -6,7 +6,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 
 class InstanceServer;
 
@@ -139,5 +142,9 @@ private:
     QString m_socketPath;
     int m_lock = -1;
     std::atomic<bool> m_ending = false;
+    // The requests handed to the main thread that it has not taken yet, by kind and path: a
+    // repeat of one of them adds nothing, so a flood of lines costs one call per distinct request.
+    std::mutex m_queuedMutex;
+    std::set<std::pair<int, QString>> m_queued;
     std::unique_ptr<InstanceServer> m_server;
 };

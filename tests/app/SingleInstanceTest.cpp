@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -671,6 +672,76 @@ private Q_SLOTS:
         const int limit = InstanceServer::standardLimits.connections;
         QTRY_COMPARE(closedByTheCopy(), clients - limit);
         QVERIFY(openDescriptors() <= before + clients + limit);
+    }
+
+    // Lines answered while the main thread is busy wait for it as calls: 15,000 repeats of a few
+    // requests cost it one call each, and a request met again after its call is a new one.
+    void aFloodOfRepeatsReachesTheMainThreadOncePerRequest()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        QSignalSpy opened(first.get(), &SingleInstance::openRequested);
+
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(socket >= 0);
+        const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+        QCOMPARE(::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+
+        // Sent and answered without this thread's event loop running, as when it is busy. The
+        // server answers a connection's lines in order, and a client takes its answers as they
+        // come: each batch ends with "identity", whose answer comes once every request before it
+        // has been handed on.
+        const auto ask = [socket](QByteArray batch) {
+            batch += "identity\n";
+            for (qsizetype sent = 0; sent < batch.size();) {
+                const ssize_t count
+                    = ::send(socket, batch.constData() + sent, size_t(batch.size() - sent), MSG_NOSIGNAL);
+                if (count <= 0) {
+                    return QByteArray();
+                }
+                sent += count;
+            }
+            QByteArray answers;
+            while (!answers.contains('{')) {
+                pollfd readable { socket, POLLIN, 0 };
+                char buffer[4096];
+                const ssize_t count
+                    = ::poll(&readable, 1, 20'000) == 1 ? ::recv(socket, buffer, sizeof(buffer), 0) : 0;
+                if (count <= 0) {
+                    break;
+                }
+                answers.append(buffer, qsizetype(count));
+            }
+            return answers;
+        };
+        const QByteArray report = "open " + QByteArray("/home/me/Report.halvornspace").toBase64() + '\n';
+        const QByteArray studio = "open " + QByteArray("/home/me/Studio.halvornspace").toBase64() + '\n';
+        constexpr int batches = 500;
+        constexpr int batchLines = 30;
+        qsizetype answered = 0;
+        for (int batch = 0; batch < batches; ++batch) {
+            QByteArray lines;
+            for (int i = 0; i < batchLines; ++i) {
+                lines += i % 3 == 0 ? QByteArray("activate\n") : i % 3 == 1 ? report : studio;
+            }
+            answered += ask(lines).count("ok\n");
+        }
+        QCOMPARE(answered, qsizetype(batches * batchLines));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(opened.count(), 2);
+        QCOMPARE(opened.at(0).at(0).toString(), QString("/home/me/Report.halvornspace"));
+        QCOMPARE(opened.at(1).at(0).toString(), QString("/home/me/Studio.halvornspace"));
+
+        QCOMPARE(ask("activate\nactivate\nidentity\n").count("ok\n"), 2);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(activated.count(), 2);
+        QCOMPARE(opened.count(), 2);
     }
 
     void staleness_data()

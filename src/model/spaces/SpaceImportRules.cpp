@@ -50,68 +50,41 @@ bool startsWord(const QString &text, qsizetype at)
     return text.at(at).isUpper() && text.at(at - 1).isLower();
 }
 
-// The "&"-separated parameters without those whose name is a credential's.
-QString withoutCredentialParameters(const QString &parameters)
+// The "&"-separated parameters without those whose decoded name `named` holds for.
+QString withoutParameters(const QString &parameters, const SpaceImport::ParameterName &named)
 {
     QStringList kept;
     for (const QString &parameter : parameters.split(u'&')) {
         QString name = parameter.section(u'=', 0, 0);
         name.replace(u'+', u' ');
-        if (!SpaceImport::credentialKey(QUrl::fromPercentEncoding(name.toUtf8()))) {
+        if (!named(QUrl::fromPercentEncoding(name.toUtf8()))) {
             kept.append(parameter);
         }
     }
     return kept.join(u'&');
 }
 
-// An address with its query and fragment parameters that name credentials ("?token=…",
-// "#access_token=…") taken out; anything else as it is.
-QString cleanedAddress(const QString &word, qsizetype querySign, qsizetype fragmentSign)
+// An address with the query and fragment parameters that `named` holds for taken out; anything
+// else as it is.
+QString cleanedAddress(const QString &word, qsizetype querySign, qsizetype fragmentSign,
+                       const SpaceImport::ParameterName &named)
 {
     const qsizetype baseEnd = querySign >= 0 ? querySign : fragmentSign;
     QString result = word.left(baseEnd);
     if (querySign >= 0) {
         const qsizetype queryEnd = fragmentSign >= 0 ? fragmentSign : word.size();
         const QString query = word.mid(querySign + 1, queryEnd - querySign - 1);
-        const QString kept = withoutCredentialParameters(query);
+        const QString kept = withoutParameters(query, named);
         if (!kept.isEmpty() || query.isEmpty()) {
             result += u'?' + kept;
         }
     }
     if (fragmentSign >= 0) {
         const QString fragment = word.mid(fragmentSign + 1);
-        const QString kept = withoutCredentialParameters(fragment);
+        const QString kept = withoutParameters(fragment, named);
         if (!kept.isEmpty() || fragment.isEmpty()) {
             result += u'#' + kept;
         }
-    }
-    return result;
-}
-
-// The value with every address in it (a run of characters without spaces that has a query or a
-// fragment) cleaned of credential parameters; the rest of the text unchanged.
-QString withoutAddressCredentials(const QString &value)
-{
-    QString result;
-    result.reserve(value.size());
-    qsizetype at = 0;
-    while (at < value.size()) {
-        if (value.at(at).isSpace()) {
-            result += value.at(at++);
-            continue;
-        }
-        qsizetype end = at;
-        while (end < value.size() && !value.at(end).isSpace()) {
-            ++end;
-        }
-        const QString word = value.mid(at, end - at);
-        const qsizetype fragmentSign = word.indexOf(u'#');
-        qsizetype querySign = word.indexOf(u'?');
-        if (fragmentSign >= 0 && querySign > fragmentSign) {
-            querySign = -1;
-        }
-        result += querySign < 0 && fragmentSign < 0 ? word : cleanedAddress(word, querySign, fragmentSign);
-        at = end;
     }
     return result;
 }
@@ -164,6 +137,33 @@ std::optional<QString> credentialKey(const QString &key)
     return std::nullopt;
 }
 
+QString withoutAddressParameters(const QString &value, const ParameterName &named)
+{
+    QString result;
+    result.reserve(value.size());
+    qsizetype at = 0;
+    while (at < value.size()) {
+        if (value.at(at).isSpace()) {
+            result += value.at(at++);
+            continue;
+        }
+        qsizetype end = at;
+        while (end < value.size() && !value.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = value.mid(at, end - at);
+        const qsizetype fragmentSign = word.indexOf(u'#');
+        qsizetype querySign = word.indexOf(u'?');
+        if (fragmentSign >= 0 && querySign > fragmentSign) {
+            querySign = -1;
+        }
+        result += querySign < 0 && fragmentSign < 0 ? word
+                                                    : cleanedAddress(word, querySign, fragmentSign, named);
+        at = end;
+    }
+    return result;
+}
+
 QString cleanText(const QString &text)
 {
     return UnicodeText::leftCharacters(withoutNul(text), maximumTextLength);
@@ -178,7 +178,8 @@ QMap<QString, QString> sanitise(const QMap<QString, QString> &options)
         if (droppedKeys().contains(bareKey) || credentialKey(bareKey)) {
             continue;
         }
-        const QString value = withoutAddressCredentials(cleanText(it.value()));
+        const QString value = withoutAddressParameters(
+            cleanText(it.value()), [](const QString &name) { return credentialKey(name).has_value(); });
         if (reachesFiles(value)) {
             continue;
         }

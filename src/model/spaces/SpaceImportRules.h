@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // What a Space may carry. A Space file comes from someone else, so nothing in it is trusted:
@@ -31,6 +32,14 @@ const QSet<QString> &droppedKeys();
 // "token", "secret", "password", "passwd" or "apikey", or "key" as a word of its own ("api_key",
 // "privateKey", "private-key"); none for any other key. A Space holding one is refused whole.
 std::optional<QString> credentialKey(const QString &key);
+
+// Whether a parameter of an address, by its decoded name, is one to take out.
+using ParameterName = std::function<bool(const QString &name)>;
+
+// The text with the query and fragment parameters that `named` holds for taken out of every
+// address in it (a run of characters without spaces that has a query or a fragment); the rest of
+// the text unchanged.
+QString withoutAddressParameters(const QString &text, const ParameterName &named);
 
 // The text without NUL characters, cut to its first maximumTextLength characters.
 QString cleanText(const QString &text);

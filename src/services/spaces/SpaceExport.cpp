@@ -1,6 +1,7 @@
 #include "services/spaces/SpaceExport.h"
 
 #include "model/configuration/WidgetOption.h"
+#include "model/spaces/SpaceSharing.h"
 #include "services/spaces/SpaceImport.h"
 
 #include <QSet>
@@ -82,7 +83,7 @@ Space make(const QString &name, const std::optional<QString> &author, const Dock
         SpaceWidget carried;
         carried.kind = widget.kind;
         carried.title = widget.title;
-        carried.options = SpaceImport::sanitise(widget.options);
+        carried.options = SpaceImport::sanitise(SpaceSharing::withoutSecrets(widget.options));
         const QString path = widget.options.value(WidgetOption::path);
         if (!path.isEmpty()) {
             carried.bundleIdentifier = bundleIdentifier(path);

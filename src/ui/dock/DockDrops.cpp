@@ -1,10 +1,10 @@
 #include "ui/dock/DockDrops.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/dock/DropRouting.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
 #include "ui/UiLog.h"
+#include "ui/dock/CopyDrop.h"
 #include "ui/dock/DockView.h"
 #include "ui/library/LibraryCard.h"
 
@@ -29,20 +29,6 @@ QList<QUrl> localFiles(const QMimeData &mime)
     return files;
 }
 
-// Takes the drag as a copy or a link, never as the move its source may propose; false, refusing
-// it, when the source offers neither.
-bool takeAsCopy(QDropEvent *event)
-{
-    const std::optional<Qt::DropAction> action = DropRouting::acceptedAction(event->possibleActions());
-    if (!action) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(*action);
-    event->accept();
-    return true;
-}
-
 WidgetTransfer::Origin originOf(const QDropEvent &event)
 {
     // A card of the library carries a launcher's app or folder; text from elsewhere does not.
@@ -61,7 +47,7 @@ void DockDrops::enter(QDragEnterEvent *event)
 {
     const QMimeData *mime = event->mimeData();
     m_cardWidth.reset();
-    if ((!mime->hasUrls() && !mime->hasText()) || !takeAsCopy(event)) {
+    if ((!mime->hasUrls() && !mime->hasText()) || !CopyDrop::take(event)) {
         return;
     }
     // Files go where the tile under them sends them: the row opens no room for a card that
@@ -81,7 +67,7 @@ void DockDrops::enter(QDragEnterEvent *event)
 
 void DockDrops::move(QDragMoveEvent *event)
 {
-    if (!takeAsCopy(event)) {
+    if (!CopyDrop::take(event)) {
         return;
     }
     if (m_cardWidth) {
@@ -115,7 +101,7 @@ void DockDrops::drop(QDropEvent *event)
     const QMimeData *mime = event->mimeData();
     const QPointF point = m_view.toView(event->position());
     const QList<QUrl> files = localFiles(*mime);
-    if (!takeAsCopy(event)) {
+    if (!CopyDrop::take(event)) {
         leave();
         return;
     }

@@ -1,6 +1,7 @@
 #include "ui/icons/CustomAppIconPicker.h"
 
 #include "model/common/DisplayText.h"
+#include "ui/dock/CopyDrop.h"
 #include "ui/icons/AppIconComparison.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/theme/Theme.h"
@@ -168,17 +169,23 @@ void CustomAppIconPicker::modelChanged()
 void CustomAppIconPicker::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
+        CopyDrop::take(event);
+    }
+}
+
+void CustomAppIconPicker::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty()) {
+        CopyDrop::take(event);
     }
 }
 
 void CustomAppIconPicker::dropEvent(QDropEvent *event)
 {
     const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty()) {
+    if (file.isEmpty() || !CopyDrop::take(event)) {
         return;
     }
-    event->acceptProposedAction();
     m_model.load(file);
 }
 

@@ -9,7 +9,8 @@ class QProgressBar;
 class QPushButton;
 
 // The app icon editor's view: the app's name, its own icon beside the user's, the picked file,
-// the buttons and a status line. The whole view takes a dropped picture file.
+// the buttons and a status line. The whole view takes a dropped picture file, as a copy: the
+// original stays where it was.
 class CustomAppIconPicker : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -2,6 +2,7 @@
 
 #include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
+#include "ui/dock/CopyDrop.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
@@ -241,9 +242,15 @@ void FolderIconTargetCard::paintEvent(QPaintEvent *)
 
 void FolderIconTargetCard::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && CopyDrop::take(event)) {
         setDropTargeted(true);
+    }
+}
+
+void FolderIconTargetCard::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        CopyDrop::take(event);
     }
 }
 
@@ -260,7 +267,9 @@ void FolderIconTargetCard::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    if (!CopyDrop::take(event)) {
+        return;
+    }
     // The first item only; the model decides whether it is a folder, after the drop is done.
     QTimer::singleShot(0, &m_model, [model = &m_model, url = urls.first()] { model->choose(url); });
 }

@@ -9,9 +9,9 @@ class QPushButton;
 
 // The strip above the icon grid that names the folder about to change: without one it invites a
 // drop or a choice, with one it shows the folder and offers Reset to Default and Apply Icon
-// (Ctrl+Return). Dropped folders, the first of several, become the target. Under it floats the
-// model's status line, in orange for a failure. It shows the model's state and keeps none but
-// whether a drag hovers over it.
+// (Ctrl+Return). Dropped folders, the first of several, become the target (taken as a copy: the
+// folder stays where it was). Under it floats the model's status line, in orange for a failure.
+// It shows the model's state and keeps none but whether a drag hovers over it.
 class FolderIconTargetCard : public QWidget
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void moveEvent(QMoveEvent *event) override;

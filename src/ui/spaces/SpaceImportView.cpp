@@ -2,6 +2,7 @@
 
 #include "model/common/DisplayText.h"
 #include "services/spaces/SpaceImportModel.h"
+#include "ui/dock/CopyDrop.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 
@@ -240,24 +241,23 @@ void SpaceImportView::describePreview()
 void SpaceImportView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty()) {
-        event->acceptProposedAction();
+        CopyDrop::take(event);
     }
 }
 
 void SpaceImportView::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
+        CopyDrop::take(event);
     }
 }
 
 void SpaceImportView::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty()) {
+    if (urls.isEmpty() || !CopyDrop::take(event)) {
         return;
     }
-    event->acceptProposedAction();
     // Only the first item counts, and only a file on this computer.
     if (urls.first().isLocalFile()) {
         m_model.read(urls.first().toLocalFile());

@@ -9,8 +9,8 @@ class ToneLabel;
 
 // The Spaces window's content: what a Space is and cannot do, the Space that was read (or an
 // invitation to drop or choose one), the model's one sentence of outcome, and "Choose…" and
-// "Apply This Space". A file dropped anywhere on it is read. It shows the model's state and
-// calls the model; nothing more.
+// "Apply This Space". A file dropped anywhere on it is read, taken as a copy: it stays where it
+// was. It shows the model's state and calls the model; nothing more.
 class SpaceImportView : public QWidget
 {
     Q_OBJECT

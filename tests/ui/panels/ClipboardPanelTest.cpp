@@ -1,8 +1,10 @@
 #include "ui/panels/sections/ClipboardPanel.h"
 
+#include "model/common/DisplayText.h"
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "support/MemoryPasteboard.h"
+#include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
@@ -150,6 +152,8 @@ private Q_SLOTS:
     void titles();
     void shortensInTheMiddle_data();
     void shortensInTheMiddle();
+    void rowsReadInTheOrderStored_data();
+    void rowsReadInTheOrderStored();
     void dragCarriesTheEntry();
     void picturesAreDecodedOffThePaint_data();
     void picturesAreDecodedOffThePaint();
@@ -366,6 +370,45 @@ void ClipboardPanelTest::shortensInTheMiddle()
     QVERIFY(!shown.at(cut + 1).isLowSurrogate() && shown.at(cut + 1) != u'\u200D');
     // The two lines are filled, not left half empty.
     QVERIFY(lines(ClipboardRow::shortened(text + text, font, width), font, width) == 2);
+}
+
+// A copy whose characters are forced to run the other way reads as another name ("Invoice_\u202Egnp.exe"
+// as "Invoice_exe.png"): the row draws it as stored, without the direction controls.
+void ClipboardPanelTest::rowsReadInTheOrderStored_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("plain");
+
+    QTest::newRow("override in a text")
+        << int(Kind::text) << u"Invoice_\u202Egnp.exe"_s << u"Invoice_gnp.exe"_s;
+    QTest::newRow("override in a file's name")
+        << int(Kind::file) << u"/home/me/Invoice_\u202Egnp.exe"_s << u"/home/me/Invoice_gnp.exe"_s;
+    QTest::newRow("isolate") << int(Kind::text) << u"Report \u2067fdp.exe\u2069 final"_s
+                             << u"Report fdp.exe final"_s;
+    QTest::newRow("embedding in a link") << int(Kind::link) << u"https://example.com/\u202Bmoc.knab\u202C"_s
+                                         << u"https://example.com/moc.knab"_s;
+}
+
+void ClipboardPanelTest::rowsReadInTheOrderStored()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, plain);
+    const OpenedClipboard opened;
+    opened.record(Kind(kind), value);
+    opened.record(Kind(kind), plain);
+    QTRY_COMPARE(opened.section().rows().size(), 2);
+    ClipboardRow &shown = *opened.section().rows().at(1);
+    ClipboardRow &expected = *opened.section().rows().at(0);
+    QCOMPARE(shown.entry().value, value);
+
+    PaintRecorder recorder(shown.size());
+    shown.render(&recorder);
+    const QString drawn = recorder.texts().join(QString());
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY2(std::none_of(drawn.cbegin(), drawn.cend(), DisplayText::isDirectionControl), qPrintable(drawn));
+    QCOMPARE(shown.grab().toImage(), expected.grab().toImage());
 }
 
 void ClipboardPanelTest::dragCarriesTheEntry()

@@ -244,7 +244,9 @@ const QString &ClipboardRow::titleFor(double width) const
 {
     if (width != m_titleWidth) {
         m_titleWidth = width;
-        m_title = shortened(title(m_entry), titleFont(), width);
+        // Two lines hold far less than a display length: clipping only drops direction controls,
+        // which would make the copy read in another order than it is stored.
+        m_title = DisplayText::clipped(shortened(title(m_entry), titleFont(), width));
     }
     return m_title;
 }
