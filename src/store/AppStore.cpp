@@ -639,7 +639,7 @@ void AppStore::toggleTimer(const DockWidget &widget)
 {
     const DockWidget changed = TimeMath::toggled(widget, now());
     if (changed.options.contains(WidgetOption::deadline)
-        && !widget.options.contains(WidgetOption::deadline)) {
+        && widget.options.value(WidgetOption::deadline).isEmpty()) {
         // A countdown started again may be announced again when it ends.
         m_finishedTimers.remove(widget.id);
     }

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void keepsWatchingReplacedFile_data();
     void keepsWatchingReplacedFile();
     void zoneChangeRedetectsDefaultZone();
+    void abbreviatedDateWritesTheMonthAsAWord_data();
+    void abbreviatedDateWritesTheMonthAsAWord();
 
 private:
     bool applyChange(ZoneFileChange change, const QString &path, const QByteArray &content) const;
@@ -361,6 +363,27 @@ void DateFormatterCacheTest::zoneChangeRedetectsDefaultZone()
     QCOMPARE(cache.formatter(u"HH:mm"_s)->format(summerNoon()), u"21:00"_s);
 }
 
-QTEST_GUILESS_MAIN(DateFormatterCacheTest)
 
+void DateFormatterCacheTest::abbreviatedDateWritesTheMonthAsAWord_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << u"Jul 1, 2024, 2:00 PM"_s;
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"1. Juli 2024, 14:00"_s;
+    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << u"1 Jul 2024, 14:00"_s;
+}
+
+void DateFormatterCacheTest::abbreviatedDateWritesTheMonthAsAWord()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QLocale::setDefault(locale);
+    DateFormatterCache cache(zoneFiles());
+    QString shown = cache.formatter(cache.abbreviatedDateTimePattern(), u"Europe/Paris"_s)->format(summerNoon());
+    // ICU puts a narrow no-break space before the day period.
+    shown.replace(QChar(0x202F), u' ');
+    QCOMPARE(shown, expected);
+}
+
+QTEST_GUILESS_MAIN(DateFormatterCacheTest)
 #include "DateFormatterCacheTest.moc"

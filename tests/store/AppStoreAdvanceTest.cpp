@@ -247,6 +247,24 @@ private Q_SLOTS:
         QCOMPARE(m_notifier.posted.size(), 2);
     }
 
+    // An empty deadline counts as none: starting such a finished timer arms its notice again.
+    void startingOverAnEmptyDeadlineAnnouncesAgain()
+    {
+        const DockWidget timer = advancingWidget("timer", "Tea", { { "minutes", "1" } });
+        AppStore &store = makeStore(advancingConfiguration({ { timer } }));
+        store.toggleTimer(timer);
+        beatAfter(60s);
+        QCOMPARE(m_notifier.posted.size(), 1);
+
+        DockWidget emptied = stored(timer.id);
+        emptied.options.insert("deadline", QString());
+        store.update(emptied);
+        store.toggleTimer(stored(timer.id));
+        QVERIFY(!stored(timer.id).options.value("deadline").isEmpty());
+        beatAfter(60s);
+        QCOMPARE(m_notifier.posted.size(), 2);
+    }
+
     void stopwatchIsNeverFinished()
     {
         const DockWidget watch

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <limits>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -50,6 +51,21 @@ QString stylePattern(icu::DateFormat *style, const QString &fallback)
         simple->toPattern(pattern);
     }
     return pattern.isEmpty() ? fallback : QString::fromUtf16(pattern.getBuffer(), pattern.length());
+}
+
+// The locale's own pattern for a skeleton of fields ("yMMMdjmm"), or the fallback when it has none.
+QString skeletonPattern(const QString &skeleton, const QString &fallback)
+{
+    ProbeCounters::bump(Probe::dateFormatterBuild);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(currentIcuLocale(), status));
+    if (U_FAILURE(status) || !generator) {
+        return fallback;
+    }
+    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+    return U_FAILURE(status) || pattern.isEmpty() ? fallback
+                                                  : QString::fromUtf16(pattern.getBuffer(), pattern.length());
 }
 
 } // namespace
@@ -141,12 +157,20 @@ QString DateFormatterCache::shortTimePattern()
 QString DateFormatterCache::abbreviatedDateTimePattern()
 {
     if (!m_abbreviatedDateTimePattern) {
+        // The month as an abbreviated word with the day and year, then the locale's short time:
+        // "Dec 15, 2026, 4:19 PM", "15. Dez. 2026, 16:19".
         m_abbreviatedDateTimePattern
-            = stylePattern(icu::DateFormat::createDateTimeInstance(
-                               icu::DateFormat::kMedium, icu::DateFormat::kShort, currentIcuLocale()),
-                           QStringLiteral("yyyy-MM-dd HH:mm"));
+            = skeletonPattern(QStringLiteral("yMMMdjmm"), QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     return *m_abbreviatedDateTimePattern;
+}
+
+QString DateFormatterCache::abbreviatedDatePattern()
+{
+    if (!m_abbreviatedDatePattern) {
+        m_abbreviatedDatePattern = skeletonPattern(QStringLiteral("yMMMd"), QStringLiteral("yyyy-MM-dd"));
+    }
+    return *m_abbreviatedDatePattern;
 }
 
 void DateFormatterCache::clear()
@@ -155,6 +179,7 @@ void DateFormatterCache::clear()
     m_order.clear();
     m_shortTimePattern.reset();
     m_abbreviatedDateTimePattern.reset();
+    m_abbreviatedDatePattern.reset();
 }
 
 bool DateFormatterCache::eventFilter(QObject *watched, QEvent *event)

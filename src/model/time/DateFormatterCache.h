@@ -58,9 +58,11 @@ public:
     // The current locale's pattern for a time in the short style ("h:mm a" in English), worked
     // out once per locale.
     QString shortTimePattern();
-    // The current locale's pattern for a date in the abbreviated style and a time in the short
-    // style ("MMM d, y, h:mm a" in English), worked out once per locale.
+    // The current locale's pattern for a date in the abbreviated style (the month as a short word)
+    // and a time in the short style ("MMM d, y, h:mm a" in English), worked out once per locale.
     QString abbreviatedDateTimePattern();
+    // The same date without a time ("MMM d, y" in English).
+    QString abbreviatedDatePattern();
 
     // Drops every formatter, so later ones pick up the current locale and time zone.
     void clear();
@@ -88,6 +90,7 @@ private:
     QStringList m_order;
     std::optional<QString> m_shortTimePattern;
     std::optional<QString> m_abbreviatedDateTimePattern;
+    std::optional<QString> m_abbreviatedDatePattern;
     QStringList m_zoneFiles;
     QFileSystemWatcher *m_watcher;
     // What the zone files held when last looked at, so that unrelated changes in their folders

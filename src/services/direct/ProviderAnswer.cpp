@@ -206,8 +206,9 @@ RemoteValue homeAssistantValue(const QJsonObject &answer, const DockWidget &widg
     value.value = state.toString();
     value.subtitle = textOr(attributes.value(QLatin1String("friendly_name")), entity.toString());
     value.detail = textOr(attributes.value(QLatin1String("unit_of_measurement")));
-    // "unavailable" and "unknown" are states the entity is in, read without fault: shown as
-    // the state, as Home Assistant shows them, not as a failed update.
+    // Home Assistant's own words for an entity it cannot read: the state still shows, marked
+    // as a failure.
+    value.failed = value.value == QLatin1String("unavailable") || value.value == QLatin1String("unknown");
     return value;
 }
 

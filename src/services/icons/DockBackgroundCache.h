@@ -22,8 +22,8 @@ class DockBackgroundCache : public QObject
     Q_OBJECT
 
 public:
-    // A rendered background is up to 1024 × 1024 pixels; a few cover every dock and blur in use.
-    static constexpr int imageLimit = 8;
+    // A rendered background is up to 1024 × 1024 pixels: four are kept at the most.
+    static constexpr int imageLimit = 4;
 
     DockBackgroundCache();
     ~DockBackgroundCache() override;

@@ -79,7 +79,7 @@ void ProcessMonitor::apply(const QList<ProcessReading> &readings)
     m_previous = std::move(previous);
     m_time = now;
     m_loading = false;
-    m_message = m_rows.isEmpty() ? QStringLiteral("Process figures are unavailable on this computer.")
+    m_message = m_rows.isEmpty() ? QStringLiteral("Process metrics are unavailable on this computer.")
                                  : sampledMessage();
     Q_EMIT changed();
 }

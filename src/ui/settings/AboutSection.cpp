@@ -52,7 +52,10 @@ AboutSection::AboutSection(AppStore &store, QWidget *parent)
     headerRow->addLayout(names, 1);
     headerRow->setAlignment(names, Qt::AlignVCenter);
     add(header);
-    // The tagline is the section's description, already said under its title.
+    // The tagline repeats the description under the window's title on purpose: it belongs to the
+    // product's own words here.
+    add(textLabel(u"Everything useful, one Dock away."_s, Theme::TextSize::heading, Theme::TextWeight::medium,
+                  Theme::TextFace::standard, this));
     add(muted(textLabel(u"A second dock for live widgets, quick actions, favorite apps, and everyday tools. "
                         u"It is built with Qt and draws every view itself."_s,
                         Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard, this)));

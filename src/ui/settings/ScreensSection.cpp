@@ -177,8 +177,6 @@ void ScreensSection::showRemembered(const DockConfiguration &configuration)
     const DesktopOptions &options = configuration.desktopOptions();
     const bool manyProfiles = configuration.profiles.size() > 1;
     m_followNote->setVisible(manyProfiles);
-    // No empty plate before the docks have met a display.
-    m_remembered->setVisible(!options.displayNames.isEmpty());
 
     // The entries are made again only when what they hold changes shape; a name being typed
     // keeps its field.

@@ -2,7 +2,6 @@
 
 #include "model/common/DisplayText.h"
 #include "model/common/CountText.h"
-#include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/FilePicker.h"
@@ -25,7 +24,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -141,9 +139,6 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     m_minutes = new QLineEdit(this);
     m_minutes->setPlaceholderText(u"Minutes"_s);
     m_minutes->setFixedWidth(minutesWidth);
-    // The stored interval must be a number: the field takes digits and one decimal point only.
-    m_minutes->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,6}([.][0-9]{0,3})?"_s), m_minutes));
     interval->addWidget(m_minutes);
     interval->addWidget(new QLabel(u"Minutes"_s, this));
     interval->addStretch(1);
@@ -171,12 +166,10 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
         // The first automatic change comes one full period after rotation is turned on.
         target.set(m_panel.id(), WidgetOption::lastWallpaperChange, WallpaperCycle::stamp(target.now()));
     });
+    // Every edit is stored as typed; rotation reads what is not a number as the default, and the
+    // store's own check refuses a text that is not one.
     connect(m_minutes, &QLineEdit::textEdited, this, [this](const QString &text) {
-        // A field emptied on the way to a new number stores nothing yet; rotation reads a stored
-        // 0 as one minute.
-        if (parseLocaleFreeNumber(text)) {
-            m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
-        }
+        m_panel.store().set(m_panel.id(), WidgetOption::wallpaperInterval, text);
     });
     connect(site, &LinkButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(u"https://unsplash.com"_s)); });

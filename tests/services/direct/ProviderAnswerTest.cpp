@@ -159,13 +159,14 @@ private Q_SLOTS:
             << "homeAssistant" << sensor
             << R"({"entity_id":"sensor.t","state":"21.5","attributes":{"friendly_name":"Living room","unit_of_measurement":"°C"}})"_ba
             << u"21.5 | Living room | detail: °C"_s;
-        // The entity's own state, read without fault: not a failed update.
+        // The states Home Assistant gives an entity it cannot read mark the value failed; the
+        // test is on the exact text.
         QTest::newRow("home assistant unavailable")
             << "homeAssistant" << sensor << R"({"entity_id":"sensor.t","state":"unavailable"})"_ba
-            << u"unavailable | sensor.t"_s;
+            << u"unavailable | sensor.t | failed"_s;
         QTest::newRow("home assistant unknown")
             << "homeAssistant" << sensor << R"({"entity_id":"sensor.t","state":"unknown"})"_ba
-            << u"unknown | sensor.t"_s;
+            << u"unknown | sensor.t | failed"_s;
         QTest::newRow("home assistant Unknown in capitals")
             << "homeAssistant" << sensor << R"({"entity_id":"sensor.t","state":"Unknown"})"_ba
             << u"Unknown | sensor.t"_s;

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void failures();
     void cacheRendersOncePerPictureAndBlur();
     void cacheRemembersFailures();
+    void cacheKeepsFourDrawings();
     void aDragRendersTheLatestBlurBehindTheNearest();
 };
 
@@ -186,6 +187,23 @@ void DockBackgroundTest::cacheRendersOncePerPictureAndBlur()
     cache.removeAll();
     QCOMPARE(cache.count(), 0);
     QVERIFY(!cache.image(picture.id, 12, assets));
+}
+
+// Each drawing is up to a megapixel: four are kept at the most, the oldest making way.
+void DockBackgroundTest::cacheKeepsFourDrawings()
+{
+    QTemporaryDir folder;
+    AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
+    const Asset picture = assets.add(Pictures::png(Pictures::solid(64, 32, Qt::red)), u"a.png"_s);
+    DockBackgroundCache cache;
+    QVERIFY(cache.image(picture.id, 0, assets));
+    QSignalSpy rendered(&cache, &DockBackgroundCache::rendered);
+    for (const double blur : { 4.0, 6.0, 8.0, 10.0, 12.0 }) {
+        const qsizetype before = rendered.size();
+        QVERIFY(cache.image(picture.id, blur, assets));
+        QTRY_COMPARE(rendered.size(), before + 1);
+        QCOMPARE(cache.count(), std::min(4, int(before) + 2));
+    }
 }
 
 void DockBackgroundTest::cacheRemembersFailures()

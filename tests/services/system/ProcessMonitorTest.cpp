@@ -264,7 +264,7 @@ private Q_SLOTS:
         t.sample({ process(1, 10) });
         t.sample({});
         QVERIFY(t.monitor.rows().isEmpty());
-        QCOMPARE(t.monitor.message(), u"Process figures are unavailable on this computer."_s);
+        QCOMPARE(t.monitor.message(), u"Process metrics are unavailable on this computer."_s);
         // The previous readings went with the empty sample.
         t.sample({ process(1, 12) });
         QVERIFY(!t.cpuOf(1));

@@ -1,7 +1,9 @@
 #include "model/routines/HabitMath.h"
+#include "model/time/DateFormatterCache.h"
 #include "support/OpenedPanel.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/HabitHistory.h"
 #include "ui/panels/sections/HabitSection.h"
 #include "ui/panels/sections/NotesSection.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 #include <limits>
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void wholeNumbersStayInRange();
     void habitToggleRestoresHistory();
     void habitKeepsTheNewestDays();
+    void habitHistoryShowsTheLastSevenDays_data();
+    void habitHistoryShowsTheLastSevenDays();
     void todosAddTrimmedText();
     void todosEditInPlace();
     void timerDuration_data();
@@ -225,6 +230,50 @@ void ProductivitySectionsTest::habitKeepsTheNewestDays()
     QCOMPARE(kept.constFirst(), first.addDays(1).toString(u"yyyy-MM-dd"_s));
     QCOMPARE(kept.constLast(), u"2026-03-07"_s);
     QCOMPARE(habit.section().streakLabel()->text(), u"730 day streak"_s);
+}
+
+void ProductivitySectionsTest::habitHistoryShowsTheLastSevenDays_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QList<bool>>("done");
+    const QList<bool> none(HabitHistory::days, false);
+    QTest::newRow("no history") << QString() << today << none;
+    QTest::newRow("yesterday and today, and a day older than the row")
+        << u"2026-03-06,2026-02-20,2026-03-07"_s << today
+        << QList<bool> { false, false, false, false, false, true, true };
+    QTest::newRow("just after midnight, the new day is last")
+        << u"2026-03-07"_s << QDateTime(QDate(2026, 3, 8), QTime(0, 1))
+        << QList<bool> { false, false, false, false, false, true, false };
+}
+
+void ProductivitySectionsTest::habitHistoryShowsTheLastSevenDays()
+{
+    QFETCH(QString, history);
+    QFETCH(QDateTime, date);
+    QFETCH(QList<bool>, done);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DateFormatterCache::shared().clear();
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(before);
+        DateFormatterCache::shared().clear();
+    });
+    QMap<QString, QString> options;
+    if (!history.isEmpty()) {
+        options.insert(u"history"_s, history);
+    }
+    HabitHistory row;
+    row.set(DockWidget { QUuid::createUuid(), u"habitTracker"_s, {}, options }, date);
+    QCOMPARE(row.completedDays(), done);
+    // Each day is an item of its own, named for a screen reader with its date and state.
+    QCOMPARE(row.dayItems().size(), HabitHistory::days);
+    for (int index = 0; index < HabitHistory::days; ++index) {
+        const QDate day = date.date().addDays(index - (HabitHistory::days - 1));
+        const QString expected = QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_s)
+            + (done.at(index) ? u", completed"_s : u", incomplete"_s);
+        QCOMPARE(row.dayItems().at(index)->accessibleName(), expected);
+    }
 }
 
 void ProductivitySectionsTest::todosAddTrimmedText()

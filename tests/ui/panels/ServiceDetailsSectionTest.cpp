@@ -165,10 +165,12 @@ private Q_SLOTS:
             << u"codexUsage"_s << QString() << ServiceDetailsOptions()
             << QStringList { u"explanation"_s, u"settings"_s }
             << u"Connect your installed Codex account to read its usage windows."_s << u"Connect {name}…"_s;
-        // Connected to the installed tool: nothing asks to connect.
+        // Connected to the installed tool: with no address the explanation still stands above the
+        // settings.
         QTest::newRow("codex, connected locally")
             << u"codexUsage"_s << QString() << ServiceDetailsOptions { { mode, u"codexLocal"_s } }
-            << QStringList { u"settings"_s, u"refresh"_s } << QString() << u"Connection Settings…"_s;
+            << QStringList { u"explanation"_s, u"settings"_s, u"refresh"_s }
+            << u"Connect your installed Codex account to read its usage windows."_s << u"Connection Settings…"_s;
         QTest::newRow("a mode outside the local ones offers no refresh")
             << u"codexUsageGauge"_s << QString() << ServiceDetailsOptions { { mode, u"native"_s } }
             << QStringList { u"explanation"_s, u"settings"_s }

@@ -79,20 +79,22 @@ private Q_SLOTS:
         QVERIFY(ServiceDetailsView::left(used) >= 0 && ServiceDetailsView::left(used) <= 100);
     }
 
-    void rowsOpenOnlyHttpsLinks_data()
+    void rowsOpenOnlyWebLinks_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opens");
         QTest::newRow("https") << u"https://github.com/o/r/pull/1"_s << true;
         QTest::newRow("https in capitals") << u"HTTPS://github.com/o/r/pull/1"_s << true;
-        QTest::newRow("http") << u"http://example.com/"_s << false;
+        QTest::newRow("http") << u"http://example.com/"_s << true;
         QTest::newRow("mailto") << u"mailto:someone@example.com"_s << false;
         QTest::newRow("file") << u"file:///etc/passwd"_s << false;
         QTest::newRow("user name") << u"https://user@example.com/"_s << false;
         QTest::newRow("password") << u"https://user:secret@example.com/"_s << false;
+        QTest::newRow("http with a user name") << u"http://user@example.com/"_s << false;
+        QTest::newRow("ftp") << u"ftp://example.com/"_s << false;
         QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
     }
-    void rowsOpenOnlyHttpsLinks()
+    void rowsOpenOnlyWebLinks()
     {
         QFETCH(QString, address);
         QFETCH(bool, opens);

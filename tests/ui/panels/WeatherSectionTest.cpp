@@ -168,7 +168,10 @@ private Q_SLOTS:
         WeatherSection &section = opened.section();
         section.cityField()->setText(u"   "_s);
         QVERIFY(section.showButton()->isEnabled());
+        // Return in the field does nothing: the button shows the weather.
         QTest::keyClick(section.cityField(), Qt::Key_Return);
+        QVERIFY(opened.option(WidgetOption::city).isEmpty());
+        QTest::mouseClick(section.showButton(), Qt::LeftButton);
         QCOMPARE(opened.option(WidgetOption::city), u"   "_s);
         QTRY_VERIFY(opened.settled());
         QVERIFY(section.failure()->isVisible());
@@ -176,9 +179,9 @@ private Q_SLOTS:
         QVERIFY(section.refreshButton()->isVisible());
     }
 
-    // A city that was not found stays in the field, beside Refresh, to be corrected; a panel
-    // opened later shows it there too.
-    void aFailedCityStaysToBeCorrected()
+    // A city that was not found: the failure shows in orange above Refresh, and the form comes
+    // back only through "Use Current Location…". A panel opened later starts with an empty field.
+    void aFailedCityOffersRefresh()
     {
         WeatherPanel opened;
         WeatherSection &section = opened.section();
@@ -186,24 +189,15 @@ private Q_SLOTS:
         QTest::mouseClick(section.showButton(), Qt::LeftButton);
         QTRY_VERIFY(opened.settled());
         QCOMPARE(section.failure()->text(), u"No place called Atlantis was found."_s);
-        QVERIFY(section.cityField()->isVisible());
-        QCOMPARE(section.cityField()->text(), u"Atlantis"_s);
-        QVERIFY(section.showButton()->isVisible());
+        QVERIFY(section.failure()->isVisible());
+        QVERIFY(!section.cityField()->isVisible());
+        QVERIFY(!section.showButton()->isVisible());
         QVERIFY(section.refreshButton()->isVisible());
 
         const WidgetPanel later(opened.id, *opened.store, opened.panel->widget());
         const auto &reopened = *qobject_cast<WeatherSection *>(later.content());
-        QVERIFY(reopened.cityField()->isVisibleTo(&reopened));
-        QCOMPARE(reopened.cityField()->text(), u"Atlantis"_s);
-
-        section.cityField()->setText(u"Paris"_s);
-        QTest::mouseClick(section.showButton(), Qt::LeftButton);
-        // The failed reading is settled too until the new one starts: wait for what it shows.
-        QTRY_COMPARE(section.valueLabel()->text(), u"21°"_s);
-        QTRY_VERIFY(opened.settled());
-        QVERIFY(!section.failure()->isVisible());
-        QVERIFY(!section.cityField()->isVisible());
-        QVERIFY(section.refreshButton()->isVisible());
+        QVERIFY(!reopened.cityField()->isVisibleTo(&reopened));
+        QCOMPARE(reopened.cityField()->text(), QString());
     }
 
     void currentLocationKeepsTheCity()

@@ -496,10 +496,17 @@ private Q_SLOTS:
         QVERIFY(words.contains(u"800 × 900 pixels · 1× scale"_s));
         QVERIFY(words.contains(u"1920 × 1080 pixels · 1.5× scale"_s));
         QCOMPARE(words.count(u"Main"_s), 1);
-        // Nothing remembered yet: no empty card.
-        QVERIFY(section.rememberedCard()->isHidden());
+        // Nothing remembered yet: the card stands empty, its explanation only with two profiles.
+        QVERIFY(!section.rememberedCard()->isHidden());
+        QVERIFY(words.contains(u"Remembered displays"_s));
+        QVERIFY(!words.contains(u"A display set to Follow active"_s));
         picker->activated(4);
         QCOMPARE(store.config().display, u"B"_s);
+        edit(store, [](DockConfiguration &configuration) {
+            configuration.profiles = { profile(u"Home"_s), profile(u"Work"_s) };
+        });
+        refresh(section);
+        QVERIFY(wordsOf(section).contains(u"A display set to Follow active"_s));
     }
 
     void rememberedDisplaysAreNamedAttachedAndPinned()

@@ -408,6 +408,16 @@ private Q_SLOTS:
         QVERIFY(drawn->texts().contains(u"Standalone · "_s + shown));
     }
 
+    // The tagline stands in the section too, below the header, though the window's line above
+    // already says it.
+    void theAboutSectionCarriesTheTagline()
+    {
+        TestStore test;
+        SettingsView view(test.create(), u"About"_s);
+        const std::unique_ptr<PaintRecorder> drawn = drawView(view);
+        QCOMPARE(drawn->texts().count(u"Everything useful, one Dock away."_s), 2);
+    }
+
     void theLicenceButtonShowsOnlyWhenInstalled_data()
     {
         QTest::addColumn<bool>("installed");

@@ -305,16 +305,24 @@ private Q_SLOTS:
         // Turning rotation off stamps the time as well.
         QCOMPARE(o.option(WidgetOption::lastWallpaperChange), WallpaperCycle::stamp(o.store->now()));
 
-        // The minutes are stored as typed, and shown back; what is not a number cannot be typed
-        // (the store would refuse it), and an emptied field stores nothing until a number comes.
+        // The minutes are stored as typed and shown back, an emptied field too; the store's check
+        // refuses a text that is not a number and says why.
         panel.minutesField()->selectAll();
         QTest::keyClick(panel.minutesField(), Qt::Key_Backspace);
-        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
-        QTest::keyClicks(panel.minutesField(), u"abc"_s);
-        QVERIFY(o.option(WidgetOption::wallpaperInterval).isEmpty());
+        QVERIFY(o.widget().options.contains(WidgetOption::wallpaperInterval));
+        QCOMPARE(o.option(WidgetOption::wallpaperInterval), QString());
+        QCOMPARE(panel.minutesField()->text(), QString());
+        QTest::keyClicks(panel.minutesField(), u"0"_s);
+        QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"0"_s);
+        QTest::keyClick(panel.minutesField(), Qt::Key_Backspace);
         QTest::keyClicks(panel.minutesField(), u"2.5"_s);
         QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"2.5"_s);
         QCOMPARE(panel.minutesField()->text(), u"2.5"_s);
+        QVERIFY(!o.store->error());
+        QTest::keyClicks(panel.minutesField(), u"x"_s);
+        QCOMPARE(o.option(WidgetOption::wallpaperInterval), u"2.5"_s);
+        QVERIFY(o.store->error());
+        o.store->setError(std::nullopt);
         QVERIFY(!o.store->error());
 
         const int last = panel.displayPicker()->count() - 1;

@@ -530,7 +530,7 @@ private Q_SLOTS:
         // Shown, it asks for a sample; a second show while it is taken does not.
         panel.hide();
         panel.show();
-        QTRY_COMPARE(panel.footnoteLabel()->text(), u"Process figures are unavailable on this computer."_s);
+        QTRY_COMPARE(panel.footnoteLabel()->text(), u"Process metrics are unavailable on this computer."_s);
         QCOMPARE(*p.reads, 1);
         QVERIFY(panel.emptyLabel()->isVisible());
         QCOMPARE(panel.emptyLabel()->text(), panel.footnoteLabel()->text());

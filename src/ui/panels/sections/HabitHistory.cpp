@@ -4,7 +4,7 @@
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 
-#include <QLocale>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QTimeZone>
 
@@ -12,9 +12,61 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double columnWidth = 24;
+constexpr int columnWidth = 24;
 
-Theme::TextSize labelSize = Theme::TextSize::micro;
+QFont labelFont()
+{
+    return Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
+}
+
+// One day: its weekday letter over its mark.
+class HabitDay : public QWidget
+{
+public:
+    explicit HabitDay(QWidget *parent)
+        : QWidget(parent)
+    {
+        const int labelHeight = QFontMetrics(labelFont()).height();
+        setFixedSize(columnWidth, labelHeight + HabitHistory::markSpacing + int(HabitHistory::mark));
+    }
+
+    void set(const QDate &day, bool done)
+    {
+        m_day = day;
+        m_done = done;
+        setAccessibleName(SectionKit::abbreviatedDate(day) + (done ? u", completed"_s : u", incomplete"_s));
+        update();
+    }
+
+    bool isDone() const { return m_done; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = labelFont();
+        painter.setFont(font);
+        const double labelHeight = QFontMetricsF(font).height();
+        const ColorScheme scheme = SectionKit::scheme(*this);
+        const QColor muted = ThemeColor::muted().resolve(scheme);
+        painter.setPen(muted);
+        painter.drawText(QRectF(0, 0, width(), labelHeight), Qt::AlignCenter,
+                         SectionKit::displayLocale().dayName(m_day.dayOfWeek(), QLocale::NarrowFormat));
+        const QRectF box((width() - HabitHistory::mark) / 2, labelHeight + HabitHistory::markSpacing,
+                         HabitHistory::mark, HabitHistory::mark);
+        if (m_done) {
+            SymbolCatalog::shared().draw(painter, box, u"checkmark.circle.fill"_s,
+                                         ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme));
+        } else {
+            SymbolCatalog::shared().draw(painter, box, u"circle"_s, muted);
+        }
+    }
+
+private:
+    QDate m_day;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -22,6 +74,14 @@ HabitHistory::HabitHistory(QWidget *parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    for (int index = 0; index < days; ++index) {
+        auto *item = new HabitDay(this);
+        row->addWidget(item, 0, Qt::AlignVCenter);
+        m_items.append(item);
+    }
 }
 
 void HabitHistory::set(const DockWidget &widget, const QDateTime &date)
@@ -29,49 +89,18 @@ void HabitHistory::set(const DockWidget &widget, const QDateTime &date)
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QSet<QString> completed = HabitMath::completed(widget);
     const QDate last = date.toTimeZone(zone).date();
-    m_dates.clear();
-    m_done.clear();
-    QStringList labels;
-    for (int offset = days - 1; offset >= 0; --offset) {
-        const QDate day = last.addDays(-offset);
-        m_dates.append(day);
-        const bool done = completed.contains(HabitMath::key(day.startOfDay(zone), zone));
-        m_done.append(done);
-        labels.append(SectionKit::displayLocale().toString(day, QLocale::ShortFormat)
-                      + (done ? u", completed"_s : u", incomplete"_s));
+    for (int index = 0; index < days; ++index) {
+        const QDate day = last.addDays(index - (days - 1));
+        static_cast<HabitDay *>(m_items.at(index))
+            ->set(day, completed.contains(HabitMath::key(day.startOfDay(zone), zone)));
     }
-    setAccessibleDescription(labels.join(u"; "_s));
-    update();
 }
 
-QSize HabitHistory::sizeHint() const
+QList<bool> HabitHistory::completedDays() const
 {
-    const QFontMetrics metrics(
-        Theme::textFont(labelSize, Theme::TextWeight::regular, Theme::TextFace::standard));
-    return { int(days * columnWidth + (days - 1) * spacing), int(metrics.height() + 4 + mark) };
-}
-
-void HabitHistory::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = Theme::textFont(labelSize, Theme::TextWeight::regular, Theme::TextFace::standard);
-    painter.setFont(font);
-    const double labelHeight = QFontMetricsF(font).height();
-    const ColorScheme scheme = SectionKit::scheme(*this);
-    const QColor muted = ThemeColor::muted().resolve(scheme);
-    const QColor mint = ThemeColor::hue(ThemeColor::Hue::mint).resolve(scheme);
-    for (int index = 0; index < m_dates.size(); ++index) {
-        const double x = index * (columnWidth + spacing);
-        const QString weekday
-            = SectionKit::displayLocale().dayName(m_dates.at(index).dayOfWeek(), QLocale::NarrowFormat);
-        painter.setPen(muted);
-        painter.drawText(QRectF(x, 0, columnWidth, labelHeight), Qt::AlignCenter, weekday);
-        const QRectF box(x + (columnWidth - mark) / 2, labelHeight + 4, mark, mark);
-        if (m_done.at(index)) {
-            SymbolCatalog::shared().draw(painter, box, u"checkmark.circle.fill"_s, mint);
-        } else {
-            SymbolCatalog::shared().draw(painter, box, u"circle"_s, muted);
-        }
+    QList<bool> done;
+    for (const QWidget *item : m_items) {
+        done.append(static_cast<const HabitDay *>(item)->isDone());
     }
+    return done;
 }

@@ -5,8 +5,11 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QHBoxLayout;
+
 // The seven days ending at a date, each its narrow weekday name over a mint check when the
-// habit was done that day, else an empty circle.
+// habit was done that day, else an empty circle. Each day is an item of its own that a screen
+// reader names with its date and whether it was completed.
 class HabitHistory : public QWidget
 {
     Q_OBJECT
@@ -14,20 +17,17 @@ class HabitHistory : public QWidget
 public:
     static constexpr int days = 7;
     static constexpr int spacing = 8;
+    static constexpr int markSpacing = 5;
     static constexpr double mark = 18;
 
     explicit HabitHistory(QWidget *parent = nullptr);
 
     void set(const DockWidget &widget, const QDateTime &date);
     // Whether each of the seven days, oldest first, was completed.
-    QList<bool> completedDays() const { return m_done; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    QList<bool> completedDays() const;
+    // The seven days, oldest first.
+    QList<QWidget *> dayItems() const { return m_items; }
 
 private:
-    QList<QDate> m_dates;
-    QList<bool> m_done;
+    QList<QWidget *> m_items;
 };

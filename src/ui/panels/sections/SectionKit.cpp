@@ -379,6 +379,12 @@ QString abbreviatedDateTime(const QDateTime &instant)
     return cache.formatter(cache.abbreviatedDateTimePattern())->format(instant);
 }
 
+QString abbreviatedDate(const QDate &day)
+{
+    DateFormatterCache &cache = DateFormatterCache::shared();
+    return cache.formatter(cache.abbreviatedDatePattern())->format(day.startOfDay());
+}
+
 QString whole(double value)
 {
     return QString::number(truncated(value));

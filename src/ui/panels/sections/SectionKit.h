@@ -194,6 +194,8 @@ QLocale displayLocale();
 // The instant in this computer's time zone as the user's locale writes an abbreviated date and a
 // short time ("Sep 10, 2026, 4:09 PM" in English).
 QString abbreviatedDateTime(const QDateTime &instant);
+// The day as the user's locale writes an abbreviated date ("Sep 10, 2026" in English).
+QString abbreviatedDate(const QDate &day);
 
 // A whole number as text: the value truncated toward zero, held within the 64-bit range.
 QString whole(double value);

@@ -117,10 +117,10 @@ ServiceDetailsSection::ConnectionView ServiceDetailsSection::connectionView(cons
 
 std::optional<QString> ServiceDetailsSection::explanation(const DockWidget &widget)
 {
-    // Connected already, to a service or to a reader on this computer (the Codex tool): nothing
-    // to ask for.
+    // A widget with an address to read, or one signed in through its own view, needs no words on
+    // how to connect.
     if (connectsInOwnView(widget.kind) || !widget.options.value(WidgetOption::endpoint).isEmpty()
-        || isLocalMode(widget.options.value(WidgetOption::connectionMode)) || isOAuthKind(widget.kind)) {
+        || isOAuthKind(widget.kind)) {
         return std::nullopt;
     }
     if (const std::optional<AIProvider> provider = AIProvider::match(widget.kind)) {

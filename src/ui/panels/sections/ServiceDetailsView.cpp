@@ -1,6 +1,5 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
-#include "model/common/HttpsAddress.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QDesktopServices>
@@ -174,7 +173,13 @@ bool ServiceDetailsView::warns(double used)
 
 std::optional<QUrl> ServiceDetailsView::link(const ServiceRow &row)
 {
-    if (!row.url || !HttpsAddress::isSecure(*row.url)) {
+    if (!row.url) {
+        return std::nullopt;
+    }
+    // The address's own scheme text: a row from a service may link to a plain web page too.
+    const QString scheme = row.url->scheme();
+    const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    if (!web || !row.url->userName().isEmpty() || !row.url->password().isEmpty()) {
         return std::nullopt;
     }
     return row.url;

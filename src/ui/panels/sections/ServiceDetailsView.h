@@ -31,7 +31,8 @@ public:
     static QString leftText(double used);
     // Whether the window's bar warns: less than 15 left before clamping, or not a number.
     static bool warns(double used);
-    // The address a row opens: an https address without a user name or password, else none.
+    // The address a row opens: a web address (https or http) without a user name or password,
+    // else none.
     static std::optional<QUrl> link(const ServiceRow &row);
 
 private:

@@ -1,7 +1,6 @@
 #include "ui/panels/sections/VoiceLibraryView.h"
 
 #include "model/common/DisplayText.h"
-#include "model/time/ShortTime.h"
 #include "platform/media/VoicePlayback.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -10,7 +9,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,10 +35,7 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
     m_title = new QLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
     m_title->setTextFormat(Qt::PlainText);
     text->addWidget(m_title);
-    const QString date = item.modified.isValid()
-        ? QLocale().toString(item.modified.toLocalTime().date(), QLocale::ShortFormat) + u' '
-            + ShortTime::text(item.modified.toLocalTime().time())
-        : QString();
+    const QString date = item.modified.isValid() ? SectionKit::abbreviatedDateTime(item.modified) : QString();
     QLabel *dateLine = mutedLabel(date, this);
     dateLine->setFont(
         Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));

@@ -132,12 +132,6 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
 
     connect(m_current, &QPushButton::clicked, this, &WeatherSection::useCurrentLocation);
     connect(m_show, &QPushButton::clicked, this, &WeatherSection::showCity);
-    // Return does what the button beside it does, and only when that button could be pressed.
-    connect(m_city, &QLineEdit::returnPressed, this, [this] {
-        if (!m_city->text().isEmpty()) {
-            showCity();
-        }
-    });
     connect(m_city, &QLineEdit::textChanged, this, [this] { m_show->setEnabled(!m_city->text().isEmpty()); });
     connect(m_refresh, &QPushButton::clicked, this, &WeatherSection::refresh);
     connect(m_attribution, &QAbstractButton::clicked, this,
@@ -155,11 +149,6 @@ QUrl WeatherSection::serviceAddress()
 QLabel *WeatherSection::failure() const
 {
     return m_failure;
-}
-
-bool WeatherSection::showsCityForm(const DockWidget &widget, bool failed)
-{
-    return failed || !offersRefresh(widget);
 }
 
 bool WeatherSection::offersRefresh(const DockWidget &widget)
@@ -208,16 +197,11 @@ void WeatherSection::evaluate()
     m_failure->setVisible(held && value.failed);
     m_failure->setText(value.subtitle);
 
-    // After a failed fetch the form stays beside Refresh, holding the city that failed, so the
-    // user can correct it.
-    const DockWidget widget = m_panel.widget();
-    const bool failed = held && value.failed;
-    const bool form = showsCityForm(widget, failed);
-    if (form && failed && m_city->text().isEmpty() && offersRefresh(widget)) {
-        m_city->setText(widget.options.value(WidgetOption::city));
-    }
+    // Once a named city is in use, Refresh stands in for the form; "Use Current Location…"
+    // brings the form back.
+    const bool form = !offersRefresh(m_panel.widget());
     m_city->setVisible(form);
     m_cityNote->setVisible(form);
     m_show->setVisible(form);
-    m_refresh->setVisible(offersRefresh(widget));
+    m_refresh->setVisible(!form);
 }

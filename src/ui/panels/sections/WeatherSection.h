@@ -23,10 +23,8 @@ public:
 
     // The weather service's home page, which the credit links to.
     static QUrl serviceAddress();
-    // Whether the city form is offered: no city yet, the current location in use, or the last
-    // fetch failed (so the city can be corrected).
-    static bool showsCityForm(const DockWidget &widget, bool failed);
-    // Whether Refresh is offered: a named city is in use.
+    // Whether Refresh is offered instead of the city form: a named city is in use. The form
+    // shows otherwise (no city yet, or the current location in use).
     static bool offersRefresh(const DockWidget &widget);
 
     QWidget *progress() const { return m_progress; }

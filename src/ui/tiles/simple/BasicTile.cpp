@@ -42,9 +42,9 @@ void BasicTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
     const QRectF symbolBox(frame.center().x() - symbolSide / 2, top, symbolSide, symbolSide);
     SymbolCatalog::shared().draw(painter, symbolBox, m_symbol, m_accent.resolve(scheme));
 
-    // One line: a caption a little too long for a narrow tile shrinks before its end is cut.
-    const FacePiece caption = FaceLayout::text(m_title, basicCaptionStyle,
-                                               ThemeColor::primary().resolve(scheme), frame.width(), 0.8);
+    // One line, its end cut when it is too long for the tile.
+    const FacePiece caption
+        = FaceLayout::text(m_title, basicCaptionStyle, ThemeColor::primary().resolve(scheme), frame.width());
     caption.draw(painter,
                  QPointF(frame.center().x() - caption.size.width() / 2,
                          top + symbolSide + basicSpacing + (captionHeight - caption.size.height()) / 2));

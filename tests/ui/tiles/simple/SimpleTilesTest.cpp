@@ -137,6 +137,7 @@ private Q_SLOTS:
     void photoCoversTheTile();
     void stopwatchRedrawsOnlyWhileLive();
     void folderTileMarksACopyUnderWay();
+    void basicCaptionIsCutNotShrunk();
 };
 
 void SimpleTilesTest::initTestCase()
@@ -560,6 +561,33 @@ void SimpleTilesTest::folderTileMarksACopyUnderWay()
     QVERIFY(redraw.count() > 0);
     QCOMPARE(render(store, inbox, ColorScheme::dark), idle);
     QVERIFY(QFile::exists(folder + "/report.txt"));
+}
+
+// A caption too long for its tile keeps its size on one line and loses its end.
+void SimpleTilesTest::basicCaptionIsCutNotShrunk()
+{
+    const QSize size(60, 64);
+    const auto caption = [&](const QString &title) {
+        PaintRecorder recorder(size);
+        {
+            QPainter painter(&recorder);
+            BasicTile(title, QStringLiteral("doc.on.clipboard"), ThemeColor::primary())
+                .paint(painter, QRectF(QPointF(), size), ColorScheme::light);
+        }
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text) {
+                return mark;
+            }
+        }
+        return PaintRecorder::Mark {};
+    };
+    const PaintRecorder::Mark shortCaption = caption(QStringLiteral("Clip"));
+    const PaintRecorder::Mark longCaption = caption(QStringLiteral("Clipboard history of the week"));
+    QCOMPARE(shortCaption.text, QStringLiteral("Clip"));
+    QVERIFY2(longCaption.text.endsWith(QChar(0x2026)), qPrintable(longCaption.text));
+    QVERIFY2(std::abs(longCaption.rect.height() - shortCaption.rect.height()) < 0.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(longCaption.rect.height()).arg(shortCaption.rect.height())));
+    QVERIFY(longCaption.rect.width() <= size.width() + 0.5);
 }
 
 QTEST_MAIN(SimpleTilesTest)
