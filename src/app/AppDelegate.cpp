@@ -180,6 +180,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
         DockServices { *m_displays, *m_dockWindows, *m_pointer, *m_fullScreen, Clock::system() });
     m_cleaningOverlays = std::make_unique<KeyboardCleaningOverlays>(m_store->cleaner());
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
+    m_windows->setDockHandOver(&m_dock->handOver());
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);

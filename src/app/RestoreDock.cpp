@@ -32,7 +32,7 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
             out << "Saved settings could not be replayed: " << QString::fromUtf8(error.what()) << Qt::endl;
         }
     }
-    if (preferences.backend() == QLatin1String(DockPreferences::backendName)) {
+    if (preferences.backend() == QLatin1String(DockPreferences::backendName) || !preferences.dockRuns()) {
         // Nothing of the desktop's to reset: say so, as the menu's item does.
         out << DockHandOver::noDesktopDockSentence() << Qt::endl;
         if (state) {

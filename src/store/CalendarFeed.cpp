@@ -179,9 +179,10 @@ QCoro::Task<> CalendarFeed::fetchReminders()
     if (!self) {
         co_return;
     }
-    // Access may have been withdrawn while the fetch ran: then nothing fetched is shown.
+    // Access may have been withdrawn, or the service gone, while the fetch ran: then nothing
+    // fetched is shown, and why.
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        publishReminders({}, m_reminderMessage);
+        publishReminders({}, withoutAccess(m_backend, CalendarBackend::Kind::reminders));
         co_return;
     }
     std::stable_sort(fetched.begin(), fetched.end(),

@@ -55,6 +55,19 @@ private:
     QString m_recoveryFile;
 };
 
+// The layer of our own standing in for a desktop's settings service that can stop answering:
+// while stopped, nothing it is given is written.
+class StoppableDockPreferences : public DockPreferences
+{
+public:
+    using DockPreferences::DockPreferences;
+
+    bool synchronize() override { return !stopped && DockPreferences::synchronize(); }
+    bool unanswered() const override { return stopped; }
+
+    bool stopped = false;
+};
+
 // Reads and writes property-list files the way another program would.
 namespace PlistFile {
 

@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds saveBound = 10s;
 
 const QString noAnswer = QStringLiteral("The calendar service did not answer. Try again in a moment.");
 
+// The bus name of the service's source registry, which every calendar and task list comes from.
+constexpr const char *registryName = "org.gnome.evolution.dataserver.Sources5";
+
 // Tasks are named by their list and their UID; neither can hold a line break.
 constexpr QChar identifierSeparator = QLatin1Char('\n');
 
@@ -686,6 +689,16 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
     , m_cancellable(g_cancellable_new())
 {
     awaitRegistry(connectRegistry());
+    // Called on this thread by the main loop Qt runs, never after the watch ends.
+    m_watch = g_bus_watch_name(
+        G_BUS_TYPE_SESSION, registryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection *bus, const gchar *, const gchar *, gpointer self) {
+            static_cast<EdsCalendarBackend *>(self)->ownerChanged(bus, true);
+        },
+        [](GDBusConnection *bus, const gchar *, gpointer self) {
+            static_cast<EdsCalendarBackend *>(self)->ownerChanged(bus, false);
+        },
+        this, nullptr);
     // A service that owns its name but is stuck leaves the registry waiting for up to the bus's
     // own timeout: say sooner that it does not answer.
     QTimer::singleShot(connectBound, this, [this] {
@@ -698,6 +711,7 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
 
 EdsCalendarBackend::~EdsCalendarBackend()
 {
+    g_bus_unwatch_name(m_watch);
     // Calls still waiting for the service end now; their answers find nothing to update.
     g_cancellable_cancel(m_cancellable);
     g_object_unref(m_cancellable);
@@ -751,6 +765,68 @@ void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
         m_access = access;
         Q_EMIT changed();
     }
+}
+
+void EdsCalendarBackend::ownerChanged(GDBusConnection *bus, bool owned)
+{
+    m_owned = owned;
+    // Only a service that was there can go; one never found is unreachable already.
+    if (!owned && m_service && bus) {
+        checkGone(bus);
+    }
+}
+
+void EdsCalendarBackend::checkGone(GDBusConnection *bus)
+{
+    if (m_checkingGone) {
+        return;
+    }
+    m_checkingGone = true;
+    g_dbus_connection_call(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames",
+        nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable,
+        [](GObject *source, GAsyncResult *result, gpointer self) {
+            ErrorSlot error;
+            GVariant *answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
+            // Cancelled: the backend is gone, and with it everything this would update.
+            if (!answer && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                return;
+            }
+            auto *backend = static_cast<EdsCalendarBackend *>(self);
+            backend->m_checkingGone = false;
+            if (!answer) {
+                error.log("could not ask whether the calendar service can start:");
+                return;
+            }
+            bool startable = false;
+            GVariantIter *names = nullptr;
+            g_variant_get(answer, "(as)", &names);
+            const gchar *name = nullptr;
+            while (!startable && g_variant_iter_next(names, "&s", &name)) {
+                startable = g_strcmp0(name, registryName) == 0;
+            }
+            g_variant_iter_free(names);
+            g_variant_unref(answer);
+            // Owned again meanwhile, or startable on the next call: not gone.
+            if (!startable && !backend->m_owned) {
+                backend->gone();
+            }
+        },
+        this);
+}
+
+void EdsCalendarBackend::gone()
+{
+    if (!m_service) {
+        return;
+    }
+    qCWarning(lcCalendar) << "The calendar service left the bus and nothing can start it again";
+    m_service->silence();
+    m_service.reset();
+    m_events.clear();
+    m_eventsStale = true;
+    m_access = Access::unreachable;
+    Q_EMIT changed();
 }
 
 void EdsCalendarBackend::announceChange()
@@ -823,7 +899,8 @@ QCoro::Task<> EdsCalendarBackend::readEvents()
         differs = differs || read != m_events;
         m_events = std::move(read);
         m_read = window;
-    } while (m_wanted != m_read || m_eventsStale);
+        // A service gone meanwhile is read no more.
+    } while (m_service && (m_wanted != m_read || m_eventsStale));
     m_reading = false;
     if (differs) {
         Q_EMIT changed();

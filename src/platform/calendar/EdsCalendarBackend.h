@@ -8,6 +8,7 @@
 #include <memory>
 
 typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
 
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
 // list of its source registry. Access is full once the registry has answered with its sources,
@@ -18,6 +19,8 @@ typedef struct _GCancellable GCancellable;
 // main thread through the GLib main loop that Qt runs: `events()` answers at once with what the
 // last read found and announces `changed()` when a newer read finds otherwise. Saving a reminder
 // is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.
+// A service that leaves the bus with nothing left to start it again (its files removed) is
+// unreachable from then on, until asking for access finds it again.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -45,6 +48,11 @@ private:
     void adopt(const std::shared_ptr<Registry> &answer);
     void announceChange();
     QCoro::Task<> readEvents();
+    // The registry's name is owned, or left the bus.
+    void ownerChanged(GDBusConnection *bus, bool owned);
+    // Asks the bus whether anything can start the service again; when nothing can, it is gone.
+    void checkGone(GDBusConnection *bus);
+    void gone();
 
     using Window = std::pair<QDateTime, QDateTime>;
 
@@ -53,6 +61,10 @@ private:
     QFuture<std::shared_ptr<Registry>> m_connecting;
     Access m_access = Access::notDetermined;
     bool m_changePending = false;
+    // The watch of the registry's name on the bus, and what it saw last.
+    unsigned m_watch = 0;
+    bool m_owned = false;
+    bool m_checkingGone = false;
     // The events of the last finished read, of the window it read; the window last asked for.
     QList<CalendarEvent> m_events;
     Window m_read;

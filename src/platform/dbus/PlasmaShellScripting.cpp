@@ -2,8 +2,10 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 namespace {
 
@@ -35,7 +37,8 @@ std::optional<QString> PlasmaShellScripting::evaluate(const QString &script) con
     }
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, scriptTimeoutMs);
     const QDBusError::ErrorType error = QDBusError(reply).type();
-    if (error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut) {
+    m_unanswered = error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut;
+    if (m_unanswered) {
         m_quietUntil.setRemainingTime(scriptQuietMs);
     }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
@@ -43,4 +46,13 @@ std::optional<QString> PlasmaShellScripting::evaluate(const QString &script) con
         return std::nullopt;
     }
     return reply.arguments().constFirst().toString();
+}
+
+bool PlasmaShellScripting::running() const
+{
+    if (!m_bus.isConnected() || !m_bus.interface()) {
+        return false;
+    }
+    const QDBusReply<bool> reply = m_bus.interface()->isServiceRegistered(service);
+    return reply.isValid() && reply.value();
 }

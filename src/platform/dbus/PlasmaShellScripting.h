@@ -17,6 +17,11 @@ public:
     // What the script printed; nothing when the shell is not running, refused the script
     // (locked widgets, a policy) or the script failed.
     std::optional<QString> evaluate(const QString &script) const;
+    // The shell owns its name on the bus.
+    bool running() const;
+    // The shell left the last script unanswered (it hangs, or is stopped), and has answered none
+    // since.
+    bool unanswered() const { return m_unanswered; }
 
     static const QString service;
 
@@ -24,4 +29,5 @@ private:
     QDBusConnection m_bus;
     // Until when scripts fail at once: the shell left one unanswered.
     mutable QDeadlineTimer m_quietUntil;
+    mutable bool m_unanswered = false;
 };

@@ -72,7 +72,8 @@ QDBusMessage XfconfChannel::ask(const QDBusMessage &message) const
     }
     QDBusMessage reply = m_bus.call(message, QDBus::Block, xfconfTimeoutMs);
     const QDBusError::ErrorType error = QDBusError(reply).type();
-    if (error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut) {
+    m_unanswered = error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut;
+    if (m_unanswered) {
         m_quietUntil.setRemainingTime(xfconfQuietMs);
     }
     return reply;

@@ -24,6 +24,9 @@ public:
     bool set(const QString &property, const QVariant &value);
     // Removes the user's value of one property (the system's default, if any, applies again).
     bool reset(const QString &property);
+    // The daemon left the last call unanswered (it hangs, or is stopped), and has answered none
+    // since.
+    bool unanswered() const { return m_unanswered; }
 
     static const QString service;
 
@@ -34,4 +37,5 @@ private:
     QDBusConnection m_bus;
     // Until when calls fail at once: the daemon left one unanswered.
     mutable QDeadlineTimer m_quietUntil;
+    mutable bool m_unanswered = false;
 };

@@ -39,7 +39,10 @@ public:
     // Back to the default: the user's value is removed. False when the key is locked.
     virtual bool reset(const QString &key) = 0;
     // Waits until every change is handed to the backend's store, but never long: false when the
-    // store has not taken them within a second (they are still on their way), or has not taken
-    // those of the last call yet.
+    // store has not taken them within five seconds (they are still on their way), or has not
+    // taken those of the last call yet.
     virtual bool sync() = 0;
+    // The store has not yet taken the changes a sync() gave up waiting for: it hangs, or is
+    // stopped.
+    virtual bool flushing() const = 0;
 };

@@ -199,7 +199,7 @@ bool GioSettingsKeys::sync()
     // g_settings_sync() waits for the store's service for as long as it takes, so it runs on a
     // thread of its own that is waited for only a while. One still running means the service
     // hangs: another would only queue behind it.
-    if (m_flush.valid() && m_flush.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    if (flushing()) {
         return false;
     }
     auto flushed = std::make_shared<std::promise<void>>();
@@ -213,4 +213,9 @@ bool GioSettingsKeys::sync()
         return false;
     }
     return true;
+}
+
+bool GioSettingsKeys::flushing() const
+{
+    return m_flush.valid() && m_flush.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
 }

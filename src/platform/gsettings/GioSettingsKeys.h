@@ -29,6 +29,7 @@ public:
     bool set(const QString &key, const QString &text) override;
     bool reset(const QString &key) override;
     bool sync() override;
+    bool flushing() const override;
 
 private:
     GioSettingsKeys(QString schemaId, _GSettingsSchema *schema);

@@ -531,8 +531,10 @@ void ApplicationAudio::giveBackRecorded()
                                        });
         }
     }
-    // Only streams that the same run of the app plays on the same run of the server: those
-    // recorded, and those that started since at a level the record's volume made.
+    // Only streams that the same run of the app plays on the same run of the server, and only
+    // while they play at a level of ours: those recorded, still at the level the record's volume
+    // made of theirs (another mixer's level since is the user's), and those that started since
+    // at such a level. A record from before the volume was kept cannot tell, and gives back all.
     for (const AppVolumeRecovery::App &app : std::as_const(m_recovery)) {
         if (app.cookie != m_server->cookie() || ProcStatLine::startTicks(m_procRoot, app.pid) != app.start) {
             continue;
@@ -554,6 +556,10 @@ void ApplicationAudio::giveBackRecorded()
                 ? std::optional(recorded->volume)
                 : AppAudioRoute::originalOf(stream.volume, echoes);
             if (!original || (recorded == app.streams.cend() && *original == stream.volume)) {
+                continue;
+            }
+            if (recorded != app.streams.cend() && app.volume
+                && stream.volume != AppAudioRoute::scaled(recorded->volume, *app.volume)) {
                 continue;
             }
             ++progress->left;

@@ -9,6 +9,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <algorithm>
 
 namespace DesktopDock {
 
@@ -67,7 +68,7 @@ Signs signsOf(const QDBusConnection &bus)
     if (choose(signs) == Kind::none) {
         signs.gnomeShellRunning = owned(bus, QStringLiteral("org.gnome.Shell"));
         signs.plasmaShellRunning = owned(bus, PlasmaShellScripting::service);
-        signs.xfcePanelRunning = owned(bus, QStringLiteral("org.xfce.Panel"));
+        signs.xfcePanelRunning = owned(bus, XfceDockPreferences::panelService);
         if (signs.gnomeShellRunning && !gnomeNamed) {
             signs.gnomeDockInstalled = gnomeDockInstalled();
         }
@@ -153,6 +154,13 @@ std::unique_ptr<DockPreferenceAccess> DesktopDockPreferences::make(DesktopDock::
         return std::make_unique<XfceDockPreferences>(m_bus);
     }
     return std::make_unique<DockPreferences>(m_ownFolder);
+}
+
+bool DesktopDockPreferences::unanswered() const
+{
+    return current().unanswered()
+        || std::any_of(m_others.cbegin(), m_others.cend(),
+                       [](const auto &other) { return other.second && other.second->unanswered(); });
 }
 
 DockPreferenceAccess *DesktopDockPreferences::recorded(const QString &backend)

@@ -74,6 +74,9 @@ public:
     }
     bool synchronize() override { return current().synchronize(); }
     void restart() override { current().restart(); }
+    bool dockRuns() override { return current().dockRuns(); }
+    // Also the other desktop docks', through which a recorded snapshot goes back.
+    bool unanswered() const override;
     std::optional<QJsonObject> nativeValues() override { return current().nativeValues(); }
     bool putBack(const QJsonObject &values) override { return current().putBack(values); }
     DockPreferenceAccess *recorded(const QString &backend) override;

@@ -5,6 +5,7 @@
 #include "services/handover/NativeDockState.h"
 
 #include <QThread>
+#include <algorithm>
 #include <exception>
 #include <future>
 
@@ -44,7 +45,8 @@ private:
     Answer answer(const std::optional<QString> &failure) const
     {
         return Answer { m_state->current(), m_state->recoveryError(), failure,
-                        m_state->preferences().backend() == QLatin1String(DockPreferences::backendName) };
+                        m_state->preferences().backend() == QLatin1String(DockPreferences::backendName),
+                        failure && m_state->preferences().unanswered() };
     }
 
     QString m_folder;
@@ -112,6 +114,15 @@ void DockHandOver::apply(DockLayout layout)
     next();
 }
 
+void DockHandOver::retry()
+{
+    if (m_finished || !m_waitingFor || m_running || !m_queue.empty()) {
+        return;
+    }
+    m_queue.push_back(Request { m_waitingFor, true });
+    next();
+}
+
 void DockHandOver::restore()
 {
     if (m_finished) {
@@ -150,7 +161,19 @@ void DockHandOver::answered(const Request &request, const Answer &answer)
         return;
     }
     if (request.layout) {
-        Q_EMIT applied(*request.layout, answer.failure);
+        // Only the newest layout waits: one asked for since replaces it.
+        const bool newest = std::none_of(m_queue.cbegin(), m_queue.cend(),
+                                         [](const Request &queued) { return queued.layout.has_value(); });
+        const std::optional<DockLayout> waiting
+            = answer.unanswered && newest ? request.layout : std::nullopt;
+        const bool stillUnanswered = request.retry && answer.unanswered;
+        if (waiting != m_waitingFor) {
+            m_waitingFor = waiting;
+            Q_EMIT waitingChanged();
+        }
+        if (!stillUnanswered) {
+            Q_EMIT applied(*request.layout, answer.failure);
+        }
     } else {
         Q_EMIT restored(answer.ownLayer, answer.failure);
     }

@@ -13,11 +13,12 @@ class DockPreferenceAccess;
 class QThread;
 
 // The hand-over of the desktop dock (NativeDockState) on a worker thread of its own. The
-// desktop's settings services (dconf, plasmashell, xfconfd) are each waited for up to a second
-// per call; on the main thread a hung one would stop the dock's drawing for that long. Requests
-// are made and answered on the main thread, in order; a layout asked for while another still
-// waits its turn replaces that one. The recovery file is read, and a crashed run's replayed, on
-// the worker as it starts.
+// desktop's settings services are each waited for a while per call (dconf up to five seconds,
+// plasmashell a second, xfconfd half a second); on the main thread a hung one would stop the
+// dock's drawing for that long. Requests are made and answered on the main thread, in order; a
+// layout asked for while another still waits its turn replaces that one. A layout that failed
+// because its settings service did not answer waits for it: retry() tries it again. The recovery
+// file is read, and a crashed run's replayed, on the worker as it starts.
 class DockHandOver : public QObject
 {
     Q_OBJECT
@@ -38,10 +39,16 @@ public:
     std::optional<DockLayout> current() const { return m_current; }
     // Every request made so far has been answered.
     bool isSettled() const { return !m_running && m_queue.empty(); }
+    // The layout last asked for, when it is not in place because the desktop's settings service
+    // did not answer; nothing once it is, or once another failure or layout replaced it.
+    std::optional<DockLayout> waitingFor() const { return m_waitingFor; }
 
     // Brings the desktop dock into the state the layout needs; applied() follows. Asking again
     // for the layout asked for last, or last applied successfully, asks nothing.
     void apply(DockLayout layout);
+    // Asks again for the layout waitingFor() names, unless a request is under way. A failure that
+    // is still the service not answering is not announced again.
+    void retry();
     // Puts the recorded values back; restored() follows.
     void restore();
     // Puts the recorded values back before quitting, waiting at most `bound` for the worker (a
@@ -59,6 +66,8 @@ Q_SIGNALS:
     // The recorded values were put back, or why not; ownLayer: no desktop dock runs, so they went
     // to the layer of our own.
     void restored(bool ownLayer, const std::optional<QString> &failure);
+    // waitingFor() changed.
+    void waitingChanged();
 
 private:
     class Worker;
@@ -66,6 +75,8 @@ private:
     {
         // None: put the recorded values back.
         std::optional<DockLayout> layout;
+        // Asked by retry(), not by a new choice.
+        bool retry = false;
     };
     struct Answer
     {
@@ -73,6 +84,8 @@ private:
         std::optional<QString> recoveryError;
         std::optional<QString> failure;
         bool ownLayer = false;
+        // The settings service left the request's call unanswered.
+        bool unanswered = false;
     };
 
     void next();
@@ -88,4 +101,5 @@ private:
     bool m_finished = false;
     std::optional<QString> m_recoveryError;
     std::optional<DockLayout> m_current;
+    std::optional<DockLayout> m_waitingFor;
 };

@@ -30,6 +30,11 @@ public:
     virtual bool synchronize() = 0;
     // Makes the dock take up its preferences, where it does not do so by itself.
     virtual void restart() = 0;
+    // Whether the desktop's dock runs now, so that resetting its settings reaches one.
+    virtual bool dockRuns() { return true; }
+    // The settings service left the last call unanswered (it hangs, or is stopped) and has
+    // answered none since: a change that failed then can be made once it answers.
+    virtual bool unanswered() const { return false; }
 
     // The desktop's own values that writing the keys changes, exactly as they are now, for
     // putting them back later; empty when the two keys say it all. Nothing when they cannot be

@@ -91,6 +91,11 @@ bool GnomeDockPreferences::synchronize()
     if (!m_keys) {
         return pending.isEmpty() && putBack.isEmpty();
     }
+    if (m_keys->flushing()) {
+        // Given more now, a stopped store would only queue it behind what it has not taken.
+        qCWarning(lcHandover) << "GNOME's settings store has not taken the last dock settings yet";
+        return false;
+    }
     QMap<QString, std::optional<QString>> changes;
     if (pending.contains(autohideKey)) {
         const std::optional<QVariant> &value = pending.value(autohideKey);
@@ -149,6 +154,11 @@ bool GnomeDockPreferences::synchronize()
         }
     }
     return true;
+}
+
+bool GnomeDockPreferences::unanswered() const
+{
+    return m_keys && m_keys->flushing();
 }
 
 std::optional<QJsonObject> GnomeDockPreferences::nativeValues()

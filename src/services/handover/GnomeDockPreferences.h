@@ -29,6 +29,8 @@ public:
     void write(const QString &key, const std::optional<QVariant> &value) override;
     bool synchronize() override;
     void restart() override { }
+    // dconf has not yet taken the changes last given to it.
+    bool unanswered() const override;
     // {"schema": id, "keys": {"dock-fixed": "false", "show-delay": null, ...}}: the user's value
     // of each setting as GVariant text, null where it has its default.
     std::optional<QJsonObject> nativeValues() override;

@@ -30,6 +30,8 @@ public:
     void write(const QString &key, const std::optional<QVariant> &value) override;
     bool synchronize() override;
     void restart() override { }
+    bool dockRuns() override { return m_scripting.running(); }
+    bool unanswered() const override { return m_scripting.unanswered(); }
     // {"panels": [{"id": 12, "hiding": "none"}, ...]}: each bottom panel's hiding mode.
     std::optional<QJsonObject> nativeValues() override;
     bool putBack(const QJsonObject &values) override;

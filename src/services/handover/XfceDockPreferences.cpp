@@ -2,6 +2,8 @@
 
 #include "services/ServicesLog.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
@@ -111,8 +113,18 @@ std::optional<int> snapPosition(const QString &position)
 } // namespace
 
 XfceDockPreferences::XfceDockPreferences(const QDBusConnection &bus)
-    : m_channel(QLatin1String(channelName), bus)
+    : m_bus(bus)
+    , m_channel(QLatin1String(channelName), bus)
 {
+}
+
+bool XfceDockPreferences::dockRuns()
+{
+    if (!m_bus.isConnected() || !m_bus.interface()) {
+        return false;
+    }
+    const QDBusReply<bool> reply = m_bus.interface()->isServiceRegistered(panelService);
+    return reply.isValid() && reply.value();
 }
 
 QStringList XfceDockPreferences::bottomPanels(const QVariantMap &properties)

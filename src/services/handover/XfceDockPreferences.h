@@ -16,6 +16,8 @@ class XfceDockPreferences : public DockPreferenceAccess
 public:
     static constexpr const char *backendName = "xfce";
     static constexpr const char *channelName = "xfce4-panel";
+    // The name a running panel owns on the session bus.
+    static inline const QString panelService = QStringLiteral("org.xfce.Panel");
 
     explicit XfceDockPreferences(const QDBusConnection &bus = QDBusConnection::sessionBus());
 
@@ -24,6 +26,9 @@ public:
     void write(const QString &key, const std::optional<QVariant> &value) override;
     bool synchronize() override;
     void restart() override { }
+    // A panel owns its name on the bus.
+    bool dockRuns() override;
+    bool unanswered() const override { return m_channel.unanswered(); }
     // {"channel": "xfce4-panel", "properties": {"/panels/panel-2/autohide-behavior":
     // {"type": "u", "value": "1"}, ...}}: each bottom panel's behaviour with its D-Bus type, null
     // where it is not set.
@@ -35,6 +40,7 @@ public:
     static QStringList bottomPanels(const QVariantMap &properties);
 
 private:
+    QDBusConnection m_bus;
     XfconfChannel m_channel;
     QMap<QString, std::optional<QVariant>> m_pending;
     // The panels the last snapshot or put-back named: later changes reach only those.

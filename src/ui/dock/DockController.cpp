@@ -24,8 +24,11 @@ namespace {
 
 constexpr auto refreshDelay = 40ms;
 // How long quitting waits for the desktop dock's settings to go back: a request under way and
-// the restore, each call of which waits for its settings service a second at most.
+// the restore. Calls to xfconfd and plasmashell end within a second; dconf's five seconds may
+// outlast this, and then the next start puts the settings back.
 constexpr auto handBackBound = 3s;
+// How often a layout waiting for the desktop's settings service is tried again.
+constexpr qint64 handOverRetryMs = 2000;
 
 bool needsHandOver(DockLayout layout)
 {
@@ -75,6 +78,7 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
                     layoutPanels(false);
                 }
             });
+    connect(m_handOver.get(), &DockHandOver::waitingChanged, this, &DockController::scheduleHandOverRetry);
     connect(&m_services.displays, &DisplayList::changed, this, &DockController::refresh);
     // Windows made for the one case are wrong for the other: the pass makes new ones.
     connect(&m_services.windows, &DockWindowSystem::compositingChanged, this, &DockController::refresh);
@@ -372,9 +376,32 @@ void DockController::panelDragged(DockPanel *panel)
     }
 }
 
+void DockController::scheduleHandOverRetry()
+{
+    if (m_shutDown || !m_handOver->waitingFor()) {
+        m_handOverRetry.reset();
+        return;
+    }
+    if (m_handOverRetry) {
+        return;
+    }
+    const qint64 now = m_services.clock.now().toMSecsSinceEpoch();
+    const std::chrono::milliseconds delay((now / 1000 * 1000 + handOverRetryMs) - now);
+    const QPointer<DockController> guard(this);
+    m_handOverRetry = m_services.clock.schedule(delay, [guard] {
+        if (!guard) {
+            return;
+        }
+        guard->m_handOverRetry.reset();
+        guard->m_handOver->retry();
+        guard->scheduleHandOverRetry();
+    });
+}
+
 void DockController::shutdown()
 {
     m_transitionTimer.reset();
+    m_handOverRetry.reset();
     m_services.pointer.setActive(false);
     m_refreshWork.reset();
     m_shutDown = true;

@@ -96,6 +96,9 @@ private:
     // askHandOver: the pass asks for the layout's hand-over (again, when it failed); a pass that
     // follows its answer does not.
     void layoutPanels(bool askHandOver = true);
+    // While a layout waits for the desktop's settings service, tries it again every two seconds,
+    // on the heartbeat's whole seconds so as to share its wake-up.
+    void scheduleHandOverRetry();
     void migrateDisplays(const QList<DisplayInfo> &displays);
     void updatePointerMonitor();
     void startTransitionTimer();
@@ -122,6 +125,8 @@ private:
     QList<QRect> m_fullscreen;
     std::optional<DockLayout> m_reservedLayout;
     std::unique_ptr<ScheduledWork> m_transitionTimer;
+    // The next try of a layout that waits for the desktop's settings service to answer.
+    std::unique_ptr<ScheduledWork> m_handOverRetry;
     QHash<QString, PointerZones> m_evaluatedZones;
     bool m_mayShow = false;
     bool m_shutDown = false;

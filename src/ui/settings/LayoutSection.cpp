@@ -1,6 +1,7 @@
 #include "ui/settings/LayoutSection.h"
 
 #include "model/settings/SettingsSections.h"
+#include "services/handover/DockHandOver.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutGrid.h"
 #include "ui/settings/SettingsCard.h"
@@ -45,17 +46,36 @@ bool reveals(DockLayout layout)
 
 } // namespace
 
-LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, QWidget *parent)
+LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandOver *handOver, QWidget *parent)
     : SettingsSection(store, SettingsSections::shown(u"Layout"_s).cardSpacing, parent)
     , m_grid(new LayoutGrid(*this, this))
     , m_autoHide(
           SettingsText::caption(u"This layout changes the desktop dock's auto-hide while Halvorn runs. The "
                                 u"previous setting is saved and restored when you switch layouts or quit."_s,
                                 ThemeColor::hue(ThemeColor::Hue::orange), this))
+    , m_handOverWaiting(SettingsText::caption(
+          u"The desktop's settings service isn't answering, so the desktop dock hasn't changed yet. "
+          u"Halvorn changes it as soon as the service answers; choose the layout again to try now."_s,
+          ThemeColor::hue(ThemeColor::Hue::orange), this))
     , m_edgeReveal(new SettingsCard(u"Edge reveal"_s, QString(), SettingsCard::Content::padded, this))
 {
     add(m_grid);
     add(m_autoHide);
+    add(m_handOverWaiting);
+    m_handOverWaiting->setVisible(handOver && handOver->waitingFor());
+    if (handOver) {
+        const QPointer<DockHandOver> guarded(handOver);
+        connect(handOver, &DockHandOver::waitingChanged, m_handOverWaiting,
+                [this, guarded] { m_handOverWaiting->setVisible(guarded && guarded->waitingFor()); });
+        // A layout chosen again is asked for again, also when the configuration already has it.
+        for (LayoutCard *card : m_grid->cards()) {
+            connect(card, &LayoutCard::clicked, this, [guarded, layout = card->layout()] {
+                if (guarded) {
+                    guarded->apply(layout);
+                }
+            });
+        }
+    }
 
     m_edgeReveal->add(slider(u"Show delay"_s, 0, 3, u"s"_s,
                              SettingBinding<double>::desktop(&DesktopOptions::revealShowDelay)));

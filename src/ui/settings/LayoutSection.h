@@ -2,6 +2,7 @@
 
 #include "ui/settings/SettingsSection.h"
 
+class DockHandOver;
 class LayoutGrid;
 class QComboBox;
 class QLabel;
@@ -18,11 +19,15 @@ class LayoutSection : public SettingsSection
 public:
     // `windowManagerHelps`: whether the window manager reports full-screen windows and moves
     // windows on request; when it does not, a caption says the two settings that need it do
-    // nothing here.
-    LayoutSection(AppStore &store, bool windowManagerHelps, QWidget *parent = nullptr);
+    // nothing here. `handOver`: the desktop dock's hand-over; while a layout waits for the
+    // desktop's settings service, a caption says so, and choosing a layout asks for it again.
+    LayoutSection(AppStore &store, bool windowManagerHelps, DockHandOver *handOver = nullptr,
+                  QWidget *parent = nullptr);
 
     LayoutGrid *grid() const { return m_grid; }
     QLabel *autoHideCaption() const { return m_autoHide; }
+    // Shown while the desktop dock's change waits for its settings service.
+    QLabel *handOverCaption() const { return m_handOverWaiting; }
     SettingsCard *edgeRevealCard() const { return m_edgeReveal; }
     // None while the window manager helps.
     QLabel *windowManagerCaption() const { return m_windowManager; }
@@ -34,6 +39,7 @@ private:
 
     LayoutGrid *m_grid;
     QLabel *m_autoHide;
+    QLabel *m_handOverWaiting;
     SettingsCard *m_edgeReveal;
     QLabel *m_windowManager = nullptr;
     SettingsSlider *m_distance = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
+#include "services/handover/DockHandOver.h"
+
 #include "model/common/DisplayText.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "model/settings/SettingsMetrics.h"
@@ -35,7 +37,7 @@ using namespace SettingsMetrics;
 namespace {
 
 // The selected section's content.
-SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView &view)
+SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView &view, DockHandOver *handOver)
 {
     if (title == u"Dock"_s) {
         auto *dock = new DockSection(store);
@@ -59,7 +61,7 @@ SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView
         return new GeneralSection(store);
     }
     if (title == u"Layout"_s) {
-        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves());
+        return new LayoutSection(store, WindowManagerSupport::reportsFullScreenAndMoves(), handOver);
     }
     if (title == u"Screens"_s) {
         return new ScreensSection(store);
@@ -70,9 +72,10 @@ SettingsSection *makeSection(AppStore &store, const QString &title, SettingsView
 
 } // namespace
 
-SettingsView::SettingsView(AppStore &store, const QString &section, QWidget *parent)
+SettingsView::SettingsView(AppStore &store, const QString &section, DockHandOver *handOver, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_handOver(handOver)
     , m_sidebar(new SettingsSidebar(appVersion(), this))
     , m_pane(new QScrollArea(this))
     , m_title(textLabel(QString(), Theme::TextSize::largeTitle, Theme::TextWeight::bold,
@@ -170,7 +173,7 @@ void SettingsView::showDetails()
         m_details->hide();
         m_details->deleteLater();
     }
-    m_details = makeSection(m_store, m_selection, *this);
+    m_details = makeSection(m_store, m_selection, *this, m_handOver);
     if (auto *general = qobject_cast<GeneralSection *>(m_details)) {
         connect(general, &GeneralSection::replaySetupRequested, this, &SettingsView::replaySetupRequested);
     }

@@ -2,11 +2,13 @@
 
 #include "model/configuration/DockWidget.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class AppStore;
+class DockHandOver;
 class PaneWheelFilter;
 class QLabel;
 class QScrollArea;
@@ -24,7 +26,10 @@ class SettingsView : public QWidget
     Q_OBJECT
 
 public:
-    SettingsView(AppStore &store, const QString &section, QWidget *parent = nullptr);
+    // `handOver`: the desktop dock's hand-over, whose waiting the Layout section shows; none
+    // where no dock runs.
+    SettingsView(AppStore &store, const QString &section, DockHandOver *handOver = nullptr,
+                 QWidget *parent = nullptr);
 
     // The titles of the sections, in sidebar order.
     static const QStringList &sections();
@@ -58,6 +63,7 @@ private:
     void refreshDetails();
 
     AppStore &m_store;
+    QPointer<DockHandOver> m_handOver;
     QString m_selection;
     SettingsSidebar *m_sidebar;
     QScrollArea *m_pane;

@@ -1,5 +1,7 @@
 #include "ui/shell/ShellWindows.h"
 
+#include "services/handover/DockHandOver.h"
+
 #include "model/common/DisplayText.h"
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
@@ -156,7 +158,7 @@ void ShellWindows::bringForward(QWidget *window)
 void ShellWindows::showSettings(const std::optional<QString> &section)
 {
     const auto makeView = [this](const QString &at) {
-        auto *view = new SettingsView(m_store, at);
+        auto *view = new SettingsView(m_store, at, m_handOver);
         connect(view, &SettingsView::addWidgetsRequested, this, &ShellWindows::showLibrary);
         connect(view, &SettingsView::editWidgetRequested, this, &ShellWindows::editWidget);
         connect(view, &SettingsView::replaySetupRequested, this, &ShellWindows::showOnboarding);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppStore;
+class DockHandOver;
 class FilePicker;
 class QAction;
 class QWidget;
@@ -28,6 +29,8 @@ public:
 
     // The application menu's keys, given to every window so they work wherever one is active.
     void setActions(const QList<QAction *> &actions);
+    // The desktop dock's hand-over, whose waiting the settings' Layout section shows.
+    void setDockHandOver(DockHandOver *handOver) { m_handOver = handOver; }
 
     // Without a section an open window stays where the user left it.
     void showSettings(const std::optional<QString> &section = std::nullopt);
@@ -80,6 +83,7 @@ private:
 
     AppStore &m_store;
     FilePicker &m_files;
+    QPointer<DockHandOver> m_handOver;
     QList<QAction *> m_actions;
     QPointer<QWidget> m_settings;
     QPointer<QWidget> m_onboarding;

@@ -487,6 +487,29 @@ private Q_SLOTS:
         QCOMPARE(remembered("Survivor").volume, both(40000));
     }
 
+    // Killed while it holds an app at half its level, and another mixer sets one of its streams
+    // before the next start: that stream keeps the level it was given, the other gets the app's
+    // own back.
+    void givesBackOnlyStreamsStillAtItsLevel()
+    {
+        QProcess *player = streams("Overruled", { "play 40000", "play 40000" });
+        QVERIFY(player);
+        const qint64 pid = player->processId();
+        const QString file = recoveryFile();
+        QProcess *holder = m_pulse.spawn(HALVORN_APP_VOLUME_HOLDER, { file, QString::number(pid), "0.5" });
+        QVERIFY(waitForLine(*holder, "held"));
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(20000), both(20000) }));
+        holder->kill();
+        QVERIFY(holder->waitForFinished());
+        QVERIFY(m_pulse.pactl({ "set-sink-input-volume", indexOf(pid), "30000" }));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pulse.volumesOf(pid), (Levels { both(30000), both(20000) }), 20000);
+
+        ApplicationAudio next(m_server, file, qint32(::getpid()));
+        QTRY_VERIFY_WITH_TIMEOUT(AppVolumeRecovery::read(file).valid && AppVolumeRecovery::read(file).apps.isEmpty(),
+                                 20000);
+        QCOMPARE(m_pulse.volumesOf(pid), (Levels { both(30000), both(40000) }));
+    }
+
     // Killed while it holds an app whose stream then pauses, so the server saves Halvorn's level
     // for the app, and ends: the next start puts the app's own level back in the server's memory
     // for the app's next run; a level someone set there since stays.

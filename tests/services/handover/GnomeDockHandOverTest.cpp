@@ -276,6 +276,49 @@ private Q_SLOTS:
         QCOMPARE(userValues(), original);
     }
 
+    // dconf-service stopped (SIGSTOP) when a layout is chosen: the change waits for the store,
+    // quietly, giving it nothing more meanwhile, and is made once the store answers again.
+    void aChangeWaitsForAStoppedStore()
+    {
+        setUserValues({ "dock-fixed=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+        DockHandOver handOver(data.path(), preferences);
+        QSignalSpy started(&handOver, &DockHandOver::started);
+        QVERIFY(started.wait(20000));
+        const pid_t store = pid_t(m_dconf.processId());
+        QVERIFY(::kill(store, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+        QSignalSpy applied(&handOver, &DockHandOver::applied);
+        QSignalSpy waiting(&handOver, &DockHandOver::waitingChanged);
+
+        handOver.apply(DockLayout::replace);
+        QVERIFY(applied.wait(20000));
+        QCOMPARE(applied.first().at(1).value<std::optional<QString>>(), std::optional(gnomeHandOverSentence));
+        QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::replace));
+        QCOMPARE(waiting.size(), 1);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            handOver.retry();
+            QTRY_VERIFY(handOver.isSettled());
+        }
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::replace));
+
+        QVERIFY(::kill(store, SIGCONT) == 0);
+        const auto retried = [&] {
+            handOver.retry();
+            return !handOver.waitingFor();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(retried(), 30000);
+        QCOMPARE(applied.size(), 2);
+        QCOMPARE(applied.last().at(1).value<std::optional<QString>>(), std::nullopt);
+        QCOMPARE(handOver.current(), std::optional(DockLayout::replace));
+        QCOMPARE(userValues(), handedOver({}, "1000.0"));
+        QCOMPARE(handOver.finish(std::chrono::seconds(3)), std::nullopt);
+        QCOMPARE(userValues(), original);
+    }
+
     // dconf-service stopped (SIGSTOP): the hand-over waits for it on its own thread, and the main
     // thread, probed every 10 ms, answers as ever. On the main thread the same hand-over stops it
     // for the second the settings store is waited for. Quitting puts the values back within its
@@ -290,8 +333,8 @@ private Q_SLOTS:
 
         // The same hand-over made on the main thread, measured the same way.
         double onTheMainThread = 0;
+        QTemporaryDir other;
         {
-            QTemporaryDir other;
             DesktopDockPreferences preferences(DesktopDock::Kind::gnome, other.filePath("own"));
             NativeDockState state(other.path(), preferences);
             QVERIFY(::kill(store, SIGSTOP) == 0);
@@ -304,8 +347,15 @@ private Q_SLOTS:
             onTheMainThread = monitor.report().value("maxStallMs");
             QVERIFY(::kill(store, SIGCONT) == 0);
         }
-        // Its store's changes and the values going back reach dconf once it runs again.
-        QTRY_COMPARE_WITH_TIMEOUT(userValues(), original, 30000);
+        // Nothing was given to the store that had not taken the change: the next start puts the
+        // values back once it runs again.
+        const auto replayed = [&] {
+            DesktopDockPreferences preferences(DesktopDock::Kind::gnome, other.filePath("own"));
+            const NativeDockState next(other.path(), preferences);
+            return !next.recoveryError() && !QFile::exists(next.url());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(replayed(), 30000);
+        QCOMPARE(userValues(), original);
 
         DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
         DockHandOver handOver(data.path(), preferences);

@@ -82,6 +82,27 @@ inline void stopService(QProcess &process, const QString &busName)
     QTRY_VERIFY_WITH_TIMEOUT(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName), 15000);
 }
 
+// What `halvorn --restore-dock` prints on a desktop named `desktop` (XDG_CURRENT_DESKTOP) with
+// `folder` as its data folder, on the test's bus and without a display.
+inline QByteArray restoreMode(const QString &desktop, const QString &folder)
+{
+    QProcess halvorn;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        environment.remove(QLatin1String(name));
+    }
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    halvorn.setProcessEnvironment(environment);
+    halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    halvorn.start(QStringLiteral(HALVORN_EXECUTABLE),
+                  { QStringLiteral("--restore-dock"), QStringLiteral("--restore-dock-directory"), folder });
+    if (!halvorn.waitForFinished(20000) || halvorn.exitStatus() != QProcess::NormalExit
+        || halvorn.exitCode() != 0) {
+        return "did not end well";
+    }
+    return halvorn.readAllStandardOutput();
+}
+
 } // namespace HandOverChild
 
 // The test's run: the child's when asked for it, else the tests.

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -344,6 +345,47 @@ private Q_SLOTS:
         QVERIFY2(handing.elapsed() < 5000, "the hand-over waited for the silent shell script after script");
         QCOMPARE(m_shell->scripts().size(), 1);
         QVERIFY(!QFile::exists(state.url()));
+    }
+
+    // The restore mode on Plasma with nothing saved resets the bottom panels only where the shell
+    // runs; without it there is nothing to restore, and it says so.
+    void theRestoreModeResetsOnlyARunningShell_data()
+    {
+        QTest::addColumn<bool>("shell");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("no shell") << false
+                                  << QByteArray("No desktop dock runs in this session, so there was none to "
+                                                "restore.\n")
+                                  << described(desktop);
+        QList<PlasmaPanel> reset = desktop;
+        for (PlasmaPanel &panel : reset) {
+            if (panel.location == "bottom") {
+                panel.hiding = "none";
+            }
+        }
+        QTest::newRow("the shell") << true
+                                   << QByteArray("No saved settings were available. The desktop dock has "
+                                                 "been reset to system defaults.\n")
+                                   << described(reset);
+    }
+    void theRestoreModeResetsOnlyARunningShell()
+    {
+        QFETCH(bool, shell);
+        QFETCH(QByteArray, said);
+        QFETCH(QStringList, after);
+        if (!shell) {
+            QVERIFY(m_shellBus.unregisterService("org.kde.plasmashell"));
+        }
+        const auto back = qScopeGuard([this, shell] {
+            if (!shell) {
+                m_shellBus.registerService("org.kde.plasmashell");
+            }
+        });
+        QTemporaryDir data;
+
+        QCOMPARE(HandOverChild::restoreMode("KDE", data.path()), said);
+        QCOMPARE(described(m_shell->panels()), after);
     }
 
     void noShellNoHandOver()

@@ -1,5 +1,6 @@
 #include "HandOverChild.h"
 #include "platform/dbus/XfconfChannel.h"
+#include "services/handover/DockHandOver.h"
 #include "services/handover/XfceDockPreferences.h"
 #include "support/PreferencesProbe.h"
 
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <pwd.h>
 #include <unistd.h>
@@ -277,6 +279,83 @@ private Q_SLOTS:
         QCOMPARE(xfceErrorOf([&] { state.apply(DockLayout::replace); }), xfceUnreadSentence);
         QVERIFY2(handing.elapsed() < 4000, "the hand-over waited for the stopped daemon call after call");
         QVERIFY(!QFile::exists(state.url()));
+    }
+
+    // The restore mode on Xfce with nothing saved resets the bottom panels only where a panel
+    // runs; without one there is nothing to restore, and it says so.
+    void theRestoreModeResetsOnlyARunningPanel_data()
+    {
+        QTest::addColumn<bool>("daemon");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<bool>("changed");
+        const QByteArray none = "No desktop dock runs in this session, so there was none to restore.\n";
+        QTest::newRow("xfconfd without a panel") << true << false << none << false;
+        QTest::newRow("neither xfconfd nor a panel") << false << false << none << false;
+        QTest::newRow("a panel") << true << true
+                                 << QByteArray("No saved settings were available. The desktop dock has been "
+                                               "reset to system defaults.\n")
+                                 << true;
+    }
+    void theRestoreModeResetsOnlyARunningPanel()
+    {
+        QFETCH(bool, daemon);
+        QFETCH(bool, panel);
+        QFETCH(QByteArray, said);
+        QFETCH(bool, changed);
+        if (daemon) {
+            startXfconf(channel("uint:1", QString()));
+        }
+        const QStringList before = panelProperties();
+        QDBusConnection panelBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "panel");
+        const auto leave = qScopeGuard([] { QDBusConnection::disconnectFromBus("panel"); });
+        if (panel) {
+            QVERIFY(panelBus.registerService(XfceDockPreferences::panelService));
+        }
+        QTemporaryDir data;
+
+        QCOMPARE(HandOverChild::restoreMode("XFCE", data.path()), said);
+        QCOMPARE(panelProperties() != before, changed);
+    }
+
+    // xfconfd stopped (SIGSTOP) when the layout goes back to Fixed: the panels stay hidden while
+    // the change waits for the daemon, quietly, and come back once it answers again.
+    void aChangeWaitsForAStoppedDaemon()
+    {
+        startXfconf(channel("uint:1", QString()));
+        const QStringList before = panelProperties();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::xfce, data.filePath("own"));
+        DockHandOver handOver(data.path(), preferences);
+        QSignalSpy applied(&handOver, &DockHandOver::applied);
+        handOver.apply(DockLayout::replace);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 20000);
+        QCOMPARE(applied.first().at(1).value<std::optional<QString>>(), std::nullopt);
+        QCOMPARE(panelProperties(), handedOver(before));
+
+        const pid_t daemon = pid_t(m_xfconfd.processId());
+        QVERIFY(::kill(daemon, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
+        handOver.apply(DockLayout::fixed);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, 20000);
+        QVERIFY(applied.last().at(1).value<std::optional<QString>>());
+        QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::fixed));
+        QCOMPARE(handOver.current(), std::optional(DockLayout::replace));
+        handOver.retry();
+        QTRY_VERIFY(handOver.isSettled());
+        QCOMPARE(applied.size(), 2);
+
+        QVERIFY(::kill(daemon, SIGCONT) == 0);
+        const auto retried = [&] {
+            handOver.retry();
+            return !handOver.waitingFor();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(retried(), 30000);
+        QCOMPARE(applied.size(), 3);
+        QCOMPARE(applied.last().at(1).value<std::optional<QString>>(), std::nullopt);
+        QCOMPARE(handOver.current(), std::optional(DockLayout::fixed));
+        QCOMPARE(panelProperties(), before);
+        QVERIFY(!QFile::exists(data.filePath("native-dock-recovery.plist")));
     }
 
     // A record may only name the panels' auto-hide behaviours.

@@ -2,6 +2,7 @@
 
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/handover/DockPreferences.h"
+#include "support/PreferencesProbe.h"
 #include "support/MemoryDockServices.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockContentContainer.h"
@@ -27,7 +28,7 @@ struct ControlledDocks
     TestStore test;
     MemoryDockServices desktop;
     QTemporaryDir preferencesFolder;
-    DockPreferences preferences { preferencesFolder.path() };
+    StoppableDockPreferences preferences { preferencesFolder.path() };
     std::unique_ptr<DockController> controller;
 
     explicit ControlledDocks(const std::function<void(DockConfiguration &)> &change = {},
@@ -527,6 +528,32 @@ private Q_SLOTS:
         QCOMPARE(count(Probe::layoutPanels), before + 1);
         QCOMPARE(docks.panel().geometry().x(), 800 - 110 - 8);
         QVERIFY(docks.panel().isFront());
+    }
+
+    // A layout whose hand-over the settings service left unanswered is tried again every two
+    // seconds, quietly, until the service answers; then its docks show.
+    void aLayoutWaitingForTheSettingsServiceIsTriedAgain()
+    {
+        ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::replace; });
+        docks.preferences.stopped = true;
+        docks.start();
+        DockHandOver &handOver = docks.controller->handOver();
+        QVERIFY(handOver.waitingFor() == DockLayout::replace);
+        QVERIFY(docks.store().error());
+        QVERIFY(!docks.panel().isVisible());
+        docks.store().setError(std::nullopt);
+
+        docks.wait(2s);
+        QVERIFY(QTest::qWaitFor([&] { return handOver.isSettled(); }));
+        QVERIFY(handOver.waitingFor() == DockLayout::replace);
+        QCOMPARE(docks.store().error(), std::nullopt);
+
+        docks.preferences.stopped = false;
+        docks.wait(2s);
+        QTRY_VERIFY(handOver.current() == DockLayout::replace);
+        QVERIFY(!handOver.waitingFor());
+        QTRY_VERIFY(docks.panel().isVisible());
+        QCOMPARE(docks.store().error(), std::nullopt);
     }
 
     void onlyTheHandOverLayoutsWaitForADamagedRecoveryFile()

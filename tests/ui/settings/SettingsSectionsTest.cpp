@@ -3,9 +3,11 @@
 
 #include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
+#include "services/handover/DockHandOver.h"
 #include "store/AppStore.h"
 #include "support/AnsweringFilePicker.h"
 #include "support/PaintRecorder.h"
+#include "support/PreferencesProbe.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/GeneralSection.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
@@ -244,6 +247,32 @@ private Q_SLOTS:
         QCOMPARE(!section.autoHideCaption()->isHidden(), caption);
         QCOMPARE(!section.edgeRevealCard()->isHidden(), edgeReveal);
         QVERIFY(!section.windowManagerCaption());
+    }
+
+    // While the desktop dock's change waits for its settings service, the section says so, and
+    // choosing the layout again, the configured one, asks for it again.
+    void layoutShowsAChangeWaitingForTheSettingsService()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::replace; });
+        QTemporaryDir folder;
+        StoppableDockPreferences preferences(folder.filePath(u"own"_s));
+        preferences.stopped = true;
+        DockHandOver handOver(folder.path(), preferences);
+        LayoutSection section(store, true, &handOver);
+        QVERIFY(section.handOverCaption()->isHidden());
+        handOver.apply(DockLayout::replace);
+        QTRY_VERIFY(!section.handOverCaption()->isHidden());
+        QVERIFY(wordsOf(section).contains(u"isn't answering"_s));
+
+        preferences.stopped = false;
+        LayoutCard *replace = *std::find_if(section.grid()->cards().cbegin(), section.grid()->cards().cend(),
+                                            [](LayoutCard *card) { return card->layout() == DockLayout::replace; });
+        replace->click();
+        QTRY_VERIFY(handOver.current() == DockLayout::replace);
+        QVERIFY(section.handOverCaption()->isHidden());
+        QVERIFY(store.config().layout == DockLayout::replace);
     }
 
     void layoutDefaultsAndFirstWrite()

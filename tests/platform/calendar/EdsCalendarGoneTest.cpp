@@ -1,0 +1,103 @@
+#include "platform/calendar/DesktopCalendar.h"
+#include "store/CalendarFeed.h"
+#include "support/StoppedServices.h"
+#include "support/TemporaryHome.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QString servicePrefix = QStringLiteral("org.gnome.evolution.dataserver.");
+const QString unreachable
+    = QStringLiteral("Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
+
+} // namespace
+
+// The real evolution-data-server, started on demand from service files the test can take away
+// (see with-service-folder-bus.sh), with its files in a temporary home whose task list holds
+// one task. The feed reloads on every change of the backend, as the store's does.
+class EdsCalendarGoneTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    static QList<qint64> serviceProcesses() { return busServiceProcesses(servicePrefix); }
+
+    static void endProcesses()
+    {
+        const QList<qint64> pids = serviceProcesses();
+        QVERIFY(!pids.isEmpty());
+        for (const qint64 pid : pids) {
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(serviceProcesses().isEmpty(), 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("HALVORN_SERVICE_FOLDER"), "run under with-service-folder-bus.sh");
+        QVERIFY(m_home.isValid());
+        const QString tasks = m_home.filePath("data/evolution/tasks/system");
+        QVERIFY(QDir().mkpath(tasks));
+        QFile file(tasks + "/tasks.ics");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Test//EN\r\n"
+                   "BEGIN:VTODO\r\nUID:bank@test\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Call the bank\r\n"
+                   "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        file.close();
+        QVERIFY(!temporaryHomeEnvironment(m_home.path()).isEmpty());
+    }
+
+    // Its processes ended while its files stay: the service can start again, so the reminders
+    // keep the empty list of a failed fetch. Its files gone too: it could not be reached, as
+    // when it was never there.
+    void aServiceGoneForGoodCouldNotBeReached()
+    {
+        for (const bool filesGone : { false, true }) {
+            DesktopCalendar backend;
+            backend.setNeeded(true);
+            CalendarFeed feed(&backend);
+            connect(&backend, &CalendarBackend::changed, &feed, [&feed] { feed.loadReminders(); });
+            QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
+                                      CalendarBackend::Access::fullAccess, 60000);
+            feed.loadReminders();
+            QTRY_COMPARE_WITH_TIMEOUT(feed.reminders().size(), 1, 60000);
+
+            if (filesGone) {
+                const QDir folder(qEnvironmentVariable("HALVORN_SERVICE_FOLDER"));
+                for (const QString &name : folder.entryList({ servicePrefix + '*' }, QDir::Files)) {
+                    QVERIFY(QFile::remove(folder.filePath(name)));
+                }
+                const QDBusMessage reload = QDBusConnection::sessionBus().call(
+                    QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "ReloadConfig"));
+                QCOMPARE(reload.type(), QDBusMessage::ReplyMessage);
+            }
+            endProcesses();
+            if (!filesGone) {
+                feed.loadReminders();
+                // Time for the bus to tell of the names that went, and for the backend to ask.
+                QTest::qWait(2000);
+                QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::fullAccess);
+                QCOMPARE(feed.reminderMessage(), "No incomplete reminders");
+                continue;
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
+                                      CalendarBackend::Access::unreachable, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(feed.reminderMessage(), unreachable, 20000);
+            QVERIFY(feed.reminders().isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(EdsCalendarGoneTest)
+#include "EdsCalendarGoneTest.moc"
