@@ -1,6 +1,7 @@
 #include "app/HalvornApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
 #include "app/Benchmark.h"
 #include "app/ClaudeHookMode.h"
 #include "app/CommandLine.h"
@@ -10,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/SnapshotMode.h"
 #include "app/X11Display.h"
+#include "model/common/BlockingPool.h"
 #include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
 #include "services/commandbar/CommandBarLatency.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -36,6 +39,10 @@ namespace HalvornApp {
 namespace {
 
 const QString bundleIdentifier = QStringLiteral("com.brackenfold.Halvorn");
+
+// How long quitting waits for work under way on the blocking threads (a folder walk, a keyring
+// call): long enough for any that is merely slow, short enough that one hung is not noticed.
+constexpr std::chrono::milliseconds workEndWait { 2000 };
 
 void nameApplication()
 {
@@ -148,12 +155,24 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     Appearance::prepareApplication();
     // Closing a window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
-    delegate.launch();
-    if (!files.isEmpty()) {
-        delegate.openFiles(files);
+    int status = 0;
+    {
+        AppDelegate delegate(&instance, Benchmark::storageURL().value_or(QString()));
+        delegate.launch();
+        if (!files.isEmpty()) {
+            delegate.openFiles(files);
+        }
+        status = QApplication::exec();
     }
-    return QApplication::exec();
+    // Everything is saved and stopped. Work still running on the program's own threads ends
+    // before the application object and the process's statics go; work hung on a mount or a
+    // peer past that wait would race the teardown, so the process then ends without one.
+    if (!BlockingPool::finish(workEndWait)) {
+        qCWarning(lcApp) << "Work on a blocking thread did not end in time; ending without teardown";
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace

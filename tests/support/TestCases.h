@@ -20,6 +20,11 @@ struct Registration
 // The name of the class this process runs, for tests that start their own program again.
 const char *current();
 
+// Ends the class's run as the program ends: work left on the blocking pools ends before the
+// application object goes, and a process whose work hangs there ends without tearing down what
+// that work may still touch. Returns `status`.
+int finishWork(int status);
+
 } // namespace TestCases
 
 #undef QTEST_MAIN_WRAPPER
@@ -28,8 +33,12 @@ const char *current();
     {                                                                                                        \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                   \
         __VA_ARGS__                                                                                          \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        int status = 0;                                                                                      \
+        {                                                                                                    \
+            TestObject tc;                                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                       \
+            status = QTest::qExec(&tc, argc, argv);                                                          \
+        }                                                                                                    \
+        return TestCases::finishWork(status);                                                                \
     }                                                                                                        \
     static const TestCases::Registration testCase##TestObject(#TestObject, &runTestCase##TestObject);

@@ -1,7 +1,11 @@
 #include "support/TestCases.h"
 
+#include "model/common/BlockingPool.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +33,15 @@ TestCases::Registration::Registration(const char *name, Run run)
 const char *TestCases::current()
 {
     return runningCase;
+}
+
+int TestCases::finishWork(int status)
+{
+    if (!BlockingPool::finish(std::chrono::seconds(2))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "services/connection/KeyringThread.h"
 
+#include "model/common/BlockingPool.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -50,6 +52,8 @@ void KeyringThread::enqueue(std::function<void(bool cancelled)> job)
 
 void KeyringThread::serve(const std::shared_ptr<State> &state)
 {
+    // Quitting gives the call under way a while to end before the process goes.
+    const BlockingPool::Worker running;
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->wake.wait(lock, [&state] { return state->stopping || !state->jobs.empty(); });

@@ -14,8 +14,8 @@
 // waits for it may hold the thread that asked. The outcome comes back as a future, which a
 // coroutine awaits. The thread starts with the first call and, idle, waits without waking.
 // Going away never waits for the call under way, which is left to end on its own (it must use
-// nothing but its own copies and the store, which outlives the process's last call); the
-// calls still queued fail with TaskCancelled.
+// nothing but its own copies and the store, which outlives the process's last call; quitting
+// waits a while for it, see BlockingPool::finish); the calls still queued fail with TaskCancelled.
 class KeyringThread
 {
 public:

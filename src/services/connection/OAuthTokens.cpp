@@ -6,9 +6,8 @@
 #include "services/connection/Cancellation.h"
 #include "services/connection/Keychain.h"
 #include "services/connection/OAuthContract.h"
+#include "services/connection/PerThread.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
 
@@ -36,18 +35,8 @@ OAuthTokens &OAuthTokens::shared()
 {
     // One per thread that reads services, as the shared session is: in practice the service
     // thread's. Their writes meet under the process-wide lock of each account.
-    thread_local OAuthTokens *holder = nullptr;
-    thread_local std::unique_ptr<OAuthTokens> owned;
-    if (!holder) {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (application && QThread::currentThread() == application->thread()) {
-            holder = new OAuthTokens(Clock::system(), &OAuthEndpoints::of, application);
-        } else {
-            owned = std::make_unique<OAuthTokens>(Clock::system());
-            holder = owned.get();
-        }
-    }
-    return *holder;
+    thread_local QPointer<OAuthTokens> kept;
+    return PerThread::object(kept, [] { return new OAuthTokens(Clock::system()); });
 }
 
 QCoro::Task<std::optional<QString>> OAuthTokens::token(DockWidget widget, Keychain &keychain)

@@ -9,6 +9,7 @@
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GenericEndpoint.h"
 #include "services/connection/GeocodeCache.h"
+#include "services/connection/PerThread.h"
 #include "services/connection/ProviderData.h"
 #include "services/connection/ServiceCall.h"
 #include "services/connection/WeatherReport.h"
@@ -18,10 +19,8 @@
 #include "services/usage/CodexRPCRead.h"
 #include "services/usage/GeminiHistory.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPromise>
-#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <cmath>
@@ -57,20 +56,12 @@ QCoro::Task<RemoteValue> localReading(std::function<RemoteValue()> read)
 
 QNetworkAccessManager &session()
 {
-    thread_local QNetworkAccessManager *manager = nullptr;
-    thread_local std::unique_ptr<QNetworkAccessManager> owned;
-    if (!manager) {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (application && QThread::currentThread() == application->thread()) {
-            // Gone with the application, before the thread's own storage is torn down.
-            manager = new QNetworkAccessManager(application);
-        } else {
-            owned = std::make_unique<QNetworkAccessManager>();
-            manager = owned.get();
-        }
+    thread_local QPointer<QNetworkAccessManager> kept;
+    return PerThread::object(kept, [] {
+        auto *manager = new QNetworkAccessManager;
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return *manager;
+        return manager;
+    });
 }
 
 QCoro::Task<QJsonValue> json(QUrl url, std::optional<QString> token, std::optional<QJsonObject> body,

@@ -105,9 +105,11 @@ ReaderPages stripeCharges(int last, bool repeatCursor = false)
 // says there are no more.
 ReaderPages resendEmails(int last, bool repeatCursor = false)
 {
+    // Sent before the read starts: a page stamped while a slow read runs would be later than the
+    // reader's "now", and no longer today.
+    const QString sent = readerStamp(QDateTime::currentDateTimeUtc().addSecs(-1));
     return [=](int request, const HttpsTestServer::Request &) {
         QJsonArray data;
-        const QString sent = readerStamp(QDateTime::currentDateTimeUtc().addSecs(-1));
         for (int i = 0; i < 100; ++i) {
             const QString id = repeatCursor && i == 99 ? u"same"_s : u"m%1-%2"_s.arg(request).arg(i);
             data.append(QJsonObject {

@@ -1,15 +1,13 @@
 #include "ui/panels/sections/PanelWork.h"
 
+#include "model/common/BlockingPool.h"
+
 namespace PanelWork {
 
 QThreadPool &pool()
 {
-    static QThreadPool *shared = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(2);
-        return threads;
-    }();
-    return *shared;
+    static QThreadPool &shared = BlockingPool::make(2);
+    return shared;
 }
 
 } // namespace PanelWork
