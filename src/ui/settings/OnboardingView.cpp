@@ -289,6 +289,10 @@ void OnboardingView::follow()
     m_layoutDetail->setText(detail(configuration.layout));
     m_warning->setText(warningText(configuration.layout));
     m_warningRow->setVisible(showsWarning(configuration.layout));
+    // Wrapped text is not asked for its height at its width by the window's layout: each
+    // description and warning keeps room for all its lines.
+    m_layoutDetail->setMinimumHeight(m_layoutDetail->heightForWidth(OnboardingMetrics::captionWidth));
+    m_warningRow->setMinimumHeight(m_warningRow->heightForWidth(OnboardingMetrics::captionWidth));
     {
         const QSignalBlocker quiet(m_login);
         m_login->setChecked(configuration.launchAtLogin);
