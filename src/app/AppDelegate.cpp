@@ -105,7 +105,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
     , m_updateNetwork(std::make_unique<QNetworkAccessManager>())
     , m_applicationMenu(std::make_unique<ApplicationMenu>())
-    , m_dockApplicationMenu(m_applicationMenu->submenu())
+    , m_dockApplicationMenu(m_applicationMenu->dockSubmenu())
     , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
