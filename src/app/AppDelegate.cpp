@@ -105,7 +105,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
     , m_updateNetwork(std::make_unique<QNetworkAccessManager>())
     , m_applicationMenu(std::make_unique<ApplicationMenu>())
-    , m_dockApplicationMenu(m_applicationMenu->submenu())
+    , m_dockApplicationMenu(m_applicationMenu->dockSubmenu())
     , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
@@ -184,7 +184,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
-    m_notices = std::make_unique<ErrorNotices>(*m_store, m_commands->statusPanel(), *m_widgets, m_dock.get());
+    m_notices = std::make_unique<ErrorNotices>(*m_store, *m_windows, m_commands->statusPanel(), *m_widgets,
+                                               m_dock.get());
     m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
 
     // The application menu's keys work in every window of the program.

@@ -51,6 +51,16 @@ QString ApplicationAudio::serverMissingMessage()
     return u"App Volume needs a PulseAudio or PipeWire sound server."_s;
 }
 
+QString ApplicationAudio::reconnectingMessage()
+{
+    return u"App Volume lost the sound server and is reconnecting to it."_s;
+}
+
+QString ApplicationAudio::unavailableMessage() const
+{
+    return m_serverWasReady ? reconnectingMessage() : serverMissingMessage();
+}
+
 QString ApplicationAudio::invalidRecoveryMessage()
 {
     return u"App volume recovery data is invalid."_s;
@@ -84,6 +94,7 @@ ApplicationAudio::ApplicationAudio(std::shared_ptr<SoundServer> server, const QS
         qCWarning(lcMedia) << "The app volume recovery file is unreadable:" << m_recoveryFile;
         m_error = invalidRecoveryMessage();
     }
+    m_serverWasReady = m_server->state() == SoundServer::State::ready;
     connect(m_server.get(), &SoundServer::stateChanged, this, &ApplicationAudio::serverStateChanged);
     connect(m_server.get(), &SoundServer::streamsChanged, this, &ApplicationAudio::serverStreamsChanged);
     QMetaObject::invokeMethod(this, &ApplicationAudio::recover, Qt::QueuedConnection);
@@ -151,6 +162,7 @@ void ApplicationAudio::unwatch()
 
 void ApplicationAudio::serverStateChanged()
 {
+    m_serverWasReady = m_serverWasReady || m_server->state() == SoundServer::State::ready;
     validate();
     dropEarlierRuns();
     recover();
@@ -233,7 +245,7 @@ void ApplicationAudio::start(const AudioProcessEntry &process)
         return;
     }
     if (m_server->state() != SoundServer::State::ready) {
-        setError(serverMissingMessage());
+        setError(unavailableMessage());
         return;
     }
     auto route = std::make_unique<AppAudioRoute>(process, *m_server, m_procRoot);

@@ -79,7 +79,11 @@ public:
     // stop(), then waits for the server's answers, about a second at most: for quitting.
     void finish();
 
+    // Why there are no controls: no sound server answered in this run, or the one that did went
+    // away and is being tried again.
+    QString unavailableMessage() const;
     static QString serverMissingMessage();
+    static QString reconnectingMessage();
     static QString invalidRecoveryMessage();
     static QString limitMessage();
     static QString routingChangedMessage();
@@ -117,6 +121,8 @@ private:
     // The desktop's names of the last listing, by pid; whether anyone asked for a list yet.
     QHash<qint32, QString> m_names;
     bool m_listed = false;
+    // A sound server answered at some time in this run: its absence now is an outage.
+    bool m_serverWasReady = false;
     QList<AudioProcessEntry> m_processes;
     QMap<quint32, double> m_volumes;
     QString m_error;

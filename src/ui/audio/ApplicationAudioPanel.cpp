@@ -170,6 +170,7 @@ void ApplicationAudioPanel::rebuild()
 
 void ApplicationAudioPanel::showServer()
 {
+    m_gate->setText(m_audio.unavailableMessage());
     m_pages->setCurrentWidget(m_audio.hasServer() ? m_controls : static_cast<QWidget *>(m_gate));
 }
 

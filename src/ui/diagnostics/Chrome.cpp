@@ -40,6 +40,20 @@ std::unique_ptr<QWidget> styledDock(AppStore &store, const QString &style)
     return holder;
 }
 
+// Onboarding's layout step with `layout` chosen; the configured one comes back once it is gone.
+std::unique_ptr<QWidget> withLayout(AppStore &store, DockLayout layout)
+{
+    const auto choose = [&store](DockLayout chosen) {
+        DockConfiguration configuration = store.config();
+        configuration.layout = chosen;
+        store.setConfig(std::move(configuration));
+    };
+    const DockLayout configured = store.config().layout;
+    choose(layout);
+    return std::make_unique<SurfaceHolder>(new OnboardingView(store, 1),
+                                           [choose, configured] { choose(configured); });
+}
+
 } // namespace
 
 QList<Surface> surfaces()
@@ -56,11 +70,21 @@ QList<Surface> surfaces()
               return std::make_unique<WidgetLibraryView>(store);
           } },
     };
+    // The layout step once for each choice: their descriptions and warnings differ in length.
     for (int step = 0; step < OnboardingView::steps; ++step) {
-        result.append({ u"onboarding-"_s + QString::number(step), 580, 560, false,
-                        [step](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {
-                            return std::make_unique<OnboardingView>(store, step);
-                        } });
+        if (step != 1) {
+            result.append({ u"onboarding-"_s + QString::number(step), 580, 560, false,
+                            [step](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {
+                                return std::make_unique<OnboardingView>(store, step);
+                            } });
+            continue;
+        }
+        for (const DockLayout layout : allDockLayouts()) {
+            result.append({ u"onboarding-1-"_s + toString(layout), 580, 560, false,
+                            [layout](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {
+                                return withLayout(store, layout);
+                            } });
+        }
     }
     for (const QString &section : SettingsView::sections()) {
         result.append({ u"settings-"_s + section.toLower(), 868, 610, true,

@@ -42,12 +42,18 @@ QLabel *cardLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *paren
     return label;
 }
 
-// The folder's containing path, cut at its start when it does not fit, so the nearest folders
-// stay visible.
-class LocationLabel : public QLabel
+// A line that ends in "…" where it does not fit, and so never pushes the buttons beside it
+// away: the folder's name cut at its end, its containing path at its start (so the nearest
+// folders stay visible).
+class ElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    ElidedLabel(Qt::TextElideMode mode, QWidget *parent)
+        : QLabel(parent)
+        , m_mode(mode)
+    {
+        setTextFormat(Qt::PlainText);
+    }
 
     QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
 
@@ -57,9 +63,12 @@ protected:
         QPainter painter(this);
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideLeft, width());
+        const QString shown = fontMetrics().elidedText(text(), m_mode, width());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
+
+private:
+    Qt::TextElideMode m_mode;
 };
 
 } // namespace
@@ -70,8 +79,8 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
     , m_invitation(new QWidget(this))
     , m_folder(new QWidget(this))
     , m_folderIcon(new QLabel(m_folder))
-    , m_name(cardLabel(Theme::TextSize::body, Theme::TextWeight::semibold, m_folder))
-    , m_location(new LocationLabel(m_folder))
+    , m_name(new ElidedLabel(Qt::ElideRight, m_folder))
+    , m_location(new ElidedLabel(Qt::ElideLeft, m_folder))
     , m_choose(new QPushButton(u"Choose Folder…"_s, m_invitation))
     , m_reset(new QPushButton(u"Reset to Default"_s, m_folder))
     , m_apply(new QPushButton(u"Apply Icon"_s, m_folder))
@@ -95,7 +104,8 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
 
     m_folderIcon->setFixedSize(folderSide, folderSide);
     m_folderIcon->setAccessibleName(u"Folder icon"_s);
-    m_location->setTextFormat(Qt::PlainText);
+    m_name->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
     m_location->setFont(
         Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
     auto *names = new QVBoxLayout;
@@ -154,6 +164,7 @@ void FolderIconTargetCard::refresh()
     if (target) {
         const QFileInfo info(*target);
         m_name->setText(DisplayText::clipped(info.fileName()));
+        m_name->setToolTip(m_name->text());
         m_location->setText(DisplayText::clipped(info.absolutePath()));
         QPalette locationPalette = m_location->palette();
         locationPalette.setColor(QPalette::WindowText, muted);

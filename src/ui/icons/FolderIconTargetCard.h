@@ -27,6 +27,7 @@ public:
     QPushButton *chooseButton() const { return m_choose; }
     QPushButton *resetButton() const { return m_reset; }
     QLabel *folderIcon() const { return m_folderIcon; }
+    QLabel *folderName() const { return m_name; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,10 +39,20 @@ const StepText &stepText(int step)
         { u"Welcome to Halvorn"_s, u"A second dock of live widgets, beside the one you already have."_s },
         { u"Where should it sit?"_s,
           u"Your dock is live at the bottom of the screen. Pick a layout and watch it move."_s },
-        { u"Ready"_s,
-          u"Two choices worth making now. Everything else is in Settings, from the status icon."_s },
+        { u"Ready"_s, QString() },
     };
     return texts[step];
+}
+
+// Where Settings is reached on this desktop: the status icon's menu where the icon is shown,
+// else the dock's own menu.
+QString completeSubtitle(const DockConfiguration &configuration)
+{
+    const bool statusIcon
+        = configuration.desktopOptions().showMenuBarIcon && QSystemTrayIcon::isSystemTrayAvailable();
+    return statusIcon
+        ? u"Two choices worth making now. Everything else is in Settings, from the status icon."_s
+        : u"Two choices worth making now. Everything else is in Settings, from the dock's right-click menu."_s;
 }
 
 bool showsWarning(DockLayout layout)
@@ -263,9 +274,7 @@ void OnboardingView::showStep(int step)
     m_step = std::clamp(step, 0, steps - 1);
     const StepText &text = stepText(m_step);
     m_title->setText(text.title);
-    m_subtitle->setText(text.subtitle);
-    // A wrapped label is not asked for its height at its width by the window's layout.
-    m_subtitle->setMinimumHeight(m_subtitle->heightForWidth(OnboardingMetrics::subtitleWidth));
+    showSubtitle();
     m_icon->setVisible(m_step == 0);
     QMargins margins = m_header->contentsMargins();
     margins.setTop(m_step == 0 ? OnboardingMetrics::headerTopWelcome : OnboardingMetrics::headerTop);
@@ -279,9 +288,17 @@ void OnboardingView::showStep(int step)
     m_dots->setCurrent(m_step);
 }
 
+void OnboardingView::showSubtitle()
+{
+    m_subtitle->setText(m_step == steps - 1 ? completeSubtitle(m_store.config()) : stepText(m_step).subtitle);
+    // A wrapped label is not asked for its height at its width by the window's layout.
+    m_subtitle->setMinimumHeight(m_subtitle->heightForWidth(OnboardingMetrics::subtitleWidth));
+}
+
 void OnboardingView::follow()
 {
     const DockConfiguration &configuration = m_store.config();
+    showSubtitle();
     for (LayoutButton *button : std::as_const(m_layoutButtons)) {
         button->setSelected(button->layout() == configuration.layout);
     }
@@ -289,6 +306,10 @@ void OnboardingView::follow()
     m_layoutDetail->setText(detail(configuration.layout));
     m_warning->setText(warningText(configuration.layout));
     m_warningRow->setVisible(showsWarning(configuration.layout));
+    // Wrapped text is not asked for its height at its width by the window's layout: each
+    // description and warning keeps room for all its lines.
+    m_layoutDetail->setMinimumHeight(m_layoutDetail->heightForWidth(OnboardingMetrics::captionWidth));
+    m_warningRow->setMinimumHeight(m_warningRow->heightForWidth(OnboardingMetrics::captionWidth));
     {
         const QSignalBlocker quiet(m_login);
         m_login->setChecked(configuration.launchAtLogin);

@@ -33,6 +33,7 @@ public:
     QPushButton *primaryButton() const;
     const QList<LayoutButton *> &layoutButtons() const { return m_layoutButtons; }
     QLabel *warning() const { return m_warning; }
+    QLabel *subtitle() const { return m_subtitle; }
 
 Q_SIGNALS:
     // The user left the welcome step: the docks are to be shown, even those hidden by hand.
@@ -49,6 +50,7 @@ private:
     QWidget *makeLayouts();
     QWidget *makeComplete();
     void showStep(int step);
+    void showSubtitle();
     void follow();
     void next();
     void muteBack();

@@ -26,6 +26,9 @@ public:
     // A submenu titled "Halvorn" of these items, without their keys, for one of the program's
     // menus; owned by `parent` (or by the caller without one).
     QMenu *submenu(QWidget *parent = nullptr) const;
+    // The same for the dock's menu, with "Folder Icons…" before the updates: on a desktop
+    // without a status area that menu stands in for the status icon's, which holds it.
+    QMenu *dockSubmenu(QWidget *parent = nullptr) const;
     // Every action with a key, Close included: Ctrl+, (Settings), Ctrl+N (Add Widgets), Ctrl+Q
     // (Quit) and Ctrl+W (Close).
     QList<QAction *> keyedActions() const;
@@ -38,6 +41,9 @@ Q_SIGNALS:
     void command(ShellCommand command);
 
 private:
+    QMenu *makeSubmenu(QWidget *parent, bool folderIcons) const;
+
     QList<QAction *> m_items;
     QAction *m_close;
+    QAction *m_folderIcons;
 };

@@ -7,6 +7,7 @@
 #include "ui/dock/DockPanel.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/NoticeWindow.h"
+#include "ui/shell/ShellWindows.h"
 #include "ui/shell/WidgetOpener.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
@@ -14,10 +15,11 @@
 #include <QPointer>
 #include <QScreen>
 
-ErrorNotices::ErrorNotices(AppStore &store, const MenuBarPanel &statusPanel, const WidgetOpener &widgets,
-                           const DockController *docks, QObject *parent)
+ErrorNotices::ErrorNotices(AppStore &store, const ShellWindows &windows, const MenuBarPanel &statusPanel,
+                           const WidgetOpener &widgets, const DockController *docks, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_windows(windows)
     , m_statusPanel(statusPanel)
     , m_widgets(widgets)
     , m_docks(docks)
@@ -30,7 +32,10 @@ ErrorNotices::~ErrorNotices() = default;
 bool ErrorNotices::isShownInAPanel() const
 {
     const WidgetPanelWindow *panel = m_widgets.panel();
-    return (panel && panel->isVisible()) || m_statusPanel.isShowing();
+    // The settings window's alert shows every message while the window is on screen.
+    const QWidget *settings = m_windows.settingsWindow();
+    return (panel && panel->isVisible()) || m_statusPanel.isShowing()
+        || (settings && settings->isVisible() && !settings->isMinimized());
 }
 
 void ErrorNotices::follow()

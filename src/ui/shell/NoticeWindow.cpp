@@ -64,7 +64,10 @@ void NoticeWindow::setText(const QString &message)
 {
     m_text->setText(DisplayText::clipped(message));
     m_text->setAccessibleName(m_text->text());
-    adjustSize();
+    // As tall as the sentence wraps at the notice's width: the window's size hint asks the text
+    // for its height at another width.
+    layout()->activate();
+    resize(preferredWidth, std::max(heightForWidth(preferredWidth), minimumSizeHint().height()));
 }
 
 void NoticeWindow::present(const QString &message, const QRect &anchor, bool below)

@@ -126,9 +126,10 @@ void ShellCommands::checkForUpdates()
     const std::optional<QString> notice = m_updates.notice();
     // A check already under way is left to finish; a build that never checks says why.
     if (!m_updates.canCheck() && (notice || !m_updates.updater())) {
-        // The answer shows in the settings, where the user looks for the updates.
-        m_store.setError(notice.value_or(noUpdaterSentence()));
+        // The answer shows in the settings' alert, where the user looks for the updates: the
+        // window is on screen first, so the message is told there and nowhere else.
         m_windows.showSettings();
+        m_store.setError(notice.value_or(noUpdaterSentence()));
         return;
     }
     m_updates.check();

@@ -41,7 +41,7 @@ class ApplicationAudioPanelTest : public QObject
     std::unique_ptr<ApplicationAudioPanel> m_panel;
 
     // The panel over apps named `names`, shown at the panel's width.
-    ApplicationAudioPanel &open(const QStringList &names)
+    ApplicationAudioPanel &open(const QStringList &names, SoundServer::State state = SoundServer::State::ready)
     {
         QList<SoundStream> streams;
         for (const QString &name : names) {
@@ -51,6 +51,7 @@ class ApplicationAudioPanelTest : public QObject
         }
         m_server = std::make_shared<MemorySoundServer>();
         m_server->setStreams(streams);
+        m_server->setState(state);
         m_audio = std::make_unique<ApplicationAudio>(m_server, m_folder.filePath(u"recovery.json"_s), 1,
                                                      m_folder.path());
         m_panel = std::make_unique<ApplicationAudioPanel>(*m_audio, nullptr);
@@ -261,13 +262,28 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel.errorLabel()->isVisible());
     }
 
+    // No server in this run: one is needed. One that answered and went: it is being reconnected.
+    void saysWhatIsMissingWithoutASoundServer_data()
+    {
+        QTest::addColumn<bool>("answeredFirst");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("none in this run")
+            << false << u"App Volume needs a PulseAudio or PipeWire sound server."_s;
+        QTest::newRow("an outage") << true << u"App Volume lost the sound server and is reconnecting to it."_s;
+    }
     void saysWhatIsMissingWithoutASoundServer()
     {
-        ApplicationAudioPanel &panel = open({ u"One"_s });
+        QFETCH(bool, answeredFirst);
+        QFETCH(QString, sentence);
+        ApplicationAudioPanel &panel
+            = open({ u"One"_s }, answeredFirst ? SoundServer::State::ready : SoundServer::State::failed);
         m_server->setState(SoundServer::State::failed);
         QTRY_VERIFY(panel.gateLabel()->isVisible());
-        QCOMPARE(panel.gateLabel()->text(), u"App Volume needs a PulseAudio or PipeWire sound server."_s);
+        QCOMPARE(panel.gateLabel()->text(), sentence);
         QVERIFY(!panel.refreshButton()->isVisible());
+        // Taking an app under control meanwhile says the same.
+        m_audio->start(AudioProcessEntry { .id = 1, .name = u"One"_s });
+        QCOMPARE(m_audio->error(), sentence);
         m_server->setState(SoundServer::State::ready, 2);
         QTRY_VERIFY(panel.refreshButton()->isVisible());
     }

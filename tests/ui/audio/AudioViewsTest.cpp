@@ -132,14 +132,25 @@ private Q_SLOTS:
         panel.picker()->setCurrentIndex(3);
         Q_EMIT panel.picker()->activated(3);
         QCOMPARE(media.sounds.last()->what, u"ambient ocean"_qs);
+        // The height it asks for at a widget panel's width, without an error: the panel window
+        // grows from its dock's edge, so more height would move the Play button.
+        constexpr int panelWidth = 300;
+        const int quietHeight = panel.heightForWidth(panelWidth);
+        const int quietHint = panel.sizeHint().height();
+        QVERIFY(quietHeight > 0);
         Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
         QVERIFY(!sounds.isPlaying());
         QCOMPARE(panel.errorLabel()->text(), SoundMedia::couldNotStartSentence);
         QVERIFY(!panel.errorLabel()->isHidden());
         QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
+        // The error line takes no more room than it kept.
+        QCOMPARE(panel.heightForWidth(panelWidth), quietHeight);
+        QCOMPARE(panel.sizeHint().height(), quietHint);
         panel.picker()->setCurrentIndex(4);
         Q_EMIT panel.picker()->activated(4);
         QVERIFY(panel.errorLabel()->isHidden());
+        QCOMPARE(panel.heightForWidth(panelWidth), quietHeight);
+        QCOMPARE(panel.sizeHint().height(), quietHint);
 
         panel.slider()->setValue(800);
         QCOMPARE(sounds.volume(), 0.8F);

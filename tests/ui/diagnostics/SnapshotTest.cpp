@@ -322,11 +322,28 @@ void SnapshotTest::wholeRun()
     for (const Chrome::Surface &surface : surfaces) {
         names.append(surface.name);
     }
-    const QStringList first { "menu-bar-panel",    "widget-library",      "onboarding-0",
-                              "onboarding-1",      "onboarding-2",        "settings-general",
-                              "settings-layout",   "settings-screens",    "settings-dock",
-                              "settings-profiles", "settings-appearance", "settings-shortcuts",
-                              "settings-privacy",  "settings-about",      "DockView" };
+    // The onboarding's layout step once for each layout.
+    const QStringList first { "menu-bar-panel",
+                              "widget-library",
+                              "onboarding-0",
+                              "onboarding-1-swap",
+                              "onboarding-1-revealBottom",
+                              "onboarding-1-fixed",
+                              "onboarding-1-revealTop",
+                              "onboarding-1-replace",
+                              "onboarding-1-replaceAutoHide",
+                              "onboarding-1-floating",
+                              "onboarding-2",
+                              "settings-general",
+                              "settings-layout",
+                              "settings-screens",
+                              "settings-dock",
+                              "settings-profiles",
+                              "settings-appearance",
+                              "settings-shortcuts",
+                              "settings-privacy",
+                              "settings-about",
+                              "DockView" };
     QCOMPARE(names.first(first.size()), first);
 
     const QJsonArray entries = object.value("entries").toArray();

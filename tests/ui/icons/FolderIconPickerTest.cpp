@@ -363,9 +363,27 @@ private Q_SLOTS:
         QVERIFY(bottomOf(status) <= topOf(searchBox));
 
         Window changed;
+        changed.picker->resize(FolderIconPicker::minimumWidth, FolderIconPicker::minimumHeight);
         changed.picker->show();
         const QString folder = changed.makeFolder(longName.left(120));
         changed.model->choose(QUrl::fromLocalFile(folder));
+        // The card's name of the long folder ends in "…" before the buttons, not under them.
+        QLabel &cardName = *changed.card().folderName();
+        QTRY_COMPARE(cardName.text(), longName.left(120));
+        QCOMPARE(cardName.toolTip(), longName.left(120));
+        const QPushButton &reset = *changed.card().resetButton();
+        QTRY_VERIFY(cardName.mapTo(&changed.card(), QPoint(cardName.width(), 0)).x()
+                    <= reset.mapTo(&changed.card(), QPoint()).x());
+        {
+            PaintRecorder cardRecorder(cardName.size());
+            QPainter cardPainter(&cardRecorder);
+            cardName.render(&cardPainter, QPoint(), QRegion(), QWidget::DrawChildren);
+            cardPainter.end();
+            QCOMPARE(cardRecorder.texts().size(), 1);
+            QVERIFY2(cardRecorder.texts().first().endsWith(u'…'), qPrintable(cardRecorder.texts().first()));
+            QVERIFY(cardRecorder.marks().first().rect.right() <= cardName.width() + 0.5);
+        }
+        changed.picker->resize(980, 680);
         changed.model->setSelected(changed.model->entries().first());
         changed.model->apply();
         QWidget &sidebar = *changed.picker->sidebar();

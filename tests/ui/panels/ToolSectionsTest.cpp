@@ -1,4 +1,5 @@
 #include "support/OpenedPanel.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/BookmarksSection.h"
@@ -8,6 +9,9 @@
 #include "ui/panels/sections/EmojiSection.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -69,6 +73,8 @@ private Q_SLOTS:
     void formatsForTheLocale_data();
     void formatsForTheLocale();
     void calculatorShowsResultsAndSentences();
+    void calculatorCutsALongValueWithAnEllipsis();
+    void calculatorTakesTheKeyboardWhenItOpens();
     void colorStoresHexText_data();
     void colorStoresHexText();
     void colorShowsTheStoredText();
@@ -131,6 +137,51 @@ void ToolSectionsTest::calculatorShowsResultsAndSentences()
     section.copyButton()->click();
     QCOMPARE(clipboardText(), u"Cannot divide by zero."_s);
     QLocale::setDefault(QLocale::c());
+}
+
+// A value wider than the panel (1e308 with its separators: 411 characters) ends in "…" on one
+// line inside the panel; Copy still takes all of it.
+void ToolSectionsTest::calculatorCutsALongValueWithAnEllipsis()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    OpenedTools<CalculatorSection> calculator(u"calculator"_s);
+    CalculatorSection &section = calculator.section();
+    section.inputField()->setText(u"1"_s + QString(308, u'0'));
+    section.calculate();
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(section.output().size(), 411);
+    QLabel &result = *section.resultLabel();
+    QCOMPARE(result.text(), section.output());
+    QTRY_VERIFY(result.geometry().right() <= section.width());
+    PaintRecorder recorder(result.size());
+    QPainter painter(&recorder);
+    result.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    QCOMPARE(recorder.texts().size(), 1);
+    QVERIFY2(recorder.texts().first().endsWith(u'…'), qPrintable(recorder.texts().first()));
+    QVERIFY(recorder.marks().first().rect.right() <= result.width() + 0.5);
+    section.copyButton()->click();
+    QCOMPARE(clipboardText(), section.output());
+
+    // A sentence still wraps whole.
+    section.inputField()->setText(u"1/0"_s);
+    section.calculate();
+    QVERIFY(result.wordWrap());
+    QCOMPARE(result.text(), u"Cannot divide by zero."_s);
+}
+
+// The field has the keyboard once the panel is open: a typed space goes into it, and does not
+// press the header's settings button.
+void ToolSectionsTest::calculatorTakesTheKeyboardWhenItOpens()
+{
+    OpenedTools<CalculatorSection> calculator(u"calculator"_s);
+    QSignalSpy edit(calculator.panel.get(), &WidgetPanel::editRequested);
+    calculator.panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(calculator.panel.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), calculator.section().inputField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(calculator.section().inputField()->text(), u" "_s);
+    QCOMPARE(edit.count(), 0);
 }
 
 void ToolSectionsTest::colorStoresHexText_data()

@@ -169,6 +169,10 @@ private Q_SLOTS:
         QTRY_COMPARE(view->step(), 1);
         XPointer::click(*view->primaryButton());
         QTRY_COMPARE(view->step(), 2);
+        // This desktop has no status area: Settings is reached from the dock's menu.
+        QCOMPARE(view->subtitle()->text(),
+                 u"Two choices worth making now. Everything else is in Settings, from the dock's right-click "
+                 u"menu."_s);
         SettingsSwitch *login = nullptr;
         for (SettingsSwitch *candidate : view->findChildren<SettingsSwitch *>()) {
             if (candidate->accessibleName() == u"Open at login"_s) {

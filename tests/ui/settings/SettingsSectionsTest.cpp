@@ -51,6 +51,22 @@ QString wordsOf(QWidget &widget)
     return recorder.texts().join(u' ').simplified();
 }
 
+// The labels on screen that are given less height than their text needs at their width.
+QStringList cutLabels(const QWidget &view)
+{
+    QStringList cut;
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (label->height() < needed) {
+            cut.append(u"%1 (%2 of %3)"_s.arg(label->text()).arg(label->height()).arg(needed));
+        }
+    }
+    return cut;
+}
+
 DockProfile profile(const QString &name)
 {
     return DockProfile { QUuid::createUuid(), name, {} };
@@ -493,6 +509,10 @@ private Q_SLOTS:
         view.layoutButtons()[index]->click();
         QVERIFY(store.config().layout == layout);
         QCOMPARE(!view.warning()->parentWidget()->isHidden(), warning);
+        // The description and the warning get every line they wrap to.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(cutLabels(view), QStringList());
         // Changed elsewhere: the highlight and caption follow.
         edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::fixed; });
         for (LayoutButton *button : view.layoutButtons()) {

@@ -244,7 +244,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(openAlerts().isEmpty());
         store.setError(u"y"_s);
-        QCOMPARE(openAlerts().size(), 1);
+        // It opens once the window is on screen again.
+        QTRY_COMPARE(openAlerts().size(), 1);
         QCOMPARE(openAlerts().first()->text(), u"y"_s);
         // Cleared elsewhere, the alert closes.
         store.setError(std::nullopt);
@@ -259,7 +260,8 @@ private Q_SLOTS:
         store.setError(u"The configuration could not be saved."_s);
         QVERIFY(openAlerts().isEmpty());
         view.show();
-        QCOMPARE(openAlerts().size(), 1);
+        // Once the window is on screen, so that the alert stays above it.
+        QTRY_COMPARE(openAlerts().size(), 1);
         QCOMPARE(openAlerts().first()->text(), u"The configuration could not be saved."_s);
         openAlerts().first()->buttons().first()->click();
         QVERIFY(!store.error());

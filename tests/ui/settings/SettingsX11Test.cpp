@@ -4,7 +4,9 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11HotKeys.h"
 #include "store/AppStore.h"
+#include "services/updates/UpdateController.h"
 #include "support/Files.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "support/X11ShownDocks.h"
 #include "support/XPointer.h"
@@ -19,6 +21,7 @@
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/GlobalHotKeys.h"
+#include "ui/shell/ShellCommands.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/ShortcutRecorder.h"
 
@@ -51,6 +54,20 @@ bool reveal(SettingsView &view, QWidget &control)
 void press(const QString &keys)
 {
     XTools::run(u"xdotool"_s, { u"key"_s, keys });
+}
+
+// Whether the window manager stacks `upper` above `lower`: its list of windows runs from the
+// bottom of the stack to the top.
+bool stackedAbove(const QWidget &upper, const QWidget &lower)
+{
+    const QString out = XTools::run(u"xprop"_s, { u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s });
+    QList<quint64> stack;
+    for (const QString &id : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts)) {
+        stack.append(id.trimmed().toULongLong(nullptr, 16));
+    }
+    const qsizetype up = stack.indexOf(quint64(upper.winId()));
+    const qsizetype low = stack.indexOf(quint64(lower.winId()));
+    return up >= 0 && low >= 0 && up > low;
 }
 
 } // namespace
@@ -265,6 +282,44 @@ private Q_SLOTS:
         QCOMPARE(summary.value(u"profileCount"_s).toInt(), 1);
         QCOMPARE(summary.value(u"displayCount"_s).toInt(), 1);
         QVERIFY(!store.error());
+    }
+
+    // "Check for Updates…" in a build that never updates itself, chosen again and again: each
+    // time the settings window comes up with its alert above it, the alert has the keyboard, and
+    // a click on the window brings the alert back to the front.
+    void theUpdatesAlertStaysAboveTheSettings()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        X11ShownDocks docks(store);
+        QTRY_VERIFY(docks.panel() && docks.panel()->isVisible());
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        RecordingOpener opener;
+        ShellCommands commands(store, windows, *docks.controller, UpdateController::inert(), opener);
+        for (int round = 0; round < 3; ++round) {
+            commands.run(ShellCommand::updates);
+            QWidget *window = windows.settingsWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            auto *view = window->findChild<SettingsView *>();
+            QVERIFY(view);
+            QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());
+            QMessageBox *box = view->alert().box();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(*box, *window), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 20000);
+
+            XPointer::click(*view->sidebar(), QPoint(20, 20));
+            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(*box, *window), 10000);
+            QVERIFY(view->alert().box() == box);
+
+            XPointer::click(*box->buttons().first());
+            QTRY_VERIFY_WITH_TIMEOUT(!view->alert().box(), 10000);
+            QVERIFY(!store.error());
+            window->close();
+            QTRY_VERIFY(!window->isVisible());
+        }
     }
 };
 

@@ -10,6 +10,8 @@
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/SettingsAlert.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/NoticeWindow.h"
@@ -21,6 +23,8 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,7 +83,7 @@ struct NoticeShell
         docks = std::make_unique<DockController>(*store, preferences, desktop.services(test.clock));
         commands
             = std::make_unique<ShellCommands>(*store, *windows, *docks, UpdateController::inert(), opener);
-        notices = std::make_unique<ErrorNotices>(*store, statusPanel, *widgets, docks.get());
+        notices = std::make_unique<ErrorNotices>(*store, *windows, statusPanel, *widgets, docks.get());
     }
 
     // The docks shown, as when the program has started.
@@ -191,6 +195,63 @@ private Q_SLOTS:
         }
         QVERIFY(!notice.isVisible());
         QCOMPARE(shell.store->error(), std::nullopt);
+    }
+
+    // "Check for Updates…" in a build that never updates itself opens the settings, whose alert
+    // tells why; nothing else repeats it, neither a notification nor a notice by the dock.
+    void checkingForUpdatesSaysWhyOnlyInTheSettings_data()
+    {
+        QTest::addColumn<bool>("serviceRuns");
+        QTest::newRow("with a notification service") << true;
+        QTest::newRow("without one") << false;
+    }
+    void checkingForUpdatesSaysWhyOnlyInTheSettings()
+    {
+        QFETCH(bool, serviceRuns);
+        NoticeShell shell(serviceRuns);
+        shell.showDocks();
+        shell.commands->run(ShellCommand::updates);
+        QWidget *settings = shell.windows->settingsWindow();
+        QVERIFY(settings && settings->isVisible());
+        auto *view = settings->findChild<SettingsView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());
+        QVERIFY(shell.store->error());
+        QCOMPARE(view->alert().box()->text(), *shell.store->error());
+        QTest::qWait(100);
+        QVERIFY(!shell.notices->notice() || !shell.notices->notice()->isVisible());
+        QCOMPARE(shell.notifier.posted, QStringList());
+        view->alert().box()->buttons().first()->click();
+        QVERIFY(!shell.store->error());
+        settings->close();
+    }
+
+    // A sentence of several lines gets all of them, and the notice still ends above the dock.
+    void aLongMessageGetsEveryLine()
+    {
+        NoticeShell shell(false);
+        shell.showDocks();
+        const QString sentence = u"The desktop dock preferences could not be read, so they were left as they "
+                                 u"were. Check that the desktop's settings can be read, then choose the layout "
+                                 u"again."_s;
+        shell.store->setError(sentence);
+        QTRY_VERIFY(shell.notices->notice() && shell.notices->notice()->isVisible());
+        NoticeWindow &notice = *shell.notices->notice();
+        QLabel *text = nullptr;
+        for (QLabel *label : notice.findChildren<QLabel *>()) {
+            if (label->text() == sentence) {
+                text = label;
+            }
+        }
+        QVERIFY(text);
+        QVERIFY(text->heightForWidth(text->width()) >= 3 * text->fontMetrics().height());
+        QTRY_VERIFY2(text->height() >= text->heightForWidth(text->width()),
+                     qPrintable(u"%1 of %2"_s.arg(text->height()).arg(text->heightForWidth(text->width()))));
+        QVERIFY(text->geometry().bottom() < notice.height());
+        const DockPanel &dock = *shell.docks->panel(u"A"_s);
+        QTRY_COMPARE(notice.geometry().bottom() + 1 + NoticeWindow::gap,
+                     dock.mapToGlobal(dock.container()->contentFrame().topLeft()).y());
+        keepNoticeRenders(notice, u"NoticeWindow-long"_s);
     }
 
     // "Restore the Desktop Dock" from the tray's menu closes the menu: what it did shows at once,

@@ -267,9 +267,14 @@ private Q_SLOTS:
                                                       u"Help/Check for Updates…: updates"_s,
                                                       u"Help/About Halvorn: about"_s }
                 + application + QStringList { u"Quit Halvorn: quit"_s };
+        // The dock's stands in for the status icon's menu where there is no status area, so
+        // its submenu also reaches the folder icons.
+        QStringList dockApplication = application;
+        dockApplication.insert(dockApplication.indexOf(u"Halvorn/Check for Updates…: updates"_s),
+                               u"Halvorn/Folder Icons…: folderIcons"_s);
         QTest::newRow("dock") << u"dock"_s
                               << QStringList { u"Add Widgets…: library"_s, u"Settings…: settings"_s }
-                + application;
+                + dockApplication;
     }
 
     void eachMenuOffersItsCommands()
@@ -287,7 +292,7 @@ private Q_SLOTS:
         TestStore dockStore;
         DockActions actions;
         connect(&actions, &DockActions::commandRequested, &context, record);
-        const std::unique_ptr<QMenu> dockApplication(m_application.submenu());
+        const std::unique_ptr<QMenu> dockApplication(m_application.dockSubmenu());
         actions.setApplicationMenu(dockApplication.get());
         std::unique_ptr<DockView> dock;
         std::unique_ptr<QMenu> dockMenu;

@@ -7,10 +7,61 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The result line: a value too long for the panel (1e308 has 309 digits) ends in "…" on one
+// line, since a number has no place to wrap; a sentence wraps. The whole value stays the
+// label's text, for Copy and the screen reader.
+class ResultLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setElided(bool elided)
+    {
+        m_elided = elided;
+        setWordWrap(!elided);
+        // A cut value is copied whole with Copy, not picked out of what shows.
+        setTextInteractionFlags(elided ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+        updateGeometry();
+        update();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return m_elided ? QSize(0, QLabel::minimumSizeHint().height()) : QLabel::minimumSizeHint();
+    }
+    QSize sizeHint() const override
+    {
+        return m_elided ? QSize(0, QLabel::sizeHint().height()) : QLabel::sizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_elided) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+
+private:
+    bool m_elided = false;
+};
+
+} // namespace
 
 CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     : QWidget(parent)
@@ -31,10 +82,9 @@ CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     buttons->addWidget(m_copy);
     layout->addLayout(buttons);
 
-    m_result = new QLabel(this);
+    m_result = new ResultLabel(this);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setWordWrap(true);
-    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_result);
 
     connect(m_input, &QLineEdit::returnPressed, this, &CalculatorSection::calculate);
@@ -43,13 +93,23 @@ CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     showOutput();
 }
 
+void CalculatorSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Typing goes into the field as soon as the panel opens, not to a button of its header:
+    // the panel's window gives the keyboard to the widget that asked for it.
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
 void CalculatorSection::calculate()
 {
     try {
         Arithmetic arithmetic(m_input->text());
         m_output = format(arithmetic.evaluate(), QLocale());
+        m_outputIsValue = true;
     } catch (const DomainError &error) {
         m_output = error.message();
+        m_outputIsValue = false;
     }
     showOutput();
 }
@@ -77,11 +137,13 @@ void CalculatorSection::showOutput()
 {
     m_copy->setEnabled(!m_output.isEmpty());
     if (m_output.isEmpty()) {
+        static_cast<ResultLabel *>(m_result)->setElided(false);
         m_result->setText(u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
         m_result->setFont(
             Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
         m_result->setForegroundRole(QPalette::PlaceholderText);
     } else {
+        static_cast<ResultLabel *>(m_result)->setElided(m_outputIsValue);
         m_result->setText(m_output);
         m_result->setFont(
             Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));

@@ -28,6 +28,9 @@ public:
     // A value for the locale: its separators, no needless fraction digits and at most ten.
     static QString format(double value, const QLocale &locale);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showOutput();
 
@@ -35,4 +38,6 @@ private:
     QPushButton *m_copy;
     QLabel *m_result;
     QString m_output;
+    // The output is a value, not a sentence of what is wrong.
+    bool m_outputIsValue = false;
 };
