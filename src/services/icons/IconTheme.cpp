@@ -242,11 +242,19 @@ QStringList readableFolders(const QStringList &folders)
             const QStringList themes
                 = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QString &theme : themes) {
-                const BoundedFile::Result read = BoundedFile::read(indexOf(folder, theme), largestIndex);
-                if (!read && read.refusal != BoundedFile::Refusal::missing) {
+                const QString index = indexOf(folder, theme);
+                const QString cache = folder + u'/' + theme + u"/icon-theme.cache"_s;
+                // Qt reads the index whole and maps the cache: of the cache only its kind matters.
+                const BoundedFile::Result indexRead = BoundedFile::read(index, largestIndex);
+                const BoundedFile::Result cacheRead = BoundedFile::read(cache, 0);
+                const bool indexPasses = indexRead || indexRead.refusal == BoundedFile::Refusal::missing;
+                const bool cachePasses = cacheRead || cacheRead.refusal == BoundedFile::Refusal::missing
+                    || cacheRead.refusal == BoundedFile::Refusal::tooLarge;
+                if (!indexPasses || !cachePasses) {
                     qCWarning(lcIcons).noquote()
                         << "The icon folder" << folder << "was left out:"
-                        << BoundedFile::reason(read, u"the index "_s + indexOf(folder, theme));
+                        << (indexPasses ? BoundedFile::reason(cacheRead, u"the cache "_s + cache)
+                                        : BoundedFile::reason(indexRead, u"the index "_s + index));
                     passes = false;
                     break;
                 }

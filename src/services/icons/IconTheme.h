@@ -42,7 +42,8 @@ struct Index
 Index parse(const QByteArray &bytes);
 
 // `folders` less each one holding a theme whose index.theme is there but is not a regular file
-// within largestIndex, so that Qt's own theme loader, which reads them, never meets one.
+// within largestIndex, or whose icon-theme.cache is there but is not a regular file, so that Qt's
+// own theme loader, which reads them, never meets one.
 QStringList readableFolders(const QStringList &folders);
 
 // Every file of the icon `name` in the first theme that has it, looked for in `folders`: the
