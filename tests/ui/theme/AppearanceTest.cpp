@@ -168,6 +168,8 @@ private Q_SLOTS:
             }
         });
 
+        // As at start, the user's folder is looked in first.
+        QIcon::setThemeSearchPaths({});
         const FifoWatchdog watchdog({ fifo }, std::chrono::seconds(5));
         Appearance::prepareApplication();
         // Asked of every theme of the chain, as Qt's own controls may ask.
