@@ -31,6 +31,12 @@ public:
     RunningDock &operator=(const RunningDock &) = delete;
 
     bool started() { return m_process.waitForStarted(); }
+    // Sends SIGTERM; true when the program has ended within `msecs`.
+    bool endsOnSigterm(int msecs)
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        return m_process.waitForFinished(msecs);
+    }
     qint64 processId() const { return m_process.processId(); }
 
     // The dock's window on the screen once it has shown and had a second to settle; empty when it

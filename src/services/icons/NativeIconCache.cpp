@@ -4,9 +4,10 @@
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/RunningApp.h"
 #include "platform/files/DesktopEntry.h"
+#include "services/icons/IconTheme.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,8 +21,8 @@ namespace {
 QIcon themeIcon(const QStringList &names)
 {
     for (const QString &name : names) {
-        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
-            return QIcon::fromTheme(name);
+        if (QIcon icon = IconTheme::icon(name); !icon.isNull()) {
+            return icon;
         }
     }
     return {};
@@ -148,8 +149,8 @@ QIcon NativeIconCache::loadFileIcon(const QString &path)
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(path)) {
             const QString name = entry->iconName();
             if (QFileInfo(name).isAbsolute()) {
-                if (QImageReader(name).canRead()) {
-                    return QIcon(name);
+                if (QIcon icon = IconTheme::pictureIcon(name); !icon.isNull()) {
+                    return icon;
                 }
             } else if (QIcon icon = themeIcon({ name }); !icon.isNull()) {
                 return icon;

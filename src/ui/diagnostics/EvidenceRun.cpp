@@ -10,6 +10,7 @@
 #include "platform/audio/SoundServerModule.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/SystemAudioDevices.h"
+#include "services/icons/IconTheme.h"
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "services/updates/UpdateConfiguration.h"
@@ -59,13 +60,13 @@ bool hasPicture(const QString &name)
         // Drawing offscreen, the program has no desktop theme to look in: it looks where
         // desktops do, in the theme every other one falls back to.
         if (QIcon::themeName().isEmpty()) {
-            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
-                                       + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                                   u"icons"_s,
-                                                                   QStandardPaths::LocateDirectory));
+            QIcon::setThemeSearchPaths(IconTheme::readableFolders(
+                QIcon::themeSearchPaths()
+                + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                            QStandardPaths::LocateDirectory)));
             QIcon::setThemeName(u"hicolor"_s);
         }
-        return QIcon::hasThemeIcon(u"halvorn"_s);
+        return !IconTheme::icon(u"halvorn"_s).isNull();
     }
     return SymbolCatalog::shared().contains(MenuSymbolIcon::statusSymbol);
 }

@@ -1,8 +1,13 @@
 #include "ui/icons/FolderIconTargetCard.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
+#include "services/icons/IconTheme.h"
+#include "services/icons/PictureDecoder.h"
+#include "ui/UiLog.h"
 #include "ui/dock/CopyDrop.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
@@ -12,7 +17,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -22,6 +26,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +39,25 @@ constexpr int glyphSide = 28;
 constexpr int folderSide = 44;
 // The status line's first line ends this far below the card's bottom edge.
 constexpr int statusDrop = 20;
+// Largest picture file read for a folder's own icon.
+constexpr qint64 largestFolderPicture = 64 * 1024 * 1024;
+
+// The picture a folder's settings name as its icon, its longer side at most `side` pixels; null
+// when it is not a regular file within the limit or does not decode. Any thread.
+QImage folderPicture(const QString &path, int side)
+{
+    const BoundedFile::Result file = BoundedFile::read(path, largestFolderPicture);
+    if (!file) {
+        qCInfo(lcShell).noquote() << "A folder's icon was not shown:" << BoundedFile::reason(file, path);
+        return {};
+    }
+    try {
+        return PictureDecoder::decode(file.bytes, side);
+    } catch (const std::exception &failure) {
+        qCInfo(lcShell).noquote() << "A folder's icon was not shown:" << failure.what();
+        return {};
+    }
+}
 
 QLabel *cardLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
 {
@@ -176,7 +201,7 @@ void FolderIconTargetCard::refresh()
             m_iconFolder = *target;
             m_iconMessage = message;
             m_folderIcon->setPixmap(
-                QIcon::fromTheme(u"folder"_s).pixmap(QSize(folderSide, folderSide), devicePixelRatioF()));
+                IconTheme::icon(u"folder"_s).pixmap(QSize(folderSide, folderSide), devicePixelRatioF()));
             showFolderIcon(*target, ++m_iconGeneration);
         }
     }
@@ -206,14 +231,12 @@ QCoro::Task<> FolderIconTargetCard::showFolderIcon(QString folder, quint64 gener
     if (!self || generation != m_iconGeneration || !icon) {
         co_return;
     }
-    // Any picture file may be named there: read no more than the card shows.
-    QImageReader reader(*icon);
-    const QSize side = QSize(folderSide, folderSide) * devicePixelRatioF();
-    if (reader.size().isValid()) {
-        reader.setScaledSize(reader.size().scaled(side, Qt::KeepAspectRatio));
-    }
-    QImage picture = reader.read();
-    if (picture.isNull()) {
+    // Any file may be named there, a FIFO or a large photo among them: it is read through the
+    // bounded reader and decoded to the card's size off the main thread.
+    const int side = int(std::lround(folderSide * devicePixelRatioF()));
+    QFuture<QImage> decoding = PanelWork::run([path = *icon, side] { return folderPicture(path, side); });
+    QImage picture = co_await decoding;
+    if (!self || generation != m_iconGeneration || picture.isNull()) {
         co_return;
     }
     picture.setDevicePixelRatio(devicePixelRatioF());

@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/files/DesktopEntry.h"
+#include "services/icons/IconTheme.h"
 #include "services/icons/NativeIconCache.h"
 
 #include <QDir>
@@ -156,9 +157,8 @@ QList<LibraryEntry> LibraryEntry::folders()
     };
     QList<LibraryEntry> result;
     for (const Place &place : places) {
-        const QIcon icon = QIcon::hasThemeIcon(place.icon)
-            ? QIcon::fromTheme(place.icon)
-            : NativeIconCache::shared().iconForFile(place.path);
+        const QIcon themed = IconTheme::icon(place.icon);
+        const QIcon icon = themed.isNull() ? NativeIconCache::shared().iconForFile(place.path) : themed;
         result.append(LibraryEntry { u"folder."_s + place.title, place.title,
                                      newWidget(u"folderLauncher"_s, place.title, place.path), std::nullopt,
                                      icon });

@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/catalog/WidgetGroup.h"
+#include "model/common/BoundedFile.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/CalendarBackend.h"
 #include "platform/EmptyCredentialStore.h"
@@ -17,7 +18,6 @@
 #include "ui/UiLog.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -67,12 +67,13 @@ std::optional<DockConfiguration> savedConfiguration(const QString &folder)
     if (!PrivateBase::isPrivate(folder)) {
         return std::nullopt;
     }
-    QFile file(QDir(folder).filePath(QString::fromLatin1(DataPaths::configFileName)));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestConfiguration) {
+    const BoundedFile::Result file = BoundedFile::read(
+        QDir(folder).filePath(QString::fromLatin1(DataPaths::configFileName)), largestConfiguration);
+    if (!file) {
         return std::nullopt;
     }
     try {
-        DockConfiguration configuration = DockConfiguration::fromJson(file.read(largestConfiguration));
+        DockConfiguration configuration = DockConfiguration::fromJson(file.bytes);
         configuration.validate();
         return configuration;
     } catch (const std::exception &failure) {

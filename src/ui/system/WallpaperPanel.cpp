@@ -1,14 +1,17 @@
 #include "ui/system/WallpaperPanel.h"
 
-#include "model/common/DisplayText.h"
+#include "model/common/BoundedFile.h"
 #include "model/common/CountText.h"
+#include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/FilePicker.h"
+#include "services/icons/PictureDecoder.h"
 #include "services/system/WallpaperCycle.h"
 #include "services/system/WallpaperService.h"
 #include "store/AppStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/system/LinkButton.h"
 #include "ui/system/ScreenName.h"
@@ -33,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double pictureCornerRadius = 10;
+// Largest picture file read for the preview.
+constexpr qint64 largestPicture = 256 * 1024 * 1024;
 
 QFont wallpaperCaptionFont()
 {
@@ -64,19 +69,24 @@ public:
         m_path = path;
         m_modified = modified;
         m_image = QImage();
-        if (!path.isEmpty() && info.isFile()) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            // Twice the frame is sharp enough at any density the panel is drawn at.
-            const QSize frame(int(WidgetPanel::panelWidth) * 2, previewHeight * 2);
-            if (size.isValid()) {
-                reader.setScaledSize(size.scaled(frame, Qt::KeepAspectRatioByExpanding));
-            }
-            m_image = reader.read();
+        ++m_generation;
+        if (path.isEmpty() || !info.isFile()) {
+            setVisible(false);
+            return;
         }
-        setVisible(!m_image.isNull());
-        update();
+        // Twice the frame is sharp enough at any density the panel is drawn at.
+        const int side = std::max(int(WidgetPanel::panelWidth), previewHeight) * 2;
+        // Dropped with the preview, and when a newer file replaced it meanwhile.
+        PanelWork::run([path, side] {
+            return picture(path, side);
+        }).then(this, [this, generation = m_generation](const QImage &image) {
+            if (generation != m_generation) {
+                return;
+            }
+            m_image = image;
+            setVisible(!image.isNull());
+            update();
+        });
     }
 
 protected:
@@ -97,9 +107,25 @@ protected:
     }
 
 private:
+    // The picture a user chose, covering a square of `side` pixels; null when it is not a
+    // regular file within the limit or does not decode. Any thread: a photo may be large.
+    static QImage picture(const QString &path, int side)
+    {
+        const BoundedFile::Result file = BoundedFile::read(path, largestPicture);
+        if (!file) {
+            return {};
+        }
+        try {
+            return PictureDecoder::covering(file.bytes, side);
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+
     QString m_path;
     QDateTime m_modified;
     QImage m_image;
+    quint64 m_generation = 0;
 };
 
 WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *parent)

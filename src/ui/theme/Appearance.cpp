@@ -1,5 +1,6 @@
 #include "ui/theme/Appearance.h"
 
+#include "services/icons/IconTheme.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -37,7 +38,8 @@ void chooseIconTheme()
             paths.append(folder);
         }
     }
-    QIcon::setThemeSearchPaths(paths);
+    // Qt reads each theme's index on the main thread and would wait for good on a FIFO there.
+    QIcon::setThemeSearchPaths(IconTheme::readableFolders(paths));
     const QString named = QIcon::themeName();
     if (!named.isEmpty() && named != "hicolor"_L1) {
         return;
@@ -82,7 +84,8 @@ void Appearance::prepareApplication()
     chooseIconTheme();
     QApplication::setFont(
         Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
-    QApplication::setWindowIcon(QIcon::fromTheme(u"halvorn"_s, Theme::appIcon()));
+    const QIcon themed = IconTheme::icon(u"halvorn"_s);
+    QApplication::setWindowIcon(themed.isNull() ? Theme::appIcon() : themed);
 }
 
 void Appearance::apply()

@@ -2,10 +2,13 @@
 
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/RunningApp.h"
+#include "support/FifoWatchdog.h"
+#include "support/HostileFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void keepsTheRecentEntries();
     void defaultLoaderAlwaysGivesAnIcon_data();
     void defaultLoaderAlwaysGivesAnIcon();
+    void hostileIconFilesArePassedOver_data();
+    void hostileIconFilesArePassedOver();
 
 private:
     QTemporaryDir m_folder;
@@ -271,6 +276,59 @@ void NativeIconCacheTest::defaultLoaderAlwaysGivesAnIcon()
     if (colour.isValid()) {
         QCOMPARE(centre(icon), colour);
     }
+}
+
+void NativeIconCacheTest::hostileIconFilesArePassedOver_data()
+{
+    QTest::addColumn<HostileFiles::Kind>("hostile");
+    QTest::addColumn<bool>("themed");
+
+    const std::pair<const char *, HostileFiles::Kind> kinds[] {
+        { "FIFO", HostileFiles::Kind::fifo },
+        { "link to /dev/zero", HostileFiles::Kind::linkToZeroDevice },
+        { "2 GB sparse file", HostileFiles::Kind::sparse2GB },
+        { "folder", HostileFiles::Kind::folder },
+    };
+    for (const auto &[label, kind] : kinds) {
+        QTest::addRow("%s named by path", label) << kind << false;
+        QTest::addRow("%s in the user's icon theme", label) << kind << true;
+    }
+}
+
+// An entry's icon may be anything a user's folders hold: it is passed over at once, the generic
+// icon drawn in its place, as the dock's tiles and the command bar draw it.
+void NativeIconCacheTest::hostileIconFilesArePassedOver()
+{
+    QFETCH(HostileFiles::Kind, hostile);
+    QFETCH(bool, themed);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    // A name of its own in each row, so that no cache of an earlier row answers.
+    static int row = 0;
+    const QString name = u"halvorn-hostile-"_s + QString::number(++row);
+    const QString icons = home.filePath(u"icons"_s);
+    const QString picture
+        = themed ? icons + u"/hicolor/48x48/apps/"_s + name + u".png"_s : home.filePath(name + u".png"_s);
+    QVERIFY(HostileFiles::make(hostile, picture));
+    QIcon::setThemeSearchPaths({ icons, u"/usr/share/icons"_s });
+    QIcon::setThemeName(u"hicolor"_s);
+    const QString entry = home.filePath(u"app.desktop"_s);
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Hostile\nIcon=" + (themed ? name : picture).toUtf8()
+               + "\n");
+    file.close();
+
+    const FifoWatchdog watchdog({ picture }, std::chrono::seconds(5));
+    const QIcon icon = NativeIconCache::loadFileIcon(entry);
+    QImage drawn(48, 48, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    icon.paint(&painter, drawn.rect(), Qt::AlignCenter);
+    painter.end();
+    QVERIFY2(!watchdog.fired(), "the icon was waited for");
+    QVERIFY(drawn.pixelColor(24, 24).alpha() > 0);
 }
 
 QTEST_MAIN(NativeIconCacheTest)

@@ -5,6 +5,7 @@
 #include "services/icons/FolderIconDelivery.h"
 #include "services/icons/FolderIconModel.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/FifoWatchdog.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/ManualClock.h"
@@ -24,11 +25,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -126,7 +127,8 @@ struct Window
     QString dataName = u"data"_s;
 
     explicit Window(const std::optional<QByteArray> &library = smallLibrary(), const QByteArray &record = {},
-                    std::optional<HostileFiles::Kind> hostile = std::nullopt, const QString &dataName = u"data"_s)
+                    std::optional<HostileFiles::Kind> hostile = std::nullopt,
+                    const QString &dataName = u"data"_s)
         : dataName(dataName)
     {
         const QString libraryFolder = folder.filePath(u"FolderIcons"_s);
@@ -292,6 +294,31 @@ private Q_SLOTS:
         // Back to its normal icon: the theme's folder again.
         window.model->resetTarget();
         QTRY_VERIFY(window.card().folderIcon()->pixmap().toImage().pixelColor(10, 10) != QColor(Qt::green));
+    }
+
+    // Whatever a folder's settings name as its icon, choosing the folder never holds the window:
+    // the card keeps the theme's folder, and the next folder chosen shows its own icon.
+    void aHostileFolderIconNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
+    void aHostileFolderIconNeverHoldsTheWindow()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        Window window;
+        const QString projects = window.makeFolder(u"Projects"_s);
+        const QString named = window.folder.filePath(u"named.png"_s);
+        QVERIFY(HostileFiles::make(*hostile, named));
+        window.setter.icons.insert(projects, named);
+        const QString photos = window.makeFolder(u"Photos"_s);
+        const QString icon = window.folder.filePath(u"icon.png"_s);
+        QVERIFY(writeFile(icon, Pictures::png(Pictures::solid(88, 88, Qt::green))));
+        window.setter.icons.insert(photos, icon);
+
+        const FifoWatchdog watchdog({ named }, std::chrono::seconds(5));
+        window.model->choose(QUrl::fromLocalFile(projects));
+        QTest::qWait(300);
+        QVERIFY(window.card().folderIcon()->pixmap().toImage().pixelColor(10, 10) != QColor(Qt::green));
+        window.model->choose(QUrl::fromLocalFile(photos));
+        QTRY_COMPARE(window.card().folderIcon()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::green));
+        QVERIFY2(!watchdog.fired(), "the window waited on a FIFO");
     }
 
     void notDownloadedTouchesNothing()

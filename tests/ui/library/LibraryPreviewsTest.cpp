@@ -8,10 +8,13 @@
 #include "services/system/SystemMetrics.h"
 #include "services/system/SystemTemperature.h"
 #include "store/AppStore.h"
+#include "support/FifoWatchdog.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -266,6 +269,25 @@ private Q_SLOTS:
             QTest::qWait(500);
         }
         QCOMPARE(tree(m_home.path()), before);
+    }
+
+    // Whatever lies where the diagnostic configuration belongs, the previews are made at once
+    // from the defaults.
+    void aHostileDiagnosticConfigurationIsPassedOver_data() { HostileFiles::addRows(); }
+    void aHostileDiagnosticConfigurationIsPassedOver()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        const QString path = runtime() + u"/Halvorn-diagnostic/config.json"_s;
+        QFile::remove(path);
+        QVERIFY(HostileFiles::make(*hostile, path));
+        const auto remove = qScopeGuard([&path] {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        });
+        const FifoWatchdog watchdog({ path }, std::chrono::seconds(5));
+        LibraryPreviews previews;
+        QVERIFY2(!watchdog.fired(), "the previews waited on a FIFO");
+        QCOMPARE(previews.store().config().profiles.first().name, u"Everyday"_s);
     }
 
     void readsNothingFromARuntimeFolderOthersCanEnter()

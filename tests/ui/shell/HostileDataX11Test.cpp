@@ -93,6 +93,49 @@ private Q_SLOTS:
         QCOMPARE(readFile(data() + u"/Halvorn/Clipboard/index.json"_s), later);
     }
 
+    // A launcher tile on an app whose desktop entry's icon is a FIFO, named by path or found in
+    // the user's icon theme, or a FIFO where a theme's index belongs: the dock appears, the
+    // command bar shows the app, and SIGTERM still ends the program.
+    void aHostileIconNeverHoldsTheDock_data()
+    {
+        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("icon named by path") << u"pictures/halvorn-fifo-app.png"_s << QString();
+        QTest::newRow("icon in the user's theme")
+            << u"icons/hicolor/48x48/apps/halvorn-fifo-app.png"_s << u"halvorn-fifo-app"_s;
+        QTest::newRow("hicolor's index") << u"icons/hicolor/index.theme"_s << u"halvorn-fifo-app"_s;
+        QTest::newRow("Adwaita's index") << u"icons/Adwaita/index.theme"_s << u"halvorn-fifo-app"_s;
+    }
+
+    void aHostileIconNeverHoldsTheDock()
+    {
+        QFETCH(QString, fifo);
+        QFETCH(QString, icon);
+        const QString path = data() + u'/' + fifo;
+        QVERIFY(HostileFiles::make(HostileFiles::Kind::fifo, path));
+        const QString entry = data() + u"/applications/halvorn-fifo-app.desktop"_s;
+        QVERIFY(writeFile(entry,
+                          "[Desktop Entry]\nType=Application\nName=Quokka Viewer\nExec=true\nIcon="
+                              + (icon.isEmpty() ? path : icon).toUtf8() + '\n'));
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        configuration.layout = DockLayout::fixed;
+        DockWidget launcher { QUuid::createUuid(), u"appLauncher"_s, QString(), {} };
+        launcher.options.insert(u"path"_s, entry);
+        configuration.profiles[0].widgets = { launcher };
+        Persistence::save(configuration, data() + u"/Halvorn/config.json"_s);
+
+        RunningDock halvorn(temporaryHomeEnvironment(m_home->path()));
+        QVERIFY(halvorn.started());
+        QVERIFY(!RunningDock::settledWindow().isEmpty());
+        QVERIFY(openCommandBar());
+        runXdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"quokka"_s });
+        QTest::qWait(500);
+        runXdotool({ u"key"_s, u"Escape"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Halvorn Command Bar"_s).isEmpty(), 5000);
+        QVERIFY(halvorn.endsOnSigterm(10000));
+    }
+
     // Whatever lies where the list of customized folders belongs, the Folder Icons window opens
     // from the Downloads panel and the program keeps answering.
     void aHostileFolderListLeavesFolderIconsWorking_data() { HostileFiles::addRows(); }

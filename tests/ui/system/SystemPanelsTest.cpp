@@ -1,11 +1,11 @@
 #include "model/configuration/WidgetOption.h"
-#include "support/MemoryAudioDevices.h"
 #include "services/audio/AudioDevices.h"
 #include "services/system/DisplayControls.h"
 #include "services/system/KeyboardCleaner.h"
 #include "services/system/RadioService.h"
 #include "services/system/WallpaperCycle.h"
 #include "support/ManualClock.h"
+#include "support/MemoryAudioDevices.h"
 #include "support/OpenedPanel.h"
 #include "support/SystemFakes.h"
 #include "support/TestStore.h"
@@ -273,7 +273,7 @@ private Q_SLOTS:
                    { WidgetOption::currentWallpaper, current },
                    { WidgetOption::wallpaperDisplay, u"a display long unplugged"_s } });
         auto &panel = o.section<WallpaperPanel>();
-        QVERIFY(panel.hasPreview());
+        QTRY_VERIFY(panel.hasPreview());
         QCOMPARE(panel.countLabel()->text(), u"3 selected wallpapers"_s);
         // An unplugged display is not offered.
         QCOMPARE(panel.displayPicker()->currentIndex(), -1);

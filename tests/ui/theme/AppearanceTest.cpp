@@ -4,6 +4,9 @@
 
 #include "ui/theme/Appearance.h"
 
+#include "services/icons/IconTheme.h"
+#include "support/FifoWatchdog.h"
+#include "support/HostileFiles.h"
 #include "ui/library/LibraryEntry.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
@@ -12,6 +15,8 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -129,6 +134,49 @@ private Q_SLOTS:
         QVERIFY2(QIcon::hasThemeIcon(name), qPrintable(QIcon::themeSearchPaths().join(u", "_s)));
         QVERIFY(!QIcon::fromTheme(name).pixmap(48, 48).isNull());
         QVERIFY(!QApplication::windowIcon().isNull());
+        // The program's own lookup finds it too, drawn sharp at twice the size.
+        const QIcon icon = IconTheme::icon(name);
+        QVERIFY(!icon.pixmap(48, 48).isNull());
+        QCOMPARE(icon.pixmap(QSize(48, 48), 2.0).width(), 96);
+    }
+
+    // A theme's index or cache in the user's icon folders that is not a regular file leaves that
+    // folder out, so that neither the start nor Qt's own theme loader waits on it.
+    void hostileThemeFilesLeaveTheirFolderOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("hicolor's index") << u"hicolor/index.theme"_s;
+        QTest::newRow("Adwaita's index") << u"Adwaita/index.theme"_s;
+        QTest::newRow("hicolor's cache") << u"hicolor/icon-theme.cache"_s;
+    }
+
+    void hostileThemeFilesLeaveTheirFolderOut()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString icons = data.filePath(u"icons"_s);
+        const QString fifo = icons + u'/' + file;
+        QVERIFY(HostileFiles::make(HostileFiles::Kind::fifo, fifo));
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&before] {
+            if (before.isEmpty()) {
+                qunsetenv("XDG_DATA_HOME");
+            } else {
+                qputenv("XDG_DATA_HOME", before);
+            }
+        });
+
+        // As at start, the user's folder is looked in first.
+        QIcon::setThemeSearchPaths({});
+        const FifoWatchdog watchdog({ fifo }, std::chrono::seconds(5));
+        Appearance::prepareApplication();
+        // Asked of every theme of the chain, as Qt's own controls may ask.
+        QVERIFY(!QIcon::hasThemeIcon(u"halvorn-no-such-icon"_s));
+        QVERIFY(!QIcon::fromTheme(u"folder"_s).pixmap(48, 48).isNull());
+        QVERIFY2(!watchdog.fired(), "the start waited on a FIFO");
+        QVERIFY(!QIcon::themeSearchPaths().contains(icons));
     }
 
     // The library's folders show folders, each as desktops show it, whether or not it exists yet.
