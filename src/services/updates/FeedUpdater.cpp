@@ -70,13 +70,16 @@ std::optional<QString> prepare(const QString &archivePath, const QString &unpack
     if (!unpacker) {
         return notInstalled;
     }
+    // The signature holds, so what is refused from here on came that way from the maker.
     if (const std::optional<QString> refused = unpacker->unpack(archivePath, unpacked, progress, stop)) {
         qCWarning(lcUpdates) << "An update was refused:" << *refused;
-        return damagedUpdate;
+        return refused;
     }
     const QFileInfo program(unpacked + QStringLiteral("/bin/halvorn"));
     if (!program.isFile() || program.isSymLink() || !program.isExecutable()) {
-        return damagedUpdate;
+        return QStringLiteral("The update was not installed because it holds no program to start "
+                              "(bin/halvorn); download the latest version from %1.")
+            .arg(UpdateConfiguration::makerHost);
     }
     return std::nullopt;
 }
