@@ -194,8 +194,8 @@ void FeedUpdater::schedule()
     const QDateTime due = m_lastChecked.isValid()
         ? m_lastChecked.addSecs(std::chrono::seconds(checkInterval).count())
         : now.addSecs(std::chrono::seconds(firstCheckDelay).count());
-    // A check that is due but fails is tried again later each time, so an unreachable server
-    // wakes the program once an hour at most.
+    // A check that is due but fails is tried again after a minute, then twice as long after each
+    // further failure, so an unreachable server soon wakes the program only once an hour.
     const std::chrono::milliseconds retry = firstRetry * (1 << std::min(m_failures, 12));
     const qint64 wait = std::max<qint64>(now.msecsTo(due),
                                          std::min(retry, std::chrono::milliseconds(longestRetry)).count());
