@@ -312,6 +312,7 @@ void DockController::layoutPanels(bool askHandOver)
 
     reserveDockSpace();
     checkEdge();
+    Q_EMIT laidOut();
 }
 
 void DockController::reserveDockSpace()

@@ -64,13 +64,23 @@ void NoticeWindow::setText(const QString &message)
 {
     m_text->setText(DisplayText::clipped(message));
     m_text->setAccessibleName(m_text->text());
-    adjustSize();
+    // The sentence wraps at the notice's width, so its height follows from that width and not
+    // from the wider one the label would like.
+    resize(preferredWidth, heightForWidth(preferredWidth));
 }
 
 void NoticeWindow::present(const QString &message, const QRect &anchor, bool below)
 {
     setPalette(QGuiApplication::palette());
     setText(message);
+    place(anchor, below);
+    show();
+    raise();
+    activateWindow();
+}
+
+void NoticeWindow::place(const QRect &anchor, bool below)
+{
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
@@ -80,9 +90,6 @@ void NoticeWindow::present(const QString &message, const QRect &anchor, bool bel
                              std::max(area.left(), area.right() + 1 - preferredWidth));
     const int y = below ? anchor.bottom() + 1 + gap : anchor.top() - gap - height();
     move(x, std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-    show();
-    raise();
-    activateWindow();
 }
 
 void NoticeWindow::dismiss()
