@@ -4,7 +4,6 @@
 #include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "model/configuration/Persistence.h"
-#include "store/WidgetTransfer.h"
 
 namespace ConfigurationTransfer {
 
@@ -16,14 +15,10 @@ DockConfiguration read(const QString &path)
                           + BoundedFile::reason(file, QStringLiteral("that file")) + u'.');
     }
     try {
+        // The user's whole configuration, as config.json holds it: what was exported comes back
+        // whole, workflow steps and the paths of launchers and app folders too.
         DockConfiguration imported = DockConfiguration::fromJson(file.bytes);
         imported.validate();
-        // A file from elsewhere is no more trusted than a dropped widget.
-        for (DockProfile &profile : imported.profiles) {
-            for (DockWidget &widget : profile.widgets) {
-                widget = WidgetTransfer::received(std::move(widget), WidgetTransfer::Origin::outside);
-            }
-        }
         return imported;
     } catch (const DomainError &) {
         throw;

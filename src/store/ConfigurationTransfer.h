@@ -10,9 +10,9 @@ namespace ConfigurationTransfer {
 // The name the save panel offers.
 inline constexpr const char *suggestedName = "Halvorn.json";
 
-// Reads and validates a configuration file through the bounded reader; its widgets keep only
-// what a widget arriving from elsewhere may (WidgetTransfer::received). Throws DomainError with
-// the sentence to show. It may wait for the disk: call it off the main thread.
+// Reads and validates a configuration file through the bounded reader, as the configuration file
+// itself is read, so an exported file gives back what it holds. Throws DomainError with the
+// sentence to show. It may wait for the disk: call it off the main thread.
 DockConfiguration read(const QString &path);
 
 // Writes the configuration, without the clipboard history, owner-only; throws DomainError with

@@ -15,6 +15,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(DockWidget)
+
 // A panel the test answers: it keeps each request and its chooser until then.
 class FakeFilePicker : public FilePicker
 {
@@ -303,40 +305,55 @@ private Q_SLOTS:
         QCOMPARE(store.config(), expected);
     }
 
-    // An imported file may come from anyone: its widgets arrive as dropped ones do, without
-    // steps, executables, local readers, paths or endpoints other than HTTPS ones.
-    void importedWidgetsLoseWhatReachesThisComputer()
+    // Export and import carry a configuration to another session or computer: every widget
+    // comes back as it was, with what reaches into this computer too.
+    void anExportedWidgetComesBackWhole_data()
     {
+        QTest::addColumn<DockWidget>("widget");
+        const auto widget = [](const char *kind, QMap<QString, QString> options) {
+            return DockWidget { QUuid::createUuid(), kind, "Mine", std::move(options) };
+        };
+        QTest::newRow("workflow steps")
+            << widget("workflow", { { "steps", "/usr/bin/xterm\n/home/someone/Notes.txt" } });
+        QTest::newRow("app folder paths") << widget(
+            "appFolder",
+            { { "paths", "/usr/share/applications/a.desktop\n/home/someone/.local/share/applications/b.desktop" } });
+        QTest::newRow("folder launcher path") << widget("folderLauncher", { { "path", "/home/someone/Projects" } });
+        QTest::newRow("app launcher path")
+            << widget("appLauncher", { { "path", "/usr/share/applications/tool.desktop" } });
+        QTest::newRow("Codex reader on this computer") << widget(
+            "codexUsage", { { "codexExecutable", "/home/someone/bin/codex" }, { "connectionMode", "codexLocal" } });
+        QTest::newRow("endpoint on the local network")
+            << widget("analyticsPlausible", { { "endpoint", "http://192.168.1.5:8000/api" } });
+    }
+
+    void anExportedWidgetComesBackWhole()
+    {
+        QFETCH(DockWidget, widget);
         TestStore t;
         FakeFilePicker picker;
         ImportGate gate;
         prepare(t, picker, gate);
         AppStore &store = t.create();
-        DockConfiguration imported;
-        imported.profiles.first().widgets = {
-            DockWidget { QUuid::createUuid(), "workflow", "Morning", { { "steps", "/usr/bin/xterm" } } },
-            DockWidget { QUuid::createUuid(),
-                         "codexUsage",
-                         {},
-                         { { "codexExecutable", "/tmp/codex" }, { "connectionMode", "codexLocal" } } },
-            DockWidget { QUuid::createUuid(), "appLauncher", "Tool", { { "path", "/tmp/tool.desktop" } } },
-            DockWidget {
-                QUuid::createUuid(), "analyticsPlausible", {}, { { "endpoint", "http://example.org/v" } } },
-            remoteWidget("https://kept.example.org"),
-        };
-        const QString path = t.folder.filePath("shared.json");
-        writeFile(path, Persistence::encode(imported));
+        DockConfiguration configuration = store.config();
+        configuration.profiles.first().widgets = { widget };
+        store.setConfig(configuration);
+        const DockConfiguration exported = store.config();
+        QCOMPARE(exported.profiles.first().widgets.first().options, widget.options);
+        const QString path = t.folder.filePath("Halvorn.json");
+        store.exportConfiguration();
+        picker.choose(path);
 
-        store.importConfiguration();
-        QVERIFY(importChosen(store, picker, path));
-        QVERIFY(!store.error());
-        const QList<DockWidget> widgets = store.config().profiles.first().widgets;
-        QCOMPARE(widgets.size(), 5);
-        for (qsizetype i = 0; i < 4; ++i) {
-            QVERIFY2(widgets.at(i).options.isEmpty(), qPrintable(widgets.at(i).kind));
-        }
-        QCOMPARE(widgets.at(0).title, "Morning");
-        QCOMPARE(widgets.at(4).options.value("endpoint"), "https://kept.example.org");
+        // Into a fresh session, as on another computer.
+        TestStore other;
+        FakeFilePicker otherPicker;
+        ImportGate otherGate;
+        prepare(other, otherPicker, otherGate);
+        AppStore &fresh = other.create();
+        fresh.importConfiguration();
+        QVERIFY(importChosen(fresh, otherPicker, path));
+        QVERIFY(!fresh.error());
+        QCOMPARE(fresh.config(), exported);
     }
 
     void cancelledPanelsChangeNothing()

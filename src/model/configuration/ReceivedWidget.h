@@ -5,9 +5,9 @@
 #include <QMap>
 #include <QString>
 
-// The rule for a widget that arrives from elsewhere (a drop or paste from another program, an
-// imported configuration, a Space): it keeps nothing that reaches into this computer or that the
-// editor would not save. The user sets these in the editor.
+// The rule for a widget that arrives from elsewhere (a drop or paste from another program, a
+// Space): it keeps nothing that reaches into this computer or that the editor would not save.
+// The user sets these in the editor.
 namespace ReceivedWidget {
 
 // Where a widget comes from. Text from outside may have been written by anyone; a card of the

@@ -70,13 +70,16 @@ std::optional<QString> prepare(const QString &archivePath, const QString &unpack
     if (!unpacker) {
         return notInstalled;
     }
+    // The signature holds, so what is refused from here on came that way from the maker.
     if (const std::optional<QString> refused = unpacker->unpack(archivePath, unpacked, progress, stop)) {
         qCWarning(lcUpdates) << "An update was refused:" << *refused;
-        return damagedUpdate;
+        return refused;
     }
     const QFileInfo program(unpacked + QStringLiteral("/bin/halvorn"));
     if (!program.isFile() || program.isSymLink() || !program.isExecutable()) {
-        return damagedUpdate;
+        return QStringLiteral("The update was not installed because it holds no program to start "
+                              "(bin/halvorn); download the latest version from %1.")
+            .arg(UpdateConfiguration::makerHost);
     }
     return std::nullopt;
 }
@@ -191,8 +194,8 @@ void FeedUpdater::schedule()
     const QDateTime due = m_lastChecked.isValid()
         ? m_lastChecked.addSecs(std::chrono::seconds(checkInterval).count())
         : now.addSecs(std::chrono::seconds(firstCheckDelay).count());
-    // A check that is due but fails is tried again later each time, so an unreachable server
-    // wakes the program once an hour at most.
+    // A check that is due but fails is tried again after a minute, then twice as long after each
+    // further failure, so an unreachable server soon wakes the program only once an hour.
     const std::chrono::milliseconds retry = firstRetry * (1 << std::min(m_failures, 12));
     const qint64 wait = std::max<qint64>(now.msecsTo(due),
                                          std::min(retry, std::chrono::milliseconds(longestRetry)).count());

@@ -1,22 +1,47 @@
 #include "services/updates/LibarchiveUpdateArchive.h"
 
 #include "services/updates/UpdateArchiveLinks.h"
+#include "services/updates/UpdateConfiguration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
-const QString unreadable = QStringLiteral("The update could not be unpacked.");
-const QString forbidden = QStringLiteral("The update holds something it should not and was not installed.");
+// A signed update that is refused here was made wrong, so fetching it again gives the same.
+QString refusal(const char *what)
+{
+    return QStringLiteral("The update was not installed because %1; download the latest version from %2.")
+        .arg(QLatin1String(what), UpdateConfiguration::makerHost);
+}
+
+const QString unreadable = refusal("it could not be unpacked");
+const QString outsideName = refusal("it names a file outside its folder");
+const QString linkOut = refusal("it holds a link that leads outside its folder");
+const QString overLink = refusal("it puts an entry at or through one of its links");
+const QString linkOver = refusal("it puts a link in the place of another entry");
+const QString special = refusal("it holds a hard link, a device or a pipe");
+const QString tooLarge = refusal("it unpacks to more than 2 GB");
 const QString stopped = QStringLiteral("Installing the update was stopped.");
+const QString noSpace = QStringLiteral(
+    "The update was not installed because the disk that holds Halvorn is full; free some space and check "
+    "for updates again.");
+
+// What the user reads when writing to the folder failed.
+QString writeFailure(archive *writer)
+{
+    const int error = archive_errno(writer);
+    return error == ENOSPC || error == EDQUOT ? noSpace : unreadable;
+}
 
 // The entry's name inside the folder, or none when it would leave it.
 std::optional<QString> safeName(const char *raw)
@@ -69,8 +94,11 @@ std::optional<QString> copyData(archive *from, archive *to, const Position &posi
         if (status == ARCHIVE_EOF) {
             return std::nullopt;
         }
-        if (status != ARCHIVE_OK || archive_write_data_block(to, block, size, offset) != ARCHIVE_OK) {
+        if (status != ARCHIVE_OK) {
             return unreadable;
+        }
+        if (archive_write_data_block(to, block, size, offset) != ARCHIVE_OK) {
+            return writeFailure(to);
         }
         position.report();
     }
@@ -87,7 +115,8 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archiveFile).constData(), 64 * 1024)
         != ARCHIVE_OK) {
-        return QStringLiteral("The update could not be opened.");
+        return QStringLiteral(
+            "The update was not installed because its download could not be read; check for updates again.");
     }
     const Position position { reader.get(), QFileInfo(archiveFile).size(), progress };
     const Writer writer(archive_write_disk_new(), &archive_write_free);
@@ -113,28 +142,40 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
         }
         const std::optional<QString> name = safeName(archive_entry_pathname(entry));
         const mode_t type = archive_entry_filetype(entry);
-        if (!name || archive_entry_hardlink(entry)
-            || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
-            return forbidden;
+        if (!name) {
+            return outsideName;
+        }
+        if (archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
+            return special;
         }
         if (name->isEmpty()) {
             continue;
         }
+        const QByteArray inside = QFile::encodeName(*name);
+        const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + *name);
+        // The writer removes a link that stands where an entry goes, and leaves what stands where
+        // a link goes: either way the links on disk would no longer be the ones judged here.
+        if (links.takes(inside)) {
+            return overLink;
+        }
         if (type == AE_IFLNK) {
-            const char *target = archive_entry_symlink(entry);
-            if (!target || !links.add(QFile::encodeName(*name), QByteArray(target))) {
-                return forbidden;
+            struct stat existing {};
+            if (::lstat(target.constData(), &existing) == 0) {
+                return linkOver;
+            }
+            const char *link = archive_entry_symlink(entry);
+            if (!link || !links.add(inside, QByteArray(link))) {
+                return linkOut;
             }
         }
         total += std::max<la_int64_t>(0, archive_entry_size(entry));
         if (total > largestUnpacked) {
-            return forbidden;
+            return tooLarge;
         }
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
-        const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + *name);
         archive_entry_set_pathname(entry, target.constData());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return unreadable;
+            return writeFailure(writer.get());
         }
         if (type == AE_IFREG) {
             if (std::optional<QString> failure = copyData(reader.get(), writer.get(), position, stop)) {
@@ -142,12 +183,12 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
             }
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return unreadable;
+            return writeFailure(writer.get());
         }
         position.report();
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return unreadable;
+        return writeFailure(writer.get());
     }
     return std::nullopt;
 }

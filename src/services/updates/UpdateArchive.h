@@ -21,8 +21,9 @@ public:
 
     virtual ~UpdateArchive() = default;
 
-    // None when all went in; otherwise what was wrong (the folder then holds a part). Gives up,
-    // with a reason, soon after `stop` turns true. Safe on any thread.
+    // None when all went in; otherwise the sentence the user reads, which says what was refused
+    // and what to do (the folder then holds a part). Gives up, with a reason, soon after `stop`
+    // turns true. Safe on any thread.
     virtual std::optional<QString> unpack(const QString &archiveFile, const QString &folder,
                                           const Progress &progress, const std::atomic<bool> &stop) const = 0;
 

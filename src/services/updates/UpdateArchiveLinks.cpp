@@ -52,3 +52,13 @@ bool UpdateArchiveLinks::add(const QByteArray &name, const QByteArray &target)
     m_targets.insert(name, target);
     return true;
 }
+
+bool UpdateArchiveLinks::takes(const QByteArray &name) const
+{
+    for (qsizetype end = name.indexOf('/'); end > 0; end = name.indexOf('/', end + 1)) {
+        if (m_targets.contains(name.left(end))) {
+            return true;
+        }
+    }
+    return m_targets.contains(name);
+}

@@ -20,6 +20,8 @@ public:
     // Whether a link at `name` (a clean path inside the folder, as written to disk) pointing at
     // `target` stays inside; when it does, the link is recorded.
     bool add(const QByteArray &name, const QByteArray &target);
+    // Whether `name`, or a folder on its way, is one of the links.
+    bool takes(const QByteArray &name) const;
 
 private:
     QHash<QByteArray, QByteArray> m_targets;

@@ -316,6 +316,7 @@ void DockController::layoutPanels(bool askHandOver)
 
     reserveDockSpace();
     checkEdge();
+    Q_EMIT laidOut();
 }
 
 void DockController::reserveDockSpace()

@@ -79,6 +79,10 @@ public:
     std::optional<DockVisibility> visibility(const QString &display) const;
     bool isTransitionTimerRunning() const { return m_transitionTimer != nullptr; }
 
+Q_SIGNALS:
+    // A layout pass placed the docks (and showed those in view).
+    void laidOut();
+
 private:
     // With "Reserve Dock Space" on a dock that never hides, moves the windows of the app in
     // front clear of the docks.

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 ErrorNotices::ErrorNotices(AppStore &store, const ShellWindows &windows, const MenuBarPanel &statusPanel,
                            const WidgetOpener &widgets, const DockController *docks, QObject *parent)
@@ -25,6 +26,20 @@ ErrorNotices::ErrorNotices(AppStore &store, const ShellWindows &windows, const M
     , m_docks(docks)
 {
     connect(&m_store, &AppStore::errorChanged, this, &ErrorNotices::follow);
+    // A notice shown before the docks were in view moves to them once they are.
+    if (m_docks) {
+        connect(m_docks, &DockController::laidOut, this, [this] {
+            if (m_notice && m_notice->isVisible()) {
+                const auto [anchor, below] = noticeAnchor();
+                m_notice->place(anchor, below);
+            }
+        });
+    }
+    // A message from before the shell was made (settings that could not be loaded at start) is
+    // told as soon as the program runs.
+    if (m_store.error()) {
+        QTimer::singleShot(0, this, &ErrorNotices::follow);
+    }
 }
 
 ErrorNotices::~ErrorNotices() = default;
@@ -79,7 +94,12 @@ void ErrorNotices::showNotice(const QString &message)
         m_notice = std::make_unique<NoticeWindow>();
         connect(m_notice.get(), &NoticeWindow::dismissed, this, [this] { m_store.setError(std::nullopt); });
     }
-    // Over the middle of a dock in view, under it for a dock at the top of its screen.
+    const auto [anchor, below] = noticeAnchor();
+    m_notice->present(message, anchor, below);
+}
+
+std::pair<QRect, bool> ErrorNotices::noticeAnchor() const
+{
     if (m_docks) {
         for (const QString &display : m_docks->panelDisplays()) {
             const DockPanel *panel = m_docks->panel(display);
@@ -89,12 +109,10 @@ void ErrorNotices::showNotice(const QString &message)
             const QRect content = panel->container()->contentFrame();
             const QRect dock(panel->mapToGlobal(content.topLeft()), content.size());
             const QScreen *screen = panel->screen();
-            const bool top = screen && dock.center().y() < screen->geometry().center().y();
-            m_notice->present(message, dock, top);
-            return;
+            return { dock, screen && dock.center().y() < screen->geometry().center().y() };
         }
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    m_notice->present(message, QRect(area.left(), area.bottom() - NoticeWindow::gap, area.width(), 1), false);
+    return { QRect(area.left(), area.bottom() - NoticeWindow::gap, area.width(), 1), false };
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QRect>
 #include <memory>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 class AppStore;
@@ -36,6 +37,9 @@ private:
     bool isShownInAPanel() const;
     QCoro::Task<> tell(QString message);
     void showNotice(const QString &message);
+    // Where the notice stands: over the middle of a dock in view (under it for a dock at the top
+    // of its screen), otherwise over the bottom of the screen. The rectangle and whether below.
+    std::pair<QRect, bool> noticeAnchor() const;
 
     AppStore &m_store;
     const ShellWindows &m_windows;

@@ -74,6 +74,14 @@ void NoticeWindow::present(const QString &message, const QRect &anchor, bool bel
 {
     setPalette(QGuiApplication::palette());
     setText(message);
+    place(anchor, below);
+    show();
+    raise();
+    activateWindow();
+}
+
+void NoticeWindow::place(const QRect &anchor, bool below)
+{
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
@@ -83,9 +91,6 @@ void NoticeWindow::present(const QString &message, const QRect &anchor, bool bel
                              std::max(area.left(), area.right() + 1 - preferredWidth));
     const int y = below ? anchor.bottom() + 1 + gap : anchor.top() - gap - height();
     move(x, std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-    show();
-    raise();
-    activateWindow();
 }
 
 void NoticeWindow::dismiss()

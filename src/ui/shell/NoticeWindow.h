@@ -27,6 +27,8 @@ public:
     // Shows the message centred over `anchor` (Qt's global coordinates), or under it when
     // `below`, inside the available area of the screen there, and takes the keyboard.
     void present(const QString &message, const QRect &anchor, bool below);
+    // Moves the notice there, as present() places it.
+    void place(const QRect &anchor, bool below);
     // Replaces the message shown, in place.
     void setText(const QString &message);
 

@@ -245,10 +245,15 @@ void FeedUpdaterTest::refuses_data()
     QTest::newRow("tampered archive") << u"archive"_s << damaged;
     QTest::newRow("redirect") << u"redirect"_s << damaged;
     QTest::newRow("oversize body") << u"oversize"_s << damaged;
-    QTest::newRow("parent name") << u"dotdot"_s << damaged;
-    QTest::newRow("absolute name") << u"absolute"_s << damaged;
-    QTest::newRow("link out") << u"link"_s << damaged;
-    QTest::newRow("no program") << u"empty"_s << damaged;
+    // A signed update that is refused says what was refused: fetching it again gives the same.
+    const auto refusal = [](const QString &what) {
+        return u"The update was not installed because %1; download the latest version from brackenfold.com."_s
+            .arg(what);
+    };
+    QTest::newRow("parent name") << u"dotdot"_s << refusal(u"it names a file outside its folder"_s);
+    QTest::newRow("absolute name") << u"absolute"_s << refusal(u"it names a file outside its folder"_s);
+    QTest::newRow("link out") << u"link"_s << refusal(u"it holds a link that leads outside its folder"_s);
+    QTest::newRow("no program") << u"empty"_s << refusal(u"it holds no program to start (bin/halvorn)"_s);
     QTest::newRow("not newer at install")
         << u"older"_s
         << u"The update could not be installed. Halvorn keeps running the version "

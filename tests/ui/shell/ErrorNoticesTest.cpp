@@ -23,6 +23,7 @@
 #include "ui/shell/WidgetPanelWindow.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -70,11 +71,18 @@ struct NoticeShell
     std::unique_ptr<DockController> docks;
     std::unique_ptr<ShellCommands> commands;
 
-    // serviceRuns: a notification service takes what is posted.
-    explicit NoticeShell(bool serviceRuns = true)
+    // serviceRuns: a notification service takes what is posted. settings: what config.json holds
+    // at start, when anything.
+    explicit NoticeShell(bool serviceRuns = true, const QByteArray &settings = {})
     {
         notifier.serviceRuns = serviceRuns;
         test.environment.notifier = &notifier;
+        if (!settings.isEmpty()) {
+            QFile file(test.configPath());
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(settings);
+            }
+        }
         store = &test.create();
         windows = std::make_unique<ShellWindows>(*store, files);
         widgets = std::make_unique<WidgetOpener>(*store, *windows, test.clock);
@@ -252,6 +260,42 @@ private Q_SLOTS:
         QTRY_COMPARE(notice.geometry().bottom() + 1 + NoticeWindow::gap,
                      dock.mapToGlobal(dock.container()->contentFrame().topLeft()).y());
         keepNoticeRenders(notice, u"NoticeWindow-long"_s);
+    }
+
+    // Settings that could not be loaded are told at start where a failed save is told, though
+    // the store said so before the shell was made; a notice that came before the docks moves to
+    // them once they show.
+    void damagedSettingsAreToldAtStart_data()
+    {
+        QTest::addColumn<bool>("serviceRuns");
+        QTest::newRow("as a notification") << true;
+        QTest::newRow("in a notice by the dock, without a notification service") << false;
+    }
+    void damagedSettingsAreToldAtStart()
+    {
+        QFETCH(bool, serviceRuns);
+        NoticeShell shell(serviceRuns, "{ \"profiles\": [");
+        const std::optional<QString> message = shell.store->error();
+        QVERIFY(message && message->startsWith(u"Could not load settings. The original file was preserved as "_s));
+        if (serviceRuns) {
+            QTRY_COMPARE(shell.notifier.posted, QStringList { u"Halvorn: "_s + *message });
+            QVERIFY(!shell.notices->notice());
+            return;
+        }
+        QTRY_VERIFY(shell.notices->notice() && shell.notices->notice()->isVisible());
+        NoticeWindow &notice = *shell.notices->notice();
+        QCOMPARE(notice.text(), *message);
+        // A sentence of several lines is shown whole.
+        const QLabel *label = notice.findChild<QLabel *>();
+        QVERIFY(label && label->height() >= label->heightForWidth(label->width()));
+        shell.showDocks();
+        const DockPanel &dock = *shell.docks->panel(u"A"_s);
+        const QRect content(dock.mapToGlobal(dock.container()->contentFrame().topLeft()),
+                            dock.container()->contentFrame().size());
+        QTRY_COMPARE(notice.geometry().bottom() + 1 + NoticeWindow::gap, content.top());
+        QVERIFY(std::abs(notice.geometry().center().x() - content.center().x()) <= 1);
+        QVERIFY(notice.isVisible());
+        keepNoticeRenders(notice, u"NoticeWindow-start"_s);
     }
 
     // "Restore the Desktop Dock" from the tray's menu closes the menu: what it did shows at once,
