@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
