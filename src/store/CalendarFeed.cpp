@@ -179,10 +179,9 @@ QCoro::Task<> CalendarFeed::fetchReminders()
     if (!self) {
         co_return;
     }
-    // Access may have been withdrawn, or the service gone, while the fetch ran: then nothing
-    // fetched is shown, and why.
+    // Access may have been withdrawn while the fetch ran: then nothing fetched is shown.
     if (!hasFullAccess(m_backend, CalendarBackend::Kind::reminders)) {
-        publishReminders({}, withoutAccess(m_backend, CalendarBackend::Kind::reminders));
+        publishReminders({}, m_reminderMessage);
         co_return;
     }
     std::stable_sort(fetched.begin(), fetched.end(),

@@ -1,7 +1,5 @@
 #include "ui/shell/ShellWindows.h"
 
-#include "services/handover/DockHandOver.h"
-
 #include "model/common/DisplayText.h"
 #include "model/shell/ShellPlacement.h"
 #include "model/spaces/Space.h"
@@ -10,6 +8,7 @@
 #include "platform/FolderIconSetter.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
+#include "services/handover/DockHandOver.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconDelivery.h"
@@ -117,6 +116,11 @@ ShellWindows::~ShellWindows()
     if (m_folderIconParts) {
         PanelWork::pool().waitForDone();
     }
+}
+
+void ShellWindows::setDockHandOver(DockHandOver *handOver)
+{
+    m_handOver = handOver;
 }
 
 void ShellWindows::setActions(const QList<QAction *> &actions)

@@ -30,7 +30,7 @@ public:
     // The application menu's keys, given to every window so they work wherever one is active.
     void setActions(const QList<QAction *> &actions);
     // The desktop dock's hand-over, whose waiting the settings' Layout section shows.
-    void setDockHandOver(DockHandOver *handOver) { m_handOver = handOver; }
+    void setDockHandOver(DockHandOver *handOver);
 
     // Without a section an open window stays where the user left it.
     void showSettings(const std::optional<QString> &section = std::nullopt);

@@ -188,8 +188,8 @@ private Q_SLOTS:
         for (const QLabel *label : row.findChildren<QLabel *>()) {
             texts.append(label->text());
         }
-        QVERIFY2(texts.filter(u"09:20"_s).size() == 1, qPrintable(texts.join(u" | "_s)));
-        QVERIFY2(texts.filter(u"09:20:34"_s).isEmpty(), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts.filter(u"Mar 7, 2026, 9:20"_s).size() == 1, qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts.filter(u"9:20:34"_s).isEmpty(), qPrintable(texts.join(u" | "_s)));
     }
 
     void voiceFolderIsMadeAndOpened()

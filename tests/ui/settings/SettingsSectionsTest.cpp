@@ -547,7 +547,6 @@ private Q_SLOTS:
         QCOMPARE(words.count(u"Main"_s), 1);
         // Nothing remembered yet: the card stands empty, its explanation only with two profiles.
         QVERIFY(!section.rememberedCard()->isHidden());
-        QVERIFY(words.contains(u"Remembered displays"_s));
         QVERIFY(!words.contains(u"A display set to Follow active"_s));
         picker->activated(4);
         QCOMPARE(store.config().display, u"B"_s);

@@ -146,8 +146,9 @@ private Q_SLOTS:
         QCOMPARE(view.sectionDescription(), description);
         QCOMPARE(view.sidebar()->highlighted(), highlighted);
         QVERIFY(drawn->texts().contains(section));
-        // Said once, under the title; no section repeats it.
-        QCOMPARE(wordsOf(*drawn).count(description), 1);
+        // Said once, under the title; only the About section repeats its line, as its tagline.
+        const bool showsAbout = qobject_cast<AboutSection *>(view.details()) != nullptr;
+        QCOMPARE(wordsOf(*drawn).count(description), showsAbout ? 2 : 1);
         // Only the highlighted row of the sidebar is filled with the accent colour (the section's
         // switches and drawings may use it too).
         const QColor accent = ThemeColor::electric().resolve(ColorScheme::light);

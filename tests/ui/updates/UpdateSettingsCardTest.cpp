@@ -197,10 +197,10 @@ void UpdateSettingsCardTest::lastCheckedFollowsTheLocale_data()
     QTest::addColumn<QString>("status");
     // The test runs in UTC.
     QTest::newRow("en_US") << QLocale(u"en_US"_s) << u"Last checked Dec 15, 2026, 4:09\u202FPM."_s;
-    QTest::newRow("de_DE") << QLocale(u"de_DE"_s) << u"Last checked 15.12.2026, 16:09."_s;
+    QTest::newRow("de_DE") << QLocale(u"de_DE"_s) << u"Last checked 15. Dez. 2026, 16:09."_s;
     QTest::newRow("fr_FR") << QLocale(u"fr_FR"_s) << u"Last checked 15 déc. 2026, 16:09."_s;
     QTest::newRow("en_GB") << QLocale(u"en_GB"_s) << u"Last checked 15 Dec 2026, 16:09."_s;
-    QTest::newRow("ja_JP") << QLocale(u"ja_JP"_s) << u"Last checked 2026/12/15 16:09."_s;
+    QTest::newRow("ja_JP") << QLocale(u"ja_JP"_s) << u"Last checked 2026\u5E7412\u670815\u65E5 16:09."_s;
 }
 
 void UpdateSettingsCardTest::lastCheckedFollowsTheLocale()

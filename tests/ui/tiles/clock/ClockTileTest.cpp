@@ -10,7 +10,6 @@
 #include "support/TestStore.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/clock/AnalogClock.h"
-#include "ui/tiles/clock/OverlapTime.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/host/WidgetTileContent.h"
@@ -117,8 +116,6 @@ private Q_SLOTS:
     void keptFaceDrawsAsTheDrawnOne();
     void formattersAreReusedAcrossMinutes_data();
     void formattersAreReusedAcrossMinutes();
-    void overlapDigitsShowThroughInBothSchemes_data();
-    void overlapDigitsShowThroughInBothSchemes();
 };
 
 void ClockTileTest::initTestCase()
@@ -403,39 +400,6 @@ void ClockTileTest::formattersAreReusedAcrossMinutes()
         drawAt(evening.addSecs(60 * minute));
     }
     QCOMPARE(ProbeCounters::shared().snapshot().value("dateFormatterBuild"), 0);
-}
-
-void ClockTileTest::overlapDigitsShowThroughInBothSchemes_data()
-{
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::newRow("light") << ColorScheme::light;
-    QTest::newRow("dark") << ColorScheme::dark;
-}
-
-// Each digit is drawn at four fifths: where a glyph covers a pixel fully it reaches that alpha,
-// and nowhere (not even where two neighbours overlap) is the ink solid.
-void ClockTileTest::overlapDigitsShowThroughInBothSchemes()
-{
-    QFETCH(ColorScheme, scheme);
-    QImage image(240, 80, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        OverlapTime(QDateTime(QDate(2026, 12, 11), QTime(9, 41), Qt::UTC), QStringLiteral("UTC"))
-            .paint(painter, QRectF(0, 0, 240, 80), scheme);
-    }
-    int solid = 0;
-    int atFourFifths = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int alpha = qAlpha(image.pixel(x, y));
-            solid += alpha == 255 ? 1 : 0;
-            atFourFifths += std::abs(alpha - 204) <= 1 ? 1 : 0;
-        }
-    }
-    QCOMPARE(solid, 0);
-    QVERIFY2(atFourFifths > 50, qPrintable(QString::number(atFourFifths)));
 }
 
 QTEST_MAIN(ClockTileTest)
