@@ -25,6 +25,9 @@ public:
         // several items or applications does not apply to it.
         bool save = false;
         QString suggestedName;
+        // What a saved file is, in a few words for the panel's list of kinds ("Halvorn Space");
+        // when empty, the desktop's name for the suggested name's type.
+        QString kind;
         // The confirm button's label, a line telling what the choice is for, and the folder the
         // panel starts in; the panel's own when empty.
         QString prompt;

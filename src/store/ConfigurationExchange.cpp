@@ -64,6 +64,7 @@ void ConfigurationExchange::exportConfiguration()
     request.mimeTypes = { QStringLiteral("application/json") };
     request.save = true;
     request.suggestedName = QString::fromLatin1(ConfigurationTransfer::suggestedName);
+    request.title = QStringLiteral("Export Configuration");
     const QPointer<ConfigurationExchange> self(this);
     m_picker->pick(request, [self](const QStringList &paths) {
         if (!self || paths.isEmpty()) {

@@ -84,6 +84,7 @@ private Q_SLOTS:
         const FilePicker::Request &request = exporting.panel.requests.first();
         QVERIFY(request.save);
         QCOMPARE(request.suggestedName, u"Halvorn-Diagnostics.json"_s);
+        QCOMPARE(request.title, u"Export Diagnostics"_s);
         QCOMPARE(request.mimeTypes, QStringList { u"application/json"_s });
 
         QTRY_VERIFY(QFile::exists(path));

@@ -115,6 +115,7 @@ private Q_SLOTS:
         const FilePicker::Request request = picker.requests.first();
         QVERIFY(request.save);
         QCOMPARE(request.suggestedName, QStringLiteral("Halvorn.json"));
+        QCOMPARE(request.title, QStringLiteral("Export Configuration"));
         QCOMPARE(request.mimeTypes, QStringList { "application/json" });
 
         const QString path = t.folder.filePath("exported.json");

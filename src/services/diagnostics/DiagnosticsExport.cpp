@@ -30,6 +30,7 @@ void DiagnosticsExport::exportDiagnostics()
     request.save = true;
     request.mimeTypes = { QStringLiteral("application/json") };
     request.suggestedName = QString::fromLatin1(DiagnosticsSummary::suggestedName);
+    request.title = QStringLiteral("Export Diagnostics");
     m_picker->pick(request, [self = QPointer(this)](const QStringList &paths) {
         if (self && !paths.isEmpty()) {
             self->write(paths.first());

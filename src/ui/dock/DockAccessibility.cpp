@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +56,17 @@ QList<ItemKey> itemsOf(const DockView &view)
     return keys;
 }
 
-// What a tile shows, in words: what it draws as a picture, then the words it draws.
+// The words and numbers of a text.
+QSet<QString> wordsOf(const QString &text)
+{
+    static const QRegularExpression between(u"[^\\p{L}\\p{N}]+"_s);
+    const QStringList words = text.split(between, Qt::SkipEmptyParts);
+    return QSet<QString>(words.cbegin(), words.cend());
+}
+
+// What a tile shows, in words: what it draws as a picture, then the words it draws that the
+// picture's words do not already say (a gauge's figure, told with its unit, or its dash for no
+// reading).
 QString describe(const WidgetTile &tile, const QWidget &view)
 {
     QStringList parts;
@@ -67,7 +79,14 @@ QString describe(const WidgetTile &tile, const QWidget &view)
         QPainter painter(&surface);
         const_cast<WidgetTile &>(tile).paint(painter);
     }
-    parts.append(surface.words());
+    const QSet<QString> said = wordsOf(label);
+    for (const QString &drawn : surface.words()) {
+        const QSet<QString> words = wordsOf(drawn);
+        const bool told = words.isEmpty() ? !label.isEmpty() : said.contains(words);
+        if (!told) {
+            parts.append(drawn);
+        }
+    }
     return parts.join(u", "_s);
 }
 

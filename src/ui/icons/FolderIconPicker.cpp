@@ -5,12 +5,12 @@
 #include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconSidebar.h"
 #include "ui/icons/FolderIconTargetCard.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,9 +84,7 @@ FolderIconPicker::FolderIconPicker(FolderIconModel &model, FolderIconDelivery &d
     right->addWidget(new SearchBox(m_search, column));
     right->addWidget(m_grid, 1);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
+    auto *divider = new DividerLine(Qt::Vertical, this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "model/common/CountText.h"
 #include "services/icons/FolderIconModel.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
@@ -48,14 +49,6 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 };
-
-QFrame *sidebarDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 } // namespace
 
@@ -136,7 +129,7 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     changed->setContentsMargins(0, 0, 0, 0);
     changed->setSpacing(0);
     changed->addSpacing(6);
-    changed->addWidget(sidebarDivider(m_changed));
+    changed->addWidget(new DividerLine(Qt::Horizontal, m_changed));
     changed->addSpacing(6);
     changed->addWidget(m_caption);
     changed->addSpacing(4);

@@ -6,6 +6,12 @@
 #include <QPainter>
 #include <cmath>
 
+namespace {
+
+constexpr double offTrackOpacity = 0.8;
+
+} // namespace
+
 SettingsSwitch::SettingsSwitch(const QString &accessibleName, QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -32,14 +38,16 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Theme::scheme(palette());
-    const bool dark = scheme == ColorScheme::dark;
     const QRectF track = QRectF(0, 0, SettingsMetrics::switchWidth, SettingsMetrics::switchHeight)
                              .translated((width() - SettingsMetrics::switchWidth) / 2,
                                          (height() - SettingsMetrics::switchHeight) / 2);
     const double radius = track.height() / 2;
 
+    // Off, the track is the theme's grey, deep enough to stand out 3:1 from a card or the window
+    // in either scheme, with the white knob as clear on it: a faint track on a light card left
+    // the white knob on nearly nothing.
     QColor fill = isChecked() ? ThemeColor::electric().resolve(scheme)
-                              : (dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 38));
+                              : ThemeColor::hue(ThemeColor::Hue::gray).withAlpha(offTrackOpacity).resolve(scheme);
     if (!isEnabled()) {
         fill.setAlphaF(fill.alphaF() * 0.5f);
     }

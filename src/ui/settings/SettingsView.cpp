@@ -20,6 +20,7 @@
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsSidebar.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -197,7 +198,7 @@ void SettingsView::paintEvent(QPaintEvent *)
     const ColorScheme scheme = Theme::scheme(palette());
     painter.fillRect(rect(), ThemeColor::settingsBackground().resolve(scheme));
     painter.fillRect(QRect(sidebarWidth, 0, dividerWidth, height()),
-                     ThemeColor::primary().withAlpha(0.1).resolve(scheme));
+                     DividerLine::color().resolve(scheme));
 }
 
 void SettingsView::showEvent(QShowEvent *event)

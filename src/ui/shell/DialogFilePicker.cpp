@@ -119,11 +119,14 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
         }
     } else if (const QString offered = QFileInfo(request.suggestedName).suffix();
                request.save && !offered.isEmpty()) {
-        // A save panel offers the suggested name's kind first, named as the desktop knows it.
+        // A save panel offers the suggested name's kind first, named as asked or as the desktop
+        // knows it.
         const QMimeType known
             = QMimeDatabase().mimeTypeForFile(request.suggestedName, QMimeDatabase::MatchExtension);
-        const QString kind
-            = known.isDefault() ? QStringLiteral("*.") + offered + QStringLiteral(" files") : known.comment();
+        QString kind = request.kind;
+        if (kind.isEmpty()) {
+            kind = known.isDefault() ? offered.toUpper() + QStringLiteral(" files") : known.comment();
+        }
         dialog->setNameFilters(
             { kind + QStringLiteral(" (*.") + offered + u')', QStringLiteral("All files (*)") });
     } else {

@@ -293,6 +293,7 @@ void ShellWindows::exportSpace()
     request.save = true;
     request.suggestedName
         = (profile.isEmpty() ? QStringLiteral("My Dock") : profile) + QLatin1Char('.') + Space::extension();
+    request.kind = QStringLiteral("Halvorn Space");
     request.title = QStringLiteral("Save This Dock as a Space");
     request.message = QStringLiteral(
         "A Space carries how the dock looks. It carries no files, no clipboard history and no accounts.");

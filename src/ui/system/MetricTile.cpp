@@ -80,6 +80,19 @@ QString MetricTile::face() const
     return {};
 }
 
+QString MetricTile::accessibleLabel() const
+{
+    if (layout(m_widget.kind) != Layout::gauge) {
+        return {};
+    }
+    const std::optional<double> shown = value(m_widget.kind, m_system.snapshot());
+    const QString figure = ChartMath::gaugeLabel(shown);
+    if (figure == u"—"_s) {
+        return u"No reading"_s;
+    }
+    return figure + (m_widget.kind == u"battery"_s ? u"% charged"_s : u"% in use"_s);
+}
+
 MetricTile::Layout MetricTile::layout(const QString &kind)
 {
     if (kind.startsWith(u"network"_s)) {

@@ -32,6 +32,8 @@ public:
     const ThemeColor &accent() const { return m_accent; }
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    // A gauge's reading with its unit; the charts and rates are read off their words.
+    QString accessibleLabel() const override;
 
     // How a kind draws: network kinds as rates, charts as histories, the rest as gauges.
     static Layout layout(const QString &kind);

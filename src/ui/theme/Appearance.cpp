@@ -52,6 +52,23 @@ void chooseIconTheme()
     }
 }
 
+// The program's icon as windows carry it. X11 takes a window's icon as the pixels of every size
+// it has in one request, and Qt draws each size at the screen's scale: at 2x the desktop
+// theme's 512-pixel picture came to 1024 pixels a side, more than one request may hold, and Qt
+// left windows without an icon (saying so at every window). Window managers and task switchers
+// show it at 16 to 128 pixels.
+QIcon windowIcon(const QIcon &icon)
+{
+    QIcon sized;
+    for (const int side : { 16, 24, 32, 48, 64, 128 }) {
+        const QPixmap picture = icon.pixmap(QSize(side, side), 1.0);
+        if (!picture.isNull()) {
+            sized.addPixmap(picture);
+        }
+    }
+    return sized;
+}
+
 } // namespace
 
 Appearance::Appearance(ColorSchemePreference &desktop, QObject *parent)
@@ -85,7 +102,7 @@ void Appearance::prepareApplication()
     QApplication::setFont(
         Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
     const QIcon themed = IconTheme::icon(u"halvorn"_s);
-    QApplication::setWindowIcon(themed.isNull() ? Theme::appIcon() : themed);
+    QApplication::setWindowIcon(windowIcon(themed.isNull() ? Theme::appIcon() : themed));
 }
 
 void Appearance::apply()

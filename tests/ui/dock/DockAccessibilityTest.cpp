@@ -1,4 +1,6 @@
+#include "model/configuration/WidgetOption.h"
 #include "services/handover/DockPreferences.h"
+#include "services/system/SystemMetrics.h"
 #include "support/MemoryDockServices.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
@@ -8,6 +10,7 @@
 #include "ui/dock/DockView.h"
 #include "ui/dock/SpringDriver.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -108,6 +111,48 @@ private Q_SLOTS:
         driver.frame(100 + 2.0 / 60);
         QVERIFY(container.progress() > 0 && container.progress() < 1);
         QCOMPARE(container.contentFrame() == container.restingFrame(), reduceMotion);
+    }
+
+    // A screen reader hears what each tile shows in words: a gauge's reading with its unit, the
+    // time an analog dial points to.
+    void eachTileIsDescribedInWords_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("CPU") << u"cpu"_s << u"33% in use"_s;
+        QTest::newRow("memory") << u"ram"_s << u"61% in use"_s;
+        QTest::newRow("storage") << u"storage"_s << u"72% in use"_s;
+        QTest::newRow("battery without a reading") << u"battery"_s << u"No reading"_s;
+        QTest::newRow("CPU chart") << u"cpuChart"_s << u"33%, CPU CHART"_s;
+        QTest::newRow("Analog Classic") << u"analogClassicDark"_s << u"8:00"_s;
+        QTest::newRow("Analog Minimal") << u"analogMinimal"_s << u"8:00"_s;
+        QTest::newRow("digital clock") << u"digitalClock"_s << u"8:00 AM, Fri, Jan 15"_s;
+    }
+
+    void eachTileIsDescribedInWords()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, description);
+
+        TestStore test;
+        AppStore &store = test.create();
+        MetricsSnapshot reading;
+        reading.cpu = 33.2;
+        reading.memory = 60.5;
+        reading.disk = 72;
+        store.system().setSnapshot(reading);
+        DockConfiguration configuration = store.config();
+        configuration.profiles[configuration.activeIndex()].widgets
+            = { DockWidget { QUuid::createUuid(), kind, {}, { { QString(WidgetOption::timezone), u"UTC"_s } } } };
+        store.setConfig(configuration);
+        DockActions actions;
+        DockView view(store, u"A"_s, 1, &actions);
+        view.resize(800, int(DockView::surfaceHeight));
+
+        QAccessibleInterface *dock = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(dock && dock->childCount() >= 1);
+        QCOMPARE(dock->child(0)->text(QAccessible::Description), description);
     }
 
     void theDockMenuOffersTheApplicationMenu()

@@ -5,6 +5,7 @@
 #include "services/icons/FolderIconDelivery.h"
 #include "services/icons/FolderIconModel.h"
 #include "support/AnsweringFilePicker.h"
+#include "support/Contrast.h"
 #include "support/FifoWatchdog.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
@@ -16,6 +17,7 @@
 #include "ui/icons/FolderIconSidebar.h"
 #include "ui/icons/FolderIconTargetCard.h"
 #include "ui/panels/sections/PanelWork.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QJsonArray>
@@ -267,6 +269,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.picker->sidebar()->changedSection()->isVisibleTo(window.picker.get()));
         QCOMPARE(window.setter.calls.last().folder, window.folder.filePath(u"home/Work"_s));
         QVERIFY(!window.setter.calls.last().icon);
+    }
+
+    // The lines beside the sidebar and above its changed folders are the faint grey of the
+    // settings window's divider, in either scheme.
+    void theDividersFollowTheScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void theDividersFollowTheScheme()
+    {
+        QFETCH(ColorScheme, scheme);
+        Window window;
+        window.picker->setPalette(Theme::palette(scheme));
+        window.picker->show();
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        FolderIconSidebar &sidebar = *window.picker->sidebar();
+        QTRY_VERIFY(sidebar.changedSection()->isVisibleTo(window.picker.get()));
+        const QImage picture = window.picker->grab().toImage();
+        const double ratio = picture.devicePixelRatio();
+
+        // The line is the pixel that differs most from what lies behind it, between two parts.
+        const auto lineBetween = [&](QPoint from, QPoint to, const QColor &behind) {
+            QColor line = behind;
+            for (QPoint at = from; at != to; at += QPoint(from.x() != to.x(), from.y() != to.y())) {
+                const QColor pixel = picture.pixelColor(at * ratio);
+                if (contrastRatio(pixel, behind) > contrastRatio(line, behind)) {
+                    line = pixel;
+                }
+            }
+            return line;
+        };
+        const auto over = [&](const QColor &behind) {
+            const QColor ink = DividerLine::color().resolve(scheme);
+            const double alpha = ink.alphaF();
+            return QColor::fromRgbF(float(ink.redF() * alpha + behind.redF() * (1 - alpha)),
+                                    float(ink.greenF() * alpha + behind.greenF() * (1 - alpha)),
+                                    float(ink.blueF() * alpha + behind.blueF() * (1 - alpha)));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+
+        const QColor pane = ThemeColor::settingsBackground().resolve(scheme);
+        const int middle = window.picker->height() / 2;
+        const QColor vertical = lineBetween(QPoint(sidebar.geometry().right() + 1, middle),
+                                            QPoint(sidebar.geometry().right() + 6, middle), pane);
+        QVERIFY2(near(vertical, over(pane)), qPrintable(vertical.name()));
+
+        const QColor side = ThemeColor::settingsSidebar().resolve(scheme);
+        const QPoint section = sidebar.changedSection()->mapTo(window.picker.get(), QPoint(20, 0));
+        const int caption = sidebar.changedCaption()->mapTo(window.picker.get(), QPoint()).y();
+        const QColor horizontal = lineBetween(section, QPoint(section.x(), caption), side);
+        QVERIFY2(near(horizontal, over(side)), qPrintable(horizontal.name()));
     }
 
     void resetTargetKeepsTheCard()

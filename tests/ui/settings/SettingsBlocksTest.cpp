@@ -3,6 +3,7 @@
 
 #include "model/settings/SliderReadout.h"
 #include "store/AppStore.h"
+#include "support/Contrast.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/settings/SettingsCard.h"
@@ -167,6 +168,46 @@ private Q_SLOTS:
         store.setConfig(configuration);
         QCOMPARE(writes.count(), 2);
         QVERIFY(!control->isChecked());
+    }
+
+    // A switch that is off still reads as a switch: its track stands out from the card it sits
+    // on, and its knob from the track, as much as a control must (3:1), in either scheme.
+    void anOffSwitchStandsOut_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void anOffSwitchStandsOut()
+    {
+        QFETCH(ColorScheme, scheme);
+        SettingsCard card(u"Appearance"_s);
+        auto *control = new SettingsSwitch(u"Reduce transparency"_s);
+        card.add(new SettingsRow(u"Reduce transparency"_s, QString(), true, control));
+        card.setPalette(Theme::palette(scheme));
+        card.resize(blockWidth, card.sizeHint().height());
+        card.layout()->activate();
+        QImage picture(card.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        // The window behind the card.
+        picture.fill(ThemeColor::settingsBackground().resolve(scheme));
+        {
+            QPainter painter(&picture);
+            card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const auto at = [&](const QPoint &point) {
+            const QPoint inCard = control->mapTo(&card, point);
+            return picture.pixelColor(inCard * 2);
+        };
+        QVERIFY(!control->isChecked());
+        const QPoint middle(0, control->height() / 2);
+        const QColor beside = at(middle - QPoint(6, 0));
+        const QColor track = at(middle + QPoint(control->width() - 5, 0));
+        const QColor knob = at(middle + QPoint(control->height() / 2, 0));
+        QVERIFY2(contrastRatio(track, beside) >= 3,
+                 qPrintable(track.name() + u" on "_s + beside.name()));
+        QVERIFY2(contrastRatio(knob, track) >= 3, qPrintable(knob.name() + u" on "_s + track.name()));
     }
 
     // Dragging writes each value the handle passes through, and the readout shows what was

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void filesAndFoldersInOnePanel();
     void twoOpenPanelsAnswerEachTheirOwn();
     void buildsAPanelOnlyWhileOneIsOpen();
+    void aSavePanelOffersTheSuggestedKind_data();
     void aSavePanelOffersTheSuggestedKind();
     void aTitledPanelShowsItsMessageInside_data();
     void aTitledPanelShowsItsMessageInside();
@@ -209,26 +210,45 @@ void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()
     QVERIFY(!picker.dialog());
 }
 
-// A save panel with no types asked for offers the kind of the name it suggests, and adds its
-// suffix to a name typed without one.
+// A save panel with no types asked for offers the kind of the name it suggests, named as asked
+// or as the desktop knows it, and adds its suffix to a name typed without one.
+void DialogFilePickerTest::aSavePanelOffersTheSuggestedKind_data()
+{
+    QTest::addColumn<QString>("suggestedName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("a kind named") << u"My Dock.halvornspacetest"_s << u"Halvorn Space"_s
+                                  << QStringList({ u"Halvorn Space (*.halvornspacetest)"_s, u"All files (*)"_s })
+                                  << u"halvornspacetest"_s;
+    QTest::newRow("a suffix the desktop does not know")
+        << u"My Dock.halvornspacetest"_s << QString()
+        << QStringList({ u"HALVORNSPACETEST files (*.halvornspacetest)"_s, u"All files (*)"_s })
+        << u"halvornspacetest"_s;
+    QTest::newRow("a suffix the desktop knows")
+        << u"Notes.txt"_s << QString() << QStringList({ u"plain text document (*.txt)"_s, u"All files (*)"_s })
+        << u"txt"_s;
+    QTest::newRow("no suffix") << u"Notes"_s << QString() << QStringList { u"All files (*)"_s } << QString();
+}
+
 void DialogFilePickerTest::aSavePanelOffersTheSuggestedKind()
 {
+    QFETCH(QString, suggestedName);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, suffix);
+
     DialogFilePicker picker;
     Answers answers;
     FilePicker::Request save;
     save.save = true;
-    save.suggestedName = u"My Dock.halvornspacetest"_s;
+    save.suggestedName = suggestedName;
+    save.kind = kind;
     picker.pick(save, answers.chooser());
     QVERIFY(picker.dialog());
-    QCOMPARE(picker.dialog()->nameFilters(),
-             QStringList({ u"*.halvornspacetest files (*.halvornspacetest)"_s, u"All files (*)"_s }));
-    QCOMPARE(picker.dialog()->defaultSuffix(), u"halvornspacetest"_s);
-    picker.dialog()->reject();
-
-    save.suggestedName = u"Notes"_s;
-    picker.pick(save, answers.chooser());
-    QCOMPARE(picker.dialog()->nameFilters(), QStringList { u"All files (*)"_s });
-    QCOMPARE(picker.dialog()->defaultSuffix(), QString());
+    QCOMPARE(picker.dialog()->nameFilters(), filters);
+    QCOMPARE(picker.dialog()->defaultSuffix(), suffix);
     picker.dialog()->reject();
     QVERIFY(answers.received.isEmpty());
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
         QVERIFY(request.save);
         QCOMPARE(request.suggestedName, store.profile().name + u".halvornspace"_s);
         QCOMPARE(request.title, u"Save This Dock as a Space"_s);
+        QCOMPARE(request.kind, u"Halvorn Space"_s);
         QCOMPARE(
             request.message,
             u"A Space carries how the dock looks. It carries no files, no clipboard history and no accounts."_s);

@@ -118,6 +118,31 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(QToolTip::font()).family(), QFontInfo(face).family());
     }
 
+    // X11 takes a window's icon, each of its sizes drawn at the screen's scale, in one request:
+    // at the scales desktops run at it fits the most an X server takes (4194303 words of four
+    // bytes), or Qt leaves every window without one.
+    void theWindowIconFitsOneX11Request_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+        QTest::newRow("3x") << 3.0;
+    }
+
+    void theWindowIconFitsOneX11Request()
+    {
+        QFETCH(double, scale);
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.availableSizes().isEmpty());
+        qint64 words = 0;
+        for (const QSize &size : icon.availableSizes()) {
+            const QPixmap picture = icon.pixmap(size, scale);
+            QVERIFY(!picture.isNull());
+            words += 2 + qint64(picture.width()) * picture.height();
+        }
+        QVERIFY2(words <= 4194303, qPrintable(QString::number(words)));
+    }
+
     void iconsComeFromAnInstalledTheme_data()
     {
         QTest::addColumn<QString>("name");

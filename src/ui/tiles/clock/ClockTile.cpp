@@ -101,6 +101,11 @@ QStringList ClockTile::texts() const
     return {};
 }
 
+QString ClockTile::accessibleLabel() const
+{
+    return m_face == ClockFace::analog ? format(u"h:mm"_s) : QString();
+}
+
 void ClockTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QColor primary = ThemeColor::primary().resolve(scheme);

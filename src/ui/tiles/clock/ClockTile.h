@@ -25,6 +25,8 @@ public:
     QStringList texts() const;
 
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
+    // The time an analog dial points to; the other faces are read off their words.
+    QString accessibleLabel() const override;
     // Every face reads its instant when it draws.
     bool advance(const QDateTime &date) override;
 

@@ -47,8 +47,8 @@ public:
         return {};
     }
 
-    // What a screen reader says of what the view draws as a picture (a chart, a grid); the words
-    // it draws are read off its drawing.
+    // What a screen reader says of what the view draws as a picture (a chart, a grid, a gauge, a
+    // dial); the words it draws are read off its drawing, except those this already says.
     virtual QString accessibleLabel() const { return {}; }
 
 Q_SIGNALS:
