@@ -1,0 +1,441 @@
+#pragma once
+
+#include "platform/calendar/EdsCalendarBackend.h"
+#include "platform/calendar/EdsCalls.h"
+
+// Included by the backend's own source alone, which reads these calls unqualified.
+using namespace EdsCalls;
+
+
+// The answer of the source registry, or none when the service did not answer.
+class EdsCalendarBackend::Registry
+{
+public:
+    GObjectRef<ESourceRegistry> registry;
+};
+
+// The registry and the connected calendars and task lists. Main thread only: every GLib
+// object here was made on it, so their signals and callbacks arrive on it too.
+class EdsCalendarBackend::Service
+{
+public:
+    Service(GObjectRef<ESourceRegistry> registry, std::function<void()> changed)
+        : m_registry(std::move(registry))
+        , m_changed(std::move(changed))
+    {
+        for (const char *signal : { "source-added", "source-removed", "source-enabled", "source-disabled" }) {
+            g_signal_connect(m_registry.get(), signal, G_CALLBACK(&Service::sourcesChanged), this);
+        }
+    }
+
+    // Letting go of a view ends it without waiting for the service; stopping it first would wait.
+    ~Service()
+    {
+        g_signal_handlers_disconnect_by_data(m_registry.get(), this);
+        for (const GObjectRef<ECalClientView> &view : std::as_const(m_views)) {
+            g_signal_handlers_disconnect_by_data(view.get(), this);
+        }
+    }
+
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    // Nothing is announced any more (the backend is going away).
+    void silence() { m_changed = nullptr; }
+
+    // Every occurrence in [start, end) of every enabled calendar, recurring events expanded in
+    // their own time zones, read with the service's asynchronous calls.
+    static QCoro::Task<QList<CalendarEvent>> events(std::shared_ptr<Service> service, QDateTime start,
+                                                    QDateTime end, GObjectRef<GCancellable> cancellable)
+    {
+        QList<CalendarEvent> events;
+        for (const GObjectRef<ESource> &source :
+             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
+            QFuture<GObjectRef<ECalClient>> connecting
+                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, cancellable);
+            const GObjectRef<ECalClient> client = co_await connecting;
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
+            }
+            if (!client) {
+                continue;
+            }
+            auto *selectable = static_cast<ESourceSelectable *>(
+                e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
+            QFuture<QList<CalendarEvent>> expanding
+                = instances(client.get(), start, end, text(e_source_get_display_name(source.get())),
+                            QColor::fromString(text(e_source_selectable_get_color(selectable))),
+                            cancellable.get());
+            events.append(co_await expanding);
+        }
+        co_return events;
+    }
+
+    // Every incomplete task of every enabled list, read with the service's asynchronous calls.
+    static QCoro::Task<QList<CalendarReminder>> incompleteReminders(std::shared_ptr<Service> service,
+                                                                    GObjectRef<GCancellable> cancellable)
+    {
+        QList<CalendarReminder> reminders;
+        for (const GObjectRef<ESource> &source :
+             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
+            QFuture<GObjectRef<ECalClient>> connecting
+                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
+            const GObjectRef<ECalClient> client = co_await connecting;
+            if (g_cancellable_is_cancelled(cancellable.get())) {
+                co_return {};
+            }
+            if (!client) {
+                continue;
+            }
+            QFuture<QList<GObjectRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
+            const QList<GObjectRef<ECalComponent>> tasks = co_await listing;
+            const QString sourceUid = text(e_source_get_uid(source.get()));
+            const QString listTitle = text(e_source_get_display_name(source.get()));
+            for (const GObjectRef<ECalComponent> &task : tasks) {
+                if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
+                    continue;
+                }
+                CalendarReminder reminder = reminderOf(task.get(), sourceUid, listTitle);
+                QCoro::Task<> dating = resolveDue(client, task, cancellable, reminder);
+                co_await dating;
+                reminders.append(std::move(reminder));
+            }
+        }
+        co_return reminders;
+    }
+
+    // Saves the completed flag of one task with the service's asynchronous calls. The save gives
+    // up, as unanswered, when the backend goes or the service has not answered within the bound.
+    static QCoro::Task<> saveReminder(std::shared_ptr<Service> service, CalendarReminder reminder,
+                                      GObjectRef<GCancellable> closing)
+    {
+        const qsizetype separator = reminder.identifier.indexOf(identifierSeparator);
+        if (separator < 0) {
+            throw DomainError(QStringLiteral("The reminder is not one of the desktop's task lists."));
+        }
+        const QByteArray sourceUid = reminder.identifier.left(separator).toUtf8();
+        const QByteArray uid = reminder.identifier.mid(separator + 1).toUtf8();
+        const GObjectRef<ESource> source(
+            e_source_registry_ref_source(service->m_registry.get(), sourceUid.constData()));
+        if (!source) {
+            throw DomainError(QStringLiteral("The reminder's list is no longer available."));
+        }
+
+        const BoundedWait wait(std::move(closing), saveBound);
+        const GObjectRef<GCancellable> &cancellable = wait.cancellable();
+        QFuture<GObjectRef<ECalClient>> connecting
+            = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
+        const GObjectRef<ECalClient> client = co_await connecting;
+        if (g_cancellable_is_cancelled(cancellable.get())) {
+            throw DomainError(noAnswer);
+        }
+        if (!client) {
+            throw DomainError(QStringLiteral("The reminder's list could not be opened."));
+        }
+
+        QFuture<Stored> reading = storedTask(client, uid, cancellable);
+        const Stored stored = co_await reading;
+        if (!stored.task) {
+            throw DomainError(stored.failure);
+        }
+        const GObjectRef<ECalComponent> component = withCompletion(stored.task, reminder.completed);
+
+        QFuture<QString> writing = modify(client, component, cancellable);
+        const QString failure = co_await writing;
+        if (!failure.isEmpty()) {
+            throw DomainError(failure);
+        }
+    }
+
+private:
+    static void sourcesChanged(ESourceRegistry *, ESource *, gpointer data)
+    {
+        static_cast<Service *>(data)->announceChange();
+    }
+
+    static void objectsChanged(ECalClientView *, const GSList *, gpointer data)
+    {
+        static_cast<Service *>(data)->announceChange();
+    }
+
+    void announceChange()
+    {
+        if (m_changed) {
+            m_changed();
+        }
+    }
+
+    static QString clientKey(ESource *source, ECalClientSourceType type)
+    {
+        return text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
+    }
+
+    // A client is kept for later reads and watched for changes; the first one connected wins.
+    GObjectRef<ECalClient> keep(ESource *source, ECalClientSourceType type, GObjectRef<ECalClient> client)
+    {
+        const QString key = clientKey(source, type);
+        if (const auto found = m_clients.constFind(key); found != m_clients.constEnd()) {
+            return *found;
+        }
+        // Floating times are the local clock's (the service would take them as UTC).
+        const QByteArray zoneName = QTimeZone::systemTimeZoneId();
+        if (ICalTimezone *local = i_cal_timezone_get_builtin_timezone(zoneName.constData())) {
+            e_cal_client_set_default_timezone(client.get(), local);
+        }
+        watch(client);
+        m_clients.insert(key, client);
+        return client;
+    }
+
+    QFuture<GObjectRef<ECalClient>> client(const GObjectRef<ESource> &source, ECalClientSourceType type,
+                                           const GObjectRef<GCancellable> &cancellable)
+    {
+        if (const auto found = m_clients.constFind(clientKey(source.get(), type));
+            found != m_clients.constEnd()) {
+            QPromise<GObjectRef<ECalClient>> known;
+            known.start();
+            known.addResult(*found);
+            known.finish();
+            return known.future();
+        }
+        // The service may be gone when the answer comes: only a live one keeps the client.
+        const std::weak_ptr<Service> self = m_self;
+        return AsyncCall<GObjectRef<ECalClient>>::start(
+            [self, source, type](GObject *, GAsyncResult *result) {
+                ErrorSlot error;
+                GObjectRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
+                error.log(type == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "could not open a reminders list:"
+                                                                 : "could not open a calendar:");
+                const std::shared_ptr<Service> service = self.lock();
+                return client && service ? service->keep(source.get(), type, std::move(client)) : client;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_connect(source.get(), type, skipConnectWait, cancellable.get(), callback, data);
+            });
+    }
+
+    // A task as the service stores it, or why it could not be read.
+    struct Stored
+    {
+        GObjectRef<ICalComponent> task;
+        QString failure;
+    };
+
+    static QFuture<Stored> storedTask(const GObjectRef<ECalClient> &client, const QByteArray &uid,
+                                      const GObjectRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<Stored>::start(
+            [client](GObject *, GAsyncResult *result) {
+                ICalComponent *read = nullptr;
+                ErrorSlot error;
+                if (!e_cal_client_get_object_finish(client.get(), result, &read, error.out())) {
+                    return Stored { {}, error.message() };
+                }
+                GObjectRef<ICalComponent> task(read);
+                // A task with separately stored occurrences comes wrapped in a calendar: take the task.
+                if (task && i_cal_component_isa(task.get()) == I_CAL_VCALENDAR_COMPONENT) {
+                    const GObjectRef<ICalComponent> inner(
+                        i_cal_component_get_first_component(task.get(), I_CAL_VTODO_COMPONENT));
+                    task = inner ? GObjectRef<ICalComponent>(i_cal_component_clone(inner.get()))
+                                 : GObjectRef<ICalComponent>();
+                }
+                if (!task) {
+                    return Stored { {}, QStringLiteral("The reminder is no longer in its list.") };
+                }
+                return Stored { std::move(task), {} };
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_get_object(client.get(), uid.constData(), nullptr, cancellable.get(), callback,
+                                        data);
+            });
+    }
+
+    // The task marked done, or not done, as a new component.
+    static GObjectRef<ECalComponent> withCompletion(const GObjectRef<ICalComponent> &task, bool completed)
+    {
+        const GObjectRef<ECalComponent> component(
+            e_cal_component_new_from_icalcomponent(static_cast<ICalComponent *>(g_object_ref(task.get()))));
+        if (!component) {
+            throw DomainError(QStringLiteral("The reminder could not be read."));
+        }
+        if (completed) {
+            const GObjectRef<ICalTime> completedAt(
+                i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_COMPLETED);
+            e_cal_component_set_completed(component.get(), completedAt.get());
+            e_cal_component_set_percent_complete(component.get(), 100);
+        } else {
+            e_cal_component_set_status(component.get(), I_CAL_STATUS_NEEDSACTION);
+            e_cal_component_set_completed(component.get(), nullptr);
+            e_cal_component_set_percent_complete(component.get(), -1);
+        }
+        return component;
+    }
+
+    // Writes the task back; the answer is empty when it was saved, else why not.
+    static QFuture<QString> modify(const GObjectRef<ECalClient> &client,
+                                   const GObjectRef<ECalComponent> &task,
+                                   const GObjectRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<QString>::start(
+            [client](GObject *, GAsyncResult *result) {
+                ErrorSlot error;
+                return e_cal_client_modify_object_finish(client.get(), result, error.out()) ? QString()
+                                                                                            : error.message();
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_modify_object(client.get(), e_cal_component_get_icalcomponent(task.get()),
+                                           E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, cancellable.get(),
+                                           callback, data);
+            });
+    }
+
+    static QFuture<QList<GObjectRef<ECalComponent>>> incompleteTasks(const GObjectRef<ECalClient> &client,
+                                                               const GObjectRef<GCancellable> &cancellable)
+    {
+        return AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
+            [client](GObject *, GAsyncResult *result) {
+                GSList *components = nullptr;
+                ErrorSlot error;
+                QList<GObjectRef<ECalComponent>> tasks;
+                // A failed read gives nothing.
+                if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
+                                                                 error.out())) {
+                    for (GSList *item = components; item; item = item->next) {
+                        tasks.append(GObjectRef<ECalComponent>(static_cast<ECalComponent *>(item->data)));
+                    }
+                    g_slist_free(components);
+                } else {
+                    error.log("could not read a reminders list:");
+                }
+                return tasks;
+            },
+            [&](GAsyncReadyCallback callback, gpointer data) {
+                e_cal_client_get_object_list_as_comps(client.get(), "(not is-completed?)", cancellable.get(),
+                                                      callback, data);
+            });
+    }
+
+    // The due instant of a task, in the zone its TZID names, which the service resolves.
+    static QCoro::Task<> resolveDue(GObjectRef<ECalClient> client, GObjectRef<ECalComponent> task,
+                                    GObjectRef<GCancellable> cancellable, CalendarReminder &reminder)
+    {
+        ECalComponentDateTime *due = e_cal_component_get_due(task.get());
+        if (!due) {
+            co_return;
+        }
+        const std::unique_ptr<ECalComponentDateTime, void (*)(gpointer)> held(due,
+                                                                              &e_cal_component_datetime_free);
+        ICalTime *value = e_cal_component_datetime_get_value(due);
+        const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
+        if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
+            QFuture<GObjectRef<ICalTimezone>> looking = AsyncCall<GObjectRef<ICalTimezone>>::start(
+                [client](GObject *, GAsyncResult *result) {
+                    ICalTimezone *zone = nullptr;
+                    ErrorSlot error;
+                    // The zone belongs to the client's cache: take a reference of our own.
+                    if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
+                        return GObjectRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
+                    }
+                    return GObjectRef<ICalTimezone>();
+                },
+                [&](GAsyncReadyCallback callback, gpointer data) {
+                    e_cal_client_get_timezone(client.get(), tzid.constData(), cancellable.get(), callback,
+                                              data);
+                });
+            const GObjectRef<ICalTimezone> zone = co_await looking;
+            if (zone) {
+                i_cal_time_set_timezone(value, zone.get());
+            }
+        }
+        const QDateTime instant = toDateTime(value);
+        if (instant.isValid()) {
+            reminder.dueDate = instant.date();
+            if (!i_cal_time_is_date(value)) {
+                reminder.dueTime = instant.time();
+            }
+        }
+    }
+
+    static CalendarReminder reminderOf(ECalComponent *task, const QString &sourceUid,
+                                       const QString &listTitle)
+    {
+        CalendarReminder reminder;
+        reminder.identifier = sourceUid + identifierSeparator + text(e_cal_component_get_uid(task));
+        if (ECalComponentText *summary = e_cal_component_get_summary(task)) {
+            reminder.title = text(e_cal_component_text_get_value(summary));
+            e_cal_component_text_free(summary);
+        }
+        reminder.notes = text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
+        reminder.listTitle = listTitle;
+        return reminder;
+    }
+
+    // A live query over all of the client's objects: its changes become the backend's. The
+    // query is asked for asynchronously; a service gone by its answer follows nothing.
+    void watch(const GObjectRef<ECalClient> &client)
+    {
+        e_cal_client_get_view(client.get(), "#t", nullptr, &Service::viewCreated,
+                              new std::weak_ptr<Service>(m_self));
+    }
+
+    static void viewCreated(GObject *client, GAsyncResult *result, gpointer data)
+    {
+        const std::unique_ptr<std::weak_ptr<Service>> self(static_cast<std::weak_ptr<Service> *>(data));
+        ECalClientView *created = nullptr;
+        ErrorSlot error;
+        if (!e_cal_client_get_view_finish(E_CAL_CLIENT(client), result, &created, error.out())) {
+            error.log("could not follow a calendar's changes:");
+            return;
+        }
+        GObjectRef<ECalClientView> view(created);
+        const std::shared_ptr<Service> service = self->lock();
+        if (!service) {
+            return;
+        }
+        for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
+            g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), service.get());
+        }
+        startView(view);
+        service->m_views.append(std::move(view));
+    }
+
+    // Starting a view waits for the service's answer, so it is done on a GLib worker thread: a
+    // stuck service never holds up the main thread, nor quitting (GLib does not wait for its
+    // workers at exit). The task holds the view until the answer comes.
+    static void startView(const GObjectRef<ECalClientView> &view)
+    {
+        GTask *task = g_task_new(view.get(), nullptr, &Service::viewStarted, nullptr);
+        g_task_run_in_thread(task, [](GTask *running, gpointer source, gpointer, GCancellable *) {
+            auto *started = static_cast<ECalClientView *>(source);
+            GError *error = nullptr;
+            // The first population is what is being read, not a change.
+            e_cal_client_view_set_flags(started, E_CAL_CLIENT_VIEW_FLAGS_NONE, &error);
+            if (!error) {
+                e_cal_client_view_start(started, &error);
+            }
+            if (error) {
+                g_task_return_error(running, error);
+            } else {
+                g_task_return_boolean(running, TRUE);
+            }
+        });
+        g_object_unref(task);
+    }
+
+    static void viewStarted(GObject *, GAsyncResult *result, gpointer)
+    {
+        ErrorSlot error;
+        if (!g_task_propagate_boolean(G_TASK(result), error.out())) {
+            error.log("could not follow a calendar's changes:");
+        }
+    }
+
+    friend class EdsCalendarBackend;
+
+    GObjectRef<ESourceRegistry> m_registry;
+    std::function<void()> m_changed;
+    std::weak_ptr<Service> m_self;
+    QHash<QString, GObjectRef<ECalClient>> m_clients;
+    QList<GObjectRef<ECalClientView>> m_views;
+};
