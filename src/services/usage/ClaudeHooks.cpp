@@ -2,10 +2,13 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/FileDescriptor.h"
+#include "services/connection/ProviderData.h"
 #include "services/usage/ClaudeActivity.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -25,9 +28,9 @@ QString claudeHooksQuoted(QString path)
     return u"'"_s + path.replace(u"'"_s, u"'\\''"_s) + u"'"_s;
 }
 
-// Claude Code's own file, read and written keeping its members in their order and its numbers
-// exactly (a double would round a 64-bit integer).
-using ClaudeHooksJson = nlohmann::ordered_json;
+// Claude Code's own file, written with the members of every object sorted by name and its
+// numbers exactly (a double would round a 64-bit integer).
+using ClaudeHooksJson = nlohmann::json;
 
 bool claudeHooksAllObjects(const ClaudeHooksJson &array)
 {
@@ -48,11 +51,41 @@ ClaudeHooksJson claudeHooksOwnGroup(const std::string &command)
     return group;
 }
 
+// What the provider check reads of the settings: the top level's kind and its "errors" member's
+// elements' kinds, never the numbers a QJsonValue would round.
+QJsonValue claudeHooksShape(const ClaudeHooksJson &settings)
+{
+    if (!settings.is_object()) {
+        return QJsonValue();
+    }
+    QJsonObject shape;
+    const auto errors = settings.find("errors");
+    if (errors != settings.end() && errors->is_array()) {
+        QJsonArray kinds;
+        for (const ClaudeHooksJson &error : *errors) {
+            kinds.append(error.is_object() ? QJsonValue(QJsonObject()) : QJsonValue());
+        }
+        shape.insert(u"errors"_s, kinds);
+    }
+    return shape;
+}
+
+// The parser's own account of where and why the text is no JSON, without the library's error
+// number.
+DomainError claudeHooksParseError(const nlohmann::json::parse_error &error)
+{
+    QString text = QString::fromUtf8(error.what());
+    if (text.startsWith(u"[json.exception."_s)) {
+        text = text.mid(text.indexOf(u"] "_s) + 2);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return DomainError::invalid(endSentence(text));
+}
+
 ClaudeHooksJson claudeHooksParsed(const QByteArray &text)
 {
-    if (text.isEmpty()) {
-        return ClaudeHooksJson::object();
-    }
     // As deep as the program's own JSON reader goes: writing the file out again recurses.
     constexpr int deepest = 1'024;
     bool tooDeep = false;
@@ -60,17 +93,16 @@ ClaudeHooksJson claudeHooksParsed(const QByteArray &text)
         tooDeep = tooDeep || level > deepest;
         return !tooDeep;
     };
-    ClaudeHooksJson settings = ClaudeHooksJson::parse(text.begin(), text.end(), depth, false);
+    ClaudeHooksJson settings;
+    try {
+        settings = ClaudeHooksJson::parse(text.begin(), text.end(), depth);
+    } catch (const nlohmann::json::parse_error &error) {
+        throw claudeHooksParseError(error);
+    }
     if (tooDeep) {
         throw DomainError::invalid(u"Claude settings is nested too deeply; no settings were changed."_s);
     }
-    if (settings.is_discarded()) {
-        throw DomainError::invalid(
-            u"Claude settings is not valid JSON; correct or remove the file, then try again."_s);
-    }
-    if (!settings.is_object()) {
-        throw DomainError::invalid(u"Claude settings is not a JSON object; no settings were changed."_s);
-    }
+    ProviderData::object(claudeHooksShape(settings));
     return settings;
 }
 
@@ -187,7 +219,7 @@ QByteArray merging(const QByteArray &settingsText, const QString &executable, co
 void install(const QString &settings, const QString &executable, const QString &folder, bool remove)
 {
     const std::optional<ClaudeHooksFile> old = claudeHooksRead(settings);
-    const QByteArray bytes = merging(old ? old->bytes : QByteArray(), executable, folder, remove);
+    const QByteArray bytes = merging(old ? old->bytes : "{}"_ba, executable, folder, remove);
     if (!old) {
         // Never over a file that someone else created meanwhile.
         try {

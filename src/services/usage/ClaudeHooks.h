@@ -12,8 +12,10 @@ QString hookCommand(const QString &executable, const QString &folder);
 
 // The settings file's JSON text with Halvorn's group last under each event (any earlier copy of it
 // removed), or with Halvorn's entries removed and events left empty dropped; everything else keeps
-// its value and its place, whole numbers of any size included. Empty text stands for no settings.
-// Throws DomainError for text that is no JSON object, or hooks of a shape it cannot safely change.
+// its value, whole numbers of any size included, and every object's members come out sorted by
+// name. Throws DomainError with the parser's account for text that is no JSON (empty text too),
+// with the provider check's sentence for a top level that is no object or carries a non-empty
+// "errors" array of objects, and for hooks of a shape it cannot safely change.
 QByteArray merging(const QByteArray &settings, const QString &executable, const QString &folder, bool remove);
 
 // Changes the settings file at `settings`: refuses a link, writes nothing when nothing changes,

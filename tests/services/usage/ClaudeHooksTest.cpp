@@ -203,13 +203,20 @@ private Q_SLOTS:
         QTest::newRow("empty group") << R"({"hooks": {"Stop": [{}]}})"_ba
                                      << u"A Claude hook group is incomplete."_s;
         QTest::newRow("top level an array")
-            << R"([])"_ba << u"Claude settings is not a JSON object; no settings were changed."_s;
+            << R"([])"_ba << u"The provider returned an unexpected response."_s;
         QTest::newRow("errors member")
-            << R"({"errors": [{"a": 1}], "hooks": []})"_ba
+            << R"({"errors": [{"a": 1}], "hooks": {}})"_ba
+            << u"The provider could not complete this query. Check the credential\u2019s permissions and "
+               "account plan."_s;
+        QTest::newRow("errors empty")
+            << R"({"errors": [], "hooks": []})"_ba
             << u"Claude settings has an unsupported hooks value; no settings were changed."_s;
-        QTest::newRow("not JSON")
-            << R"({"hooks": {})"_ba
-            << u"Claude settings is not valid JSON; correct or remove the file, then try again."_s;
+        QTest::newRow("not JSON") << R"({"hooks": {})"_ba
+                                  << u"Parse error at line 1, column 13: syntax error while parsing object - "
+                                     "unexpected end of input; expected '}'."_s;
+        QTest::newRow("empty file") << QByteArray()
+                                    << u"Parse error at line 1, column 1: syntax error while parsing value - "
+                                       "unexpected end of input; expected '[', '{', or a literal."_s;
         QTest::newRow("nested too deeply")
             << QByteArray(R"({"a": )" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}")
             << u"Claude settings is nested too deeply; no settings were changed."_s;
@@ -239,29 +246,40 @@ private Q_SLOTS:
     }
 
     // Every other member keeps its value exactly, whole numbers beyond a double's 53 bits too, and
-    // its place.
-    void keepsOtherMembersExactly()
+    // the members of every object come out sorted by name.
+    void keepsOtherMembersExactlyInSortedOrder()
     {
         QTemporaryDir dir;
         const QString settings = dir.filePath(u"settings.json"_s);
         const QByteArray foreign
-            = R"({"z": 9007199254740993, "big": 12345678901234567890, "negative": -9223372036854775808, "ratio": 0.1, "text": "\u00e9/\ud83d\ude00", "model": "opus"})"_ba;
+            = R"({"z": 9007199254740993, "big": 12345678901234567890, "negative": -9223372036854775808, "ratio": 0.1, "text": "\u00e9/\ud83d\ude00", "model": {"y": 1, "x": 2}})"_ba;
         hooksTestWrite(settings, foreign, QFile::ReadOwner | QFile::WriteOwner);
         ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
         const QByteArray installed = hooksTestRead(settings);
         for (const QByteArray &member :
-             { R"("z": 9007199254740993,)"_ba, R"("big": 12345678901234567890,)"_ba,
+             { R"("z": 9007199254740993)"_ba, R"("big": 12345678901234567890,)"_ba,
                R"("negative": -9223372036854775808,)"_ba, R"("ratio": 0.1,)"_ba }) {
             QVERIFY2(installed.contains(member), installed.constData());
         }
-        QVERIFY2(installed.indexOf("\"z\"") < installed.indexOf("\"model\""), installed.constData());
         QCOMPARE(hooksTestObject(settings).value("text"_L1).toString(), u"\u00e9/\U0001F600"_s);
+        // Claude Code's own entry members, written type-first, come out sorted too.
+        for (const auto &[before, after] :
+             { std::pair { "\"big\""_ba, "\"hooks\""_ba }, std::pair { "\"hooks\""_ba, "\"model\""_ba },
+               std::pair { "\"x\""_ba, "\"y\""_ba }, std::pair { "\"text\""_ba, "\"z\""_ba },
+               std::pair { "\"async\""_ba, "\"command\""_ba },
+               std::pair { "\"timeout\""_ba, "\"type\""_ba } }) {
+            QVERIFY2(installed.indexOf(before) < installed.indexOf(after), installed.constData());
+        }
 
         ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, true);
         const QByteArray removed = hooksTestRead(settings);
         QVERIFY2(removed.startsWith(R"({
-  "z": 9007199254740993,
-  "big": 12345678901234567890,)"),
+  "big": 12345678901234567890,
+  "hooks": {},
+  "model": {
+    "x": 2,
+    "y": 1
+  },)"),
                  removed.constData());
     }
 
