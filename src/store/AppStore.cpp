@@ -209,23 +209,17 @@ void AppStore::refreshActiveWidgetIndex()
     QSet<QString> families;
     QSet<QString> kinds;
     QSet<QString> modes;
-    QSet<QString> metrics;
     if (!m_config.profiles.isEmpty()) {
         for (const DockWidget &widget : m_config.profiles.at(m_config.activeIndex()).widgets) {
-            const QString family = Catalog::find(widget.kind).family;
-            families.insert(family);
+            families.insert(Catalog::find(widget.kind).family);
             kinds.insert(widget.kind);
             modes.insert(widget.options.value(WidgetOption::connectionMode));
-            if (family == WidgetFamily::metric) {
-                metrics.insert(widget.kind);
-            }
         }
     }
     m_activeFamilies = std::move(families);
     m_activeKinds = std::move(kinds);
     m_activeConnectionModes = std::move(modes);
-    m_services->system().setNeeded(!metrics.isEmpty());
-    m_services->system().setShownKinds(metrics);
+    m_services->system().setNeeded(m_activeFamilies.contains(WidgetFamily::metric));
     m_services->media().setNeeded(m_activeFamilies.contains(WidgetFamily::music));
     m_services->calendar().setShownFamilies(m_activeFamilies);
 }

@@ -213,6 +213,13 @@ private Q_SLOTS:
         c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "cpu", {}, {} });
         store.setConfig(c);
         QVERIFY(store.system().isNeeded());
+        // A CPU gauge alone still has every reading taken: the three histories grow together.
+        for (int beat = 0; beat < 4; ++beat) {
+            store.heartbeat();
+        }
+        QCOMPARE(store.system().cpuHistory().size(), 2);
+        QCOMPARE(store.system().ramHistory().size(), 2);
+        QCOMPARE(store.system().networkHistory().size(), 2);
         c.profiles[0].widgets.removeLast();
         store.setConfig(c);
         QVERIFY(!store.system().isNeeded());

@@ -5,8 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
-#include <QString>
 #include <memory>
 
 class Clock;
@@ -45,12 +43,6 @@ public:
     // Whether a metric widget is shown; set by the store, which samples only while it is true.
     bool isNeeded() const { return m_needed; }
     void setNeeded(bool needed) { m_needed = needed; }
-    // The kinds of the metric widgets shown: a sample takes only the readings they draw.
-    void setShownKinds(const QSet<QString> &kinds);
-    // While `viewer` lives, every reading is taken.
-    void showEverythingTo(QObject *viewer);
-    // What the next sample reads.
-    MetricReadings readings() const;
 
     // Takes one reading and publishes it: the first sample takes the slow readings, then every
     // 16th; the snapshot's CPU share, memory percentage and download rate join the histories.
@@ -64,7 +56,6 @@ Q_SIGNALS:
 
 private:
     static void append(QList<double> &history, double value);
-    void forgetViewer(QObject *viewer);
 
     Clock &m_clock;
     std::unique_ptr<MachineLoad> m_load;
@@ -74,8 +65,5 @@ private:
     QList<double> m_ramHistory;
     QList<double> m_networkHistory;
     bool m_needed = false;
-    MetricReadings m_shown;
-    bool m_sampled = false;
-    QList<QObject *> m_viewers;
     int m_samplesUntilSlowRefresh = 0;
 };

@@ -35,101 +35,53 @@ double SystemSampler::cpuShare(MachineLoad &load)
     return share;
 }
 
-MetricReadings MetricReadings::drawnBy(const QSet<QString> &metricKinds)
+MetricsSnapshot SystemSampler::sample(bool includingSlowReadings, MachineLoad &load, const QDateTime &now)
 {
-    MetricReadings drawn { false, false, false, false, false };
-    for (const QString &kind : metricKinds) {
-        if (kind == QLatin1String("cpu") || kind == QLatin1String("cpuChart")
-            || kind == QLatin1String("systemChart")) {
-            drawn.cpu = true;
-        } else if (kind == QLatin1String("ram") || kind == QLatin1String("ramChart")) {
-            drawn.memory = true;
-        } else if (kind == QLatin1String("storage")) {
-            drawn.disk = true;
-        } else if (kind == QLatin1String("battery")) {
-            drawn.battery = true;
-        } else if (kind.startsWith(QLatin1String("network"))) {
-            drawn.network = true;
-        } else {
-            return MetricReadings {};
-        }
-    }
-    return drawn;
-}
+    MetricsSnapshot snapshot;
+    snapshot.cpu = cpuShare(load);
 
-void SystemSampler::readMemory(MachineLoad &load)
-{
     std::optional<MachineLoad::Memory> memory = load.memory();
     if (memory && !(memory->total > 0)) {
         memory.reset();
     }
-    m_last.memoryTotal = memory ? memory->total : load.physicalMemory();
-    m_last.memoryUsed = 0;
-    m_last.memory = 0;
+    snapshot.memoryTotal = memory ? memory->total : load.physicalMemory();
     if (memory) {
         // Used is what programs cannot be given without swapping; bad figures never go
         // below nothing or past the whole.
-        m_last.memoryUsed = std::clamp(memory->total - memory->available, 0.0, memory->total);
-        m_last.memory = m_last.memoryUsed / memory->total * 100.0;
+        snapshot.memoryUsed = std::clamp(memory->total - memory->available, 0.0, memory->total);
+        snapshot.memory = snapshot.memoryUsed / memory->total * 100.0;
     }
-}
 
-void SystemSampler::readNetwork(MachineLoad &load, const QDateTime &now)
-{
+    if (includingSlowReadings || !m_lastDisk) {
+        ProbeCounters::bump(Probe::diskCapacityRead);
+        if (const std::optional<MachineLoad::Disk> disk = load.disk()) {
+            const double used = disk->total > 0 ? (disk->total - disk->available) / disk->total * 100.0 : 0;
+            m_lastDisk = DiskReading { used, disk->available };
+        }
+    }
+    if (m_lastDisk) {
+        snapshot.disk = m_lastDisk->used;
+        snapshot.diskFree = m_lastDisk->free;
+    }
+
+    if (includingSlowReadings) {
+        ProbeCounters::bump(Probe::powerSourceRead);
+        m_lastBattery = load.batteryCharge();
+    }
+    snapshot.battery = m_lastBattery;
+
     // No interface list counts as no traffic: the rates of this reading are then 0.
     const MachineLoad::ByteTotals totals = load.networkTotals().value_or(MachineLoad::ByteTotals {});
     const double elapsed = double(m_lastTime.msecsTo(now)) / 1000.0;
-    m_last.download = 0;
-    m_last.upload = 0;
     if (m_previousBytes && elapsed > 0) {
         // A total that went down (an interface went away, a counter was reset) gives no rate.
         const auto rate = [elapsed](quint64 current, quint64 previous) {
             return current < previous ? 0.0 : double(current - previous) / elapsed;
         };
-        m_last.download = rate(totals.received, m_previousBytes->received);
-        m_last.upload = rate(totals.sent, m_previousBytes->sent);
+        snapshot.download = rate(totals.received, m_previousBytes->received);
+        snapshot.upload = rate(totals.sent, m_previousBytes->sent);
     }
     m_previousBytes = totals;
     m_lastTime = now;
-}
-
-MetricsSnapshot SystemSampler::sample(bool includingSlowReadings, MachineLoad &load, const QDateTime &now,
-                                      const MetricReadings &readings)
-{
-    if (readings.cpu) {
-        m_last.cpu = cpuShare(load);
-    }
-    if (readings.memory) {
-        readMemory(load);
-    }
-
-    const bool diskDue = includingSlowReadings || !m_lastDisk || m_diskMissed;
-    if (diskDue && readings.disk) {
-        ProbeCounters::bump(Probe::diskCapacityRead);
-        m_diskMissed = false;
-        if (const std::optional<MachineLoad::Disk> disk = load.disk()) {
-            const double used = disk->total > 0 ? (disk->total - disk->available) / disk->total * 100.0 : 0;
-            m_lastDisk = DiskReading { used, disk->available };
-        }
-    } else if (includingSlowReadings) {
-        m_diskMissed = true;
-    }
-    if (m_lastDisk) {
-        m_last.disk = m_lastDisk->used;
-        m_last.diskFree = m_lastDisk->free;
-    }
-
-    if ((includingSlowReadings || m_batteryMissed) && readings.battery) {
-        ProbeCounters::bump(Probe::powerSourceRead);
-        m_batteryMissed = false;
-        m_lastBattery = load.batteryCharge();
-    } else if (includingSlowReadings) {
-        m_batteryMissed = true;
-    }
-    m_last.battery = m_lastBattery;
-
-    if (readings.network) {
-        readNetwork(load, now);
-    }
-    return m_last;
+    return snapshot;
 }

@@ -196,13 +196,8 @@ int run(const QStringList &arguments, QTextStream &out)
 
     Snapshot::Scene scene;
     AppStore &store = scene.store();
-    {
-        // The running apps and one system sample with every reading in it (the free disk too,
-        // which only a disk widget would ask for); a diagnostic store starts nothing else.
-        QObject viewer;
-        store.system().showEverythingTo(&viewer);
-        store.start();
-    }
+    // The running apps and one system sample; a diagnostic store starts nothing else.
+    store.start();
     const MetricsSnapshot sample = store.system().snapshot();
     const BuildInfo &build = BuildInfoReader::thisBuild();
 

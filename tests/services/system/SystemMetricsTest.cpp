@@ -39,7 +39,7 @@ private Q_SLOTS:
     void historiesKeepNewestForty();
     void historiesTakeMemoryPercentAndDownload();
     void overlongHistoryIsCutBack();
-    void samplesOnlyWhatIsShown();
+    void everySampleTakesEveryReading();
 };
 
 void SystemMetricsTest::startsEmpty()
@@ -181,32 +181,20 @@ void SystemMetricsTest::overlongHistoryIsCutBack()
     QCOMPARE(t.metrics.cpuHistory().last(), 99.0);
 }
 
-// The first sample reads everything; then only what the shown kinds draw, or everything while a
-// view lists every reading.
-void SystemMetricsTest::samplesOnlyWhatIsShown()
+// Each sample takes every reading, whichever metric views are shown, and the three histories grow
+// together.
+void SystemMetricsTest::everySampleTakesEveryReading()
 {
     Metrics t;
-    t.metrics.setShownKinds({ QStringLiteral("cpu"), QStringLiteral("ram") });
-    t.sample();
-    QCOMPARE(t.load->networkReads, 1);
-    t.sample();
-    t.sample();
-    QCOMPARE(t.load->networkReads, 1);
+    for (int index = 0; index < 3; ++index) {
+        t.sample();
+    }
     QCOMPARE(t.load->cpuReads, 3);
     QCOMPARE(t.load->memoryReads, 3);
+    QCOMPARE(t.load->networkReads, 3);
     QCOMPARE(t.metrics.cpuHistory().size(), 3);
-    QCOMPARE(t.metrics.networkHistory().size(), 1);
-
-    {
-        QObject panel;
-        t.metrics.showEverythingTo(&panel);
-        t.sample();
-        QCOMPARE(t.load->networkReads, 2);
-        QCOMPARE(t.metrics.networkHistory().size(), 2);
-    }
-    t.sample();
-    QCOMPARE(t.load->networkReads, 2);
-    QCOMPARE(t.load->cpuReads, 5);
+    QCOMPARE(t.metrics.ramHistory().size(), 3);
+    QCOMPARE(t.metrics.networkHistory().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(SystemMetricsTest)

@@ -10,8 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(MetricReadings)
-
 namespace {
 
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
@@ -163,76 +161,6 @@ private Q_SLOTS:
         // A slow reading that finds no battery replaces the one before.
         load.charge.reset();
         QVERIFY(!sampler.sample(true, load, start.addSecs(6)).battery);
-        QCOMPARE(load.batteryReads, 2);
-    }
-
-    void readingsDrawnByKinds_data()
-    {
-        using R = MetricReadings;
-        QTest::addColumn<QStringList>("kinds");
-        QTest::addColumn<MetricReadings>("readings");
-        QTest::newRow("none") << QStringList {} << R { false, false, false, false, false };
-        QTest::newRow("the default dock's gauges")
-            << QStringList { u"cpu"_s, u"ram"_s } << R { true, true, false, false, false };
-        QTest::newRow("charts") << QStringList { u"cpuChart"_s, u"ramChart"_s, u"systemChart"_s }
-                                << R { true, true, false, false, false };
-        QTest::newRow("storage and battery")
-            << QStringList { u"storage"_s, u"battery"_s } << R { false, false, false, true, true };
-        QTest::newRow("network") << QStringList { u"network"_s, u"networkDownload"_s, u"networkUpload"_s,
-                                                  u"networkChart"_s }
-                                 << R { false, false, true, false, false };
-        QTest::newRow("a kind not known here") << QStringList { u"cpu"_s, u"gpu"_s } << R {};
-    }
-    void readingsDrawnByKinds()
-    {
-        QFETCH(QStringList, kinds);
-        QFETCH(MetricReadings, readings);
-        const MetricReadings drawn = MetricReadings::drawnBy(QSet<QString>(kinds.begin(), kinds.end()));
-        QCOMPARE(drawn.cpu, readings.cpu);
-        QCOMPARE(drawn.memory, readings.memory);
-        QCOMPARE(drawn.network, readings.network);
-        QCOMPARE(drawn.disk, readings.disk);
-        QCOMPARE(drawn.battery, readings.battery);
-    }
-
-    // A reading nothing shows is not taken: its figures stay as they were, and when it is taken
-    // again its share, rate or slow reading picks up from its own last one.
-    void readingsNotDrawnAreLeftAlone()
-    {
-        FakeMachineLoad load;
-        load.charge = 80;
-        load.ticks = ticks({ 0, 0, 0, 0 });
-        load.totals = MachineLoad::ByteTotals { 0, 0 };
-        SystemSampler sampler(start);
-        sampler.sample(true, load, start);
-        const MetricReadings gauges { true, true, false, false, false };
-
-        load.ticks = ticks({ 50, 0, 0, 50 });
-        load.totals = MachineLoad::ByteTotals { 8'000, 0 };
-        load.charge = 40;
-        MetricsSnapshot snapshot = sampler.sample(true, load, start.addSecs(2), gauges);
-        QCOMPARE(snapshot.cpu, 50.0);
-        QCOMPARE(snapshot.download, 0.0);
-        QCOMPARE(snapshot.battery, std::optional(80.0));
-        QCOMPARE(snapshot.disk, 75.0);
-        QCOMPARE(load.networkReads, 1);
-        QCOMPARE(load.diskReads, 1);
-        QCOMPARE(load.batteryReads, 1);
-
-        snapshot = sampler.sample(false, load, start.addSecs(4), { false, false, false, false, false });
-        QCOMPARE(snapshot.cpu, 50.0);
-        QCOMPARE(load.cpuReads, 2);
-        QCOMPARE(load.memoryReads, 2);
-
-        // Everything again: the rate over the four seconds since the bytes were read, and the
-        // battery and disk the slow sample passed over.
-        snapshot = sampler.sample(false, load, start.addSecs(4));
-        QCOMPARE(snapshot.download, 2'000.0);
-        QCOMPARE(snapshot.battery, std::optional(40.0));
-        QCOMPARE(load.diskReads, 2);
-        QCOMPARE(load.batteryReads, 2);
-        sampler.sample(false, load, start.addSecs(6));
-        QCOMPARE(load.diskReads, 2);
         QCOMPARE(load.batteryReads, 2);
     }
 
