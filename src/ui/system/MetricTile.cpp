@@ -2,6 +2,7 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/ByteCount.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "model/faces/ChartMath.h"
 #include "services/system/SystemMetrics.h"
 #include "ui/theme/SymbolCatalog.h"
@@ -59,6 +60,8 @@ MetricTile::MetricTile(const DockWidget &widget, const ThemeColor &accent, Syste
 
 QString MetricTile::face() const
 {
+    // Worked out again on every reading the holder publishes, so each counts as one evaluation.
+    ProbeCounters::bump(Probe::widgetBody);
     const MetricsSnapshot &snapshot = m_system.snapshot();
     switch (layout(m_widget.kind)) {
     case Layout::gauge: {

@@ -1,6 +1,7 @@
 #include "ui/system/SystemMetricDetails.h"
 
 #include "model/common/ByteCount.h"
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/system/SystemMetrics.h"
@@ -96,14 +97,13 @@ SystemMetricDetails::SystemMetricDetails(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_monitorLine);
 
     connect(m_monitor, &QPushButton::clicked, this, &SystemMetricDetails::openMonitor);
-    // The panel lists readings the tiles do not draw.
-    m_panel.store().system().showEverythingTo(this);
     connect(&m_panel.store().system(), &SystemMetrics::changed, this, &SystemMetricDetails::evaluate);
     evaluate();
 }
 
 void SystemMetricDetails::evaluate()
 {
+    ProbeCounters::bump(Probe::panelBody);
     const MetricsSnapshot &snapshot = m_panel.store().system().snapshot();
     const QStringList texts {
         QString::asprintf("%.1f%%", snapshot.cpu),

@@ -334,6 +334,28 @@ private Q_SLOTS:
         }
     }
 
+    // The tile works out what it shows, and the panel its rows, once for each reading published;
+    // each of these evaluations counts.
+    void tileAndPanelCountTheirEvaluations()
+    {
+        ProbeCounters::setEnabled(true);
+        ProbeCounters::shared().reset();
+        const auto count
+            = [](Probe probe) { return ProbeCounters::shared().snapshot().value(toString(probe)); };
+        TestStore t;
+        AppStore &store = t.create();
+        const DockWidget widget { QUuid::createUuid(), u"cpu"_s, {}, {} };
+        const MetricTile tile(widget, cyan, store.system());
+        QCOMPARE(count(Probe::widgetBody), 1);
+        WidgetPanel panel(QUuid::createUuid(), store, widget);
+        QVERIFY(qobject_cast<SystemMetricDetails *>(panel.content()));
+        const qint64 panelBodies = count(Probe::panelBody);
+        store.system().setSnapshot(MetricsSnapshot {});
+        store.system().setSnapshot(MetricsSnapshot {});
+        QCOMPARE(count(Probe::widgetBody), 3);
+        QCOMPARE(count(Probe::panelBody), panelBodies + 2);
+    }
+
     // Every kind in both schemes, drawn for real: each leaves ink inside its frame and none
     // outside it.
     void everyKindDrawsInsideItsFrame()
