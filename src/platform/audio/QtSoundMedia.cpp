@@ -114,6 +114,7 @@ public:
     }
 
 Q_SIGNALS:
+    void started();
     void level(float value);
     void failed(const QString &message);
 
@@ -140,6 +141,7 @@ public:
                 m_source->stop();
             }
         });
+        Q_EMIT started();
     }
 
 private:
@@ -180,6 +182,7 @@ public:
     {
         auto *worker = new InputWorker(device);
         // Queued to the main thread, and dropped once the tap is gone.
+        connect(worker, &InputWorker::started, this, &InputLevelTap::started);
         connect(worker, &InputWorker::level, this, &InputLevelTap::level);
         connect(worker, &InputWorker::failed, this, &InputLevelTap::failed);
         m_thread = std::make_unique<WorkerThread>(worker);

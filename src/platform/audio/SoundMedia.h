@@ -18,6 +18,8 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
+    // The input is running; levels follow.
+    void started();
     // The level of the latest 4096 frames, 0 to 1.
     void level(float value);
     // The input stopped with an error; no level follows.

@@ -45,6 +45,14 @@ void MicrophoneLevel::begin()
         return;
     }
     const QUuid token = m_generation;
+    // Active, and the last failure forgotten, only once the input really runs.
+    connect(m_tap.get(), &InputLevelTap::started, this, [this, token] {
+        if (token == m_generation) {
+            m_active = true;
+            m_error.clear();
+            Q_EMIT changed();
+        }
+    });
     connect(m_tap.get(), &InputLevelTap::level, this, [this, token](float value) {
         if (token == m_generation) {
             m_level = value;
@@ -56,9 +64,6 @@ void MicrophoneLevel::begin()
             fail(message);
         }
     });
-    m_active = true;
-    m_error.clear();
-    Q_EMIT changed();
 }
 
 void MicrophoneLevel::fail(const QString &message)

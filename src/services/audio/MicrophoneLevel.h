@@ -26,10 +26,12 @@ public:
 
     bool isActive() const { return m_active; }
     float level() const { return m_level; }
-    // The message of the last failed start; empty after one that succeeded.
+    // The message of the last failed start, kept while a new start is pending; empty once one
+    // has succeeded.
     const QString &error() const { return m_error; }
 
-    // Asks for access and then measures; the outcome arrives later. Nothing while active.
+    // Asks for access and then starts the input; the outcome arrives later, active once the input
+    // runs. Nothing while active.
     void start();
     // Ends the run, or abandons a start still waiting: inactive, level 0.
     void stop();

@@ -45,8 +45,10 @@ private Q_SLOTS:
         meter.start();
         QCOMPARE(access.pending.size(), 2);
         access.answerAll(true);
-        // Only the newest request acts.
+        // Only the newest request acts, and the meter is active once its input has started.
         QCOMPARE(media.taps.size(), 1);
+        QVERIFY(!meter.isActive());
+        Q_EMIT media.taps[0]->started();
         QVERIFY(meter.isActive());
         meter.start();
         QCOMPARE(access.pending.size(), 0);
@@ -86,10 +88,16 @@ private Q_SLOTS:
         QCOMPARE(meter.error(), MicrophoneLevel::noInputSentence);
         QVERIFY(!meter.isActive());
 
+        // The last failure stands until the next input has started.
         media.hasInput = true;
         meter.start();
+        QCOMPARE(meter.error(), MicrophoneLevel::noInputSentence);
         access.answerAll(true);
+        QCOMPARE(meter.error(), MicrophoneLevel::noInputSentence);
+        QVERIFY(!meter.isActive());
+        Q_EMIT media.taps.last()->started();
         QCOMPARE(meter.error(), QString());
+        QVERIFY(meter.isActive());
         Q_EMIT media.taps.last()->failed(u"The microphone stopped."_qs);
         QCOMPARE(meter.error(), u"The microphone stopped."_qs);
         QVERIFY(!meter.isActive());

@@ -265,8 +265,9 @@ private Q_SLOTS:
         AudioDevicesPanel panel(devices, true, nullptr, &media);
         panel.show();
         panel.meterButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(panel.meter().isActive(), 10000);
-        QCOMPARE(media.taps.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(media.taps.size(), 1, 10000);
+        Q_EMIT media.taps.first()->started();
+        QVERIFY(panel.meter().isActive());
         Q_EMIT media.taps.first()->level(0.5F);
         QVERIFY(panel.levelBar()->value() > 0);
         QCOMPARE(panel.meterButton()->text(), u"Stop Input Level"_qs);
