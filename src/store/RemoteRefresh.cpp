@@ -23,13 +23,10 @@ struct RemoteRefresh::Job
 {
     bool cancelled = false;
     std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
-    // Shows the widget as loading if the job has not answered in time.
-    std::unique_ptr<ScheduledWork> showLoading;
 
     void cancel()
     {
         cancelled = true;
-        showLoading.reset();
         cancellation->cancel();
     }
 };
@@ -37,9 +34,6 @@ struct RemoteRefresh::Job
 namespace {
 
 constexpr auto defaultRetryDelay = 300s;
-// A refresh that answers within this time changes nothing on screen until its answer; a widget
-// refreshed every two seconds would otherwise flicker.
-constexpr auto loadingShownAfter = 1s;
 // Jobs started in one pass of the event loop: each costs the main thread a little, and a
 // hundred at once would hold it for milliseconds.
 constexpr int startsPerPass = 10;
@@ -102,30 +96,17 @@ void RemoteRefresh::refresh(const DockWidget &widget, bool fahrenheit)
     const QUuid generation = QUuid::createUuid();
     m_generations.insert(id, generation);
 
-    auto job = std::make_shared<Job>();
-    if (const auto previous = m_values.constFind(id); previous != m_values.constEnd()) {
-        // The tile keeps all it shows while the refresh runs, its rows, figures, chart, quotas,
-        // forecast and detail line too, so that nothing jumps; only a slow refresh says so.
-        job->showLoading = m_clock.schedule(loadingShownAfter, [this, id, generation] {
-            if (m_generations.value(id) != generation || !m_values.contains(id)) {
-                return;
-            }
-            RemoteValue loading = m_values.value(id);
-            loading.subtitle = QStringLiteral("Updating…");
-            loading.loading = true;
-            loading.failed = false;
-            loading.updated = m_clock.now();
-            publish(id, std::move(loading));
-        });
-    } else {
-        RemoteValue placeholder;
-        placeholder.subtitle = QStringLiteral("Updating…");
-        placeholder.loading = true;
-        placeholder.symbol = fallbackSymbol;
-        placeholder.updated = current;
-        publish(id, std::move(placeholder));
-    }
+    // Only the figure text outlives the refresh: the old rows, series, quotas and forecast would
+    // pass for the service's current answer.
+    RemoteValue placeholder;
+    placeholder.value = m_values.contains(id) ? m_values.value(id).value : std::nullopt;
+    placeholder.subtitle = QStringLiteral("Updating…");
+    placeholder.loading = true;
+    placeholder.symbol = fallbackSymbol;
+    placeholder.updated = current;
+    publish(id, std::move(placeholder));
 
+    const auto job = std::make_shared<Job>();
     m_jobs.insert(id, job);
     // Started once the current main-thread work (the rest of refreshAll) is done.
     m_waiting.append({ widget, generation, fahrenheit, job });
@@ -250,7 +231,6 @@ QCoro::Task<> RemoteRefresh::run(DockWidget widget, QUuid generation, bool fahre
     if (!guard || job->cancelled || guard->m_generations.value(widget.id) != generation) {
         co_return;
     }
-    job->showLoading.reset();
     const QUuid id = widget.id;
     if (value) {
         m_retryAt.remove(id);

@@ -33,7 +33,7 @@ public:
     std::optional<QDateTime> retryAt(const QUuid &widget) const;
 
     // Starts a new refresh of the widget unless its retry time lies ahead: the previous job is
-    // cancelled and the old value is shown as loading meanwhile.
+    // cancelled, and a loading value that keeps only the old figure text is shown meanwhile.
     void refresh(const DockWidget &widget, bool fahrenheit);
     // Refreshes each of the widgets that shows remote data and has a source set.
     void refreshAll(const QList<DockWidget> &widgets, bool fahrenheit);

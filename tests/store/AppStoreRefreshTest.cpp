@@ -126,20 +126,22 @@ private Q_SLOTS:
         QCOMPARE(shown.subtitle, QStringLiteral("Updating…"));
     }
 
-    // A refresh that has not answered after a second shows the widget as updating, with all it
-    // showed before: its detail line, figures, rows and quotas stay where they were.
-    void loadingKeepsWhatIsShown()
+    // A refresh shows the widget as updating at once, keeping only its figure text: the detail
+    // line, figures, rows, quotas and forecast of the last answer go until the new one comes.
+    void loadingKeepsOnlyTheFigureText()
     {
         TestStore t;
         RefreshGate gate;
         installLoaders(t, gate);
         m_answer = [](int call) {
             RemoteValue value = valueWithText(QString("call %1").arg(call));
+            value.symbol = "chart.bar";
             value.detail = "Last event 09:20";
             value.numbers = { 1, 2 };
             value.metrics = { { "Sales", "12" } };
             value.rows = { { "1", "AAPL", "189.20", std::nullopt } };
             value.usageWindows = { UsageWindow { "five", "5 hours", 20, std::nullopt, std::nullopt } };
+            value.weather = WeatherSnapshot();
             return value;
         };
         AppStore &store = t.create();
@@ -148,61 +150,25 @@ private Q_SLOTS:
         settle(gate);
         const RemoteValue answered = store.remote().value(w.id);
 
+        QSignalSpy published(&store, &AppStore::remoteChanged);
         store.refresh(w);
-        QVERIFY(!store.remote().value(w.id).loading);
-        t.clock.advance(1s);
+        QCOMPARE(published.count(), 1);
         const RemoteValue loading = store.remote().value(w.id);
-        QVERIFY(loading.loading);
-        QCOMPARE(loading.subtitle, QStringLiteral("Updating…"));
+        QVERIFY(loading.loading && !loading.failed);
         QCOMPARE(loading.value, answered.value);
-        QCOMPARE(loading.detail, answered.detail);
-        QCOMPARE(loading.numbers, answered.numbers);
-        QCOMPARE(loading.metrics, answered.metrics);
-        QCOMPARE(loading.rows, answered.rows);
-        QCOMPARE(loading.usageWindows, answered.usageWindows);
+        QCOMPARE(loading.subtitle, QStringLiteral("Updating…"));
+        QCOMPARE(loading.symbol, QStringLiteral("cloud.sun.fill"));
+        QCOMPARE(loading.updated, t.clock.now());
+        QVERIFY(loading.detail.isEmpty() && loading.numbers.isEmpty() && loading.metrics.isEmpty());
+        QVERIFY(loading.rows.isEmpty() && loading.usageWindows.isEmpty() && !loading.weather);
 
-        // A failure carries none of them: they would pass for the service's current answer.
+        // A failure carries none of them either.
         m_answer = [](int) -> RemoteValue { throw DomainError::invalid("Gone."); };
         settle(gate);
         const RemoteValue failed = store.remote().value(w.id);
         QVERIFY(failed.failed);
+        QCOMPARE(failed.value, answered.value);
         QVERIFY(failed.rows.isEmpty() && failed.numbers.isEmpty() && failed.usageWindows.isEmpty());
-    }
-
-    // A widget refreshed every two seconds (Claude activity) does not flicker: a refresh that
-    // answers within a second publishes nothing until its answer, which shows the same.
-    void aQuickRefreshChangesNothingShown()
-    {
-        TestStore t;
-        RefreshGate gate;
-        installLoaders(t, gate);
-        m_answer = [](int) {
-            RemoteValue value = valueWithText("Thinking");
-            value.detail = "Last event 09:20";
-            return value;
-        };
-        AppStore &store = t.create();
-        const DockWidget w
-            = refreshingWidget("analyticsClaudeCodeStatus",
-                               { { "connectionMode", "claudeActivity" }, { "historyDirectory", "/x" } });
-        store.refresh(w);
-        settle(gate);
-        const RemoteValue shown = store.remote().value(w.id);
-
-        QSignalSpy published(&store, &AppStore::remoteChanged);
-        store.refresh(w);
-        t.clock.advance(900ms);
-        QCOMPARE(published.count(), 0);
-        settle(gate);
-        QCOMPARE(published.count(), 1);
-        const RemoteValue answered = store.remote().value(w.id);
-        QCOMPARE(answered.value, shown.value);
-        QCOMPARE(answered.subtitle, shown.subtitle);
-        QCOMPARE(answered.detail, shown.detail);
-        QVERIFY(!answered.loading);
-        // The second that would have shown it as updating passes without a word.
-        t.clock.advance(1s);
-        QCOMPARE(published.count(), 1);
     }
 
     void rateLimitHoldsTheWidgetBack_data()
