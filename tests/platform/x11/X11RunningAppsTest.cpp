@@ -270,6 +270,23 @@ void X11RunningAppsTest::listsWindowsWithoutProcess()
         }
         return quint32(active);
     };
+    const auto inputFocus = [this] {
+        xcb_connection_t *const c = m_connection->connection();
+        const std::unique_ptr<xcb_get_input_focus_reply_t, void (*)(void *)> reply(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), std::free);
+        return reply ? quint32(reply->focus) : quint32(XCB_NONE);
+    };
+    // The window manager focuses each window as it maps it, the shell's first and then its second,
+    // and names each active in turn once it hears of the focus, which under load is well after the
+    // windows are listed. Until it has caught up the shell's window may still be named active for
+    // a moment, which would pass for the activation. It has caught up once the window it names
+    // active holds the server's focus; from then on only the activation focuses the shell's window.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const quint32 named = activeWindow();
+            return named != *window && named == inputFocus();
+        },
+        20000));
     X11WindowActivation activation(*m_connection);
     QVERIFY(activation.activate(shell.pid));
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *window, 20000);
@@ -287,15 +304,19 @@ void X11RunningAppsTest::listsWindowsWithoutProcess()
 
 void X11RunningAppsTest::announcesQuits()
 {
-    const QList<RunningApp> before = m_apps->list();
-    QCOMPARE(before.size(), 3);
+    // Whatever else runs stays listed as it was: only the probe that quit goes.
+    QProcess *probe = m_launched.first();
+    const auto probePid = qint32(probe->processId());
+    const QList<qint32> before = pids(m_apps->list());
+    QVERIFY(before.contains(probePid));
+    QList<qint32> after = before;
+    after.removeOne(probePid);
 
     m_changed->clear();
-    QProcess *probe = m_launched.first();
     probe->terminate();
     QVERIFY(probe->waitForFinished());
     QVERIFY(m_changed->wait(20000));
-    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), pids(before).mid(1), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), after, 20000);
 }
 
 void X11RunningAppsTest::forgetsEverythingWhenTheServerGoes()
