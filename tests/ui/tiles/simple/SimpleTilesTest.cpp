@@ -428,16 +428,18 @@ void SimpleTilesTest::appGridShowsFirstFourApps()
     store.apply(apps);
     QCOMPARE(grid(), QList<qint32>({ 101, 102, 103, 104 }));
 
-    // Apps running, the tile still says what it is: the symbol and "Apps" over the icons, three
-    // of them two by two in a narrow tile, four in one row in a wide one.
+    // Two fixed columns of 22 pt icons 4 pt apart, rows filled left to right, whatever the tile's
+    // width; no caption.
     struct Case
     {
         const char *kind;
         int apps;
-        QList<int> rows;
+        // Each icon's column and row.
+        QList<QPoint> cells;
     };
-    for (const Case &shape :
-         { Case { "applications", 3, { 0, 0, 1 } }, Case { "openWindows", 4, { 0, 0, 0, 0 } } }) {
+    for (const Case &shape : { Case { "applications", 1, { { 0, 0 } } },
+                               Case { "applications", 3, { { 0, 0 }, { 1, 0 }, { 0, 1 } } },
+                               Case { "openWindows", 4, { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } } } }) {
         store.apply(apps.first(shape.apps));
         const auto view = viewOf(store, widget(shape.kind));
         const QSize size(int(Catalog::find(shape.kind).width - 2 * WidgetTileContent::inset), 64);
@@ -446,25 +448,21 @@ void SimpleTilesTest::appGridShowsFirstFourApps()
             QPainter painter(&recorder);
             view->paint(painter, QRectF(QPointF(), size), ColorScheme::light);
         }
-        QCOMPARE(recorder.texts(), QStringList { "Apps" });
+        QVERIFY(recorder.texts().isEmpty());
         QList<QRectF> icons;
-        QRectF heading;
         for (const PaintRecorder::Mark &mark : recorder.marks()) {
-            if (mark.kind == PaintRecorder::Mark::Kind::text) {
-                heading = mark.rect;
-            } else if (mark.rect.width() > 12) {
+            if (mark.rect.width() > 12) {
                 icons.append(mark.rect);
             }
         }
         QCOMPARE(icons.size(), shape.apps);
-        QList<int> rows;
-        for (const QRectF &icon : std::as_const(icons)) {
-            QVERIFY(icon.top() > heading.bottom());
-            QVERIFY(QRectF(QPointF(), size).contains(icon));
-            rows.append(qRound((icon.top() - icons.first().top()) / icon.height()));
+        // The grid is two columns wide even with one app, and centred in the tile.
+        const QPointF origin(size.width() / 2.0 - (2 * 22 + 4) / 2.0,
+                             size.height() / 2.0 - ((shape.apps + 1) / 2 * 26 - 4) / 2.0);
+        for (int i = 0; i < shape.apps; ++i) {
+            const QPoint cell = shape.cells.at(i);
+            QCOMPARE(icons.at(i), QRectF(origin + QPointF(cell.x() * 26, cell.y() * 26), QSizeF(22, 22)));
         }
-        QCOMPARE(rows, shape.rows);
-        QVERIFY(icons.first().left() < icons.value(1).left());
     }
 }
 
