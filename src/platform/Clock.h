@@ -31,7 +31,8 @@ public:
 
     virtual QDateTime now() const = 0;
     // Time that only moves forward and is never stepped with the wall clock (a time server's
-    // correction, the user setting the date): what intervals are measured against.
+    // correction, the user setting the date): what intervals are measured against. Safe to read
+    // on any thread.
     virtual std::chrono::steady_clock::time_point monotonic() const = 0;
     // Runs `work` on the main thread once `delay` has passed, unless the handle is destroyed
     // first.

@@ -39,14 +39,14 @@ ManualClock::~ManualClock() = default;
 std::unique_ptr<ScheduledWork> ManualClock::schedule(std::chrono::milliseconds delay,
                                                      std::function<void()> work)
 {
-    auto entry = std::make_shared<Entry>(Entry { m_monotonic + delay, ++m_sequence, std::move(work) });
+    auto entry = std::make_shared<Entry>(Entry { m_monotonic.load() + delay, ++m_sequence, std::move(work) });
     m_entries->push_back(entry);
     return std::make_unique<Handle>(entry);
 }
 
 void ManualClock::advance(std::chrono::milliseconds by)
 {
-    const std::chrono::steady_clock::time_point end = m_monotonic + by;
+    const std::chrono::steady_clock::time_point end = m_monotonic.load() + by;
     for (;;) {
         auto &entries = *m_entries;
         std::erase_if(entries, [](const auto &entry) { return entry->cancelled; });
@@ -58,7 +58,7 @@ void ManualClock::advance(std::chrono::milliseconds by)
         }
         const std::shared_ptr<Entry> entry = *next;
         entries.erase(next);
-        moveTo(std::max(m_monotonic, entry->due));
+        moveTo(std::max(m_monotonic.load(), entry->due));
         entry->work();
     }
     moveTo(end);
@@ -66,7 +66,7 @@ void ManualClock::advance(std::chrono::milliseconds by)
 
 void ManualClock::moveTo(std::chrono::steady_clock::time_point to)
 {
-    const auto by = std::chrono::duration_cast<std::chrono::milliseconds>(to - m_monotonic);
+    const auto by = std::chrono::duration_cast<std::chrono::milliseconds>(to - m_monotonic.load());
     m_now = m_now.addMSecs(by.count());
     m_monotonic = to;
 }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ public:
     ~ManualClock() override;
 
     QDateTime now() const override { return m_now; }
-    std::chrono::steady_clock::time_point monotonic() const override { return m_monotonic; }
+    std::chrono::steady_clock::time_point monotonic() const override { return m_monotonic.load(); }
     std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> work) override;
 
@@ -36,7 +37,8 @@ private:
     void moveTo(std::chrono::steady_clock::time_point to);
 
     QDateTime m_now;
-    std::chrono::steady_clock::time_point m_monotonic;
+    // Read on any thread, as the system's monotonic clock can be.
+    std::atomic<std::chrono::steady_clock::time_point> m_monotonic;
     std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_entries;
     quint64 m_sequence = 0;
 };

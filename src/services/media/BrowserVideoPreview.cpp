@@ -11,6 +11,10 @@
 
 using namespace Qt::StringLiterals;
 
+// The capture's gate and the timer here keep one lease: pictures stop when the timer stops the
+// capture.
+static_assert(BrowserVideoPreview::lease == VideoCaptureOutput::lease);
+
 namespace {
 
 // How far a window's frame may lie from where the page says its window is, in pixels.
@@ -186,7 +190,7 @@ void BrowserVideoPreview::capture(const VideoCapturePlan &plan, const CapturedWi
     // The previous output goes first: its thread ends before the new one starts.
     m_output.reset();
     m_output = std::make_unique<VideoCaptureOutput>(
-        plan, window, *m_capture,
+        plan, window, *m_capture, m_clock,
         [this, generation, serial](const QImage &picture) {
             QMetaObject::invokeMethod(
                 this, [this, generation, serial, picture] { show(generation, serial, picture); },
@@ -224,6 +228,8 @@ void BrowserVideoPreview::place(quint64 generation, const VideoViewport &viewpor
     // followed; a place too small to cut out is no video.
     if (const std::optional<VideoCapturePlan> plan = VideoCapturePlan::make(viewport)) {
         capture(*plan, m_search->window());
+        // Found without a new reading: the lease the last reading gave still holds.
+        m_output->gate().renew(m_leaseEnd);
     }
 }
 
@@ -267,6 +273,10 @@ void BrowserVideoPreview::applyViewers()
 
 void BrowserVideoPreview::renewLease()
 {
+    m_leaseEnd = m_clock.monotonic() + lease;
+    if (m_output) {
+        m_output->gate().renew(m_leaseEnd);
+    }
     const quint64 generation = m_generation;
     m_expiry = m_clock.schedule(lease, [this, generation] {
         if (generation == m_generation) {
@@ -281,7 +291,9 @@ void BrowserVideoPreview::show(quint64 generation, quint64 output, const QImage 
         return;
     }
     VideoFrameGate &gate = m_output->gate();
-    if (m_enabled && gate.isOpen()) {
+    const std::optional<VideoFrameGate::Uptime> deadline = gate.deadline();
+    // A picture that arrives once the lease has run out is dropped, as the capture would have.
+    if (m_enabled && deadline && *deadline > m_clock.monotonic()) {
         m_image = picture;
         m_error.clear();
         Q_EMIT changed();

@@ -113,6 +113,8 @@ private:
     QString m_error;
     QImage m_image;
     std::unique_ptr<ScheduledWork> m_expiry;
+    // Where the lease ends on the clock's monotonic time.
+    std::chrono::steady_clock::time_point m_leaseEnd;
     std::unique_ptr<VideoCaptureOutput> m_output;
     std::unique_ptr<VideoViewportSearch> m_search;
     // The output now current within the attempt: a found video that moved gets a new one.

@@ -2,10 +2,15 @@
 
 using namespace Qt::StringLiterals;
 
-bool VideoFrameGate::accept()
+VideoFrameGate::VideoFrameGate(Uptime deadline)
+    : m_deadline(deadline)
+{
+}
+
+bool VideoFrameGate::accept(Uptime now)
 {
     const std::lock_guard guard(m_lock);
-    if (!m_open || m_pending) {
+    if (!m_open || m_pending || m_deadline <= now) {
         return false;
     }
     m_pending = true;
@@ -24,6 +29,20 @@ bool VideoFrameGate::close()
     return std::exchange(m_open, false);
 }
 
+void VideoFrameGate::renew(Uptime deadline)
+{
+    const std::lock_guard guard(m_lock);
+    if (m_open) {
+        m_deadline = deadline;
+    }
+}
+
+std::optional<VideoFrameGate::Uptime> VideoFrameGate::deadline() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_open ? std::optional(m_deadline) : std::nullopt;
+}
+
 bool VideoFrameGate::isOpen() const
 {
     const std::lock_guard guard(m_lock);
@@ -37,9 +56,12 @@ bool VideoFrameGate::isPending() const
 }
 
 VideoCaptureOutput::VideoCaptureOutput(VideoCapturePlan plan, CapturedWindow window,
-                                       const WindowCapture &capture, Deliver deliver, Failed failed)
+                                       const WindowCapture &capture, const Clock &clock, Deliver deliver,
+                                       Failed failed)
     : m_plan(std::move(plan))
     , m_window(std::move(window))
+    , m_clock(clock)
+    , m_gate(clock.monotonic() + lease)
     , m_deliver(std::move(deliver))
     , m_failed(std::move(failed))
     , m_thread(u"Halvorn.video-preview"_s, interval, m_window.id, capture,
@@ -59,8 +81,9 @@ void VideoCaptureOutput::setTicking(bool ticking)
 
 bool VideoCaptureOutput::read(WindowGrabber *grabber)
 {
-    // A closed gate, or a picture still on its way to the screen: this beat is skipped.
-    if (!m_gate.accept()) {
+    // A closed gate, a lease run out or a picture still on its way to the screen: this beat is
+    // skipped.
+    if (!m_gate.accept(m_clock.monotonic())) {
         return m_gate.isOpen();
     }
     if (!grabber || !grabber->isValid()) {
@@ -80,9 +103,15 @@ bool VideoCaptureOutput::read(WindowGrabber *grabber)
     if (!stillMatches(grabber->describe(), m_window)) {
         return fail(windowChangedMessage());
     }
-    if (!m_gate.isOpen()) {
+    const VideoFrameGate::Uptime now = m_clock.monotonic();
+    const std::optional<VideoFrameGate::Uptime> deadline = m_gate.deadline();
+    if (!deadline) {
         m_gate.release();
         return false;
+    }
+    // The lease ran out while the window was read: the browser stopped reporting the page.
+    if (*deadline <= now) {
+        return fail(windowChangedMessage());
     }
     // The slot stays taken until the main thread has dealt with the picture.
     m_deliver(picture);

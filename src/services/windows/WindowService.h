@@ -75,7 +75,8 @@ public:
     bool isRecoveryPending() const { return m_recoveryPending; }
 
     // Moves the windows of the app in front that cross one of the docks (y-up frames of the
-    // docks' ScreenSpace) clear of it, each recorded in the journal before it moves.
+    // docks' ScreenSpace) clear of it, each recorded in the journal before it moves. A recovery
+    // still pending runs first.
     void reserve(const QList<QRectF> &dockFrames);
     // Puts back the windows the journal records as moved, unless they were moved since.
     void restoreReservations();

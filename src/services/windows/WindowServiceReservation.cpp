@@ -9,7 +9,7 @@
 
 void WindowService::reserve(const QList<QRectF> &dockFrames)
 {
-    if (!isTrusted() || dockFrames.isEmpty()) {
+    if (!isTrusted()) {
         return;
     }
     const std::optional<quint32> active = m_control->activeWindow();
@@ -18,10 +18,11 @@ void WindowService::reserve(const QList<QRectF> &dockFrames)
         return;
     }
     const qint32 pid = front->pid;
+    // Windows left moved by an earlier run go back first, even when there is no dock to keep clear.
     if (m_recoveryPending) {
         restoreReservations();
     }
-    const QList<DisplayArea> displays = m_control->displays();
+    const QList<DisplayArea> displays = dockFrames.isEmpty() ? QList<DisplayArea>() : m_control->displays();
     if (displays.isEmpty()) {
         return;
     }

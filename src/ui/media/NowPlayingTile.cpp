@@ -49,11 +49,6 @@ QRectF symbolBox(double left, double centreY, const TextStyle &style)
     return QRectF(left, centreY - side / 2, side, side);
 }
 
-// How far a press may land from a transport symbol and still count: the symbols are small, so
-// the target reaches halfway to the next one and a little above and below.
-constexpr double pressReachX = 4;
-constexpr double pressReachY = 8;
-
 QRectF centredSquare(const QPointF &centre, double side)
 {
     QRectF square(0, 0, side, side);
@@ -160,21 +155,7 @@ QString NowPlayingTile::totalText() const
     return TimeMath::display(m_media.snapshot().duration);
 }
 
-QString NowPlayingTile::symbolName(const MediaAction &action) const
-{
-    switch (action.kind) {
-    case MediaAction::Kind::previous:
-        return u"backward.end.fill"_s;
-    case MediaAction::Kind::next:
-        return u"forward.end.fill"_s;
-    case MediaAction::Kind::toggle:
-    case MediaAction::Kind::seek:
-        break;
-    }
-    return playSymbol();
-}
-
-QList<NowPlayingTile::Control> NowPlayingTile::controls(const QRectF &frame) const
+QList<NowPlayingTile::Symbol> NowPlayingTile::symbols(const QRectF &frame) const
 {
     switch (m_arrangement) {
     case Arrangement::timeline: {
@@ -184,8 +165,8 @@ QList<NowPlayingTile::Control> NowPlayingTile::controls(const QRectF &frame) con
         const double centre = top + timelineArtwork / 2;
         const double side = symbolSide(timelineSymbolStyle);
         const double playLeft = frame.right() - 2 * side - spacing;
-        return { { symbolBox(playLeft, centre, timelineSymbolStyle), MediaAction::toggle() },
-                 { symbolBox(playLeft + side + spacing, centre, timelineSymbolStyle), MediaAction::next() } };
+        return { { symbolBox(playLeft, centre, timelineSymbolStyle), playSymbol() },
+                 { symbolBox(playLeft + side + spacing, centre, timelineSymbolStyle), u"forward.end.fill"_s } };
     }
     case Arrangement::standard: {
         // Right to left: next, play state, previous.
@@ -194,9 +175,9 @@ QList<NowPlayingTile::Control> NowPlayingTile::controls(const QRectF &frame) con
         const double nextLeft = frame.right() - symbolSide(subtitleStyle);
         const double playLeft = nextLeft - spacing - symbolSide(playSymbolStyle);
         const double previousLeft = playLeft - spacing - symbolSide(subtitleStyle);
-        return { { symbolBox(previousLeft, centre, subtitleStyle), MediaAction::previous() },
-                 { symbolBox(playLeft, centre, playSymbolStyle), MediaAction::toggle() },
-                 { symbolBox(nextLeft, centre, subtitleStyle), MediaAction::next() } };
+        return { { symbolBox(previousLeft, centre, subtitleStyle), u"backward.end.fill"_s },
+                 { symbolBox(playLeft, centre, playSymbolStyle), playSymbol() },
+                 { symbolBox(nextLeft, centre, subtitleStyle), u"forward.end.fill"_s } };
     }
     case Arrangement::mini:
     case Arrangement::video:
@@ -205,28 +186,10 @@ QList<NowPlayingTile::Control> NowPlayingTile::controls(const QRectF &frame) con
     return {};
 }
 
-std::optional<MediaAction> NowPlayingTile::actionAt(const QPointF &point, const QRectF &frame) const
+bool NowPlayingTile::advance(const QDateTime &date)
 {
-    // Without a player the controls have nothing to reach: the press opens the panel, where the
-    // player is chosen.
-    if (!m_media.isConnected()) {
-        return std::nullopt;
-    }
-    for (const Control &control : controls(frame)) {
-        if (control.symbol.adjusted(-pressReachX, -pressReachY, pressReachX, pressReachY).contains(point)) {
-            return control.action;
-        }
-    }
-    return std::nullopt;
-}
-
-bool NowPlayingTile::press(const QPointF &point, const QRectF &frame)
-{
-    const std::optional<MediaAction> action = actionAt(point, frame);
-    if (!action) {
-        return false;
-    }
-    m_media.control(*action);
+    // The service is read when the tile draws: the new instant is all a tick brings.
+    m_now = date;
     return true;
 }
 
@@ -319,10 +282,10 @@ void NowPlayingTile::paintTimeline(QPainter &painter, const QRectF &frame, Color
     const double rowCentre = top + timelineArtwork / 2;
     MediaArtwork::paint(painter, QRectF(frame.left(), top, timelineArtwork, timelineArtwork),
                         m_media.snapshot(), scheme);
-    const QList<Control> symbols = controls(frame);
-    const double symbolsLeft = symbols.constFirst().symbol.left();
-    for (const Control &control : symbols) {
-        SymbolCatalog::shared().draw(painter, control.symbol, symbolName(control.action), primary);
+    const QList<Symbol> drawn = symbols(frame);
+    const double symbolsLeft = drawn.constFirst().box.left();
+    for (const Symbol &symbol : drawn) {
+        SymbolCatalog::shared().draw(painter, symbol.box, symbol.name, primary);
     }
     const double textLeft = frame.left() + timelineArtwork + 8;
     const double textWidth = std::max(0.0, symbolsLeft - 8 - textLeft);
@@ -371,10 +334,10 @@ void NowPlayingTile::paintStandard(QPainter &painter, const QRectF &frame, Color
                         QRectF(frame.left(), centre - standardArtwork / 2, standardArtwork, standardArtwork),
                         m_media.snapshot(), scheme);
 
-    const QList<Control> symbols = controls(frame);
-    const double previousLeft = symbols.constFirst().symbol.left();
-    for (const Control &control : symbols) {
-        SymbolCatalog::shared().draw(painter, control.symbol, symbolName(control.action), primary);
+    const QList<Symbol> drawn = symbols(frame);
+    const double previousLeft = drawn.constFirst().box.left();
+    for (const Symbol &symbol : drawn) {
+        SymbolCatalog::shared().draw(painter, symbol.box, symbol.name, primary);
     }
 
     const double textLeft = frame.left() + standardArtwork + spacing;

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "model/configuration/DockWidget.h"
-#include "services/media/MediaAction.h"
 #include "ui/tiles/host/TileView.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <optional>
 
 class MediaService;
 
 // What the media service reports, in the arrangement of the widget's kind: a round cover with
 // the play state (mini), the browser's video with its title (video), the cover, title, artist
 // and a timeline (timeline), or the cover, title and artist with the transport symbols
-// (standard, every other kind). The transport symbols of the standard and timeline arrangements
-// act on the player once one is connected; a press anywhere else belongs to whoever shows the
-// tile. It reads the service when it draws, so it draws again whenever what it shows changes and
-// on every tick of its beat.
+// (standard, every other kind). A display only: its symbols show the play state and control
+// nothing, so every press belongs to whoever shows the tile (on the dock, the panel opens, where
+// the player is controlled). It reads the service when it draws, so it draws again whenever what
+// it shows changes and on every tick of its beat.
 class NowPlayingTile : public TileView
 {
     Q_OBJECT
@@ -54,22 +52,19 @@ public:
     // The width of the timeline's fill in a bar `width` wide: none without a positive duration.
     double fillWidth(double width) const;
 
-    // A transport symbol where it is drawn in the frame, and what a press on it asks of the player.
-    struct Control
+    // A transport symbol where it is drawn in the frame.
+    struct Symbol
     {
-        QRectF symbol;
-        MediaAction action;
+        QRectF box;
+        QString name;
     };
     // The arrangement's transport symbols, left to right; none for the mini and video ones.
-    QList<Control> controls(const QRectF &frame) const;
-    // What a press at the point asks of the player; none off the controls or without a player.
-    std::optional<MediaAction> actionAt(const QPointF &point, const QRectF &frame) const;
+    QList<Symbol> symbols(const QRectF &frame) const;
 
+    bool advance(const QDateTime &date) override;
     void paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const override;
-    bool press(const QPointF &point, const QRectF &frame) override;
 
 private:
-    QString symbolName(const MediaAction &action) const;
 
     void paintMini(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;
     void paintVideo(QPainter &painter, const QRectF &frame, ColorScheme scheme) const;

@@ -387,11 +387,13 @@ void WindowServiceX11Test::putsWindowsBackAfterACrash()
     const QRect userPixels = place(moved->id, userPlace);
     QVERIFY(!userPixels.isEmpty());
 
-    // The process ends without putting anything back; the next start does, with the option off.
+    // The process ends without putting anything back; the next run's first reservation does
+    // before it returns, even with no dock to keep clear.
     m_service.reset();
     m_service = makeService(journal);
     QVERIFY(m_service->isRecoveryPending());
-    m_service->restoreReservations();
+    QVERIFY(m_control->activate(stays->id));
+    m_service->reserve({});
     QVERIFY(!m_service->isRecoveryPending());
     QTRY_COMPARE(nativeFrame(stays->id), before);
     QCOMPARE(nativeFrame(moved->id), userPixels);

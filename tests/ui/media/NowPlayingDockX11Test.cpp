@@ -1,7 +1,7 @@
 // The now-playing tiles in the whole program on a virtual X server with a window manager and a
 // session bus of their own, with a player of the test's on that bus: the transport symbols
-// drawn on a tile reach the player, and a source remembered from another desktop is followed as
-// the one that exists here.
+// drawn on a tile only show the player (a press on them opens the panel), and a source
+// remembered from another desktop is followed as the one that exists here.
 
 #include "model/catalog/Catalog.h"
 #include "model/configuration/DockConfiguration.h"
@@ -43,7 +43,7 @@ void xdotoolServing(const QStringList &arguments)
     }
 }
 
-void nowPlayingClick(const QPoint &at, const QRect &dock, const FakeMprisPlayer &player)
+void nowPlayingClick(const QPoint &at, const QRect &dock)
 {
     // Moved there first, and pressed only once the tile has grown under the pointer: two grabs of
     // the dock a moment apart agree. On a busy machine the growth takes longer than any fixed wait.
@@ -58,26 +58,7 @@ void nowPlayingClick(const QPoint &at, const QRect &dock, const FakeMprisPlayer 
             break;
         before = now;
     }
-    // A command that comes while the dock reads the player is dropped, as a user's would be; it
-    // reads every two seconds, so the press follows a reading just answered.
-    const int readings = player.readings;
-    if (!QTest::qWaitFor([&] { return player.readings > readings; }, 20000)) {
-        qWarning() << "the dock stopped reading the player";
-    }
     xdotoolServing({ u"click"_s, u"1"_s });
-}
-
-// Presses a transport symbol until the player hears `call`: a press that lands while the dock
-// reads the player is dropped by design, and a user would simply press again.
-bool pressUntilCalled(const QPoint &at, const QRect &dock, const FakeMprisPlayer &player, const QString &call)
-{
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        nowPlayingClick(at, dock, player);
-        if (QTest::qWaitFor([&] { return player.calls.contains(call); }, 5000)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -106,9 +87,9 @@ class NowPlayingDockX11Test : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server"); }
 
-    // Previous, play/pause and next on the tile act on the player; the tile's artwork still
-    // opens the panel.
-    void transportSymbolsReachThePlayer()
+    // The tile's transport symbols show the player and control nothing: a press on one opens
+    // the panel, where the player is controlled, and sends the player nothing.
+    void transportSymbolsOpenThePanel()
     {
         FakeMprisPlayer player(u"halvornfake"_s);
         QVERIFY(player.isRegistered());
@@ -124,32 +105,21 @@ private Q_SLOTS:
         QVERIFY(!dock.isEmpty());
         // The dock follows the player it remembered.
         QTRY_VERIFY_WITH_TIMEOUT(player.readings > 0, 20000);
-        QTest::qWait(500);
 
-        // The transport symbols stand at the right of the tile's content, 9 points apart.
+        // The play symbol stands second from the right of the tile's content, 9 points from the
+        // next symbol.
         const double small = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::micro));
         const double large = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
         const double right
             = DockMetrics::rowPadding + Catalog::find(u"nowPlayingExpanded"_s).width - DockMetrics::tileInset;
         const int y = dock.top() + int(DockMetrics::rowPadding + DockMetrics::tileHeight / 2);
-        const QPoint next(dock.left() + int(right - small / 2), y);
         const QPoint play(dock.left() + int(right - small - 9 - large / 2), y);
-        const QPoint previous(dock.left() + int(right - small - 9 - large - 9 - small / 2), y);
         const QString panel = Catalog::find(u"nowPlayingExpanded"_s).name;
 
-        QVERIFY(pressUntilCalled(next, dock, player, u"Next"_s));
-        QVERIFY(pressUntilCalled(play, dock, player, u"PlayPause"_s));
-        QVERIFY(pressUntilCalled(previous, dock, player, u"Previous"_s));
-        // The presses were the controls': no panel opened.
-        QTest::qWait(700);
-        QVERIFY(windowNamed(panel).isEmpty());
-        const qsizetype controlCalls = player.calls.size();
-
-        nowPlayingClick(QPoint(dock.left() + int(DockMetrics::rowPadding + DockMetrics::tileInset + 20), y),
-                        dock, player);
+        nowPlayingClick(play, dock);
         QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(panel).isEmpty(), 20000);
-        // The artwork opens the panel and sends the player nothing.
-        QCOMPARE(player.calls.size(), controlCalls);
+        QTest::qWait(500);
+        QVERIFY2(player.calls.isEmpty(), qPrintable(player.calls.join(u", "_s)));
     }
 
     // A configuration that remembers Safari loads, and the dock follows Chrome instead, which it

@@ -6,9 +6,12 @@
 #include "support/MemoryPlayerBus.h"
 #include "support/PaintRecorder.h"
 #include "support/TestStore.h"
+#include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
+#include "ui/tiles/host/WidgetTileContent.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -81,10 +84,10 @@ class NowPlayingTileTest : public QObject
 private Q_SLOTS:
     void followsTheStateTable_data();
     void followsTheStateTable();
-    void ticksOnlyWhileTheTimeMoves();
+    void ticksEverySecondWhileShown();
     void redrawsOnlyWhenTheReadingShowsSomethingElse();
-    void transportSymbolsReachThePlayer_data();
-    void transportSymbolsReachThePlayer();
+    void symbolsControlNothing_data();
+    void symbolsControlNothing();
 };
 
 void NowPlayingTileTest::followsTheStateTable_data()
@@ -186,37 +189,39 @@ void NowPlayingTileTest::followsTheStateTable()
     }
 }
 
-// The tile draws every second while a track with a timeline plays, and not at all while the
-// time stands: an idle dock with a paused player stays asleep.
-void NowPlayingTileTest::ticksOnlyWhileTheTimeMoves()
+// A shown now-playing tile draws every second whatever its player does, playing, paused or
+// absent; once no such tile is shown, nothing of it wakes the dock.
+void NowPlayingTileTest::ticksEverySecondWhileShown()
 {
     MemoryPlayerBus players;
     TestStore test;
     test.environment.mediaPlayers = &players;
     AppStore &store = test.create();
     store.add(u"nowPlayingTimeline"_s);
-    const WidgetTile tile(store.widgets().constLast(), store);
+    TileClock &clock = TileClock::of(store);
+    QVERIFY(!clock.pendingBoundary());
+    auto tile = std::make_unique<WidgetTile>(store.widgets().constLast(), store);
     MediaService &media = store.media();
-    QCOMPARE(toString(tile.cadence()), u"still"_s);
-
-    players.setPlayer(playerBus, player(u"Playing"_s));
-    media.connectTo(MediaSource::system);
-    QTRY_COMPARE(toString(tile.cadence()), u"second"_s);
+    const auto ticksEachSecond = [&] {
+        return toString(tile->cadence()) == u"second"_s && clock.pendingBoundary()
+            && clock.now().msecsTo(*clock.pendingBoundary()) <= 1000;
+    };
+    QVERIFY(ticksEachSecond());
 
     players.setPlayer(playerBus, player(u"Paused"_s));
-    media.refresh();
-    QTRY_COMPARE(toString(tile.cadence()), u"still"_s);
-
-    // A live stream plays without a timeline: nothing to move on.
-    QVariantMap stream = player(u"Playing"_s);
-    QVariantMap metadata = stream.value(u"Metadata"_s).toMap();
-    metadata.remove(u"mpris:length"_s);
-    stream.insert(u"Metadata"_s, metadata);
-    players.setPlayer(playerBus, stream);
-    media.refresh();
+    media.connectTo(MediaSource::system);
     QTRY_VERIFY(!media.isLoading());
-    QVERIFY(media.snapshot().playing);
-    QCOMPARE(toString(tile.cadence()), u"still"_s);
+    QVERIFY(!media.snapshot().playing);
+    QVERIFY(ticksEachSecond());
+    // Each tick draws the tile for its new instant.
+    QSignalSpy drawn(tile.get(), &WidgetTile::changed);
+    const QDateTime boundary = *clock.pendingBoundary();
+    test.clock.advance(std::chrono::milliseconds(clock.now().msecsTo(boundary)));
+    QVERIFY(drawn.count() >= 1);
+    QCOMPARE(tile->content().date(), boundary);
+
+    tile.reset();
+    QVERIFY(!clock.pendingBoundary());
 }
 
 void NowPlayingTileTest::redrawsOnlyWhenTheReadingShowsSomethingElse()
@@ -257,60 +262,42 @@ void NowPlayingTileTest::redrawsOnlyWhenTheReadingShowsSomethingElse()
     QCOMPARE(tile.titleLine(), u"Connect a player"_s);
 }
 
-void NowPlayingTileTest::transportSymbolsReachThePlayer_data()
+void NowPlayingTileTest::symbolsControlNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("connected");
-    // Where the press lands: the centre of the control at this index, or -1 for the artwork.
-    QTest::addColumn<int>("control");
-    // What the player is asked; empty when the press is left to the dock (which opens the panel).
-    QTest::addColumn<QString>("call");
-
-    const QString standard = u"nowPlayingExpanded"_s;
-    const QString timeline = u"nowPlayingTimeline"_s;
-    QTest::newRow("standard, previous") << standard << true << 0 << u"Previous"_s;
-    QTest::newRow("standard, play or pause") << standard << true << 1 << u"PlayPause"_s;
-    QTest::newRow("standard, next") << standard << true << 2 << u"Next"_s;
-    QTest::newRow("standard, artwork") << standard << true << -1 << QString();
-    QTest::newRow("standard, no player yet") << standard << false << 2 << QString();
-    QTest::newRow("timeline, play or pause") << timeline << true << 0 << u"PlayPause"_s;
-    QTest::newRow("timeline, next") << timeline << true << 1 << u"Next"_s;
-    QTest::newRow("timeline, artwork") << timeline << true << -1 << QString();
-    QTest::newRow("mini, its middle") << u"nowPlayingMini"_s << true << -1 << QString();
+    // How many transport symbols the arrangement draws.
+    QTest::addColumn<int>("symbols");
+    QTest::newRow("standard") << u"nowPlayingExpanded"_s << 3;
+    QTest::newRow("timeline") << u"nowPlayingTimeline"_s << 2;
+    QTest::newRow("mini") << u"nowPlayingMini"_s << 0;
+    QTest::newRow("video") << u"nowPlayingYouTubeVideo"_s << 0;
 }
 
-// A press on a drawn transport symbol is the player's; anywhere else it is the dock's.
-void NowPlayingTileTest::transportSymbolsReachThePlayer()
+// The tile only shows the player: a press on a transport symbol, as anywhere else, is left to
+// whoever shows the tile (the dock opens the panel), and the player is asked nothing.
+void NowPlayingTileTest::symbolsControlNothing()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, connected);
-    QFETCH(int, control);
-    QFETCH(QString, call);
+    QFETCH(int, symbols);
 
     ManualClock clock;
     MemoryPlayerBus players;
     MediaService service(clock, &players);
-    reach(connected ? State::playing : State::disconnected, service, players);
+    reach(State::playing, service, players);
+    const QStringList asked = players.calls();
     NowPlayingTile tile(DockWidget { QUuid::createUuid(), kind, {}, {} }, clock.now(), service);
     const QRectF frame(0, 0, Catalog::find(kind).width - 16, 64);
-    const QList<NowPlayingTile::Control> controls = tile.controls(frame);
-    const QPointF point = control < 0 ? QPointF(frame.left() + 10, frame.center().y())
-                                      : controls.value(control).symbol.center();
-    if (control >= 0) {
-        QVERIFY(control < controls.size());
-        // The symbol is small: a press a few points off its edge still reaches it.
-        QVERIFY(tile.actionAt(controls.at(control).symbol.topRight() + QPointF(2, -2), frame)
-                == tile.actionAt(point, frame));
+    QList<QPointF> points { frame.center(), QPointF(frame.left() + 10, frame.center().y()) };
+    const QList<NowPlayingTile::Symbol> drawn = tile.symbols(frame);
+    QCOMPARE(drawn.size(), symbols);
+    for (const NowPlayingTile::Symbol &symbol : drawn) {
+        points.append(symbol.box.center());
     }
-
-    QCOMPARE(tile.press(point, frame), !call.isEmpty());
-    if (call.isEmpty()) {
-        QTest::qWait(50);
-        QVERIFY(!players.calls().join(u' ').contains(u"PlayPause"_s));
-        QVERIFY(!players.calls().join(u' ').contains(u"Next"_s));
-        return;
+    for (const QPointF &point : std::as_const(points)) {
+        QVERIFY(!tile.press(point, frame));
     }
-    QTRY_COMPARE(players.calls().value(0), call + u' ' + playerBus);
+    QTest::qWait(50);
+    QCOMPARE(players.calls(), asked);
 }
 
 QTEST_MAIN(NowPlayingTileTest)

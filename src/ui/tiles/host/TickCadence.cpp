@@ -31,7 +31,7 @@ TickCadence TickCadence::widget(const QString &family, const QString &kind, bool
         return running ? TickCadence::second : TickCadence::still;
     }
     if (family == WidgetFamily::music) {
-        return running ? TickCadence::second : TickCadence::still;
+        return TickCadence::second;
     }
     if (family == WidgetFamily::calendar || family == WidgetFamily::reminders
         || family == WidgetFamily::progress || family == WidgetFamily::water || family == WidgetFamily::habit

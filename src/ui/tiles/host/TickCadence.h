@@ -23,8 +23,7 @@ public:
     }
     constexpr operator Value() const { return m_value; }
 
-    // The cadence of a widget from its catalog family, its kind and whether its timer runs (for
-    // now playing: whether the track's time moves on).
+    // The cadence of a widget from its catalog family, its kind and whether its timer runs.
     static TickCadence widget(const QString &family, const QString &kind, bool running);
 
     // A stopwatch runs while its "started" option holds text, any other timer while its

@@ -1,8 +1,6 @@
 #include "ui/tiles/host/WidgetTile.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/catalog/WidgetFamily.h"
-#include "services/media/MediaService.h"
 #include "store/AppStore.h"
 #include "ui/tiles/host/Ticking.h"
 #include "ui/tiles/host/TileClock.h"
@@ -17,12 +15,6 @@ WidgetTile::WidgetTile(DockWidget widget, AppStore &store, QWidget *parent)
     // A still tile draws the instant of its widget's latest change.
     connect(&m_store, &AppStore::widgetsChanged, this, [this](const QSet<QUuid> &widgets) {
         if (widgets.contains(m_widget.id)) {
-            evaluate();
-        }
-    });
-    // A paused track's time stands still, and so does its tile.
-    connect(&m_store.media(), &MediaService::readingChanged, this, [this] {
-        if (m_music && m_ticking->cadence() != cadenceNow()) {
             evaluate();
         }
     });
@@ -78,18 +70,11 @@ void WidgetTile::resizeEvent(QResizeEvent *event)
     m_content->setGeometry(rect());
 }
 
-TickCadence WidgetTile::cadenceNow()
-{
-    const WidgetDefinition definition = Catalog::find(m_widget.kind);
-    m_music = definition.family == WidgetFamily::music;
-    const bool running
-        = m_music ? m_store.media().snapshot().advances() : TickCadence::timerIsRunning(m_widget);
-    return TickCadence::widget(definition.family, m_widget.kind, running);
-}
-
 void WidgetTile::evaluate()
 {
-    const TickCadence cadence = cadenceNow();
+    const WidgetDefinition definition = Catalog::find(m_widget.kind);
+    const bool running = TickCadence::timerIsRunning(m_widget);
+    const TickCadence cadence = TickCadence::widget(definition.family, m_widget.kind, running);
 
     if (m_ticking && m_ticking->cadence() == cadence) {
         if (cadence == TickCadence::still) {

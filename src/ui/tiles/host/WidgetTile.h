@@ -48,14 +48,10 @@ protected:
 private:
     // Gives the content the tile's size.
     void followSize();
-    // The beat the widget asks for now; notes whether it shows now playing.
-    TickCadence cadenceNow();
     void evaluate();
 
     DockWidget m_widget;
     AppStore &m_store;
     std::unique_ptr<Ticking> m_ticking;
     WidgetTileContent *m_content = nullptr;
-    // A now-playing tile follows the media service's play state.
-    bool m_music = false;
 };

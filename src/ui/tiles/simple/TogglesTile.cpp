@@ -1,7 +1,5 @@
 #include "ui/tiles/simple/TogglesTile.h"
 
-#include "services/system/RadioService.h"
-#include "store/AppStore.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/tiles/host/WidgetContext.h"
 #include "ui/tiles/simple/BasicTile.h"
@@ -23,41 +21,19 @@ TogglesTile::TogglesTile(const WidgetContext &context, QObject *parent)
     : TileView(parent)
     , m_accent(BasicTile::accent(*context.store))
 {
-    if (context.store->environment().platformReads && !context.store->isDiagnostic()) {
-        m_radio = &context.store->radio();
-        m_radio->follow();
-        connect(m_radio, &RadioService::changed, this, &TileView::changed);
-    }
-}
-
-TogglesTile::TogglesTile(ThemeColor accent, RadioService &radio, QObject *parent)
-    : TileView(parent)
-    , m_accent(std::move(accent))
-    , m_radio(&radio)
-{
-    m_radio->follow();
-    connect(m_radio, &RadioService::changed, this, &TileView::changed);
-}
-
-QList<ThemeColor> TogglesTile::colors() const
-{
-    const bool noWifi = m_radio && m_radio->isWifiMissing();
-    const bool noBluetooth = m_radio && m_radio->isBluetoothMissing();
-    return { noWifi ? ThemeColor::muted() : m_accent, m_accent, noBluetooth ? ThemeColor::muted() : m_accent,
-             m_accent };
 }
 
 void TogglesTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const double width
         = togglesSymbols.size() * togglesSymbolSide + (togglesSymbols.size() - 1) * togglesSpacing;
-    const QList<ThemeColor> inks = colors();
+    const QColor ink = m_accent.resolve(scheme);
     double left = frame.center().x() - width / 2;
-    for (size_t i = 0; i < togglesSymbols.size(); ++i) {
+    for (const QString &symbol : togglesSymbols) {
         SymbolCatalog::shared().draw(
             painter,
             QRectF(left, frame.center().y() - togglesSymbolSide / 2, togglesSymbolSide, togglesSymbolSide),
-            togglesSymbols.at(i), inks.at(qsizetype(i)).resolve(scheme));
+            symbol, ink);
         left += togglesSymbolSide + togglesSpacing;
     }
 }

@@ -92,10 +92,11 @@ void TileClockTest::cadence_data()
                                    << "timer" << true << TickCadence(TickCadence::second);
     QTest::newRow("timer stopped") << "timer"
                                    << "timer" << false << TickCadence(TickCadence::still);
-    QTest::newRow("music, time moving") << "music"
-                                        << "nowPlayingMini" << true << TickCadence(TickCadence::second);
-    QTest::newRow("music, time standing") << "music"
-                                          << "nowPlayingTimeline" << false << TickCadence(TickCadence::still);
+    // Now playing ticks whatever its player does: the timer's answer is not asked of it.
+    QTest::newRow("music") << "music"
+                           << "nowPlayingMini" << false << TickCadence(TickCadence::second);
+    QTest::newRow("music, any kind") << "music"
+                                     << "nowPlayingTimeline" << true << TickCadence(TickCadence::second);
     for (const char *family : { "calendar", "reminders", "progress", "water", "habit", "todos" }) {
         QTest::addRow("%s", family) << family << "any" << false << TickCadence(TickCadence::minute);
     }

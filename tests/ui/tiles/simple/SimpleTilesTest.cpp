@@ -1,12 +1,9 @@
 #include "model/catalog/Catalog.h"
 #include "model/dock/DockMetrics.h"
 #include "services/clipboard/ClipboardStore.h"
-#include "services/system/RadioService.h"
-#include "support/ManualClock.h"
 #include "support/MemoryPasteboard.h"
 #include "support/PaintRecorder.h"
 #include "support/Pictures.h"
-#include "support/SystemFakes.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/tiles/host/TileClock.h"
@@ -129,8 +126,7 @@ private Q_SLOTS:
     void colourSwatch_data();
     void colourSwatch();
     void accentFollowsMonochrome();
-    void missingRadiosAreMuted_data();
-    void missingRadiosAreMuted();
+    void togglesShowNoState();
     void clipboardHeadline();
     void secretCopyShowsNoHeadline();
     void appGridShowsFirstFourApps();
@@ -314,53 +310,31 @@ void SimpleTilesTest::accentFollowsMonochrome()
     m_store->setConfig(configuration);
 }
 
-void SimpleTilesTest::missingRadiosAreMuted_data()
+// The quick toggles are four symbols in the accent that stand for the panel's controls: they
+// show no radio's state, whatever the machine has.
+void SimpleTilesTest::togglesShowNoState()
 {
-    QTest::addColumn<bool>("wifi");
-    QTest::addColumn<int>("bluetooth");
-    // Which of the four symbols are muted.
-    QTest::addColumn<QList<bool>>("muted");
-    using S = BluetoothRadio::State;
-    QTest::newRow("both radios") << true << int(S::poweredOn) << QList<bool> { false, false, false, false };
-    QTest::newRow("radios switched off")
-        << true << int(S::poweredOff) << QList<bool> { false, false, false, false };
-    QTest::newRow("no Wi-Fi interface")
-        << false << int(S::poweredOn) << QList<bool> { true, false, false, false };
-    QTest::newRow("no Bluetooth adapter")
-        << true << int(S::unsupported) << QList<bool> { false, false, true, false };
-    QTest::newRow("neither") << false << int(S::unsupported) << QList<bool> { true, false, true, false };
-}
-
-// A radio this computer lacks is drawn muted, never in the accent that reads as switched on; the
-// tile reads the radios once and follows them.
-void SimpleTilesTest::missingRadiosAreMuted()
-{
-    QFETCH(bool, wifi);
-    QFETCH(int, bluetooth);
-    QFETCH(QList<bool>, muted);
-    ManualClock clock;
-    auto *wifiRadio = new FakeWifi;
-    auto *bluetoothRadio = new FakeBluetooth;
-    if (!wifi) {
-        wifiRadio->power.reset();
+    const auto view = viewOf(*m_store, widget("systemQuickToggles"));
+    QSignalSpy changed(view.get(), &TileView::changed);
+    const QSize size(int(Catalog::find("systemQuickToggles").width - 2 * WidgetTileContent::inset), 64);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        PaintRecorder recorder(size);
+        {
+            QPainter painter(&recorder);
+            view->paint(painter, QRectF(QPointF(), size), scheme);
+        }
+        const QColor accent = ThemeColor::hue(ThemeColor::Hue::cyan).resolve(scheme);
+        QCOMPARE(recorder.marks().size(), 4);
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            // A symbol's picture may round its ink by one step.
+            const QColor ink = mark.color;
+            QVERIFY2(std::abs(ink.red() - accent.red()) <= 1 && std::abs(ink.green() - accent.green()) <= 1
+                         && std::abs(ink.blue() - accent.blue()) <= 1 && ink.alpha() == accent.alpha(),
+                     qPrintable(ink.name(QColor::HexArgb)));
+        }
     }
-    bluetoothRadio->current = BluetoothRadio::State(bluetooth);
-    RadioService radio(std::unique_ptr<WifiRadio>(wifiRadio), std::unique_ptr<BluetoothRadio>(bluetoothRadio),
-                       clock);
-    const ThemeColor cyan = ThemeColor::hue(ThemeColor::Hue::cyan);
-    const TogglesTile tile(cyan, radio);
-    QSignalSpy changed(&tile, &TileView::changed);
-    QVERIFY(bluetoothRadio->started);
-    if (!wifi) {
-        QVERIFY(changed.wait());
-    }
-    QTest::qWait(10);
-    QList<bool> shown;
-    for (const ThemeColor &color : tile.colors()) {
-        QVERIFY(color == cyan || color == ThemeColor::muted());
-        shown.append(color == ThemeColor::muted());
-    }
-    QCOMPARE(shown, muted);
+    QTest::qWait(20);
+    QCOMPARE(changed.count(), 0);
 }
 
 void SimpleTilesTest::clipboardHeadline()
@@ -428,16 +402,18 @@ void SimpleTilesTest::appGridShowsFirstFourApps()
     store.apply(apps);
     QCOMPARE(grid(), QList<qint32>({ 101, 102, 103, 104 }));
 
-    // Apps running, the tile still says what it is: the symbol and "Apps" over the icons, three
-    // of them two by two in a narrow tile, four in one row in a wide one.
+    // Two fixed columns of 22 pt icons 4 pt apart, rows filled left to right, whatever the tile's
+    // width; no caption.
     struct Case
     {
         const char *kind;
         int apps;
-        QList<int> rows;
+        // Each icon's column and row.
+        QList<QPoint> cells;
     };
-    for (const Case &shape :
-         { Case { "applications", 3, { 0, 0, 1 } }, Case { "openWindows", 4, { 0, 0, 0, 0 } } }) {
+    for (const Case &shape : { Case { "applications", 1, { { 0, 0 } } },
+                               Case { "applications", 3, { { 0, 0 }, { 1, 0 }, { 0, 1 } } },
+                               Case { "openWindows", 4, { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } } } }) {
         store.apply(apps.first(shape.apps));
         const auto view = viewOf(store, widget(shape.kind));
         const QSize size(int(Catalog::find(shape.kind).width - 2 * WidgetTileContent::inset), 64);
@@ -446,25 +422,21 @@ void SimpleTilesTest::appGridShowsFirstFourApps()
             QPainter painter(&recorder);
             view->paint(painter, QRectF(QPointF(), size), ColorScheme::light);
         }
-        QCOMPARE(recorder.texts(), QStringList { "Apps" });
+        QVERIFY(recorder.texts().isEmpty());
         QList<QRectF> icons;
-        QRectF heading;
         for (const PaintRecorder::Mark &mark : recorder.marks()) {
-            if (mark.kind == PaintRecorder::Mark::Kind::text) {
-                heading = mark.rect;
-            } else if (mark.rect.width() > 12) {
+            if (mark.rect.width() > 12) {
                 icons.append(mark.rect);
             }
         }
         QCOMPARE(icons.size(), shape.apps);
-        QList<int> rows;
-        for (const QRectF &icon : std::as_const(icons)) {
-            QVERIFY(icon.top() > heading.bottom());
-            QVERIFY(QRectF(QPointF(), size).contains(icon));
-            rows.append(qRound((icon.top() - icons.first().top()) / icon.height()));
+        // The grid is two columns wide even with one app, and centred in the tile.
+        const QPointF origin(size.width() / 2.0 - (2 * 22 + 4) / 2.0,
+                             size.height() / 2.0 - ((shape.apps + 1) / 2 * 26 - 4) / 2.0);
+        for (int i = 0; i < shape.apps; ++i) {
+            const QPoint cell = shape.cells.at(i);
+            QCOMPARE(icons.at(i), QRectF(origin + QPointF(cell.x() * 26, cell.y() * 26), QSizeF(22, 22)));
         }
-        QCOMPARE(rows, shape.rows);
-        QVERIFY(icons.first().left() < icons.value(1).left());
     }
 }
 
