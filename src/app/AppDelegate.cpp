@@ -212,7 +212,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(&actions, &DockActions::panelDismissRequested, m_widgets.get(), &WidgetOpener::closePanel);
     connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
     connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
-    // The docks stay in view and keep still while any window of the program is open.
+    // The docks stay in view and keep still while a widget panel, the editor or the library is open.
     connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
     connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);
