@@ -5,6 +5,7 @@
 #include "ui/dock/DockView.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/ClassicMenu.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/StatusItem.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -193,7 +195,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_store = &m_test.create();
-        m_item = std::make_unique<StatusItem>(*m_store, m_application);
+        m_item = std::make_unique<StatusItem>(*m_store);
     }
 
     void cleanup() { useScheme(ColorScheme::light); }
@@ -214,8 +216,8 @@ private Q_SLOTS:
         QTest::newRow("quit") << u"Quit Halvorn"_s << QKeySequence(u"Ctrl+Q"_s) << Command::quit;
     }
 
-    // Each item has its key where the windows take it, and is in the status item's "Halvorn"
-    // submenu without one (no key acts from there), asking for its command.
+    // Each item has its key where the windows take it and asks for its command; the items no
+    // other menu offers are the dock's.
     void theApplicationItems()
     {
         QFETCH(QString, title);
@@ -229,52 +231,39 @@ private Q_SLOTS:
         QVERIFY(windows);
         QCOMPARE(windows->shortcut(), key);
         QCOMPARE(m_application.keyedActions().contains(windows), !key.isEmpty());
-
-        QAction *submenu = findAction(m_item->menu(), u"Halvorn"_s);
-        QVERIFY(submenu && submenu->menu());
-        QAction *item = findAction(*submenu->menu(), title);
-        QVERIFY(item);
-        QCOMPARE(item->shortcut(), QKeySequence());
+        const bool own = command == ShellCommand::commandBar || command == ShellCommand::spaces
+            || command == ShellCommand::exportSpace;
+        QCOMPARE(m_application.ownItems().contains(windows), own);
 
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
-        item->trigger();
+        windows->trigger();
         QCOMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), command);
     }
 
-    // Each of the program's menus asks for the commands it offers, and the tray's and the dock's
-    // menus offer the application menu as a submenu.
+    // Each of the program's menus asks for the commands it offers. The status item's is the
+    // classic menu; the dock's offers the application menu's own items and, for a desktop
+    // without a status area, the classic menu as its "Halvorn" submenu.
     void eachMenuOffersItsCommands_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
-        const QStringList application {
-            u"Halvorn/Command Bar: commandBar"_s,
-            u"Halvorn/Open a Space…: spaces"_s,
-            u"Halvorn/Save This Dock as a Space…: exportSpace"_s,
-            u"Halvorn/Settings…: settings"_s,
-            u"Halvorn/Add Widgets…: library"_s,
-            u"Halvorn/Check for Updates…: updates"_s,
-            u"Halvorn/Quit Halvorn: quit"_s,
-        };
-        QTest::newRow("status item") << u"status item"_s
-                                     << QStringList { u"Continue Setup…: onboarding"_s,
-                                                      u"Settings…: settings"_s,
-                                                      u"Add Widgets…: library"_s,
-                                                      u"Layout/Show / Hide Dock: toggleDock"_s,
-                                                      u"Layout/Restore the Desktop Dock: restoreDock"_s,
-                                                      u"Help/Folder Icons…: folderIcons"_s,
-                                                      u"Help/Check for Updates…: updates"_s,
-                                                      u"Help/About Halvorn: about"_s }
-                + application + QStringList { u"Quit Halvorn: quit"_s };
-        // The dock's stands in for the status icon's menu where there is no status area, so
-        // its submenu also reaches the folder icons.
-        QStringList dockApplication = application;
-        dockApplication.insert(dockApplication.indexOf(u"Halvorn/Check for Updates…: updates"_s),
-                               u"Halvorn/Folder Icons…: folderIcons"_s);
-        QTest::newRow("dock") << u"dock"_s
-                              << QStringList { u"Add Widgets…: library"_s, u"Settings…: settings"_s }
-                + dockApplication;
+        const QStringList classic { u"Continue Setup…: onboarding"_s,
+                                    u"Settings…: settings"_s,
+                                    u"Layout/Show / Hide Dock: toggleDock"_s,
+                                    u"Layout/Restore the Desktop Dock: restoreDock"_s,
+                                    u"Help/Add Widgets…: library"_s,
+                                    u"Help/Folder Icons…: folderIcons"_s,
+                                    u"Help/Check for Updates…: updates"_s,
+                                    u"Help/About Halvorn: about"_s,
+                                    u"Quit Halvorn: quit"_s };
+        QTest::newRow("status item") << u"status item"_s << classic;
+        QStringList dock { u"Add Widgets…: library"_s, u"Settings…: settings"_s, u"Command Bar: commandBar"_s,
+                           u"Open a Space…: spaces"_s, u"Save This Dock as a Space…: exportSpace"_s };
+        for (const QString &item : classic) {
+            dock.append(u"Halvorn/"_s + item);
+        }
+        QTest::newRow("dock") << u"dock"_s << dock;
     }
 
     void eachMenuOffersItsCommands()
@@ -292,8 +281,10 @@ private Q_SLOTS:
         TestStore dockStore;
         DockActions actions;
         connect(&actions, &DockActions::commandRequested, &context, record);
-        const std::unique_ptr<QMenu> dockApplication(m_application.dockSubmenu());
-        actions.setApplicationMenu(dockApplication.get());
+        ClassicMenu dockStatusMenu(*m_store);
+        connect(&dockStatusMenu, &ClassicMenu::command, &context, record);
+        actions.setStatusMenu(&dockStatusMenu.menu());
+        actions.setApplicationItems(m_application.ownItems());
         std::unique_ptr<DockView> dock;
         std::unique_ptr<QMenu> dockMenu;
         const QMenu *shown = &m_item->menu();
@@ -355,15 +346,79 @@ private Q_SLOTS:
             keys.append(action->shortcut().toString());
         }
         QCOMPARE(keys, (QStringList { u"Ctrl+,"_s, u"Ctrl+N"_s, u"Ctrl+Q"_s, u"Ctrl+W"_s }));
-        // Every menu that offers the items has its own submenu of them, in the same order.
-        const std::unique_ptr<QMenu> other(m_application.submenu());
-        QCOMPARE(other->title(), u"Halvorn"_s);
-        QStringList offered;
-        for (const QAction *action : other->actions()) {
-            offered.append(action->isSeparator() ? u"-"_s : action->text());
+    }
+
+    // The classic menu top to bottom, with the keys it shows.
+    void theClassicMenusLayoutAndKeys()
+    {
+        const std::function<QStringList(const QMenu &)> listed = [&](const QMenu &menu) {
+            QStringList items;
+            for (const QAction *action : menu.actions()) {
+                if (action->isSeparator()) {
+                    items.append(u"-"_s);
+                    continue;
+                }
+                QString item = action->text();
+                if (!action->shortcut().isEmpty()) {
+                    item += u" ["_s + action->shortcut().toString() + u']';
+                }
+                if (action->menu()) {
+                    item += u" {"_s + listed(*action->menu()).join(u", "_s) + u'}';
+                }
+                items.append(item);
+            }
+            return items;
+        };
+        QCOMPARE(listed(m_item->menu()),
+                 (QStringList {
+                     u"Continue Setup…"_s, u"Settings… [Ctrl+,]"_s, u"-"_s,
+                     u"Layout {Swap at the Bottom, Reveal at the Bottom, Fixed, Reveal on Top, "
+                     u"Replace the desktop dock, Replace && Auto-Hide, Floating, -, Show / Hide Dock, "
+                     u"Restore the Desktop Dock}"_s,
+                     u"Help {Add Widgets… [Ctrl+N], Folder Icons…, Check for Updates…, About Halvorn}"_s,
+                     u"-"_s, u"Quit Halvorn [Ctrl+Q]"_s }));
+    }
+
+    void theClassicMenusKeysActWhileItIsOpen_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<ShellCommand>("command");
+        QTest::newRow("settings from the menu") << QString() << int(Qt::Key_Comma) << ShellCommand::settings;
+        QTest::newRow("library from the menu") << QString() << int(Qt::Key_N) << ShellCommand::library;
+        QTest::newRow("quit from the menu") << QString() << int(Qt::Key_Q) << ShellCommand::quit;
+        QTest::newRow("library from Help") << u"Help"_s << int(Qt::Key_N) << ShellCommand::library;
+        QTest::newRow("settings from Layout") << u"Layout"_s << int(Qt::Key_Comma) << ShellCommand::settings;
+    }
+
+    // With the menu open (and a submenu of it), a shown key acts as choosing its item would: the
+    // menus close and the item's command is asked for.
+    void theClassicMenusKeysActWhileItIsOpen()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, key);
+        QFETCH(ShellCommand, command);
+
+        ClassicMenu classic(*m_store);
+        QSignalSpy asked(&classic, &ClassicMenu::command);
+        QMenu &menu = classic.menu();
+        menu.popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QWidget *active = &menu;
+        if (!open.isEmpty()) {
+            QAction *submenu = findAction(menu, open);
+            QVERIFY(submenu && submenu->menu());
+            menu.setActiveAction(submenu);
+            QTest::keyClick(&menu, Qt::Key_Right);
+            QTRY_VERIFY(submenu->menu()->isVisible());
+            active = submenu->menu();
         }
-        QCOMPARE(offered, titles);
-        QVERIFY(other.get() != findAction(m_item->menu(), u"Halvorn"_s)->menu());
+        QCOMPARE(QApplication::activePopupWidget(), active);
+        QTest::keyClick(active, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).value<ShellCommand>(), command);
+        QTRY_VERIFY(!menu.isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void closeClosesTheActiveWindow()
