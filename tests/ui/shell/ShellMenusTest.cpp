@@ -1,3 +1,4 @@
+#include "model/catalog/Catalog.h"
 #include "model/shell/MenuBarSummary.h"
 #include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
@@ -573,37 +574,91 @@ private Q_SLOTS:
         }
     }
 
-    // Every drawn control is a named button for screen readers, which can press it; it shows its
+    // A screen reader reads the panel in its order: the title, the summary, the headings, the
+    // layout's description and the widgets that need attention as texts; each drawn control as a
+    // named button it can press, the current layout and profile checked. A control shows its
     // name as a tool tip, and shrinks while the pointer holds it down.
-    void theStatusPanelsControlsAreNamedButtons()
+    void theStatusPanelReadsAsItIsDrawn()
     {
-        const DockConfiguration before = m_store->config();
-        MenuBarPanelView view(*m_store);
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        configuration.layout = DockLayout::fixed;
+        configuration.profiles.append(DockProfile { QUuid::createUuid(), u"Work"_s, {} });
+        store.setConfig(configuration);
+        store.add(u"analyticsGitHub"_s);
+        const DockWidget widget = store.widgets().constLast();
+        RemoteValue failed;
+        failed.failed = true;
+        failed.subtitle = u"Sign in again"_s;
+        store.remoteValues().publish(widget.id, failed);
+        const DockConfiguration before = store.config();
+
+        MenuBarPanelView view(store);
         view.resize(view.sizeHint());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(panel);
-        QCOMPARE(panel->childCount(), view.controlCount());
+        QCOMPARE(panel->childCount(), view.readableCount());
         QStringList names;
+        QStringList texts;
+        QStringList checked;
+        int controls = 0;
         for (int i = 0; i < panel->childCount(); ++i) {
-            QAccessibleInterface *control = panel->child(i);
-            QVERIFY(control);
-            QCOMPARE(control->role(), QAccessible::Button);
-            QCOMPARE(panel->indexOfChild(control), i);
-            QVERIFY(control->rect().contains(view.mapToGlobal(view.controlFrame(i).center().toPoint())));
-            names.append(control->text(QAccessible::Name));
+            QAccessibleInterface *item = panel->child(i);
+            QVERIFY(item);
+            QCOMPARE(panel->indexOfChild(item), i);
+            const QString name = item->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(QString::number(i)));
+            if (item->role() == QAccessible::StaticText) {
+                QVERIFY(!item->actionInterface());
+                texts.append(name);
+                continue;
+            }
+            QCOMPARE(item->role(), QAccessible::Button);
+            QVERIFY(item->rect().contains(view.mapToGlobal(view.controlFrame(controls).center().toPoint())));
+            QCOMPARE(name, view.controlName(controls));
+            ++controls;
+            names.append(name);
+            if (item->state().checked) {
+                QVERIFY(item->state().checkable);
+                checked.append(name);
+            }
         }
-        for (const QString &name : { u"Settings"_s, u"Layout: Floating"_s, u"Layout: Reveal on Top"_s,
-                                     u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
+        QCOMPARE(controls, view.controlCount());
+        const QString summary = MenuBarSummary::line(DockLayout::fixed, store.displayedWidgets().size(),
+                                                     store.profile().name, 2);
+        const QString failing = (widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title)
+            + u": Sign in again"_s;
+        for (const QString &text :
+             { u"Halvorn"_s, summary, u"LAYOUT"_s, u"PROFILES"_s, u"NEEDS ATTENTION"_s, failing }) {
+            QVERIFY2(texts.contains(text), qPrintable(texts.join(u" | "_s)));
+        }
+        // The description, and what the layout does with the desktop's dock when there is one.
+        QVERIFY(texts.value(texts.indexOf(u"LAYOUT"_s) + 1).startsWith(detail(DockLayout::fixed)));
+        QCOMPARE(texts.indexOf(u"Halvorn"_s), 0);
+        QVERIFY(texts.indexOf(u"LAYOUT"_s) < texts.indexOf(u"PROFILES"_s));
+        QVERIFY(texts.indexOf(u"PROFILES"_s) < texts.indexOf(u"NEEDS ATTENTION"_s));
+        for (const QString &name : { u"Settings"_s, u"Floating"_s, u"Reveal on Top"_s, u"Everyday"_s,
+                                     u"Work"_s, u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
             QVERIFY2(names.contains(name), qPrintable(names.join(u", "_s)));
         }
         QCOMPARE(names.removeDuplicates(), 0);
+        QCOMPARE(checked, (QStringList { title(DockLayout::fixed), store.profile().name }));
 
-        // Pressed through the reader, a layout button chooses its layout.
-        const int floating = int(names.indexOf(u"Layout: Floating"_s));
-        panel->child(floating)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(m_store->config().layout == DockLayout::floating);
+        // Pressed through the reader, a layout button chooses its layout, which is then the one
+        // checked.
+        QAccessibleInterface *floatingButton = nullptr;
+        for (int i = 0; i < panel->childCount(); ++i) {
+            if (panel->child(i)->text(QAccessible::Name) == title(DockLayout::floating)) {
+                floatingButton = panel->child(i);
+            }
+        }
+        QVERIFY(floatingButton);
+        floatingButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(store.config().layout == DockLayout::floating);
+        QVERIFY(floatingButton->state().checked);
 
         // The tool tip under the pointer names the control.
         const int quit = int(names.indexOf(u"Quit Halvorn"_s));
@@ -625,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(view.grab(row).toImage(), resting);
         QCOMPARE(performed.size(), 1);
         QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), ShellCommand::quit);
-        m_store->setConfig(before);
+        store.setConfig(before);
     }
 
     // A widget that starts failing while the panel is open adds its row: the window grows with
