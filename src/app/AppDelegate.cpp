@@ -47,6 +47,7 @@
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
 #include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/ClassicMenu.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/ErrorNotices.h"
 #include "ui/shell/GlobalHotKeys.h"
@@ -105,7 +106,6 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     , m_fullScreen(std::make_unique<X11FullScreenWatcher>(*m_x11))
     , m_updateNetwork(std::make_unique<QNetworkAccessManager>())
     , m_applicationMenu(std::make_unique<ApplicationMenu>())
-    , m_dockApplicationMenu(m_applicationMenu->dockSubmenu())
     , m_hotKeyGrabs(std::make_unique<X11HotKeys>(*m_x11))
     , m_instance(instance)
 {
@@ -183,7 +183,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_windows->setDockHandOver(&m_dock->handOver());
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
-    m_status = std::make_unique<StatusItem>(*m_store, *m_applicationMenu);
+    m_status = std::make_unique<StatusItem>(*m_store);
+    m_dockStatusMenu = std::make_unique<ClassicMenu>(*m_store);
     m_notices = std::make_unique<ErrorNotices>(*m_store, *m_windows, m_commands->statusPanel(), *m_widgets,
                                                m_dock.get());
     m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
@@ -196,6 +197,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
 
     // Every menu asks the one dispatcher; the status item's plain click opens its panel.
     connect(m_status.get(), &StatusItem::command, m_commands.get(), &ShellCommands::run);
+    connect(m_dockStatusMenu.get(), &ClassicMenu::command, m_commands.get(), &ShellCommands::run);
     connect(m_status.get(), &StatusItem::panelRequested, m_commands.get(), &ShellCommands::toggleStatusPanel);
     connect(m_status.get(), &StatusItem::menuOpening, &m_commands->statusPanel(), &MenuBarPanel::hide);
     connect(m_applicationMenu.get(), &ApplicationMenu::command, m_commands.get(), &ShellCommands::run);
@@ -205,14 +207,15 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
             [this] { m_commands->run(ShellCommand::commandBar); });
 
     DockActions &actions = m_dock->actions();
-    actions.setApplicationMenu(m_dockApplicationMenu.get());
+    actions.setStatusMenu(&m_dockStatusMenu->menu());
+    actions.setApplicationItems(m_applicationMenu->ownItems());
     connect(&actions, &DockActions::commandRequested, m_commands.get(), &ShellCommands::run);
     connect(&actions, &DockActions::openRequested, m_widgets.get(), &WidgetOpener::open);
     connect(&actions, &DockActions::appPreviewRequested, m_widgets.get(), &WidgetOpener::scheduleAppPreview);
     connect(&actions, &DockActions::panelDismissRequested, m_widgets.get(), &WidgetOpener::closePanel);
     connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
     connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
-    // The docks stay in view and keep still while any window of the program is open.
+    // The docks stay in view and keep still while a widget panel, the editor or the library is open.
     connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
     connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);

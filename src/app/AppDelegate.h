@@ -11,6 +11,7 @@ class AppActivator;
 class AccessorySensors;
 class Appearance;
 class ApplicationMenu;
+class ClassicMenu;
 class AppStore;
 class Backlight;
 class CalendarBackend;
@@ -38,7 +39,6 @@ class Notifier;
 class Opener;
 class Pasteboard;
 class PointerMonitor;
-class QMenu;
 class QNetworkAccessManager;
 class RunningAppsSource;
 class ScreenshotPortal;
@@ -134,11 +134,11 @@ private:
     std::unique_ptr<KeyboardCleaningOverlays> m_cleaningOverlays;
     std::unique_ptr<ShellWindows> m_windows;
     std::unique_ptr<ApplicationMenu> m_applicationMenu;
-    // The application menu as the docks' menus offer it.
-    std::unique_ptr<QMenu> m_dockApplicationMenu;
     std::unique_ptr<ShellCommands> m_commands;
     std::unique_ptr<WidgetOpener> m_widgets;
     std::unique_ptr<StatusItem> m_status;
+    // The status item's menu as the docks' menus offer it.
+    std::unique_ptr<ClassicMenu> m_dockStatusMenu;
     std::unique_ptr<ErrorNotices> m_notices;
     std::unique_ptr<HotKeys> m_hotKeyGrabs;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

@@ -12,8 +12,10 @@
 // What the docks ask of the rest of the application (open a widget, the editors, an app's window
 // preview, the commands of the dock's menu and of its add button), and what the application
 // tells every dock: whether a widget panel, the widget editor or the library is open, the
-// desktop's accessibility settings and the application menu the dock's menu offers. The
-// application connects the requests; unconnected, they do nothing.
+// desktop's accessibility settings, and what the dock's menu offers beside its own items: the
+// application menu's own items and the status item's menu, which stands in for the status item
+// on a desktop without a status area. The application connects the requests; unconnected, they
+// do nothing.
 class DockActions : public QObject
 {
     Q_OBJECT
@@ -42,8 +44,12 @@ public:
     }
 
     // Offered as a submenu of the dock's menu; none until the application gives one.
-    QMenu *applicationMenu() const { return m_applicationMenu; }
-    void setApplicationMenu(QMenu *menu) { m_applicationMenu = menu; }
+    QMenu *statusMenu() const { return m_statusMenu; }
+    void setStatusMenu(QMenu *menu) { m_statusMenu = menu; }
+    // Items of the application menu that no other menu offers, listed in the dock's menu; they
+    // live as long as the application.
+    const QList<QAction *> &applicationItems() const { return m_applicationItems; }
+    void setApplicationItems(const QList<QAction *> &items) { m_applicationItems = items; }
 
 Q_SIGNALS:
     // The add button, or an item of the dock's menu.
@@ -62,5 +68,6 @@ Q_SIGNALS:
 private:
     bool m_panelActive = false;
     AccessibilitySettings m_accessibility;
-    QPointer<QMenu> m_applicationMenu;
+    QPointer<QMenu> m_statusMenu;
+    QList<QAction *> m_applicationItems;
 };

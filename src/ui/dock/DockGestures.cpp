@@ -53,7 +53,8 @@ DockTarget DockGestures::targetAt(const QPointF &point) const
     if (lifted >= 0 && hits(lifted)) {
         return { DockTarget::Kind::tile, lifted };
     }
-    for (qsizetype i = 0; i < row.tiles.size(); ++i) {
+    // Where magnified neighbours overlap, the later one is drawn above and takes the pointer.
+    for (qsizetype i = row.tiles.size() - 1; i >= 0; --i) {
         if (int(i) != lifted && hits(int(i))) {
             return { DockTarget::Kind::tile, int(i) };
         }

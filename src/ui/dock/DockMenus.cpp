@@ -83,9 +83,13 @@ std::unique_ptr<QMenu> DockMenus::dockMenu() const
         choice->setChecked(index == configuration.activeIndex());
         QObject::connect(choice, &QAction::triggered, view, [store, id] { store->selectProfile(id); });
     }
-    if (QMenu *application = actions->applicationMenu()) {
+    if (!actions->applicationItems().isEmpty()) {
         menu->addSeparator();
-        menu->addMenu(application);
+        menu->addActions(actions->applicationItems());
+    }
+    if (QMenu *status = actions->statusMenu()) {
+        menu->addSeparator();
+        menu->addMenu(status);
     }
     return menu;
 }

@@ -153,7 +153,6 @@ void DockRowLayout::lay(const QList<DockWidget> &widgets, const QList<double> &w
     if (m_drag && !m_tiles.contains(m_drag->id)) {
         m_drag.reset();
     }
-    fit();
 }
 
 void DockRowLayout::carryOn(const DockRowLayout &previous, double moved, double response)
@@ -291,42 +290,6 @@ void DockRowLayout::magnify(bool reduceMotion, bool animated)
                                      animated);
         }
     }
-    fit();
-}
-
-void DockRowLayout::fit()
-{
-    // Tiles grow into the room beside them; running apps and the add button never grow.
-    struct Item
-    {
-        Magnification::Span span;
-        TileMotion *tile = nullptr;
-    };
-    std::vector<Item> items;
-    items.reserve(size_t(m_row.tiles.size() + m_row.apps.size() + 1));
-    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
-        const QRectF &frame = m_row.tiles.at(i);
-        TileMotion &motion = m_tiles[m_row.widgets.at(i).id];
-        items.push_back({ { frame.left(), frame.width(), motion.magnification.value() }, &motion });
-    }
-    for (const QRectF &app : std::as_const(m_row.apps)) {
-        items.push_back({ { app.left(), app.width(), 1 }, nullptr });
-    }
-    items.push_back({ { m_row.add.left(), m_row.add.width(), 1 }, nullptr });
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item &a, const Item &b) { return a.span.left < b.span.left; });
-
-    QList<Magnification::Span> row;
-    row.reserve(qsizetype(items.size()));
-    for (const Item &item : items) {
-        row.append(item.span);
-    }
-    const QList<double> fitted = Magnification::fitted(row);
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].tile) {
-            items[i].tile->drawn = fitted.at(qsizetype(i));
-        }
-    }
 }
 
 // -- Dragging a tile ------------------------------------------------------------------------------
@@ -383,7 +346,7 @@ QTransform DockRowLayout::placement(const QUuid &widget, const QRectF &frame, bo
         scaleAbout(placement, frame.center(), motion->press.value());
     }
     // Grown upwards and sideways from the dock's baseline.
-    scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), motion->drawn);
+    scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), motion->magnification.value());
     return placement;
 }
 
@@ -417,8 +380,6 @@ bool DockRowLayout::stepTiles(double dt)
             moving = motion.presence.step(dt) || moving;
         }
     }
-    // Fitting ties each tile's size to its neighbours', so a tile may change while still.
-    fit();
     return moving;
 }
 

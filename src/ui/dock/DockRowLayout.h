@@ -15,8 +15,8 @@
 #include <vector>
 
 // The dock's row in "dockRow" space (the padded row's start is 0): where each tile, running app
-// and the add button stands, how the tiles grow under the pointer without crowding their
-// neighbours (the gap between two tiles keeps at least half its width), how they step aside
+// and the add button stands, how the tiles grow under the pointer (in place, from the middle
+// of their bottom edge, without moving their neighbours), how they step aside
 // for a dragged tile, and how everything glides from where it was drawn to a new place when
 // tiles are added, removed or moved. It knows nothing of widgets on screen: the view draws the
 // row from it.
@@ -30,9 +30,8 @@ public:
     // What animates about one tile.
     struct TileMotion
     {
-        // The pointer's magnification, and the factor the tile is drawn with, fitted to the row.
+        // The pointer's magnification, gliding to the factor it asks.
         SpringValue magnification { 1 };
-        double drawn = 1;
         // How far the tile is drawn from its place: aside for a dragged tile, or on its way from
         // where it stood.
         SpringValue shift { 0 };
@@ -125,7 +124,7 @@ public:
     const std::optional<double> &pointerX() const { return m_pointerX; }
     // The pointer along the row, or none; the tiles head for their new factors.
     void point(const std::optional<double> &x, bool reduceMotion, bool animated);
-    // Aims every tile's magnification at what the pointer asks and fits the row.
+    // Aims every tile's magnification at what the pointer asks.
     void magnify(bool reduceMotion, bool animated);
 
     // -- Dragging a tile ------------------------------------------------------------------------
@@ -155,8 +154,6 @@ public:
     bool stepRest(double dt);
 
 private:
-    void fit();
-
     Row m_row;
     double m_spacing = 0;
     std::optional<Gap> m_gap;

@@ -101,8 +101,7 @@ public:
     double shift(int index) const { return m_layout.shift(index); }
     // The centre of a tile in "dockRow" space; infinity for a widget the dock does not show.
     double centre(const QUuid &widget) const;
-    // The magnification the pointer asks of a tile. The tile is drawn no larger than its
-    // neighbours leave room for (see drawnTileFrame).
+    // The magnification the pointer asks of a tile, the factor it glides to.
     double magnification(const QUuid &widget) const;
     // A tile's fill and border, by the configuration and the treatment.
     QColor tileColor() const;
@@ -122,8 +121,7 @@ public:
     // A tile at rest; empty for a widget the dock does not show.
     QRectF tileFrame(const QUuid &widget) const;
     // Where a tile is drawn now: moved aside or lifted by a drag, pressed, and magnified about
-    // the middle of its bottom edge into the room its neighbours leave; empty for a widget the
-    // dock does not show.
+    // the middle of its bottom edge; empty for a widget the dock does not show.
     QRectF drawnTileFrame(const QUuid &widget) const;
     // What drawing the tile at a place may touch, its shadow included.
     QRectF dirtyFrameAt(int index) const;

@@ -2,13 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QWidget>
 
 ApplicationMenu::ApplicationMenu(QObject *parent)
     : QObject(parent)
     , m_close(new QAction(QStringLiteral("Close"), this))
-    , m_folderIcons(new QAction(QStringLiteral("Folder Icons…"), this))
 {
     struct Item
     {
@@ -38,46 +36,17 @@ ApplicationMenu::ApplicationMenu(QObject *parent)
         const ShellCommand command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { Q_EMIT this->command(command); });
         m_items.append(action);
+        if (command == ShellCommand::commandBar || command == ShellCommand::spaces
+            || command == ShellCommand::exportSpace) {
+            m_own.append(action);
+        }
     }
-
-    connect(m_folderIcons, &QAction::triggered, this, [this] { Q_EMIT command(ShellCommand::folderIcons); });
 
     m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(m_close, &QAction::triggered, this, &ApplicationMenu::closeActiveWindow);
 }
 
 ApplicationMenu::~ApplicationMenu() = default;
-
-QMenu *ApplicationMenu::submenu(QWidget *parent) const
-{
-    return makeSubmenu(parent, false);
-}
-
-QMenu *ApplicationMenu::dockSubmenu(QWidget *parent) const
-{
-    return makeSubmenu(parent, true);
-}
-
-QMenu *ApplicationMenu::makeSubmenu(QWidget *parent, bool folderIcons) const
-{
-    auto *menu = new QMenu(QStringLiteral("Halvorn"), parent);
-    const auto add = [menu](QAction *item) {
-        QAction *shown = menu->addAction(item->text());
-        connect(shown, &QAction::triggered, item, &QAction::trigger);
-    };
-    for (QAction *item : m_items) {
-        if (item->isSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        // Beside the updates, where the status icon's menu has it.
-        if (folderIcons && item->text() == u"Check for Updates…") {
-            add(m_folderIcons);
-        }
-        add(item);
-    }
-    return menu;
-}
 
 QList<QAction *> ApplicationMenu::keyedActions() const
 {

@@ -10,11 +10,12 @@
 
 namespace {
 
-// One drawn control, found again by its place in the view's list whenever it is asked.
-class DrawnControl : public QAccessibleInterface, public QAccessibleActionInterface
+// One drawn text or control, found again by its place in the view's reading order whenever it is
+// asked.
+class DrawnItem : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    DrawnControl(MenuBarPanelView *view, int index)
+    DrawnItem(MenuBarPanelView *view, int index)
         : m_view(view)
         , m_index(index)
     {
@@ -22,7 +23,7 @@ public:
 
     int index() const { return m_index; }
 
-    bool isValid() const override { return m_view && m_index < m_view->controlCount(); }
+    bool isValid() const override { return m_view && m_index < m_view->readableCount(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
@@ -33,7 +34,7 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name && m_view ? m_view->controlName(m_index) : QString();
+        return kind == QAccessible::Name && m_view ? m_view->readable(m_index).name : QString();
     }
     void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
@@ -41,38 +42,53 @@ public:
         if (!isValid()) {
             return {};
         }
-        const QRect frame = m_view->controlFrame(m_index).toAlignedRect();
+        const QRect frame = m_view->readable(m_index).rect.toAlignedRect();
         return QRect(m_view->mapToGlobal(frame.topLeft()), frame.size());
     }
-    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::Role role() const override
+    {
+        return isControl() ? QAccessible::Button : QAccessible::StaticText;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.invalid = !isValid();
-        state.pressed = isValid() && m_view->pressedControl() == m_index;
+        if (isValid()) {
+            const MenuBarPanelView::Readable item = m_view->readable(m_index);
+            state.pressed = item.control >= 0 && m_view->pressedControl() == item.control;
+            state.checkable = item.checkable;
+            state.checked = item.checked;
+            state.readOnly = item.control < 0;
+        }
         return state;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface && isControl()
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
 
-    QStringList actionNames() const override { return { pressAction() }; }
+    QStringList actionNames() const override
+    {
+        return isControl() ? QStringList { pressAction() } : QStringList();
+    }
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && isValid()) {
-            m_view->pressControl(m_index);
+        if (name == pressAction() && isControl()) {
+            m_view->pressControl(m_view->readable(m_index).control);
         }
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    bool isControl() const { return isValid() && m_view->readable(m_index).control >= 0; }
+
     QPointer<MenuBarPanelView> m_view;
     int m_index;
 };
 
-// The panel itself, whose children are its drawn controls.
+// The panel itself, whose children are its drawn texts and controls.
 class PanelAccessible : public QAccessibleWidget
 {
 public:
@@ -87,33 +103,39 @@ public:
         }
     }
 
-    int childCount() const override { return view()->controlCount(); }
+    int childCount() const override { return view()->readableCount(); }
     QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= view()->controlCount()) {
+        if (index < 0 || index >= view()->readableCount()) {
             return nullptr;
         }
         if (const auto found = m_controls.constFind(index); found != m_controls.cend()) {
             return QAccessible::accessibleInterface(*found);
         }
-        auto *control = new DrawnControl(view(), index);
+        auto *control = new DrawnItem(view(), index);
         m_controls.insert(index, QAccessible::registerAccessibleInterface(control));
         return control;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        const auto *control = dynamic_cast<const DrawnControl *>(child);
+        const auto *control = dynamic_cast<const DrawnItem *>(child);
         return control ? control->index() : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QPointF point = view()->mapFromGlobal(QPoint(x, y));
-        for (int i = 0; i < view()->controlCount(); ++i) {
-            if (view()->controlFrame(i).contains(point)) {
-                return child(i);
+        // A control before the text it may lie over.
+        QAccessibleInterface *text = nullptr;
+        for (int i = 0; i < view()->readableCount(); ++i) {
+            const MenuBarPanelView::Readable item = view()->readable(i);
+            if (item.rect.contains(point)) {
+                if (item.control >= 0) {
+                    return child(i);
+                }
+                text = text ? text : child(i);
             }
         }
-        return nullptr;
+        return text;
     }
 
 private:

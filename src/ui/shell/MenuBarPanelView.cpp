@@ -137,6 +137,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     const QList<DockWidget> displayed = m_store.displayedWidgets();
 
     m_targets.clear();
+    m_reading.clear();
     m_messageFrame = QRectF();
     int rowIndex = 0;
     double y = padding;
@@ -150,6 +151,7 @@ double MenuBarPanelView::compose(QPainter *painter)
     };
     auto heading = [&](const QString &text) {
         const double h = headingStyle.lineHeight();
+        addText(QRectF(left, y, contentWidth, h), text);
         if (painter) {
             headingStyle.drawLine(*painter, QRectF(left, y, contentWidth, h), text, muted, Qt::AlignLeft);
         }
@@ -163,19 +165,21 @@ double MenuBarPanelView::compose(QPainter *painter)
         const double textHeight = titleHeight + 2 + summaryHeight;
         const double rowHeight = std::max(30.0, textHeight);
         const QRectF gear(left + contentWidth - 26, y + (rowHeight - 26) / 2, 26, 26);
+        const QRectF icon(left, y + (rowHeight - 30) / 2, 30, 30);
+        const double textLeft = icon.right() + 12;
+        const double textWidth = gear.left() - 12 - textLeft;
+        const double top = y + (rowHeight - textHeight) / 2;
+        const QRectF titleLine(textLeft, top, textWidth, titleHeight);
+        const QRectF summaryLine(textLeft, top + titleHeight + 2, textWidth, summaryHeight);
+        const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
+                                                     DisplayText::clipped(m_store.profile().name),
+                                                     configuration.profiles.size());
+        addText(titleLine, QStringLiteral("Halvorn"));
+        addText(summaryLine, summary);
         if (painter) {
-            const QRectF icon(left, y + (rowHeight - 30) / 2, 30, 30);
             Theme::appIcon().paint(painter, icon.toRect());
-            const double textLeft = icon.right() + 12;
-            const double textWidth = gear.left() - 12 - textLeft;
-            const double top = y + (rowHeight - textHeight) / 2;
-            titleStyle.drawLine(*painter, QRectF(textLeft, top, textWidth, titleHeight),
-                                QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
-            const QString summary = MenuBarSummary::line(configuration.layout, displayed.size(),
-                                                         DisplayText::clipped(m_store.profile().name),
-                                                         configuration.profiles.size());
-            summaryStyle.drawLine(*painter, QRectF(textLeft, top + titleHeight + 2, textWidth, summaryHeight),
-                                  summary, muted, Qt::AlignLeft);
+            titleStyle.drawLine(*painter, titleLine, QStringLiteral("Halvorn"), primary, Qt::AlignLeft);
+            summaryStyle.drawLine(*painter, summaryLine, summary, muted, Qt::AlignLeft);
         }
         const Target target { Target::Kind::gear, gear };
         addTarget(painter, target);
@@ -204,6 +208,7 @@ double MenuBarPanelView::compose(QPainter *painter)
         const QRectF box(left, y, contentWidth, boxHeight);
         const QRectF close(box.right() - inset - closeSide, box.top() + inset, closeSide, closeSide);
         m_messageFrame = box;
+        addText(QRectF(textLeft, y + inset, textWidth, textBox.height()), text);
         if (painter) {
             QColor fill = orange;
             fill.setAlphaF(0.14f);
@@ -258,6 +263,7 @@ double MenuBarPanelView::compose(QPainter *painter)
         }
         const QFontMetricsF metrics(detailStyle.font());
         const QRectF box = metrics.boundingRect(QRectF(left, y, contentWidth, 1000), Qt::TextWordWrap, text);
+        addText(QRectF(left, y, contentWidth, box.height()), text);
         if (painter) {
             painter->setFont(detailStyle.font());
             painter->setPen(muted);
@@ -309,10 +315,11 @@ double MenuBarPanelView::compose(QPainter *painter)
         const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(colors);
         const double rowHeight = nameStyle.lineHeight();
         for (qsizetype i = 0; i < std::min(failing.size(), MenuBarSummary::attentionRows); ++i) {
+            const QString reason = failing.at(i).second.subtitle.isEmpty() ? QStringLiteral("Update failed")
+                                                                           : failing.at(i).second.subtitle;
+            addText(QRectF(left, y, contentWidth, rowHeight),
+                    widgetName(failing.at(i).first) + QStringLiteral(": ") + reason);
             if (painter) {
-                const QString reason = failing.at(i).second.subtitle.isEmpty()
-                    ? QStringLiteral("Update failed")
-                    : failing.at(i).second.subtitle;
                 const double reasonWidth = std::min(detailStyle.width(reason), contentWidth / 2);
                 const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::micro));
                 symbols.draw(*painter, QRectF(left, y + (rowHeight - symbolSide) / 2, symbolSide, symbolSide),
@@ -329,6 +336,7 @@ double MenuBarPanelView::compose(QPainter *painter)
             y += rowHeight + 4;
         }
         if (const std::optional<QString> more = MenuBarSummary::moreLine(failing.size())) {
+            addText(QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more);
             if (painter) {
                 detailStyle.drawLine(*painter, QRectF(left, y, contentWidth, detailStyle.lineHeight()), *more,
                                      muted, Qt::AlignLeft);
@@ -411,11 +419,11 @@ QString MenuBarPanelView::controlName(int index) const
     case Target::Kind::gear:
         return QStringLiteral("Settings");
     case Target::Kind::layout:
-        return QStringLiteral("Layout: %1").arg(title(target.layout));
+        return title(target.layout);
     case Target::Kind::profile:
         for (const DockProfile &profile : m_store.config().profiles) {
             if (profile.id == target.profile) {
-                return QStringLiteral("Profile: %1").arg(DisplayText::clipped(profile.name));
+                return DisplayText::clipped(profile.name);
             }
         }
         return {};
@@ -452,8 +460,35 @@ int MenuBarPanelView::pressedControl() const
     return -1;
 }
 
+MenuBarPanelView::Readable MenuBarPanelView::readable(int index) const
+{
+    if (index < 0 || index >= m_reading.size()) {
+        return {};
+    }
+    const Reading &reading = m_reading.at(index);
+    if (reading.control < 0) {
+        return { reading.rect, reading.text };
+    }
+    const Target &target = m_targets.at(reading.control);
+    Readable control { target.rect, controlName(reading.control), reading.control };
+    if (target.kind == Target::Kind::layout) {
+        control.checkable = true;
+        control.checked = target.layout == m_store.config().layout;
+    } else if (target.kind == Target::Kind::profile) {
+        control.checkable = true;
+        control.checked = target.profile == m_store.profile().id;
+    }
+    return control;
+}
+
+void MenuBarPanelView::addText(const QRectF &rect, const QString &text)
+{
+    m_reading.append({ rect, text });
+}
+
 void MenuBarPanelView::addTarget(QPainter *painter, const Target &target)
 {
+    m_reading.append({ target.rect, {}, int(m_targets.size()) });
     m_targets.append(target);
     if (!painter) {
         return;

@@ -17,7 +17,7 @@ class AppStore;
 // failed to load and the action rows. The layout and profile buttons and the message's close
 // button change the store themselves; everything else is asked of the owner through perform().
 // Redraws whenever the store changes. Its drawn controls press down, show tool tips and are
-// offered to screen readers as buttons.
+// offered to screen readers as buttons, among its texts.
 class MenuBarPanelView : public QWidget
 {
     Q_OBJECT
@@ -49,6 +49,21 @@ public:
     void pressControl(int index);
     // The control held down by the pointer, -1 for none.
     int pressedControl() const;
+
+    // What a screen reader reads, in the order it is laid out: the texts (title, summary,
+    // message, headings, the layout's description, the failed widgets) and the controls.
+    struct Readable
+    {
+        QRectF rect;
+        QString name;
+        // The control's index, -1 for a text.
+        int control = -1;
+        // A layout or profile button, checked when it is the current one.
+        bool checkable = false;
+        bool checked = false;
+    };
+    int readableCount() const { return int(m_reading.size()); }
+    Readable readable(int index) const;
 
 Q_SIGNALS:
     // An action row was pressed: the owner hides the panel.
@@ -91,6 +106,8 @@ private:
 
     // Lays the panel out from the store; with a painter, also draws it. Returns the height.
     double compose(QPainter *painter);
+    // A text a screen reader reads where it is drawn.
+    void addText(const QRectF &rect, const QString &text);
     const Target *targetAt(const QPointF &point) const;
     void activate(const Target &target);
     // Adds a control; while it is pressed the painter draws it shrunk about its centre until
@@ -101,6 +118,14 @@ private:
 
     AppStore &m_store;
     QList<Target> m_targets;
+    // The texts and controls in reading order: a text's own, or the index of a control.
+    struct Reading
+    {
+        QRectF rect;
+        QString text;
+        int control = -1;
+    };
+    QList<Reading> m_reading;
     QRectF m_messageFrame;
     // The action row under the pointer, -1 for none.
     int m_hoveredRow = -1;

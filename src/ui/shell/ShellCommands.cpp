@@ -103,7 +103,6 @@ void ShellCommands::setReduceMotion(bool reduceMotion)
 void ShellCommands::toggleStatusPanel(const QRect &area)
 {
     m_statusPanel->toggle(area, m_store);
-    m_windows.watch(m_statusPanel->window());
 }
 
 void ShellCommands::toggleCommandBar()
@@ -118,7 +117,6 @@ void ShellCommands::toggleCommandBar()
         m_commandBar->setReduceMotion(m_reduceMotion);
     }
     m_commandBar->show();
-    m_windows.watch(m_commandBar->window());
 }
 
 void ShellCommands::checkForUpdates()

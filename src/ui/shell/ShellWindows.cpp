@@ -137,7 +137,6 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     window->addActions(m_actions);
-    watch(window);
     if (resizable) {
         window->resize(size);
     } else {
@@ -251,6 +250,7 @@ void ShellWindows::editWidget(const DockWidget &widget)
     QWidget *window = makeWindow(editor, QStringLiteral("Edit Widget"), editorSize, false);
     connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
     m_editor = window;
+    watch(window);
     bringForward(window);
 }
 

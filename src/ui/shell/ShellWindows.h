@@ -47,11 +47,12 @@ public:
     // The first file with the Space extension is shown in the Spaces window; others are ignored.
     void openFiles(const QStringList &paths);
 
-    // Counts the window as one of the program's own: while it is on screen (shown and not
-    // minimised) the program has an active panel. The windows made here count already; the
-    // widget panel, the command bar and the status item's panel are added as they open.
+    // Counts the window as an active panel while it is on screen (shown and not minimised): the
+    // widget library and the widget editor count already; the widget panel is added as it opens.
     void watch(QWidget *window);
-    // One of the program's windows is on screen.
+    // The widget panel, the widget editor or the widget library is on screen: the docks stay in
+    // view and still. The program's other windows (settings, Spaces, the command bar...) do not
+    // hold them.
     bool hasActivePanel() const;
 
     QWidget *settingsWindow() const { return m_settings; }
@@ -70,7 +71,7 @@ Q_SIGNALS:
     void onboardingFinished();
     // Onboarding left its welcome step: the docks are to be shown, even those hidden by hand.
     void onboardingWantsDocks();
-    // A window of the program came on screen when none was, or the last one left it.
+    // The widget panel, the editor or the library came on screen when none was, or the last left.
     void activePanelChanged(bool active);
 
 protected:

@@ -4,33 +4,27 @@
 
 #include <QObject>
 #include <QRect>
-#include <memory>
 
 class AppStore;
-class ApplicationMenu;
-class QAction;
+class ClassicMenu;
 class QMenu;
 class QSystemTrayIcon;
 
 // The program's handle in the desktop's status area: a left click asks for the status panel, a
-// right click (or any click when the classic menu is chosen) opens the classic menu. The
-// classic menu's layout items switch the layout themselves; its other items ask for commands,
-// and its "Halvorn" submenu is the application menu. Its icons take the menu's text
-// colour.
+// right click (or any click when the classic menu is chosen) opens the classic menu, whose items
+// ask for commands. Its icons take the menu's text colour.
 class StatusItem : public QObject
 {
     Q_OBJECT
 
 public:
-    StatusItem(AppStore &store, const ApplicationMenu &application, QObject *parent = nullptr);
+    explicit StatusItem(AppStore &store, QObject *parent = nullptr);
     ~StatusItem() override;
 
-    QMenu &menu() const { return *m_menu; }
+    QMenu &menu() const;
     QSystemTrayIcon &icon() const { return *m_icon; }
     // Shown exactly when the desktop options ask for it and the desktop has a status area.
     void setVisible(bool visible);
-    // Hides the setup item once onboarding is complete and ticks the configured layout.
-    void updateMenu();
 
 Q_SIGNALS:
     void command(ShellCommand command);
@@ -41,12 +35,8 @@ Q_SIGNALS:
     void menuOpening();
 
 private:
-    QAction *addCommand(QMenu &menu, const QString &title, ShellCommand command, const QString &symbol = {});
-
     AppStore &m_store;
-    std::unique_ptr<QMenu> m_menu;
+    ClassicMenu *m_classic;
     QSystemTrayIcon *m_icon;
-    QAction *m_setup = nullptr;
-    QList<QAction *> m_layouts;
     bool m_told = false;
 };

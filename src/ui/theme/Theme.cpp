@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -99,32 +100,38 @@ Surface surface(const QString &dockStyle)
     return dockStyle == "white"_L1 || dockStyle == "lightGlass"_L1 ? Surface::light : Surface::dark;
 }
 
+QIcon appIcon(const QString &picture)
+{
+    if (QFile::exists(picture) && QSvgRenderer(picture).isValid()) {
+        return QIcon(picture);
+    }
+    QMap<int, QString> files;
+    for (const int side : { 16, 22, 24, 32, 48, 64, 256, 512 }) {
+        const QString file = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation,
+            u"icons/Adwaita/%1x%1/mimetypes/application-x-executable.png"_s.arg(side));
+        if (!file.isEmpty()) {
+            files.insert(side, file);
+        }
+    }
+    if (!files.isEmpty()) {
+        return QIcon(new PngIconEngine(files));
+    }
+    // No icon theme on this machine: a plain rounded square in the accent colour.
+    QImage square(128, 128, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeColor::electric().resolve(ColorScheme::light));
+    painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
+    painter.end();
+    return QIcon(QPixmap::fromImage(square));
+}
+
 QIcon appIcon()
 {
-    static const QIcon icon = [] {
-        QMap<int, QString> files;
-        for (const int side : { 16, 22, 24, 32, 48, 64, 256, 512 }) {
-            const QString file = QStandardPaths::locate(
-                QStandardPaths::GenericDataLocation,
-                u"icons/Adwaita/%1x%1/mimetypes/application-x-executable.png"_s.arg(side));
-            if (!file.isEmpty()) {
-                files.insert(side, file);
-            }
-        }
-        if (!files.isEmpty()) {
-            return QIcon(new PngIconEngine(files));
-        }
-        // No icon theme on this machine: a plain rounded square in the accent colour.
-        QImage picture(128, 128, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ThemeColor::electric().resolve(ColorScheme::light));
-        painter.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
-        painter.end();
-        return QIcon(QPixmap::fromImage(picture));
-    }();
+    static const QIcon icon = appIcon(u":/halvorn/theme/Halvorn.svg"_s);
     return icon;
 }
 

@@ -77,7 +77,11 @@ QStringList families(TextFace face);
 // Light for the dock styles "white" and "lightGlass", dark for every other text.
 Surface surface(const QString &dockStyle);
 
-// The application's icon: the desktop's generic application icon, never empty.
+// The application's icon: the program's own picture "Halvorn" from its resources, kept for the
+// life of the process; never empty.
 QIcon appIcon();
+// The icon of the SVG picture at `picture`, or, when there is none there, the desktop's generic
+// application icon.
+QIcon appIcon(const QString &picture);
 
 } // namespace Theme

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(dock->child(0)->text(QAccessible::Description), description);
     }
 
-    void theDockMenuOffersTheApplicationMenu()
+    void theDockMenuOffersTheStatusMenu()
     {
         TestStore test;
         AppStore &store = test.create();
@@ -170,13 +170,16 @@ private Q_SLOTS:
         };
         QVERIFY(!titles(*view.dockMenu()).contains(u"Halvorn"_s));
 
-        QMenu application(u"Halvorn"_s);
-        QAction *commandBar = application.addAction(u"Command Bar"_s);
-        actions.setApplicationMenu(&application);
+        QMenu status(u"Halvorn"_s);
+        QAction *settings = status.addAction(u"Settings…"_s);
+        QAction commandBar(u"Command Bar"_s);
+        actions.setStatusMenu(&status);
+        actions.setApplicationItems({ &commandBar });
         const std::unique_ptr<QMenu> menu = view.dockMenu();
         QCOMPARE(titles(*menu).constLast(), u"Halvorn"_s);
-        QCOMPARE(menu->actions().constLast()->menu(), &application);
-        QCOMPARE(application.actions(), QList<QAction *> { commandBar });
+        QCOMPARE(menu->actions().constLast()->menu(), &status);
+        QCOMPARE(status.actions(), QList<QAction *> { settings });
+        QVERIFY(menu->actions().contains(&commandBar));
         // The menu of a tile is the tile's alone.
         QVERIFY(!titles(*view.tileMenu(store.widgets().value(0))).contains(u"Halvorn"_s));
     }

@@ -10,6 +10,7 @@
 #include "support/PooledThreads.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockActions.h"
+#include "ui/dock/DockGestures.h"
 #include "ui/dock/DockSurface.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/calendar/FixtureCalendar.h"
@@ -227,8 +228,8 @@ class DockViewTest : public QObject
 
 private Q_SLOTS:
     void magnifiesUnderThePointer();
-    void magnifiedTilesKeepApart();
-    void magnifiedTilesLeaveTheGapClear();
+    void theTileUnderThePointerGrowsInFull_data();
+    void theTileUnderThePointerGrowsInFull();
     void controlsInsideATileTakeTheirPresses_data();
     void controlsInsideATileTakeTheirPresses();
     void clickOpensAndDragReorders();
@@ -286,74 +287,44 @@ void DockViewTest::magnifiesUnderThePointer()
     QCOMPARE(view.magnification(clock.id), 1.0);
 }
 
-// The pointer travels the row from end to end: wherever it is, and while the tiles glide after
-// it, no two tiles come closer than half the spacing; the tile under the pointer still grows.
-void DockViewTest::magnifiedTilesKeepApart()
+void DockViewTest::theTileUnderThePointerGrowsInFull_data()
 {
-    const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"applications"_s),
-                                      viewWidget(u"calendarMeetingDetail"_s),
-                                      viewWidget(u"nowPlayingTimeline"_s), viewWidget(u"weatherCurrent"_s) };
-    Dock dock(widgets);
-    DockView &view = *dock.view;
-    const double spacing = dock.store().config().spacing;
+    QTest::addColumn<double>("spacing");
 
-    const double from = view.tileFrame(widgets.first().id).left() - 20;
-    const double to = view.addButtonFrame().right() + 20;
-    const double y = view.tileFrame(widgets.first().id).center().y();
-    for (double x = from; x <= to; x += 3) {
-        QTest::mouseMove(&view, dock.at(QPointF(x, y)));
-        QTest::qWait(4);
-        for (qsizetype i = 0; i + 1 < widgets.size(); ++i) {
-            const QRectF left = view.drawnTileFrame(widgets.at(i).id);
-            const QRectF right = view.drawnTileFrame(widgets.at(i + 1).id);
-            QVERIFY2(right.left() - left.right() >= spacing / 2 - 0.001,
-                     qPrintable(u"pointer at %1: %2 and %3 are %4 apart"_s.arg(x)
-                                    .arg(widgets.at(i).kind, widgets.at(i + 1).kind)
-                                    .arg(right.left() - left.right())));
-        }
-    }
-
-    // Resting on the launcher grid, which has room beside it, the bump is drawn in full.
-    QTest::mouseMove(&view, dock.centreOf(widgets.at(1)));
-    settle(view, widgets);
-    const QRectF grid = view.drawnTileFrame(widgets.at(1).id);
-    QVERIFY2(std::abs(grid.width() / view.tileFrame(widgets.at(1).id).width() - 1.08) < 0.001,
-             qPrintable(QString::number(grid.width())));
-    QCOMPARE(grid.bottom(), view.tileFrame(widgets.at(1).id).bottom());
-    // On the wide clock it grows as far as its neighbour leaves room for.
-    QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
-    settle(view, widgets);
-    const QRectF clock = view.drawnTileFrame(widgets.at(0).id);
-    QVERIFY(clock.width() > view.tileFrame(widgets.at(0).id).width() + 1);
-    QCOMPARE(view.drawnTileFrame(widgets.at(1).id).left() - clock.right(), spacing / 2);
+    QTest::newRow("everyday spacing") << 7.0;
+    QTest::newRow("no spacing") << 0.0;
 }
 
-// What is drawn: with the pointer on the wide clock, the half of the gap next to the launcher
-// grid beside it still shows the surface, as it does at rest.
-void DockViewTest::magnifiedTilesLeaveTheGapClear()
+// With the pointer on the wide clock's centre the clock is drawn at the bump's peak, grown from
+// the middle of its bottom edge however close its neighbour stands; the neighbour keeps its
+// place and, where the two overlap, the one drawn above takes the pointer.
+void DockViewTest::theTileUnderThePointerGrowsInFull()
 {
+    QFETCH(double, spacing);
+
     const QList<DockWidget> widgets { viewWidget(u"todayClock"_s), viewWidget(u"applications"_s) };
-    Dock dock(widgets, [](DockConfiguration &configuration) { configuration.style = u"black"_s; });
+    Dock dock(widgets, [&](DockConfiguration &configuration) { configuration.spacing = spacing; });
     DockView &view = *dock.view;
     const QRectF clock = view.tileFrame(widgets.at(0).id);
-    const double grid = view.tileFrame(widgets.at(1).id).left();
-    // Clear of the edges' antialiasing and strokes.
-    const double from = (clock.right() + grid) / 2 + 0.75;
-    const auto gap = [&](const QImage &image) {
-        QList<QRgb> band;
-        for (double y = clock.top() - 6; y < clock.bottom(); y += 0.5) {
-            for (double x = from; x < grid - 0.75; x += 0.5) {
-                band.append(image.pixel(QPointF(x * 2, y * 2).toPoint()));
-            }
-        }
-        return band;
-    };
-    const QList<QRgb> atRest = gap(picture(view));
+    const QRectF grid = view.tileFrame(widgets.at(1).id);
 
     QTest::mouseMove(&view, dock.centreOf(widgets.at(0)));
     settle(view, widgets);
-    QVERIFY(view.drawnTileFrame(widgets.at(0).id).width() > clock.width());
-    QCOMPARE(gap(picture(view)), atRest);
+    const QRectF grown = view.drawnTileFrame(widgets.at(0).id);
+    QVERIFY2(std::abs(grown.width() / clock.width() - 1.08) < 0.0001,
+             qPrintable(QString::number(grown.width())));
+    QVERIFY(std::abs(grown.height() / clock.height() - 1.08) < 0.0001);
+    QCOMPARE(grown.bottom(), clock.bottom());
+    QCOMPARE(grown.center().x(), clock.center().x());
+
+    const QRectF beside = view.drawnTileFrame(widgets.at(1).id);
+    QCOMPARE(beside.center().x(), grid.center().x());
+    QCOMPARE(beside.bottom(), grid.bottom());
+    QVERIFY(beside.width() > grid.width() && beside.width() < grown.width() / clock.width() * grid.width());
+
+    QVERIFY(beside.left() < grown.right());
+    const QPointF overlap((beside.left() + grown.right()) / 2, grid.center().y());
+    QCOMPARE(view.gestures().targetAt(overlap), (DockTarget { DockTarget::Kind::tile, 1 }));
 }
 
 void DockViewTest::controlsInsideATileTakeTheirPresses_data()

@@ -9,7 +9,6 @@
 #include "support/XPointer.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/StatusItem.h"
 
 #include <QDBusConnectionInterface>
@@ -99,8 +98,7 @@ private Q_SLOTS:
         QVERIFY2(area.isRegistered(), "run on a private session bus (tests/support/with-session-bus.sh)");
         TestStore test;
         AppStore &store = test.create();
-        ApplicationMenu application;
-        StatusItem item(store, application);
+        StatusItem item(store);
         const auto follow = [&] { item.setVisible(store.config().desktopOptions().showMenuBarIcon); };
         connect(&store, &AppStore::layoutChanged, &item, follow);
         follow();

@@ -1,11 +1,9 @@
 #include "model/configuration/DockConfiguration.h"
 #include "model/configuration/Persistence.h"
-#include "support/RecordingOpener.h"
 #include "support/RunningDock.h"
 #include "support/TemporaryHome.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
-#include "ui/shell/CommandBarWindow.h"
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/WidgetPanelWindow.h"
@@ -48,7 +46,8 @@ struct Opening
 
 } // namespace
 
-// Whether a window of the program is open, which keeps the docks in view and still.
+// Whether a widget panel, the widget editor or the widget library is open, which keeps the docks
+// in view and still.
 class ActivePanelX11Test : public QObject
 {
     Q_OBJECT
@@ -62,32 +61,33 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
     }
 
-    void everyWindowOfTheProgramCounts_data()
+    // The widget panel, the widget editor and the widget library hold the docks; the program's
+    // other windows do not.
+    void theWidgetWindowsCount_data()
     {
         QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("counts");
         QTest::addColumn<bool>("minimisable");
-        QTest::newRow("settings") << u"settings"_s << true;
-        QTest::newRow("onboarding") << u"onboarding"_s << true;
-        QTest::newRow("library") << u"library"_s << true;
-        QTest::newRow("folder icons") << u"folderIcons"_s << true;
-        QTest::newRow("widget editor") << u"editor"_s << true;
-        QTest::newRow("app icon") << u"appIcon"_s << true;
-        QTest::newRow("spaces") << u"spaces"_s << true;
-        QTest::newRow("widget panel") << u"widgetPanel"_s << false;
-        QTest::newRow("command bar") << u"commandBar"_s << false;
+        QTest::newRow("library") << u"library"_s << true << true;
+        QTest::newRow("widget editor") << u"editor"_s << true << true;
+        QTest::newRow("widget panel") << u"widgetPanel"_s << true << false;
+        QTest::newRow("settings") << u"settings"_s << false << true;
+        QTest::newRow("onboarding") << u"onboarding"_s << false << true;
+        QTest::newRow("folder icons") << u"folderIcons"_s << false << true;
+        QTest::newRow("app icon") << u"appIcon"_s << false << true;
+        QTest::newRow("spaces") << u"spaces"_s << false << true;
     }
 
-    void everyWindowOfTheProgramCounts()
+    void theWidgetWindowsCount()
     {
         QFETCH(QString, window);
+        QFETCH(bool, counts);
         QFETCH(bool, minimisable);
 
         TestStore test;
         AppStore &store = test.create();
         DialogFilePicker files;
-        RecordingOpener opener;
         ShellWindows windows(store, files);
-        CommandBarWindow bar(store, opener);
         std::unique_ptr<WidgetPanelWindow> panel;
         const DockWidget widget = store.widgets().value(0);
         const auto hide = [](QWidget *shown) { shown->close(); };
@@ -142,13 +142,6 @@ private Q_SLOTS:
                    return panel.get();
                },
                 hide } },
-            { u"commandBar"_s,
-              { [&] {
-                   bar.show();
-                   windows.watch(bar.window());
-                   return bar.window();
-               },
-                [&](QWidget *) { bar.hide(); } } },
         };
         const Opening &opening = openings.value(window);
 
@@ -158,7 +151,13 @@ private Q_SLOTS:
         QWidget *shown = opening.open();
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
-        QVERIFY(windows.hasActivePanel());
+        QCOMPARE(windows.hasActivePanel(), counts);
+        if (!counts) {
+            opening.close(shown);
+            QTRY_VERIFY(!shown->isVisible());
+            QCOMPARE(changed.count(), 0);
+            return;
+        }
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.constLast().at(0).toBool(), true);
 

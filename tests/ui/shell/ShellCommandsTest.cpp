@@ -168,6 +168,7 @@ private Q_SLOTS:
     void initTestCase();
     void eachCommandDoesItsWork_data();
     void eachCommandDoesItsWork();
+    void theStatusPanelHoldsNoDocks();
     void theRestoreSaysWhatItDid_data();
     void theRestoreSaysWhatItDid();
     void aFailedRestoreSaysWhy();
@@ -200,6 +201,9 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
     // What the user sees after the first run, and after a second one.
     QTest::addColumn<QStringList>("once");
     QTest::addColumn<QStringList>("twice");
+    // Whether what opened keeps the docks in view and still: the widget library does, the
+    // program's other windows do not.
+    QTest::addColumn<bool>("holds");
 
     const QStringList settings { u"settings at General"_s };
     // The test's session runs no desktop dock.
@@ -210,27 +214,27 @@ void ShellCommandsTest::eachCommandDoesItsWork_data()
     const QString save = u"save panel for Everyday."_s + Space::extension();
 
     QTest::newRow("onboarding") << ShellCommand::onboarding << QStringList { u"onboarding"_s }
-                                << QStringList { u"onboarding"_s };
-    QTest::newRow("settings") << ShellCommand::settings << settings << settings;
+                                << QStringList { u"onboarding"_s } << false;
+    QTest::newRow("settings") << ShellCommand::settings << settings << settings << false;
     QTest::newRow("about") << ShellCommand::about << QStringList { u"settings at About"_s }
-                           << QStringList { u"settings at About"_s };
+                           << QStringList { u"settings at About"_s } << false;
     QTest::newRow("show / hide the docks")
-        << ShellCommand::toggleDock << QStringList { u"docks put away"_s } << QStringList();
+        << ShellCommand::toggleDock << QStringList { u"docks put away"_s } << QStringList() << false;
     QTest::newRow("restore the desktop dock")
-        << ShellCommand::restoreDock << QStringList { restored } << QStringList { restored };
+        << ShellCommand::restoreDock << QStringList { restored } << QStringList { restored } << false;
     QTest::newRow("library") << ShellCommand::library << QStringList { u"library"_s }
-                             << QStringList { u"library"_s };
+                             << QStringList { u"library"_s } << true;
     QTest::newRow("folder icons") << ShellCommand::folderIcons << QStringList { u"folder icons"_s }
-                                  << QStringList { u"folder icons"_s };
+                                  << QStringList { u"folder icons"_s } << false;
     // Updates are off with a reason: the notice shows, in the settings.
-    QTest::newRow("check for updates") << ShellCommand::updates << updates << updates;
+    QTest::newRow("check for updates") << ShellCommand::updates << updates << updates << false;
     QTest::newRow("command bar") << ShellCommand::commandBar << QStringList { u"command bar"_s }
-                                 << QStringList();
+                                 << QStringList() << false;
     QTest::newRow("spaces") << ShellCommand::spaces << QStringList { u"spaces"_s }
-                            << QStringList { u"spaces"_s };
+                            << QStringList { u"spaces"_s } << false;
     QTest::newRow("save as a space") << ShellCommand::exportSpace << QStringList { save }
-                                     << QStringList { save, save };
-    QTest::newRow("quit") << ShellCommand::quit << QStringList() << QStringList();
+                                     << QStringList { save, save } << false;
+    QTest::newRow("quit") << ShellCommand::quit << QStringList() << QStringList() << false;
 }
 
 void ShellCommandsTest::eachCommandDoesItsWork()
@@ -238,6 +242,7 @@ void ShellCommandsTest::eachCommandDoesItsWork()
     QFETCH(ShellCommand, command);
     QFETCH(QStringList, once);
     QFETCH(QStringList, twice);
+    QFETCH(bool, holds);
 
     Shell shell;
     QCOMPARE(shell.effects(), QStringList());
@@ -248,9 +253,19 @@ void ShellCommandsTest::eachCommandDoesItsWork()
     shell.commands->run(command);
     QTRY_COMPARE(shell.effects(), once);
     QCOMPARE(quits.count(), quitting);
+    QCOMPARE(shell.windows->hasActivePanel(), holds);
     shell.commands->run(command);
     QTRY_COMPARE(shell.effects(), twice);
     QCOMPARE(quits.count(), 2 * quitting);
+}
+
+// The status item's panel leaves the docks free, as the program's other windows do.
+void ShellCommandsTest::theStatusPanelHoldsNoDocks()
+{
+    Shell shell;
+    shell.commands->toggleStatusPanel(QRect(600, 0, 24, 24));
+    QVERIFY(shell.commands->statusPanel().window()->isVisible());
+    QVERIFY(!shell.windows->hasActivePanel());
 }
 
 void ShellCommandsTest::theRestoreSaysWhatItDid_data()

@@ -1,3 +1,4 @@
+#include "model/catalog/Catalog.h"
 #include "model/shell/MenuBarSummary.h"
 #include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
@@ -5,6 +6,7 @@
 #include "ui/dock/DockView.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/shell/ApplicationMenu.h"
+#include "ui/shell/ClassicMenu.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/StatusItem.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -193,7 +196,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_store = &m_test.create();
-        m_item = std::make_unique<StatusItem>(*m_store, m_application);
+        m_item = std::make_unique<StatusItem>(*m_store);
     }
 
     void cleanup() { useScheme(ColorScheme::light); }
@@ -214,8 +217,8 @@ private Q_SLOTS:
         QTest::newRow("quit") << u"Quit Halvorn"_s << QKeySequence(u"Ctrl+Q"_s) << Command::quit;
     }
 
-    // Each item has its key where the windows take it, and is in the status item's "Halvorn"
-    // submenu without one (no key acts from there), asking for its command.
+    // Each item has its key where the windows take it and asks for its command; the items no
+    // other menu offers are the dock's.
     void theApplicationItems()
     {
         QFETCH(QString, title);
@@ -229,52 +232,39 @@ private Q_SLOTS:
         QVERIFY(windows);
         QCOMPARE(windows->shortcut(), key);
         QCOMPARE(m_application.keyedActions().contains(windows), !key.isEmpty());
-
-        QAction *submenu = findAction(m_item->menu(), u"Halvorn"_s);
-        QVERIFY(submenu && submenu->menu());
-        QAction *item = findAction(*submenu->menu(), title);
-        QVERIFY(item);
-        QCOMPARE(item->shortcut(), QKeySequence());
+        const bool own = command == ShellCommand::commandBar || command == ShellCommand::spaces
+            || command == ShellCommand::exportSpace;
+        QCOMPARE(m_application.ownItems().contains(windows), own);
 
         QSignalSpy commands(&m_application, &ApplicationMenu::command);
-        item->trigger();
+        windows->trigger();
         QCOMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), command);
     }
 
-    // Each of the program's menus asks for the commands it offers, and the tray's and the dock's
-    // menus offer the application menu as a submenu.
+    // Each of the program's menus asks for the commands it offers. The status item's is the
+    // classic menu; the dock's offers the application menu's own items and, for a desktop
+    // without a status area, the classic menu as its "Halvorn" submenu.
     void eachMenuOffersItsCommands_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
-        const QStringList application {
-            u"Halvorn/Command Bar: commandBar"_s,
-            u"Halvorn/Open a Space…: spaces"_s,
-            u"Halvorn/Save This Dock as a Space…: exportSpace"_s,
-            u"Halvorn/Settings…: settings"_s,
-            u"Halvorn/Add Widgets…: library"_s,
-            u"Halvorn/Check for Updates…: updates"_s,
-            u"Halvorn/Quit Halvorn: quit"_s,
-        };
-        QTest::newRow("status item") << u"status item"_s
-                                     << QStringList { u"Continue Setup…: onboarding"_s,
-                                                      u"Settings…: settings"_s,
-                                                      u"Add Widgets…: library"_s,
-                                                      u"Layout/Show / Hide Dock: toggleDock"_s,
-                                                      u"Layout/Restore the Desktop Dock: restoreDock"_s,
-                                                      u"Help/Folder Icons…: folderIcons"_s,
-                                                      u"Help/Check for Updates…: updates"_s,
-                                                      u"Help/About Halvorn: about"_s }
-                + application + QStringList { u"Quit Halvorn: quit"_s };
-        // The dock's stands in for the status icon's menu where there is no status area, so
-        // its submenu also reaches the folder icons.
-        QStringList dockApplication = application;
-        dockApplication.insert(dockApplication.indexOf(u"Halvorn/Check for Updates…: updates"_s),
-                               u"Halvorn/Folder Icons…: folderIcons"_s);
-        QTest::newRow("dock") << u"dock"_s
-                              << QStringList { u"Add Widgets…: library"_s, u"Settings…: settings"_s }
-                + dockApplication;
+        const QStringList classic { u"Continue Setup…: onboarding"_s,
+                                    u"Settings…: settings"_s,
+                                    u"Layout/Show / Hide Dock: toggleDock"_s,
+                                    u"Layout/Restore the Desktop Dock: restoreDock"_s,
+                                    u"Help/Add Widgets…: library"_s,
+                                    u"Help/Folder Icons…: folderIcons"_s,
+                                    u"Help/Check for Updates…: updates"_s,
+                                    u"Help/About Halvorn: about"_s,
+                                    u"Quit Halvorn: quit"_s };
+        QTest::newRow("status item") << u"status item"_s << classic;
+        QStringList dock { u"Add Widgets…: library"_s, u"Settings…: settings"_s, u"Command Bar: commandBar"_s,
+                           u"Open a Space…: spaces"_s, u"Save This Dock as a Space…: exportSpace"_s };
+        for (const QString &item : classic) {
+            dock.append(u"Halvorn/"_s + item);
+        }
+        QTest::newRow("dock") << u"dock"_s << dock;
     }
 
     void eachMenuOffersItsCommands()
@@ -292,8 +282,10 @@ private Q_SLOTS:
         TestStore dockStore;
         DockActions actions;
         connect(&actions, &DockActions::commandRequested, &context, record);
-        const std::unique_ptr<QMenu> dockApplication(m_application.dockSubmenu());
-        actions.setApplicationMenu(dockApplication.get());
+        ClassicMenu dockStatusMenu(*m_store);
+        connect(&dockStatusMenu, &ClassicMenu::command, &context, record);
+        actions.setStatusMenu(&dockStatusMenu.menu());
+        actions.setApplicationItems(m_application.ownItems());
         std::unique_ptr<DockView> dock;
         std::unique_ptr<QMenu> dockMenu;
         const QMenu *shown = &m_item->menu();
@@ -355,15 +347,79 @@ private Q_SLOTS:
             keys.append(action->shortcut().toString());
         }
         QCOMPARE(keys, (QStringList { u"Ctrl+,"_s, u"Ctrl+N"_s, u"Ctrl+Q"_s, u"Ctrl+W"_s }));
-        // Every menu that offers the items has its own submenu of them, in the same order.
-        const std::unique_ptr<QMenu> other(m_application.submenu());
-        QCOMPARE(other->title(), u"Halvorn"_s);
-        QStringList offered;
-        for (const QAction *action : other->actions()) {
-            offered.append(action->isSeparator() ? u"-"_s : action->text());
+    }
+
+    // The classic menu top to bottom, with the keys it shows.
+    void theClassicMenusLayoutAndKeys()
+    {
+        const std::function<QStringList(const QMenu &)> listed = [&](const QMenu &menu) {
+            QStringList items;
+            for (const QAction *action : menu.actions()) {
+                if (action->isSeparator()) {
+                    items.append(u"-"_s);
+                    continue;
+                }
+                QString item = action->text();
+                if (!action->shortcut().isEmpty()) {
+                    item += u" ["_s + action->shortcut().toString() + u']';
+                }
+                if (action->menu()) {
+                    item += u" {"_s + listed(*action->menu()).join(u", "_s) + u'}';
+                }
+                items.append(item);
+            }
+            return items;
+        };
+        QCOMPARE(listed(m_item->menu()),
+                 (QStringList {
+                     u"Continue Setup…"_s, u"Settings… [Ctrl+,]"_s, u"-"_s,
+                     u"Layout {Swap at the Bottom, Reveal at the Bottom, Fixed, Reveal on Top, "
+                     u"Replace the desktop dock, Replace && Auto-Hide, Floating, -, Show / Hide Dock, "
+                     u"Restore the Desktop Dock}"_s,
+                     u"Help {Add Widgets… [Ctrl+N], Folder Icons…, Check for Updates…, About Halvorn}"_s,
+                     u"-"_s, u"Quit Halvorn [Ctrl+Q]"_s }));
+    }
+
+    void theClassicMenusKeysActWhileItIsOpen_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<ShellCommand>("command");
+        QTest::newRow("settings from the menu") << QString() << int(Qt::Key_Comma) << ShellCommand::settings;
+        QTest::newRow("library from the menu") << QString() << int(Qt::Key_N) << ShellCommand::library;
+        QTest::newRow("quit from the menu") << QString() << int(Qt::Key_Q) << ShellCommand::quit;
+        QTest::newRow("library from Help") << u"Help"_s << int(Qt::Key_N) << ShellCommand::library;
+        QTest::newRow("settings from Layout") << u"Layout"_s << int(Qt::Key_Comma) << ShellCommand::settings;
+    }
+
+    // With the menu open (and a submenu of it), a shown key acts as choosing its item would: the
+    // menus close and the item's command is asked for.
+    void theClassicMenusKeysActWhileItIsOpen()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, key);
+        QFETCH(ShellCommand, command);
+
+        ClassicMenu classic(*m_store);
+        QSignalSpy asked(&classic, &ClassicMenu::command);
+        QMenu &menu = classic.menu();
+        menu.popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QWidget *active = &menu;
+        if (!open.isEmpty()) {
+            QAction *submenu = findAction(menu, open);
+            QVERIFY(submenu && submenu->menu());
+            menu.setActiveAction(submenu);
+            QTest::keyClick(&menu, Qt::Key_Right);
+            QTRY_VERIFY(submenu->menu()->isVisible());
+            active = submenu->menu();
         }
-        QCOMPARE(offered, titles);
-        QVERIFY(other.get() != findAction(m_item->menu(), u"Halvorn"_s)->menu());
+        QCOMPARE(QApplication::activePopupWidget(), active);
+        QTest::keyClick(active, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).value<ShellCommand>(), command);
+        QTRY_VERIFY(!menu.isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void closeClosesTheActiveWindow()
@@ -518,37 +574,91 @@ private Q_SLOTS:
         }
     }
 
-    // Every drawn control is a named button for screen readers, which can press it; it shows its
+    // A screen reader reads the panel in its order: the title, the summary, the headings, the
+    // layout's description and the widgets that need attention as texts; each drawn control as a
+    // named button it can press, the current layout and profile checked. A control shows its
     // name as a tool tip, and shrinks while the pointer holds it down.
-    void theStatusPanelsControlsAreNamedButtons()
+    void theStatusPanelReadsAsItIsDrawn()
     {
-        const DockConfiguration before = m_store->config();
-        MenuBarPanelView view(*m_store);
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = store.config();
+        configuration.layout = DockLayout::fixed;
+        configuration.profiles.append(DockProfile { QUuid::createUuid(), u"Work"_s, {} });
+        store.setConfig(configuration);
+        store.add(u"analyticsGitHub"_s);
+        const DockWidget widget = store.widgets().constLast();
+        RemoteValue failed;
+        failed.failed = true;
+        failed.subtitle = u"Sign in again"_s;
+        store.remoteValues().publish(widget.id, failed);
+        const DockConfiguration before = store.config();
+
+        MenuBarPanelView view(store);
         view.resize(view.sizeHint());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(panel);
-        QCOMPARE(panel->childCount(), view.controlCount());
+        QCOMPARE(panel->childCount(), view.readableCount());
         QStringList names;
+        QStringList texts;
+        QStringList checked;
+        int controls = 0;
         for (int i = 0; i < panel->childCount(); ++i) {
-            QAccessibleInterface *control = panel->child(i);
-            QVERIFY(control);
-            QCOMPARE(control->role(), QAccessible::Button);
-            QCOMPARE(panel->indexOfChild(control), i);
-            QVERIFY(control->rect().contains(view.mapToGlobal(view.controlFrame(i).center().toPoint())));
-            names.append(control->text(QAccessible::Name));
+            QAccessibleInterface *item = panel->child(i);
+            QVERIFY(item);
+            QCOMPARE(panel->indexOfChild(item), i);
+            const QString name = item->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(QString::number(i)));
+            if (item->role() == QAccessible::StaticText) {
+                QVERIFY(!item->actionInterface());
+                texts.append(name);
+                continue;
+            }
+            QCOMPARE(item->role(), QAccessible::Button);
+            QVERIFY(item->rect().contains(view.mapToGlobal(view.controlFrame(controls).center().toPoint())));
+            QCOMPARE(name, view.controlName(controls));
+            ++controls;
+            names.append(name);
+            if (item->state().checked) {
+                QVERIFY(item->state().checkable);
+                checked.append(name);
+            }
         }
-        for (const QString &name : { u"Settings"_s, u"Layout: Floating"_s, u"Layout: Reveal on Top"_s,
-                                     u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
+        QCOMPARE(controls, view.controlCount());
+        const QString summary = MenuBarSummary::line(DockLayout::fixed, store.displayedWidgets().size(),
+                                                     store.profile().name, 2);
+        const QString failing = (widget.title.isEmpty() ? Catalog::find(widget.kind).name : widget.title)
+            + u": Sign in again"_s;
+        for (const QString &text :
+             { u"Halvorn"_s, summary, u"LAYOUT"_s, u"PROFILES"_s, u"NEEDS ATTENTION"_s, failing }) {
+            QVERIFY2(texts.contains(text), qPrintable(texts.join(u" | "_s)));
+        }
+        // The description, and what the layout does with the desktop's dock when there is one.
+        QVERIFY(texts.value(texts.indexOf(u"LAYOUT"_s) + 1).startsWith(detail(DockLayout::fixed)));
+        QCOMPARE(texts.indexOf(u"Halvorn"_s), 0);
+        QVERIFY(texts.indexOf(u"LAYOUT"_s) < texts.indexOf(u"PROFILES"_s));
+        QVERIFY(texts.indexOf(u"PROFILES"_s) < texts.indexOf(u"NEEDS ATTENTION"_s));
+        for (const QString &name : { u"Settings"_s, u"Floating"_s, u"Reveal on Top"_s, u"Everyday"_s,
+                                     u"Work"_s, u"Add Widgets…"_s, u"Quit Halvorn"_s }) {
             QVERIFY2(names.contains(name), qPrintable(names.join(u", "_s)));
         }
         QCOMPARE(names.removeDuplicates(), 0);
+        QCOMPARE(checked, (QStringList { title(DockLayout::fixed), store.profile().name }));
 
-        // Pressed through the reader, a layout button chooses its layout.
-        const int floating = int(names.indexOf(u"Layout: Floating"_s));
-        panel->child(floating)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(m_store->config().layout == DockLayout::floating);
+        // Pressed through the reader, a layout button chooses its layout, which is then the one
+        // checked.
+        QAccessibleInterface *floatingButton = nullptr;
+        for (int i = 0; i < panel->childCount(); ++i) {
+            if (panel->child(i)->text(QAccessible::Name) == title(DockLayout::floating)) {
+                floatingButton = panel->child(i);
+            }
+        }
+        QVERIFY(floatingButton);
+        floatingButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(store.config().layout == DockLayout::floating);
+        QVERIFY(floatingButton->state().checked);
 
         // The tool tip under the pointer names the control.
         const int quit = int(names.indexOf(u"Quit Halvorn"_s));
@@ -570,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(view.grab(row).toImage(), resting);
         QCOMPARE(performed.size(), 1);
         QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), ShellCommand::quit);
-        m_store->setConfig(before);
+        store.setConfig(before);
     }
 
     // A widget that starts failing while the panel is open adds its row: the window grows with

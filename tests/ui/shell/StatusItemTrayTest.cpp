@@ -1,6 +1,5 @@
 #include "support/StatusAreaWatcher.h"
 #include "support/TestStore.h"
-#include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/StatusItem.h"
 
@@ -18,8 +17,8 @@
 #include <QTest>
 #include <QThread>
 #include <QWindow>
-#include <xcb/xcb.h>
 #include <functional>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -150,7 +149,7 @@ private Q_SLOTS:
         m_bus = &m_area->bus();
 
         m_store = &m_test.create();
-        m_item = std::make_unique<StatusItem>(*m_store, m_application);
+        m_item = std::make_unique<StatusItem>(*m_store);
         connect(m_item.get(), &StatusItem::panelRequested, &m_panel,
                 [this](const QRect &area) { m_panel.toggle(area, *m_store); });
         connect(m_item.get(), &StatusItem::menuOpening, &m_panel, &MenuBarPanel::hide);
@@ -247,39 +246,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tickedLayouts(), QStringList { title }, 10000);
     }
 
-    // The desktop shows no menu bar: the item's menu offers the application menu, and its items
-    // work from there.
-    void theExportedMenuOffersTheApplicationMenu()
+    // The desktop draws the item's menu from what it reads: the classic menu's items in order,
+    // the keys of Settings…, Add Widgets… (under Help) and Quit, and items that work from there.
+    void theExportedMenuIsTheClassicMenu()
     {
         std::optional<MenuNode> menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && findMenuNode(*menu, u"Halvorn"_s), 10000);
-        const MenuNode *application = findMenuNode(*menu, u"Halvorn"_s);
-        QStringList titles;
-        for (const MenuNode &entry : application->children) {
-            titles.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s
-                                                                                       : entry.label());
+        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && findMenuNode(*menu, u"Help"_s), 10000);
+        QStringList top;
+        for (const MenuNode &entry : menu->children) {
+            if (entry.properties.value(u"visible"_s, true).toBool()) {
+                top.append(entry.properties.value(u"type"_s).toString() == u"separator" ? u"-"_s
+                                                                                        : entry.label());
+            }
         }
-        QCOMPARE(titles,
-                 (QStringList { u"Command Bar"_s, u"Open a Space…"_s, u"Save This Dock as a Space…"_s,
-                                u"Settings…"_s, u"Add Widgets…"_s, u"Check for Updates…"_s, u"-"_s,
-                                u"Quit Halvorn"_s }));
+        QStringList classic { u"Settings…"_s, u"-"_s, u"Layout"_s, u"Help"_s, u"-"_s, u"Quit Halvorn"_s };
+        if (!m_store->config().onboardingComplete) {
+            classic.prepend(u"Continue Setup…"_s);
+        }
+        QCOMPARE(top, classic);
 
-        QSignalSpy commands(&m_application, &ApplicationMenu::command);
-        const MenuNode *commandBar = findMenuNode(*application, u"Command Bar"_s);
-        QDBusMessage click = QDBusMessage::createMethodCall(itemService(), u"/MenuBar"_s,
-                                                            u"com.canonical.dbusmenu"_s, u"Event"_s);
-        click << commandBar->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
-        m_bus->asyncCall(click);
-        QTRY_COMPARE(commands.size(), 1);
-        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), ShellCommand::commandBar);
-    }
-
-    // The menu has no window's keyboard, so it shows no keys that would not act from it; the
-    // library sits at the top with Settings, not under Help.
-    void theExportedMenuShowsNoKeys()
-    {
-        std::optional<MenuNode> menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = exportedMenu()) && findMenuNode(*menu, u"Halvorn"_s), 10000);
         QStringList keyed;
         const std::function<void(const MenuNode &)> walk = [&](const MenuNode &node) {
             if (node.properties.contains(u"shortcut"_s)) {
@@ -290,15 +275,17 @@ private Q_SLOTS:
             }
         };
         walk(*menu);
-        QCOMPARE(keyed, QStringList());
+        QCOMPARE(keyed, (QStringList { u"Settings…"_s, u"Add Widgets…"_s, u"Quit Halvorn"_s }));
 
-        QStringList top;
-        for (const MenuNode &entry : menu->children) {
-            top.append(entry.label());
-        }
-        QCOMPARE(top.mid(top.indexOf(u"Settings…"_s), 2),
-                 (QStringList { u"Settings…"_s, u"Add Widgets…"_s }));
-        QVERIFY(!findMenuNode(*findMenuNode(*menu, u"Help"_s), u"Add Widgets…"_s));
+        QSignalSpy commands(m_item.get(), &StatusItem::command);
+        const MenuNode *library = findMenuNode(*findMenuNode(*menu, u"Help"_s), u"Add Widgets…"_s);
+        QVERIFY(library);
+        QDBusMessage click = QDBusMessage::createMethodCall(itemService(), u"/MenuBar"_s,
+                                                            u"com.canonical.dbusmenu"_s, u"Event"_s);
+        click << library->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+        m_bus->asyncCall(click);
+        QTRY_COMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).value<ShellCommand>(), ShellCommand::library);
     }
 
 private:
@@ -352,7 +339,6 @@ private:
     QDBusConnection *m_bus = nullptr;
     TestStore m_test;
     AppStore *m_store = nullptr;
-    ApplicationMenu m_application;
     std::unique_ptr<StatusItem> m_item;
     MenuBarPanel m_panel;
 };

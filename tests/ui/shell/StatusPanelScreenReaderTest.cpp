@@ -1,3 +1,4 @@
+#include "model/shell/MenuBarSummary.h"
 #include "support/ScreenReader.h"
 #include "support/TestStore.h"
 #include "ui/shell/MenuBarPanel.h"
@@ -12,8 +13,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A screen reader's walk from the desktop through this program's windows, as Orca walks it: each
-// window a line "window<tab>role<tab>name", each button under it a line "button<tab>name". With a
-// name after the process id it presses the button of that name.
+// window a line "window<tab>role<tab>name", each button under it a line "button<tab>name", with
+// "<tab>checked" when it is checked, and each text a line "text<tab>name". With a name after the
+// process id it presses the button of that name.
 const char *const panelReader = R"(
 import sys
 import gi
@@ -27,9 +29,12 @@ def walk(node, depth):
     if node is None or depth > 12:
         return
     if node.get_role() == Atspi.Role.PUSH_BUTTON:
-        print('button\t' + node.get_name(), flush=True)
+        checked = node.get_state_set().contains(Atspi.StateType.CHECKED)
+        print('button\t' + node.get_name() + ('\tchecked' if checked else ''), flush=True)
         if node.get_name() == press:
             node.get_action_iface().do_action(0)
+    elif node.get_role() in (Atspi.Role.LABEL, Atspi.Role.STATIC):
+        print('text\t' + node.get_name(), flush=True)
     for index in range(node.get_child_count()):
         walk(node.get_child_at_index(index), depth + 1)
 
@@ -58,15 +63,17 @@ QStringList readPanel(const QString &press = QString())
     return ScreenReader::run(panelReader, arguments);
 }
 
-QStringList buttonsIn(const QStringList &lines)
+// The names on the lines of one kind ("button", "text"), and " (checked)" after a checked one.
+QStringList namesIn(const QStringList &lines, const QString &kind = u"button"_s)
 {
-    QStringList buttons;
+    QStringList names;
     for (const QString &line : lines) {
-        if (line.startsWith(u"button\t"_s)) {
-            buttons.append(line.section(u'\t', 1));
+        if (line.section(u'\t', 0, 0) == kind) {
+            const bool checked = line.section(u'\t', 2, 2) == u"checked"_s;
+            names.append(line.section(u'\t', 1, 1) + (checked ? u" (checked)"_s : QString()));
         }
     }
-    return buttons;
+    return names;
 }
 
 } // namespace
@@ -85,8 +92,8 @@ private Q_SLOTS:
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
 
-    // Shown, the panel is one of the program's windows, its controls named buttons in it that the
-    // reader can press; hidden, it is gone from the tree.
+    // Shown, the panel is one of the program's windows: its texts read in it, its controls named
+    // buttons the reader can press, the current layout checked; hidden, it is gone from the tree.
     void theShownPanelIsAWindowWithNamedButtons()
     {
         TestStore test;
@@ -100,13 +107,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
 
         QStringList lines;
-        const QStringList expected { u"Settings"_s, u"Layout: Floating"_s, u"Add Widgets…"_s,
-                                     u"Folder Icons…"_s, u"Quit Halvorn"_s };
+        const QString current = title(store.config().layout) + u" (checked)"_s;
+        const QStringList expected { u"Settings"_s, current, u"Add Widgets…"_s, u"Folder Icons…"_s,
+                                     u"Quit Halvorn"_s };
+        const QStringList texts { u"Halvorn"_s, u"LAYOUT"_s };
         const auto found = [&] {
             lines = readPanel();
-            const QStringList buttons = buttonsIn(lines);
+            const QStringList buttons = namesIn(lines);
+            const QStringList read = namesIn(lines, u"text"_s);
             return std::all_of(expected.cbegin(), expected.cend(),
-                               [&](const QString &name) { return buttons.contains(name); });
+                               [&](const QString &name) { return buttons.contains(name); })
+                && std::all_of(texts.cbegin(), texts.cend(),
+                               [&](const QString &text) { return read.contains(text); });
         };
         QVERIFY2(QTest::qWaitFor(found, 20000), qPrintable(u"The reader found:\n"_s + lines.join(u'\n')));
         QVERIFY2(!lines.join(u'\n').contains(u"misplaced"_s), qPrintable(lines.join(u'\n')));
@@ -119,7 +131,7 @@ private Q_SLOTS:
         panel.hide();
         QTRY_VERIFY(!panel.window()->isVisible());
         QVERIFY2(
-            QTest::qWaitFor([&] { return !buttonsIn(lines = readPanel()).contains(u"Settings"_s); }, 20000),
+            QTest::qWaitFor([&] { return !namesIn(lines = readPanel()).contains(u"Settings"_s); }, 20000),
             qPrintable(lines.join(u'\n')));
     }
 };

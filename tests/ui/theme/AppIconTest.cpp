@@ -5,25 +5,60 @@
 #include <QStandardPaths>
 #include <QTest>
 
-// The program's own icon, drawn from the desktop's Adwaita pictures of an application.
+namespace {
+
+// Whether a picture format plugin was mapped: the icons are read without asking each of them.
+bool formatPluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+// The program's icon: its own picture, or the desktop's generic application icon without one.
 class AppIconTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void drawsEverySizeReadingThePicturesAsPngAlone();
+    void isTheProgramsOwnPicture();
+    void withoutAPictureIsTheGenericApplicationIcon();
 };
 
-void AppIconTest::drawsEverySizeReadingThePicturesAsPngAlone()
+void AppIconTest::isTheProgramsOwnPicture()
 {
+    const QIcon icon = Theme::appIcon();
+    QVERIFY(!icon.isNull());
+    // As the window system and the panels ask for it: every size drawn sharp from the picture.
+    for (const int side : { 16, 30, 48, 128 }) {
+        const QImage drawn = icon.pixmap(QSize(side, side)).toImage();
+        QCOMPARE(drawn.size(), QSize(side, side));
+        // The accent-blue square with its rounded corners clear, and the white dock across it.
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        const QColor middle = drawn.pixelColor(side / 2, side * 3 / 8);
+        QVERIFY2(middle.red() < 20 && std::abs(middle.green() - 122) < 20 && middle.blue() > 235,
+                 qPrintable(middle.name()));
+        if (side >= 30) {
+            const QColor dock = drawn.pixelColor(QPointF(side * 0.24, side * 0.68).toPoint());
+            QVERIFY2(dock.red() > 230 && dock.green() > 230 && dock.blue() > 230, qPrintable(dock.name()));
+        }
+    }
+    QVERIFY2(!formatPluginLoaded(), "a picture format plugin was loaded");
+}
+
+void AppIconTest::withoutAPictureIsTheGenericApplicationIcon()
+{
+    const QIcon icon = Theme::appIcon(QStringLiteral(":/halvorn/theme/none.svg"));
+    QVERIFY(!icon.isNull());
+    const QImage own = Theme::appIcon().pixmap(QSize(48, 48)).toImage();
+    QVERIFY(icon.pixmap(QSize(48, 48)).toImage() != own);
     if (QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                QStringLiteral("icons/Adwaita/48x48/mimetypes/application-x-executable.png"))
             .isEmpty()) {
         QSKIP("this machine has no Adwaita icon theme");
     }
-    const QIcon icon = Theme::appIcon();
     QVERIFY(icon.availableSizes().contains(QSize(48, 48)));
-    // As the window system asks for the window's icon: every size it has.
     for (const QSize &size : icon.availableSizes()) {
         QCOMPARE(icon.pixmap(size).size(), size);
     }
@@ -31,11 +66,7 @@ void AppIconTest::drawsEverySizeReadingThePicturesAsPngAlone()
     const QImage drawn = icon.pixmap(QSize(40, 40)).toImage();
     QCOMPARE(drawn.size(), QSize(40, 40));
     QVERIFY(qAlpha(drawn.pixel(20, 20)) > 0);
-
-    // No picture format was asked about any of the files.
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY2(!maps.readAll().contains("/imageformats/"), "a picture format plugin was loaded");
+    QVERIFY2(!formatPluginLoaded(), "a picture format plugin was loaded");
 }
 
 QTEST_MAIN(AppIconTest)
