@@ -50,7 +50,7 @@ void WidgetGroupTest::groupsInLibraryOrder()
                                         u"cloud.sun"_s,
                                         u"envelope"_s,
                                         u"note.text"_s };
-    const QList<qsizetype> expectedSizes { 5, 3, 3, 3, 3, 14, 14, 19, 12, 3, 3, 1, 5, 2, 41, 8, 4, 1 };
+    const QList<qsizetype> expectedSizes { 5, 3, 3, 3, 3, 14, 14, 19, 12, 3, 3, 1, 5, 2, 39, 8, 4, 1 };
 
     QStringList names;
     QStringList symbols;
@@ -68,10 +68,6 @@ void WidgetGroupTest::groupsInLibraryOrder()
     QCOMPARE(groups.at(7).kinds.first(), u"timeOnly"_s);
     QCOMPARE(groups.at(7).kinds.last(), u"pixelClock"_s);
     QCOMPARE(groups.at(14).kinds.last(), u"dockSpace"_s);
-    // The batteries are found under System, beside the storage.
-    const qsizetype storage = groups.at(14).kinds.indexOf(u"storage"_s);
-    QCOMPARE(groups.at(14).kinds.mid(storage, 3),
-             QStringList({ u"storage"_s, u"battery"_s, u"externalBattery"_s }));
     QCOMPARE(
         groups.at(16).kinds,
         QStringList({ u"mailUnreadSummary"_s, u"mailLatest"_s, u"gmailUnreadSummary"_s, u"gmailLatest"_s }));
@@ -87,7 +83,7 @@ void WidgetGroupTest::groupKindsAreDistinctCatalogKinds()
             seen.insert(kind);
         }
     }
-    QCOMPARE(seen.size(), 144);
+    QCOMPARE(seen.size(), 142);
     QCOMPARE(Catalog::referenceKinds(), seen);
 }
 
@@ -167,6 +163,7 @@ void WidgetGroupTest::extraItemsAreTheUngroupedRest()
           220 },
         { u"scratchNote"_s, u"Quick Note"_s, u"Productivity"_s, u"square.and.pencil"_s, u"notes"_s, QString(),
           170 },
+        { u"battery"_s, u"Battery"_s, u"System"_s, u"battery.100"_s, u"metric"_s, QString(), 76 },
         { u"topApps"_s, u"App Switcher"_s, u"Apps & Files"_s, u"macwindow.on.rectangle"_s, u"windows"_s,
           QString(), 100 },
         { u"pinnedWindow"_s, u"Pinned Window"_s, u"Apps & Files"_s, u"pin.fill"_s, u"windows"_s, QString(),
@@ -180,6 +177,8 @@ void WidgetGroupTest::extraItemsAreTheUngroupedRest()
           180 },
         { u"keyboardCleaner"_s, u"Keyboard Cleaner"_s, u"System"_s, u"keyboard"_s, u"keyboardCleaner"_s,
           QString(), 100 },
+        { u"externalBattery"_s, u"Accessory Batteries"_s, u"System"_s, u"battery.100"_s,
+          u"accessoryBattery"_s, QString(), 110 },
         { u"workflow"_s, u"Workflow"_s, u"Apps & Files"_s, u"square.stack.3d.up"_s, u"workflow"_s, QString(),
           110 },
         { u"revenueLemonSqueezy"_s, u"Lemon Squeezy"_s, u"Business"_s, chartSymbol, u"integration"_s,

@@ -87,8 +87,6 @@ const QList<WidgetGroup> &groups()
                 "networkUpload",
                 "networkChart",
                 "storage",
-                "battery",
-                "externalBattery",
                 "audioOutput",
                 "appVolume",
                 "microphoneMute",

@@ -105,12 +105,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
 
-        QTest::newRow("all") << u"All Widgets"_s << 164 << u"trash"_s << u"notesLatest"_s;
+        QTest::newRow("all") << u"All Widgets"_s << 162 << u"trash"_s << u"notesLatest"_s;
         QTest::newRow("apps") << u"Apps"_s << 11 << u"trash"_s << u"more.apps"_s;
         QTest::newRow("folders") << u"Folders"_s << 9 << u"folder.Applications"_s << u"more.folders"_s;
-        QTest::newRow("more") << u"More Widgets"_s << 15 << u"calendarMeeting"_s << u"appleHome"_s;
-        // Battery and Accessory Batteries are found under System.
-        QTest::newRow("system") << u"System"_s << 41 << u"exercise"_s << u"dockSpace"_s;
+        QTest::newRow("more") << u"More Widgets"_s << 17 << u"calendarMeeting"_s << u"appleHome"_s;
         QTest::newRow("a group") << u"Clocks"_s << 19 << u"timeOnly"_s << u"pixelClock"_s;
         QTest::newRow("AI") << u"AI"_s << 14 << u"claudePlanUsage"_s << u"analyticsCursorUsage"_s;
         QTest::newRow("no such category") << u"Gadgets"_s << 0 << QString() << QString();
@@ -134,11 +132,13 @@ private Q_SLOTS:
 
     void moreWidgetsListsTheExtraItemsInOrder()
     {
-        const QStringList extra { u"calendarMeeting"_s, u"todayOverview"_s, u"scratchNote"_s,
-                                  u"topApps"_s,         u"pinnedWindow"_s,  u"appFolder"_s,
-                                  u"openWindows"_s,     u"downloads"_s,     u"backgroundSound"_s,
-                                  u"keyboardCleaner"_s, u"workflow"_s,      u"revenueLemonSqueezy"_s,
-                                  u"socialInstagram"_s, u"homeAssistant"_s, u"appleHome"_s };
+        const QStringList extra {
+            u"calendarMeeting"_s, u"todayOverview"_s,       u"scratchNote"_s,     u"battery"_s,
+            u"topApps"_s,         u"pinnedWindow"_s,        u"appFolder"_s,       u"openWindows"_s,
+            u"downloads"_s,       u"backgroundSound"_s,     u"keyboardCleaner"_s, u"externalBattery"_s,
+            u"workflow"_s,        u"revenueLemonSqueezy"_s, u"socialInstagram"_s, u"homeAssistant"_s,
+            u"appleHome"_s
+        };
         const QList<LibraryEntry> more = WidgetLibraryView::entries(u"More Widgets"_s, QString());
         QCOMPARE(entryIds(more), extra);
         for (const LibraryEntry &entry : more) {
@@ -351,8 +351,8 @@ private Q_SLOTS:
     {
         Library library;
         QCOMPARE(library.view->category(), u"All Widgets"_s);
-        QCOMPARE(count(*library.view), u"164"_s);
-        QCOMPARE(library.view->cards().size(), 164);
+        QCOMPARE(count(*library.view), u"162"_s);
+        QCOMPARE(library.view->cards().size(), 162);
         QVERIFY(!library.view->added());
         QVERIFY(library.view->findChild<QWidget *>(u"notice"_s)->isHidden());
 
