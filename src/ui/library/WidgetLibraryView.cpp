@@ -1,7 +1,6 @@
 #include "ui/library/WidgetLibraryView.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/catalog/CatalogSearch.h"
 #include "model/catalog/WidgetGroup.h"
 #include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
@@ -377,14 +376,6 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     header->addWidget(close);
     mainColumn->addLayout(header);
 
-    // Says so when a search finds nothing, rather than leaving an empty grid.
-    auto *nothing = new TextLine(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
-        ThemeColor::muted(), mainArea);
-    nothing->hide();
-    mainColumn->addWidget(nothing);
-    m_nothing = nothing;
-
     m_grid = new QWidget;
     m_flow = new WidgetFlowLayout(gridSpacingX, gridSpacingY, m_grid);
     m_flow->setContentsMargins(0, 0, 0, gridBottom);
@@ -428,65 +419,38 @@ WidgetLibraryView::~WidgetLibraryView()
 
 QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QString &search)
 {
-    // Each entry with the category it is found under, which a search looks in too.
-    QList<std::pair<LibraryEntry, QString>> all;
-    const auto addAll = [&all](const QList<LibraryEntry> &entries, const QString &under) {
-        for (const LibraryEntry &entry : entries) {
-            all.append({ entry, under });
-        }
-    };
-    const auto addGroup
-        = [&addAll](const WidgetGroup &group) { addAll(kindEntries(group.kinds), group.name); };
-    if (category == "Apps"_L1 || category == allWidgets) {
-        addAll(LibraryEntry::apps(), u"Apps"_s);
-    }
-    if (category == "Folders"_L1 || category == allWidgets) {
-        addAll(LibraryEntry::folders(), u"Folders"_s);
-    }
-    if (category == moreWidgets) {
+    QList<LibraryEntry> all;
+    if (category == "Apps"_L1) {
+        all = LibraryEntry::apps();
+    } else if (category == "Folders"_L1) {
+        all = LibraryEntry::folders();
+    } else if (category == moreWidgets) {
         for (const WidgetDefinition &definition : Catalog::extraItems()) {
-            all.append({ LibraryEntry::of(definition), definition.category });
+            all.append(LibraryEntry::of(definition));
+        }
+    } else if (category == allWidgets) {
+        all = LibraryEntry::apps() + LibraryEntry::folders();
+        for (const WidgetGroup &group : Catalog::groups()) {
+            all += kindEntries(group.kinds);
+        }
+    } else {
+        for (const WidgetGroup &group : Catalog::groups()) {
+            if (group.name == category) {
+                all += kindEntries(group.kinds);
+            }
         }
     }
-    for (const WidgetGroup &group : Catalog::groups()) {
-        if (category == allWidgets || group.name == category) {
-            addGroup(group);
-        }
+    if (search.isEmpty()) {
+        return all;
     }
-    // Browsing All Widgets leaves the extra items to their own heading; searching it finds them.
-    if (category == allWidgets && !search.isEmpty()) {
-        for (const WidgetDefinition &definition : Catalog::extraItems()) {
-            all.append({ LibraryEntry::of(definition), definition.category });
-        }
-    }
+    // Titles only, caseless in the user's language; composed and decomposed accents compare
+    // equal, but an accent is never dropped.
     const QLocale locale;
-    QList<LibraryEntry> result;
-    result.reserve(all.size());
-    for (auto &[entry, under] : all) {
-        const QString kind = entry.widget ? entry.widget->kind : QString();
-        if (CatalogSearch::matches(search, entry.title, kind, under, locale)) {
-            result.append(std::move(entry));
-        }
-    }
-    return result;
-}
-
-QString WidgetLibraryView::nothingFoundIn(const QString &category, const QString &search)
-{
-    QStringList elsewhere;
-    for (const QString &other : Catalog::categories()) {
-        if (other != category && other != allWidgets && !entries(other, search).isEmpty()) {
-            elsewhere.append(other);
-        }
-    }
-    if (elsewhere.isEmpty()) {
-        return u"No widget matches \u201c%1\u201d."_s.arg(search);
-    }
-    QString places = elsewhere.constLast();
-    if (elsewhere.size() > 1) {
-        places = QStringList(elsewhere.cbegin(), elsewhere.cend() - 1).join(u", "_s) + u" or "_s + places;
-    }
-    return u"No widget in %1 matches \u201c%2\u201d; try %3."_s.arg(category, search, places);
+    const QString needle = locale.toLower(search.normalized(QString::NormalizationForm_C));
+    all.removeIf([&](const LibraryEntry &entry) {
+        return !locale.toLower(entry.title.normalized(QString::NormalizationForm_C)).contains(needle);
+    });
+    return all;
 }
 
 QString WidgetLibraryView::symbol(const QString &category)
@@ -599,11 +563,6 @@ void WidgetLibraryView::add(const LibraryEntry &entry)
     });
 }
 
-QString WidgetLibraryView::nothingFound() const
-{
-    return m_nothing->isHidden() ? QString() : static_cast<const TextLine *>(m_nothing)->text();
-}
-
 QList<LibraryCard *> WidgetLibraryView::cards() const
 {
     return m_shown;
@@ -628,11 +587,6 @@ void WidgetLibraryView::showEntries()
     static_cast<TextLine *>(m_titleLine)->setText(m_category);
     static_cast<TextLine *>(m_badgeLine)->setText(QString::number(list.size()));
     m_badgeLine->setAccessibleName(QString::number(list.size()));
-    const QString nothing
-        = list.isEmpty() && !m_search.isEmpty() ? nothingFoundIn(m_category, m_search) : QString();
-    static_cast<TextLine *>(m_nothing)->setText(nothing);
-    m_nothing->setAccessibleName(nothing);
-    m_nothing->setVisible(!nothing.isEmpty());
     while (QLayoutItem *item = m_flow->takeAt(0)) {
         delete item;
     }

@@ -37,14 +37,10 @@ public:
     explicit WidgetLibraryView(AppStore &store, FilePicker *files = nullptr, QWidget *parent = nullptr);
     ~WidgetLibraryView() override;
 
-    // The entries of a category, filtered by a search: every entry whose title, kind, category or
-    // everyday words (CatalogSearch) contain the text, caseless in the user's locale, accents
-    // kept; all of them for an empty text. A search in All Widgets looks under More Widgets too.
+    // The entries of a category, filtered by a search: every entry whose title contains the
+    // text as typed, caseless in the user's locale, accents kept; all of them for an empty text.
     // Built afresh on every call, with new widget ids.
     static QList<LibraryEntry> entries(const QString &category, const QString &search);
-    // The sentence for a search that finds nothing in the category: it names the categories
-    // where the search does find something, if any.
-    static QString nothingFoundIn(const QString &category, const QString &search);
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
     // The widget a pick adds: a launcher of the chosen app (titled by its entry's name, or its
@@ -63,8 +59,6 @@ public:
 
     // The cards shown, in grid order.
     QList<LibraryCard *> cards() const;
-    // The sentence shown instead of cards when a search finds nothing; empty while cards show.
-    QString nothingFound() const;
     LibraryPreviews &previews() const { return *m_previews; }
 
 Q_SIGNALS:
@@ -98,7 +92,6 @@ private:
     QWidget *m_titleLine = nullptr;
     QWidget *m_badgeLine = nullptr;
     QWidget *m_noticeLine = nullptr;
-    QWidget *m_nothing = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_grid = nullptr;
     WidgetFlowLayout *m_flow = nullptr;

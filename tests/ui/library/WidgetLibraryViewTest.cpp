@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -152,129 +151,77 @@ private Q_SLOTS:
         }
     }
 
-    void searchFindsWhatUsersType_data()
-    {
-        QTest::addColumn<QString>("search");
-        // Among what is found; every kind of the group named here too.
-        QTest::addColumn<QStringList>("found");
-        QTest::addColumn<QString>("wholeGroup");
-        QTest::addColumn<QStringList>("notFound");
-
-        QTest::newRow("every clock") << u"clock"_s << QStringList { u"worldClockList"_s, u"stopwatch"_s }
-                                     << u"Clocks"_s << QStringList { u"calendar"_s, u"cpu"_s };
-        QTest::newRow("capitals") << u"CLOCK"_s << QStringList { u"stopwatch"_s } << u"Clocks"_s
-                                  << QStringList { u"cpu"_s };
-        QTest::newRow("wifi") << u"wifi"_s << QStringList { u"systemQuickToggles"_s } << QString()
-                              << QStringList { u"cpu"_s };
-        QTest::newRow("Bluetooth") << u"Bluetooth"_s << QStringList { u"systemQuickToggles"_s } << QString()
-                                   << QStringList { u"cpu"_s };
-        QTest::newRow("battery") << u"battery"_s << QStringList { u"battery"_s, u"externalBattery"_s }
-                                 << QString() << QStringList { u"cpu"_s };
-        QTest::newRow("to-do") << u"to-do"_s << QStringList { u"quickTodo"_s } << QString()
-                               << QStringList { u"cpu"_s };
-        QTest::newRow("timer") << u"timer"_s << QStringList { u"timer"_s, u"pomodoro"_s, u"stopwatch"_s }
-                               << QString() << QStringList { u"cpu"_s };
-        QTest::newRow("a kind") << u"analogMinimal"_s << QStringList { u"analogMinimal"_s } << QString()
-                                << QStringList { u"analogClassicDark"_s };
-        QTest::newRow("a category") << u"weather"_s << QStringList {} << u"Weather"_s
-                                    << QStringList { u"cpu"_s };
-        // Accents are kept: an accented o matches no clock, however it is written.
-        QTest::newRow("accented o") << u"clöck"_s << QStringList {} << QString()
-                                    << QStringList { u"stopwatch"_s };
-        QTest::newRow("decomposed accent")
-            << u"clo\u0308ck"_s << QStringList {} << QString() << QStringList { u"stopwatch"_s };
-    }
-
-    // A search looks at a widget's name, kind, category and the everyday words for it.
-    void searchFindsWhatUsersType()
-    {
-        QFETCH(QString, search);
-        QFETCH(QStringList, found);
-        QFETCH(QString, wholeGroup);
-        QFETCH(QStringList, notFound);
-
-        const QStringList ids = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, search));
-        QStringList expected = found;
-        for (const WidgetGroup &group : Catalog::groups()) {
-            if (group.name == wholeGroup) {
-                expected += group.kinds;
-            }
-        }
-        for (const QString &id : std::as_const(expected)) {
-            QVERIFY2(ids.contains(id), qPrintable(id));
-        }
-        for (const QString &id : std::as_const(notFound)) {
-            QVERIFY2(!ids.contains(id), qPrintable(id));
-        }
-        QCOMPARE(ids.isEmpty(), expected.isEmpty());
-        // Found ones keep the categories' order, More Widgets last.
-        const QStringList all = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, QString()))
-            + entryIds(WidgetLibraryView::entries(u"More Widgets"_s, QString()));
-        QStringList ordered = ids;
-        std::sort(ordered.begin(), ordered.end(),
-                  [&all](const QString &a, const QString &b) { return all.indexOf(a) < all.indexOf(b); });
-        QCOMPARE(ids, ordered);
-    }
-
-    // Searching All Widgets finds the widgets kept under More Widgets too.
-    void searchingAllWidgetsLooksEverywhere_data()
-    {
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("workflow") << u"workflow"_s << u"workflow"_s;
-        QTest::newRow("keyboard cleaner") << u"keyboard"_s << u"keyboardCleaner"_s;
-        QTest::newRow("home assistant") << u"home assistant"_s << u"homeAssistant"_s;
-    }
-
-    void searchingAllWidgetsLooksEverywhere()
-    {
-        QFETCH(QString, search);
-        QFETCH(QString, kind);
-        QVERIFY(entryIds(WidgetLibraryView::entries(u"All Widgets"_s, search)).contains(kind));
-        Library library;
-        library.view->setSearch(search);
-        QVERIFY(library.view->nothingFound().isEmpty());
-        QVERIFY(!library.view->cards().isEmpty());
-    }
-
-    // A search that finds nothing says so in a sentence, naming the category it looked in and the
-    // ones where the search does find something.
-    void searchThatFindsNothingSaysSo_data()
+    void searchMatchesTitlesOnly_data()
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("sentence");
-        QTest::newRow("nowhere") << u"All Widgets"_s << u"zzzz"_s << u"No widget matches \u201czzzz\u201d."_s;
-        QTest::newRow("nowhere from a group")
-            << u"Clocks"_s << u"zzzz"_s << u"No widget matches \u201czzzz\u201d."_s;
-        QTest::newRow("under More Widgets")
-            << u"Clocks"_s << u"workflow"_s
-            << u"No widget in Clocks matches \u201cworkflow\u201d; try More Widgets."_s;
-        QTest::newRow("under two headings")
-            << u"Weather"_s << u"meeting"_s
-            << u"No widget in Weather matches \u201cmeeting\u201d; try Calendar or More Widgets."_s;
+        QTest::addColumn<bool>("matches");
+
+        QTest::newRow("small letters") << u"All Widgets"_s << u"clock"_s << true;
+        QTest::newRow("capitals") << u"All Widgets"_s << u"CLOCK"_s << true;
+        QTest::newRow("accented o") << u"All Widgets"_s << u"cl\u00f6ck"_s << false;
+        QTest::newRow("decomposed accent") << u"All Widgets"_s << u"clo\u0308ck"_s << false;
+        QTest::newRow("one space") << u"All Widgets"_s << u" "_s << true;
+        QTest::newRow("in a group") << u"System"_s << u"chart"_s << true;
+        QTest::newRow("under More Widgets") << u"More Widgets"_s << u"battery"_s << true;
+        // Kinds, categories and other words for a widget are not searched.
+        QTest::newRow("a kind") << u"All Widgets"_s << u"analogMinimal"_s << false;
+        QTest::newRow("a category") << u"Clocks"_s << u"clocks"_s << false;
+        QTest::newRow("another word") << u"All Widgets"_s << u"wifi"_s << false;
+        // All Widgets leaves out what More Widgets lists, searching or not.
+        QTest::newRow("an extra item") << u"All Widgets"_s << u"workflow"_s << false;
+        QTest::newRow("nothing matches") << u"All Widgets"_s << u"zzzz"_s << false;
     }
 
-    void searchThatFindsNothingSaysSo()
+    // Exactly the entries of the category whose titles hold the text, caseless and with accents
+    // kept, in the category's order.
+    void searchMatchesTitlesOnly()
     {
         QFETCH(QString, category);
         QFETCH(QString, search);
-        QFETCH(QString, sentence);
-        Library library;
-        QVERIFY(library.view->nothingFound().isEmpty());
-        library.view->setCategory(category);
-        library.view->setSearch(search);
-        QCOMPARE(count(*library.view), u"0"_s);
-        QCOMPARE(library.view->nothingFound(), sentence);
-        // Whatever the sentence names finds the search there.
-        for (const QString &other : Catalog::categories()) {
-            if (sentence.contains(u"try "_s) && sentence.section(u"try "_s, 1).contains(other)) {
-                QVERIFY2(!WidgetLibraryView::entries(other, search).isEmpty(), qPrintable(other));
+        QFETCH(bool, matches);
+
+        const QList<LibraryEntry> all = WidgetLibraryView::entries(category, QString());
+        const QList<LibraryEntry> found = WidgetLibraryView::entries(category, search);
+        QCOMPARE(!found.isEmpty(), matches);
+        const QString needle = search.normalized(QString::NormalizationForm_C).toLower();
+        QStringList expected;
+        for (const LibraryEntry &entry : all) {
+            if (entry.title.toLower().contains(needle)) {
+                expected.append(entry.id);
             }
         }
-        library.view->setSearch(QString());
-        QVERIFY(library.view->nothingFound().isEmpty());
+        QCOMPARE(entryIds(found), expected);
+    }
+
+    // A search that matches nothing leaves an empty grid and a badge of 0, and nothing else:
+    // the window shows what it shows for any other search.
+    void searchThatMatchesNothingShowsNoMessage()
+    {
+        Library library;
+        const auto shown = [&library] {
+            QStringList result;
+            const QList<QWidget *> children = library.view->findChildren<QWidget *>();
+            for (const QWidget *child : children) {
+                bool inCard = false;
+                for (const QObject *up = child; up && !inCard; up = up->parent()) {
+                    inCard = qobject_cast<const LibraryCard *>(up) != nullptr;
+                }
+                if (child->isVisible() && !inCard) {
+                    result.append(QString::fromLatin1(child->metaObject()->className()) + u' '
+                                  + child->objectName());
+                }
+            }
+            result.sort();
+            return result;
+        };
+        library.view->setSearch(u"clock"_s);
         QVERIFY(!library.view->cards().isEmpty());
+        const QStringList withCards = shown();
+        library.view->setSearch(u"zzzz"_s);
+        QCOMPARE(count(*library.view), u"0"_s);
+        QVERIFY(library.view->cards().isEmpty());
+        QCOMPARE(shown(), withCards);
     }
 
     // Each list the window shows counts once, and only while counting is on.
