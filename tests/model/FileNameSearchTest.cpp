@@ -2,8 +2,10 @@
 
 #include "support/Files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 class FileNameSearchTest : public QObject
 {
@@ -45,9 +47,31 @@ private Q_SLOTS:
         const QStringList found = FileNameSearch::find(home.path(), "match");
         QCOMPARE(found.size(), 100);
         QCOMPARE(found.constFirst(), home.filePath("match000.txt"));
-        QCOMPARE(FileNameSearch::find(home.path(), "match", 100, nullptr, 10).size(), 10);
+        QCOMPARE(FileNameSearch::find(home.path(), "match", 10).size(), 10);
         const std::atomic<bool> cancelled { true };
         QCOMPARE(FileNameSearch::find(home.path(), "match", 100, &cancelled), QStringList());
+    }
+
+    // A home with more entries than anyone would look through is still searched to its end: the
+    // one match sorts after a quarter of a million other names.
+    void searchesAHugeHomeToItsEnd()
+    {
+        QTemporaryDir home;
+        QVERIFY(writeFile(home.filePath("Projects/target.txt"), "x"));
+        // Links to a few files rather than a file each, which a disk makes far more slowly;
+        // no file takes more links than ext4 allows one.
+        const QByteArray folder = QFile::encodeName(home.path());
+        QByteArray base;
+        for (int i = 0; i < 250'001; ++i) {
+            if (i % 50'000 == 0) {
+                base = folder + "/b" + QByteArray::number(i / 50'000);
+                QVERIFY(writeFile(QFile::decodeName(base), "x"));
+            }
+            const QByteArray name = folder + "/f" + QByteArray::number(i).rightJustified(6, '0');
+            QVERIFY2(::link(base.constData(), name.constData()) == 0, name.constData());
+        }
+        QCOMPARE(FileNameSearch::find(home.path(), "target"),
+                 QStringList { home.filePath("Projects/target.txt") });
     }
 
     void tellsBlankText_data()

@@ -34,8 +34,7 @@ bool isBlank(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), isSpaceOrTab);
 }
 
-QStringList find(const QString &root, const QString &text, int limit, const std::atomic<bool> *cancelled,
-                 int visits)
+QStringList find(const QString &root, const QString &text, int limit, const std::atomic<bool> *cancelled)
 {
     QStringList found;
     const QString needle = withoutMarks(text);
@@ -44,14 +43,13 @@ QStringList find(const QString &root, const QString &text, int limit, const std:
     }
     QQueue<QString> folders;
     folders.enqueue(root);
-    int visited = 0;
     while (!folders.isEmpty()) {
         const QString folder = folders.dequeue();
         // Names in order, so a search gives the same list each time.
         const QFileInfoList entries = QDir(folder).entryInfoList(
             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
         for (const QFileInfo &entry : entries) {
-            if (++visited > visits || (cancelled && cancelled->load(std::memory_order_relaxed))) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed)) {
                 return found;
             }
             if (withoutMarks(entry.fileName()).contains(needle, Qt::CaseInsensitive)) {

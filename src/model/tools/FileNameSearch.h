@@ -4,13 +4,12 @@
 #include <QStringList>
 #include <atomic>
 
-// Finding files by name under a folder without an index: a bounded, breadth-first walk that
-// skips hidden entries and never follows links into other folders. Blocking; safe on any thread.
+// Finding files by name under a folder without an index: a breadth-first walk to the end of the
+// tree that skips hidden entries and never follows links into other folders. Blocking, and as
+// long as the tree is large: run it off the main thread and stop it through `cancelled`.
 namespace FileNameSearch {
 
 inline constexpr int resultLimit = 100;
-// Entries looked at before a walk gives up, so a huge home folder cannot keep it going.
-inline constexpr int visitLimit = 250'000;
 
 // Whether the text is empty once spaces and tabs (not line breaks) are trimmed at both ends.
 bool isBlank(const QString &text);
@@ -19,6 +18,6 @@ bool isBlank(const QString &text);
 // case and diacritics, the text taken untrimmed; the nearest first, at most `limit`. A set
 // `cancelled` ends the walk with what was found.
 QStringList find(const QString &root, const QString &text, int limit = resultLimit,
-                 const std::atomic<bool> *cancelled = nullptr, int visits = visitLimit);
+                 const std::atomic<bool> *cancelled = nullptr);
 
 } // namespace FileNameSearch
