@@ -159,7 +159,8 @@ QCoro::Task<RemoteValue> notifications(DockWidget widget, std::optional<QString>
         const QJsonValue repository
             = notification.value(QLatin1String("repository")).toObject().value(QLatin1String("full_name"));
         rows.append({ id.toString(), title.isString() ? title.toString() : QStringLiteral("Notification"),
-                      repository.isString() ? repository.toString() : QStringLiteral("GitHub"), inbox });
+                      repository.isString() ? repository.toString() : QStringLiteral("GitHub"),
+                      inbox.toString() });
     }
     const bool capped = lastPageCount >= pageSize;
     const QString counted = QString::number(rows.size()) + (capped ? QStringLiteral("+") : QString());

@@ -23,7 +23,7 @@ bool arrayOfObjects(const QJsonValue &value)
 }
 
 // A row's link: only a web address, so an answer cannot make a row open something local.
-std::optional<QUrl> webLink(const QJsonValue &value)
+std::optional<QString> webLink(const QJsonValue &value)
 {
     if (!value.isString()) {
         return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<QUrl> webLink(const QJsonValue &value)
     if (!url.isValid() || !web || url.host().isEmpty()) {
         return std::nullopt;
     }
-    return url;
+    return value.toString();
 }
 
 } // namespace

@@ -15,7 +15,9 @@ struct ServiceRow
     QString id;
     QString title;
     QString subtitle;
-    std::optional<QUrl> url;
+    // The address as written: a parsed URL lower-cases its scheme, and whether a row opens
+    // depends on the scheme as the service wrote it.
+    std::optional<QString> url;
 
     bool operator==(const ServiceRow &) const = default;
 };

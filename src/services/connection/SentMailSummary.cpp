@@ -22,10 +22,10 @@ const QSet<QString> &deliveredStates()
     return states;
 }
 
-std::optional<QUrl> dashboardPage(const QString &dashboard, const QString &id)
+std::optional<QString> dashboardPage(const QString &dashboard, const QString &id)
 {
     try {
-        return ProviderData::withPath(QUrl(dashboard), { QStringLiteral("emails"), id });
+        return ProviderData::withPath(QUrl(dashboard), { QStringLiteral("emails"), id }).toString();
     } catch (const DomainError &) {
         // An id that cannot be a path piece ("..") gets no link.
         return std::nullopt;

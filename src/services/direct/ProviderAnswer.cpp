@@ -290,7 +290,7 @@ std::optional<ServiceRow> dropboxEntryRow(const QJsonObject &entry, const Direct
     link.setPath(QStringLiteral("/home") + path, QUrl::DecodedMode);
     const bool folder = entry.value(QLatin1String(".tag")) == QLatin1String("folder");
     return ServiceRow { id.toString(), name.toString(), folder ? QStringLiteral("Folder") : path,
-                        link.isValid() ? std::optional<QUrl>(link) : std::nullopt };
+                        link.isValid() ? std::optional(link.toString()) : std::nullopt };
 }
 
 QString header(const QJsonArray &headers, const QString &name)
@@ -336,13 +336,13 @@ std::optional<QJsonArray> objects(const QJsonValue &value)
     return onlyObjects ? std::optional<QJsonArray>(list) : std::nullopt;
 }
 
-std::optional<QUrl> rowLink(const QString &text)
+std::optional<QString> rowLink(const QString &text)
 {
     const QUrl link(text, QUrl::StrictMode);
     if (!link.isValid() || link.scheme() != QLatin1String("https") || link.host().isEmpty()) {
         return std::nullopt;
     }
-    return link;
+    return text;
 }
 
 } // namespace ProviderAnswer

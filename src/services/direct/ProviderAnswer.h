@@ -38,7 +38,7 @@ double majorUnits(double minor, const QString &code);
 // The member as a list of objects; none when it is missing, not a list or holds anything else.
 std::optional<QJsonArray> objects(const QJsonValue &value);
 
-// A link a row may open: only an HTTPS address.
-std::optional<QUrl> rowLink(const QString &text);
+// A link a row may open, kept as written: only an HTTPS address.
+std::optional<QString> rowLink(const QString &text);
 
 } // namespace ProviderAnswer

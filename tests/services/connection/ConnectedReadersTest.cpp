@@ -632,7 +632,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.value.value, u"2"_s);
         QCOMPARE(outcome.value.rows.size(), 2);
         QCOMPARE(outcome.value.rows.at(0),
-                 (ServiceRow { u"1"_s, u"Fix"_s, u"o/r"_s, m_server.url(u"/notifications"_s) }));
+                 (ServiceRow { u"1"_s, u"Fix"_s, u"o/r"_s, m_server.url(u"/notifications"_s).toString() }));
         QCOMPARE(outcome.value.rows.at(1).title, u"Notification"_s);
         QCOMPARE(outcome.value.rows.at(1).subtitle, u"GitHub"_s);
         QCOMPARE(readerMetrics(outcome.value), (QStringList { "Unread=2", "Open PRs=2", "Stars=77" }));
@@ -662,9 +662,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"2"_s);
         QCOMPARE(readerMetrics(outcome.value), (QStringList { "Active=2", "Overdue=1" }));
-        QCOMPARE(
-            outcome.value.rows.at(0),
-            (ServiceRow { u"a"_s, u"ENG-1  Late"_s, u"In Progress"_s, QUrl(u"https://linear.test/a"_s) }));
+        QCOMPARE(outcome.value.rows.at(0),
+                 (ServiceRow { u"a"_s, u"ENG-1  Late"_s, u"In Progress"_s, u"https://linear.test/a"_s }));
         // No identifier reads empty; a local file is no link.
         QCOMPARE(outcome.value.rows.at(1),
                  (ServiceRow { u"b"_s, u"  Due today"_s, QString(), std::nullopt }));
@@ -726,7 +725,7 @@ private Q_SLOTS:
         QCOMPARE(rows,
                  (QStringList { "at-now|Hello|Delivered", "month-start||Bounced", "capital|Email|Delivered",
                                 "clicked|Email|Clicked" }));
-        QCOMPARE(summary.rows.first().url, QUrl(u"https://resend.test/emails/at-now"_s));
+        QCOMPARE(summary.rows.first().url, u"https://resend.test/emails/at-now"_s);
 
         QJsonArray broken = emails;
         broken.append(QJsonObject { { u"id"_s, u"old"_s }, { u"created_at"_s, u"2023-01-01T00:00:00Z"_s } });

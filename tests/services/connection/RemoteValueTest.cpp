@@ -12,7 +12,7 @@ private Q_SLOTS:
         QTest::addColumn<ServiceRow>("other");
         QTest::addColumn<bool>("equal");
         const ServiceRow row { "1", "Title", "Subtitle", std::nullopt };
-        const QUrl page("https://example.com/1");
+        const QString page("https://example.com/1");
 
         QTest::newRow("same fields, no links") << row << true;
         QTest::newRow("one has a link") << ServiceRow { "1", "Title", "Subtitle", page } << false;
@@ -31,9 +31,9 @@ private Q_SLOTS:
 
     void rowsWithLinksCompareTheLinks()
     {
-        const ServiceRow first { "1", "Title", "Subtitle", QUrl("https://example.com/1") };
+        const ServiceRow first { "1", "Title", "Subtitle", QString("https://example.com/1") };
         QVERIFY(first == ServiceRow(first));
-        QVERIFY(first != (ServiceRow { "1", "Title", "Subtitle", QUrl("https://example.com/2") }));
+        QVERIFY(first != (ServiceRow { "1", "Title", "Subtitle", QString("https://example.com/2") }));
     }
 
     void metricIdentityIsItsLabel()

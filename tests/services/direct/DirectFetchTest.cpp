@@ -519,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.value.rows.first().title, u"Hello"_s);
         QCOMPARE(outcome.value.rows.first().subtitle, u"Ann"_s);
         QCOMPARE(outcome.value.rows.first().url,
-                 QUrl(m_server.url(QString()).toString(QUrl::RemovePath) + u"/mail/u/0/#inbox/m1"_s));
+                 m_server.url(QString()).toString(QUrl::RemovePath) + u"/mail/u/0/#inbox/m1"_s);
         QCOMPARE(outcome.value.rows.last().title, QString());
 
         // Any other failure of a message fails the whole widget.

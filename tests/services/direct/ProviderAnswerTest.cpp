@@ -45,7 +45,7 @@ QString answerSummary(const QString &kind, const AnswerOptions &options, const Q
         }
         for (const ServiceRow &row : value.rows) {
             parts.append(u"row "_s + row.id + u'/' + row.title + u'/' + row.subtitle + u'/'
-                         + (row.url ? row.url->toString() : u"-"_s));
+                         + row.url.value_or(u"-"_s));
         }
         if (value.failed) {
             parts.append(u"failed"_s);

@@ -84,7 +84,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opens");
         QTest::newRow("https") << u"https://github.com/o/r/pull/1"_s << true;
-        QTest::newRow("https in capitals") << u"HTTPS://github.com/o/r/pull/1"_s << true;
+        // The scheme as written: capitals are another scheme.
+        QTest::newRow("https in capitals") << u"HTTPS://github.com/o/r/pull/1"_s << false;
+        QTest::newRow("http in capitals") << u"Http://example.com/"_s << false;
         QTest::newRow("http") << u"http://example.com/"_s << true;
         QTest::newRow("mailto") << u"mailto:someone@example.com"_s << false;
         QTest::newRow("file") << u"file:///etc/passwd"_s << false;
@@ -98,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, opens);
-        const ServiceRow row { u"r"_s, u"Title"_s, {}, QUrl(address) };
+        const ServiceRow row { u"r"_s, u"Title"_s, {}, address };
         QCOMPARE(ServiceDetailsView::link(row).has_value(), opens);
         QVERIFY(!ServiceDetailsView::link(ServiceRow { u"r"_s, u"Title"_s, {}, std::nullopt }));
     }
@@ -129,7 +131,7 @@ private Q_SLOTS:
         RemoteValue value;
         for (int index = 0; index < 20; ++index) {
             value.rows.append({ QString::number(index), index == 0 ? QString() : u"Row %1"_s.arg(index),
-                                QString(), QUrl(u"https://example.com/%1"_s.arg(index)) });
+                                QString(), u"https://example.com/%1"_s.arg(index) });
         }
         ServiceDetailsView view;
         view.resize(320, 400);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -176,13 +177,16 @@ std::optional<QUrl> ServiceDetailsView::link(const ServiceRow &row)
     if (!row.url) {
         return std::nullopt;
     }
-    // The address's own scheme text: a row from a service may link to a plain web page too.
-    const QString scheme = row.url->scheme();
+    // The scheme as the service wrote it, before parsing lower-cases it: a plain web page may
+    // open too, "HTTPS:" in capitals does not.
+    const qsizetype colon = row.url->indexOf(u':');
+    const QStringView scheme = QStringView(*row.url).left(std::max<qsizetype>(colon, 0));
     const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
-    if (!web || !row.url->userName().isEmpty() || !row.url->password().isEmpty()) {
+    const QUrl address(*row.url);
+    if (!web || !address.isValid() || !address.userName().isEmpty() || !address.password().isEmpty()) {
         return std::nullopt;
     }
-    return row.url;
+    return address;
 }
 
 void ServiceDetailsView::rebuild()
