@@ -122,10 +122,12 @@ LibraryPreviews::LibraryPreviews()
 {
     const QString folder = configurationFolder();
     AppStoreEnvironment environment;
-    // Without a private runtime folder there is nowhere to read from: no paths at all.
+    // Without a private runtime folder there is no configuration to read from.
     if (!folder.isEmpty()) {
         environment.paths = DataPaths::inFolder(folder);
     }
+    // The pictures and the clipboard history are the user's own, wherever the configuration is.
+    environment.paths.dataFolder = AppStore::defaultStorageDirectory();
     environment.diagnostic = true;
     environment.platformReads = false;
     environment.credentials = m_credentials.get();

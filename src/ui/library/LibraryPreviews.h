@@ -16,8 +16,9 @@ class EmptyCredentialStore;
 // What the library's cards draw against: a store of their own, started in diagnostic mode (it
 // reads its configuration but never saves, starts no heartbeat and reads nothing of the
 // machine), filled with fixed sample state at a frozen instant, with one sample widget per
-// catalog kind and a sample reading for every connected and weather kind. Nothing of the
-// user's own store is shown or changed. Built once per library window; main thread only.
+// catalog kind and a sample reading for every connected and weather kind. Its pictures and
+// clipboard history are those of the default data folder, read and never written; nothing of
+// the user's own store is changed. Built once per library window; main thread only.
 class LibraryPreviews
 {
 public:

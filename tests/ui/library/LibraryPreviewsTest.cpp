@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/JsonWriter.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/icons/AssetStore.h"
 #include "services/media/MediaService.h"
 #include "services/system/ProcessMonitor.h"
 #include "services/system/SystemMetrics.h"
@@ -269,6 +271,18 @@ private Q_SLOTS:
             QTest::qWait(500);
         }
         QCOMPARE(tree(m_home.path()), before);
+    }
+
+    // The configuration comes from the runtime folder, the pictures and the clipboard history
+    // from the default data folder.
+    void picturesAndClipboardFromTheDefaultDataFolder()
+    {
+        LibraryPreviews previews;
+        const QString data = AppStore::defaultStorageDirectory();
+        QVERIFY2(data.startsWith(m_home.filePath(u"data/"_s)), qPrintable(data));
+        QCOMPARE(previews.store().assets().root(), data);
+        QCOMPARE(previews.store().clipboard().root(), data);
+        QCOMPARE(previews.store().paths().configFile, runtime() + u"/Halvorn-diagnostic/config.json"_s);
     }
 
     // Whatever lies where the diagnostic configuration belongs, the previews are made at once
