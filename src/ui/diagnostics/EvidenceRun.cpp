@@ -18,7 +18,7 @@
 #include "store/AppStore.h"
 #include "ui/UiLog.h"
 #include "ui/diagnostics/EvidenceRenders.h"
-#include "ui/diagnostics/Snapshot.h"
+#include "ui/diagnostics/EvidenceStore.h"
 #include "ui/shell/MenuSymbolIcon.h"
 #include "ui/theme/SymbolCatalog.h"
 
@@ -194,8 +194,8 @@ int run(const QStringList &arguments, QTextStream &out)
         }
     }
 
-    Snapshot::Scene scene;
-    AppStore &store = scene.store();
+    const EvidenceStore evidence;
+    AppStore &store = evidence.store();
     // The running apps and one system sample; a diagnostic store starts nothing else.
     store.start();
     const MetricsSnapshot sample = store.system().snapshot();

@@ -8,7 +8,7 @@
 #include "support/PrivatePulseServer.h"
 #include "ui/diagnostics/EvidenceRenders.h"
 #include "ui/diagnostics/EvidenceRun.h"
-#include "ui/diagnostics/Snapshot.h"
+#include "ui/diagnostics/EvidenceStore.h"
 #include "ui/dock/DockView.h"
 #include "ui/editor/WidgetEditor.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -186,6 +186,7 @@ class EvidenceTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void evidenceStoreIsPlain();
     void sequenceOnAFullStore();
     void folders_data();
     void folders();
@@ -196,10 +197,30 @@ private Q_SLOTS:
     void outputThatCannotBeMade();
 };
 
+// The evidence store is a plain diagnostic store at the frozen instant: no made-up events,
+// reminders or readings, and widgets added to it are not refreshed.
+void EvidenceTest::evidenceStoreIsPlain()
+{
+    const Diagnostics::EvidenceStore evidence;
+    AppStore &store = evidence.store();
+    QVERIFY(store.isDiagnostic());
+    QCOMPARE(store.now(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
+    QVERIFY(store.events().isEmpty());
+    QVERIFY(store.reminders().isEmpty());
+    QCOMPARE(store.calendarMessage(), u"Enable Calendar access to see your events."_s);
+    QCOMPARE(store.reminderMessage(), u"Enable Reminders access to see your reminders."_s);
+    for (const QString &kind : { u"weatherCurrent"_s, u"calendarMeetingDetail"_s, u"remindersToday"_s }) {
+        store.add(kind);
+    }
+    QTest::qWait(100);
+    QVERIFY(store.events().isEmpty() && store.reminders().isEmpty());
+    QVERIFY(store.remote().isEmpty());
+}
+
 void EvidenceTest::sequenceOnAFullStore()
 {
-    Snapshot::Scene scene;
-    AppStore &store = scene.store();
+    const Diagnostics::EvidenceStore evidence;
+    AppStore &store = evidence.store();
     // Twenty widgets already there, some of the very kinds the panels are drawn for.
     for (int i = 0; i < 20; ++i) {
         store.add(panelKinds.at(i % 4));

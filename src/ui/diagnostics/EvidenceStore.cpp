@@ -1,0 +1,26 @@
+#include "ui/diagnostics/EvidenceStore.h"
+
+#include "platform/EmptyCredentialStore.h"
+#include "store/AppStore.h"
+
+namespace Diagnostics {
+
+EvidenceStore::EvidenceStore()
+    : m_credentials(std::make_unique<EmptyCredentialStore>())
+{
+    AppStoreEnvironment environment;
+    environment.paths = DataPaths::inFolder(m_scratch.path());
+    environment.diagnostic = true;
+    environment.platformReads = true;
+    environment.credentials = m_credentials.get();
+    m_store = std::make_unique<AppStore>(std::move(environment));
+    m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(frozenInstant, Qt::UTC));
+}
+
+// The store goes first: it holds on to the credentials.
+EvidenceStore::~EvidenceStore()
+{
+    m_store.reset();
+}
+
+} // namespace Diagnostics
