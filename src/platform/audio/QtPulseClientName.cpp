@@ -11,6 +11,8 @@
 // module comes before libpulse: Qt Multimedia's calls come here, whichever module loaded it
 // first, and nothing outside the modules' scopes does.
 
+#include "platform/audio/PulseClientName.h"
+
 #include <QtGlobal>
 #include <cstring>
 #include <pulse/context.h>
@@ -22,11 +24,8 @@ constexpr const char *qtConnectionPrefix = "QtPulseAudio:";
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT pa_context *pa_context_new(pa_mainloop_api *api, const char *name)
+pa_context *newHalvornPulseContext(pa_mainloop_api *api)
 {
-    if (!name || std::strncmp(name, qtConnectionPrefix, std::strlen(qtConnectionPrefix)) != 0) {
-        return pa_context_new_with_proplist(api, name, nullptr);
-    }
     pa_proplist *properties = pa_proplist_new();
     // The program's identifier and its desktop entry's icon, as the desktop knows them.
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.brackenfold.Halvorn");
@@ -34,4 +33,12 @@ extern "C" Q_DECL_EXPORT pa_context *pa_context_new(pa_mainloop_api *api, const 
     pa_context *context = pa_context_new_with_proplist(api, "Halvorn", properties);
     pa_proplist_free(properties);
     return context;
+}
+
+extern "C" Q_DECL_EXPORT pa_context *pa_context_new(pa_mainloop_api *api, const char *name)
+{
+    if (!name || std::strncmp(name, qtConnectionPrefix, std::strlen(qtConnectionPrefix)) != 0) {
+        return pa_context_new_with_proplist(api, name, nullptr);
+    }
+    return newHalvornPulseContext(api);
 }

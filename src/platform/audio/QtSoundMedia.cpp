@@ -4,6 +4,7 @@
 #include "model/audio/InputLevel.h"
 #include "model/audio/SoundLoop.h"
 #include "platform/audio/NoiseSource.h"
+#include "platform/audio/PulseOutput.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
 
@@ -11,7 +12,6 @@
 #include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -195,9 +195,9 @@ private:
 
 } // namespace
 
-// Plays what a source makes through the default output, on the sound's own thread, so the
-// main thread is not woken while it plays. Takes the gain, which it destroys once nothing renders
-// with it.
+// Plays what a source makes through the default output, the source made on the sound's own
+// thread and read on the output's, so the main thread is not woken while it plays. Takes the
+// gain, which it destroys once nothing renders with it.
 class SoundWorker : public QObject
 {
     Q_OBJECT
@@ -207,13 +207,10 @@ public:
         : m_gain(gain)
     {
     }
-    // The sink goes before the source it pulls from, and the source before its gain.
+    // The output goes before the source it pulls from, and the source before its gain.
     ~SoundWorker() override
     {
-        if (m_sink) {
-            m_sink->stop();
-            delete m_sink;
-        }
+        m_output.reset();
         delete m_source;
         hv_gain_destroy(m_gain);
     }
@@ -229,33 +226,20 @@ protected:
     // Plays `source` (which it takes) as stereo 32-bit float at `rate`.
     void play(QIODevice *source, int rate)
     {
-        QAudioFormat format;
-        format.setSampleRate(rate);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Float);
         m_source = source;
         m_source->setParent(this);
-        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
-        // A quarter of a second queued: a sound in the background needs no quick start, and this
-        // thread held up on a busy machine must not leave the speakers silent meanwhile.
-        m_sink->setBufferSize(format.bytesForDuration(250'000));
-        m_sink->start(m_source);
-        if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
+        // Called on the output's thread; the signal reaches the playback queued.
+        m_output = std::make_unique<PulseOutput>(m_source, rate,
+                                                 [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
+        if (!m_output->start()) {
             Q_EMIT failed(SoundMedia::couldNotStartSentence);
         }
-        connect(m_sink, &QAudioSink::stateChanged, this, [this] {
-            if (m_sink->error() == QAudio::OpenError || m_sink->error() == QAudio::IOError
-                || m_sink->error() == QAudio::FatalError) {
-                Q_EMIT failed(SoundMedia::couldNotStartSentence);
-                m_sink->stop();
-            }
-        });
     }
 
 private:
     hv_gain_state *m_gain;
     QIODevice *m_source = nullptr;
-    QAudioSink *m_sink = nullptr;
+    std::unique_ptr<PulseOutput> m_output;
 };
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include "platform/audio/SoundMedia.h"
 
-// The sound module: Qt Multimedia on the desktop's sound server.
+// The sound module: the input level and sound files through Qt Multimedia, and background sounds
+// on the desktop's sound server, each on a connection of its own.
 class QtSoundMedia : public QObject, public SoundMedia
 {
     Q_OBJECT

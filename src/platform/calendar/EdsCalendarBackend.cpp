@@ -25,7 +25,7 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
     awaitRegistry(connectRegistry());
     // Called on this thread by the main loop Qt runs, never after the watch ends.
     m_watch = g_bus_watch_name(
-        G_BUS_TYPE_SESSION, registryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        G_BUS_TYPE_SESSION, EdsCalls::registryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
         [](GDBusConnection *bus, const gchar *, const gchar *, gpointer self) {
             static_cast<EdsCalendarBackend *>(self)->ownerChanged(bus, true);
         },
@@ -59,10 +59,10 @@ QFuture<std::shared_ptr<EdsCalendarBackend::Registry>> EdsCalendarBackend::conne
     if (m_connecting.isValid() && !m_connecting.isFinished()) {
         return m_connecting;
     }
-    m_connecting = AsyncCall<std::shared_ptr<Registry>>::start(
+    m_connecting = EdsCalls::AsyncCall<std::shared_ptr<Registry>>::start(
         [](GObject *, GAsyncResult *result) {
             auto answer = std::make_shared<Registry>();
-            ErrorSlot error;
+            EdsCalls::ErrorSlot error;
             answer->registry = GObjectRef<ESourceRegistry>(e_source_registry_new_finish(result, error.out()));
             error.log("could not reach the calendar service:");
             return answer;
@@ -90,7 +90,7 @@ void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
 {
     // The registry object is made whether or not a service is on the bus; only one that
     // answered holds sources (the service always has its built-in ones).
-    if (!m_service && answer && answer->registry && hasSources(answer->registry.get())) {
+    if (!m_service && answer && answer->registry && EdsCalls::hasSources(answer->registry.get())) {
         m_service = std::make_shared<Service>(answer->registry, [this] { announceChange(); });
         m_service->m_self = m_service;
     }
@@ -120,7 +120,7 @@ void EdsCalendarBackend::checkGone(GDBusConnection *bus)
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames",
         nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable,
         [](GObject *source, GAsyncResult *result, gpointer self) {
-            ErrorSlot error;
+            EdsCalls::ErrorSlot error;
             GVariant *answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
             // Cancelled: the backend is gone, and with it everything this would update.
             if (!answer && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
@@ -137,7 +137,7 @@ void EdsCalendarBackend::checkGone(GDBusConnection *bus)
             g_variant_get(answer, "(as)", &names);
             const gchar *name = nullptr;
             while (!startable && g_variant_iter_next(names, "&s", &name)) {
-                startable = g_strcmp0(name, registryName) == 0;
+                startable = g_strcmp0(name, EdsCalls::registryName) == 0;
             }
             g_variant_iter_free(names);
             g_variant_unref(answer);

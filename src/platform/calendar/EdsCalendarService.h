@@ -3,9 +3,7 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/calendar/EdsCalls.h"
 
-// Included by the backend's own source alone, which reads these calls unqualified.
-using namespace EdsCalls;
-
+// Included by the backend's own source alone.
 
 // The answer of the source registry, or none when the service did not answer.
 class EdsCalendarBackend::Registry
@@ -50,7 +48,7 @@ public:
     {
         QList<CalendarEvent> events;
         for (const GObjectRef<ESource> &source :
-             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
+             EdsCalls::enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
             QFuture<GObjectRef<ECalClient>> connecting
                 = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, cancellable);
             const GObjectRef<ECalClient> client = co_await connecting;
@@ -63,8 +61,8 @@ public:
             auto *selectable = static_cast<ESourceSelectable *>(
                 e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
             QFuture<QList<CalendarEvent>> expanding
-                = instances(client.get(), start, end, text(e_source_get_display_name(source.get())),
-                            QColor::fromString(text(e_source_selectable_get_color(selectable))),
+                = EdsCalls::instances(client.get(), start, end, EdsCalls::text(e_source_get_display_name(source.get())),
+                            QColor::fromString(EdsCalls::text(e_source_selectable_get_color(selectable))),
                             cancellable.get());
             events.append(co_await expanding);
         }
@@ -77,7 +75,7 @@ public:
     {
         QList<CalendarReminder> reminders;
         for (const GObjectRef<ESource> &source :
-             enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
+             EdsCalls::enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
             QFuture<GObjectRef<ECalClient>> connecting
                 = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
             const GObjectRef<ECalClient> client = co_await connecting;
@@ -89,8 +87,8 @@ public:
             }
             QFuture<QList<GObjectRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
             const QList<GObjectRef<ECalComponent>> tasks = co_await listing;
-            const QString sourceUid = text(e_source_get_uid(source.get()));
-            const QString listTitle = text(e_source_get_display_name(source.get()));
+            const QString sourceUid = EdsCalls::text(e_source_get_uid(source.get()));
+            const QString listTitle = EdsCalls::text(e_source_get_display_name(source.get()));
             for (const GObjectRef<ECalComponent> &task : tasks) {
                 if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
                     continue;
@@ -109,7 +107,7 @@ public:
     static QCoro::Task<> saveReminder(std::shared_ptr<Service> service, CalendarReminder reminder,
                                       GObjectRef<GCancellable> closing)
     {
-        const qsizetype separator = reminder.identifier.indexOf(identifierSeparator);
+        const qsizetype separator = reminder.identifier.indexOf(EdsCalls::identifierSeparator);
         if (separator < 0) {
             throw DomainError(QStringLiteral("The reminder is not one of the desktop's task lists."));
         }
@@ -121,13 +119,13 @@ public:
             throw DomainError(QStringLiteral("The reminder's list is no longer available."));
         }
 
-        const BoundedWait wait(std::move(closing), saveBound);
+        const EdsCalls::BoundedWait wait(std::move(closing), EdsCalls::saveBound);
         const GObjectRef<GCancellable> &cancellable = wait.cancellable();
         QFuture<GObjectRef<ECalClient>> connecting
             = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
         const GObjectRef<ECalClient> client = co_await connecting;
         if (g_cancellable_is_cancelled(cancellable.get())) {
-            throw DomainError(noAnswer);
+            throw DomainError(EdsCalls::noAnswer);
         }
         if (!client) {
             throw DomainError(QStringLiteral("The reminder's list could not be opened."));
@@ -167,7 +165,7 @@ private:
 
     static QString clientKey(ESource *source, ECalClientSourceType type)
     {
-        return text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
+        return EdsCalls::text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
     }
 
     // A client is kept for later reads and watched for changes; the first one connected wins.
@@ -200,9 +198,9 @@ private:
         }
         // The service may be gone when the answer comes: only a live one keeps the client.
         const std::weak_ptr<Service> self = m_self;
-        return AsyncCall<GObjectRef<ECalClient>>::start(
+        return EdsCalls::AsyncCall<GObjectRef<ECalClient>>::start(
             [self, source, type](GObject *, GAsyncResult *result) {
-                ErrorSlot error;
+                EdsCalls::ErrorSlot error;
                 GObjectRef<ECalClient> client(E_CAL_CLIENT(e_cal_client_connect_finish(result, error.out())));
                 error.log(type == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "could not open a reminders list:"
                                                                  : "could not open a calendar:");
@@ -210,7 +208,7 @@ private:
                 return client && service ? service->keep(source.get(), type, std::move(client)) : client;
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
-                e_cal_client_connect(source.get(), type, skipConnectWait, cancellable.get(), callback, data);
+                e_cal_client_connect(source.get(), type, EdsCalls::skipConnectWait, cancellable.get(), callback, data);
             });
     }
 
@@ -224,10 +222,10 @@ private:
     static QFuture<Stored> storedTask(const GObjectRef<ECalClient> &client, const QByteArray &uid,
                                       const GObjectRef<GCancellable> &cancellable)
     {
-        return AsyncCall<Stored>::start(
+        return EdsCalls::AsyncCall<Stored>::start(
             [client](GObject *, GAsyncResult *result) {
                 ICalComponent *read = nullptr;
-                ErrorSlot error;
+                EdsCalls::ErrorSlot error;
                 if (!e_cal_client_get_object_finish(client.get(), result, &read, error.out())) {
                     return Stored { {}, error.message() };
                 }
@@ -277,9 +275,9 @@ private:
                                    const GObjectRef<ECalComponent> &task,
                                    const GObjectRef<GCancellable> &cancellable)
     {
-        return AsyncCall<QString>::start(
+        return EdsCalls::AsyncCall<QString>::start(
             [client](GObject *, GAsyncResult *result) {
-                ErrorSlot error;
+                EdsCalls::ErrorSlot error;
                 return e_cal_client_modify_object_finish(client.get(), result, error.out()) ? QString()
                                                                                             : error.message();
             },
@@ -293,10 +291,10 @@ private:
     static QFuture<QList<GObjectRef<ECalComponent>>> incompleteTasks(const GObjectRef<ECalClient> &client,
                                                                const GObjectRef<GCancellable> &cancellable)
     {
-        return AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
+        return EdsCalls::AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
             [client](GObject *, GAsyncResult *result) {
                 GSList *components = nullptr;
-                ErrorSlot error;
+                EdsCalls::ErrorSlot error;
                 QList<GObjectRef<ECalComponent>> tasks;
                 // A failed read gives nothing.
                 if (e_cal_client_get_object_list_as_comps_finish(client.get(), result, &components,
@@ -329,10 +327,10 @@ private:
         ICalTime *value = e_cal_component_datetime_get_value(due);
         const QByteArray tzid = e_cal_component_datetime_get_tzid(due);
         if (value && !i_cal_time_is_date(value) && !i_cal_time_is_utc(value) && !tzid.isEmpty()) {
-            QFuture<GObjectRef<ICalTimezone>> looking = AsyncCall<GObjectRef<ICalTimezone>>::start(
+            QFuture<GObjectRef<ICalTimezone>> looking = EdsCalls::AsyncCall<GObjectRef<ICalTimezone>>::start(
                 [client](GObject *, GAsyncResult *result) {
                     ICalTimezone *zone = nullptr;
-                    ErrorSlot error;
+                    EdsCalls::ErrorSlot error;
                     // The zone belongs to the client's cache: take a reference of our own.
                     if (e_cal_client_get_timezone_finish(client.get(), result, &zone, error.out()) && zone) {
                         return GObjectRef<ICalTimezone>(static_cast<ICalTimezone *>(g_object_ref(zone)));
@@ -348,7 +346,7 @@ private:
                 i_cal_time_set_timezone(value, zone.get());
             }
         }
-        const QDateTime instant = toDateTime(value);
+        const QDateTime instant = EdsCalls::toDateTime(value);
         if (instant.isValid()) {
             reminder.dueDate = instant.date();
             if (!i_cal_time_is_date(value)) {
@@ -361,12 +359,12 @@ private:
                                        const QString &listTitle)
     {
         CalendarReminder reminder;
-        reminder.identifier = sourceUid + identifierSeparator + text(e_cal_component_get_uid(task));
+        reminder.identifier = sourceUid + EdsCalls::identifierSeparator + EdsCalls::text(e_cal_component_get_uid(task));
         if (ECalComponentText *summary = e_cal_component_get_summary(task)) {
-            reminder.title = text(e_cal_component_text_get_value(summary));
+            reminder.title = EdsCalls::text(e_cal_component_text_get_value(summary));
             e_cal_component_text_free(summary);
         }
-        reminder.notes = text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
+        reminder.notes = EdsCalls::text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
         reminder.listTitle = listTitle;
         return reminder;
     }
@@ -383,7 +381,7 @@ private:
     {
         const std::unique_ptr<std::weak_ptr<Service>> self(static_cast<std::weak_ptr<Service> *>(data));
         ECalClientView *created = nullptr;
-        ErrorSlot error;
+        EdsCalls::ErrorSlot error;
         if (!e_cal_client_get_view_finish(E_CAL_CLIENT(client), result, &created, error.out())) {
             error.log("could not follow a calendar's changes:");
             return;
@@ -425,7 +423,7 @@ private:
 
     static void viewStarted(GObject *, GAsyncResult *result, gpointer)
     {
-        ErrorSlot error;
+        EdsCalls::ErrorSlot error;
         if (!g_task_propagate_boolean(G_TASK(result), error.out())) {
             error.log("could not follow a calendar's changes:");
         }

@@ -368,6 +368,43 @@ private Q_SLOTS:
         }
     }
 
+    // A sound server that restarts (as the desktop restarts it) is reached again by the next
+    // sound, whether a sound was playing when it went or none was.
+    void soundsPlayAgainAfterTheServerRestarts_data()
+    {
+        QTest::addColumn<bool>("playingThrough");
+        QTest::addColumn<int>("awayMs");
+        QTest::newRow("nothing playing") << false << 0;
+        QTest::newRow("a sound playing") << true << 0;
+        QTest::newRow("away for seconds") << false << 5000;
+    }
+    void soundsPlayAgainAfterTheServerRestarts()
+    {
+        QFETCH(bool, playingThrough);
+        QFETCH(int, awayMs);
+        BackgroundSounds sounds(soundsFolder());
+        sounds.setKind(u"brown"_qs);
+        sounds.setVolume(1.0F);
+        sounds.start();
+        QVERIFY(monitorHears(true));
+        if (!playingThrough) {
+            sounds.stop();
+        }
+        m_pulse.stop();
+        QTest::qWait(awayMs);
+        QVERIFY(m_pulse.start());
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+        // The program learns of the new server in its own time.
+        QTest::qWait(4000);
+        sounds.stop();
+        sounds.start();
+        QVERIFY(sounds.isPlaying());
+        QVERIFY2(monitorHears(true), qPrintable(sounds.error()));
+        QCOMPARE(sounds.error(), QString());
+        sounds.stop();
+    }
+
     // Without any file of the user's, under a fresh home, every preset is heard.
     void everyPresetPlaysInAFreshHome_data()
     {

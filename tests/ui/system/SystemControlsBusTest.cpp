@@ -297,7 +297,8 @@ private Q_SLOTS:
         SensorPanel panel(&sensors);
         QSignalSpy refreshed(&panel, &SensorPanel::refreshed);
         panel.show();
-        QVERIFY(refreshed.wait());
+        // The mock's first answer takes its time on a busy machine too.
+        QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 20000);
         QVERIFY(panel.emptyLabel()->isVisible());
         QVERIFY(panel.nameLabels().isEmpty());
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QIODevice>
+#include <functional>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+// One stream of interleaved stereo 32-bit float to the sound server's default output, on a
+// connection of its own made when it starts. Qt Multimedia's one shared connection tries to come
+// back only once, three seconds after the server went, and never when the thread that first used
+// it has ended: after a restart of the server its sounds stayed silent until the program was
+// started again. A connection of each sound's own reaches whichever server runs when it starts.
+// The source is read on libpulse's own thread while it plays.
+class PulseOutput
+{
+public:
+    // `failed` is called once, on libpulse's thread, when the server cannot be reached or the
+    // stream ends with an error; nothing is read from the source after it.
+    PulseOutput(QIODevice *source, int rate, std::function<void()> failed);
+    // Stops at once, whatever the server does: nothing here waits for its answer.
+    ~PulseOutput();
+    PulseOutput(const PulseOutput &) = delete;
+    PulseOutput &operator=(const PulseOutput &) = delete;
+
+    // Connects and plays once the server answers; false (and `failed` not called) when not even
+    // the connection could be begun.
+    bool start();
+
+private:
+    static void contextChanged(pa_context *context, void *self);
+    static void streamChanged(pa_stream *stream, void *self);
+    static void streamWants(pa_stream *stream, size_t bytes, void *self);
+    void play();
+    void fail();
+
+    QIODevice *m_source;
+    const int m_rate;
+    std::function<void()> m_failed;
+    bool m_done = false;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+};
