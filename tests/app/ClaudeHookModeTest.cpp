@@ -166,6 +166,14 @@ private Q_SLOTS:
             }
         }
         libraries.sort();
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers' runtimes come with every program built with them, and bring the C++
+        // library and what it needs: only the rest can be told apart there.
+        for (const QString &runtime : { u"libasan.so"_s, u"libubsan.so"_s, u"libstdc++.so"_s, u"libm.so"_s,
+                                         u"libgcc_s.so"_s }) {
+            libraries.removeIf([&runtime](const QString &name) { return name.startsWith(runtime); });
+        }
+#endif
         QCOMPARE(libraries, (QStringList { u"libc.so.6"_s }));
         const RemoteValue value = ClaudeActivity::read(folder, QDateTime::currentDateTimeUtc());
         QCOMPARE(value.value, std::optional<QString>(u"Bash"_s));

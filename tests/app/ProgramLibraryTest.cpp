@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -21,6 +22,24 @@ QString programLibraryLoader()
     }
         .join(u'\n');
 }
+
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's runtime this test runs with, as the loader mapped it.
+QString sanitizerRuntime()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf('/');
+        if (at >= 0 && line.contains("/libasan.so")) {
+            return QString::fromLocal8Bit(line.mid(at));
+        }
+    }
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -46,6 +65,12 @@ private Q_SLOTS:
             QVERIFY2(names.contains(QLatin1String(module)), module);
         }
         QProcess python;
+#ifdef __SANITIZE_ADDRESS__
+        // A library built with the address sanitizer loads only where its runtime came first.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_PRELOAD"_s, sanitizerRuntime());
+        python.setProcessEnvironment(environment);
+#endif
         python.start(u"python3"_s, arguments);
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,

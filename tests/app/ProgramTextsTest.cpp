@@ -110,9 +110,12 @@ private Q_SLOTS:
 
         static const QRegularExpression foreign(
             QStringLiteral("\\b(macOS|Mac|Finder|Keychain|Spotlight|AirDrop|Photos library|[Mm]enu bar)\\b"));
+        // Checks that report where they stand (the sanitizers', assertions) keep their source
+        // file's path, which no one reads as the program's words.
+        static const QRegularExpression sourcePath(QStringLiteral("^\\S*/\\w+\\.(cpp|h)$"));
         QStringList offending;
         for (const QString &text : utf8 + utf16) {
-            if (foreign.match(text).hasMatch()) {
+            if (foreign.match(text).hasMatch() && !sourcePath.match(text).hasMatch()) {
                 offending << text;
             }
         }

@@ -187,8 +187,9 @@ PasteboardData X11PasteboardReader::convert(xcb_atom_t target, qsizetype limit, 
     if (!whole) {
         return {};
     }
+    // The value's length is already counted in bytes, whatever the format.
     return std::optional(QByteArray(static_cast<const char *>(xcb_get_property_value(whole.get())),
-                                    xcb_get_property_value_length(whole.get()) * (whole->format / 8)));
+                                    xcb_get_property_value_length(whole.get())));
 }
 
 PasteboardData X11PasteboardReader::receiveIncrementally(qsizetype limit)
@@ -246,6 +247,6 @@ PasteboardData X11PasteboardReader::receiveIncrementally(qsizetype limit)
             return {};
         }
         bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
-                     xcb_get_property_value_length(piece.get()) * (piece->format / 8));
+                     xcb_get_property_value_length(piece.get()));
     }
 }

@@ -262,6 +262,10 @@ void QtVoiceRecording::takeInput()
     m_unread += m_input->readAll();
     const qsizetype sampleSize = m_floatSamples ? qsizetype(sizeof(float)) : qsizetype(sizeof(qint16));
     const qsizetype count = m_unread.size() / sampleSize;
+    if (count == 0) {
+        // Nothing whole came since the last poll (an empty buffer has no address to copy from).
+        return;
+    }
     std::vector<float> samples(static_cast<size_t>(count));
     if (m_floatSamples) {
         std::memcpy(samples.data(), m_unread.constData(), samples.size() * sizeof(float));

@@ -153,7 +153,12 @@ WidgetPanel::WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWid
     evaluate();
 }
 
-WidgetPanel::~WidgetPanel() = default;
+WidgetPanel::~WidgetPanel()
+{
+    // Sections stop their work when hidden and read the panel while doing so: they must be hidden
+    // now, while the panel is whole, not by the base class's destructor once its parts are gone.
+    hide();
+}
 
 void WidgetPanel::setOperations(PanelOperations *operations)
 {

@@ -8,6 +8,13 @@ namespace {
 
 constexpr double kibibyte = 1024;
 constexpr double mebibyte = 1048576;
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer keeps a shadow byte for every eight it hands out, written as it hands
+// them out: a block costs the process an eighth more than its size.
+constexpr double shadowShare = 1.0 / 8;
+#else
+constexpr double shadowShare = 0;
+#endif
 
 } // namespace
 
@@ -72,8 +79,10 @@ private Q_SLOTS:
         const ProcessMemory after = ProcessMemory::read();
         const double residentGrowth = (after.resident - before.resident) / mebibyte;
         const double footprintGrowth = (after.footprint - before.footprint) / mebibyte;
-        QVERIFY2(residentGrowth > 60 && residentGrowth < 72, qPrintable(QString::number(residentGrowth)));
-        QVERIFY2(footprintGrowth > 60 && footprintGrowth < 72, qPrintable(QString::number(footprintGrowth)));
+        const double expected = 64 * (1 + shadowShare);
+        const auto near = [expected](double growth) { return growth > expected - 4 && growth < expected + 8; };
+        QVERIFY2(near(residentGrowth), qPrintable(QString::number(residentGrowth)));
+        QVERIFY2(near(footprintGrowth), qPrintable(QString::number(footprintGrowth)));
         QVERIFY(after.residentLifetimePeak >= after.resident);
         QCOMPARE(block.back(), '\x5a');
     }

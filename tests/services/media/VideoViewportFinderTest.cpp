@@ -37,7 +37,7 @@ QImage finderPage(int index, const QList<FinderMover> &movers)
         const int frame = mover.until > 0 ? std::min(index, mover.until - 1) : index;
         for (int y = mover.area.top(); y <= mover.area.bottom(); ++y) {
             for (int x = mover.area.left(); x <= mover.area.right(); ++x) {
-                const uint seed = uint(x * 73856093) ^ uint(y * 19349663) ^ uint(frame * 83492791);
+                const uint seed = uint(x) * 73856093u ^ uint(y) * 19349663u ^ uint(frame) * 83492791u;
                 picture.setPixel(x, y, qRgb(int(seed % 256), int(seed / 256 % 256), int(seed / 65536 % 256)));
             }
         }

@@ -217,8 +217,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.value.metrics,
                  (QList<ServiceMetric> { { u"Requests"_s, u"3000"_s }, { u"Tokens"_s, u"30,000"_s } }));
         const qint64 end = m_clock.now().toMSecsSinceEpoch();
+        const QList<HttpsTestServer::Request> requests = sent();
         for (int page = 0; page < 30; ++page) {
-            const HttpsTestServer::Request &request = sent().at(page);
+            const HttpsTestServer::Request &request = requests.at(page);
             QCOMPARE(request.method, "POST"_ba);
             QCOMPARE(request.headers.value("authorization"), "Basic " + "team-key:"_ba.toBase64());
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();

@@ -1183,7 +1183,8 @@ void DockViewTest::theRowGlidesToItsNewPlaces()
         if (watched == u"new"_s) {
             return frame.width() > frames.first().width() && frame.width() < place.width();
         }
-        const auto [low, high] = std::minmax(frames.first().left(), place.left());
+        // The list form returns values: the two-argument one would refer to the temporaries.
+        const auto [low, high] = std::minmax({ frames.first().left(), place.left() });
         return frame.left() > low && frame.left() < high;
     };
     QVERIFY2(std::any_of(frames.cbegin(), frames.cend(), between), "no frame between the two places");

@@ -32,12 +32,20 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+
+// Lets a held setter answer.
+class FolderIconRelease : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void released();
+};
 
 namespace {
 
@@ -99,14 +107,13 @@ class HeldFolderIconSetter : public MemoryFolderIconSetter
 {
 public:
     bool holding = false;
-    QTimer release;
-
-    HeldFolderIconSetter() { release.setSingleShot(true); }
+    // A plain signal: awaiting one that carries Qt's private tag passes a null reference for it.
+    FolderIconRelease release;
 
     QCoro::Task<Outcome> set(QString folder, std::optional<QString> icon) override
     {
         if (holding) {
-            co_await qCoro(&release, &QTimer::timeout);
+            co_await qCoro(&release, &FolderIconRelease::released);
         }
         co_return co_await MemoryFolderIconSetter::set(std::move(folder), std::move(icon));
     }
@@ -588,7 +595,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(window.model->target(), std::optional(projects));
 
-        window.setter.release.start(0);
+        Q_EMIT window.setter.release.released();
         QTRY_VERIFY(!window.model->isBusy());
         QCOMPARE(window.setter.icons.keys(), QStringList { projects });
         QCOMPARE(window.model->target(), file ? std::nullopt : std::optional(music));

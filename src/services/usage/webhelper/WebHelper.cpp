@@ -42,6 +42,16 @@ int helperUsage(const QString &problem)
 
 } // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// The web engine frees some of its own objects through a base of another size. Built with the
+// address sanitizer, the helper would stop on that as its page closes, before the engine writes
+// the session's cookies; every other fault is still reported.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 WebHelper::WebHelper(HelperChannel &channel, PerplexitySession &session, std::chrono::milliseconds idleTime,
                      QObject *parent)
     : QObject(parent)
