@@ -154,11 +154,13 @@ private Q_SLOTS:
         // The field keeps its text.
         QCOMPARE(section.cityField()->text(), u"Paris"_s);
 
-        // Refresh fetches again: the earlier reading stays, and a quick answer shows no progress.
+        // Refresh fetches again: the loading value shows at once, only the figure kept.
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);
-        QVERIFY(!section.progress()->isVisible());
+        QVERIFY(section.progress()->isVisible());
         QVERIFY(section.valueLabel()->isVisible());
+        QCOMPARE(section.valueLabel()->text(), u"21°"_s);
         QTRY_VERIFY(opened.settled());
+        QVERIFY(!section.progress()->isVisible());
         QCOMPARE(section.valueLabel()->text(), u"21°"_s);
     }
 
