@@ -514,7 +514,17 @@ void SimpleTilesTest::folderTileMarksACopyUnderWay()
     QVERIFY(source.open(QIODevice::WriteOnly) && source.write("report") == 6);
     source.close();
     const DockWidget inbox = widget("folderLauncher", {}, Options { { "path", folder } });
-    const QImage idle = render(store, inbox, ColorScheme::dark);
+    // Painted straight from the tile: an offscreen capture turns the event loop, in which the
+    // copy's outcome may already arrive.
+    const auto painted = [&inbox](const TileView &view) {
+        QImage picture(int(Catalog::find(inbox.kind).width), int(DockMetrics::tileHeight),
+                       QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        view.paint(painter, QRectF(QPointF(), picture.size()), ColorScheme::dark);
+        return picture;
+    };
+    const QImage idle = painted(*viewOf(store, inbox));
 
     // The copy is under way from the moment it is asked for until its outcome arrives through
     // the event loop.
@@ -525,13 +535,12 @@ void SimpleTilesTest::folderTileMarksACopyUnderWay()
     const auto elsewhere
         = viewOf(store, widget("folderLauncher", {}, Options { { "path", t.folder.filePath("Elsewhere") } }));
     QVERIFY(!qobject_cast<const FilesTile *>(elsewhere.get())->copyProgress());
-    const QImage copying = render(store, inbox, ColorScheme::dark);
-    QVERIFY(copying != idle);
+    QVERIFY(painted(*view) != idle);
 
     QSignalSpy redraw(view.get(), &TileView::changed);
     QTRY_VERIFY(!tile->copyProgress());
     QVERIFY(redraw.count() > 0);
-    QCOMPARE(render(store, inbox, ColorScheme::dark), idle);
+    QCOMPARE(painted(*view), idle);
     QVERIFY(QFile::exists(folder + "/report.txt"));
 }
 
