@@ -5,6 +5,7 @@
 #include "services/connection/ConnectedService.h"
 #include "services/connection/GeocodeCache.h"
 #include "services/connection/Keychain.h"
+#include "services/connection/OAuthTokens.h"
 #include "services/connection/PlausibleReader.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/connection/ServiceThread.h"
@@ -16,10 +17,13 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMutex>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,6 +35,12 @@ using Options = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Reading)
 
 namespace {
+
+// Held in a thread's own storage: ends a fifth of a second after the thread's work.
+struct SlowToEnd
+{
+    ~SlowToEnd() { QThread::msleep(200); }
+};
 
 // The value's figure, or the sentence the reading failed with (as "failed: …").
 QCoro::Task<QString> outcomeOf(QCoro::Task<RemoteValue> reading)
@@ -525,6 +535,33 @@ private Q_SLOTS:
         QCoro::Task<> reading = outcomeInto(RemoteAPI::metric(widget), outcome);
         QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 20000);
         QCOMPARE(**outcome, QLocale().toString(10.0, 'f', 0));
+    }
+
+    // A thread's network session and token holder end on that thread as it finishes, before
+    // whoever waits for the thread goes on: never later, from the thread's own storage, while the
+    // process may already be tearing down around them.
+    void aThreadsSessionEndsWithTheThread()
+    {
+        QPointer<QNetworkAccessManager> session;
+        QPointer<OAuthTokens> tokens;
+        std::atomic<QThread *> sessionEndedOn = nullptr;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            session = &RemoteAPI::session();
+            tokens = &OAuthTokens::shared();
+            QObject::connect(session.data(), &QObject::destroyed,
+                             [&sessionEndedOn] { sessionEndedOn = QThread::currentThread(); });
+            // The thread's own storage takes a while to end, as a large table of its does.
+            thread_local const SlowToEnd slow;
+            Q_UNUSED(slow);
+        }));
+        thread->start();
+        QVERIFY(thread->wait(QDeadlineTimer(30000)));
+        QVERIFY(session.isNull());
+        QVERIFY(tokens.isNull());
+        QCOMPARE(sessionEndedOn.load(), thread.get());
+
+        // The calling thread's own goes on: it is not the finished thread's.
+        QCOMPARE(RemoteAPI::session().thread(), QThread::currentThread());
     }
 
 private:
