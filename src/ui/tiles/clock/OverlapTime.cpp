@@ -9,9 +9,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double overlap = -3;
-// The digits let each other show through where they overlap; on a light surface they stay
-// solid, so that they read as text.
-constexpr double darkOpacity = 0.8;
+// The digits let each other show through where they overlap.
+constexpr double digitOpacity = 0.8;
 const TextStyle digitStyle { Theme::TextSize::hero, Theme::TextWeight::bold, Theme::TextFace::numeric };
 
 } // namespace
@@ -25,9 +24,8 @@ OverlapTime::OverlapTime(QDateTime date, std::optional<QString> zone)
 void OverlapTime::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QString time = FaceText::format(m_date, u"HH:mm"_s, m_zone);
-    const double opacity = scheme == ColorScheme::dark ? darkOpacity : 1;
-    const QColor even = ThemeColor::hue(ThemeColor::Hue::cyan).withAlpha(opacity).resolve(scheme);
-    const QColor odd = ThemeColor::primary().withAlpha(opacity).resolve(scheme);
+    const QColor even = ThemeColor::hue(ThemeColor::Hue::cyan).withAlpha(digitOpacity).resolve(scheme);
+    const QColor odd = ThemeColor::primary().withAlpha(digitOpacity).resolve(scheme);
     QList<FacePiece> characters;
     for (qsizetype i = 0; i < time.size(); ++i) {
         characters.append(FaceLayout::text(QString(time[i]), digitStyle, i % 2 == 0 ? even : odd));

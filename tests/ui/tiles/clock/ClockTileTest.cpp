@@ -108,6 +108,8 @@ private Q_SLOTS:
     void facesDrawInTheirFrames();
     void worldListShowsWholeOffsets_data();
     void worldListShowsWholeOffsets();
+    void overlapDigitsAlternateAndShowThrough_data();
+    void overlapDigitsAlternateAndShowThrough();
     void analogClockShowsThisComputersTime_data();
     void analogClockShowsThisComputersTime();
     void analogClockCrossesOffsetChanges_data();
@@ -238,6 +240,34 @@ void ClockTileTest::worldListShowsWholeOffsets()
     for (const PaintRecorder::Mark &mark : recorder.marks()) {
         QVERIFY2(mark.rect.right() <= width - DockMetrics::tileInset + 0.5, qPrintable(mark.text));
     }
+}
+
+void ClockTileTest::overlapDigitsAlternateAndShowThrough_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+// Cyan and the primary colour take turns, character by character, and each lets its neighbour
+// show through where they overlap, in either scheme.
+void ClockTileTest::overlapDigitsAlternateAndShowThrough()
+{
+    QFETCH(ColorScheme, scheme);
+    const ClockTile tile(context(*m_store, "overlapClock", { { "timezone", "UTC" } }, evening));
+    const double width = Catalog::find("overlapClock").width;
+    PaintRecorder recorder(QSize(int(width), int(DockMetrics::tileHeight)));
+    QPainter painter(&recorder);
+    tile.paint(painter, QRectF(0, 0, width, DockMetrics::tileHeight), scheme);
+    painter.end();
+    const QList<PaintRecorder::Mark> characters = recorder.marks();
+    QCOMPARE(characters.size(), 5);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const QColor color = characters[i].color;
+        QVERIFY2(std::abs(color.alphaF() - 0.8) < 0.01, qPrintable(characters[i].text));
+        QCOMPARE(color.rgb(), characters[i % 2].color.rgb());
+    }
+    QVERIFY(characters[0].color.rgb() != characters[1].color.rgb());
 }
 
 // The face is kept per size, pixel scale, scheme and style: each row must get its own, never
