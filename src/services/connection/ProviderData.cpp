@@ -1,6 +1,7 @@
 #include "services/connection/ProviderData.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/IcuLocale.h"
 #include "model/common/LocaleFreeNumber.h"
 #include "services/connection/JSONMetric.h"
 
@@ -60,21 +61,6 @@ const QSet<QString> &ledgerEvents()
         QStringLiteral("dispute_fees")
     };
     return events;
-}
-
-// The ICU locale of the process's current QLocale; Qt's C locale is ICU's en_US_POSIX.
-icu::Locale icuLocale()
-{
-    const QLocale locale;
-    if (locale.language() == QLocale::C) {
-        return icu::Locale("en_US_POSIX");
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toLatin1().constData(), status);
-    if (U_FAILURE(status) || result.isBogus()) {
-        return icu::Locale(locale.name().toLatin1().constData());
-    }
-    return result;
 }
 
 std::optional<QDateTime> readStamp(const QString &text, bool withFraction)
@@ -330,7 +316,8 @@ QString currency(double amount, const QString &code)
 {
     const QString upper = code.toUpper();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icuLocale(), status));
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createCurrencyInstance(icu::Locale(icuLocaleId(QLocale()).constData()), status));
     if (U_SUCCESS(status) && format && upper.size() == 3) {
         // The currency's own fraction digits (none for yen, three for dinar) come with it.
         format->setCurrency(reinterpret_cast<const char16_t *>(upper.utf16()), status);

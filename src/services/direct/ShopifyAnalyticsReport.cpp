@@ -1,6 +1,7 @@
 #include "services/direct/ShopifyAnalyticsReport.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/IcuLocale.h"
 #include "services/connection/JSONMetric.h"
 #include "services/connection/ProviderData.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <unicode/fmtable.h>
+#include <unicode/locid.h>
 #include <unicode/numfmt.h>
 
 namespace {
@@ -19,20 +21,6 @@ constexpr qsizetype reportRowCap = 100;
 DomainError reportError(const QString &sentence)
 {
     return DomainError::invalid(sentence);
-}
-
-icu::Locale reportLocale()
-{
-    const QLocale locale;
-    if (locale.language() == QLocale::C) {
-        return icu::Locale("en_US_POSIX");
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toLatin1().constData(), status);
-    if (U_FAILURE(status) || result.isBogus()) {
-        return icu::Locale(locale.name().toLatin1().constData());
-    }
-    return result;
 }
 
 double reportDouble(const QString &decimal)
@@ -115,8 +103,8 @@ QString ShopifyAnalyticsReport::money(const QString &decimal, const QString &cur
     static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]{3}")));
     if (code.match(upper).hasMatch()) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::NumberFormat> format(
-            icu::NumberFormat::createCurrencyInstance(reportLocale(), status));
+        std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(
+            icu::Locale(icuLocaleId(QLocale()).constData()), status));
         if (U_SUCCESS(status) && format) {
             format->setCurrency(reinterpret_cast<const char16_t *>(upper.utf16()), status);
             // The decimal goes to the formatter as its text, so no amount passes through a double.
