@@ -23,9 +23,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What a text and a symbol need against what is behind them.
+// What a text and a symbol need against what is behind them; large text, as a symbol, reads at
+// less (the contrast guideline's 3:1 for 18 pt, or 14 pt bold: 24 or about 18.7 pixels).
 constexpr double textContrast = 4.5;
+constexpr double largeTextContrast = 3;
 constexpr double symbolContrast = 3;
+
+bool isLarge(const QFont &font)
+{
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return pixels >= 24 || (font.weight() >= QFont::Bold && pixels >= 18.66);
+}
 
 double linear(int channel)
 {
@@ -139,7 +147,7 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
         }
         const QColor background = backgroundIn(flat, rect, mark.color);
         const double ratio = contrast(over(mark.color, background), background);
-        const double needed = text ? textContrast : symbolContrast;
+        const double needed = !text ? symbolContrast : isLarge(mark.font) ? largeTextContrast : textContrast;
         if (ratio < needed) {
             found.append(QStringLiteral("%1 %2 at %3,%4: %5:1 (%6 on %7)")
                              .arg(text ? QStringLiteral("text") : QStringLiteral("symbol"),
@@ -169,21 +177,25 @@ private Q_SLOTS:
 void LightInkTest::measureCatchesFaintInk_data()
 {
     QTest::addColumn<bool>("symbol");
+    QTest::addColumn<int>("pixels");
     QTest::addColumn<QColor>("ink");
     QTest::addColumn<bool>("legible");
-    QTest::newRow("black text") << false << QColor(Qt::black) << true;
-    QTest::newRow("yellow text") << false << QColor(255, 204, 0) << false;
-    QTest::newRow("grey text at 3.4:1") << false << QColor(130, 130, 130) << false;
-    QTest::newRow("faded black text") << false << QColor(0, 0, 0, 60) << false;
-    QTest::newRow("cyan symbol") << true << QColor(50, 173, 230) << false;
-    QTest::newRow("symbol at 3.5:1") << true << QColor(120, 120, 120) << true;
+    QTest::newRow("black text") << false << 13 << QColor(Qt::black) << true;
+    QTest::newRow("yellow text") << false << 13 << QColor(255, 204, 0) << false;
+    QTest::newRow("grey text at 3.4:1") << false << 13 << QColor(130, 130, 130) << false;
+    QTest::newRow("large bold grey text at 3.4:1") << false << 20 << QColor(130, 130, 130) << true;
+    QTest::newRow("large bold grey text at 2.8:1") << false << 20 << QColor(150, 150, 150) << false;
+    QTest::newRow("faded black text") << false << 13 << QColor(0, 0, 0, 60) << false;
+    QTest::newRow("cyan symbol") << true << 0 << QColor(50, 173, 230) << false;
+    QTest::newRow("symbol at 3.5:1") << true << 0 << QColor(120, 120, 120) << true;
     QTest::newRow("light cyan of the theme")
-        << true << ThemeColor::hue(ThemeColor::Hue::cyan).resolve(ColorScheme::light) << true;
+        << true << 0 << ThemeColor::hue(ThemeColor::Hue::cyan).resolve(ColorScheme::light) << true;
 }
 
 void LightInkTest::measureCatchesFaintInk()
 {
     QFETCH(bool, symbol);
+    QFETCH(int, pixels);
     QFETCH(QColor, ink);
     QFETCH(bool, legible);
 
@@ -191,8 +203,9 @@ void LightInkTest::measureCatchesFaintInk()
     class Fixture : public QWidget
     {
     public:
-        Fixture(bool symbol, QColor ink)
+        Fixture(bool symbol, int pixels, QColor ink)
             : m_symbol(symbol)
+            , m_pixels(pixels)
             , m_ink(std::move(ink))
         {
             setAutoFillBackground(true);
@@ -205,6 +218,10 @@ void LightInkTest::measureCatchesFaintInk()
             if (m_symbol) {
                 SymbolCatalog::shared().draw(painter, QRectF(10, 10, 24, 24), QStringLiteral("cpu"), m_ink);
             } else {
+                QFont font = painter.font();
+                font.setPixelSize(m_pixels);
+                font.setBold(m_pixels >= 18);
+                painter.setFont(font);
                 painter.setPen(m_ink);
                 painter.drawText(QPointF(10, 30), QStringLiteral("Readable"));
             }
@@ -212,10 +229,11 @@ void LightInkTest::measureCatchesFaintInk()
 
     private:
         bool m_symbol;
+        int m_pixels;
         QColor m_ink;
     };
 
-    Fixture view(symbol, ink);
+    Fixture view(symbol, pixels, ink);
     const QStringList found = illegible(view, QSize(120, 48), 0.95, true);
     QCOMPARE(found.isEmpty(), legible);
     if (!legible) {
