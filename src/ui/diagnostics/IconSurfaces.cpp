@@ -9,12 +9,17 @@
 #include "ui/diagnostics/SurfaceHolder.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/icons/CustomAppIconPicker.h"
+#include "ui/icons/FolderIconArtworkView.h"
 #include "ui/icons/FolderIconPicker.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +46,31 @@ struct FolderIconRenderParts
     std::unique_ptr<FolderIconSetter> setter = FolderIconSetter::forCurrentDesktop();
 };
 
+// The pictures of the window's presets load when their views show and are decoded off the main
+// thread. The window is shown where no screen shows it and given a few seconds at most for the
+// shipped pictures, so that the render has them and not the grey stand-ins.
+void showWithArtwork(QWidget &window, int width, int height)
+{
+    using namespace std::chrono_literals;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(width, height);
+    window.show();
+    const auto loading = [&window] {
+        const QList<FolderIconArtworkView *> views = window.findChildren<FolderIconArtworkView *>();
+        return std::any_of(views.cbegin(), views.cend(), [](const FolderIconArtworkView *view) {
+            return view->isVisible()
+                && (view->content() == FolderIconArtworkView::Content::placeholder
+                    || view->content() == FolderIconArtworkView::Content::spinner);
+        });
+    };
+    const QDeadlineTimer deadline(5s);
+    while (loading() && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(10ms, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
 } // namespace
 
 QList<Chrome::Surface> IconSurfaces::surfaces()
@@ -66,6 +96,9 @@ QList<Chrome::Surface> IconSurfaces::surfaces()
                    model->setParent(view);
                    view->setPalette(Theme::palette(scheme));
                    // Artwork still being decoded reads the parts: they go once it is done.
-                   return std::make_unique<SurfaceHolder>(view, [parts] { PanelWork::pool().waitForDone(); });
+                   auto holder
+                       = std::make_unique<SurfaceHolder>(view, [parts] { PanelWork::pool().waitForDone(); });
+                   showWithArtwork(*holder, 980, 680);
+                   return holder;
                } } };
 }

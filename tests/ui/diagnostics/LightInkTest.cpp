@@ -9,6 +9,7 @@
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/diagnostics/Snapshot.h"
 #include "ui/dock/DockSurface.h"
+#include "ui/icons/FolderIconArtworkView.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 #include "ui/tiles/host/WidgetTileContent.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -113,6 +115,17 @@ bool isEmoji(const PaintRecorder::Mark &mark)
     return mark.font.family().contains(QLatin1String("Emoji"), Qt::CaseInsensitive);
 }
 
+// Where the view shows a folder icon preset's picture, in the view's points: a picture keeps the
+// colours of the icon it gives a folder, as colour emoji keep theirs.
+QList<QRect> folderArtwork(const QWidget &view)
+{
+    QList<QRect> areas;
+    for (const FolderIconArtworkView *artwork : view.findChildren<FolderIconArtworkView *>()) {
+        areas.append(QRect(artwork->mapTo(&view, QPoint(0, 0)), artwork->size()));
+    }
+    return areas;
+}
+
 // The texts and symbols of the view that do not stand out enough from what is behind them.
 QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, bool windowBackground)
 {
@@ -137,12 +150,18 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
                                      : QWidget::DrawChildren);
     }
 
+    const QList<QRect> artwork = folderArtwork(view);
     QStringList found;
     for (const PaintRecorder::Mark &mark : recorder.marks()) {
         const bool text = mark.kind == PaintRecorder::Mark::Kind::text;
         const QRect rect = mark.rect.toAlignedRect() & flat.rect();
         if (rect.isEmpty() || mark.color.alpha() == 0
             || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark)))) {
+            continue;
+        }
+        if (!text && std::any_of(artwork.cbegin(), artwork.cend(), [&rect](const QRect &area) {
+                return area.contains(rect);
+            })) {
             continue;
         }
         const QColor background = backgroundIn(flat, rect, mark.color);
