@@ -11,6 +11,17 @@ const int SoundServer::timedOut = PA_ERR_TIMEOUT;
 const int SoundServer::connectionLost = PA_ERR_CONNECTIONTERMINATED;
 const int SoundServer::noEntity = PA_ERR_NOENTITY;
 
+namespace {
+
+bool reached = false;
+
+void noteReached(const SoundServer &server)
+{
+    reached = reached || server.state() == SoundServer::State::ready;
+}
+
+} // namespace
+
 SoundServerModule *SoundServerModule::load()
 {
     return PluginModule::load<SoundServerModule>(QStringLiteral("soundserver"));
@@ -18,10 +29,20 @@ SoundServerModule *SoundServerModule::load()
 
 std::unique_ptr<SoundServer> SoundServerModule::open(Clock &clock, SoundServer::Mirror mirror)
 {
-    if (SoundServerModule *module = load()) {
-        return module->connect(clock, mirror);
+    SoundServerModule *module = load();
+    if (!module) {
+        return std::make_unique<UnreachableSoundServer>();
     }
-    return std::make_unique<UnreachableSoundServer>();
+    std::unique_ptr<SoundServer> server = module->connect(clock, mirror);
+    SoundServer *opened = server.get();
+    noteReached(*opened);
+    QObject::connect(opened, &SoundServer::stateChanged, opened, [opened] { noteReached(*opened); });
+    return server;
+}
+
+bool SoundServerModule::reachedInThisRun()
+{
+    return reached;
 }
 
 std::shared_ptr<SoundServer> SoundServerModule::shared(SoundServer::Mirror mirror)

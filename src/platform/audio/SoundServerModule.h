@@ -29,6 +29,9 @@ public:
     // The process's one connection for what `mirror` names: opened by its first user and closed
     // when the last lets go.
     static std::shared_ptr<SoundServer> shared(SoundServer::Mirror mirror);
+    // Whether a connection opened here has reached the sound server since the program started:
+    // one that fails afterwards meets an outage, not a desktop without a server. Main thread only.
+    static bool reachedInThisRun();
 };
 
 #define SoundServerModule_iid "com.brackenfold.Halvorn.SoundServerModule/1"

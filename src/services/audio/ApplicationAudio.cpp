@@ -58,7 +58,9 @@ QString ApplicationAudio::reconnectingMessage()
 
 QString ApplicationAudio::unavailableMessage() const
 {
-    return m_serverWasReady ? reconnectingMessage() : serverMissingMessage();
+    // Another of the program's connections may have met the server before this one first tried.
+    return m_serverWasReady || SoundServerModule::reachedInThisRun() ? reconnectingMessage()
+                                                                     : serverMissingMessage();
 }
 
 QString ApplicationAudio::invalidRecoveryMessage()

@@ -633,6 +633,23 @@ private Q_SLOTS:
         m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
     }
+
+    // The server went away before App Volume's first look, after another connection of the
+    // program met it: that is an outage, not a desktop without a server.
+    void saysAnOutageWhenItsFirstLookMissesAServerMetBefore()
+    {
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::failed, 20000);
+        const std::shared_ptr<SoundServer> late
+            = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
+        ApplicationAudio audio(late, recoveryFile(), qint32(::getpid()));
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.hasServer(), 20000);
+        QCOMPARE(audio.unavailableMessage(), ApplicationAudio::reconnectingMessage());
+
+        QVERIFY(m_pulse.restart());
+        m_server = SoundServerModule::open(Clock::system(), SoundServer::Mirror::streams);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->state() == SoundServer::State::ready, 20000);
+    }
 };
 
 QTEST_GUILESS_MAIN(AppVolumePulseTest)
