@@ -1,5 +1,8 @@
 #include "platform/files/FileThumbnails.h"
 
+#include "model/common/BoundedFile.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +17,16 @@ namespace {
 
 // Pictures larger than this are not decoded just for a preview.
 constexpr qint64 largestPicture = 64 * 1024 * 1024;
+// A cache entry is a small PNG; anything larger is not one.
+constexpr qint64 largestCacheEntry = 4 * 1024 * 1024;
+
+// The bytes of a regular file within `limit`, opened without waiting on a FIFO or a device that
+// stands in the folder, or nothing.
+QByteArray bytesOf(const QString &path, qint64 limit)
+{
+    BoundedFile::Result file = BoundedFile::read(path, limit);
+    return file ? std::move(file.bytes) : QByteArray();
+}
 
 // An entry of the shared cache counts only while it names the file's current modification time.
 QImage cached(const QFileInfo &file, int pixels, const QString &root)
@@ -28,7 +41,9 @@ QImage cached(const QFileInfo &file, int pixels, const QString &root)
     const QString mtime = QString::number(file.lastModified().toUTC().toSecsSinceEpoch());
     for (const QString &size : sizes) {
         // The reader's own text lookup splits keys at ":", so the picture's text is asked instead.
-        QImageReader reader(root + u'/' + size + u'/' + name, "png");
+        QByteArray bytes = bytesOf(root + u'/' + size + u'/' + name, largestCacheEntry);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "png");
         const QImage image = reader.read();
         if (!image.isNull() && image.text(QStringLiteral("Thumb::MTime")) == mtime) {
             return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -39,10 +54,9 @@ QImage cached(const QFileInfo &file, int pixels, const QString &root)
 
 QImage decoded(const QFileInfo &file, int pixels)
 {
-    if (file.size() > largestPicture) {
-        return {};
-    }
-    QImageReader reader(file.absoluteFilePath());
+    QByteArray bytes = bytesOf(file.absoluteFilePath(), largestPicture);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead()) {
         return {};

@@ -1,5 +1,8 @@
 #include "platform/files/PhotoLibrary.h"
 
+#include "model/common/BoundedFile.h"
+
+#include <QBuffer>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -7,6 +10,13 @@
 #include <QSet>
 
 namespace PhotoLibrary {
+
+namespace {
+
+// Photos larger than this are not read for a tile's cover.
+constexpr qint64 largestPhoto = 64 * 1024 * 1024;
+
+} // namespace
 
 std::optional<QString> newestPicture(const QString &folder)
 {
@@ -40,7 +50,13 @@ std::optional<QString> newestPicture(const QString &folder)
 
 QImage coverImage(const QString &path, const QSize &size)
 {
-    QImageReader reader(path);
+    // A photo is read whole only as the regular file it was when the folder was walked.
+    BoundedFile::Result file = BoundedFile::read(path, largestPhoto);
+    if (!file) {
+        return {};
+    }
+    QBuffer buffer(&file.bytes);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull() || size.isEmpty()) {
