@@ -203,7 +203,7 @@ void LightInkTest::measureCatchesFaintInk_data()
     QTest::newRow("yellow text") << false << 13 << QColor(255, 204, 0) << false;
     QTest::newRow("grey text at 3.4:1") << false << 13 << QColor(130, 130, 130) << false;
     QTest::newRow("large bold grey text at 3.4:1") << false << 20 << QColor(130, 130, 130) << true;
-    QTest::newRow("large bold grey text at 2.8:1") << false << 20 << QColor(150, 150, 150) << false;
+    QTest::newRow("large bold grey text at 2.6:1") << false << 20 << QColor(150, 150, 150) << false;
     QTest::newRow("faded black text") << false << 13 << QColor(0, 0, 0, 60) << false;
     QTest::newRow("cyan symbol") << true << 0 << QColor(50, 173, 230) << false;
     QTest::newRow("symbol at 3.5:1") << true << 0 << QColor(120, 120, 120) << true;
