@@ -1,5 +1,8 @@
 #include "ui/theme/PngIconEngine.h"
 
+#include "model/common/BoundedFile.h"
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -28,7 +31,14 @@ QPixmap PngIconEngine::scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State
     if (side <= 0 || m_files.isEmpty()) {
         return {};
     }
-    QImageReader reader(fileFor(side), "png");
+    // The icon theme's file, the user's own folders first: read only as a regular file of
+    // bounded size, so a FIFO or a huge file in its place draws nothing instead of hanging.
+    BoundedFile::Result file = BoundedFile::read(fileFor(side), largestFile);
+    if (!file) {
+        return {};
+    }
+    QBuffer buffer(&file.bytes);
+    QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
     reader.setScaledSize(QSize(side, side));
     QPixmap picture = QPixmap::fromImage(reader.read());

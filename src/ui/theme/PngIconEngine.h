@@ -10,6 +10,9 @@
 class PngIconEngine : public QIconEngine
 {
 public:
+    // Largest file read for one side; an icon's PNG is far smaller.
+    static constexpr qint64 largestFile = 2 * 1024 * 1024;
+
     // files: the file of each side, in pixels.
     explicit PngIconEngine(QMap<int, QString> files);
 

@@ -1,8 +1,13 @@
 #include "ui/theme/Theme.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,6 +29,7 @@ class AppIconTest : public QObject
 private Q_SLOTS:
     void isTheProgramsOwnPicture();
     void withoutAPictureIsTheGenericApplicationIcon();
+    void anOversizedFileInTheUsersIconThemeIsPassedOver();
 };
 
 void AppIconTest::isTheProgramsOwnPicture()
@@ -67,6 +73,31 @@ void AppIconTest::withoutAPictureIsTheGenericApplicationIcon()
     QCOMPARE(drawn.size(), QSize(40, 40));
     QVERIFY(qAlpha(drawn.pixel(20, 20)) > 0);
     QVERIFY2(!formatPluginLoaded(), "a picture format plugin was loaded");
+}
+
+// The generic icon's files are looked for in the user's own folders first: one larger than any
+// icon is passed over where it is drawn, never read whole and decoded.
+void AppIconTest::anOversizedFileInTheUsersIconThemeIsPassedOver()
+{
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&before] { qputenv("XDG_DATA_HOME", before); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString folder = home.filePath(QStringLiteral("icons/Adwaita/48x48/mimetypes"));
+    QVERIFY(QDir().mkpath(folder));
+    QImage square(48, 48, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && square.save(&buffer, "png"));
+    QFile file(folder + QStringLiteral("/application-x-executable.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A whole picture, then more bytes than an icon ever has.
+    QVERIFY(file.write(png + QByteArray(3 * 1024 * 1024, '\0')) > 3 * 1024 * 1024);
+    file.close();
+
+    const QIcon icon = Theme::appIcon(QStringLiteral(":/halvorn/theme/none.svg"));
+    QVERIFY(icon.pixmap(QSize(48, 48)).isNull());
 }
 
 QTEST_MAIN(AppIconTest)
