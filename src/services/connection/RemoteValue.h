@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QUrl>
 #include <optional>
 
 // One entry of a remote value's list.
