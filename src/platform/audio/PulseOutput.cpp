@@ -48,22 +48,28 @@ PulseOutput::~PulseOutput()
     pa_threaded_mainloop_free(m_loop);
 }
 
-bool PulseOutput::start()
+void PulseOutput::start()
 {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) {
-        return false;
+        fail();
+        return;
     }
     m_context = newHalvornPulseContext(pa_threaded_mainloop_get_api(m_loop));
     if (!m_context) {
-        return false;
+        fail();
+        return;
     }
     pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
+    // A server that cannot be reached may fail the connection here already, through its callback.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         qCInfo(lcSounds) << "No sound server:" << pa_strerror(pa_context_errno(m_context));
-        return false;
+        fail();
+        return;
     }
-    return pa_threaded_mainloop_start(m_loop) == 0;
+    if (pa_threaded_mainloop_start(m_loop) != 0) {
+        fail();
+    }
 }
 
 void PulseOutput::contextChanged(pa_context *context, void *self)

@@ -16,17 +16,17 @@ struct pa_threaded_mainloop;
 class PulseOutput
 {
 public:
-    // `failed` is called once, on libpulse's thread, when the server cannot be reached or the
-    // stream ends with an error; nothing is read from the source after it.
+    // `failed` is called once, when the server cannot be reached or the stream ends with an error
+    // (on libpulse's thread, or on the caller's while it starts); nothing is read from the source
+    // after it.
     PulseOutput(QIODevice *source, int rate, std::function<void()> failed);
     // Stops at once, whatever the server does: nothing here waits for its answer.
     ~PulseOutput();
     PulseOutput(const PulseOutput &) = delete;
     PulseOutput &operator=(const PulseOutput &) = delete;
 
-    // Connects and plays once the server answers; false (and `failed` not called) when not even
-    // the connection could be begun.
-    bool start();
+    // Connects, and plays once the server answers.
+    void start();
 
 private:
     static void contextChanged(pa_context *context, void *self);

@@ -228,12 +228,10 @@ protected:
     {
         m_source = source;
         m_source->setParent(this);
-        // Called on the output's thread; the signal reaches the playback queued.
+        // Called on the output's thread or on this one; the signal reaches the playback queued.
         m_output = std::make_unique<PulseOutput>(m_source, rate,
                                                  [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
-        if (!m_output->start()) {
-            Q_EMIT failed(SoundMedia::couldNotStartSentence);
-        }
+        m_output->start();
     }
 
 private:
