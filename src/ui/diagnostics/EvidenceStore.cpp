@@ -2,6 +2,7 @@
 
 #include "platform/EmptyCredentialStore.h"
 #include "store/AppStore.h"
+#include "ui/diagnostics/Snapshot.h"
 
 namespace Diagnostics {
 
@@ -14,7 +15,7 @@ EvidenceStore::EvidenceStore()
     environment.platformReads = true;
     environment.credentials = m_credentials.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
-    m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(frozenInstant, Qt::UTC));
+    m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(Snapshot::fixedInstant, Qt::UTC));
 }
 
 // The store goes first: it holds on to the credentials.

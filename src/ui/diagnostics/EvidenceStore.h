@@ -15,9 +15,6 @@ namespace Diagnostics {
 class EvidenceStore
 {
 public:
-    // 2026-09-10 16:09:00 UTC.
-    static constexpr qint64 frozenInstant = 1'789'056'540;
-
     EvidenceStore();
     ~EvidenceStore();
     EvidenceStore(const EvidenceStore &) = delete;

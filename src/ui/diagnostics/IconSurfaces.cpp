@@ -17,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -46,14 +47,17 @@ struct FolderIconRenderParts
     std::unique_ptr<FolderIconSetter> setter = FolderIconSetter::forCurrentDesktop();
 };
 
+// The Folder Icons window as it is drawn.
+constexpr QSize folderIconsSize(980, 680);
+
 // The pictures of the window's presets load when their views show and are decoded off the main
 // thread. The window is shown where no screen shows it and given a few seconds at most for the
 // shipped pictures, so that the render has them and not the grey stand-ins.
-void showWithArtwork(QWidget &window, int width, int height)
+void showWithArtwork(QWidget &window, const QSize &size)
 {
     using namespace std::chrono_literals;
     window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(width, height);
+    window.resize(size);
     window.show();
     const auto loading = [&window] {
         const QList<FolderIconArtworkView *> views = window.findChildren<FolderIconArtworkView *>();
@@ -86,7 +90,7 @@ QList<Chrome::Surface> IconSurfaces::surfaces()
                    // The picker goes with the window, after the model that asks it.
                    return std::make_unique<SurfaceHolder>(view, [files] {});
                } },
-             { u"folder-icons"_s, 980, 680, true,
+             { u"folder-icons"_s, folderIconsSize.width(), folderIconsSize.height(), true,
                [](AppStore &, ColorScheme scheme) -> std::unique_ptr<QWidget> {
                    auto parts = std::make_shared<FolderIconRenderParts>();
                    auto *model
@@ -98,7 +102,7 @@ QList<Chrome::Surface> IconSurfaces::surfaces()
                    // Artwork still being decoded reads the parts: they go once it is done.
                    auto holder
                        = std::make_unique<SurfaceHolder>(view, [parts] { PanelWork::pool().waitForDone(); });
-                   showWithArtwork(*holder, 980, 680);
+                   showWithArtwork(*holder, folderIconsSize);
                    return holder;
                } } };
 }
