@@ -21,6 +21,10 @@ public:
         bool applications = false;
         // Files of these MIME types only ("application/json"); empty means any file.
         QStringList mimeTypes;
+        // Files by name instead, each filter a kind and its patterns ("Halvorn Space
+        // (*.halvornspace)"), offered in this order: the panel then needs no MIME database,
+        // which knows a type of our own only once it is installed.
+        QStringList nameFilters;
         // A save panel for one file, new or existing, offering this name; the choice of folders,
         // several items or applications does not apply to it.
         bool save = false;

@@ -100,9 +100,9 @@ void SpaceImportModel::publish(Outcome outcome)
 void SpaceImportModel::choose()
 {
     FilePicker::Request request;
-    // The Space type first; any other file may be chosen too.
-    request.mimeTypes
-        = { QStringLiteral("application/x-halvorn-space"), QStringLiteral("application/octet-stream") };
+    // Spaces first; any other file may be chosen too.
+    request.nameFilters = { QStringLiteral("Halvorn Space (*.") + Space::extension() + u')',
+                            QStringLiteral("All files (*)") };
     request.prompt = QStringLiteral("Open");
     request.message = QStringLiteral("Choose a Space to look at. Nothing is applied until you say so.");
     m_files.pick(request, [model = QPointer<SpaceImportModel>(this)](const QStringList &paths) {

@@ -91,7 +91,9 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     } else {
         dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    if (!request.mimeTypes.isEmpty()) {
+    if (!request.nameFilters.isEmpty()) {
+        dialog->setNameFilters(request.nameFilters);
+    } else if (!request.mimeTypes.isEmpty()) {
         dialog->setMimeTypeFilters(request.mimeTypes);
         // One filter for every type asked for comes first, or the panel would show the first
         // type's files alone.

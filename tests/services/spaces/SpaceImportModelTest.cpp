@@ -272,8 +272,9 @@ private Q_SLOTS:
         spaces->choose();
         QCOMPARE(m_files.requests.size(), 1);
         const FilePicker::Request &request = m_files.requests.first();
-        QCOMPARE(request.mimeTypes.first(), u"application/x-halvorn-space"_s);
-        QVERIFY(request.mimeTypes.contains(u"application/octet-stream"_s));
+        // By the extension, so that a Space shows also where the MIME type is not installed.
+        QCOMPARE(request.nameFilters,
+                 QStringList({ u"Halvorn Space (*.halvornspace)"_s, u"All files (*)"_s }));
         QVERIFY(!request.multiple && !request.save);
         QCOMPARE(request.message, u"Choose a Space to look at. Nothing is applied until you say so."_s);
         // Cancelled: nothing changes.

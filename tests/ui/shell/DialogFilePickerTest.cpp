@@ -68,6 +68,7 @@ private Q_SLOTS:
     void aSavePanelOffersTheSuggestedKind();
     void aTitledPanelShowsItsMessageInside_data();
     void aTitledPanelShowsItsMessageInside();
+    void namedFiltersNeedNoMimeDatabase();
 
 private:
     QTemporaryDir m_folder;
@@ -287,6 +288,30 @@ void DialogFilePickerTest::aTitledPanelShowsItsMessageInside()
         QCOMPARE(shown->textFormat(), Qt::PlainText);
     }
     picker.dialog()->reject();
+}
+
+// A type of our own is known to the MIME database only once installed: a panel asked by name
+// offers the files all the same.
+void DialogFilePickerTest::namedFiltersNeedNoMimeDatabase()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile space(folder.filePath(u"Evening.halvornspace"_s));
+    QVERIFY(space.open(QIODevice::WriteOnly));
+    space.close();
+
+    FilePicker::Request asked;
+    asked.nameFilters = { u"Halvorn Space (*.halvornspace)"_s, u"All files (*)"_s };
+    asked.startFolder = folder.path();
+    DialogFilePicker picker;
+    Answers answers;
+    picker.pick(asked, answers.chooser());
+    QFileDialog &dialog = *picker.dialog();
+    QCOMPARE(dialog.nameFilters(), asked.nameFilters);
+    QCOMPARE(dialog.selectedNameFilter(), asked.nameFilters.first());
+    dialog.selectFile(space.fileName());
+    confirm(dialog);
+    QCOMPARE(answers.received, QList<QStringList> { { space.fileName() } });
 }
 
 QTEST_MAIN(DialogFilePickerTest)
