@@ -1,6 +1,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/dock/DockMetrics.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "store/FolderCopies.h"
 #include "support/MemoryPasteboard.h"
 #include "support/PaintRecorder.h"
 #include "support/Pictures.h"
@@ -132,7 +133,7 @@ private Q_SLOTS:
     void appGridShowsFirstFourApps();
     void photoCoversTheTile();
     void stopwatchRedrawsOnlyWhileLive();
-    void folderTileMarksACopyUnderWay();
+    void folderTileReadsNoOption();
     void basicCaptionIsCutNotShrunk();
 };
 
@@ -502,13 +503,14 @@ void SimpleTilesTest::stopwatchRedrawsOnlyWhileLive()
     QCOMPARE(qobject_cast<const TimerTile *>(view.get())->instant(), diagnostic.now());
 }
 
-void SimpleTilesTest::folderTileMarksACopyUnderWay()
+// The folder tile stands for its panel: neither its path nor a copy going into that folder
+// changes what it draws, and it has nothing to follow.
+void SimpleTilesTest::folderTileReadsNoOption()
 {
     TestStore t;
     AppStore &store = t.create();
     const QString folder = t.folder.filePath("Inbox");
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir().mkpath(t.folder.filePath("Elsewhere")));
     const QString file = t.folder.filePath("report.txt");
     QFile source(file);
     QVERIFY(source.open(QIODevice::WriteOnly) && source.write("report") == 6);
@@ -524,24 +526,17 @@ void SimpleTilesTest::folderTileMarksACopyUnderWay()
         view.paint(painter, QRectF(QPointF(), picture.size()), ColorScheme::dark);
         return picture;
     };
-    const QImage idle = painted(*viewOf(store, inbox));
+    const QImage plain = painted(*viewOf(store, widget("folderLauncher")));
+    QCOMPARE(painted(*viewOf(store, inbox)), plain);
 
-    // The copy is under way from the moment it is asked for until its outcome arrives through
-    // the event loop.
     store.copyIntoFolder({ QUrl::fromLocalFile(file) }, QUrl::fromLocalFile(folder));
+    QVERIFY(store.folderCopies().isCopyingInto(folder));
     const auto view = viewOf(store, inbox);
-    const auto *tile = qobject_cast<const FilesTile *>(view.get());
-    QCOMPARE(tile->copyProgress(), std::optional(0.0));
-    const auto elsewhere
-        = viewOf(store, widget("folderLauncher", {}, Options { { "path", t.folder.filePath("Elsewhere") } }));
-    QVERIFY(!qobject_cast<const FilesTile *>(elsewhere.get())->copyProgress());
-    QVERIFY(painted(*view) != idle);
-
     QSignalSpy redraw(view.get(), &TileView::changed);
-    QTRY_VERIFY(!tile->copyProgress());
-    QVERIFY(redraw.count() > 0);
-    QCOMPARE(painted(*view), idle);
-    QVERIFY(QFile::exists(folder + "/report.txt"));
+    QCOMPARE(painted(*view), plain);
+    QTRY_VERIFY(!store.folderCopies().isBusy());
+    QCOMPARE(redraw.count(), 0);
+    QCOMPARE(painted(*view), plain);
 }
 
 // A caption too long for its tile keeps its size on one line and loses its end.
