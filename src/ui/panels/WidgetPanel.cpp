@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double iconSize = 24;
-constexpr int sectionSpacing = 18;
 constexpr int headerSpacing = 10;
 
 // The kind's icon, drawn for the panel's scheme.

@@ -27,6 +27,9 @@ public:
     static constexpr double margin = WidgetPanelPlacement::contentMargin;
     static constexpr double minimumHeight = WidgetPanelPlacement::contentMinimumHeight;
     static constexpr double maximumHeight = WidgetPanelPlacement::contentMaximumHeight;
+    // The gap between the header, the divider and the section in the panel's column; a section
+    // whose views sit in that column keeps the same gap between them.
+    static constexpr int sectionSpacing = 18;
 
     // fallback: shown while the store holds no widget with the id.
     WidgetPanel(const QUuid &id, AppStore &store, std::optional<DockWidget> fallback,

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -61,6 +62,42 @@ class ActionSectionsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // These sections have no column of their own: their views sit in the panel's, one gap of
+    // the panel's apart.
+    void sectionsSitInThePanelsColumn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "appLauncher", "screenshotCapture", "keyboardCleaner", "voiceMemo",
+                                  "photosRecent", "airdrop", "calculator", "colorPicker", "emojiRecents",
+                                  "scratchNote", "calendarDayProgress" }) {
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+        }
+    }
+
+    void sectionsSitInThePanelsColumn()
+    {
+        QFETCH(QString, kind);
+        OpenedActions opened(kind);
+        // A launcher with its application shows both of its buttons.
+        opened.store->set(opened.panel->id(), u"path"_s, u"/usr/share/applications/tool.desktop"_s);
+        opened.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.panel.get()));
+        QLayout *column = opened.panel->content()->layout();
+        QVERIFY(column);
+        QList<QRect> shown;
+        for (int index = 0; index < column->count(); ++index) {
+            QLayoutItem *item = column->itemAt(index);
+            if (!item->spacerItem() && !item->isEmpty()) {
+                shown.append(item->geometry());
+            }
+        }
+        QVERIFY2(shown.size() >= 2, qPrintable(QString::number(shown.size())));
+        for (qsizetype index = 1; index < shown.size(); ++index) {
+            const int gap = shown.at(index).top() - (shown.at(index - 1).bottom() + 1);
+            QCOMPARE(gap, WidgetPanel::sectionSpacing);
+        }
+    }
+
     void screenshotClosesPanelFirst()
     {
         OpenedActions opened(u"screenshotCapture"_s);

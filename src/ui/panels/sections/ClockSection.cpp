@@ -45,7 +45,7 @@ ProgressSection::ProgressSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     m_tile = new WidgetTile(m_panel.widget(), m_panel.store(), this);
     m_tile->setFixedHeight(tileHeight);
     layout->addWidget(m_tile);

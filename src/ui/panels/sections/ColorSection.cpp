@@ -54,7 +54,7 @@ ColorSection::ColorSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
 
     m_choose = new SwatchButton(u"Choose a color"_s, this);
     layout->addWidget(m_choose, 0, Qt::AlignLeft);

@@ -18,7 +18,7 @@ EmojiSection::EmojiSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
 
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(12);

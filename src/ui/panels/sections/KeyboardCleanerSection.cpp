@@ -15,7 +15,7 @@ KeyboardCleanerSection::KeyboardCleanerSection(WidgetPanel &panel, QWidget *pare
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     QLabel *notice = mutedLabel(
         u"Pause keyboard input for 45 seconds while cleaning. Press Escape or click Finish to exit."_s, this);
     notice->setWordWrap(true);

@@ -17,7 +17,7 @@ LauncherSection::LauncherSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     m_open = new QPushButton(this);
     m_choose = new QPushButton(this);
     layout->addWidget(m_open, 0, Qt::AlignLeft);

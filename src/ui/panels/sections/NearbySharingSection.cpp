@@ -14,7 +14,7 @@ NearbySharingSection::NearbySharingSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     auto *line
         = new QLabel(u"Send files to phones and computers nearby with the desktop's sharing app."_s, this);
     line->setTextFormat(Qt::PlainText);

@@ -16,7 +16,7 @@ PhotoSection::PhotoSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     m_picture = new QLabel(this);
     m_picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_picture);

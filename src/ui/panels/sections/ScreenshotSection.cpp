@@ -14,7 +14,7 @@ ScreenshotSection::ScreenshotSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     QLabel *notice = mutedLabel(u"Select an area or window. The image stays on this computer."_s, this);
     notice->setWordWrap(true);
     layout->addWidget(notice);

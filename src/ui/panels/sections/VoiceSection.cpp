@@ -64,7 +64,7 @@ VoiceSection::VoiceSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
     m_status = mutedLabel(QString(), this);
     layout->addWidget(m_status);
     m_record = new RecordButton(this);
