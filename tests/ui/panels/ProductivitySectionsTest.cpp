@@ -2,6 +2,7 @@
 #include "model/time/DateFormatterCache.h"
 #include "support/OpenedPanel.h"
 #include "support/TestStore.h"
+#include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/HabitHistory.h"
 #include "ui/panels/sections/HabitSection.h"
@@ -10,9 +11,11 @@
 #include "ui/panels/sections/TimerSection.h"
 #include "ui/panels/sections/TodoSection.h"
 #include "ui/panels/sections/WaterSection.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -21,6 +24,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -56,6 +60,8 @@ class ProductivitySectionsTest : public QObject
 
 private Q_SLOTS:
     void notesWriteEveryEdit();
+    void notesEditorSitsOnAFaintWash_data();
+    void notesEditorSitsOnAFaintWash();
     void waterCountsToday_data();
     void waterCountsToday();
     void waterButtons();
@@ -95,6 +101,37 @@ void ProductivitySectionsTest::notesWriteEveryEdit()
     // A change made elsewhere reaches the editor.
     notes.store->set(notes.id, u"text"_s, u"from the dock"_s);
     QCOMPARE(editor->toPlainText(), u"from the dock"_s);
+}
+
+void ProductivitySectionsTest::notesEditorSitsOnAFaintWash_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+// Behind the editor lies a 4 % wash of the text's colour: white on a dark panel, black on a
+// light one, where a white wash would not show.
+void ProductivitySectionsTest::notesEditorSitsOnAFaintWash()
+{
+    QFETCH(ColorScheme, scheme);
+    OpenedProductivity<NotesSection> notes(u"scratchNote"_s);
+    WidgetPanel &panel = *notes.panel;
+    const QImage picture = captureOffscreen(panel, WidgetPanel::panelWidth, 520, 1, scheme, 0ms, true)
+                               .convertToFormat(QImage::Format_RGB32);
+    const QPlainTextEdit *editor = notes.section().editor();
+    // Inside the editor, clear of its rounded corners and of any text.
+    const QPoint inside = editor->mapTo(&panel, QPoint(editor->width() - 20, editor->height() - 20));
+
+    QImage expected(1, 1, QImage::Format_RGB32);
+    expected.fill(ThemeColor::canvas().resolve(scheme));
+    {
+        QPainter painter(&expected);
+        QColor wash = scheme == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+        wash.setAlphaF(0.04f);
+        painter.fillRect(QRect(0, 0, 1, 1), wash);
+    }
+    QCOMPARE(picture.pixelColor(inside), expected.pixelColor(0, 0));
 }
 
 void ProductivitySectionsTest::waterCountsToday_data()

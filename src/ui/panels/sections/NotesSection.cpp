@@ -18,6 +18,9 @@ namespace {
 
 const QString textKey = WidgetOption::text;
 constexpr double cornerRadius = 8;
+// A faint wash of the text's colour: white on a dark panel, black on a light one, where white
+// would not show.
+constexpr double fillOpacity = 0.04;
 
 } // namespace
 
@@ -27,7 +30,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
 
     m_editor = new QPlainTextEdit(this);
     m_editor->setFrameShape(QFrame::NoFrame);
@@ -59,7 +62,7 @@ void NotesSection::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(m_editor->geometry()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
+    painter.fillPath(shape, ThemeColor::primary().withAlpha(fillOpacity).resolve(SectionKit::scheme(*this)));
 }
 
 void NotesSection::evaluate()
