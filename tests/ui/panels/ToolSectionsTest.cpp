@@ -1,5 +1,4 @@
 #include "support/OpenedPanel.h"
-#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/BookmarksSection.h"
@@ -10,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QClipboard>
 #include <QComboBox>
@@ -73,7 +71,7 @@ private Q_SLOTS:
     void formatsForTheLocale_data();
     void formatsForTheLocale();
     void calculatorShowsResultsAndSentences();
-    void calculatorCutsALongValueWithAnEllipsis();
+    void calculatorResultCanBeSelected();
     void calculatorTakesTheKeyboardWhenItOpens();
     void colorStoresHexText_data();
     void colorStoresHexText();
@@ -123,7 +121,7 @@ void ToolSectionsTest::calculatorShowsResultsAndSentences()
     QTest::keyClicks(section.inputField(), u"(1000 + 234.5) \u00D7 1"_s);
     QTest::keyClick(section.inputField(), Qt::Key_Return);
     QCOMPARE(section.output(), u"1.234,5"_s);
-    QCOMPARE(section.resultLabel()->text(), u"1.234,5"_s);
+    QCOMPARE(section.valueField()->text(), u"1.234,5"_s);
     section.copyButton()->click();
     QCOMPARE(clipboardText(), u"1.234,5"_s);
 
@@ -139,34 +137,47 @@ void ToolSectionsTest::calculatorShowsResultsAndSentences()
     QLocale::setDefault(QLocale::c());
 }
 
-// A value wider than the panel (1e308 with its separators: 411 characters) ends in "…" on one
-// line inside the panel; Copy still takes all of it.
-void ToolSectionsTest::calculatorCutsALongValueWithAnEllipsis()
+// The result line can be selected and copied, whatever it holds: a value wider than the panel
+// (1e308 with its separators: 411 characters) stays on one line inside the panel, and selecting
+// all of it takes all of it, as Copy does.
+void ToolSectionsTest::calculatorResultCanBeSelected()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     OpenedTools<CalculatorSection> calculator(u"calculator"_s);
     CalculatorSection &section = calculator.section();
-    section.inputField()->setText(u"1"_s + QString(308, u'0'));
-    section.calculate();
+    QVERIFY(section.resultLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    const auto selected = [](QLineEdit &line) {
+        line.setFocus(Qt::MouseFocusReason);
+        line.selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(&line, QKeySequence::Copy);
+        return clipboardText();
+    };
+    for (const QString &expression : QStringList { u"160 / 4"_s, u"1"_s + QString(308, u'0') }) {
+        section.inputField()->setText(expression);
+        section.calculate();
+        QLineEdit &value = *section.valueField();
+        QTRY_VERIFY(value.isVisible());
+        QVERIFY(!section.resultLabel()->isVisible());
+        QVERIFY(value.isReadOnly());
+        QCOMPARE(value.text(), section.output());
+        QTRY_VERIFY(value.geometry().right() <= section.width());
+        QCOMPARE(selected(value), section.output());
+    }
     QLocale::setDefault(QLocale::c());
     QCOMPARE(section.output().size(), 411);
-    QLabel &result = *section.resultLabel();
-    QCOMPARE(result.text(), section.output());
-    QTRY_VERIFY(result.geometry().right() <= section.width());
-    PaintRecorder recorder(result.size());
-    QPainter painter(&recorder);
-    result.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    QCOMPARE(recorder.texts().size(), 1);
-    QVERIFY2(recorder.texts().first().endsWith(u'…'), qPrintable(recorder.texts().first()));
-    QVERIFY(recorder.marks().first().rect.right() <= result.width() + 0.5);
     section.copyButton()->click();
     QCOMPARE(clipboardText(), section.output());
 
-    // A sentence still wraps whole.
+    // A sentence wraps whole, and can be selected too.
     section.inputField()->setText(u"1/0"_s);
     section.calculate();
+    QLabel &result = *section.resultLabel();
+    QTRY_VERIFY(result.isVisible());
+    QVERIFY(!section.valueField()->isVisible());
     QVERIFY(result.wordWrap());
+    QVERIFY(result.textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(result.text(), u"Cannot divide by zero."_s);
 }
 

@@ -2,73 +2,23 @@
 
 #include "model/common/DomainError.h"
 #include "model/tools/Arithmetic.h"
+#include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The result line: a value too long for the panel (1e308 has 309 digits) ends in "…" on one
-// line, since a number has no place to wrap; a sentence wraps. The whole value stays the
-// label's text, for Copy and the screen reader.
-class ResultLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setElided(bool elided)
-    {
-        m_elided = elided;
-        setWordWrap(!elided);
-        // A cut value is copied whole with Copy, not picked out of what shows.
-        setTextInteractionFlags(elided ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
-        updateGeometry();
-        update();
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        return m_elided ? QSize(0, QLabel::minimumSizeHint().height()) : QLabel::minimumSizeHint();
-    }
-    QSize sizeHint() const override
-    {
-        return m_elided ? QSize(0, QLabel::sizeHint().height()) : QLabel::sizeHint();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!m_elided) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect box = contentsRect();
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
-    }
-
-private:
-    bool m_elided = false;
-};
-
-} // namespace
 
 CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(WidgetPanel::sectionSpacing);
 
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(u"e.g. (128 + 32) / 4"_s);
@@ -82,10 +32,28 @@ CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
     buttons->addWidget(m_copy);
     layout->addLayout(buttons);
 
-    m_result = new ResultLabel(this);
+    // The hint and a sentence of what is wrong wrap; a value has no place to wrap (1e308 has 309
+    // digits), so it sits on one line that scrolls while it is selected. Either can be selected
+    // and copied from the line itself.
+    m_result = new QLabel(this);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setWordWrap(true);
+    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(m_result);
+    m_value = new QLineEdit(this);
+    m_value->setReadOnly(true);
+    m_value->setFrame(false);
+    m_value->setFocusPolicy(Qt::ClickFocus);
+    m_value->setAccessibleName(u"Result"_s);
+    m_value->setFont(
+        Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
+    QPalette clear = m_value->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_value->setPalette(clear);
+    // A line edit keeps two points of its own before its text; the value starts where the
+    // sentences do.
+    m_value->setTextMargins(-2, 0, 0, 0);
+    layout->addWidget(m_value);
 
     connect(m_input, &QLineEdit::returnPressed, this, &CalculatorSection::calculate);
     connect(calculate, &QPushButton::clicked, this, &CalculatorSection::calculate);
@@ -136,14 +104,22 @@ QString CalculatorSection::format(double value, const QLocale &locale)
 void CalculatorSection::showOutput()
 {
     m_copy->setEnabled(!m_output.isEmpty());
+    m_value->setVisible(m_outputIsValue && !m_output.isEmpty());
+    m_result->setVisible(!m_value->isVisibleTo(this));
+    if (m_value->isVisibleTo(this)) {
+        m_value->setText(m_output);
+        // The value's start shows first, not its end.
+        m_value->setCursorPosition(0);
+        m_result->clear();
+        return;
+    }
+    m_value->clear();
     if (m_output.isEmpty()) {
-        static_cast<ResultLabel *>(m_result)->setElided(false);
         m_result->setText(u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
         m_result->setFont(
             Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
         m_result->setForegroundRole(QPalette::PlaceholderText);
     } else {
-        static_cast<ResultLabel *>(m_result)->setElided(m_outputIsValue);
         m_result->setText(m_output);
         m_result->setFont(
             Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));

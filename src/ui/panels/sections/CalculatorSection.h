@@ -20,7 +20,10 @@ public:
     QLineEdit *inputField() const { return m_input; }
     QString output() const { return m_output; }
     QPushButton *copyButton() const { return m_copy; }
+    // The hint, or a sentence of what is wrong.
     QLabel *resultLabel() const { return m_result; }
+    // A computed value.
+    QLineEdit *valueField() const { return m_value; }
 
     // Evaluates the field into the output.
     void calculate();
@@ -37,6 +40,7 @@ private:
     QLineEdit *m_input;
     QPushButton *m_copy;
     QLabel *m_result;
+    QLineEdit *m_value;
     QString m_output;
     // The output is a value, not a sentence of what is wrong.
     bool m_outputIsValue = false;
