@@ -49,6 +49,7 @@ private Q_SLOTS:
     void iconButtonsSayWhatTheyDo();
     void findsTheWidget();
     void followsTheStore();
+    void integrationSwitchesBetweenMeetingAndDetails();
     void settingsButtonAsksForTheEditor();
     void aLongNameStopsBeforeTheSettingsButton();
     void studioWidgetsShowTheirLinks_data();
@@ -157,6 +158,42 @@ void WidgetPanelTest::findsTheWidget()
     auto *hintLabel = qobject_cast<HintSection *>(hint.content());
     QVERIFY(hintLabel);
     QCOMPARE(hintLabel->text(), u"Adjust this widget from its settings."_s);
+}
+
+// A Zoom widget without an address of its own shows the meeting controls alone; giving the
+// same widget an address switches its open panel to the service details, and taking the
+// address away switches it back.
+void WidgetPanelTest::integrationSwitchesBetweenMeetingAndDetails()
+{
+    TestStore t;
+    AppStore &store = t.create();
+    store.add(u"zoomMeeting"_s);
+    const QUuid id = store.widgets().constLast().id;
+    WidgetPanel panel(id, store, std::nullopt);
+    panel.show();
+    auto *integration = qobject_cast<IntegrationSection *>(panel.content());
+    QVERIFY(integration);
+    const auto shown = [integration] {
+        QStringList views;
+        for (QWidget *child : integration->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden()) {
+                views.append(QString::fromLatin1(child->metaObject()->className()));
+            }
+        }
+        return views;
+    };
+    QTRY_COMPARE(shown(), QStringList { u"ZoomMeetingPanel"_s });
+    QVERIFY(integration->zoomControls());
+
+    const QList<std::optional<QString>> endpoints { u""_s, u"https://127.0.0.1:9/zoom"_s, std::nullopt,
+                                                    u"https://127.0.0.1:9/zoom"_s, u""_s };
+    for (const std::optional<QString> &endpoint : endpoints) {
+        store.set(id, u"endpoint"_s, endpoint);
+        const bool zoom = !endpoint || endpoint->isEmpty();
+        QCOMPARE(panel.content(), integration);
+        QTRY_COMPARE(shown(), QStringList { zoom ? u"ZoomMeetingPanel"_s : u"ServiceDetailsSection"_s });
+        QCOMPARE(integration->zoomControls(), zoom);
+    }
 }
 
 void WidgetPanelTest::followsTheStore()
