@@ -42,15 +42,33 @@ QString chosenFolder(const DockWidget &widget, const QString &screenshotFolder, 
     return {};
 }
 
-// The system's reason a folder cannot be listed, or empty when it can.
+// Why a folder cannot be listed, as the end of a sentence; empty when it can be.
 QString unreadableReason(const QString &folder)
 {
     DIR *directory = ::opendir(QFile::encodeName(folder).constData());
-    if (!directory) {
-        return qt_error_string(errno);
+    if (directory) {
+        ::closedir(directory);
+        return {};
     }
-    ::closedir(directory);
-    return {};
+    switch (errno) {
+    case ENOENT:
+        return QStringLiteral("it does not exist. Choose another folder.");
+    case ENOTDIR:
+        return QStringLiteral("it is a file, not a folder. Choose a folder.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("you do not have permission to read it.");
+    case ELOOP:
+        return QStringLiteral("its path goes round in a loop of links.");
+    case ENAMETOOLONG:
+        return QStringLiteral("its path is too long.");
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return QStringLiteral("the system is short of resources. Try again later.");
+    default:
+        return QStringLiteral("it cannot be read.");
+    }
 }
 
 bool isScreenshotName(const QString &name)
