@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -12,6 +13,22 @@ namespace {
 const QString decodeFailure = QStringLiteral("The recording could not be decoded.");
 const QString startFailure = QStringLiteral("This recording could not be played.");
 const QString endFailure = QStringLiteral("Playback ended unexpectedly.");
+
+// Why a memo's file cannot be opened, in words rather than the system's error text.
+QString openFailure(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        return QStringLiteral("This recording is not there any more.");
+    }
+    if (!file.isFile()) {
+        return QStringLiteral("This recording is not a file.");
+    }
+    if (!file.isReadable()) {
+        return QStringLiteral("You do not have permission to open this recording.");
+    }
+    return QStringLiteral("This recording could not be opened.");
+}
 
 // Gone after the current event: a player may be the one whose signal is being delivered.
 template<typename T>
@@ -44,7 +61,7 @@ void QtVoicePlayer::toggle(const QString &path)
     stop();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(file.errorString());
+        setError(openFailure(path));
         return;
     }
     file.close();

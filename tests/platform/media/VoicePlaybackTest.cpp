@@ -115,7 +115,8 @@ private Q_SLOTS:
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("gone.m4a"));
         QCOMPARE(playback.playing(), std::nullopt);
-        QCOMPARE(playback.error(), "No such file or directory");
+        // Said in words, not in the system's error text.
+        QCOMPARE(playback.error(), "This recording is not there any more.");
     }
 };
 
