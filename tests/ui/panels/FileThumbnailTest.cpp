@@ -64,6 +64,19 @@ private Q_SLOTS:
         QCOMPARE(answered.count(), 1);
         QCOMPARE(view.thumbnail().pixelColor(5, 5), QColor(Qt::blue));
     }
+
+    // A view that goes out of sight forgets its waiting request: the answer changes nothing.
+    void dropsAnswerOnceHidden()
+    {
+        QTemporaryDir folder;
+        const QString large = picture(folder, "large.png", { 2000, 2000 }, Qt::red);
+        FileThumbnail view(QUrl::fromLocalFile(large), 32);
+        QSignalSpy answered(&view, &FileThumbnail::answered);
+        view.show();
+        view.hide();
+        QVERIFY(!answered.wait(1000));
+        QVERIFY(view.thumbnail().isNull());
+    }
 };
 
 QTEST_MAIN(FileThumbnailTest)

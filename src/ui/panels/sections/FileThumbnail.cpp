@@ -51,13 +51,25 @@ void FileThumbnail::showEvent(QShowEvent *event)
     request();
 }
 
-void FileThumbnail::request()
+void FileThumbnail::hideEvent(QHideEvent *event)
 {
-    // The picture shown stays until the new answer replaces it; a waiting answer is dropped.
+    QWidget::hideEvent(event);
+    drop();
+}
+
+void FileThumbnail::drop()
+{
     if (m_watcher) {
         m_watcher->disconnect(this);
         m_watcher->deleteLater();
+        m_watcher = nullptr;
     }
+}
+
+void FileThumbnail::request()
+{
+    // The picture shown stays until the new answer replaces it; a waiting answer is dropped.
+    drop();
     m_watcher = new QFutureWatcher<QImage>(this);
     QFutureWatcher<QImage> *watcher = m_watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {

@@ -7,7 +7,8 @@
 
 // A square preview of one file: its thumbnail once one has been made, its icon until then or
 // when it has none. The thumbnail is made off the main thread each time the view is shown or its
-// file changes; an answer for a file no longer shown is dropped.
+// file changes; an answer for a file no longer shown, or that comes once the view is hidden, is
+// dropped.
 class FileThumbnail : public QWidget
 {
     Q_OBJECT
@@ -32,9 +33,12 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void request();
+    // Forgets the waiting request; the thumbnail maker finishes and its answer goes unread.
+    void drop();
 
     QUrl m_url;
     int m_side;
