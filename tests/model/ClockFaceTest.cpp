@@ -168,6 +168,9 @@ void ClockFaceTest::worldClockRows()
     QCOMPARE(ClockFaces::defaultZoneLabel("America/New_York"), QString("New_York"));
     QCOMPARE(ClockFaces::defaultZoneLabel("UTC"), QString("UTC"));
     QCOMPARE(ClockFaces::defaultZoneLabel(""), QString("Local"));
+    // Empty pieces are not pieces: a trailing or lone separator names nothing of its own.
+    QCOMPARE(ClockFaces::defaultZoneLabel("Etc/"), QString("Etc"));
+    QCOMPARE(ClockFaces::defaultZoneLabel("/"), QString("Local"));
 }
 
 void ClockFaceTest::offsets_data()

@@ -81,8 +81,8 @@ QString digitalPattern(const QString &kind)
 
 QString defaultZoneLabel(const QString &systemZoneIdentifier)
 {
-    const QStringList pieces = systemZoneIdentifier.split(u'/');
-    if (pieces.isEmpty() || systemZoneIdentifier.isEmpty()) {
+    const QStringList pieces = systemZoneIdentifier.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) {
         return u"Local"_s;
     }
     return pieces.last();
