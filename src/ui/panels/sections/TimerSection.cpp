@@ -42,7 +42,7 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
-    m_heading = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::semibold,
+    m_heading = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::semibold,
                           Theme::TextFace::standard, this);
     layout->addWidget(m_heading, 0, Qt::AlignHCenter);
     m_sessions = mutedLabel(QString(), this);
