@@ -84,8 +84,9 @@ private Q_SLOTS:
         QCOMPARE(missing.error, "This folder is unavailable: it does not exist. Choose another folder.");
 
         touchGalleryFile(m_folder->filePath("plain"), base);
-        QCOMPARE(FileGallery::load(galleryWidget("trash", m_folder->filePath("plain")), {}, {}, m_folders).error,
-                 "This folder is unavailable: it is a file, not a folder. Choose a folder.");
+        QCOMPARE(
+            FileGallery::load(galleryWidget("trash", m_folder->filePath("plain")), {}, {}, m_folders).error,
+            "This folder is unavailable: it is a file, not a folder. Choose a folder.");
     }
 
     void choosesFolderByKind()

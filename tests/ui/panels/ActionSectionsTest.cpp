@@ -67,9 +67,9 @@ private Q_SLOTS:
     void sectionsSitInThePanelsColumn_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : { "appLauncher", "screenshotCapture", "keyboardCleaner", "voiceMemo",
-                                  "photosRecent", "airdrop", "calculator", "colorPicker", "emojiRecents",
-                                  "scratchNote", "calendarDayProgress" }) {
+        for (const char *kind :
+             { "appLauncher", "screenshotCapture", "keyboardCleaner", "voiceMemo", "photosRecent", "airdrop",
+               "calculator", "colorPicker", "emojiRecents", "scratchNote", "calendarDayProgress" }) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }

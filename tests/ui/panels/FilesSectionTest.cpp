@@ -97,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(!section.chooseButton());
         opened.panel->show();
         QTRY_VERIFY(!section.isFileLoading());
-        QCOMPARE(section.fileError(), u"This folder is unavailable: it does not exist. Choose another folder."_s);
+        QCOMPARE(section.fileError(),
+                 u"This folder is unavailable: it does not exist. Choose another folder."_s);
         QVERIFY(section.errorLabel()->isVisible());
         QCOMPARE(section.emptyLabel()->text(), u"No accessible files in this folder."_s);
         QVERIFY(section.emptyLabel()->isVisible());
