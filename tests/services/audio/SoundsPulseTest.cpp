@@ -250,6 +250,23 @@ private Q_SLOTS:
         QCOMPARE(meter.level(), 0.0F);
     }
 
+    // A microphone that cannot start says why in words of its own, not a background sound's.
+    // Before any restart of the server: Qt Multimedia's one connection does not come back.
+    void microphoneWithoutTheServerSaysWhy()
+    {
+        MicrophoneLevel meter(m_access);
+        meter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(meter.isActive(), 20000);
+        meter.stop();
+        m_pulse.stop();
+        meter.start();
+        QTRY_COMPARE_WITH_TIMEOUT(meter.error(), SoundMedia::microphoneUnopenedSentence, 20000);
+        QVERIFY(!meter.isActive());
+        QVERIFY(m_pulse.start());
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+    }
+
     void filePlaysUntilStopped()
     {
         QFile rain(QDir(soundsFolder()).filePath(u"Rain.wav"_qs));
@@ -442,23 +459,6 @@ private Q_SLOTS:
         QVERIFY(monitorHears(true));
         QCOMPARE(sounds.error(), QString());
         sounds.stop();
-    }
-
-    // A microphone that cannot start says why in words of its own, not a background sound's.
-    void microphoneWithoutTheServerSaysWhy()
-    {
-        MicrophoneLevel meter(m_access);
-        meter.start();
-        QTRY_VERIFY_WITH_TIMEOUT(meter.isActive(), 20000);
-        meter.stop();
-        m_pulse.stop();
-        meter.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!meter.error().isEmpty(), 20000);
-        QVERIFY(!meter.isActive());
-        QVERIFY2(meter.error() != SoundMedia::couldNotStartSentence, qPrintable(meter.error()));
-        QVERIFY(m_pulse.start());
-        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
-        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
     }
 
     // Without any file of the user's, under a fresh home, every preset is heard.
