@@ -252,10 +252,10 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
     painter.fillPath(backdrop, QColor(0, 0, 0, 89));
 
     if (!BrowserVideoImage::paintPicture(painter, area, m_media.video().image())) {
-        // In the label's ink: the backdrop is too grey in the light scheme for a red sign to read.
+        // The preview's own placeholder, as in the panel.
         const double side = SymbolCatalog::side(26);
         SymbolCatalog::shared().draw(painter, centredSquare(area.center(), side), u"play.rectangle.fill"_s,
-                                     ThemeColor::primary().resolve(scheme));
+                                     ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
     }
 
     constexpr double padding = 5;

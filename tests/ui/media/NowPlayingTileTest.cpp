@@ -86,6 +86,7 @@ private Q_SLOTS:
     void followsTheStateTable_data();
     void followsTheStateTable();
     void miniDarkensThePlaceholder();
+    void videoShowsThePreviewsPlaceholder();
     void ticksEverySecondWhileShown();
     void redrawsOnlyWhenTheReadingShowsSomethingElse();
     void symbolsControlNothing_data();
@@ -220,6 +221,30 @@ void NowPlayingTileTest::miniDarkensThePlaceholder()
             return fill.color == QColor(0, 0, 0, 51) && qFuzzyCompare(fill.rect.width(), 52.0);
         });
         QVERIFY(darkened);
+    }
+}
+
+// Without a frame the video tile shows the preview's own placeholder, the red sign.
+void NowPlayingTileTest::videoShowsThePreviewsPlaceholder()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
+    const NowPlayingTile tile(DockWidget { QUuid::createUuid(), u"nowPlayingYouTubeVideo"_s, {}, {} }, clock.now(),
+                              service);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        PaintRecorder recorder(QSize(114, 64));
+        {
+            QPainter painter(&recorder);
+            tile.paint(painter, QRectF(0, 0, 98, 64), scheme);
+        }
+        QList<QColor> symbols;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::symbol) {
+                symbols.append(mark.color);
+            }
+        }
+        QCOMPARE(symbols, QList<QColor> { ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme) });
     }
 }
 
