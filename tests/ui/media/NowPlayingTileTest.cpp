@@ -214,9 +214,15 @@ void NowPlayingTileTest::miniDarkensThePlaceholder()
                 symbols.append(mark.color);
             }
         }
+        // The recorder reads a symbol's colour back from its picture: a step off in a channel.
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+        };
         QCOMPARE(symbols.size(), 2);
-        QCOMPARE(symbols[0], ThemeColor::hue(ThemeColor::Hue::pink).resolve(scheme));
-        QCOMPARE(symbols[1], scheme == ColorScheme::dark ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme));
+        QVERIFY(near(symbols[0], ThemeColor::hue(ThemeColor::Hue::pink).resolve(scheme)));
+        QVERIFY(near(symbols[1],
+                     scheme == ColorScheme::dark ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme)));
         const bool darkened = std::any_of(recorder.fills().cbegin(), recorder.fills().cend(), [](const auto &fill) {
             return fill.color == QColor(0, 0, 0, 51) && qFuzzyCompare(fill.rect.width(), 52.0);
         });
@@ -244,7 +250,10 @@ void NowPlayingTileTest::videoShowsThePreviewsPlaceholder()
                 symbols.append(mark.color);
             }
         }
-        QCOMPARE(symbols, QList<QColor> { ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme) });
+        QCOMPARE(symbols.size(), 1);
+        const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
+        QVERIFY(std::abs(symbols[0].red() - red.red()) <= 2 && std::abs(symbols[0].green() - red.green()) <= 2
+                && std::abs(symbols[0].blue() - red.blue()) <= 2);
     }
 }
 
