@@ -27,6 +27,8 @@ struct CapturedWindow
     bool fullScreen = false;
     // Minimised by the window manager.
     bool minimized = false;
+    // Whether the title could be read as text at all; an empty title is still a title.
+    bool titleReadable = true;
 
     bool operator==(const CapturedWindow &) const = default;
 };

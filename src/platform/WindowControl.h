@@ -22,6 +22,8 @@ struct ControlledWindow
     // Mapped and not minimised: it shows on the current desktop.
     bool shown = false;
     bool fullScreen = false;
+    // Whether the title could be read as text at all; an empty title is still a title.
+    bool titleReadable = true;
 
     bool operator==(const ControlledWindow &) const = default;
 };

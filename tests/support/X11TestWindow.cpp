@@ -3,7 +3,7 @@
 //
 //   x11-test-window --instance NAME --class NAME --title TEXT [--windows N] [--type normal|dialog|desktop]
 //                   [--skip-taskbar] [--icon] [--size WxH] [--undecorated] [--video X,Y,W,H]
-//                   [--playing] [--fullscreen] [--no-pid] [--closable]
+//                   [--playing] [--fullscreen] [--no-pid] [--closable] [--untitled]
 //
 // --video paints a dark grey window with a picture of four quadrants in the rectangle: red top
 // left, green top right, blue bottom left, yellow bottom right. --playing makes the picture move
@@ -13,6 +13,7 @@
 // "painted" and the window's id on a line of its own. --fullscreen asks the window manager for full screen.
 // --no-pid leaves _NET_WM_PID out, as some older toolkits and remote clients do. --closable takes
 // the window manager's requests to close a window (WM_DELETE_WINDOW) and then destroys it.
+// --untitled leaves both names out (_NET_WM_NAME and WM_NAME); "--title ''" sets them empty.
 
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     std::string instance = "x11-test-window";
     std::string className = "X11TestWindow";
     std::string title = "Test window";
+    bool untitled = false;
     std::string type = "normal";
     int windows = 1;
     bool skipTaskbar = false;
@@ -131,6 +133,8 @@ int main(int argc, char **argv)
             playing = true;
         } else if (argument == "--fullscreen") {
             fullScreen = true;
+        } else if (argument == "--untitled") {
+            untitled = true;
         } else if (argument == "--no-pid") {
             withPid = false;
         } else if (argument == "--closable") {
@@ -196,8 +200,10 @@ int main(int argc, char **argv)
                                 &deleteWindow);
         }
         setString(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
-        setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-        xcb_ewmh_set_wm_name(&ewmh, window, static_cast<uint32_t>(title.size()), title.data());
+        if (!untitled) {
+            setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+            xcb_ewmh_set_wm_name(&ewmh, window, static_cast<uint32_t>(title.size()), title.data());
+        }
         if (withPid) {
             xcb_ewmh_set_wm_pid(&ewmh, window, static_cast<uint32_t>(getpid()));
         }

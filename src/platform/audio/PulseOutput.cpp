@@ -1,6 +1,8 @@
 #include "platform/audio/PulseOutput.h"
 
 #include "platform/audio/PulseClientName.h"
+#include "platform/audio/SoundMedia.h"
+#include "platform/audio/SoundServerModule.h"
 
 #include <QLoggingCategory>
 #include <pulse/context.h>
@@ -18,9 +20,11 @@ constexpr pa_usec_t queued = 250'000;
 
 } // namespace
 
-PulseOutput::PulseOutput(QIODevice *source, int rate, std::function<void()> failed)
+PulseOutput::PulseOutput(QIODevice *source, int rate, std::function<void()> started,
+                         std::function<void(const QString &)> failed)
     : m_source(source)
     , m_rate(rate)
+    , m_started(std::move(started))
     , m_failed(std::move(failed))
 {
 }
@@ -52,23 +56,23 @@ void PulseOutput::start()
 {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) {
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
         return;
     }
     m_context = newHalvornPulseContext(pa_threaded_mainloop_get_api(m_loop));
     if (!m_context) {
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
         return;
     }
     pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
     // A server that cannot be reached may fail the connection here already, through its callback.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         qCInfo(lcSounds) << "No sound server:" << pa_strerror(pa_context_errno(m_context));
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
         return;
     }
     if (pa_threaded_mainloop_start(m_loop) != 0) {
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
     }
 }
 
@@ -77,12 +81,14 @@ void PulseOutput::contextChanged(pa_context *context, void *self)
     auto *output = static_cast<PulseOutput *>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        SoundServerModule::noteReached();
         output->play();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         qCInfo(lcSounds) << "The sound server connection ended:" << pa_strerror(pa_context_errno(context));
-        output->fail();
+        // A sound that played did start: it stopped because the server went.
+        output->fail(output->m_playing ? SoundMedia::serverGoneSentence : SoundMedia::couldNotStartSentence);
         break;
     default:
         break;
@@ -94,7 +100,7 @@ void PulseOutput::play()
     const pa_sample_spec format { PA_SAMPLE_FLOAT32LE, uint32_t(m_rate), 2 };
     m_stream = pa_stream_new(m_context, "Halvorn", &format, nullptr);
     if (!m_stream) {
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
         return;
     }
     pa_stream_set_state_callback(m_stream, &PulseOutput::streamChanged, this);
@@ -102,15 +108,24 @@ void PulseOutput::play()
     const auto unset = uint32_t(-1);
     const pa_buffer_attr buffer { unset, uint32_t(pa_usec_to_bytes(queued, &format)), unset, unset, unset };
     if (pa_stream_connect_playback(m_stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
-        fail();
+        fail(SoundMedia::couldNotStartSentence);
     }
 }
 
 void PulseOutput::streamChanged(pa_stream *stream, void *self)
 {
+    auto *output = static_cast<PulseOutput *>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-        static_cast<PulseOutput *>(self)->fail();
+    if (state == PA_STREAM_READY && !output->m_playing && !output->m_done) {
+        output->m_playing = true;
+        output->m_started();
+    } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        if (!output->m_playing) {
+            output->fail(SoundMedia::couldNotStartSentence);
+        } else {
+            const bool serverThere = pa_context_get_state(output->m_context) == PA_CONTEXT_READY;
+            output->fail(serverThere ? SoundMedia::endedByServerSentence : SoundMedia::serverGoneSentence);
+        }
     }
 }
 
@@ -150,7 +165,7 @@ void PulseOutput::streamWants(pa_stream *stream, size_t, void *self)
     }
 }
 
-void PulseOutput::fail()
+void PulseOutput::fail(const QString &sentence)
 {
     if (m_done) {
         return;
@@ -159,5 +174,5 @@ void PulseOutput::fail()
     if (m_stream) {
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     }
-    m_failed();
+    m_failed(sentence);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QString>
 #include <functional>
 
 struct pa_context;
@@ -16,10 +17,11 @@ struct pa_threaded_mainloop;
 class PulseOutput
 {
 public:
-    // `failed` is called once, when the server cannot be reached or the stream ends with an error
-    // (on libpulse's thread, or on the caller's while it starts); nothing is read from the source
-    // after it.
-    PulseOutput(QIODevice *source, int rate, std::function<void()> failed);
+    // `started` is called once the server took the stream. `failed` is called once, with the
+    // sentence for the user, when the server cannot be reached or the stream ends (on libpulse's
+    // thread, or on the caller's while it starts); nothing is read from the source after it.
+    PulseOutput(QIODevice *source, int rate, std::function<void()> started,
+                std::function<void(const QString &sentence)> failed);
     // Stops at once, whatever the server does: nothing here waits for its answer.
     ~PulseOutput();
     PulseOutput(const PulseOutput &) = delete;
@@ -33,11 +35,14 @@ private:
     static void streamChanged(pa_stream *stream, void *self);
     static void streamWants(pa_stream *stream, size_t bytes, void *self);
     void play();
-    void fail();
+    void fail(const QString &sentence);
 
     QIODevice *m_source;
     const int m_rate;
-    std::function<void()> m_failed;
+    std::function<void()> m_started;
+    std::function<void(const QString &)> m_failed;
+    // The server took the stream: an end from now on stops a sound that played.
+    bool m_playing = false;
     bool m_done = false;
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;

@@ -43,6 +43,7 @@ bool PulseSoundServerModule::recordingSource()
                 break;
             }
             if (state == PA_CONTEXT_READY && !listing) {
+                SoundServerModule::noteReached();
                 listing = pa_context_get_source_info_list(
                     context,
                     [](pa_context *, const pa_source_info *source, int last, void *data) {

@@ -5,6 +5,7 @@
 #include "model/audio/SoundLoop.h"
 #include "platform/audio/NoiseSource.h"
 #include "platform/audio/PulseOutput.h"
+#include "platform/audio/SoundServerModule.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
 
@@ -131,9 +132,12 @@ public:
         m_source = new QAudioSource(m_device, format, this);
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
-            Q_EMIT failed(SoundMedia::couldNotStartSentence);
+            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io ? SoundMedia::microphoneUnopenedSentence
+                                                                         : SoundMedia::microphoneUnreadSentence);
             return;
         }
+        // The input runs on the sound server.
+        SoundServerModule::noteReached();
         connect(m_io, &QIODevice::readyRead, this, [this] { read(); });
         connect(m_source, &QAudioSource::stateChanged, this, [this] {
             if (m_source->error() != QAudio::NoError && m_source->error() != QAudio::UnderrunError) {
@@ -218,6 +222,7 @@ public:
     virtual void start() = 0;
 
 Q_SIGNALS:
+    void started();
     void failed(const QString &message);
 
 protected:
@@ -228,9 +233,10 @@ protected:
     {
         m_source = source;
         m_source->setParent(this);
-        // Called on the output's thread or on this one; the signal reaches the playback queued.
-        m_output = std::make_unique<PulseOutput>(m_source, rate,
-                                                 [this] { Q_EMIT failed(SoundMedia::couldNotStartSentence); });
+        // Called on the output's thread or on this one; the signals reach the playback queued.
+        m_output = std::make_unique<PulseOutput>(
+            m_source, rate, [this] { Q_EMIT started(); },
+            [this](const QString &sentence) { Q_EMIT failed(sentence); });
         m_output->start();
     }
 
@@ -396,6 +402,7 @@ public:
     {
         hv_gain_prepare(m_gain, volume, soundRate);
         SoundWorker *worker = make(m_gain);
+        connect(worker, &SoundWorker::started, this, &SoundPlayback::started);
         connect(worker, &SoundWorker::failed, this, &SoundPlayback::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
         QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);

@@ -3,6 +3,14 @@
 #include "platform/PluginModule.h"
 
 const QString SoundMedia::couldNotStartSentence = QStringLiteral("The selected sound could not start.");
+const QString SoundMedia::serverGoneSentence = QStringLiteral(
+    "The sound stopped because the sound server went away. Press Play Sound once it is running again.");
+const QString SoundMedia::endedByServerSentence
+    = QStringLiteral("The sound server ended the sound. Press Play Sound to start it again.");
+const QString SoundMedia::microphoneUnopenedSentence = QStringLiteral(
+    "The microphone could not be opened. Check that the sound server is running and the input is connected.");
+const QString SoundMedia::microphoneUnreadSentence
+    = QStringLiteral("The microphone could not be read. Check the input in Sound Settings.");
 
 SoundMedia *SoundMedia::load()
 {

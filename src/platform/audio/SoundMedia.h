@@ -38,7 +38,9 @@ public:
     virtual void setVolume(float volume) = 0;
 
 Q_SIGNALS:
-    // The sound stopped with an error; the sentence says so.
+    // The sound server took the sound: it plays.
+    void started();
+    // The sound could not start, or stopped with an error; the sentence says which.
     void failed(const QString &message);
 };
 
@@ -64,6 +66,12 @@ public:
     static SoundMedia *load();
 
     static const QString couldNotStartSentence;
+    // A sound that played and whose sound server went away, or ended the sound itself.
+    static const QString serverGoneSentence;
+    static const QString endedByServerSentence;
+    // The microphone that could not be opened, or could not be read.
+    static const QString microphoneUnopenedSentence;
+    static const QString microphoneUnreadSentence;
 };
 
 #define SoundMedia_iid "com.brackenfold.Halvorn.SoundMedia/1"

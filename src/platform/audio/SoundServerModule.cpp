@@ -7,17 +7,22 @@
 // The library's error numbers; its header only, nothing of it is linked here.
 #include <pulse/def.h>
 
+#include <atomic>
+
 const int SoundServer::timedOut = PA_ERR_TIMEOUT;
 const int SoundServer::connectionLost = PA_ERR_CONNECTIONTERMINATED;
 const int SoundServer::noEntity = PA_ERR_NOENTITY;
 
 namespace {
 
-bool reached = false;
+// Set from the sounds' and the microphone's own threads too.
+std::atomic<bool> reached = false;
 
-void noteReached(const SoundServer &server)
+void noteIfReady(const SoundServer &server)
 {
-    reached = reached || server.state() == SoundServer::State::ready;
+    if (server.state() == SoundServer::State::ready) {
+        SoundServerModule::noteReached();
+    }
 }
 
 } // namespace
@@ -35,14 +40,19 @@ std::unique_ptr<SoundServer> SoundServerModule::open(Clock &clock, SoundServer::
     }
     std::unique_ptr<SoundServer> server = module->connect(clock, mirror);
     SoundServer *opened = server.get();
-    noteReached(*opened);
-    QObject::connect(opened, &SoundServer::stateChanged, opened, [opened] { noteReached(*opened); });
+    noteIfReady(*opened);
+    QObject::connect(opened, &SoundServer::stateChanged, opened, [opened] { noteIfReady(*opened); });
     return server;
 }
 
 bool SoundServerModule::reachedInThisRun()
 {
-    return reached;
+    return reached.load(std::memory_order_relaxed);
+}
+
+void SoundServerModule::noteReached()
+{
+    reached.store(true, std::memory_order_relaxed);
 }
 
 std::shared_ptr<SoundServer> SoundServerModule::shared(SoundServer::Mirror mirror)

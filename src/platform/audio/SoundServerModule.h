@@ -29,9 +29,12 @@ public:
     // The process's one connection for what `mirror` names: opened by its first user and closed
     // when the last lets go.
     static std::shared_ptr<SoundServer> shared(SoundServer::Mirror mirror);
-    // Whether a connection opened here has reached the sound server since the program started:
-    // one that fails afterwards meets an outage, not a desktop without a server. Main thread only.
+    // Whether any connection of the program (one opened here, a sound's, the microphone's) has
+    // reached the sound server since the program started: one that fails afterwards meets an
+    // outage, not a desktop without a server. Any thread.
     static bool reachedInThisRun();
+    // Tells that a connection of the program reached the sound server. Any thread.
+    static void noteReached();
 };
 
 #define SoundServerModule_iid "com.brackenfold.Halvorn.SoundServerModule/1"

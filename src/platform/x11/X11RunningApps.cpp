@@ -331,6 +331,7 @@ QList<X11RunningApps::ClientWindow> X11RunningApps::clientWindows(X11Connection 
         xcb_ewmh_get_utf8_strings_reply_t netName {};
         if (xcb_ewmh_get_wm_name_reply(ewmh, cookie.netName, &netName, nullptr)) {
             window.title = QString::fromUtf8(netName.strings, netName.strings_len);
+            window.titleReadable = true;
             xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
         }
 
@@ -344,6 +345,7 @@ QList<X11RunningApps::ClientWindow> X11RunningApps::clientWindows(X11Connection 
             const QByteArray bytes = propertyBytes(wmName.get());
             window.title
                 = wmName->type == ewmh->UTF8_STRING ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+            window.titleReadable = true;
         }
 
         const XcbReply<xcb_get_property_reply_t> transient = propertyReply(connection, cookie.transient);

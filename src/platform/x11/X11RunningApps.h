@@ -40,6 +40,8 @@ public:
         QString className;
         // _NET_WM_NAME, else WM_NAME.
         QString title;
+        // Whether either could be read as text; an empty title is still a title.
+        bool titleReadable = false;
     };
     // The client list in the window manager's order, read in one round trip; empty without a
     // window manager.

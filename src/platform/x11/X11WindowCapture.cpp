@@ -111,14 +111,16 @@ struct CapturePlaceCookies
     }
 };
 
-QString captureTitle(const xcb_get_property_reply_t *netName, const xcb_get_property_reply_t *wmName,
-                     const CaptureAtoms &atoms)
+// The title, empty when the window's is; nothing when neither name is there as text.
+std::optional<QString> captureTitle(const xcb_get_property_reply_t *netName, const xcb_get_property_reply_t *wmName,
+                                    const CaptureAtoms &atoms)
 {
     const auto text = [](const xcb_get_property_reply_t *value) {
         return QByteArray(static_cast<const char *>(xcb_get_property_value(value)),
                           std::max(xcb_get_property_value_length(value), 0));
     };
-    if (netName && netName->format == 8 && netName->type == atoms.utf8) {
+    const bool named = netName && netName->format == 8 && netName->type == atoms.utf8;
+    if (named) {
         const QString title = QString::fromUtf8(text(netName));
         if (!title.isEmpty()) {
             return title;
@@ -128,7 +130,7 @@ QString captureTitle(const xcb_get_property_reply_t *netName, const xcb_get_prop
         return wmName->type == atoms.utf8 ? QString::fromUtf8(text(wmName))
                                           : QString::fromLatin1(text(wmName));
     }
-    return {};
+    return named ? std::optional(QString()) : std::nullopt;
 }
 
 // One window's process, title, frame and state, read in one round trip; nothing once it is gone.
@@ -154,7 +156,9 @@ std::optional<CapturedWindow> describeWindow(xcb_connection_t *connection, xcb_w
     }
     const auto netName = X11Support::reply(xcb_get_property_reply(connection, netNameCookie, nullptr));
     const auto wmName = X11Support::reply(xcb_get_property_reply(connection, wmNameCookie, nullptr));
-    window.title = captureTitle(netName.get(), wmName.get(), atoms);
+    const std::optional<QString> title = captureTitle(netName.get(), wmName.get(), atoms);
+    window.title = title.value_or(QString());
+    window.titleReadable = title.has_value();
     if (!place.read(connection, atoms, window)) {
         return std::nullopt;
     }
@@ -445,6 +449,7 @@ QList<CapturedWindow> X11WindowCapture::windows()
         window.id = client.window;
         window.pid = client.pid > 0 ? client.pid : -1;
         window.title = client.title;
+        window.titleReadable = client.titleReadable;
         window.instanceName = client.instance;
         window.className = client.className;
         if (cookies.at(i).read(connection, atoms, window)) {

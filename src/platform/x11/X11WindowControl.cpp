@@ -26,10 +26,16 @@ constexpr xcb_ewmh_client_source_type_t fromPager = XCB_EWMH_CLIENT_SOURCE_TYPE_
 
 ControlledWindow controlled(const CapturedWindow &captured)
 {
-    return ControlledWindow { captured.id,        std::max(captured.pid, 0),
-                              captured.title,     QRectF(X11Support::toLogical(captured.frame)),
-                              captured.minimized, captured.onScreen,
-                              captured.fullScreen };
+    ControlledWindow window;
+    window.id = captured.id;
+    window.pid = std::max(captured.pid, 0);
+    window.title = captured.title;
+    window.titleReadable = captured.titleReadable;
+    window.frame = QRectF(X11Support::toLogical(captured.frame));
+    window.minimized = captured.minimized;
+    window.shown = captured.onScreen;
+    window.fullScreen = captured.fullScreen;
+    return window;
 }
 
 } // namespace

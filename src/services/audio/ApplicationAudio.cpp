@@ -30,9 +30,13 @@ QString heldMessage()
            u"Try Restore All Playback."_s;
 }
 
+// The step and what went wrong in words; the server's error number tells the user nothing.
 QString failedMessage(const QString &label, int error)
 {
-    return label + u" failed ("_s + QString::number(error) + u"). Check that the sound server is running."_s;
+    const QString why = error == SoundServer::timedOut ? u"the sound server did not answer in time"_s
+        : error == SoundServer::connectionLost         ? u"the connection to the sound server ended"_s
+                                                       : u"the sound server refused the change"_s;
+    return label + u" failed: "_s + why + u". Check that the sound server is running."_s;
 }
 
 // The record without its volumes: what must be on stable storage before a change.

@@ -18,10 +18,6 @@ BackgroundSounds::~BackgroundSounds() = default;
 
 void BackgroundSounds::setKind(const QString &kind)
 {
-    // The sentence of a failed start was about the sound picked before.
-    if (kind != m_kind) {
-        m_error.clear();
-    }
     m_kind = kind;
     Q_EMIT changed();
 }
@@ -85,9 +81,15 @@ void BackgroundSounds::start()
 void BackgroundSounds::play(std::unique_ptr<SoundPlayback> playback)
 {
     m_playback = std::move(playback);
+    // The last failure's sentence stays until the server takes the new sound.
+    connect(m_playback.get(), &SoundPlayback::started, this, [this] {
+        if (!m_error.isEmpty()) {
+            m_error.clear();
+            Q_EMIT changed();
+        }
+    });
     connect(m_playback.get(), &SoundPlayback::failed, this, &BackgroundSounds::fail);
     m_playing = true;
-    m_error.clear();
     Q_EMIT changed();
 }
 

@@ -24,8 +24,8 @@ public:
     // A preset id, or any other text for generated noise ("brown", "pink", else white).
     const QString &kind() const { return m_kind; }
     float volume() const { return m_volume; }
-    // The message of the last failed start; empty after one that succeeded, and once another
-    // kind is chosen.
+    // The sentence of the last failed start, or of a sound that stopped by itself; it stays
+    // until the sound server takes a sound again.
     const QString &error() const { return m_error; }
     // Where the user's own sound files take the presets' places.
     const QString &folder() const { return m_folder; }
@@ -34,7 +34,8 @@ public:
     void setKind(const QString &kind);
     // Applied at once to whatever plays.
     void setVolume(float volume);
-    // (Re)starts the current kind at the current volume; a failure shows in `error`.
+    // (Re)starts the current kind at the current volume: it plays at once, and a failure, also a
+    // later one, shows in `error`.
     void start();
     // Stops whatever plays and publishes that nothing does; `error` stays.
     void stop();

@@ -15,6 +15,9 @@ namespace {
 
 const QString noVideoMetadata = u"No video metadata was returned. Open a YouTube video in the selected "
                                 u"browser\u2019s front window, then refresh."_s;
+// The parser's own text ("unterminated object") tells the user nothing.
+const QString unreadableVideoMetadata = u"The browser\u2019s video details could not be read. Reload the YouTube "
+                                        u"tab, then refresh."_s;
 
 // Whole numbers keep a ".0", so the text always reads as a real number.
 QString position(double seconds)
@@ -121,7 +124,7 @@ PlaybackSnapshot decodeBrowser(const QJsonValue &reply)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply.toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DomainError(error.errorString());
+        throw DomainError(unreadableVideoMetadata);
     }
     const QJsonObject object = document.object();
     if (!document.isObject() || object.isEmpty() || !object.value(u"title"_s).isString()) {

@@ -18,6 +18,8 @@ constexpr double listedHeightAbove = 30;
 
 } // namespace
 
+const QString WindowService::untitledWindow = QStringLiteral("Untitled window");
+
 const QString WindowService::untrustedMessage = QStringLiteral(
     "Listing and switching individual windows needs a window manager that follows the EWMH standard.");
 
@@ -78,9 +80,11 @@ void WindowService::refresh(const std::optional<QString> &bundleId)
                 || !(window.frame.height() > listedHeightAbove)) {
                 continue;
             }
+            // A title that cannot be read still names the window; an empty one stays empty.
+            const QString title = window.titleReadable ? window.title : untitledWindow;
             found.append(AccessibleWindow { QString::number(app.pid) + u':' + QString::number(window.id), app,
-                                            window.id, window.title, window.frame, window.minimized });
-            keys.append(app.name + window.title);
+                                            window.id, title, window.frame, window.minimized });
+            keys.append(app.name + title);
         }
     }
     m_windows.clear();

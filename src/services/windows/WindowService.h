@@ -31,6 +31,8 @@ class WindowService : public QObject
 
 public:
     static const QString untrustedMessage;
+    // The title of a window whose own title cannot be read as text.
+    static const QString untitledWindow;
 
     // Reads nothing. Without the window control (a desktop without one) nothing is listed or
     // moved; without running apps nothing is listed; without capture no pictures are taken.

@@ -43,9 +43,9 @@ ApplicationAudioPanel::ApplicationAudioPanel(ApplicationAudio &audio, AppStore *
     auto *column = new QVBoxLayout(m_controls);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(captionLabel(u"Control up to eight playing apps independently. Halvorn sets each app's "
-                                   u"volume in the sound server; no audio is recorded or saved."_s,
-                                   m_controls));
+    column->addWidget(captionLabel(
+        u"Control up to eight playing apps independently. Audio stays on this computer and is never saved."_s,
+        m_controls));
     m_empty = new QLabel(u"No apps are playing audio. Start playback, then refresh."_s, m_controls);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);

@@ -60,12 +60,6 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     m_error->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignHCenter);
-    // Its line keeps its room while there is nothing to say: the panel keeps its height, so the
-    // Play button stays under the pointer when a sound fails or starts.
-    QSizePolicy keep = m_error->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_error->setSizePolicy(keep);
-    m_error->setMinimumHeight(m_error->fontMetrics().height());
     layout->addWidget(m_error);
     QLabel *note = captionLabel(u"Plays the selected sound on this computer. Sound continues when this panel closes."_s, this);
     note->setAlignment(Qt::AlignHCenter);

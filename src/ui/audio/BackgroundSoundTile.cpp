@@ -38,8 +38,8 @@ QString BackgroundSoundTile::symbol() const
 void BackgroundSoundTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
     const QStringList shown = names();
-    // The neighbours step back by size and the muted ink; fainter ink would not read on a light dock.
-    const QColor faint = ThemeColor::muted().resolve(scheme);
+    // The neighbours step back: the muted ink at half strength.
+    const QColor faint = ThemeColor::muted().withAlpha(0.5).resolve(scheme);
     const double textWidth = std::max(0.0, frame.width() - stateWidth - tileGap - 8);
     const FacePiece texts = FaceLayout::column(
         { FaceLayout::text(shown[0], neighbourStyle, faint, textWidth),

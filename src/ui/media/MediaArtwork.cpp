@@ -6,14 +6,13 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr double cornerRadius = 4;
-// The placeholder's note in the platform's second title size, smaller in small frames.
+// The placeholder's note in the platform's second title size, whatever the frame.
 constexpr double noteSize = 17;
 
 } // namespace
@@ -55,8 +54,9 @@ void paint(QPainter &painter, const QRectF &frame, const PlaybackSnapshot &snaps
         const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
         QPainterPath shape;
         shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+        painter.setClipPath(shape, Qt::IntersectClip);
         painter.fillPath(shape, pink.withAlpha(0.13).resolve(scheme));
-        const double side = SymbolCatalog::side(std::min(noteSize, frame.height() * 0.5));
+        const double side = SymbolCatalog::side(noteSize);
         QRectF box(0, 0, side, side);
         box.moveCenter(frame.center());
         SymbolCatalog::shared().draw(painter, box, u"music.note"_s, pink.resolve(scheme));

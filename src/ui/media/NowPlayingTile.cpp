@@ -225,27 +225,22 @@ void NowPlayingTile::paint(QPainter &painter, const QRectF &frame, ColorScheme s
 
 void NowPlayingTile::paintMini(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
-    // The cover in a circle, darkened, with the play state over it; no text, whatever the
-    // connection.
+    // The cover, or the placeholder with its note, in a circle, darkened, with the play state over
+    // it; no text, whatever the connection.
     const QRectF circle = centredSquare(frame.center(), miniArtwork);
     QPainterPath round;
     round.addEllipse(circle);
-    const double side = symbolSide(miniSymbolStyle);
-    if (MediaArtwork::image(m_media.snapshot().artwork).isNull()) {
-        // Without a cover the play state takes the place of the placeholder's note, in its pink:
-        // the two would overlap, and white on the pale tint does not read in the light scheme.
-        const ThemeColor pink = ThemeColor::hue(ThemeColor::Hue::pink);
-        painter.fillPath(round, pink.withAlpha(0.13).resolve(scheme));
-        SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(),
-                                     pink.resolve(scheme));
-        return;
-    }
     painter.save();
     painter.setClipPath(round, Qt::IntersectClip);
     MediaArtwork::paint(painter, circle, m_media.snapshot(), scheme);
     painter.restore();
     painter.fillPath(round, QColor(0, 0, 0, 51));
-    SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), side), playSymbol(), Qt::white);
+    // The placeholder's pale tint, darkened, stays light on a light tile, where white does not
+    // read: the scheme's own ink there.
+    const bool cover = !MediaArtwork::image(m_media.snapshot().artwork).isNull();
+    const QColor ink = cover ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme);
+    SymbolCatalog::shared().draw(painter, centredSquare(frame.center(), symbolSide(miniSymbolStyle)), playSymbol(),
+                                 ink);
 }
 
 void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
@@ -257,10 +252,10 @@ void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorSch
     painter.fillPath(backdrop, QColor(0, 0, 0, 89));
 
     if (!BrowserVideoImage::paintPicture(painter, area, m_media.video().image())) {
-        // In the label's ink: the backdrop is too grey in the light scheme for a red sign to read.
+        // The preview's own placeholder, as in the panel.
         const double side = SymbolCatalog::side(26);
         SymbolCatalog::shared().draw(painter, centredSquare(area.center(), side), u"play.rectangle.fill"_s,
-                                     ThemeColor::primary().resolve(scheme));
+                                     ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
     }
 
     constexpr double padding = 5;

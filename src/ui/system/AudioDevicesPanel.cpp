@@ -133,10 +133,16 @@ void AudioDevicesPanel::build(Section &section, QVBoxLayout &layout)
                                           Theme::TextFace::standard, this);
     layout.addWidget(section.empty);
 
+    // Hidden together, the row takes no room and no spacing in the column.
+    auto *pickerRow = new QHBoxLayout;
+    const QString pickerName = input ? u"Microphone"_s : u"Speakers"_s;
+    section.pickerLabel = new QLabel(pickerName, this);
     section.picker = new QComboBox(this);
-    section.picker->setAccessibleName(input ? u"Microphone"_s : u"Speakers"_s);
-    section.picker->setToolTip(input ? u"Microphone"_s : u"Speakers"_s);
-    layout.addWidget(section.picker);
+    section.pickerLabel->setBuddy(section.picker);
+    section.picker->setAccessibleName(pickerName);
+    pickerRow->addWidget(section.pickerLabel);
+    pickerRow->addWidget(section.picker, 1);
+    layout.addLayout(pickerRow);
     connect(section.picker, &QComboBox::activated, this, [this, input](int index) {
         const QComboBox *picker = this->section(input).picker;
         m_devices.select(picker->itemData(index).toUInt(), input);
@@ -221,6 +227,7 @@ void AudioDevicesPanel::evaluate(Section &section)
     const std::optional<AudioEndpoint> current = m_devices.current(section.input);
     const bool listed = !list.isEmpty();
     section.empty->setVisible(!listed);
+    section.pickerLabel->setVisible(listed);
     section.picker->setVisible(listed);
     {
         const QSignalBlocker blocker(section.picker);

@@ -35,6 +35,8 @@ public:
         bool input = false;
         QLabel *heading = nullptr;
         QLabel *empty = nullptr;
+        // The picker's label beside it: "Microphone" or "Speakers".
+        QLabel *pickerLabel = nullptr;
         QComboBox *picker = nullptr;
         QWidget *volumeRow = nullptr;
         QSlider *slider = nullptr;

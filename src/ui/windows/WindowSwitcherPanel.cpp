@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,7 @@ WindowSwitcherPanel::WindowSwitcherPanel(WidgetPanel &panel, QWidget *parent)
     m_scroll->setAccessibleName(tr("Windows"));
     layout->addWidget(m_scroll);
 
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WindowSwitcherPanel::buildInView);
     connect(m_refresh, &QPushButton::clicked, this, &WindowSwitcherPanel::refresh);
     connect(&m_service, &WindowService::changed, this, &WindowSwitcherPanel::evaluate);
     connect(&m_panel, &WidgetPanel::changed, this, &WindowSwitcherPanel::evaluate);
@@ -149,36 +151,74 @@ void WindowSwitcherPanel::evaluate()
     }
     const QList<DockWidget> widgets = m_panel.store().widgets();
     for (WindowRow *row : std::as_const(m_rows)) {
-        row->setPicture(m_service.previews().value(row->window().id));
-        row->setPinned(isPinnedWindow(widgets, row->window()));
+        showRowState(*row, widgets);
     }
     m_scroll->setVisible(!m_rows.isEmpty());
     m_scroll->updateGeometry();
+    // A picture makes rows taller, so fewer are in view; none shown is none less.
+    buildInView();
+}
+
+void WindowSwitcherPanel::showRowState(WindowRow &row, const QList<DockWidget> &widgets) const
+{
+    row.setPicture(m_service.previews().value(row.window().id));
+    row.setPinned(isPinnedWindow(widgets, row.window()));
 }
 
 void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
 {
     SectionKit::clearRows(*m_listLayout);
     m_rows.clear();
-    const bool pinnable = !isPinned();
-    for (const AccessibleWindow &window : windows) {
-        auto *row = new WindowRow(window, pinnable, m_list);
-        connect(row, &WindowRow::raiseRequested, this,
-                [this](const AccessibleWindow &chosen) { m_service.raise(chosen); });
-        connect(row, &WindowRow::minimizeRequested, this,
-                [this](const AccessibleWindow &chosen) { m_service.minimize(chosen); });
-        connect(row, &WindowRow::closeRequested, this,
-                [this](const AccessibleWindow &chosen) { m_service.close(chosen); });
-        connect(row, &WindowRow::pinRequested, this, [this](const AccessibleWindow &chosen) {
-            // A second click before the row shows the pin pins nothing more.
-            if (isPinnedWindow(m_panel.store().widgets(), chosen)) {
-                return;
-            }
-            if (const std::optional<DockWidget> pinned = m_service.pinnedWidget(chosen)) {
-                m_panel.store().addWidget(*pinned);
-            }
-        });
-        m_listLayout->addWidget(row);
-        m_rows.append(row);
+    m_unbuilt = windows;
+    m_scroll->verticalScrollBar()->setValue(0);
+    buildInView();
+}
+
+void WindowSwitcherPanel::buildInView()
+{
+    if (m_unbuilt.isEmpty()) {
+        return;
     }
+    // Before the list is laid out, its viewport is as tall as it will be at most.
+    const int viewport = m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : listLimit;
+    const int seen = m_scroll->verticalScrollBar()->value() + std::max(viewport, listLimit);
+    const QList<DockWidget> widgets = m_panel.store().widgets();
+    const int width = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : m_list->sizeHint().width();
+    bool built = false;
+    // One row past the bottom edge: the list can always be scrolled to the next.
+    while (!m_unbuilt.isEmpty()) {
+        const int height = m_listLayout->hasHeightForWidth() ? m_listLayout->heightForWidth(width)
+                                                             : m_listLayout->sizeHint().height();
+        if (!m_rows.isEmpty() && height > seen) {
+            break;
+        }
+        WindowRow *row = buildRow(m_unbuilt.takeFirst());
+        showRowState(*row, widgets);
+        built = true;
+    }
+    if (built) {
+        m_scroll->setVisible(true);
+        m_scroll->updateGeometry();
+    }
+}
+
+WindowRow *WindowSwitcherPanel::buildRow(const AccessibleWindow &window)
+{
+    auto *row = new WindowRow(window, !isPinned(), m_list);
+    connect(row, &WindowRow::raiseRequested, this, [this](const AccessibleWindow &chosen) { m_service.raise(chosen); });
+    connect(row, &WindowRow::minimizeRequested, this,
+            [this](const AccessibleWindow &chosen) { m_service.minimize(chosen); });
+    connect(row, &WindowRow::closeRequested, this, [this](const AccessibleWindow &chosen) { m_service.close(chosen); });
+    connect(row, &WindowRow::pinRequested, this, [this](const AccessibleWindow &chosen) {
+        // A second click before the row shows the pin pins nothing more.
+        if (isPinnedWindow(m_panel.store().widgets(), chosen)) {
+            return;
+        }
+        if (const std::optional<DockWidget> pinned = m_service.pinnedWidget(chosen)) {
+            m_panel.store().addWidget(*pinned);
+        }
+    });
+    m_listLayout->addWidget(row);
+    m_rows.append(row);
+    return row;
 }

@@ -38,6 +38,7 @@ public:
     QLabel *captureLabel() const { return m_capture; }
     QLabel *messageLabel() const { return m_message; }
     QLabel *pinnedLabel() const { return m_pinned; }
+    // The rows built so far: a row is built once it comes into view.
     const QList<WindowRow *> &rows() const { return m_rows; }
 
 protected:
@@ -49,6 +50,10 @@ private:
     bool previewsWanted() const;
     void evaluate();
     void rebuildRows(const QList<AccessibleWindow> &windows);
+    // Builds the rows that have come into view, and one beyond, so the list can scroll on.
+    void buildInView();
+    WindowRow *buildRow(const AccessibleWindow &window);
+    void showRowState(WindowRow &row, const QList<DockWidget> &widgets) const;
 
     WidgetPanel &m_panel;
     WindowService &m_service;
@@ -61,6 +66,8 @@ private:
     QVBoxLayout *m_listLayout;
     BoundedScroll *m_scroll;
     QList<WindowRow *> m_rows;
+    // The windows whose rows have not come into view yet, in list order.
+    QList<AccessibleWindow> m_unbuilt;
     // What the rows show, so that a new picture does not rebuild them.
     QStringList m_shownKeys;
 };

@@ -174,6 +174,28 @@ private Q_SLOTS:
         QCOMPARE(audio.volumes().value(other.id), 1.0);
     }
 
+    // A refused write says what went wrong in words, never the server's error number.
+    void refusedVolumeSaysWhyInWords_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answer") << SoundServer::timedOut
+                                   << u"Set app volume failed: the sound server did not answer in time. Check that "
+                                      u"the sound server is running."_qs;
+        QTest::newRow("refused") << 9
+                                 << u"Set app volume failed: the sound server refused the change. Check that the "
+                                    u"sound server is running."_qs;
+    }
+    void refusedVolumeSaysWhyInWords()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        const quint32 id = controlled(0.5);
+        m_server->refuse(1, error);
+        m_audio->setVolume(id, 0.3);
+        QTRY_COMPARE(m_audio->error(), message);
+    }
+
     void holdsARouteTheServerKeepsUntilARestoreReleasesIt()
     {
         const quint32 id = controlled(0.5);

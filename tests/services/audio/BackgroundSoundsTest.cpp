@@ -73,8 +73,9 @@ private Q_SLOTS:
         QCOMPARE(media.sounds[0]->volume, 0.25F);
     }
 
-    // A failed start's sentence stays until another sound starts or is picked.
-    void failedStartIsClearedByTheNextSound()
+    // A failure's sentence, of a start or of a sound that stopped by itself, stays across stops,
+    // picks and starts until the sound server takes a sound again.
+    void failureStaysUntilASoundStarts()
     {
         QTemporaryDir folder;
         write(folder.filePath(u"Ocean.mp3"_qs));
@@ -94,17 +95,26 @@ private Q_SLOTS:
         QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
         QVERIFY(media.sounds.last().isNull());
         sounds.stop();
-        sounds.setKind(u"ocean"_qs);
-        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
-
         sounds.setKind(u"fire"_qs);
-        QCOMPARE(sounds.error(), QString());
-        sounds.setKind(u"ocean"_qs);
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
         sounds.start();
+        QVERIFY(sounds.isPlaying());
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
+        Q_EMIT media.sounds.last()->started();
+        QCOMPARE(sounds.error(), QString());
+
+        // A sound that played and lost its server says so, not that it could not start.
+        Q_EMIT media.sounds.last()->failed(SoundMedia::serverGoneSentence);
+        QVERIFY(!sounds.isPlaying());
+        QCOMPARE(sounds.error(), SoundMedia::serverGoneSentence);
+        sounds.start();
+        QCOMPARE(sounds.error(), SoundMedia::serverGoneSentence);
         Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
         QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
         sounds.start();
+        Q_EMIT media.sounds.last()->started();
         QCOMPARE(sounds.error(), QString());
+        QVERIFY(sounds.isPlaying());
     }
 
     void restartsLeaveOneSoundAndVolumeFollows()

@@ -1,6 +1,8 @@
 #include "model/audio/SoundPreset.h"
 #include "model/common/DataPaths.h"
 #include "platform/audio/SoundMedia.h"
+#include "platform/audio/SoundServerModule.h"
+#include "services/audio/ApplicationAudio.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/MicrophoneAccess.h"
 #include "services/audio/MicrophoneLevel.h"
@@ -248,6 +250,23 @@ private Q_SLOTS:
         QCOMPARE(meter.level(), 0.0F);
     }
 
+    // A microphone that cannot start says why in words of its own, not a background sound's.
+    // Before any restart of the server: Qt Multimedia's one connection does not come back.
+    void microphoneWithoutTheServerSaysWhy()
+    {
+        MicrophoneLevel meter(m_access);
+        meter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(meter.isActive(), 20000);
+        meter.stop();
+        m_pulse.stop();
+        meter.start();
+        QTRY_COMPARE_WITH_TIMEOUT(meter.error(), SoundMedia::microphoneUnopenedSentence, 20000);
+        QVERIFY(!meter.isActive());
+        QVERIFY(m_pulse.start());
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+    }
+
     void filePlaysUntilStopped()
     {
         QFile rain(QDir(soundsFolder()).filePath(u"Rain.wav"_qs));
@@ -307,12 +326,13 @@ private Q_SLOTS:
         sounds.start();
         QTRY_COMPARE_WITH_TIMEOUT(sounds.error(), SoundMedia::couldNotStartSentence, 20000);
         QVERIFY(!sounds.isPlaying());
-        // Another pick clears the sentence; without a file of the user's, Fire is its own.
+        // The sentence stays until a sound starts; without a file of the user's, Fire is its own.
         sounds.setKind(u"fire"_qs);
-        QCOMPARE(sounds.error(), QString());
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
         sounds.start();
         QVERIFY(sounds.isPlaying());
         QVERIFY(monitorHears(true));
+        QCOMPARE(sounds.error(), QString());
         sounds.stop();
     }
 
@@ -401,6 +421,42 @@ private Q_SLOTS:
         sounds.start();
         QVERIFY(sounds.isPlaying());
         QVERIFY2(monitorHears(true), qPrintable(sounds.error()));
+        QCOMPARE(sounds.error(), QString());
+        sounds.stop();
+    }
+
+    // A sound server that goes away while a sound plays: the sound says it stopped because the
+    // server went (it did start), and App Volume, first opened during the outage, knows the
+    // server was there before. The sentence stays until a sound starts again.
+    void outageWhileASoundPlays()
+    {
+        BackgroundSounds sounds(soundsFolder());
+        sounds.setKind(u"brown"_qs);
+        sounds.start();
+        QVERIFY(monitorHears(true));
+        QCOMPARE(sounds.error(), QString());
+
+        m_pulse.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!sounds.isPlaying(), 20000);
+        QCOMPARE(sounds.error(), SoundMedia::serverGoneSentence);
+
+        QTemporaryDir folder;
+        ApplicationAudio audio(SoundServerModule::shared(SoundServer::Mirror::streams),
+                               folder.filePath(u"app-volume.json"_qs), qint32(::getpid()));
+        audio.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.hasServer(), 20000);
+        QCOMPARE(audio.unavailableMessage(), ApplicationAudio::reconnectingMessage());
+
+        // A start without the server fails, and says so.
+        sounds.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!sounds.isPlaying(), 20000);
+        QCOMPARE(sounds.error(), SoundMedia::couldNotStartSentence);
+
+        QVERIFY(m_pulse.start());
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+        sounds.start();
+        QVERIFY(monitorHears(true));
         QCOMPARE(sounds.error(), QString());
         sounds.stop();
     }

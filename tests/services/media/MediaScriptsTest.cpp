@@ -293,12 +293,19 @@ private Q_SLOTS:
         QCOMPARE(thrown([&] { MediaScripts::decode(reply, source, at); }), message);
     }
 
-    void notJsonGivesTheParsersMessage()
+    // A reply that is no JSON gets a sentence, not the parser's words.
+    void notJsonGivesASentence_data()
     {
-        const QString message
-            = thrown([] { MediaScripts::decode(QJsonValue("not json"), MediaSource::chrome, at); });
-        QVERIFY(!message.isEmpty());
-        QVERIFY(message != noMetadata);
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("plain words") << u"not json"_qs;
+        QTest::newRow("an unfinished object") << u"{\"title\":\"A\""_qs;
+    }
+    void notJsonGivesASentence()
+    {
+        QFETCH(QString, reply);
+        const QString message = thrown([&] { MediaScripts::decode(QJsonValue(reply), MediaSource::chrome, at); });
+        QCOMPARE(message, u"The browser\u2019s video details could not be read. Reload the YouTube tab, then "
+                          u"refresh."_qs);
     }
 
     // Every script the builder makes compiles to the request it was made of; a text that

@@ -181,6 +181,9 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
     const auto ten = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Window 10"_s });
     const auto two = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"Window 2"_s });
     const auto tags = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, u"<b>x</b>"_s });
+    // A title that cannot be read names the window all the same; an empty one stays empty.
+    const auto untitled = launch({ u"--class"_s, u"Viewer"_s, u"--untitled"_s });
+    const auto empty = launch({ u"--class"_s, u"Viewer"_s, u"--title"_s, QString() });
     // Sizes count in points: twice the pixels at twice the density.
     const int ratio = qRound(QGuiApplication::primaryScreen()->devicePixelRatio());
     const auto size
@@ -188,7 +191,7 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
     const auto smallest
         = launch({ u"--undecorated"_s, u"--size"_s, size(41, 31), u"--title"_s, u"Smallest"_s });
     const auto narrow = launch({ u"--undecorated"_s, u"--size"_s, size(40, 300), u"--title"_s, u"Narrow"_s });
-    QVERIFY(ten && two && tags && smallest && narrow);
+    QVERIFY(ten && two && tags && untitled && empty && smallest && narrow);
 
     // A window of this process, as the dock's own are.
     xcb_connection_t *const c = m_x->connection();
@@ -208,13 +211,14 @@ void WindowServiceX11Test::listsOtherAppsWindowsInOrder()
         QCOMPARE(window.id, QString::number(window.app.pid) + u':' + QString::number(window.number));
     }
     // By app name, then title; an app without a desktop entry is named after its window.
-    QCOMPARE(titles, (QStringList { u"Smallest"_s, u"<b>x</b>"_s, u"Window 2"_s, u"Window 10"_s }));
+    QCOMPARE(titles, (QStringList { u"Smallest"_s, QString(), u"<b>x</b>"_s, u"Untitled window"_s, u"Window 2"_s,
+                                    u"Window 10"_s }));
     QCOMPARE(m_service->message(), QString());
     QCOMPARE(listed(ten->id)->app.bundleIdentifier, u"org.example.Viewer"_s);
 
     // One app only.
     m_service->refresh(u"org.example.Viewer"_s);
-    QCOMPARE(m_service->windows().size(), 3);
+    QCOMPARE(m_service->windows().size(), 5);
     m_service->refresh(u"org.example.Missing"_s);
     QVERIFY(m_service->windows().isEmpty());
     QCOMPARE(m_service->message(), u"No available windows. Open an app window, then refresh."_s);

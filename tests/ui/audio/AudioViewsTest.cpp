@@ -5,9 +5,11 @@
 #include "ui/audio/BackgroundSoundTile.h"
 #include "ui/system/AudioDevicesPanel.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeColor.h"
 
 #include "support/MemoryAudioDevices.h"
 #include "support/MemorySoundMedia.h"
+#include "support/PaintRecorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,10 +70,25 @@ private Q_SLOTS:
         BackgroundSoundTile tile(sounds);
         QCOMPARE(tile.names(), names);
         QCOMPARE(tile.symbol(), u"play.fill"_qs);
-        QImage image(180, 80, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        tile.paint(painter, QRectF(0, 0, 180, 80), ColorScheme::light);
+        // The current name in the text ink, its neighbours in the muted ink at half strength.
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            PaintRecorder recorder(QSize(180, 80));
+            {
+                QPainter painter(&recorder);
+                tile.paint(painter, QRectF(0, 0, 180, 80), scheme);
+            }
+            QHash<QString, QColor> inks;
+            for (const PaintRecorder::Mark &mark : recorder.marks()) {
+                if (mark.kind == PaintRecorder::Mark::Kind::text) {
+                    inks.insert(mark.text, mark.color);
+                }
+            }
+            QColor faint = ThemeColor::muted().resolve(scheme);
+            faint.setAlphaF(faint.alphaF() * 0.5F);
+            QCOMPARE(inks.value(names[1]), ThemeColor::primary().resolve(scheme));
+            QCOMPARE(inks.value(names[0]).rgba(), faint.rgba());
+            QCOMPARE(inks.value(names[2]).rgba(), faint.rgba());
+        }
     }
 
     // The panel names the folder where the user's own files take the presets' places.
@@ -123,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(second.symbol(), u"pause.fill"_qs);
         QCOMPARE(other.playButton()->text(), u"Stop Sound"_qs);
 
-        // Picking while playing restarts with the new sound; a failed one says so until another
-        // is picked.
+        // Picking while playing restarts with the new sound; a failed one says so until a sound
+        // starts again, also across picks.
         panel.picker()->setCurrentIndex(1);
         Q_EMIT panel.picker()->activated(1);
         QCOMPARE(media.sounds.size(), 2);
@@ -132,25 +149,25 @@ private Q_SLOTS:
         panel.picker()->setCurrentIndex(3);
         Q_EMIT panel.picker()->activated(3);
         QCOMPARE(media.sounds.last()->what, u"ambient ocean"_qs);
-        // The height it asks for at a widget panel's width, without an error: the panel window
-        // grows from its dock's edge, so more height would move the Play button.
+        QVERIFY(panel.errorLabel()->isHidden());
+        // Without an error the line takes no room.
         constexpr int panelWidth = 300;
         const int quietHeight = panel.heightForWidth(panelWidth);
-        const int quietHint = panel.sizeHint().height();
         QVERIFY(quietHeight > 0);
         Q_EMIT media.sounds.last()->failed(SoundMedia::couldNotStartSentence);
         QVERIFY(!sounds.isPlaying());
         QCOMPARE(panel.errorLabel()->text(), SoundMedia::couldNotStartSentence);
         QVERIFY(!panel.errorLabel()->isHidden());
         QCOMPARE(panel.playButton()->text(), u"Play Sound"_qs);
-        // The error line takes no more room than it kept.
-        QCOMPARE(panel.heightForWidth(panelWidth), quietHeight);
-        QCOMPARE(panel.sizeHint().height(), quietHint);
+        QVERIFY(panel.heightForWidth(panelWidth) > quietHeight);
         panel.picker()->setCurrentIndex(4);
         Q_EMIT panel.picker()->activated(4);
+        QVERIFY(!panel.errorLabel()->isHidden());
+        panel.playButton()->click();
+        QVERIFY(!panel.errorLabel()->isHidden());
+        Q_EMIT media.sounds.last()->started();
         QVERIFY(panel.errorLabel()->isHidden());
         QCOMPARE(panel.heightForWidth(panelWidth), quietHeight);
-        QCOMPARE(panel.sizeHint().height(), quietHint);
 
         panel.slider()->setValue(800);
         QCOMPARE(sounds.volume(), 0.8F);
@@ -168,6 +185,12 @@ private Q_SLOTS:
         const AudioDevicesPanel::Section &input = panel.section(true);
         QCOMPARE(output.picker->count(), 2);
         QCOMPARE(output.picker->currentText(), u"Speakers"_qs);
+        // Each picker is labelled with what it picks, beside it.
+        QCOMPARE(output.pickerLabel->text(), u"Speakers"_qs);
+        QVERIFY(!output.pickerLabel->isHidden());
+        QCOMPARE(output.pickerLabel->buddy(), output.picker);
+        QCOMPARE(input.pickerLabel->text(), u"Microphone"_qs);
+        QVERIFY(input.pickerLabel->isHidden());
         QCOMPARE(output.percent->text(), u"75%"_qs);
         QVERIFY(!output.volumeRow->isHidden());
         QVERIFY(output.hardwareNote->isHidden());

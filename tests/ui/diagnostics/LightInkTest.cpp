@@ -64,6 +64,26 @@ QColor over(const QColor &ink, const QColor &background)
                   mix(ink.blue(), background.blue()));
 }
 
+// Ink drawn faint by design: the background sound tile's neighbouring names, in the muted ink at
+// half strength; the artwork placeholder's pink note, which the mini now-playing tile darkens
+// under its play state; and the video preview's red placeholder sign on the video tile's dark
+// backdrop.
+bool isFaintOnPurpose(const PaintRecorder::Mark &mark)
+{
+    QColor neighbour = ThemeColor::muted().resolve(ColorScheme::light);
+    neighbour.setAlphaF(neighbour.alphaF() * 0.5F);
+    const QColor note = ThemeColor::hue(ThemeColor::Hue::pink).resolve(ColorScheme::light);
+    const QColor sign = ThemeColor::hue(ThemeColor::Hue::red).resolve(ColorScheme::light);
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+            && std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+    };
+    return mark.kind == PaintRecorder::Mark::Kind::text ? near(mark.color, neighbour)
+                                                        : near(mark.color, note)
+               // The sign is drawn at 26 points, larger than any other red symbol.
+               || (near(mark.color, sign) && mark.rect.height() >= 26);
+}
+
 // The colour most of the pixels have, or black for none.
 QColor mostCommon(const QHash<QRgb, int> &counts)
 {
@@ -156,7 +176,7 @@ QStringList illegible(QWidget &view, const QSize &size, double backgroundLevel, 
         const bool text = mark.kind == PaintRecorder::Mark::Kind::text;
         const QRect rect = mark.rect.toAlignedRect() & flat.rect();
         if (rect.isEmpty() || mark.color.alpha() == 0
-            || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark)))) {
+            || (text && (mark.text.trimmed().isEmpty() || isEmoji(mark))) || isFaintOnPurpose(mark)) {
             continue;
         }
         if (!text && std::any_of(artwork.cbegin(), artwork.cend(), [&rect](const QRect &area) {

@@ -42,6 +42,7 @@ class MediaArtworkTest : public QObject
 private Q_SLOTS:
     void fitsTheCoverOrShowsThePlaceholder_data();
     void fitsTheCoverOrShowsThePlaceholder();
+    void placeholderNoteKeepsItsSize();
 };
 
 void MediaArtworkTest::fitsTheCoverOrShowsThePlaceholder_data()
@@ -115,6 +116,33 @@ void MediaArtworkTest::fitsTheCoverOrShowsThePlaceholder()
             QVERIFY(opaque > 10);
         }
     }
+}
+
+// The placeholder's note is of the second title size in every frame, the tile's smallest too.
+void MediaArtworkTest::placeholderNoteKeepsItsSize()
+{
+    const auto noteHeight = [](int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            MediaArtwork::paint(painter, QRectF(0, 0, side, side), PlaybackSnapshot(), ColorScheme::light);
+        }
+        int top = side;
+        int bottom = -1;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (image.pixelColor(x, y).alpha() > 160) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const int large = noteHeight(52);
+    QVERIFY(large > 8);
+    QCOMPARE(noteHeight(29), large);
 }
 
 QTEST_MAIN(MediaArtworkTest)

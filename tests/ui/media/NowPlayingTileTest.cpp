@@ -9,6 +9,7 @@
 #include "ui/tiles/host/TileClock.h"
 #include "ui/tiles/host/WidgetTile.h"
 #include "ui/tiles/host/WidgetTileContent.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -84,6 +85,8 @@ class NowPlayingTileTest : public QObject
 private Q_SLOTS:
     void followsTheStateTable_data();
     void followsTheStateTable();
+    void miniDarkensThePlaceholder();
+    void videoShowsThePreviewsPlaceholder();
     void ticksEverySecondWhileShown();
     void redrawsOnlyWhenTheReadingShowsSomethingElse();
     void symbolsControlNothing_data();
@@ -186,6 +189,71 @@ void NowPlayingTileTest::followsTheStateTable()
     QCOMPARE(tile.playSymbol(), symbol);
     if (tile.arrangement() == NowPlayingTile::Arrangement::timeline) {
         QCOMPARE(tile.fillWidth(215), fill);
+    }
+}
+
+// Without a cover the mini tile shows the placeholder with its note in its circle, darkened, and
+// the play state over it: white where white reads, the scheme's dark ink on a light tile.
+void NowPlayingTileTest::miniDarkensThePlaceholder()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
+    reach(State::paused, service, players);
+    QVERIFY(!service.snapshot().artwork);
+    const NowPlayingTile tile(DockWidget { QUuid::createUuid(), u"nowPlayingMini"_s, {}, {} }, clock.now(), service);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        PaintRecorder recorder(QSize(64, 64));
+        {
+            QPainter painter(&recorder);
+            tile.paint(painter, QRectF(0, 0, 64, 64), scheme);
+        }
+        QList<QColor> symbols;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::symbol) {
+                symbols.append(mark.color);
+            }
+        }
+        // The recorder reads a symbol's colour back from its picture: a step off in a channel.
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+        };
+        QCOMPARE(symbols.size(), 2);
+        QVERIFY(near(symbols[0], ThemeColor::hue(ThemeColor::Hue::pink).resolve(scheme)));
+        QVERIFY(near(symbols[1],
+                     scheme == ColorScheme::dark ? QColor(Qt::white) : ThemeColor::primary().resolve(scheme)));
+        const bool darkened = std::any_of(recorder.fills().cbegin(), recorder.fills().cend(), [](const auto &fill) {
+            return fill.color == QColor(0, 0, 0, 51) && qFuzzyCompare(fill.rect.width(), 52.0);
+        });
+        QVERIFY(darkened);
+    }
+}
+
+// Without a frame the video tile shows the preview's own placeholder, the red sign.
+void NowPlayingTileTest::videoShowsThePreviewsPlaceholder()
+{
+    ManualClock clock;
+    MemoryPlayerBus players;
+    MediaService service(clock, &players);
+    const NowPlayingTile tile(DockWidget { QUuid::createUuid(), u"nowPlayingYouTubeVideo"_s, {}, {} }, clock.now(),
+                              service);
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        PaintRecorder recorder(QSize(114, 64));
+        {
+            QPainter painter(&recorder);
+            tile.paint(painter, QRectF(0, 0, 98, 64), scheme);
+        }
+        QList<QColor> symbols;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::symbol) {
+                symbols.append(mark.color);
+            }
+        }
+        QCOMPARE(symbols.size(), 1);
+        const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
+        QVERIFY(std::abs(symbols[0].red() - red.red()) <= 2 && std::abs(symbols[0].green() - red.green()) <= 2
+                && std::abs(symbols[0].blue() - red.blue()) <= 2);
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +110,7 @@ class WindowSwitcherPanelTest : public QObject
 
 private Q_SLOTS:
     void listsWindowsWithTheirPictures();
+    void buildsRowsAsTheyComeIntoView();
     void takesNoPicturesWhenTheyAreOff();
     void actsOnTheRowsWindow();
     void listsOneAppsWindows();
@@ -144,6 +147,33 @@ void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
     desk.control.list.removeLast();
     desk.panel->show();
     QCOMPARE(switcher.rows().size(), 2);
+}
+
+// A long list builds the rows in view and one beyond; scrolling down builds the rest, in order.
+void WindowSwitcherPanelTest::buildsRowsAsTheyComeIntoView()
+{
+    SwitcherDesk desk(false);
+    QStringList titles;
+    for (int i = 0; i < 30; ++i) {
+        const quint32 id = 0x300 + quint32(i);
+        const QString title = u"Window %1"_s.arg(i + 10);
+        desk.control.list.append({ id, editorPid, title, QRectF(0, 0, 640, 480), false, true, false });
+        desk.capture.frames.insert(id, QRect(0, 0, 640, 480));
+        titles.append(title);
+    }
+    WindowSwitcherPanel &switcher = desk.open(u"topApps"_s, { { PinnedWindow::bundleIdKey, u"org.example.Editor"_s } });
+    QCOMPARE(switcher.matches().size(), 31);
+    const qsizetype first = switcher.rows().size();
+    QVERIFY2(first > 1 && first < 10, qPrintable(QString::number(first)));
+    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return switcher.rows().size() == 31;
+        },
+        10000));
+    titles.prepend(u"Notes <b>bold</b>"_s);
+    QCOMPARE(SwitcherDesk::titles(switcher), titles);
 }
 
 void WindowSwitcherPanelTest::takesNoPicturesWhenTheyAreOff()
