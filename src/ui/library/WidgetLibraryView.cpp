@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +54,20 @@ QPainterPath windowShape(const QRectF &bounds)
     QPainterPath path;
     path.addRoundedRect(bounds, WidgetLibraryView::cornerRadius, WidgetLibraryView::cornerRadius);
     return path;
+}
+
+// A text as the search compares it: composed, and with case folded the same way under every
+// locale. The user's own lower case would not do: Turkish lowers I to a dotless ı, so "TIMER"
+// would no longer find "Timer". The four i's of Turkish count as one letter for the same reason.
+QString searchKey(const QString &text)
+{
+    QString key = text.normalized(QString::NormalizationForm_C);
+    for (QChar &c : key) {
+        if (c == u'\u0130' || c == u'\u0131') {
+            c = u'i';
+        }
+    }
+    return key.toCaseFolded();
 }
 
 ColorScheme schemeOf(const QWidget *widget)
@@ -443,13 +456,10 @@ QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QS
     if (search.isEmpty()) {
         return all;
     }
-    // Titles only, caseless in the user's language; composed and decomposed accents compare
-    // equal, but an accent is never dropped.
-    const QLocale locale;
-    const QString needle = locale.toLower(search.normalized(QString::NormalizationForm_C));
-    all.removeIf([&](const LibraryEntry &entry) {
-        return !locale.toLower(entry.title.normalized(QString::NormalizationForm_C)).contains(needle);
-    });
+    // Titles only, caseless; composed and decomposed accents compare equal, but an accent is
+    // never dropped.
+    const QString needle = searchKey(search);
+    all.removeIf([&](const LibraryEntry &entry) { return !searchKey(entry.title).contains(needle); });
     return all;
 }
 

@@ -38,8 +38,8 @@ public:
     ~WidgetLibraryView() override;
 
     // The entries of a category, filtered by a search: every entry whose title contains the
-    // text as typed, caseless in the user's locale, accents kept; all of them for an empty text.
-    // Built afresh on every call, with new widget ids.
+    // text as typed, caseless alike under every locale, accents kept; all of them for an empty
+    // text. Built afresh on every call, with new widget ids.
     static QList<LibraryEntry> entries(const QString &category, const QString &search);
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
