@@ -555,6 +555,9 @@ void WidgetLibraryView::add(const LibraryEntry &entry)
     request.directories = *entry.picker == LibraryEntry::foldersPicker;
     request.applications = *entry.picker == LibraryEntry::appsPicker;
     request.prompt = u"Add to Dock"_s;
+    // Nothing else of the program answers while the user chooses: a click meanwhile would add
+    // beside a choice not yet made.
+    request.modal = true;
     // Apps are looked for where the desktop keeps them; folders from home.
     if (!request.applications) {
         request.startFolder = QDir::homePath();

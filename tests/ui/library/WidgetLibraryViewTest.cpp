@@ -436,6 +436,8 @@ private Q_SLOTS:
         QCOMPARE(request.directories, directories);
         QCOMPARE(request.applications, applications);
         QVERIFY(!request.multiple && !request.save);
+        // The panel is answered before the click is over.
+        QVERIFY(request.modal);
         // Named for what it does; a folder is looked for from home, an app where apps are kept.
         QCOMPARE(request.prompt, u"Add to Dock"_s);
         QCOMPARE(request.startFolder, applications ? QString() : QDir::homePath());
