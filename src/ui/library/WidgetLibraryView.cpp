@@ -498,8 +498,11 @@ DockWidget WidgetLibraryView::picked(const QString &picker, const QString &path)
         widget.title = entry && !entry->name().isEmpty() ? entry->name() : name;
     } else {
         widget.kind = u"folderLauncher"_s;
-        // A folder's name is all of it: "Projects.2024" has no extension to drop.
-        widget.title = file.fileName().isEmpty() ? clean : file.fileName();
+        // Named like a file, without what follows its last dot ("Projects.2024" is "Projects");
+        // a name that starts with its only dot has no extension to lose.
+        const QString name = file.fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        widget.title = name.isEmpty() ? clean : dot > 0 ? name.left(dot) : name;
     }
     return widget;
 }

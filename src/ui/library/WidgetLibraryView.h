@@ -44,7 +44,8 @@ public:
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
     // The widget a pick adds: a launcher of the chosen app (titled by its entry's name, or its
-    // file name without ".desktop") or folder (titled by its whole name).
+    // file name without ".desktop") or folder (titled by its name without what follows its last
+    // dot).
     static DockWidget picked(const QString &picker, const QString &path);
 
     const QString &category() const { return m_category; }

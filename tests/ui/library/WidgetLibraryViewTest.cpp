@@ -410,8 +410,11 @@ private Q_SLOTS:
         QTest::newRow("app") << u"more.apps"_s << false << true
                              << m_home.filePath(u"system/applications/org.gnome.Calculator.desktop"_s)
                              << u"appLauncher"_s << u"Calculator"_s;
+        // A folder's name loses what follows its last dot, as a file's would.
         QTest::newRow("folder") << u"more.folders"_s << true << false << m_home.filePath(u"Projects.2024"_s)
-                                << u"folderLauncher"_s << u"Projects.2024"_s;
+                                << u"folderLauncher"_s << u"Projects"_s;
+        QTest::newRow("hidden folder") << u"more.folders"_s << true << false << m_home.filePath(u".notes"_s)
+                                       << u"folderLauncher"_s << u".notes"_s;
     }
 
     void pickersAskForAnAppOrAFolderFirst()
