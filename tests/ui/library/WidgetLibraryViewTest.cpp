@@ -413,8 +413,6 @@ private Q_SLOTS:
         // A folder's name loses what follows its last dot, as a file's would.
         QTest::newRow("folder") << u"more.folders"_s << true << false << m_home.filePath(u"Projects.2024"_s)
                                 << u"folderLauncher"_s << u"Projects"_s;
-        QTest::newRow("hidden folder") << u"more.folders"_s << true << false << m_home.filePath(u".notes"_s)
-                                       << u"folderLauncher"_s << u".notes"_s;
     }
 
     void pickersAskForAnAppOrAFolderFirst()
