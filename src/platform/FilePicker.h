@@ -40,11 +40,15 @@ public:
         // A few words for the panel's title bar, with the message as a line inside the panel;
         // without them the message is the title.
         QString title;
+        // The panel holds every window of the program until it closes, and pick() returns only
+        // then, the choice already made.
+        bool modal = false;
     };
 
     virtual ~FilePicker() = default;
 
-    // Shows the panel and returns at once. `chosen` is called later with the chosen paths, in
-    // the panel's order, only when the user confirms; a cancelled panel calls nothing.
+    // Shows the panel and returns at once, or, for a modal request, once it has closed. `chosen`
+    // is called with the chosen paths, in the panel's order, only when the user confirms; a
+    // cancelled panel calls nothing.
     virtual void pick(const Request &request, std::function<void(const QStringList &)> chosen) = 0;
 };

@@ -2,10 +2,11 @@
 
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
+#include "model/common/JsonWriter.h"
 #include "model/common/StrictBase64.h"
 #include "model/configuration/DockConfiguration.h"
 
-#include <QJsonDocument>
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,7 +44,24 @@ DockWidget decode(const QString &text, Origin origin)
 
 QString encode(const DockWidget &widget)
 {
-    const QByteArray json = QJsonDocument(widget.toJson()).toJson(QJsonDocument::Compact);
+    // The record's keys in its own order, compact, "/" escaped and other text as UTF-8: the form
+    // every writer of this text gives it.
+    JsonWriter::Stream out;
+    const auto member = [&out](const QString &key, const QString &text) -> QByteArray {
+        out.string(key);
+        const QByteArray name = out.take();
+        out.string(text);
+        return name + ':' + out.take();
+    };
+    QByteArray json = '{' + member(u"id"_s, JsonReader::uuidText(widget.id)) + ','
+        + member(u"kind"_s, widget.kind) + ',' + member(u"title"_s, widget.title) + R"(,"options":{)";
+    for (auto option = widget.options.cbegin(); option != widget.options.cend(); ++option) {
+        if (option != widget.options.cbegin()) {
+            json += ',';
+        }
+        json += member(option.key(), option.value());
+    }
+    json += "}}";
     return prefix + QString::fromLatin1(json.toBase64());
 }
 

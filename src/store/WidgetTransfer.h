@@ -18,8 +18,8 @@ using Origin = ReceivedWidget::Origin;
 // widget record; the validation's DomainError for a widget validation refuses.
 DockWidget decode(const QString &text, Origin origin = Origin::outside);
 
-// The transfer text of a widget: the JSON compact, its id upper-case, the Base64 padded and on
-// one line.
+// The transfer text of a widget: the JSON compact with the keys id, kind, title and options in
+// that order, "/" escaped, its id upper-case; the Base64 padded and on one line.
 QString encode(const DockWidget &widget);
 
 // The widget as the rule for received widgets leaves it (ReceivedWidget).

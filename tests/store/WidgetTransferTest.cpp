@@ -229,19 +229,37 @@ private Q_SLOTS:
         QCOMPARE(arrived.title, "Mine");
     }
 
+    void writesTheTransferFormat_data()
+    {
+        QTest::addColumn<DockWidget>("widget");
+        QTest::addColumn<QByteArray>("json");
+
+        const QByteArray id = "{\"id\":\"" + widgetId.toUtf8() + "\",";
+        QTest::newRow("no title, no options") << DockWidget { QUuid(widgetId), "cpu", QString(), {} }
+                                              << id + "\"kind\":\"cpu\",\"title\":\"\",\"options\":{}}";
+        // Slashes escaped, other text as UTF-8, the keys in the record's order.
+        const DockWidget launcher { QUuid(widgetId), "folderLauncher", "Z\u00fcrich \"Nord\"",
+                                    { { "path", "/home/a b" } } };
+        QTest::newRow("a launcher")
+            << launcher
+            << id + "\"kind\":\"folderLauncher\",\"title\":\"Z\xc3\xbcrich \\\"Nord\\\"\","
+                    "\"options\":{\"path\":\"\\/home\\/a b\"}}";
+    }
+
     // The text is the prefix and the padded Base64, on one line in the standard alphabet, of
     // the compact JSON with the id in capitals.
     void writesTheTransferFormat()
     {
-        const DockWidget widget { QUuid(widgetId), "cpu", QString(), {} };
+        QFETCH(DockWidget, widget);
+        QFETCH(QByteArray, json);
+
         const QString text = WidgetTransfer::encode(widget);
         QVERIFY(text.startsWith("halvorn-widget:"));
         const QString payload = text.mid(15);
         QCOMPARE(payload.size() % 4, 0);
         QVERIFY(QRegularExpression("^[A-Za-z0-9+/]+={0,2}$").match(payload).hasMatch());
-        const QByteArray json = QByteArray::fromBase64(payload.toLatin1());
-        QCOMPARE(json, R"({"id":")" + widgetId.toUtf8() + R"(","kind":"cpu","options":{},"title":""})");
-        QCOMPARE(WidgetTransfer::decode(text), widget);
+        QCOMPARE(QByteArray::fromBase64(payload.toLatin1()), json);
+        QCOMPARE(WidgetTransfer::decode(text, WidgetTransfer::Origin::library), widget);
     }
 
     void roundTrips()

@@ -13,25 +13,12 @@
 
 namespace GenericEndpoint {
 
-namespace {
-
-// An address whose path climbs with "." or ".." pieces reads another path than it shows.
-bool hasDotSegment(const QUrl &url)
-{
-    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/');
-    return std::any_of(segments.cbegin(), segments.cend(), [](const QString &segment) {
-        return segment == QLatin1String(".") || segment == QLatin1String("..");
-    });
-}
-
-} // namespace
-
 QCoro::Task<RemoteValue> read(DockWidget widget, const Keychain *keychain,
                               std::shared_ptr<Cancellation> cancellation)
 {
     const QString endpoint = widget.options.value(WidgetOption::endpoint);
     const QUrl url(endpoint, QUrl::StrictMode);
-    if (endpoint.isEmpty() || !url.isValid() || hasDotSegment(url)) {
+    if (endpoint.isEmpty() || !url.isValid()) {
         throw DomainError::invalid(QStringLiteral("Connect this widget in its settings."));
     }
     std::optional<QString> credential;

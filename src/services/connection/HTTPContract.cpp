@@ -6,9 +6,12 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLocale>
 #include <QTimeZone>
 #include <cmath>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 namespace HTTPContract {
 
@@ -31,6 +34,29 @@ bool holdsLineBreak(const QString &text)
         }
     }
     return false;
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT", or with another zone ICU knows by its short name or offset
+// ("PST", "UTC", "GMT+01:00"); the whole text must be the date. In English whatever the user's
+// language, and read in UTC, so no local clock change can make a time of it that does not exist.
+std::optional<QDateTime> httpDate(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString(u"EEE, dd MMM yyyy HH:mm:ss zzz"),
+                                 icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    format.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    format.setLenient(false);
+    const icu::UnicodeString input(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    icu::ParsePosition position(0);
+    const UDate milliseconds = format.parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length() || !std::isfinite(milliseconds)
+        || std::abs(milliseconds) > 1e17) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), QTimeZone::utc());
 }
 
 bool isHttpsWithoutCredentials(const QUrl &url)
@@ -120,25 +146,15 @@ std::optional<QDateTime> retryDate(const std::optional<QString> &header, const Q
         const double capped = std::min(*seconds, double(retryCapSeconds));
         return now.addMSecs(qint64(std::llround(capped * 1000)));
     }
-    // "Sun, 06 Nov 1994 08:49:37 GMT": the zone name is checked as text, the rest read in English.
-    if (!text.endsWith(QLatin1String(" GMT"))) {
-        return std::nullopt;
-    }
-    // Day and time are read apart and put together in UTC: read as one, they would be a local
-    // time first, and one inside a daylight-saving gap of the local zone would not exist.
-    const QString stamp = text.chopped(4);
-    const qsizetype space = stamp.lastIndexOf(u' ');
-    const QDate day = QLocale::c().toDate(stamp.left(space), QStringLiteral("ddd, dd MMM yyyy"));
-    const QTime time = QLocale::c().toTime(stamp.mid(space + 1), QStringLiteral("HH:mm:ss"));
-    const QDateTime date(day, time, QTimeZone::utc());
-    if (space < 0 || !date.isValid()) {
+    const std::optional<QDateTime> date = httpDate(text);
+    if (!date) {
         return std::nullopt;
     }
     const QDateTime latest = now.addSecs(retryCapSeconds);
-    if (date < now) {
+    if (*date < now) {
         return now;
     }
-    return date > latest ? latest : date;
+    return *date > latest ? latest : *date;
 }
 
 } // namespace HTTPContract

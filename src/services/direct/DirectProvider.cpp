@@ -277,7 +277,7 @@ const QList<ProviderField> &DirectProvider::fields() const
         { DirectOption::periodDays, QStringLiteral("Period \u00b7 1, 7 or 30 days"), QStringLiteral("7") },
     };
     static const QList<ProviderField> channel { { DirectOption::channel, QStringLiteral("YouTube handle"),
-                                                  QStringLiteral("@yourchannel") } };
+                                                  QStringLiteral("@GoogleDevelopers") } };
     static const QList<ProviderField> account { { WidgetOption::username, QStringLiteral("X username"),
                                                   QStringLiteral("username") } };
     static const QList<ProviderField> folder { { DirectOption::dropboxPath, QStringLiteral("Folder path"),

@@ -94,9 +94,12 @@ void addConnectionCodex(EditorDraft &draft, FilePicker *files, QVBoxLayout *colu
     choose->setObjectName(u"chooseCodex"_s);
     column->addWidget(choose, 0, Qt::AlignLeft);
     QObject::connect(choose, &QPushButton::clicked, &draft, [&draft, files] {
-        // The draft may be gone when the panel is answered: the editor was closed meanwhile.
+        // The editor waits for the choice; the draft is still checked for, since the panel's
+        // own event loop runs whatever else was under way.
         const QPointer<EditorDraft> alive(&draft);
-        files->pick(FilePicker::Request {}, [alive](const QStringList &paths) {
+        FilePicker::Request request;
+        request.modal = true;
+        files->pick(request, [alive](const QStringList &paths) {
             if (alive && !paths.isEmpty()) {
                 alive->choose(WidgetOption::codexExecutable, paths.first());
             }

@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +54,20 @@ QPainterPath windowShape(const QRectF &bounds)
     QPainterPath path;
     path.addRoundedRect(bounds, WidgetLibraryView::cornerRadius, WidgetLibraryView::cornerRadius);
     return path;
+}
+
+// A text as the search compares it: composed, and with case folded the same way under every
+// locale. The user's own lower case would not do: Turkish lowers I to a dotless ı, so "TIMER"
+// would no longer find "Timer". The four i's of Turkish count as one letter for the same reason.
+QString searchKey(const QString &text)
+{
+    QString key = text.normalized(QString::NormalizationForm_C);
+    for (QChar &c : key) {
+        if (c == u'\u0130' || c == u'\u0131') {
+            c = u'i';
+        }
+    }
+    return key.toCaseFolded();
 }
 
 ColorScheme schemeOf(const QWidget *widget)
@@ -443,13 +456,10 @@ QList<LibraryEntry> WidgetLibraryView::entries(const QString &category, const QS
     if (search.isEmpty()) {
         return all;
     }
-    // Titles only, caseless in the user's language; composed and decomposed accents compare
-    // equal, but an accent is never dropped.
-    const QLocale locale;
-    const QString needle = locale.toLower(search.normalized(QString::NormalizationForm_C));
-    all.removeIf([&](const LibraryEntry &entry) {
-        return !locale.toLower(entry.title.normalized(QString::NormalizationForm_C)).contains(needle);
-    });
+    // Titles only, caseless; composed and decomposed accents compare equal, but an accent is
+    // never dropped.
+    const QString needle = searchKey(search);
+    all.removeIf([&](const LibraryEntry &entry) { return !searchKey(entry.title).contains(needle); });
     return all;
 }
 
@@ -488,8 +498,11 @@ DockWidget WidgetLibraryView::picked(const QString &picker, const QString &path)
         widget.title = entry && !entry->name().isEmpty() ? entry->name() : name;
     } else {
         widget.kind = u"folderLauncher"_s;
-        // A folder's name is all of it: "Projects.2024" has no extension to drop.
-        widget.title = file.fileName().isEmpty() ? clean : file.fileName();
+        // Named like a file, without what follows its last dot ("Projects.2024" is "Projects");
+        // a name that starts with its only dot has no extension to lose.
+        const QString name = file.fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        widget.title = name.isEmpty() ? clean : dot > 0 ? name.left(dot) : name;
     }
     return widget;
 }
@@ -545,6 +558,9 @@ void WidgetLibraryView::add(const LibraryEntry &entry)
     request.directories = *entry.picker == LibraryEntry::foldersPicker;
     request.applications = *entry.picker == LibraryEntry::appsPicker;
     request.prompt = u"Add to Dock"_s;
+    // Nothing else of the program answers while the user chooses: a click meanwhile would add
+    // beside a choice not yet made.
+    request.modal = true;
     // Apps are looked for where the desktop keeps them; folders from home.
     if (!request.applications) {
         request.startFolder = QDir::homePath();

@@ -38,13 +38,14 @@ public:
     ~WidgetLibraryView() override;
 
     // The entries of a category, filtered by a search: every entry whose title contains the
-    // text as typed, caseless in the user's locale, accents kept; all of them for an empty text.
-    // Built afresh on every call, with new widget ids.
+    // text as typed, caseless alike under every locale, accents kept; all of them for an empty
+    // text. Built afresh on every call, with new widget ids.
     static QList<LibraryEntry> entries(const QString &category, const QString &search);
     // The symbol shown beside a category.
     static QString symbol(const QString &category);
     // The widget a pick adds: a launcher of the chosen app (titled by its entry's name, or its
-    // file name without ".desktop") or folder (titled by its whole name).
+    // file name without ".desktop") or folder (titled by its name without what follows its last
+    // dot).
     static DockWidget picked(const QString &picker, const QString &path);
 
     const QString &category() const { return m_category; }

@@ -168,5 +168,9 @@ void DialogFilePicker::pick(const Request &request, std::function<void(const QSt
     if (!request.startFolder.isEmpty()) {
         dialog->setDirectory(request.startFolder);
     }
+    if (request.modal) {
+        dialog->exec();
+        return;
+    }
     dialog->open();
 }

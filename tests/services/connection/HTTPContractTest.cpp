@@ -207,6 +207,20 @@ private Q_SLOTS:
         QTest::newRow("date three days ahead") << std::optional<QString>(
             QLocale::c().toString(contractNow.addDays(3), "ddd, dd MMM yyyy HH:mm:ss") + " GMT")
                                                << std::optional(contractNow.addSecs(86'400));
+        // The zone is any the date format reads, by its short name or its offset.
+        const auto at = [](const QDateTime &instant, int offsetSeconds, const char *zone) {
+            return std::optional<QString>(
+                QLocale::c().toString(instant.addSecs(offsetSeconds).toUTC(), "ddd, dd MMM yyyy HH:mm:ss")
+                + u' ' + QLatin1String(zone));
+        };
+        QTest::newRow("date in UTC") << at(soon, 0, "UTC") << std::optional(soon);
+        QTest::newRow("date an hour east") << at(soon, 3600, "GMT+01:00") << std::optional(soon);
+        QTest::newRow("date in Pacific winter time") << at(soon, -8 * 3600, "PST") << std::optional(soon);
+        QTest::newRow("date without a zone")
+            << std::optional<QString>(QLocale::c().toString(soon, "ddd, dd MMM yyyy HH:mm:ss")) << none;
+        QTest::newRow("date with words after it") << at(soon, 0, "GMT soon") << none;
+        QTest::newRow("date that is no day")
+            << std::optional<QString>("Mon, 31 Feb 2027 08:00:00 GMT") << none;
     }
     void readsRetryAfter()
     {

@@ -181,10 +181,6 @@ private Q_SLOTS:
         QTest::newRow("endpoint of spaces") << metricWith({ { "endpoint", "   " } }) << connect;
         QTest::newRow("endpoint with a space")
             << metricWith({ { "endpoint", "https://exa mple.com" } }) << connect;
-        QTest::newRow("endpoint climbing a path")
-            << metricWith({ { "endpoint", "https://127.0.0.1:1/api/../x" } }) << connect;
-        QTest::newRow("endpoint with an encoded climb")
-            << metricWith({ { "endpoint", "https://127.0.0.1:1/api/%2E%2E/x" } }) << connect;
         // Scheme, host and user are the request's own checks, with their own message.
         QTest::newRow("http endpoint") << metricWith({ { "endpoint", "http://api.example.com" } })
                                        << "Use an HTTPS URL without credentials in the address.";
@@ -247,6 +243,29 @@ private Q_SLOTS:
         const HttpsTestServer::Request &request = m_server.requests().constLast();
         QCOMPARE(request.method, "GET");
         QVERIFY(!request.headers.contains("authorization"));
+    }
+
+    // The address is the user's: a path with "." or ".." pieces in it is read like any other.
+    void genericEndpointReadsAnyPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("climbing") << u"/v1/x/../stats"_s;
+        QTest::newRow("encoded climb") << u"/v1/x/%2E%2E/stats"_s;
+        QTest::newRow("staying") << u"/v1/./stats"_s;
+    }
+    void genericEndpointReadsAnyPath()
+    {
+        QFETCH(QString, path);
+        // Wherever the transport leaves the pieces, the same answer is there.
+        for (const QByteArray &served :
+             { "/v1/stats"_ba, "/v1/x/../stats"_ba, "/v1/x/%2E%2E/stats"_ba, "/v1/./stats"_ba }) {
+            m_answers.insert(served, { 200, R"({"n":3})" });
+        }
+        const QString endpoint = m_server.url(u"/"_s).toString().chopped(1) + path;
+        QCOMPARE(QCoro::waitFor(outcomeOf(RemoteAPI::metric(remoteWidget(
+                     u"analyticsGitHub"_s, { { u"endpoint"_s, endpoint }, { u"field"_s, u"n"_s } })))),
+                 u"3"_s);
+        QCOMPARE(m_server.requests().size(), m_sent + 1);
     }
 
     void genericEndpointValueAndCredential()

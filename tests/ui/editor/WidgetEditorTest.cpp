@@ -424,6 +424,7 @@ private Q_SLOTS:
         editorControl<QPushButton>(editor, u"chooseCodex"_s)->click();
         QCOMPARE(files.requests.size(), 1);
         QVERIFY(!files.requests.first().directories);
+        QVERIFY(files.requests.first().modal);
         QVERIFY(!editor.draft().widget().options.contains(u"codexExecutable"_s));
         files.answer = { u"/opt/tools/codex"_s };
         editorControl<QPushButton>(editor, u"chooseCodex"_s)->click();

@@ -186,9 +186,11 @@ private Q_SLOTS:
         QTest::newRow("unreadable app by its file name")
             << u"apps"_s << home(u"gone/org.example.Calculator.desktop"_s) << u"appLauncher"_s
             << u"org.example.Calculator"_s << home(u"gone/org.example.Calculator.desktop"_s);
-        QTest::newRow("folder keeps its dots")
-            << u"folders"_s << home(u"Projects.2024"_s) << u"folderLauncher"_s << u"Projects.2024"_s
-            << home(u"Projects.2024"_s);
+        QTest::newRow("folder without what follows its last dot")
+            << u"folders"_s << home(u"Projects.v2.2024"_s) << u"folderLauncher"_s << u"Projects.v2"_s
+            << home(u"Projects.v2.2024"_s);
+        QTest::newRow("folder whose only dot starts it")
+            << u"folders"_s << home(u".config"_s) << u"folderLauncher"_s << u".config"_s << home(u".config"_s);
         QTest::newRow("folder with a trailing slash")
             << u"folders"_s << home(u"Work/"_s) << u"folderLauncher"_s << u"Work"_s << home(u"Work"_s);
     }

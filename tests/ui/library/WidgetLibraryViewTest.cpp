@@ -194,6 +194,48 @@ private Q_SLOTS:
         QCOMPARE(entryIds(found), expected);
     }
 
+    void searchIsCaselessInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("word");
+
+        // Turkish and Azerbaijani pair I with ı and İ with i; the user's capitals and small
+        // letters of a word still find what the word finds.
+        QTest::newRow("Turkish, capitals") << u"tr_TR"_s << u"TIMER"_s << u"timer"_s;
+        QTest::newRow("Turkish, capitals of a longer word") << u"tr_TR"_s << u"CLIPBOARD"_s << u"clipboard"_s;
+        QTest::newRow("Turkish, small letters of the capitals")
+            << u"tr_TR"_s << u"t\u0131mer"_s << u"timer"_s;
+        QTest::newRow("Turkish, capitals of the small letters")
+            << u"tr_TR"_s << u"T\u0130MER"_s << u"timer"_s;
+        QTest::newRow("Azerbaijani, capitals") << u"az_AZ"_s << u"WIND"_s << u"wind"_s;
+        QTest::newRow("Lithuanian, capitals") << u"lt_LT"_s << u"TIMER"_s << u"timer"_s;
+        QTest::newRow("German, capitals") << u"de_DE"_s << u"CLIPBOARD"_s << u"clipboard"_s;
+        QTest::newRow("English, mixed") << u"en_US"_s << u"ClIpBoArD"_s << u"clipboard"_s;
+    }
+
+    // Capitals and small letters of a search find the same widgets under every locale.
+    void searchIsCaselessInEveryLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, search);
+        QFETCH(QString, word);
+
+        const QStringList expected = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, word));
+        QVERIFY(!expected.isEmpty());
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QStringList found = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, search));
+        const QLocale user;
+        const QStringList upper = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, user.toUpper(word)));
+        const QStringList lower
+            = entryIds(WidgetLibraryView::entries(u"All Widgets"_s, user.toLower(search)));
+        QLocale::setDefault(before);
+        QCOMPARE(found, expected);
+        QCOMPARE(upper, expected);
+        QCOMPARE(lower, expected);
+    }
+
     // A search that matches nothing leaves an empty grid and a badge of 0, and nothing else:
     // the window shows what it shows for any other search.
     void searchThatMatchesNothingShowsNoMessage()
@@ -368,8 +410,9 @@ private Q_SLOTS:
         QTest::newRow("app") << u"more.apps"_s << false << true
                              << m_home.filePath(u"system/applications/org.gnome.Calculator.desktop"_s)
                              << u"appLauncher"_s << u"Calculator"_s;
+        // A folder's name loses what follows its last dot, as a file's would.
         QTest::newRow("folder") << u"more.folders"_s << true << false << m_home.filePath(u"Projects.2024"_s)
-                                << u"folderLauncher"_s << u"Projects.2024"_s;
+                                << u"folderLauncher"_s << u"Projects"_s;
     }
 
     void pickersAskForAnAppOrAFolderFirst()
@@ -394,6 +437,8 @@ private Q_SLOTS:
         QCOMPARE(request.directories, directories);
         QCOMPARE(request.applications, applications);
         QVERIFY(!request.multiple && !request.save);
+        // The panel is answered before the click is over.
+        QVERIFY(request.modal);
         // Named for what it does; a folder is looked for from home, an app where apps are kept.
         QCOMPARE(request.prompt, u"Add to Dock"_s);
         QCOMPARE(request.startFolder, applications ? QString() : QDir::homePath());

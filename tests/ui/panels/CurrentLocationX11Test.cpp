@@ -4,6 +4,7 @@
 #include "support/TestStore.h"
 #include "support/XPointer.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/WeatherSection.h"
 #include "ui/tiles/weather/WeatherMini.h"
 

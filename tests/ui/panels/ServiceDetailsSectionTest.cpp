@@ -8,6 +8,7 @@
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/IntegrationSection.h"
 #include "ui/panels/sections/OAuthConnectView.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/panels/sections/ServiceDetailsView.h"
 #include "ui/system/LinkButton.h"
 
@@ -22,11 +23,24 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The room between two lines of a text block at a width that does not wrap them: the height of two
+// lines less that of one line twice, give or take the rounding of each to whole pixels. Leaves
+// the text one line long.
+template<typename Text>
+int detailLineGap(Text &text)
+{
+    const int two = text.heightForWidth(600);
+    text.setText(u"a"_s);
+    const int one = text.heightForWidth(600);
+    return two - 2 * one;
+}
 
 using ServiceDetailsOptions = QMap<QString, QString>;
 
@@ -360,6 +374,9 @@ private Q_SLOTS:
         QVERIFY(section.updatedLabel()->text().startsWith(u"Updated "_s));
         QCOMPARE(section.detailLabel() != nullptr, !detail.isEmpty());
         QCOMPARE(section.chart() != nullptr, chart);
+        if (section.detailLabel()) {
+            QVERIFY(section.detailLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        }
         // The usage windows, figures and rows first, then "Updated", the detail and the chart.
         const auto place = [&section](const QWidget *child) {
             for (QBoxLayout *column : section.findChildren<QBoxLayout *>()) {
@@ -378,6 +395,10 @@ private Q_SLOTS:
         }
         QVERIFY(!order.contains(-1));
         QVERIFY2(std::is_sorted(order.cbegin(), order.cend()), qPrintable(QString::number(order.first())));
+        // Five points between the detail's lines.
+        if (detail.contains(u'\n')) {
+            QVERIFY(std::abs(detailLineGap(*section.detailLabel()) - 5) <= 1);
+        }
     }
 
     void failedValueHidesTheDetails()

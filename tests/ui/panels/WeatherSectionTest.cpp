@@ -4,6 +4,7 @@
 #include "model/configuration/WidgetOption.h"
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/system/LinkButton.h"
 
 #include <QLabel>
@@ -12,11 +13,24 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The room between two lines of a text block at a width that does not wrap them: the height of two
+// lines less that of one line twice, give or take the rounding of each to whole pixels. Leaves
+// the text one line long.
+template<typename Text>
+int weatherLineGap(Text &text)
+{
+    const int two = text.heightForWidth(600);
+    text.setText(u"Clear"_s);
+    const int one = text.heightForWidth(600);
+    return two - 2 * one;
+}
 
 // The weather client as the store calls it: a reading for a named city after a short wait, and
 // the client's refusal for a city that is blank once trimmed.
@@ -153,6 +167,9 @@ private Q_SLOTS:
         QCOMPARE(section.summary()->text(), u"Clear\nHigh 24° · Low 15°"_s);
         // The field keeps its text.
         QCOMPARE(section.cityField()->text(), u"Paris"_s);
+        // Seven points between the summary's lines.
+        QVERIFY(!section.summary()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(std::abs(weatherLineGap(*section.summary()) - 7) <= 1);
 
         // Refresh fetches again: the loading value shows at once, only the figure kept.
         QTest::mouseClick(section.refreshButton(), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void answersOnlyAConfirmedPanel();
     void filesAndFoldersInOnePanel();
     void twoOpenPanelsAnswerEachTheirOwn();
+    void aModalPanelIsAnsweredBeforePickReturns();
     void buildsAPanelOnlyWhileOneIsOpen();
     void aSavePanelOffersTheSuggestedKind_data();
     void aSavePanelOffersTheSuggestedKind();
@@ -194,6 +196,35 @@ void DialogFilePickerTest::twoOpenPanelsAnswerEachTheirOwn()
 
     QCOMPARE(first.received, QList<QStringList> { { m_file } });
     QCOMPARE(second.received, QList<QStringList> { { m_folder.path() } });
+}
+
+// The library's "Add to Dock": the panel holds the program until it closes, and the choice is made
+// by the time pick() returns.
+void DialogFilePickerTest::aModalPanelIsAnsweredBeforePickReturns()
+{
+    DialogFilePicker picker;
+    for (const bool confirmed : { false, true }) {
+        Answers answers;
+        bool shownModal = false;
+        QTimer::singleShot(0, this, [&] {
+            QFileDialog *dialog = picker.dialog();
+            shownModal = dialog && dialog == QApplication::activeModalWidget();
+            if (!confirmed) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(m_folder.path());
+            dialog->selectFile(m_folder.path());
+            confirm(*dialog);
+        });
+        FilePicker::Request folder = request(true, false, false);
+        folder.modal = true;
+        picker.pick(folder, answers.chooser());
+        QVERIFY(shownModal);
+        QVERIFY(!picker.dialog() || !picker.dialog()->isVisible());
+        QCOMPARE(answers.received,
+                 confirmed ? QList<QStringList> { { m_folder.path() } } : QList<QStringList> {});
+    }
 }
 
 void DialogFilePickerTest::buildsAPanelOnlyWhileOneIsOpen()

@@ -12,9 +12,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +94,99 @@ QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight w
     label->setText(DisplayText::clipped(text));
     label->setFont(Theme::textFont(size, weight, face));
     return label;
+}
+
+SpacedText::SpacedText(const QFont &font, double lineSpacing, bool selectable, QWidget *parent)
+    : QTextEdit(parent)
+    , m_lineSpacing(lineSpacing)
+{
+    setFont(font);
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setContextMenuPolicy(selectable ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    applyPalette();
+}
+
+void SpacedText::setText(const QString &text)
+{
+    const QString shown = DisplayText::clipped(text);
+    if (shown == m_text) {
+        return;
+    }
+    m_text = shown;
+    setPlainText(shown);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    all.mergeBlockFormat(spaced);
+    setAccessibleName(shown);
+    updateGeometry();
+}
+
+int SpacedText::heightForWidth(int width) const
+{
+    const std::unique_ptr<QTextDocument> measured(document()->clone());
+    measured->setTextWidth(std::max(1, width));
+    // The room after the last line belongs between lines only.
+    const double lines = measured->size().height() - (m_text.isEmpty() ? 0 : m_lineSpacing);
+    return int(std::ceil(std::max(0.0, lines)));
+}
+
+QSize SpacedText::sizeHint() const
+{
+    const std::unique_ptr<QTextDocument> measured(document()->clone());
+    const int width = int(std::ceil(measured->idealWidth()));
+    return QSize(width, heightForWidth(width));
+}
+
+QSize SpacedText::minimumSizeHint() const
+{
+    return QSize(0, heightForWidth(std::max(1, width())));
+}
+
+void SpacedText::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyPalette();
+    }
+}
+
+void SpacedText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    // Another width wraps the text anew, and the layout asks again how tall it is.
+    updateGeometry();
+}
+
+void SpacedText::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+void SpacedText::applyPalette()
+{
+    // Drawn like a label: the window's text colour on nothing of its own.
+    const QColor ink = palette().color(QPalette::WindowText);
+    if (palette().color(QPalette::Text) == ink && palette().color(QPalette::Base) == Qt::transparent) {
+        return;
+    }
+    QPalette label = palette();
+    label.setColor(QPalette::Text, ink);
+    label.setColor(QPalette::Base, Qt::transparent);
+    setPalette(label);
 }
 
 ProminentButton::ProminentButton(const QString &text, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
+#include <QTextEdit>
 
 // The small building blocks the panel's sections share: labels in a colour of the design
 // system, the accent-filled button, buttons that show one symbol, and copying text.
@@ -39,6 +40,37 @@ QLabel *captionLabel(const QString &text, QWidget *parent);
 // Plain text in a size, weight and face of the type scale; a display length of it.
 QLabel *textLabel(const QString &text, Theme::TextSize size, Theme::TextWeight weight, Theme::TextFace face,
                   QWidget *parent);
+
+// Plain text that wraps between words with room added between its lines, which a label cannot
+// give; in the colour of labels, optionally selectable. As tall as its text at any width.
+class SpacedText : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    SpacedText(const QFont &font, double lineSpacing, bool selectable, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    double lineSpacing() const { return m_lineSpacing; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The text never scrolls: the wheel scrolls what holds it.
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void applyPalette();
+
+    QString m_text;
+    double m_lineSpacing;
+};
 
 // The prominent button: white text on the accent colour.
 class ProminentButton : public QPushButton

@@ -32,6 +32,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int chartHeight = 65;
+constexpr double detailSpacing = 5;
 
 // The kinds that connect in a view of their own and need no settings button.
 bool connectsInOwnView(const QString &kind)
@@ -226,7 +227,8 @@ void ServiceDetailsSection::evaluate()
     // Every item follows from the widget and its value, so the column is laid out afresh.
     SectionKit::clearRows(*m_column);
     m_items.clear();
-    m_valueLabel = m_subtitle = m_explanation = m_detail = m_updated = nullptr;
+    m_valueLabel = m_subtitle = m_explanation = m_updated = nullptr;
+    m_detail = nullptr;
     m_chart = nullptr;
     m_details = nullptr;
     m_settings = m_refresh = m_signIn = nullptr;
@@ -304,12 +306,11 @@ void ServiceDetailsSection::evaluate()
                                                Theme::TextFace::standard));
             m_column->addWidget(m_updated);
             if (!value.detail.isEmpty()) {
-                m_detail = new QLabel(value.detail, this);
-                m_detail->setTextFormat(Qt::PlainText);
-                m_detail->setWordWrap(true);
-                m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                m_detail->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular,
-                                                  Theme::TextFace::standard));
+                m_detail
+                    = new SpacedText(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular,
+                                                     Theme::TextFace::standard),
+                                     detailSpacing, true, this);
+                m_detail->setText(value.detail);
                 m_column->addWidget(m_detail);
             }
             if (value.numbers.size() >= 2) {

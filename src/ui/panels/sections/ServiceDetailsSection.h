@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class ServiceDetailsView;
+class SpacedText;
 class WidgetPanel;
 struct DockWidget;
 
@@ -67,7 +68,7 @@ public:
     LinkButton *dashboardLink() const { return m_dashboard; }
     // Present only while the value has numbers to chart and has not failed.
     QWidget *chart() const { return m_chart; }
-    QLabel *detailLabel() const { return m_detail; }
+    SpacedText *detailLabel() const { return m_detail; }
     QLabel *updatedLabel() const { return m_updated; }
     // The browser sign-in form, for the kinds that sign in through the browser.
     OAuthConnectView *connectForm() const { return m_connect; }
@@ -92,7 +93,7 @@ private:
     QLabel *m_valueLabel = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_explanation = nullptr;
-    QLabel *m_detail = nullptr;
+    SpacedText *m_detail = nullptr;
     QLabel *m_updated = nullptr;
     QWidget *m_chart = nullptr;
     QPushButton *m_settings = nullptr;

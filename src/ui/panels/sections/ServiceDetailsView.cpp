@@ -66,7 +66,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(card, ThemeColor::tile().resolve(SectionKit::scheme(*this)));
+        painter.fillPath(card, QColor(255, 255, 255, qRound(0.045 * 255)));
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override

@@ -1,6 +1,5 @@
 #include "ui/panels/sections/WeatherSection.h"
 
-#include "model/common/DisplayText.h"
 #include "model/configuration/WidgetOption.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
@@ -22,6 +21,7 @@ namespace {
 
 constexpr double readingSize = 44;
 constexpr double readingTracking = -0.9;
+constexpr double summarySpacing = 7;
 
 // The condition's symbol at the reading's size, in yellow.
 class WeatherSymbol : public QWidget
@@ -99,11 +99,9 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     reading->addStretch(1);
     layout->addWidget(m_reading);
 
-    m_summary = new QLabel(this);
-    m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setWordWrap(true);
-    m_summary->setFont(
-        Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
+    m_summary = new SpacedText(
+        Theme::font(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard),
+        summarySpacing, false, this);
     layout->addWidget(m_summary);
 
     m_failure = new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this);
@@ -193,7 +191,7 @@ void WeatherSection::evaluate()
         m_value->setText(*value.value);
     }
     m_summary->setVisible(reading && !value.failed);
-    m_summary->setText(DisplayText::clipped(value.detail));
+    m_summary->setText(value.detail);
     m_failure->setVisible(held && value.failed);
     m_failure->setText(value.subtitle);
 

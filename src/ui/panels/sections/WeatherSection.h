@@ -7,6 +7,7 @@ class LinkButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SpacedText;
 class ToneLabel;
 class WidgetPanel;
 struct DockWidget;
@@ -29,7 +30,7 @@ public:
 
     QWidget *progress() const { return m_progress; }
     QLabel *valueLabel() const { return m_value; }
-    QLabel *summary() const { return m_summary; }
+    SpacedText *summary() const { return m_summary; }
     QLabel *failure() const;
     QPushButton *currentLocationButton() const { return m_current; }
     QLineEdit *cityField() const { return m_city; }
@@ -49,7 +50,7 @@ private:
     QWidget *m_reading;
     QWidget *m_symbol;
     QLabel *m_value;
-    QLabel *m_summary;
+    SpacedText *m_summary;
     ToneLabel *m_failure;
     QPushButton *m_current;
     QLineEdit *m_city;
