@@ -650,8 +650,9 @@ void AppStore::resetTimer(const DockWidget &widget)
 
 void AppStore::shutdown()
 {
+    m_services->restoreMachine();
     m_heartbeat->stop();
-    m_services->stop();
+    m_services->endWork();
     cancelPendingSave();
     save();
 }
