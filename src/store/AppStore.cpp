@@ -433,7 +433,7 @@ void AppStore::start()
     m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
                                              m_activeFamilies);
 
-    m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
+    m_services->watchClipboard(m_environment, m_config.clipboardEnabled);
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
             [this](const QString &sentence) { setError(sentence); });
     m_heartbeat->start();
@@ -557,11 +557,16 @@ void AppStore::heartbeat()
     const bool minuteBegins = m_minute && *m_minute != minute;
     m_minute = minute;
 
-    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates(), minuteBegins);
+    const HeartbeatPlan::Gates shown = gates();
+    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, shown, minuteBegins);
     const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
 
-    m_readings->poll(duties);
-    if (runs(Duty::claudeActivity)) {
+    // The readings and the Claude activity refreshes, in the plan's order.
+    for (const Duty duty : duties) {
+        if (duty != Duty::claudeActivity) {
+            m_readings->poll(duty);
+            continue;
+        }
         for (const DockWidget &widget : widgets()) {
             if (widget.options.value(WidgetOption::connectionMode) == ConnectionMode::claudeActivity) {
                 refresh(widget);
@@ -569,7 +574,7 @@ void AppStore::heartbeat()
         }
     }
     if (ClipboardWatcher *watcher = m_services->clipboardWatcher()) {
-        watcher->tick(runs(Duty::clipboardCapture));
+        watcher->tick(m_config.clipboardEnabled, HeartbeatPlan::showsClipboard(shown));
     }
     // Most docks have no scheduled profiles; looking for none would copy the desktop options.
     if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {
