@@ -4,6 +4,7 @@
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "model/configuration/ConfigurationChange.h"
 #include "model/configuration/ProfileOperations.h"
 #include "model/configuration/WidgetOperations.h"
@@ -682,7 +683,7 @@ void AppStore::login(bool enabled)
     } catch (const IoError &failure) {
         setError((enabled ? QStringLiteral("Halvorn could not be set to launch at login: ")
                           : QStringLiteral("Halvorn could not be kept from launching at login: "))
-                 + endSentence(failure.message()));
+                 + FileFailure::reason(failure) + u'.');
         return;
     }
     DockConfiguration configuration = m_config;
