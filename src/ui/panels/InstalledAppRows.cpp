@@ -11,8 +11,10 @@
 namespace {
 
 constexpr int rowPitch = InstalledAppRows::rowHeight + InstalledAppRows::rowSpacing;
-// Names measured in one pass of the event loop: a few milliseconds' work.
+// Names measured at a time, a millisecond or two of work, and the wait before the next ones,
+// which leaves the main thread free in between.
 constexpr qsizetype namesPerPass = 256;
+constexpr int passInterval = 16;
 constexpr int textLeft
     = InstalledAppRows::rowInset + InstalledAppRows::iconSize + InstalledAppRows::labelSpacing;
 
@@ -24,7 +26,7 @@ InstalledAppRows::InstalledAppRows(InstalledApps &apps, OpenCallback open, QWidg
     , m_open(std::move(open))
 {
     m_measuring.setSingleShot(true);
-    m_measuring.setInterval(0);
+    m_measuring.setInterval(passInterval);
     connect(&m_measuring, &QTimer::timeout, this, &InstalledAppRows::measureNames);
     connect(&m_apps, &InstalledApps::appsChanged, this, &InstalledAppRows::appsChanged);
     appsChanged();

@@ -36,8 +36,8 @@ protected:
 
 private:
     void appsChanged();
-    // Measures the next names for the widest; a list of thousands is measured a piece per pass of
-    // the event loop, so that it never holds the main thread for long.
+    // Measures the next names for the widest; a list of thousands is measured a piece at a time,
+    // with pauses between, so that it never holds the main thread for long.
     void measureNames();
 
     InstalledApps &m_apps;
