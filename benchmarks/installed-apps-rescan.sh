@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs halvorn on a fresh desktop, opens the panel of the dock's Applications tile (whose list
-# starts watching the application folders) and, while it stays open, writes 23,000 desktop entries
-# into XDG_DATA_HOME/applications: the folder changes, the list is read again and reaches the
-# panel's rows. benchmarks/main-thread-stalls.py watches the main thread meanwhile; then the panel
-# is closed, the command bar searched over the new list and closed, and SIGTERM is sent, timed.
-# Prints the stall monitor's JSON (phases "settling", "rescan", "search", "quit") and the time SIGTERM
-# took. Ends with status 1 when the program did not end by itself within 5 s.
+# starts watching the application folders) and, while it stays open, moves a folder of 23,000
+# desktop entries in as XDG_DATA_HOME/applications ("landing": one change, the list is read again
+# and reaches the panel's rows), then writes a tenth as many more into it one by one ("writing":
+# a change after every few, one rescan at the end). benchmarks/main-thread-stalls.py watches the
+# main thread meanwhile; then the panel is closed, the command bar searched over the new list and
+# closed, and SIGTERM is sent, timed. Prints the stall monitor's JSON (phases "settling",
+# "landing", "writing", "search", "quit") and the time SIGTERM took. Ends with status 1 when the
+# program did not end by itself within 5 s.
 # Usage: benchmarks/installed-apps-rescan.sh [path/to/halvorn] [entries]
 set -euo pipefail
 
@@ -26,7 +28,7 @@ data = home + "/data"
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL)
 applications = data + "/applications"
-os.makedirs(applications)
+os.makedirs(data + "/staging")
 
 def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -60,12 +62,19 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
     xdotool("mousemove", str(int(values["X"]) + 40), str(int(values["Y"]) + int(values["HEIGHT"]) // 2),
             "click", "1")
     time.sleep(2)
-    phase("rescan")
-    for n in range(entries):
+    def write(folder, n):
         name = "%s %s %d" % (first[n % 20], second[(n // 20) % 18], n)
-        with open("%s/org.example.app%d.desktop" % (applications, n), "w") as f:
+        with open("%s/org.example.app%d.desktop" % (folder, n), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=true\n" % name)
-    time.sleep(20)
+    for n in range(entries):
+        write(data + "/staging", n)
+    phase("landing")
+    os.rename(data + "/staging", applications)
+    time.sleep(15)
+    phase("writing")
+    for n in range(entries, entries + entries // 10):
+        write(applications, n)
+    time.sleep(15)
     xdotool("key", "Escape")
     time.sleep(1)
     phase("search")
