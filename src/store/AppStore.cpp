@@ -4,6 +4,7 @@
 #include "model/catalog/WidgetFamily.h"
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "model/configuration/ConfigurationChange.h"
 #include "model/configuration/ProfileOperations.h"
 #include "model/configuration/WidgetOperations.h"
@@ -433,7 +434,7 @@ void AppStore::start()
     m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
                                              m_activeFamilies);
 
-    m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
+    m_services->watchClipboard(m_environment, m_config.clipboardEnabled);
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
             [this](const QString &sentence) { setError(sentence); });
     m_heartbeat->start();
@@ -557,11 +558,16 @@ void AppStore::heartbeat()
     const bool minuteBegins = m_minute && *m_minute != minute;
     m_minute = minute;
 
-    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, gates(), minuteBegins);
+    const HeartbeatPlan::Gates shown = gates();
+    const QList<Duty> duties = HeartbeatPlan::duties(m_tick, shown, minuteBegins);
     const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
 
-    m_readings->poll(duties);
-    if (runs(Duty::claudeActivity)) {
+    // The readings and the Claude activity refreshes, in the plan's order.
+    for (const Duty duty : duties) {
+        if (duty != Duty::claudeActivity) {
+            m_readings->poll(duty);
+            continue;
+        }
         for (const DockWidget &widget : widgets()) {
             if (widget.options.value(WidgetOption::connectionMode) == ConnectionMode::claudeActivity) {
                 refresh(widget);
@@ -569,7 +575,7 @@ void AppStore::heartbeat()
         }
     }
     if (ClipboardWatcher *watcher = m_services->clipboardWatcher()) {
-        watcher->tick(runs(Duty::clipboardCapture));
+        watcher->tick(m_config.clipboardEnabled, HeartbeatPlan::showsClipboard(shown));
     }
     // Most docks have no scheduled profiles; looking for none would copy the desktop options.
     if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {
@@ -650,8 +656,9 @@ void AppStore::resetTimer(const DockWidget &widget)
 
 void AppStore::shutdown()
 {
+    m_services->restoreMachine();
     m_heartbeat->stop();
-    m_services->stop();
+    m_services->endWork();
     cancelPendingSave();
     save();
 }
@@ -676,7 +683,7 @@ void AppStore::login(bool enabled)
     } catch (const IoError &failure) {
         setError((enabled ? QStringLiteral("Halvorn could not be set to launch at login: ")
                           : QStringLiteral("Halvorn could not be kept from launching at login: "))
-                 + endSentence(failure.message()));
+                 + FileFailure::reason(failure) + u'.');
         return;
     }
     DockConfiguration configuration = m_config;

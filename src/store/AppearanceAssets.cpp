@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "services/icons/AppIconService.h"
 #include "services/icons/AppIdentity.h"
 #include "services/icons/AssetStore.h"
@@ -22,7 +23,8 @@ Asset addPicture(AssetStore &assets, const QByteArray &bytes, const QString &fil
     try {
         return assets.add(bytes, filename, check);
     } catch (const IoError &failure) {
-        throw DomainError(failure.message());
+        throw DomainError(QStringLiteral("That picture could not be stored: ") + FileFailure::reason(failure)
+                          + u'.');
     }
 }
 

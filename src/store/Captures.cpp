@@ -2,6 +2,8 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/BlockingPool.h"
+#include "model/common/FileDescriptor.h"
+#include "model/common/FileFailure.h"
 #include "platform/Clock.h"
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/files/PhotoLibrary.h"
@@ -13,6 +15,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <fcntl.h>
 #include <qcoro/qcorofuture.h>
 
 namespace {
@@ -27,19 +31,18 @@ constexpr int memoNameAttempts = 100;
 QString reserveMemoFile(const QString &folder, qint64 seconds)
 {
     const QString base = folder + QStringLiteral("/Memo-%1").arg(seconds);
-    QString failure;
     for (int n = 1; n <= memoNameAttempts; ++n) {
         const QString path = n == 1 ? base + QStringLiteral(".m4a") : base + QStringLiteral("-%1.m4a").arg(n);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const FileDescriptor file(
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (file.get() >= 0) {
             return path;
         }
-        if (!QFileInfo::exists(path)) {
-            failure = file.errorString();
-            break;
+        if (errno != EEXIST) {
+            throw PosixError(errno);
         }
     }
-    throw IoError(failure.isEmpty() ? QStringLiteral("Every memo name of this second is taken") : failure);
+    throw IoError(QStringLiteral("every memo name of this second is taken."));
 }
 
 } // namespace
@@ -106,7 +109,7 @@ void Captures::toggleRecording()
         AtomicFile::makeFolders(m_folders.voiceMemos);
     } catch (const IoError &failure) {
         Q_EMIT failed(QStringLiteral("The Voice Memos folder could not be created: ")
-                      + endSentence(failure.message()));
+                      + FileFailure::reason(failure) + u'.');
         return;
     }
     // The previous recorder is finished before it goes.
@@ -118,7 +121,8 @@ void Captures::toggleRecording()
         m_recorder = std::make_unique<VoiceRecorder>(path);
     } catch (const IoError &failure) {
         Q_EMIT failed(QStringLiteral("The voice memo could not be created: ")
-                      + endSentence(failure.message()));
+                      + (dynamic_cast<const PosixError *>(&failure) ? FileFailure::reason(failure) + u'.'
+                                                                    : failure.message()));
         return;
     } catch (const std::exception &failure) {
         QFile::remove(path);

@@ -4,9 +4,11 @@
 #include "model/common/BoundedFile.h"
 #include "model/common/DataPaths.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "store/StoreLog.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -82,10 +84,10 @@ ConfigurationFile::Loaded ConfigurationFile::load() const
             return Loaded { defaults(), true, false,
                             QStringLiteral("Could not load settings. The original file was preserved as ")
                                 + copy + QStringLiteral(". ") + reason };
-        } catch (const std::exception &writeFailure) {
+        } catch (const IoError &writeFailure) {
             return Loaded { defaults(), false, false,
                             QStringLiteral("Settings recovery could not preserve the original file. ")
-                                + QString::fromUtf8(writeFailure.what()) };
+                                + FileFailure::sentence(writeFailure) };
         }
     }
 }
@@ -106,10 +108,17 @@ std::optional<QString> ConfigurationFile::save(const DockConfiguration &configur
 {
     ProbeCounters::bump(Probe::configSave);
     m_lastSave = m_clock.now();
+    const QString retry = QStringLiteral(" Halvorn tries again at the next change.");
     try {
         Persistence::save(configuration, m_path);
+    } catch (const IoError &failure) {
+        return QStringLiteral("Settings could not be saved: ") + FileFailure::reason(failure) + u'.' + retry;
+    } catch (const DomainError &refusal) {
+        // Validation's own sentence.
+        return QStringLiteral("Settings could not be saved: ") + refusal.message();
     } catch (const std::exception &failure) {
-        return QStringLiteral("Settings could not be saved: ") + QString::fromUtf8(failure.what());
+        qCWarning(lcStore) << "The configuration could not be saved:" << failure.what();
+        return QStringLiteral("Settings could not be saved.") + retry;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "model/configuration/Persistence.h"
 
 namespace ConfigurationTransfer {
@@ -41,8 +42,8 @@ void write(DockConfiguration configuration, const QString &path)
     try {
         AtomicFile::write(path, bytes);
     } catch (const IoError &failure) {
-        throw DomainError(QStringLiteral("The configuration could not be exported: ")
-                          + endSentence(failure.message()));
+        throw DomainError(QStringLiteral("The configuration could not be exported: ") + FileFailure::reason(failure)
+                          + QStringLiteral(". Choose another place and try again."));
     }
 }
 

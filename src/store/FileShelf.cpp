@@ -2,6 +2,7 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileFailure.h"
 #include "model/configuration/WidgetOption.h"
 
 #include <QDir>
@@ -83,7 +84,24 @@ QString freeDestination(const QString &folder, const QString &name)
 
 QString systemReason(int error)
 {
-    return endSentence(qt_error_string(error));
+    return FileFailure::sentence(error);
+}
+
+// What a failed read or write of a file means, in words (the file's own error text is the
+// system's).
+QString fileReason(const QFile &file, bool reading)
+{
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return reading ? u"Halvorn is not allowed to read it."_s : u"Halvorn is not allowed to write there."_s;
+    case QFileDevice::ResourceError:
+    case QFileDevice::WriteError:
+        return u"The copy couldn't be written; the disk may be full."_s;
+    case QFileDevice::ReadError:
+        return u"It couldn't be read from its disk."_s;
+    default:
+        return reading ? u"It couldn't be opened."_s : u"The copy couldn't be made in that folder."_s;
+    }
 }
 
 bool isStopped(const CopyControl &control)
@@ -137,12 +155,12 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
     }
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
-        return endSentence(input.errorString());
+        return fileReason(input, true);
     }
     QFile output(destination);
     // NewOnly: should something appear there meanwhile, it is not overwritten.
     if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return endSentence(output.errorString());
+        return fileReason(output, false);
     }
     QByteArray block(1 << 20, Qt::Uninitialized);
     while (true) {
@@ -151,20 +169,20 @@ std::optional<QString> copyItem(const QString &source, const QString &destinatio
         }
         const qint64 count = input.read(block.data(), block.size());
         if (count < 0) {
-            return endSentence(input.errorString());
+            return fileReason(input, true);
         }
         if (count == 0) {
             break;
         }
         if (output.write(block.constData(), count) != count) {
-            return endSentence(output.errorString());
+            return fileReason(output, false);
         }
         if (control.copied) {
             control.copied(count);
         }
     }
     if (!output.flush()) {
-        return endSentence(output.errorString());
+        return fileReason(output, false);
     }
     output.setPermissions(input.permissions());
     return std::nullopt;

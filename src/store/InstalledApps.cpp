@@ -202,26 +202,40 @@ bool InstalledApps::followFolders()
 
 void InstalledApps::folderChanged(const QString &path)
 {
-    // A folder that appeared may hold entries written before its watch was set; a parent's other
-    // entries changing (a busy ~/.local/share) calls for no scan.
-    const bool appeared = followFolders();
     bool ownFolder = false;
     for (const QString &folder : std::as_const(m_folders)) {
         ownFolder = ownFolder || QDir::cleanPath(folder) == path;
     }
-    if (appeared || ownFolder) {
+    // A package writing thousands of entries sends a change after every few: each only pushes
+    // the rescan back, and the watches are looked at again when it comes due (a folder removed
+    // meanwhile is then waited for again).
+    if (ownFolder) {
+        m_refollow = true;
+        scheduleReload();
+        return;
+    }
+    // A folder that appeared may hold entries written before its watch was set; a parent's other
+    // entries changing (a busy ~/.local/share) calls for no scan.
+    if (followFolders()) {
         scheduleReload();
     }
 }
 
 void InstalledApps::scheduleReload()
 {
-    // Each change pushes the rescan back.
+    // Each change pushes the rescan back, on the timer already waiting when there is one.
+    if (m_pendingReload && m_pendingReload->again(rescanDelay)) {
+        return;
+    }
     const QPointer<InstalledApps> guard(this);
     m_pendingReload = m_clock.schedule(rescanDelay, [guard] {
-        if (guard) {
-            guard->reload();
+        if (!guard) {
+            return;
         }
+        if (std::exchange(guard->m_refollow, false) && guard->m_watcher) {
+            guard->followFolders();
+        }
+        guard->reload();
     });
 }
 
@@ -229,6 +243,7 @@ void InstalledApps::stop()
 {
     m_pendingReload.reset();
     m_rescan = false;
+    m_refollow = false;
     delete m_watcher;
     m_watcher = nullptr;
     m_waiting.clear();

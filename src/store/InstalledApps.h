@@ -68,4 +68,6 @@ private:
     bool m_loading = false;
     // A change came while a scan ran, which may have read the folders before it.
     bool m_rescan = false;
+    // An application folder changed: its watch is looked at again before the rescan.
+    bool m_refollow = false;
 };

@@ -1,28 +1,34 @@
 #include "store/MachineReadings.h"
 
-void MachineReadings::poll(const QList<HeartbeatPlan::Duty> &duties)
+void MachineReadings::poll(HeartbeatPlan::Duty duty)
 {
     using HeartbeatPlan::Duty;
-    const auto runs = [&duties](Duty duty) { return duties.contains(duty); };
-    if (runs(Duty::temperature)) {
+    switch (duty) {
+    case Duty::temperature:
         refreshTemperatures();
-    }
-    if (runs(Duty::processes)) {
+        break;
+    case Duty::processes:
         refreshProcesses();
-    }
-    if (runs(Duty::zoom)) {
+        break;
+    case Duty::zoom:
         refreshMeeting();
-    }
-    if (runs(Duty::media)) {
+        break;
+    case Duty::media:
         refreshMedia();
-    }
-    if (runs(Duty::videoPreviewOff)) {
+        break;
+    case Duty::videoPreviewOff:
         stopVideoPreview();
-    }
-    if (runs(Duty::audioDevices)) {
+        break;
+    case Duty::audioDevices:
         refreshAudioDevices();
-    }
-    if (runs(Duty::systemSample)) {
+        break;
+    case Duty::systemSample:
         sampleSystem();
+        break;
+    case Duty::claudeActivity:
+    case Duty::clipboardCapture:
+    case Duty::minuteWork:
+    case Duty::remoteRefresh:
+        break;
     }
 }

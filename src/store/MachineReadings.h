@@ -2,8 +2,6 @@
 
 #include "model/time/HeartbeatPlan.h"
 
-#include <QList>
-
 // What the heartbeat asks, at each duty's cadence, of the services that poll the machine and
 // the players. The store's own implementation calls its services; tests record the calls.
 class MachineReadings
@@ -11,8 +9,9 @@ class MachineReadings
 public:
     virtual ~MachineReadings() = default;
 
-    // Asks for the readings among the duties of one heartbeat, in a fixed order.
-    void poll(const QList<HeartbeatPlan::Duty> &duties);
+    // Asks for the reading of one duty of a heartbeat; a duty that is not a reading of the
+    // machine or the players asks for nothing.
+    void poll(HeartbeatPlan::Duty duty);
 
     virtual void refreshTemperatures() = 0;
     virtual void refreshProcesses() = 0;

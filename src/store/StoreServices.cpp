@@ -101,7 +101,7 @@ void StoreServices::watchClipboard(const AppStoreEnvironment &environment, bool 
     m_clipboardWatcher = std::make_unique<ClipboardWatcher>(environment.pasteboard, *m_clipboard, capturing);
 }
 
-void StoreServices::stop()
+void StoreServices::restoreMachine()
 {
     m_installedApps->stop();
     // The remembered player stays in the configuration for the next start.
@@ -111,6 +111,10 @@ void StoreServices::stop()
     m_cleaner->stop();
     m_windows->stopPreviews();
     m_windows->restoreReservations();
+}
+
+void StoreServices::endWork()
+{
     m_refresh->cancelAll();
     m_captures->stopRecording();
 }

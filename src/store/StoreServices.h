@@ -80,9 +80,12 @@ public:
     void watchClipboard(const AppStoreEnvironment &environment, bool capturing);
     ClipboardWatcher *clipboardWatcher() const { return m_clipboardWatcher.get(); }
 
-    // What quitting stops: watchers, players, sounds, the keyboard cleaner, window previews and
-    // moved windows, the refresh jobs and a recording. The remembered player stays.
-    void stop();
+    // What quitting puts back, in this order: watchers, players, the meeting, sounds, the keyboard
+    // cleaner, window previews and moved windows. The remembered player stays.
+    void restoreMachine();
+    // What quitting ends after the heartbeat: the refresh jobs (each drops its answer) and a
+    // recording.
+    void endWork();
 
     void refreshTemperatures() override;
     void refreshProcesses() override;

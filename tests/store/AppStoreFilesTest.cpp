@@ -398,6 +398,13 @@ void AppStoreFilesTest::reportsEachFailedCopy()
         u"Couldn't copy \u201csources\u201d into \u201cinner\u201d. A folder can't be copied into itself."_s);
     QVERIFY(listing(inner).isEmpty());
 
+    // A read the disk refuses is told in words, not in the system's own text.
+    store.copyIntoFolder(fileUrls({ u"/proc/self/mem"_s }), QUrl::fromLocalFile(target()));
+    QVERIFY(copiesEnded(store));
+    QCOMPARE(store.error().value_or(QString()),
+             u"Couldn't copy \u201cmem\u201d into \u201ctarget\u201d. It couldn't be read from its disk."_s);
+    QCOMPARE(listing(target()), QStringList { u"good.txt"_s });
+
     store.copyIntoFolder(fileUrls({ good }), QUrl::fromLocalFile(m_files.filePath(u"nowhere"_s)));
     QVERIFY(copiesEnded(store));
     QCOMPARE(

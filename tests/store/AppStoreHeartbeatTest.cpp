@@ -56,7 +56,15 @@ class RecordingReadings : public MachineReadings
 {
 public:
     QMap<QString, QList<int>> calls;
+    // Every reading in the order asked, with the Claude activity refreshes among them.
+    QStringList sequence;
     const AppStore *store = nullptr;
+
+    void record(const QString &reading)
+    {
+        calls[reading].append(store->tick());
+        sequence.append(reading);
+    }
 
     void refreshTemperatures() override { record("temperatures"); }
     void refreshProcesses() override { record("processes"); }
@@ -65,9 +73,6 @@ public:
     void stopVideoPreview() override { record("video off"); }
     void refreshAudioDevices() override { record("audio devices"); }
     void sampleSystem() override { record("system"); }
-
-private:
-    void record(const QString &reading) { calls[reading].append(store->tick()); }
 };
 
 // A calendar with full access and nothing in it that counts how often the events are read.
@@ -240,11 +245,12 @@ private Q_SLOTS:
         t.environment.pasteboard = &pasteboard;
         AppStore &store = t.create();
         DockConfiguration c = store.config();
-        c.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "clipboard", {}, {} });
+        const DockWidget clipboard { QUuid::createUuid(), "clipboard", {}, {} };
+        c.profiles[0].widgets.append(clipboard);
         store.setConfig(c);
         store.start();
 
-        // Copied while capture is off: never recorded.
+        // Copied while the user's switch is off: never recorded.
         pasteboard.copyText("secret while off");
         t.clock.advance(2s);
         c.clipboardEnabled = true;
@@ -262,6 +268,36 @@ private Q_SLOTS:
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
+
+        // Copied while no clipboard widget is shown: recorded at the first run once one shows.
+        c.profiles[0].widgets.removeAll(clipboard);
+        store.setConfig(c);
+        t.clock.advance(1s);
+        pasteboard.copyText("while hidden");
+        t.clock.advance(3s);
+        QCOMPARE(store.clipboard().items().size(), 1);
+        c.profiles[0].widgets.append(clipboard);
+        store.setConfig(c);
+        t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 2);
+        QCOMPARE(store.clipboard().items().first().value, QStringLiteral("while hidden"));
+
+        // The switch turned off and on again while no widget shows: what was copied meanwhile
+        // is still not recorded.
+        c.profiles[0].widgets.removeAll(clipboard);
+        c.clipboardEnabled = false;
+        store.setConfig(c);
+        t.clock.advance(1s);
+        pasteboard.copyText("secret while off again");
+        t.clock.advance(1s);
+        c.clipboardEnabled = true;
+        store.setConfig(c);
+        t.clock.advance(1s);
+        c.profiles[0].widgets.append(clipboard);
+        store.setConfig(c);
+        t.clock.advance(2s);
+        QCoreApplication::processEvents();
+        QCOMPARE(store.clipboard().items().size(), 2);
     }
 
     // The store asks each service at its duty's cadence, and only while a shown widget needs it.
@@ -301,6 +337,37 @@ private Q_SLOTS:
         store.setConfig(c);
         t.clock.advance(60s);
         QVERIFY(readings.calls.isEmpty());
+    }
+
+    // One run's work comes in a fixed order: the meeting, then the Claude activity widgets, then
+    // the player and the devices.
+    void claudeActivityRefreshesBetweenMeetingAndPlayer()
+    {
+        TestStore t;
+        RecordingReadings readings;
+        t.environment.readings = &readings;
+        t.environment.loaders.metric = [](DockWidget) -> QCoro::Task<RemoteValue> { co_return RemoteValue {}; };
+        AppStore &store = t.create();
+        readings.store = &store;
+        DockConfiguration c = store.config();
+        const DockWidget activity {
+            QUuid::createUuid(), "claudePlanUsage", {}, { { "connectionMode", "claudeActivity" } }
+        };
+        c.profiles[0].widgets = { shownWidget("calendarMeetingDetail"), activity, shownWidget("nowPlayingMini"),
+                                  shownWidget("audioOutput") };
+        store.setConfig(c);
+        store.start();
+        connect(&store, &AppStore::remoteChanged, &store, [&](const QUuid &widget) {
+            if (widget == activity.id && store.remote().value(widget).loading) {
+                readings.record("claude activity");
+            }
+        });
+        QCoreApplication::processEvents();
+        readings.sequence.clear();
+
+        t.clock.advance(2s);
+        QCOMPARE(readings.sequence,
+                 (QStringList { "meeting", "claude activity", "media", "audio devices" }));
     }
 
     void copyBeforeTheFirstHeartbeatIsRecorded()

@@ -140,7 +140,8 @@ private Q_SLOTS:
                                             << "Credentials belong in the keyring, not configuration.";
         QTest::newRow("folder missing")
             << false << "missing/exported.json"
-            << "The configuration could not be exported: No such file or directory.";
+            << "The configuration could not be exported: its folder does not exist. Choose another place and "
+               "try again.";
     }
 
     void exportFailureLeavesTheFileAlone()
@@ -188,7 +189,10 @@ private Q_SLOTS:
         withKey.options.insert("apiKey", "sk-123");
         QTest::newRow("credential key") << QJsonDocument(configurationWith(withKey).toJson()).toJson() << none
                                         << "Credentials belong in the keyring, not configuration.";
-        QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << none << QString();
+        QTest::newRow("not JSON") << QByteArray("{ \"profiles\": [") << none
+                                  << "The data is not valid JSON: it breaks off before its end.";
+        QTest::newRow("a mistake in the JSON")
+            << QByteArray(R"({"profiles": nope})") << none << "The data is not valid JSON: it has a mistake near character 15.";
         QTest::newRow("profiles missing") << QByteArray(R"({"schema": 1})") << none << QString();
         QTest::newRow("unreadable") << QByteArray() << none
                                     << "The configuration could not be read: that file is not there.";

@@ -50,7 +50,8 @@ private Q_SLOTS:
         while (tooMany.profiles[0].widgets.size() < 151) {
             tooMany.profiles[0].widgets.append(DockWidget { QUuid::createUuid(), "cpu", {}, {} });
         }
-        QTest::newRow("invalid JSON") << QByteArray("{\"schema\": 1,") << QString();
+        QTest::newRow("invalid JSON") << QByteArray("{\"schema\": 1,")
+                                      << "The data is not valid JSON: it breaks off before its end.";
         QTest::newRow("fails validation")
             << JsonWriter::write(tooMany.toJson()) << "Invalid profile name or too many widgets.";
     }

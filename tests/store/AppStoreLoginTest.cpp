@@ -78,9 +78,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("message");
         QTest::newRow("on, the folder is a file")
-            << true << "Halvorn could not be set to launch at login: Not a directory.";
+            << true << "Halvorn could not be set to launch at login: a file is in the way of its folder.";
         QTest::newRow("off, the entry is a folder")
-            << false << "Halvorn could not be kept from launching at login: Is a directory.";
+            << false << "Halvorn could not be kept from launching at login: a folder is in the way of the file.";
     }
 
     void aRefusalChangesNothing()

@@ -529,8 +529,15 @@ private Q_SLOTS:
 
         store.shutdown();
         QVERIFY(store.isRecording());
+        const QByteArray memo = readFile(memoFolder(t) + "/Memo-1800000000.m4a");
         QVERIFY(readMp4Audio(memoFolder(t) + "/Memo-1800000000.m4a").sampleCount > 0);
         QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 1);
+
+        // A second shutdown (a signal after the quit) finds the memo finished and saves again.
+        store.addTodo("send it on");
+        store.shutdown();
+        QCOMPARE(readFile(memoFolder(t) + "/Memo-1800000000.m4a"), memo);
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 2);
     }
 };
 

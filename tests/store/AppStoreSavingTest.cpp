@@ -1,6 +1,7 @@
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/system/SystemMetrics.h"
+#include "support/Files.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -189,6 +190,20 @@ private Q_SLOTS:
         QCOMPARE(saves(), 1);
         t.clock.advance(1ms);
         QCOMPARE(saves(), 2);
+    }
+
+    // A write the disk refuses is told in plain words, never in the system's own text.
+    void failedWriteIsASentence()
+    {
+        TestStore t;
+        t.environment.paths.configFile = t.folder.filePath("Halvorn/config.json");
+        AppStore &store = t.create();
+        QVERIFY(store.isReady());
+        QVERIFY(writeFile(t.folder.filePath("Halvorn"), "a file where the folder goes"));
+        store.setConfig(withContentChange(store.config()));
+        t.clock.advance(10s);
+        QCOMPARE(store.error(), QStringLiteral("Settings could not be saved: a file is in the way of its folder. "
+                                               "Halvorn tries again at the next change."));
     }
 
     void activeWidgetIndex()

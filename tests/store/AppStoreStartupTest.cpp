@@ -149,6 +149,26 @@ private Q_SLOTS:
         QCOMPARE(values, QStringList({ "newest", "older" }));
     }
 
+    // Each shutdown repeats the whole sequence: the heartbeat stays stopped, the pending save
+    // gives way to an immediate one, and the configuration is written again.
+    void shutdownTwiceSavesTwice()
+    {
+        TestStore t;
+        AppStore &store = t.create();
+        store.start();
+        t.clock.advance(2s);
+        const int ticks = store.tick();
+        store.addTodo("first");
+        store.shutdown();
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 1);
+        store.addTodo("second");
+        store.shutdown();
+        QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 2);
+        QCOMPARE(t.clock.pendingCount(), 0);
+        t.clock.advance(5s);
+        QCOMPARE(store.tick(), ticks);
+    }
+
     void notReadyStoreStartsNothing()
     {
         TestStore t;

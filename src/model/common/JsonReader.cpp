@@ -99,7 +99,16 @@ QJsonObject parseObject(const QByteArray &bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DecodingError(QStringLiteral("The data is not valid JSON: %1.").arg(error.errorString()));
+        // The parser's own words ("unterminated object") are not for the user.
+        switch (error.error) {
+        case QJsonParseError::UnterminatedObject:
+        case QJsonParseError::UnterminatedArray:
+        case QJsonParseError::UnterminatedString:
+            throw DecodingError(QStringLiteral("The data is not valid JSON: it breaks off before its end."));
+        default:
+            throw DecodingError(
+                QStringLiteral("The data is not valid JSON: it has a mistake near character %1.").arg(error.offset));
+        }
     }
     if (hasRawControlCharacter(bytes)) {
         throw DecodingError(QStringLiteral(

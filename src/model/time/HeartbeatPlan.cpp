@@ -2,9 +2,14 @@
 
 namespace HeartbeatPlan {
 
+bool showsClipboard(const Gates &gates)
+{
+    return gates.kinds.contains(QStringLiteral("clipboard"));
+}
+
 bool capturesClipboard(const Gates &gates)
 {
-    return gates.clipboardEnabled && gates.kinds.contains(QStringLiteral("clipboard"));
+    return gates.clipboardEnabled && showsClipboard(gates);
 }
 
 QList<Duty> duties(int tick, const Gates &gates, bool minuteBegins)

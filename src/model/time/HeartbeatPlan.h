@@ -34,6 +34,8 @@ struct Gates
     bool videoPreviewEnabled = false;
 };
 
+// Whether a clipboard widget is shown, which capture waits for.
+bool showsClipboard(const Gates &gates);
 // Whether the clipboard is captured, on every run, while the gates hold as they are.
 bool capturesClipboard(const Gates &gates);
 

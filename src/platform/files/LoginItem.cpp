@@ -85,6 +85,6 @@ void LoginItem::add() const
 void LoginItem::remove() const
 {
     if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT) {
-        throw IoError(QString::fromLocal8Bit(std::strerror(errno)));
+        throw PosixError(errno);
     }
 }

@@ -6,13 +6,15 @@
 #include "services/clipboard/ClipboardCapture.h"
 #include "services/clipboard/ClipboardStore.h"
 
-ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing,
+#include <utility>
+
+ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool switchedOn,
                                    QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_history(history)
     , m_count(pasteboard ? pasteboard->changeCount() : 0)
-    , m_capturing(capturing)
+    , m_switchedOff(!switchedOn)
 {
     m_thread.setObjectName(QStringLiteral("Clipboard reading"));
     m_reading.moveToThread(&m_thread);
@@ -25,17 +27,21 @@ ClipboardWatcher::~ClipboardWatcher()
     m_thread.wait();
 }
 
-void ClipboardWatcher::tick(bool capturing)
+void ClipboardWatcher::tick(bool switchedOn, bool shown)
 {
     if (!m_pasteboard) {
         return;
     }
-    // When capture is switched on, what was copied while it was off is not recorded.
-    if (capturing && !m_capturing) {
+    if (!switchedOn) {
+        m_switchedOff = true;
+        return;
+    }
+    // When the switch comes on, what was copied while it was off is not recorded. No widget
+    // shown leaves the count as it was, so what was copied meanwhile counts once one shows.
+    if (std::exchange(m_switchedOff, false)) {
         m_count = m_pasteboard->changeCount();
     }
-    m_capturing = capturing;
-    if (!capturing) {
+    if (!shown) {
         return;
     }
     const qint64 count = m_pasteboard->changeCount();

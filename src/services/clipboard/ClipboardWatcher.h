@@ -7,9 +7,11 @@
 class ClipboardStore;
 class Pasteboard;
 
-// Records what the user copies into the clipboard history, once a second while capture is on.
-// Only copies made while capturing are recorded: the pasteboard's change count at the moment
-// capture starts marks what came before.
+// Records what the user copies into the clipboard history, once a second while the user's
+// capture switch is on and a clipboard widget is shown. What was copied while the switch was off
+// is never recorded: the pasteboard's change count at the moment it is switched on marks what
+// came before. What was copied while no widget showed is recorded once one shows, as long as
+// the clipboard still holds it.
 //
 // A changed clipboard is read and recorded on a thread of the watcher's own, so an owner that
 // answers slowly or never holds up nothing else; readings run one after another, in order.
@@ -18,17 +20,18 @@ class ClipboardWatcher : public QObject
     Q_OBJECT
 
 public:
-    // Takes the pasteboard's current count, with capture on or off as it is at this moment, so
-    // a copy made before the first tick counts when capture is on. Without a pasteboard it
-    // never records anything.
-    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing,
+    // Takes the pasteboard's current count, with the user's switch on or off as it is at this
+    // moment, so a copy made before the first tick counts when the switch is on. Without a
+    // pasteboard it never records anything.
+    ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool switchedOn,
                      QObject *parent = nullptr);
     // Gives up a reading in progress at once and waits only for its thread to end.
     ~ClipboardWatcher() override;
 
-    // One heartbeat: when `capturing` and the clipboard changed since the last look, has the
-    // copy read and recorded. Returns at once.
-    void tick(bool capturing);
+    // One heartbeat: when `switchedOn` (the user's capture switch) and `shown` (a clipboard
+    // widget is shown) and the clipboard changed since the last look, has the copy read and
+    // recorded. Returns at once.
+    void tick(bool switchedOn, bool shown);
 
 Q_SIGNALS:
     // Recording failed; the sentence is for the user. Emitted on the watcher's thread.
@@ -43,7 +46,8 @@ private:
     Pasteboard *m_pasteboard;
     ClipboardStore &m_history;
     qint64 m_count = 0;
-    bool m_capturing = false;
+    // The switch was off at the last tick: the count is taken afresh when it comes on.
+    bool m_switchedOff = false;
     std::atomic_bool m_stop = false;
     // A reading asked for and not yet begun: the one reading covers every change before it.
     std::atomic_bool m_queued = false;

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr int rowPitch = InstalledAppRows::rowHeight + InstalledAppRows::rowSpacing;
+// Names measured at a time, a millisecond or two of work, and the wait before the next ones,
+// which leaves the main thread free in between.
+constexpr qsizetype namesPerPass = 256;
+constexpr int passInterval = 16;
 constexpr int textLeft
     = InstalledAppRows::rowInset + InstalledAppRows::iconSize + InstalledAppRows::labelSpacing;
 
@@ -21,6 +25,9 @@ InstalledAppRows::InstalledAppRows(InstalledApps &apps, OpenCallback open, QWidg
     , m_apps(apps)
     , m_open(std::move(open))
 {
+    m_measuring.setSingleShot(true);
+    m_measuring.setInterval(passInterval);
+    connect(&m_measuring, &QTimer::timeout, this, &InstalledAppRows::measureNames);
     connect(&m_apps, &InstalledApps::appsChanged, this, &InstalledAppRows::appsChanged);
     appsChanged();
 }
@@ -100,11 +107,23 @@ void InstalledAppRows::showEvent(QShowEvent *event)
 void InstalledAppRows::appsChanged()
 {
     m_pressedRow = -1;
-    const QFontMetrics metrics = fontMetrics();
     m_widestName = 0;
-    for (const InstalledApp &app : m_apps.apps()) {
-        m_widestName = std::max(m_widestName, metrics.horizontalAdvance(DisplayText::clipped(app.name)));
+    m_measured = 0;
+    measureNames();
+    update();
+}
+
+void InstalledAppRows::measureNames()
+{
+    const QList<InstalledApp> &apps = m_apps.apps();
+    const QFontMetrics metrics = fontMetrics();
+    const qsizetype end = std::min(apps.size(), m_measured + namesPerPass);
+    for (; m_measured < end; ++m_measured) {
+        m_widestName
+            = std::max(m_widestName, metrics.horizontalAdvance(DisplayText::clipped(apps.at(m_measured).name)));
     }
     updateGeometry();
-    update();
+    if (m_measured < apps.size()) {
+        m_measuring.start();
+    }
 }

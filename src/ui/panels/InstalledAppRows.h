@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -35,9 +36,15 @@ protected:
 
 private:
     void appsChanged();
+    // Measures the next names for the widest; a list of thousands is measured a piece at a time,
+    // with pauses between, so that it never holds the main thread for long.
+    void measureNames();
 
     InstalledApps &m_apps;
     OpenCallback m_open;
     int m_pressedRow = -1;
     int m_widestName = 0;
+    // The names before this one have been measured.
+    qsizetype m_measured = 0;
+    QTimer m_measuring;
 };

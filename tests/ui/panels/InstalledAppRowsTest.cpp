@@ -27,6 +27,7 @@ private Q_SLOTS:
     void showingStartsTheList();
     void clickingARowOpensItsPath_data();
     void clickingARowOpensItsPath();
+    void aLongListIsMeasuredInPieces();
 
 private:
     void writeEntry(const QString &fileName, const QByteArray &name);
@@ -119,6 +120,36 @@ void InstalledAppRowsTest::clickingARowOpensItsPath()
     QTest::mousePress(&rows, Qt::LeftButton, {}, press);
     QTest::mouseRelease(&rows, Qt::LeftButton, {}, release);
     QCOMPARE(calls, opened);
+    apps.stop();
+}
+
+// Thousands of entries land after a scan: their names are measured a piece per pass of the event
+// loop, never all in the pass the list lands in, which held the main thread for a third of a
+// second at 23,000 entries.
+void InstalledAppRowsTest::aLongListIsMeasuredInPieces()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (int n = 0; n < 3000; ++n) {
+        QFile file(folder.filePath(u"app%1.desktop"_s.arg(n)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sorted by name, the longest comes last.
+        const QByteArray name = n == 2999 ? "Zzz " + QByteArray(60, 'W') : "App " + QByteArray::number(n);
+        file.write("[Desktop Entry]\nType=Application\nName=" + name + "\nIcon=halvorn-no-such-icon\n");
+    }
+    ManualClock clock;
+    InstalledApps apps({ folder.path() }, clock);
+    InstalledAppRows rows(apps, {});
+    int widthWhenLanded = -1;
+    connect(&apps, &InstalledApps::appsChanged, &rows, [&] { widthWhenLanded = rows.sizeHint().width(); });
+    rows.resize(260, 200);
+    rows.show();
+    QTRY_COMPARE(apps.apps().size(), 3000);
+
+    const int widest = rows.fontMetrics().horizontalAdvance("Zzz " + QString(60, u'W'));
+    QVERIFY(widthWhenLanded > 0);
+    QVERIFY2(widthWhenLanded < widest, "every name was measured in the pass the list landed in");
+    QTRY_VERIFY(rows.sizeHint().width() > widest);
     apps.stop();
 }
 
