@@ -184,12 +184,13 @@ void NativeDockState::apply(DockLayout layout)
     if (m_recoveryError) {
         throw DomainError(*m_recoveryError);
     }
-    if (m_current == layout) {
+    if (m_current == layout && m_confirmed) {
         return;
     }
     if (!needsHandOver(layout)) {
         restore();
         m_current = layout;
+        m_confirmed = true;
         return;
     }
     if (!m_original) {
@@ -208,6 +209,7 @@ void NativeDockState::apply(DockLayout layout)
                                          "was retained if restoration failed."));
     }
     m_current = layout;
+    m_confirmed = true;
     m_preferences.restart();
 }
 
@@ -284,6 +286,7 @@ void NativeDockState::restore()
     m_recorded.reset();
     m_recoveryError.reset();
     m_current.reset();
+    m_confirmed = true;
     target->restart();
 }
 
