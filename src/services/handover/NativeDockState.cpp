@@ -275,7 +275,12 @@ void NativeDockState::restore()
     }
     QFile file(m_url);
     if (file.exists() && !file.remove()) {
-        throw IoError(file.errorString());
+        qCWarning(lcHandover) << "The recovery file could not be removed:" << file.errorString();
+        throw IoError(
+            QStringLiteral("The desktop dock's settings are back, but their recovery file could not "
+                           "be removed, so Halvorn puts them back again when it next starts. Check "
+                           "that Halvorn may change “%1”.")
+                .arg(QFileInfo(m_url).absolutePath()));
     }
     // Without the recovery file the record is never read again, so one left behind does no harm.
     QFile record(m_desktopUrl);
