@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/shell/MenuBarPanelAccessible.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
@@ -134,9 +135,7 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     fit();
     presentation->show();
     m_showing = true;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowFront::bring(m_window);
     // Grows from the middle of its top edge, or its bottom edge when it opened above the item.
     const QRect frame = m_window->geometry();
     const bool above = frame.top() < m_anchor.top();

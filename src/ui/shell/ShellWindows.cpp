@@ -26,6 +26,7 @@
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/spaces/SpaceImportView.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -141,21 +142,13 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
         window->resize(size);
     } else {
         window->setFixedSize(size);
-        // A window of one size has nothing to maximise: the window manager is told to offer no
-        // such button (openbox draws one for a fixed size too).
+        // Titled and closable only: a window of one size is neither maximised nor minimised (the
+        // window manager is told, since openbox offers both for a fixed size too).
         window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                               | Qt::WindowCloseButtonHint);
+                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
     centre(window);
     return window;
-}
-
-void ShellWindows::bringForward(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 void ShellWindows::showSettings(const std::optional<QString> &section)
@@ -175,7 +168,7 @@ void ShellWindows::showSettings(const std::optional<QString> &section)
         // A fresh view at that section; what the previous one held is dropped.
         setContent(m_settings, makeView(*section));
     }
-    bringForward(m_settings);
+    WindowFront::bring(m_settings);
 }
 
 void ShellWindows::showOnboarding()
@@ -197,7 +190,7 @@ void ShellWindows::showOnboarding()
             ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size())
                 .toPoint());
     }
-    bringForward(m_onboarding);
+    WindowFront::bring(m_onboarding);
 }
 
 void ShellWindows::showLibrary()
@@ -220,7 +213,7 @@ void ShellWindows::showLibrary()
         connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
         m_library = window;
     }
-    bringForward(m_library);
+    WindowFront::bring(m_library);
 }
 
 void ShellWindows::showFolderIcons()
@@ -236,7 +229,7 @@ void ShellWindows::showFolderIcons()
         // Goes with the window, after the view that shows it.
         model->setParent(m_folderIcons);
     }
-    bringForward(m_folderIcons);
+    WindowFront::bring(m_folderIcons);
 }
 
 void ShellWindows::editWidget(const DockWidget &widget)
@@ -251,7 +244,7 @@ void ShellWindows::editWidget(const DockWidget &widget)
     connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
     m_editor = window;
     watch(window);
-    bringForward(window);
+    WindowFront::bring(window);
 }
 
 void ShellWindows::editAppIcon(const QString &path, const QString &name)
@@ -270,7 +263,7 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
     m_appIcon = makeWindow(new CustomAppIconPicker(*model), QStringLiteral("App Icon"), appIconSize, false);
     // Goes with the window, after the view that shows it.
     model->setParent(m_appIcon);
-    bringForward(m_appIcon);
+    WindowFront::bring(m_appIcon);
 }
 
 void ShellWindows::showSpaces()
@@ -283,7 +276,7 @@ void ShellWindows::showSpaces()
         m_spaces = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"),
                               QSize(SpaceImportView::contentWidth, SpaceImportView::contentHeight), false);
     }
-    bringForward(m_spaces);
+    WindowFront::bring(m_spaces);
 }
 
 void ShellWindows::exportSpace()

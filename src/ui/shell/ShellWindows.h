@@ -79,7 +79,6 @@ protected:
 
 private:
     QWidget *makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable);
-    void bringForward(QWidget *window);
     void updateActivePanel();
 
     AppStore &m_store;

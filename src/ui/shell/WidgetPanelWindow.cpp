@@ -7,6 +7,7 @@
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/shell/PanelNotice.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QApplication>
@@ -121,9 +122,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduce
         const QRectF frame = screens.toQt(QRectF(origin, QSizeF(size())));
         move(int(std::lround(frame.x())), int(std::lround(frame.y())));
     }
-    show();
-    raise();
-    activateWindow();
+    WindowFront::bring(this);
     m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 

@@ -206,21 +206,30 @@ private Q_SLOTS:
     }
 
     // "Check for Updates…" in a build that never updates itself opens the settings, whose alert
-    // tells why; nothing else repeats it, neither a notification nor a notice by the dock.
+    // tells why; nothing else repeats it, neither a notification nor a notice by the dock. A
+    // minimised settings window comes back for it.
     void checkingForUpdatesSaysWhyOnlyInTheSettings_data()
     {
         QTest::addColumn<bool>("serviceRuns");
-        QTest::newRow("with a notification service") << true;
-        QTest::newRow("without one") << false;
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("with a notification service") << true << false;
+        QTest::newRow("without one") << false << false;
+        QTest::newRow("settings minimised, without a notification service") << false << true;
     }
     void checkingForUpdatesSaysWhyOnlyInTheSettings()
     {
+        QFETCH(bool, minimised);
         QFETCH(bool, serviceRuns);
         NoticeShell shell(serviceRuns);
+        if (minimised) {
+            shell.windows->showSettings();
+            shell.windows->settingsWindow()->showMinimized();
+            QVERIFY(shell.windows->settingsWindow()->isMinimized());
+        }
         shell.showDocks();
         shell.commands->run(ShellCommand::updates);
         QWidget *settings = shell.windows->settingsWindow();
-        QVERIFY(settings && settings->isVisible());
+        QVERIFY(settings && settings->isVisible() && !settings->isMinimized());
         auto *view = settings->findChild<SettingsView *>();
         QVERIFY(view);
         QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());

@@ -80,9 +80,13 @@ QString windowProperty(const QWidget &window, const QString &name)
     return runProgram(u"xprop"_s, { u"-id"_s, QString::number(window.winId()), name });
 }
 
-// Whether the window asks the window manager for a maximise button: unless its Motif hints
-// leave the button out of the decorations they list (or, with "all" set, take it away).
-bool offersMaximise(const QWidget &window)
+// Motif's decoration bits of the two buttons.
+constexpr uint minimiseButton = 0x20;
+constexpr uint maximiseButton = 0x40;
+
+// Whether the window asks the window manager for a button: unless its Motif hints leave the
+// button out of the decorations they list (or, with "all" set, take it away).
+bool offersButton(const QWidget &window, uint button)
 {
     const QString hints = windowProperty(window, u"_MOTIF_WM_HINTS"_s);
     const QStringList fields = hints.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
@@ -94,11 +98,10 @@ bool offersMaximise(const QWidget &window)
     const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
     constexpr uint decorationsSet = 0x2;
     constexpr uint all = 0x1;
-    constexpr uint maximise = 0x40;
     if (!(flags & decorationsSet)) {
         return true;
     }
-    return (decorations & all) ? !(decorations & maximise) : bool(decorations & maximise);
+    return (decorations & all) ? !(decorations & button) : bool(decorations & button);
 }
 
 // The window is mapped and not hidden away on another workspace.
@@ -721,8 +724,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("kept");
-        // Only a window that can change its size offers to maximise; the library has no title bar.
-        QTest::addColumn<bool>("maximise");
+        // Only a window that can change its size offers to maximise and to minimise; the others
+        // are titled and closable only, and the library has no title bar.
+        QTest::addColumn<bool>("buttons");
         QTest::newRow("settings") << u"settings"_s << u"Halvorn Settings"_s << QSize(868, 610) << true
                                   << true;
         QTest::newRow("onboarding") << u"onboarding"_s << u"Welcome to Halvorn"_s << QSize(580, 560) << true
@@ -742,7 +746,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         QFETCH(bool, kept);
-        QFETCH(bool, maximise);
+        QFETCH(bool, buttons);
 
         TestStore test;
         AppStore &store = test.create();
@@ -755,6 +759,16 @@ private Q_SLOTS:
                 return windows.settingsWindow();
             }
             if (window == u"onboarding") {
+
+        // Minimised (as the window manager's menu does for any window), asked for again, it
+        // comes back on screen.
+        second->showMinimized();
+        QTRY_VERIFY(windowProperty(*second, u"WM_STATE"_s).contains(u"Iconic"_s));
+        QPointer<QWidget> third = open();
+        QTRY_VERIFY(third->isActiveWindow());
+        QVERIFY(!third->isMinimized());
+        QTRY_VERIFY(windowProperty(*third, u"WM_STATE"_s).contains(u"Normal"_s));
+        QVERIFY(isViewable(*third));
                 windows.showOnboarding();
                 return windows.onboardingWindow();
             }
@@ -783,7 +797,9 @@ private Q_SLOTS:
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
         QTRY_COMPARE(shellPlaceOf(*first).size(), size);
-        QVERIFY2(offersMaximise(*first) == maximise,
+        QVERIFY2(offersButton(*first, maximiseButton) == buttons,
+                 qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
+        QVERIFY2(offersButton(*first, minimiseButton) == buttons,
                  qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
 
         // Another window comes in front; opening this one again brings it forward.
