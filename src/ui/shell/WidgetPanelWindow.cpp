@@ -113,7 +113,6 @@ double WidgetPanelWindow::fittingHeight() const
 
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
-    m_topDock = topDock;
     if (QScreen *screen = panelScreenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
@@ -156,7 +155,7 @@ void WidgetPanelWindow::fit()
     }
     const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
     const QRectF current = screens.fromQt(QRectF(geometry()));
-    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible, m_topDock);
+    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible);
     const QRectF frame = screens.toQt(QRectF(origin, size));
     setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
                       int(size.height())));
