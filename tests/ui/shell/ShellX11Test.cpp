@@ -331,7 +331,8 @@ private Q_SLOTS:
         configuration.setDesktopOptions(options);
         store.setConfig(configuration);
         keys.setup();
-        QVERIFY(!store.error());
+        // The message stays until the next one or its dismissal.
+        QVERIFY(store.error());
         press(u"ctrl+alt+super+space"_s);
         QTRY_COMPARE(commandBar.size(), 1);
 
