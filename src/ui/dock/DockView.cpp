@@ -37,7 +37,6 @@ constexpr int framesPerSecond = 60;
 
 double catalogWidth(const QString &kind)
 {
-    ProbeCounters::bump(Probe::catalogLookup);
     return Catalog::find(kind).width;
 }
 
