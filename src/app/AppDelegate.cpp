@@ -320,6 +320,7 @@ void AppDelegate::applyAccessibility()
 {
     const AccessibilitySettings settings = m_accessibility->settings();
     m_commands->setReduceMotion(settings.reduceMotion);
+    m_windows->setReduceMotion(settings.reduceMotion);
     m_widgets->setReduceMotion(settings.reduceMotion);
     m_dock->actions().setAccessibility(settings);
 }

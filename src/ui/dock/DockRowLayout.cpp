@@ -321,7 +321,7 @@ QTransform DockRowLayout::placement(const QUuid &widget, const QRectF &frame, bo
         scaleAbout(placement, frame.center(), presenceScale(presence));
     }
     if (withPress) {
-        scaleAbout(placement, frame.center(), motion->press.value());
+        scaleAbout(placement, frame.center(), motion->press.scale());
     }
     // Grown upwards and sideways from the dock's baseline.
     scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), motion->magnification.value());

@@ -2,6 +2,7 @@
 
 #include "model/configuration/DockWidget.h"
 #include "model/dock/DockRow.h"
+#include "model/dock/PressMotion.h"
 #include "model/dock/TileDrag.h"
 #include "ui/dock/SpringValue.h"
 
@@ -35,7 +36,7 @@ public:
         // How far the tile is drawn from its place: aside for a dragged tile, or on its way from
         // where it stood.
         SpringValue shift { 0 };
-        SpringValue press { 1 };
+        PressMotion press;
         // From 0 to 1 while a tile that joined the row grows in.
         SpringValue presence { 1 };
     };
@@ -43,7 +44,7 @@ public:
     struct ItemMotion
     {
         SpringValue shift { 0 };
-        SpringValue press { 1 };
+        PressMotion press;
     };
 
     // A removed tile fading out where it was drawn.

@@ -20,13 +20,14 @@
 #include "ui/editor/WidgetEditor.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/icons/CustomAppIconPicker.h"
+#include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconPicker.h"
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/spaces/SpaceImportView.h"
 #include "ui/shell/WindowFront.h"
+#include "ui/spaces/SpaceImportView.h"
 #include "ui/theme/RoundedWindowShape.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -124,6 +125,21 @@ void ShellWindows::setDockHandOver(DockHandOver *handOver)
     m_handOver = handOver;
 }
 
+void ShellWindows::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (m_onboarding) {
+        if (auto *view = m_onboarding->findChild<OnboardingView *>()) {
+            view->setReduceMotion(reduceMotion);
+        }
+    }
+    if (m_folderIcons) {
+        if (auto *picker = m_folderIcons->findChild<FolderIconPicker *>()) {
+            picker->grid()->setReduceMotion(reduceMotion);
+        }
+    }
+}
+
 void ShellWindows::setActions(const QList<QAction *> &actions)
 {
     m_actions = actions;
@@ -175,6 +191,7 @@ void ShellWindows::showOnboarding()
 {
     if (!m_onboarding) {
         auto *view = new OnboardingView(m_store, 0);
+        view->setReduceMotion(m_reduceMotion);
         m_onboarding = makeWindow(view, QStringLiteral("Welcome to Halvorn"), onboardingSize, false);
         connect(view, &OnboardingView::finish, this, [this] {
             if (m_onboarding) {
@@ -224,8 +241,9 @@ void ShellWindows::showFolderIcons()
         auto *model = new FolderIconModel(
             { AppStore::defaultStorageDirectory(), FolderArtwork::shippedLibrary(),
               FolderIdentities::defaultVolumeFolder(), parts.artwork, *parts.setter, m_files });
-        m_folderIcons = makeWindow(new FolderIconPicker(*model, parts.delivery, parts.artwork),
-                                   QStringLiteral("Folder Icons"), folderIconsSize, true);
+        auto *picker = new FolderIconPicker(*model, parts.delivery, parts.artwork);
+        picker->grid()->setReduceMotion(m_reduceMotion);
+        m_folderIcons = makeWindow(picker, QStringLiteral("Folder Icons"), folderIconsSize, true);
         // Goes with the window, after the view that shows it.
         model->setParent(m_folderIcons);
     }
