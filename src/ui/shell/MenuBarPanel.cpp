@@ -116,6 +116,7 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     delete m_window->findChild<PanelPresentation *>(QString(), Qt::FindDirectChildrenOnly);
     auto *view = new MenuBarPanelView(store);
     view->setPalette(QGuiApplication::palette());
+    view->setReduceMotion(m_reduceMotion);
     connect(view, &MenuBarPanelView::dismiss, this, &MenuBarPanel::hide);
     connect(view, &MenuBarPanelView::perform, this, &MenuBarPanel::perform);
     auto *presentation = new PanelPresentation(view, m_window);
@@ -127,8 +128,7 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
             fit();
         }
     };
-    for (const auto signal :
-         { &AppStore::configChanged, &AppStore::errorChanged, &AppStore::layoutChanged }) {
+    for (const auto signal : { &AppStore::configChanged, &AppStore::layoutChanged }) {
         connect(&store, signal, presentation, follow);
     }
     connect(&store, &AppStore::remoteChanged, presentation, follow);

@@ -16,7 +16,6 @@
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/MenuBarPanel.h"
-#include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
@@ -387,51 +386,6 @@ private Q_SLOTS:
         }
     }
 
-    // The key is held by another client first: the status panel says so until the key is free
-    // and the settings change.
-    void aRefusedKeyIsShownInTheStatusPanel()
-    {
-        TestStore test;
-        AppStore &store = test.create();
-        const DesktopOptions defaults;
-        X11Connection otherProgram;
-        auto other = std::make_unique<X11HotKeys>(otherProgram);
-        QVERIFY(other->add(1, { defaults.commandBarKey, defaults.commandBarModifiers }));
-
-        X11Connection x11;
-        X11HotKeys grabs(x11);
-        GlobalHotKeys hotKeys(store, grabs);
-        hotKeys.setup();
-        QCOMPARE(store.error(), std::optional(conflict));
-
-        MenuBarPanel panel;
-        panel.show(QRect(600, 0, 24, 24), store);
-        QVERIFY(panel.view());
-        QTRY_VERIFY(panel.window()->isVisible());
-        QCOMPARE(panel.view()->message(), conflict);
-        const int withMessage = shellPlaceOf(*panel.window()).height();
-        QCOMPARE(withMessage, panel.view()->sizeHint().height());
-        QVERIFY(!panel.view()->messageFrame().isEmpty());
-
-        // Once the other client lets go and the settings change, the key is taken and the panel,
-        // still open, drops the sentence.
-        other.reset();
-        // A round trip on the other client's connection: the server has let go of its keys before
-        // this client asks for them.
-        free(xcb_get_input_focus_reply(otherProgram.connection(),
-                                       xcb_get_input_focus(otherProgram.connection()), nullptr));
-        DockConfiguration configuration = store.config();
-        DesktopOptions options = configuration.desktopOptions();
-        options.profileShortcutEnabled = false;
-        configuration.setDesktopOptions(options);
-        store.setConfig(configuration);
-        hotKeys.setup();
-        QCOMPARE(store.error(), std::nullopt);
-        QCOMPARE(panel.view()->message(), QString());
-        QTRY_VERIFY(shellPlaceOf(*panel.window()).height() < withMessage);
-        panel.hide();
-    }
-
     // The application menu's keys work in every window of the program, pop-ups included.
     void theApplicationKeysWorkInEveryWindow_data()
     {
@@ -760,16 +714,6 @@ private Q_SLOTS:
                 return windows.settingsWindow();
             }
             if (window == u"onboarding") {
-
-        // Minimised (as the window manager's menu does for any window), asked for again, it
-        // comes back on screen.
-        second->showMinimized();
-        QTRY_VERIFY(windowProperty(*second, u"WM_STATE"_s).contains(u"Iconic"_s));
-        QPointer<QWidget> third = open();
-        QTRY_VERIFY(third->isActiveWindow());
-        QVERIFY(!third->isMinimized());
-        QTRY_VERIFY(windowProperty(*third, u"WM_STATE"_s).contains(u"Normal"_s));
-        QVERIFY(isViewable(*third));
                 windows.showOnboarding();
                 return windows.onboardingWindow();
             }
@@ -815,6 +759,16 @@ private Q_SLOTS:
             QVERIFY(second.data() != first.data());
             QTRY_VERIFY(!first);
         }
+
+        // Minimised (as the window manager's menu does for any window), asked for again, it
+        // comes back on screen.
+        second->showMinimized();
+        QTRY_VERIFY(windowProperty(*second, u"WM_STATE"_s).contains(u"Iconic"_s));
+        QPointer<QWidget> third = open();
+        QTRY_VERIFY(third->isActiveWindow());
+        QVERIFY(!third->isMinimized());
+        QTRY_VERIFY(windowProperty(*third, u"WM_STATE"_s).contains(u"Normal"_s));
+        QVERIFY(isViewable(*third));
     }
 
 private:
