@@ -185,8 +185,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store);
     m_dockStatusMenu = std::make_unique<ClassicMenu>(*m_store);
-    m_notices = std::make_unique<ErrorNotices>(*m_store, *m_windows, m_commands->statusPanel(), *m_widgets,
-                                               m_dock.get());
+    m_notices = std::make_unique<ErrorNotices>(*m_store, *m_windows, *m_widgets, m_dock.get());
     m_hotKeys = std::make_unique<GlobalHotKeys>(*m_store, *m_hotKeyGrabs);
 
     // The application menu's keys work in every window of the program.
@@ -321,6 +320,7 @@ void AppDelegate::applyAccessibility()
     const AccessibilitySettings settings = m_accessibility->settings();
     m_commands->setReduceMotion(settings.reduceMotion);
     m_widgets->setReduceMotion(settings.reduceMotion);
+    m_windows->setReduceMotion(settings.reduceMotion);
     m_dock->actions().setAccessibility(settings);
 }
 

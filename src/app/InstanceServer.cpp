@@ -153,9 +153,19 @@ void InstanceServer::acceptAll()
             }
             return;
         }
-        if (!isPeerThisUser(descriptor) || connectionCount() >= m_limits.connections) {
+        if (!isPeerThisUser(descriptor)) {
             ::close(descriptor);
             continue;
+        }
+        // The newcomer takes the place of the connection held longest: connections that never
+        // send a line cannot keep a later copy from asking.
+        if (connectionCount() >= m_limits.connections) {
+            if (m_connections.empty()) {
+                ::close(descriptor);
+                continue;
+            }
+            ::close(m_connections.front().descriptor);
+            m_connections.pop_front();
         }
         m_connections.push_back(
             Connection { descriptor, {}, m_clock.now().addMSecs(qint64(m_limits.idle.count())) });

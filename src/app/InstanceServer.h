@@ -15,9 +15,10 @@ class Clock;
 // Answers later copies on the single-instance socket, one short line per request, on a thread
 // of its own: the main thread may be busy or stuck (a session bus that never answers), and a
 // later launch must still learn at once that a copy runs. Only peers of this user are served; a
-// connection that sends no complete line in time is closed, and so is every connection beyond
-// the limit, so no client can make this copy hold descriptors without end. With nothing
-// connected the thread sleeps until a client comes.
+// connection that sends no complete line in time is closed, and one beyond the limit takes the
+// place of the connection held longest, so no client can make this copy hold descriptors without
+// end, nor keep a later launch from being answered. With nothing connected the thread sleeps
+// until a client comes.
 class InstanceServer
 {
 public:
@@ -35,7 +36,7 @@ public:
     {
         // A connection is closed when this long passes without a complete line.
         std::chrono::milliseconds idle;
-        // Connections held at once; later ones are closed as they come.
+        // Connections held at once; a later one closes the one held longest.
         int connections;
     };
     static constexpr Limits standardLimits { std::chrono::seconds(5), 32 };

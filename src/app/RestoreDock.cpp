@@ -26,7 +26,7 @@ int restoreDockAndExit(const std::optional<QString> &directory, const QString &d
         } catch (const IoError &error) {
             // The saved values are back and only their file stayed: a reset now would wipe them.
             out << "Restored the desktop dock settings saved before Halvorn changed them." << Qt::endl;
-            out << "The recovery file could not be removed: " << error.message() << Qt::endl;
+            out << error.message() << Qt::endl;
             return 0;
         } catch (const std::exception &error) {
             out << "Saved settings could not be replayed: " << QString::fromUtf8(error.what()) << Qt::endl;

@@ -32,6 +32,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -49,6 +50,8 @@ constexpr auto answerDeadline = 2s;
 constexpr qsizetype maxLine = InstanceServer::maxLine;
 // Later copies waiting to be accepted at once.
 constexpr int listenBacklog = 16;
+// Requests are taken this long after the first of them arrives, the ones after it merged in.
+constexpr auto settleDelay = 50ms;
 
 const QByteArray identityRequest = QByteArrayLiteral("identity");
 const QByteArray activateRequest = QByteArrayLiteral("activate");
@@ -301,6 +304,25 @@ bool SingleInstance::resolve(const std::optional<QString> &bundleIdentifier,
     return false;
 }
 
+void SingleInstance::takePending()
+{
+    Pending taken;
+    {
+        // Taken off first: a request arriving from now on is a new one.
+        const std::lock_guard lock(m_pendingMutex);
+        taken = std::exchange(m_pending, Pending {});
+    }
+    if (taken.activate) {
+        Q_EMIT activateRequested();
+    }
+    if (taken.open) {
+        Q_EMIT openRequested(*taken.open);
+    }
+    if (taken.quit) {
+        Q_EMIT quitRequested();
+    }
+}
+
 bool SingleInstance::followHolder(const ExecutableIdentity &launchedFrom, const QStringList &files)
 {
     QDeadlineTimer deadline(quitDeadline);
@@ -462,30 +484,28 @@ void SingleInstance::serve()
     handlers.ending = [this] { return m_ending.load(); };
     handlers.requested = [this](InstanceServer::Request request, const QString &path) {
         {
-            const std::lock_guard lock(m_queuedMutex);
-            if (!m_queued.insert({ int(request), path }).second) {
+            const std::lock_guard lock(m_pendingMutex);
+            switch (request) {
+            case InstanceServer::Request::activate:
+                m_pending.activate = true;
+                break;
+            case InstanceServer::Request::open:
+                m_pending.open = path;
+                break;
+            case InstanceServer::Request::quit:
+                m_pending.quit = true;
+                break;
+            }
+            if (std::exchange(m_pending.posted, true)) {
                 return;
             }
         }
         QMetaObject::invokeMethod(
             this,
-            [this, request, path] {
-                {
-                    // Taken off first: the same request arriving from now on is a new one.
-                    const std::lock_guard lock(m_queuedMutex);
-                    m_queued.erase({ int(request), path });
-                }
-                switch (request) {
-                case InstanceServer::Request::activate:
-                    Q_EMIT activateRequested();
-                    break;
-                case InstanceServer::Request::open:
-                    Q_EMIT openRequested(path);
-                    break;
-                case InstanceServer::Request::quit:
-                    Q_EMIT quitRequested();
-                    break;
-                }
+            [this] {
+                // Taken a little later, so that the lines of a flood join them meanwhile and the
+                // event loop is served in between.
+                m_settle = Clock::system().schedule(settleDelay, [this] { takePending(); });
             },
             Qt::QueuedConnection);
     };

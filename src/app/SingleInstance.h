@@ -8,10 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
-#include <utility>
 
 class InstanceServer;
+class ScheduledWork;
 
 // Only one copy of the application runs for a user, and the per-user lock decides which: while
 // another process holds it, this copy never runs. The holder answers later copies on a local
@@ -126,6 +125,8 @@ private:
     // Hands the launch to the running copy; false when it did not take it.
     bool handOver(const QStringList &files) const;
     void serve();
+    // Emits what later launches asked for since the last time, merged.
+    void takePending();
     QByteArray identityAnswer() const;
     std::optional<QByteArray> request(const QByteArray &line) const;
     std::optional<RunningCopy> askRunningCopy() const;
@@ -142,9 +143,19 @@ private:
     QString m_socketPath;
     int m_lock = -1;
     std::atomic<bool> m_ending = false;
-    // The requests handed to the main thread that it has not taken yet, by kind and path: a
-    // repeat of one of them adds nothing, so a flood of lines costs one call per distinct request.
-    std::mutex m_queuedMutex;
-    std::set<std::pair<int, QString>> m_queued;
+    // The requests the main thread has not taken yet, merged: it takes them all at once, a moment
+    // after the first arrived, so a flood of lines costs it one call in that time, and of the
+    // Spaces named meanwhile only the last is opened.
+    struct Pending
+    {
+        bool activate = false;
+        std::optional<QString> open;
+        bool quit = false;
+        // A call to take them is on its way to the main thread.
+        bool posted = false;
+    };
+    std::mutex m_pendingMutex;
+    Pending m_pending;
+    std::unique_ptr<ScheduledWork> m_settle;
     std::unique_ptr<InstanceServer> m_server;
 };

@@ -181,7 +181,9 @@ private Q_SLOTS:
         QCOMPARE(client.received(), QByteArray("{\"build\":\"A\"}\n<closed>"));
     }
 
-    void closesConnectionsBeyondTheLimitAtOnce()
+    // Connections that never send a line cannot keep a later one out: a newcomer beyond the
+    // limit takes the place of the connection held longest.
+    void aConnectionBeyondTheLimitTakesThePlaceOfTheOldest()
     {
         constexpr int limit = 3;
         serve({ 5s, limit });
@@ -193,18 +195,16 @@ private Q_SLOTS:
         process();
         QCOMPARE(m_server->connectionCount(), limit);
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(clients[i]->received(), i < limit ? QByteArray() : QByteArray("<closed>"));
+            QCOMPARE(clients[i]->received(), i < 8 - limit ? QByteArray("<closed>") : QByteArray());
         }
-        // The ones held are still served, and a place that frees up takes a new connection.
-        clients[0]->send("identity\n");
+        // The ones held are still served; a later one is served too, the oldest making room.
+        clients[7]->send("identity\n");
         process();
-        QCOMPARE(clients[0]->received(), QByteArray("{\"build\":\"A\"}\n"));
-        clients[1].reset();
-        process();
-        QCOMPARE(m_server->connectionCount(), limit - 1);
+        QCOMPARE(clients[7]->received(), QByteArray("{\"build\":\"A\"}\n"));
         Client later(m_path);
         process();
         QCOMPARE(m_server->connectionCount(), limit);
+        QCOMPARE(clients[5]->received(), QByteArray("<closed>"));
         later.send("activate\n");
         process();
         QCOMPARE(later.received(), QByteArray("ok\n"));

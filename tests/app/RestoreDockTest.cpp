@@ -92,7 +92,10 @@ private Q_SLOTS:
         // The values are back, so no reset may wipe them; the file waits for the next start.
         QTest::newRow("valid file in a read-only folder")
             << gnome << std::optional(valid) << 0
-            << QStringList { restored, "The recovery file could not be removed: Permission denied" }
+            << QStringList { restored,
+                             "The desktop dock's settings are back, but their recovery file could not be "
+                             "removed, so Halvorn puts them back again when it next starts. Check that "
+                             "Halvorn may change “%data”." }
             << replayed << kept << true;
         // Where no desktop dock runs there is nothing of the desktop's to reset, and it says so.
         const QString file = "file";
@@ -160,7 +163,7 @@ private Q_SLOTS:
             setMode(data, 0755);
         }
 
-        QCOMPARE(output, lines.join('\n') + '\n');
+        QCOMPARE(output, lines.join('\n').replace("%data", data) + '\n');
         QCOMPARE(PlistFile::typed(PlistFile::read(preferencesFolder + "/desktop-dock.plist")),
                  PlistFile::typed(preferencesAfter));
         QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), filesAfter);

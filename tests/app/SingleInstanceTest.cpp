@@ -3,6 +3,7 @@
 #include "app/InstanceServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -25,6 +26,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using Decision = SingleInstance::Decision;
 using Identity = SingleInstance::CopyIdentity;
@@ -286,13 +288,14 @@ private Q_SLOTS:
         QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
         QSignalSpy opened(first.get(), &SingleInstance::openRequested);
 
-        // Any name fits, also one with a line break in it.
+        // Any name fits, also one with a line break in it; the last one handed is opened last (an
+        // earlier one only when the first copy took it before the last arrived).
         const QStringList files { "/home/me/Work Dock.halvornspace", "/tmp/odd\nname ü.halvornspace" };
         const auto second = makeCopy("A");
         QVERIFY(!second->resolve(bundle, m_executable, false, files));
-        QTRY_COMPARE(opened.count(), 2);
-        QCOMPARE(opened.at(0).at(0).toString(), files.at(0));
-        QCOMPARE(opened.at(1).at(0).toString(), files.at(1));
+        QTRY_VERIFY(!opened.isEmpty() && opened.last().at(0).toString() == files.at(1));
+        QVERIFY(opened.count() <= 2);
+        QCOMPARE(opened.first().at(0).toString(), files.at(opened.count() - 1 == 0 ? 1 : 0));
         QCOMPARE(activated.count(), 0);
     }
 
@@ -674,9 +677,45 @@ private Q_SLOTS:
         QVERIFY(openDescriptors() <= before + clients + limit);
     }
 
-    // Lines answered while the main thread is busy wait for it as calls: 15,000 repeats of a few
-    // requests cost it one call each, and a request met again after its call is a new one.
-    void aFloodOfRepeatsReachesTheMainThreadOncePerRequest()
+    // Thirty-two connections that never write take every place the copy holds; a later start
+    // is still answered at once, and hands its launch over.
+    void silentConnectionsDoNotKeepALaterStartOut()
+    {
+        const auto first = makeCopy("A");
+        QVERIFY(first->resolve(bundle, m_executable, false));
+        QSignalSpy activated(first.get(), &SingleInstance::activateRequested);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        std::vector<int> sockets;
+        const auto closeAll = qScopeGuard([&sockets] {
+            for (const int socket : sockets) {
+                ::close(socket);
+            }
+        });
+        for (int i = 0; i < InstanceServer::standardLimits.connections; ++i) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(socket >= 0);
+            sockets.push_back(socket);
+            QCOMPARE(::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        }
+        // The copy has taken them all in.
+        QTest::qWait(100);
+
+        const auto second = makeCopy("A");
+        QElapsedTimer taken;
+        taken.start();
+        QVERIFY(!second->resolve(bundle, m_executable, false));
+        QVERIFY2(taken.elapsed() < 2000, qPrintable(QString::number(taken.elapsed())));
+        QVERIFY(m_alerts.isEmpty());
+        QTRY_COMPARE(activated.count(), 1);
+    }
+
+    // Lines answered while the main thread is busy wait for it merged: 15,000 of them reach it as
+    // one call, which opens only the last Space named; a request met again after its call is a
+    // new one.
+    void aFloodReachesTheMainThreadAsOneCall()
     {
         const auto first = makeCopy("A");
         QVERIFY(first->resolve(bundle, m_executable, false));
@@ -719,29 +758,32 @@ private Q_SLOTS:
             }
             return answers;
         };
-        const QByteArray report = "open " + QByteArray("/home/me/Report.halvornspace").toBase64() + '\n';
-        const QByteArray studio = "open " + QByteArray("/home/me/Studio.halvornspace").toBase64() + '\n';
+        const auto open = [](int number) -> QByteArray {
+            const QByteArray path = "/home/me/Missing " + QByteArray::number(number) + ".halvornspace";
+            return "open " + path.toBase64() + '\n';
+        };
         constexpr int batches = 500;
         constexpr int batchLines = 30;
         qsizetype answered = 0;
         for (int batch = 0; batch < batches; ++batch) {
             QByteArray lines;
             for (int i = 0; i < batchLines; ++i) {
-                lines += i % 3 == 0 ? QByteArray("activate\n") : i % 3 == 1 ? report : studio;
+                lines += i % 10 == 0 ? QByteArray("activate\n") : open(batch * batchLines + i);
             }
             answered += ask(lines).count("ok\n");
         }
         QCOMPARE(answered, qsizetype(batches * batchLines));
-        QCoreApplication::sendPostedEvents();
+        QTRY_COMPARE(opened.count(), 1);
+        QTest::qWait(100);
         QCOMPARE(activated.count(), 1);
-        QCOMPARE(opened.count(), 2);
-        QCOMPARE(opened.at(0).at(0).toString(), QString("/home/me/Report.halvornspace"));
-        QCOMPARE(opened.at(1).at(0).toString(), QString("/home/me/Studio.halvornspace"));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(),
+                 QString("/home/me/Missing %1.halvornspace").arg(batches * batchLines - 1));
 
-        QCOMPARE(ask("activate\nactivate\nidentity\n").count("ok\n"), 2);
-        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ask("activate\nactivate\n" + open(1)).count("ok\n"), 3);
+        QTRY_COMPARE(opened.count(), 2);
         QCOMPARE(activated.count(), 2);
-        QCOMPARE(opened.count(), 2);
+        QCOMPARE(opened.at(1).at(0).toString(), QString("/home/me/Missing 1.halvornspace"));
     }
 
     void staleness_data()

@@ -1,5 +1,6 @@
 #include "model/dock/DockGeometry.h"
 
+#include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 #include "model/dock/ScreenSpace.h"
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void reservesTheDockAndAGap();
     void clipsTheSlideToItsDisplay();
     void convertsBetweenYUpAndQt();
+    void countsOneLookupATile();
 };
 
 void DockGeometryTest::sizesOfTheDocksContent_data()
@@ -317,6 +319,26 @@ void DockGeometryTest::convertsBetweenYUpAndQt()
 
     // Inside a window 168 high, a resting frame 84 up from its bottom is its upper half.
     QCOMPARE(ScreenSpace::toQtLocal(QRectF(0, 84, 110, 84), 168), QRectF(0, 0, 110, 84));
+}
+
+// The benchmark counts one catalog lookup a tile, a kind the catalog does not list included.
+void DockGeometryTest::countsOneLookupATile()
+{
+    QList<DockWidget> widgets;
+    for (const QString &kind : { u"digitalClock"_s, u"cpu"_s, u"notInTheCatalog"_s }) {
+        DockWidget widget;
+        widget.id = QUuid::createUuid();
+        widget.kind = kind;
+        widgets.append(widget);
+    }
+    const QString key = toString(Probe::catalogLookup);
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+    DockGeometry::compute(configured(), QRectF(0, 0, 1440, 900), QRectF(0, 40, 1440, 835), u"A"_s, widgets, 0,
+                          0);
+    const qint64 counted = ProbeCounters::shared().snapshot().value(key);
+    ProbeCounters::setEnabled(false);
+    QCOMPARE(counted, qint64(3));
 }
 
 QTEST_GUILESS_MAIN(DockGeometryTest)

@@ -12,8 +12,8 @@ private Q_SLOTS:
     void placesBesideThePointer();
     void fitsTheContent_data();
     void fitsTheContent();
-    void refitsAwayFromTheDock_data();
-    void refitsAwayFromTheDock();
+    void refitsKeepingTheBottomEdge_data();
+    void refitsKeepingTheBottomEdge();
 };
 
 void WidgetPanelPlacementTest::placesBesideThePointer_data()
@@ -70,39 +70,31 @@ void WidgetPanelPlacementTest::fitsTheContent()
     QCOMPARE(WidgetPanelPlacement::openingHeight(900), 610.0);
 }
 
-void WidgetPanelPlacementTest::refitsAwayFromTheDock_data()
+void WidgetPanelPlacementTest::refitsKeepingTheBottomEdge_data()
 {
     QTest::addColumn<QRectF>("frame");
     QTest::addColumn<double>("height");
-    QTest::addColumn<bool>("topDock");
     QTest::addColumn<QPointF>("origin");
 
-    // The same visible frame as above, y up.
-    QTest::newRow("bottom dock grows upwards")
-        << QRectF(505, 125, 390, 300) << 500.0 << false << QPointF(505, 125);
-    QTest::newRow("bottom dock shrinks downwards")
-        << QRectF(505, 125, 390, 500) << 300.0 << false << QPointF(505, 125);
-    QTest::newRow("top dock grows downwards")
-        << QRectF(505, 490, 390, 300) << 500.0 << true << QPointF(505, 290);
-    QTest::newRow("top dock shrinks upwards")
-        << QRectF(505, 290, 390, 500) << 300.0 << true << QPointF(505, 490);
+    // The same visible frame as above, y up; a panel over a top dock alike.
+    QTest::newRow("grows upwards") << QRectF(505, 125, 390, 300) << 500.0 << QPointF(505, 125);
+    QTest::newRow("shrinks downwards") << QRectF(505, 125, 390, 500) << 300.0 << QPointF(505, 125);
+    QTest::newRow("under a top dock, grows upwards")
+        << QRectF(505, 290, 390, 300) << 500.0 << QPointF(505, 290);
     // Growing past the frame's top: held 8 points inside it, the bottom edge moving down.
-    QTest::newRow("bottom dock held below the top")
-        << QRectF(505, 400, 390, 300) << 600.0 << false << QPointF(505, 292);
-    // Growing past the frame's bottom: held 8 points above it.
-    QTest::newRow("top dock held above the bottom")
-        << QRectF(505, 100, 390, 300) << 600.0 << true << QPointF(505, 58);
+    QTest::newRow("held below the top") << QRectF(505, 490, 390, 300) << 500.0 << QPointF(505, 392);
+    // Taller than the frame: the top edge stays 8 points inside.
+    QTest::newRow("taller than the frame") << QRectF(505, 100, 390, 300) << 900.0 << QPointF(505, -8);
 }
 
-void WidgetPanelPlacementTest::refitsAwayFromTheDock()
+void WidgetPanelPlacementTest::refitsKeepingTheBottomEdge()
 {
     QFETCH(QRectF, frame);
     QFETCH(double, height);
-    QFETCH(bool, topDock);
     QFETCH(QPointF, origin);
 
     const QRectF visible(0, 50, 1440, 850);
-    QCOMPARE(WidgetPanelPlacement::refitted(frame, height, visible, topDock), origin);
+    QCOMPARE(WidgetPanelPlacement::refitted(frame, height, visible), origin);
 }
 
 QTEST_APPLESS_MAIN(WidgetPanelPlacementTest)

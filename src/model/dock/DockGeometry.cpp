@@ -1,7 +1,6 @@
 #include "model/dock/DockGeometry.h"
 
 #include "model/catalog/Catalog.h"
-#include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 
 #include <algorithm>
@@ -23,8 +22,8 @@ DockGeometry DockGeometry::compute(const DockConfiguration &configuration, const
 {
     double tiles = 0;
     for (const DockWidget &widget : widgets) {
-        ProbeCounters::bump(Probe::catalogLookup);
-        tiles += Catalog::contains(widget.kind) ? Catalog::find(widget.kind).width : Catalog::fallbackWidth;
+        // One lookup a tile, counted by the catalog; a kind it does not list is 140 wide.
+        tiles += Catalog::find(widget.kind).width;
     }
     const double running = configuration.liveApps
         ? DockMetrics::runningAppWidth * std::max(runningApps, 0) + DockMetrics::runningSeparator

@@ -9,8 +9,6 @@ namespace Magnification {
 
 // The factor of a tile whose centre is under the pointer.
 constexpr double peak = 1.08;
-// The factor of a tile or one of the program's own buttons while it is pressed.
-constexpr double pressedScale = 0.97;
 // How far either side of a tile's centre the pointer still makes it grow, in points.
 constexpr double reach = 150;
 

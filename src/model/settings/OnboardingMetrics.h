@@ -35,7 +35,6 @@ inline constexpr int layoutDiagramWidth = 56;
 inline constexpr int layoutDiagramHeight = 42;
 inline constexpr int layoutButtonPadding = 4;
 inline constexpr double layoutButtonRadius = 6;
-inline constexpr double layoutPressedScale = 0.97;
 inline constexpr int captionWidth = 420;
 inline constexpr int captionSpacing = 4;
 

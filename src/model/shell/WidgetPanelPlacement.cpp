@@ -42,11 +42,10 @@ QPointF origin(const QPointF &pointer, const QSizeF &size, const QRectF &visible
     return clamped({ x, y }, size, visible);
 }
 
-QPointF refitted(const QRectF &frame, double height, const QRectF &visible, bool topDock)
+QPointF refitted(const QRectF &frame, double height, const QRectF &visible)
 {
-    // y-up: a frame's y is its bottom edge.
-    const double y = topDock ? frame.top() + frame.height() - height : frame.top();
-    return clamped({ frame.left(), y }, QSizeF(frame.width(), height), visible);
+    // y-up: a frame's y is its bottom edge, which stays.
+    return clamped(frame.topLeft(), QSizeF(frame.width(), height), visible);
 }
 
 } // namespace WidgetPanelPlacement

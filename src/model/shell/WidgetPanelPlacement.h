@@ -45,10 +45,9 @@ std::optional<double> fittedHeight(double fitting, double visibleHeight);
 // otherwise above the pointer; then kept inside the visible frame.
 QPointF origin(const QPointF &pointer, const QSizeF &size, const QRectF &visible, bool topDock);
 
-// The origin of a panel whose frame is refitted to `height`: a bottom dock's panel keeps its
-// bottom edge and grows upwards, away from the dock; a top dock's keeps its top edge and grows
-// downwards. Then kept inside the visible frame.
-QPointF refitted(const QRectF &frame, double height, const QRectF &visible, bool topDock);
+// The origin of a panel whose frame is refitted to `height`: it keeps its bottom edge and grows
+// upwards, for a dock at either edge; then it is kept inside the visible frame.
+QPointF refitted(const QRectF &frame, double height, const QRectF &visible);
 
 // The origin moved inside the visible frame, 8 points from its edges; a panel larger than the
 // frame keeps its right and top edges inside.

@@ -37,6 +37,10 @@ public:
             }
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
+            // What the service was given may land once it answers again.
+            if (m_state->preferences().unanswered()) {
+                m_state->forgetConfirmation();
+            }
         }
         return answer(failure);
     }
@@ -98,11 +102,13 @@ void DockHandOver::apply(DockLayout layout)
     if (m_finished) {
         return;
     }
-    // Asked already, or in place: a failed one is tried again.
+    // Asked already, or in place. While a layout waits for the settings service, any layout
+    // chosen is asked for: the waiting one is tried again at once, and another, also the one in
+    // place before, takes its place, so the last choice wins.
     const std::optional<Request> last = !m_queue.empty() ? std::optional(m_queue.back())
         : m_running                                      ? m_runningRequest
                                                          : std::nullopt;
-    if (last ? last->layout == layout : m_current == layout) {
+    if (last ? last->layout == layout : !m_waitingFor && m_current == layout) {
         return;
     }
     // The newest layout replaces one still waiting for its turn.

@@ -44,7 +44,8 @@ public:
     std::optional<DockLayout> waitingFor() const { return m_waitingFor; }
 
     // Brings the desktop dock into the state the layout needs; applied() follows. Asking again
-    // for the layout asked for last, or last applied successfully, asks nothing.
+    // for the layout asked for last, or last applied successfully, asks nothing, unless a layout
+    // waits for the settings service: then every choice is asked for, so the last one wins.
     void apply(DockLayout layout);
     // Asks again for the layout waitingFor() names, unless a request is under way. A failure that
     // is still the service not answering is not announced again.

@@ -184,12 +184,13 @@ void NativeDockState::apply(DockLayout layout)
     if (m_recoveryError) {
         throw DomainError(*m_recoveryError);
     }
-    if (m_current == layout) {
+    if (m_current == layout && m_confirmed) {
         return;
     }
     if (!needsHandOver(layout)) {
         restore();
         m_current = layout;
+        m_confirmed = true;
         return;
     }
     if (!m_original) {
@@ -208,6 +209,7 @@ void NativeDockState::apply(DockLayout layout)
                                          "was retained if restoration failed."));
     }
     m_current = layout;
+    m_confirmed = true;
     m_preferences.restart();
 }
 
@@ -273,7 +275,12 @@ void NativeDockState::restore()
     }
     QFile file(m_url);
     if (file.exists() && !file.remove()) {
-        throw IoError(file.errorString());
+        qCWarning(lcHandover) << "The recovery file could not be removed:" << file.errorString();
+        throw IoError(
+            QStringLiteral("The desktop dock's settings are back, but their recovery file could not "
+                           "be removed, so Halvorn puts them back again when it next starts. Check "
+                           "that Halvorn may change “%1”.")
+                .arg(QFileInfo(m_url).absolutePath()));
     }
     // Without the recovery file the record is never read again, so one left behind does no harm.
     QFile record(m_desktopUrl);
@@ -284,6 +291,7 @@ void NativeDockState::restore()
     m_recorded.reset();
     m_recoveryError.reset();
     m_current.reset();
+    m_confirmed = true;
     target->restart();
 }
 

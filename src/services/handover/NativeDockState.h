@@ -33,6 +33,10 @@ public:
     const std::optional<QVariantMap> &original() const { return m_original; }
     // The layout last applied successfully.
     std::optional<DockLayout> current() const { return m_current; }
+    // The desktop's settings service left a change unanswered, and what it was given may still
+    // land: what the desktop dock holds is no longer known, so the next apply() is made in full,
+    // also of the current layout.
+    void forgetConfirmation() { m_confirmed = false; }
     const std::optional<QString> &recoveryError() const { return m_recoveryError; }
 
     // Brings the desktop dock into the state the layout needs. Throws DomainError or the file's
@@ -70,5 +74,6 @@ private:
     std::optional<QVariantMap> m_original;
     std::optional<Recorded> m_recorded;
     std::optional<DockLayout> m_current;
+    bool m_confirmed = true;
     std::optional<QString> m_recoveryError;
 };

@@ -1,11 +1,14 @@
 #include "services/icons/DockBackgroundCache.h"
 
+#include "model/common/BoundedFile.h"
+#include "model/common/DomainError.h"
 #include "services/ServicesLog.h"
 #include "services/icons/AssetStore.h"
 #include "services/icons/DockBackgroundService.h"
 #include "services/icons/PictureDecoder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -49,24 +52,11 @@ std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, doubl
     if (const QImage *cached = m_images.object(wanted)) {
         return *cached;
     }
-    if (m_failed.contains(wanted)) {
-        return std::nullopt;
-    }
-    if (const std::optional<QImage> standIn = nearest(pictureId, blur)) {
-        m_wanted = Wanted { pictureId, blur, {} };
-        if (!m_sources.contains(pictureId)) {
-            try {
-                m_wanted->bytes = assets.data(pictureId);
-            } catch (const std::exception &failure) {
-                qCWarning(lcIcons) << "The dock background could not be drawn:" << failure.what();
-                m_failed.insert(wanted);
-                m_wanted.reset();
-                return std::nullopt;
-            }
-        }
-        if (!m_rendering) {
-            startRender();
-        }
+    // Once the picture is drawn at some blur, or once it failed, it is rendered on a pooled
+    // thread: a picture that failed is read again then, so one mended on disk shows.
+    const std::optional<QImage> standIn = nearest(pictureId, blur);
+    if (standIn || m_failing.contains(pictureId)) {
+        want(pictureId, blur, assets);
         return standIn;
     }
     // Nothing of this picture drawn yet: rendered here, so the dock never shows without it.
@@ -82,12 +72,38 @@ std::optional<QImage> DockBackgroundCache::image(const QString &pictureId, doubl
         rendered = DockBackgroundService::blurPicture(*source, blur);
     } catch (const std::exception &failure) {
         qCWarning(lcIcons) << "The dock background could not be drawn:" << failure.what();
-        m_failed.insert(wanted);
+        m_failing.insert(pictureId);
         return std::nullopt;
     }
     m_images.insert(wanted, new QImage(rendered));
     m_blurs.insert(wanted, std::pair(pictureId, blur));
     return rendered;
+}
+
+void DockBackgroundCache::want(const QString &pictureId, double blur, AssetStore &assets)
+{
+    Wanted next { pictureId, blur, {}, 0 };
+    if (!m_sources.contains(pictureId)) {
+        // Where the picture lies, for the render to read it there.
+        try {
+            const QList<Asset> entries = assets.entries();
+            const auto entry
+                = std::find_if(entries.cbegin(), entries.cend(),
+                               [&pictureId](const Asset &asset) { return asset.id == pictureId; });
+            if (entry == entries.cend()) {
+                return;
+            }
+            next.path = assets.filePath(*entry);
+            next.limit = assets.itemLimit();
+        } catch (const std::exception &failure) {
+            qCWarning(lcIcons) << "The dock background could not be drawn:" << failure.what();
+            return;
+        }
+    }
+    m_wanted = std::move(next);
+    if (!m_rendering) {
+        startRender();
+    }
 }
 
 std::optional<QImage> DockBackgroundCache::nearest(const QString &pictureId, double blur) const
@@ -118,10 +134,14 @@ void DockBackgroundCache::startRender()
     }
     m_renderGeneration = m_generation;
     m_rendering = true;
-    m_watcher.setFuture(QtConcurrent::run([job = std::move(job), bytes = std::move(wanted.bytes)]() mutable {
+    m_watcher.setFuture(QtConcurrent::run([job = std::move(job), wanted = std::move(wanted)]() mutable {
         try {
             if (job.source.isNull()) {
-                job.source = PictureDecoder::decode(bytes, DockBackgroundService::longestSide);
+                BoundedFile::Result file = BoundedFile::read(wanted.path, wanted.limit);
+                if (!file) {
+                    throw DomainError(BoundedFile::reason(file, QStringLiteral("The picture")) + u'.');
+                }
+                job.source = PictureDecoder::decode(file.bytes, DockBackgroundService::longestSide);
             }
             job.result = DockBackgroundService::blurPicture(job.source, job.blur);
         } catch (const std::exception &failure) {
@@ -135,17 +155,22 @@ void DockBackgroundCache::finishRender()
 {
     const Render done = m_watcher.result();
     m_rendering = false;
+    const QString doneKey = key(done.pictureId, done.blur);
+    bool changed = false;
     if (m_renderGeneration == m_generation) {
-        const QString doneKey = key(done.pictureId, done.blur);
         if (done.failure.isEmpty()) {
             if (!m_sources.contains(done.pictureId)) {
                 m_sources.insert(done.pictureId, new QImage(done.source));
             }
             m_images.insert(doneKey, new QImage(done.result));
             m_blurs.insert(doneKey, std::pair(done.pictureId, done.blur));
+            m_failing.remove(done.pictureId);
+            changed = true;
         } else {
+            // Not remembered as failed for good: the next redraw that asks reads it again. What
+            // image() gives is unchanged, so nothing is redrawn for it.
             qCWarning(lcIcons) << "The dock background could not be drawn:" << done.failure;
-            m_failed.insert(doneKey);
+            m_failing.insert(done.pictureId);
         }
     }
     // Keys the cache has let go of leave the blur list too.
@@ -154,13 +179,16 @@ void DockBackgroundCache::finishRender()
     }
     if (m_wanted) {
         const QString next = key(m_wanted->pictureId, m_wanted->blur);
-        if (m_images.contains(next) || m_failed.contains(next)) {
+        // The one just tried is not tried again before a redraw asks for it.
+        if (m_images.contains(next) || (!changed && next == doneKey)) {
             m_wanted.reset();
         } else {
             startRender();
         }
     }
-    Q_EMIT rendered();
+    if (changed) {
+        Q_EMIT rendered();
+    }
 }
 
 void DockBackgroundCache::keep(const QString &pictureId, const QImage &picture)
@@ -172,14 +200,14 @@ void DockBackgroundCache::keep(const QString &pictureId, const QImage &picture)
     m_sources.insert(pictureId, new QImage(picture));
     m_images.insert(unblurred, new QImage(picture));
     m_blurs.insert(unblurred, std::pair(pictureId, 0.0));
-    m_failed.remove(unblurred);
+    m_failing.remove(pictureId);
 }
 
 void DockBackgroundCache::removeAll()
 {
     m_images.clear();
     m_blurs.clear();
-    m_failed.clear();
+    m_failing.clear();
     m_sources.clear();
     m_wanted.reset();
     ++m_generation;

@@ -33,8 +33,9 @@ public:
 
     // The background of a stored picture at a blur: rendered on first request, or, while that
     // render runs on a pooled thread, the picture at the nearest blur already rendered. None when
-    // the picture is no longer stored or cannot be rendered. A failure is remembered too, so a
-    // broken picture is not read and decoded again at every redraw; removeAll() forgets it.
+    // the picture is no longer stored or cannot be rendered. A failure is not remembered: the next
+    // request reads and renders the picture again, on a pooled thread, so one mended on disk
+    // shows; a failed render asks for no redraw of its own.
     std::optional<QImage> image(const QString &pictureId, double blur, AssetStore &assets);
 
     // Keeps a picture decoded elsewhere, as image() decodes it (DockBackgroundService::image at
@@ -43,12 +44,13 @@ public:
     void keep(const QString &pictureId, const QImage &picture);
     void removeAll();
     int count() const { return m_images.count(); }
-    int failures() const { return int(m_failed.size()); }
+    // Pictures whose last render failed.
+    int failures() const { return int(m_failing.size()); }
     // Whether a render runs on a pooled thread.
     bool isRendering() const { return m_rendering; }
 
 Q_SIGNALS:
-    // A background rendered on a pooled thread is ready, or failed: what image() gives changed.
+    // A background rendered on a pooled thread is ready: what image() gives changed.
     void rendered();
 
 private:
@@ -64,6 +66,8 @@ private:
 
     static QString key(const QString &pictureId, double blur);
     std::optional<QImage> nearest(const QString &pictureId, double blur) const;
+    // Renders the picture at the blur on a pooled thread, after the render under way.
+    void want(const QString &pictureId, double blur, AssetStore &assets);
     void startRender();
     void finishRender();
 
@@ -71,17 +75,18 @@ private:
     QCache<QString, QImage> m_images;
     // The blur of each key in m_images, so the nearest can be found.
     QHash<QString, std::pair<QString, double>> m_blurs;
-    // Keys whose render failed.
-    QSet<QString> m_failed;
+    // Pictures whose last render failed: the next request renders them on a pooled thread.
+    QSet<QString> m_failing;
     // The decoded pictures, unblurred, by picture id: a new blur starts from here.
     QCache<QString, QImage> m_sources;
-    // The latest blur asked for while a render ran, started when that render ends; with the
-    // picture's bytes when its decoded picture was not at hand.
+    // The latest blur asked for while a render ran, started when that render ends; with where
+    // the picture lies, and how large it may be, when its decoded picture was not at hand.
     struct Wanted
     {
         QString pictureId;
         double blur = 0;
-        QByteArray bytes;
+        QString path;
+        qint64 limit = 0;
     };
     std::optional<Wanted> m_wanted;
     QFutureWatcher<Render> m_watcher;

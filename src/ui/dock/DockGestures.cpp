@@ -325,13 +325,10 @@ void DockGestures::activateApp(int index)
 
 void DockGestures::setPressed(const DockTarget &target, bool pressed)
 {
-    const double scale = pressed ? pressedScale : 1;
-    const double response = pressed ? SpringValue::pressDown
-                                    : (m_view.reduceMotion() ? SpringValue::reduced : SpringValue::quick);
     const bool animated = m_view.isVisible();
     DockRowLayout &layout = m_view.layout();
     const DockRowLayout::Row &row = layout.row();
-    SpringValue *motion = nullptr;
+    PressMotion *motion = nullptr;
     switch (target.kind) {
     case DockTarget::Kind::tile:
         if (target.index < row.widgets.size()) {
@@ -354,7 +351,7 @@ void DockGestures::setPressed(const DockTarget &target, bool pressed)
         return;
     }
     if (motion) {
-        motion->aim(scale, response, animated);
+        motion->press(pressed, m_view.reduceMotion(), animated);
     }
     m_view.animate();
     m_view.update();

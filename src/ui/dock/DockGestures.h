@@ -21,7 +21,6 @@ class QPoint;
 class DockGestures
 {
 public:
-    static constexpr double pressedScale = 0.97;
     // Pointer travel before a press on a tile becomes a drag, and before one becomes a swipe.
     static constexpr double dragThreshold = 10;
     static constexpr double swipeThreshold = 45;

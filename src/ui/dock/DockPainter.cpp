@@ -561,7 +561,7 @@ void DockPainter::paintApps(QPainter &painter, double x) const
         const DockRowLayout::ItemMotion *motion = layout.app(row.appIds.at(i));
         const QRectF frame = row.apps.at(i).translated(origin + QPointF(layout.appShift(int(i)), 0));
         painter.save();
-        scaleAbout(painter, frame.center(), motion ? motion->press.value() : 1);
+        scaleAbout(painter, frame.center(), motion ? motion->press.scale() : 1);
         apps.at(size_t(i)).icon->paint(painter, frame);
         painter.restore();
     }
@@ -576,7 +576,7 @@ void DockPainter::paintAdd(QPainter &painter, double x) const
         = m_view.surface() == Theme::Surface::light ? ColorScheme::light : ColorScheme::dark;
     const double side = SymbolCatalog::side(addSymbolSize);
     painter.save();
-    scaleAbout(painter, frame.center(), motion.press.value());
+    scaleAbout(painter, frame.center(), motion.press.scale());
     SymbolCatalog::shared().draw(
         painter, QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side), u"plus"_s,
         ThemeColor::muted().resolve(scheme));

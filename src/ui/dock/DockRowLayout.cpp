@@ -25,7 +25,7 @@ void scaleAbout(QTransform &transform, const QPointF &point, double factor)
 
 void DockRowLayout::lay(const QList<DockWidget> &widgets, const QList<double> &widths,
                         const QList<qint32> &apps, const DockRow::ClusterPlace &place, double spacing,
-                        const std::optional<Gap> &gap, Change change, double response)
+                        Change change, double response)
 {
     // Where each item stood, to glide on from there.
     QHash<QUuid, double> tilesWere;
@@ -45,7 +45,6 @@ void DockRowLayout::lay(const QList<DockWidget> &widgets, const QList<double> &w
     m_row.appIds = apps;
     m_row.place = place;
     m_spacing = spacing;
-    m_gap = gap;
     m_row.tiles.clear();
     m_row.apps.clear();
 
@@ -73,19 +72,11 @@ void DockRowLayout::lay(const QList<DockWidget> &widgets, const QList<double> &w
             left += DockMetrics::appIconSide + DockMetrics::appSpacing;
         }
     };
-    // The gap stands where the tile would: before the apps placed just before that tile.
-    const auto hold = [&](qsizetype index) {
-        if (gap && gap->index == index && gap->width > 0) {
-            x += gap->width;
-        }
-    };
-
     if (place.leading) {
         cluster();
     }
     for (qsizetype i = 0; i < widgets.size(); ++i) {
         const QUuid &id = widgets.at(i).id;
-        hold(i);
         if (place.before == id) {
             cluster();
         }
@@ -94,7 +85,6 @@ void DockRowLayout::lay(const QList<DockWidget> &widgets, const QList<double> &w
             cluster();
         }
     }
-    hold(widgets.size());
     if (place.trailing) {
         cluster();
     }
@@ -227,18 +217,6 @@ int DockRowLayout::indexOf(const QUuid &widget) const
     return -1;
 }
 
-int DockRowLayout::insertionIndex(double x) const
-{
-    int index = 0;
-    for (qsizetype i = 0; i < m_row.tiles.size(); ++i) {
-        const double held = m_gap && m_gap->index <= i ? m_gap->width : 0;
-        if (m_row.tiles.at(i).center().x() - held < x) {
-            index = int(i) + 1;
-        }
-    }
-    return index;
-}
-
 const DockRowLayout::TileMotion *DockRowLayout::tile(const QUuid &widget) const
 {
     const auto found = m_tiles.constFind(widget);
@@ -343,7 +321,7 @@ QTransform DockRowLayout::placement(const QUuid &widget, const QRectF &frame, bo
         scaleAbout(placement, frame.center(), presenceScale(presence));
     }
     if (withPress) {
-        scaleAbout(placement, frame.center(), motion->press.value());
+        scaleAbout(placement, frame.center(), motion->press.scale());
     }
     // Grown upwards and sideways from the dock's baseline.
     scaleAbout(placement, QPointF(frame.center().x(), frame.bottom()), motion->magnification.value());

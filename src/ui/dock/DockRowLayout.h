@@ -2,6 +2,7 @@
 
 #include "model/configuration/DockWidget.h"
 #include "model/dock/DockRow.h"
+#include "model/dock/PressMotion.h"
 #include "model/dock/TileDrag.h"
 #include "ui/dock/SpringValue.h"
 
@@ -35,7 +36,7 @@ public:
         // How far the tile is drawn from its place: aside for a dragged tile, or on its way from
         // where it stood.
         SpringValue shift { 0 };
-        SpringValue press { 1 };
+        PressMotion press;
         // From 0 to 1 while a tile that joined the row grows in.
         SpringValue presence { 1 };
     };
@@ -43,7 +44,7 @@ public:
     struct ItemMotion
     {
         SpringValue shift { 0 };
-        SpringValue press { 1 };
+        PressMotion press;
     };
 
     // A removed tile fading out where it was drawn.
@@ -53,16 +54,6 @@ public:
         QImage picture;
         QRectF frame;
         SpringValue presence { 1 };
-    };
-
-    // Room held open before the tile at `index` (at the end for the number of tiles), `width`
-    // points wide, spacing included: where a card carried over the dock would land.
-    struct Gap
-    {
-        int index = 0;
-        double width = 0;
-
-        bool operator==(const Gap &) const = default;
     };
 
     struct Row
@@ -87,10 +78,9 @@ public:
     };
 
     // Lays the row out: the tiles of the widths, the running apps (by process) at their place
-    // and the add button, `spacing` apart and `gap` held open.
+    // and the add button, `spacing` apart.
     void lay(const QList<DockWidget> &widgets, const QList<double> &widths, const QList<qint32> &apps,
-             const DockRow::ClusterPlace &place, double spacing, const std::optional<Gap> &gap, Change change,
-             double response);
+             const DockRow::ClusterPlace &place, double spacing, Change change, double response);
     // Takes over from the layout a rebuilt view replaces: each item glides on from where the
     // other drew it, `moved` points along this row from there.
     void carryOn(const DockRowLayout &previous, double moved, double response);
@@ -99,16 +89,10 @@ public:
     void displace(double moved, double response);
 
     const Row &row() const { return m_row; }
-    // The row's width without the room held open.
-    double restingWidth() const { return m_row.width - (m_gap ? m_gap->width : 0); }
     // The widget at a place of the row has a new record (its title, its options).
     void renew(int index, const DockWidget &widget);
     double spacing() const { return m_spacing; }
-    const std::optional<Gap> &gap() const { return m_gap; }
     int indexOf(const QUuid &widget) const;
-    // Where a card dropped at x would land: before the first tile whose centre, without the
-    // gap, lies at or beyond x.
-    int insertionIndex(double x) const;
 
     const TileMotion *tile(const QUuid &widget) const;
     TileMotion *tile(const QUuid &widget);
@@ -156,7 +140,6 @@ public:
 private:
     Row m_row;
     double m_spacing = 0;
-    std::optional<Gap> m_gap;
     QHash<QUuid, TileMotion> m_tiles;
     QHash<qint32, ItemMotion> m_apps;
     ItemMotion m_add;

@@ -37,7 +37,6 @@ constexpr int framesPerSecond = 60;
 
 double catalogWidth(const QString &kind)
 {
-    ProbeCounters::bump(Probe::catalogLookup);
     return Catalog::find(kind).width;
 }
 
@@ -188,13 +187,13 @@ QPainterPath DockView::surfaceShape() const
 QPointF DockView::rowOrigin() const
 {
     const QRectF surface = surfaceFrame();
-    const double centring = std::max(0.0, (surface.width() - m_layout.restingWidth()) / 2);
+    const double centring = std::max(0.0, (surface.width() - m_layout.row().width) / 2);
     return QPointF(surface.x() + centring - m_scroll, surface.y());
 }
 
 double DockView::clampedScroll(double scroll) const
 {
-    const double room = std::max(0.0, m_layout.restingWidth() - viewWidth());
+    const double room = std::max(0.0, m_layout.row().width - viewWidth());
     return std::isfinite(scroll) ? std::clamp(scroll, 0.0, room) : 0;
 }
 
@@ -307,7 +306,6 @@ void DockView::storeChanged()
         m_leaving = m_painter->rowPicture();
         m_transition.glide(0, 1, standardResponse(), true);
         m_layout.endDrag();
-        m_gap.reset();
         m_scroll = 0;
     } else if (!first && !another && isVisible()) {
         m_painter->keepGhosts(shown);
@@ -387,7 +385,7 @@ void DockView::layoutRow(const QList<DockWidget> &widgets, const QList<double> &
     const bool glides = isVisible() && change == DockRowLayout::Change::glide;
     // A row centred in a wider view moves as a whole when it grows or shrinks: that glides too.
     const double originWas = rowOrigin().x();
-    m_layout.lay(widgets, widths, apps, place, configuration.spacing, m_gap,
+    m_layout.lay(widgets, widths, apps, place, configuration.spacing,
                  glides ? change : DockRowLayout::Change::jump, response);
     m_scroll = clampedScroll(m_scroll);
     if (const double moved = originWas - rowOrigin().x(); glides && moved != 0) {
@@ -450,16 +448,6 @@ void DockView::layoutTabs()
         m_tabs.append(QRectF(x, y, width, height));
         x += width + tabSpacing;
     }
-}
-
-void DockView::holdGap(const std::optional<DockRowLayout::Gap> &gap)
-{
-    m_gap = gap;
-    if (m_layout.gap() == gap) {
-        return;
-    }
-    layoutRow(m_layout.row().widgets, m_layout.row().widths, DockRowLayout::Change::glide);
-    update();
 }
 
 void DockView::carryOn(const DockView &previous, const QPointF &previousTopLeft, const QPointF &topLeft)
@@ -566,12 +554,6 @@ void DockView::dragEnterEvent(QDragEnterEvent *event)
 void DockView::dragMoveEvent(QDragMoveEvent *event)
 {
     m_drops->move(event);
-}
-
-void DockView::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    QWidget::dragLeaveEvent(event);
-    m_drops->leave();
 }
 
 void DockView::dropEvent(QDropEvent *event)

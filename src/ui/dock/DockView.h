@@ -159,11 +159,6 @@ public:
     const std::optional<QImage> &leavingRow() const { return m_leaving; }
     const SpringValue &transition() const { return m_transition; }
 
-    // Holds room open in the row for a card carried over it, or closes it; the tiles glide.
-    void holdGap(const std::optional<DockRowLayout::Gap> &gap);
-    // Lets go of the room held open without closing it: the row's next change does, which fills
-    // it when a widget was dropped there.
-    void releaseGap() { m_gap.reset(); }
     // The row's next change glides with this response instead of the standard one.
     void glideNextWith(double response) { m_nextResponse = response; }
     // The row was laid out anew elsewhere; `topLeft` and the previous view's `previousTopLeft`
@@ -190,7 +185,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -222,7 +216,6 @@ private:
     QString m_profileId;
 
     DockRowLayout m_layout;
-    std::optional<DockRowLayout::Gap> m_gap;
     std::optional<double> m_nextResponse;
     QList<QRectF> m_tabs;
     double m_scroll = 0;

@@ -160,10 +160,25 @@ QCoro::Task<> FolderIconArtworkView::load(quint64 generation)
     setState(decoded.image, false, decoded.failed || decoded.image.isNull());
 }
 
+void FolderIconArtworkView::setPressScale(double scale, const QPointF &about)
+{
+    if (scale == m_pressScale && about == m_pressCentre) {
+        return;
+    }
+    m_pressScale = scale;
+    m_pressCentre = about;
+    update();
+}
+
 void FolderIconArtworkView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (m_pressScale != 1) {
+        painter.translate(m_pressCentre);
+        painter.scale(m_pressScale, m_pressScale);
+        painter.translate(-m_pressCentre);
+    }
     const QRectF box = rect();
     const QColor secondary = ThemeColor::muted().resolve(Theme::scheme(palette()));
     switch (content()) {

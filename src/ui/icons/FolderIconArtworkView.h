@@ -37,6 +37,10 @@ public:
     // Another icon or size: a load under way is dropped and, when shown, a new one starts.
     void setEntry(FolderIconEntry entry, qint64 pixels);
 
+    // Drawn shrunk by `scale` about `about` (in its own points), as the cell it stands in is
+    // while pressed.
+    void setPressScale(double scale, const QPointF &about);
+
     Content content() const;
     const QImage &image() const { return m_image; }
     bool isDownloading() const { return m_downloading; }
@@ -70,4 +74,6 @@ private:
     bool m_loading = false;
     QTimer m_spinner;
     int m_spinnerStep = 0;
+    double m_pressScale = 1;
+    QPointF m_pressCentre;
 };

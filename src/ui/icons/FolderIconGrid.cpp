@@ -3,6 +3,7 @@
 #include "model/common/DisplayText.h"
 #include "services/icons/FolderIconModel.h"
 #include "ui/icons/FolderIconArtworkView.h"
+#include "ui/theme/PressFeedback.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -30,7 +31,11 @@ FolderIconCell::FolderIconCell(const FolderIconEntry &entry, FolderIconDelivery 
     : QAbstractButton(parent)
     , m_entry(entry)
     , m_artwork(new FolderIconArtworkView(entry, FolderIconGrid::artworkPixels, delivery, artwork, this))
+    , m_press(new PressFeedback(this))
 {
+    connect(this, &QAbstractButton::pressed, m_press, [this] { m_press->press(QString(), true); });
+    connect(this, &QAbstractButton::released, m_press, [this] { m_press->press(QString(), false); });
+    connect(m_press, &PressFeedback::changed, this, &FolderIconCell::followPress);
     setFont(cellCaptionFont());
     setAccessibleName(entry.name);
     setToolTip(DisplayText::clipped(entry.creator ? entry.name + u" — "_s + *entry.creator : entry.name));
@@ -43,12 +48,19 @@ void FolderIconCell::resizeEvent(QResizeEvent *event)
     QAbstractButton::resizeEvent(event);
     const int side = FolderIconGrid::artworkSide;
     m_artwork->setGeometry((width() - side) / 2, cellPadding, side, side);
+    followPress();
+}
+
+void FolderIconCell::followPress()
+{
+    m_artwork->setPressScale(m_press->scale(QString()), QRectF(rect()).center() - QPointF(m_artwork->pos()));
 }
 
 void FolderIconCell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    m_press->apply(painter, QString(), QRectF(rect()));
     const ColorScheme scheme = Theme::scheme(palette());
     QColor ink = ThemeColor::primary().resolve(scheme);
     QColor second = ThemeColor::muted().resolve(scheme);
@@ -121,6 +133,14 @@ QList<FolderIconCell *> FolderIconGrid::cells() const
     return result;
 }
 
+void FolderIconGrid::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    for (FolderIconCell *cell : std::as_const(m_cells)) {
+        cell->setReduceMotion(reduceMotion);
+    }
+}
+
 void FolderIconGrid::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
@@ -165,6 +185,7 @@ void FolderIconGrid::placeCells()
             if (!cell || cell->entry() != entry) {
                 delete cell;
                 cell = new FolderIconCell(entry, m_delivery, m_artworkSource, m_content);
+                cell->setReduceMotion(m_reduceMotion);
                 connect(cell, &QAbstractButton::clicked, this, [this, cell] {
                     m_model.setSelected(cell->entry());
                     // A click on the selected cell keeps it selected.

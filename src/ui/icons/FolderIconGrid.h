@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/icons/FolderIconCatalog.h"
+#include "ui/theme/PressFeedback.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -12,7 +13,8 @@ class FolderIconDelivery;
 class FolderIconModel;
 
 // One icon of the grid: its artwork, name and creator; filled with the accent colour when it is
-// the selected icon. A click selects it, nothing else.
+// the selected icon. It shrinks a little while pressed and springs back; a click selects it,
+// nothing else.
 class FolderIconCell : public QAbstractButton
 {
     Q_OBJECT
@@ -23,14 +25,22 @@ public:
 
     const FolderIconEntry &entry() const { return m_entry; }
     FolderIconArtworkView *artworkView() const { return m_artwork; }
+    // Reduced motion changes how the pressed cell comes back up.
+    void setReduceMotion(bool reduceMotion) { m_press->setReduceMotion(reduceMotion); }
+    // How far it is shrunk now: 1 at rest.
+    double pressScale() const { return m_press->scale(QString()); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The artwork, a window of its own within the cell, shrinks with it about the cell's centre.
+    void followPress();
+
     FolderIconEntry m_entry;
     FolderIconArtworkView *m_artwork;
+    PressFeedback *m_press;
 };
 
 // The icons of the model's entries in as many columns of at least 104 points as fit. Cells are
@@ -52,6 +62,8 @@ public:
     int rowHeight() const;
     // The cells made now, in entry order.
     QList<FolderIconCell *> cells() const;
+    // Reduced motion changes how a pressed cell comes back up.
+    void setReduceMotion(bool reduceMotion);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -66,4 +78,5 @@ private:
     QWidget *m_content;
     QList<FolderIconEntry> m_entries;
     QHash<QString, FolderIconCell *> m_cells;
+    bool m_reduceMotion = false;
 };

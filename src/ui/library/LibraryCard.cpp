@@ -2,7 +2,6 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/DisplayText.h"
-#include "model/diagnostics/ProbeCounters.h"
 #include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
 #include "store/WidgetTransfer.h"
@@ -77,7 +76,6 @@ double LibraryCard::cardWidth(const LibraryEntry &entry)
         return iconCardWidth;
     }
     if (entry.widget) {
-        ProbeCounters::bump(Probe::catalogLookup);
         return Catalog::find(entry.widget->kind).width;
     }
     return iconCardWidth;

@@ -286,7 +286,6 @@ QList<LibraryEntry> kindEntries(const QStringList &kinds)
     QList<LibraryEntry> result;
     result.reserve(kinds.size());
     for (const QString &kind : kinds) {
-        ProbeCounters::bump(Probe::catalogLookup);
         result.append(LibraryEntry::of(Catalog::find(kind)));
     }
     return result;

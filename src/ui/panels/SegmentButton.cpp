@@ -1,6 +1,6 @@
 #include "ui/panels/SegmentButton.h"
 
-#include "model/dock/Magnification.h"
+#include "model/dock/PressMotion.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -55,7 +55,7 @@ void SegmentButton::paintEvent(QPaintEvent *)
     if (isDown()) {
         const QPointF centre = bounds.center();
         painter.translate(centre);
-        painter.scale(Magnification::pressedScale, Magnification::pressedScale);
+        painter.scale(PressMotion::pressedScale, PressMotion::pressedScale);
         painter.translate(-centre);
     }
     // The others stay a faint tint of the ink (fainter on the dark panel, whose accent is

@@ -59,9 +59,10 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandO
           ThemeColor::hue(ThemeColor::Hue::orange), this))
     , m_edgeReveal(new SettingsCard(u"Edge reveal"_s, QString(), SettingsCard::Content::padded, this))
 {
+    // Above the layouts, where it is seen without scrolling while the change waits.
+    add(m_handOverWaiting);
     add(m_grid);
     add(m_autoHide);
-    add(m_handOverWaiting);
     m_handOverWaiting->setVisible(handOver && handOver->waitingFor());
     if (handOver) {
         const QPointer<DockHandOver> guarded(handOver);

@@ -4,6 +4,7 @@
 #include "model/shell/MenuBarSummary.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutDiagram.h"
+#include "ui/theme/PressFeedback.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QHBoxLayout>
@@ -102,7 +103,10 @@ void PageDots::paintEvent(QPaintEvent *)
 LayoutButton::LayoutButton(DockLayout layout, QWidget *parent)
     : QAbstractButton(parent)
     , m_layout(layout)
+    , m_press(new PressFeedback(this))
 {
+    connect(this, &QAbstractButton::pressed, m_press, [this] { m_press->press(QString(), true); });
+    connect(this, &QAbstractButton::released, m_press, [this] { m_press->press(QString(), false); });
     setToolTip(title(layout));
     setAccessibleName(title(layout));
     setFocusPolicy(Qt::StrongFocus);
@@ -128,13 +132,7 @@ void LayoutButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
-    // A step, not an animation, so it stands with reduced motion too.
-    if (isDown()) {
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        painter.scale(OnboardingMetrics::layoutPressedScale, OnboardingMetrics::layoutPressedScale);
-        painter.translate(-centre);
-    }
+    m_press->apply(painter, QString(), QRectF(rect()));
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), OnboardingMetrics::layoutButtonRadius,
                          OnboardingMetrics::layoutButtonRadius);

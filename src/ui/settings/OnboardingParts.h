@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/dock/DockLayout.h"
+#include "ui/theme/PressFeedback.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -44,7 +45,7 @@ private:
 };
 
 // A layout's drawing on a small rounded plate, filled with the accent while it is the
-// configured layout; it shrinks a little while pressed.
+// configured layout; it shrinks a little while pressed, and springs back.
 class LayoutButton : public QAbstractButton
 {
     Q_OBJECT
@@ -55,6 +56,10 @@ public:
     DockLayout layout() const { return m_layout; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    // Reduced motion changes how the pressed button comes back up.
+    void setReduceMotion(bool reduceMotion) { m_press->setReduceMotion(reduceMotion); }
+    // How far it is shrunk now: 1 at rest.
+    double pressScale() const { return m_press->scale(QString()); }
 
     QSize sizeHint() const override;
 
@@ -64,6 +69,7 @@ protected:
 private:
     DockLayout m_layout;
     bool m_selected = false;
+    PressFeedback *m_press;
 };
 
 // One note of the welcome step: a symbol beside a title and a line of text, on a faint plate.

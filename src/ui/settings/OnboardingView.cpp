@@ -354,3 +354,10 @@ void OnboardingView::next()
     m_store.setConfig(std::move(configuration));
     Q_EMIT finish();
 }
+
+void OnboardingView::setReduceMotion(bool reduceMotion)
+{
+    for (LayoutButton *button : std::as_const(m_layoutButtons)) {
+        button->setReduceMotion(reduceMotion);
+    }
+}

@@ -27,6 +27,8 @@ public:
     OnboardingView(AppStore &store, int step = 0, QWidget *parent = nullptr);
 
     int step() const { return m_step; }
+    // Reduced motion changes how a pressed layout choice comes back up.
+    void setReduceMotion(bool reduceMotion);
 
     // The parts the tests press and read.
     QPushButton *backButton() const { return m_back; }

@@ -11,6 +11,7 @@
 #include "store/InstalledApps.h"
 #include "ui/commandbar/CommandBarView.h"
 #include "ui/commandbar/StoreCommandBarOperations.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
@@ -130,9 +131,7 @@ void CommandBarWindow::show()
         m_window->winId();
         WindowManagerSupport::showOnEveryWorkspace(m_window->windowHandle());
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowFront::bring(m_window);
     m_view->field().setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -5,7 +5,6 @@
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockController.h"
 #include "ui/dock/DockPanel.h"
-#include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/NoticeWindow.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/WidgetOpener.h"
@@ -16,12 +15,11 @@
 #include <QScreen>
 #include <QTimer>
 
-ErrorNotices::ErrorNotices(AppStore &store, const ShellWindows &windows, const MenuBarPanel &statusPanel,
-                           const WidgetOpener &widgets, const DockController *docks, QObject *parent)
+ErrorNotices::ErrorNotices(AppStore &store, const ShellWindows &windows, const WidgetOpener &widgets,
+                           const DockController *docks, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_windows(windows)
-    , m_statusPanel(statusPanel)
     , m_widgets(widgets)
     , m_docks(docks)
 {
@@ -49,8 +47,7 @@ bool ErrorNotices::isShownInAPanel() const
     const WidgetPanelWindow *panel = m_widgets.panel();
     // The settings window's alert shows every message while the window is on screen.
     const QWidget *settings = m_windows.settingsWindow();
-    return (panel && panel->isVisible()) || m_statusPanel.isShowing()
-        || (settings && settings->isVisible() && !settings->isMinimized());
+    return (panel && panel->isVisible()) || (settings && settings->isVisible() && !settings->isMinimized());
 }
 
 void ErrorNotices::follow()

@@ -8,24 +8,23 @@
 
 class AppStore;
 class DockController;
-class MenuBarPanel;
 class NoticeWindow;
 class ShellWindows;
 class WidgetOpener;
 
 // Makes sure the store's message reaches the user where they are: an open widget panel shows it
-// at its foot, an open status panel under its header and an open settings window in its alert;
-// when none is on screen (an action from a dock tile or a menu, or a desktop without a status
-// area) a desktop notification carries it, and where no notification service takes it, a notice
-// of the program's own by the dock, so that it never waits unseen in the status panel.
+// at its foot and an open settings window in its alert; when neither is on screen (an action from
+// the status panel, a dock tile or a menu, or a desktop without a status area) a desktop
+// notification carries it, and where no notification service takes it, a notice of the
+// program's own by the dock.
 class ErrorNotices : public QObject
 {
     Q_OBJECT
 
 public:
     // `docks`: where the notice stands; without them it stands over the bottom of the screen.
-    ErrorNotices(AppStore &store, const ShellWindows &windows, const MenuBarPanel &statusPanel,
-                 const WidgetOpener &widgets, const DockController *docks = nullptr, QObject *parent = nullptr);
+    ErrorNotices(AppStore &store, const ShellWindows &windows, const WidgetOpener &widgets,
+                 const DockController *docks = nullptr, QObject *parent = nullptr);
     ~ErrorNotices() override;
 
     // The notice of the program's own, once it was needed.
@@ -43,7 +42,6 @@ private:
 
     AppStore &m_store;
     const ShellWindows &m_windows;
-    const MenuBarPanel &m_statusPanel;
     const WidgetOpener &m_widgets;
     const DockController *m_docks;
     std::unique_ptr<NoticeWindow> m_notice;

@@ -36,10 +36,9 @@ void GlobalHotKeys::setup()
     // Stored once the keys are registered: a key that failed is tried again at the next change of
     // the settings, not at every layout change, which would take and give back every key each time.
     m_signature = signature;
+    // Told until the next message or its dismissal, also once a later registration succeeds.
     if (!complete) {
         m_store.setError(conflictMessage());
-    } else if (m_store.error() == conflictMessage()) {
-        m_store.setError(std::nullopt);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/shell/MenuBarPanelAccessible.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 
 #include <QCursor>
@@ -115,6 +116,7 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
     delete m_window->findChild<PanelPresentation *>(QString(), Qt::FindDirectChildrenOnly);
     auto *view = new MenuBarPanelView(store);
     view->setPalette(QGuiApplication::palette());
+    view->setReduceMotion(m_reduceMotion);
     connect(view, &MenuBarPanelView::dismiss, this, &MenuBarPanel::hide);
     connect(view, &MenuBarPanelView::perform, this, &MenuBarPanel::perform);
     auto *presentation = new PanelPresentation(view, m_window);
@@ -126,17 +128,14 @@ void MenuBarPanel::show(const QRect &item, AppStore &store)
             fit();
         }
     };
-    for (const auto signal :
-         { &AppStore::configChanged, &AppStore::errorChanged, &AppStore::layoutChanged }) {
+    for (const auto signal : { &AppStore::configChanged, &AppStore::layoutChanged }) {
         connect(&store, signal, presentation, follow);
     }
     connect(&store, &AppStore::remoteChanged, presentation, follow);
     fit();
     presentation->show();
     m_showing = true;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowFront::bring(m_window);
     // Grows from the middle of its top edge, or its bottom edge when it opened above the item.
     const QRect frame = m_window->geometry();
     const bool above = frame.top() < m_anchor.top();

@@ -2,12 +2,12 @@
 
 #include "model/catalog/Catalog.h"
 #include "model/common/DisplayText.h"
-#include "model/dock/Magnification.h"
 #include "model/shell/MenuBarSummary.h"
 #include "services/handover/DesktopDock.h"
 #include "store/AppStore.h"
 #include "ui/settings/LayoutDiagram.h"
 #include "ui/shell/MenuBarPanelAccessible.h"
+#include "ui/theme/PressFeedback.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
@@ -29,7 +29,9 @@ constexpr double padding = 16;
 constexpr double contentWidth = MenuBarPanelView::panelWidth - 2 * padding;
 constexpr double sectionSpacing = 12;
 constexpr double layoutSpacing = 4;
-constexpr double layoutHeight = 34;
+// A layout's diagram, 36 × 30 points, padded by 2 on every side.
+constexpr double layoutWidth = 36 + 2 * 2;
+constexpr double layoutHeight = 30 + 2 * 2;
 
 const TextStyle titleStyle { TextSize::heading, TextWeight::bold, TextFace::rounded };
 const TextStyle summaryStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
@@ -38,7 +40,6 @@ const TextStyle detailStyle { TextSize::micro, TextWeight::regular, TextFace::st
 const TextStyle pillStyle { TextSize::caption, TextWeight::semibold, TextFace::standard };
 const TextStyle nameStyle { TextSize::caption, TextWeight::medium, TextFace::standard };
 const TextStyle rowStyle { TextSize::body, TextWeight::regular, TextFace::standard };
-const TextStyle messageStyle { TextSize::caption, TextWeight::regular, TextFace::standard };
 
 struct ActionRow
 {
@@ -77,12 +78,13 @@ QString widgetName(const DockWidget &widget)
 MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_press(new PressFeedback(this))
 {
     MenuBarPanelAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    for (auto signal : { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged,
-                         &AppStore::errorChanged }) {
+    for (auto signal :
+         { &AppStore::configChanged, &AppStore::layoutChanged, &AppStore::runningAppsChanged }) {
         connect(&m_store, signal, this, [this] {
             updateGeometry();
             update();
@@ -92,11 +94,6 @@ MenuBarPanelView::MenuBarPanelView(AppStore &store, QWidget *parent)
         updateGeometry();
         update();
     });
-}
-
-QString MenuBarPanelView::message() const
-{
-    return DisplayText::clipped(m_store.error().value_or(QString()));
 }
 
 ColorScheme MenuBarPanelView::scheme() const
@@ -138,7 +135,6 @@ double MenuBarPanelView::compose(QPainter *painter)
 
     m_targets.clear();
     m_reading.clear();
-    m_messageFrame = QRectF();
     int rowIndex = 0;
     double y = padding;
     const double left = padding;
@@ -193,55 +189,19 @@ double MenuBarPanelView::compose(QPainter *painter)
         y += rowHeight + sectionSpacing;
     }
 
-    // The store's message: what came of an action started from here, or a hot key another
-    // program holds. It stays until the next message, or until its close button is pressed.
-    if (const QString text = message(); !text.isEmpty()) {
-        const QColor orange = ThemeColor::hue(ThemeColor::Hue::orange).resolve(colors);
-        const double symbolSide = SymbolCatalog::side(Theme::pointSize(TextSize::caption));
-        constexpr double inset = 8;
-        constexpr double closeSide = 18;
-        const double textLeft = left + inset + symbolSide + 6;
-        const double textWidth = left + contentWidth - inset - closeSide - 6 - textLeft;
-        const QRectF textBox = QFontMetricsF(messageStyle.font())
-                                   .boundingRect(QRectF(textLeft, 0, textWidth, 1e6), Qt::TextWordWrap, text);
-        const double boxHeight = std::max(textBox.height(), closeSide) + 2 * inset;
-        const QRectF box(left, y, contentWidth, boxHeight);
-        const QRectF close(box.right() - inset - closeSide, box.top() + inset, closeSide, closeSide);
-        m_messageFrame = box;
-        addText(QRectF(textLeft, y + inset, textWidth, textBox.height()), text);
-        if (painter) {
-            QColor fill = orange;
-            fill.setAlphaF(0.14f);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawRoundedRect(box, 8, 8);
-            symbols.draw(*painter, QRectF(left + inset, y + inset + 1, symbolSide, symbolSide),
-                         QStringLiteral("exclamationmark.triangle.fill"), orange);
-            painter->setFont(messageStyle.font());
-            painter->setPen(primary);
-            painter->drawText(QRectF(textLeft, y + inset, textWidth, textBox.height()), Qt::TextWordWrap,
-                              text);
-        }
-        const Target target { Target::Kind::dismissMessage, close };
-        addTarget(painter, target);
-        if (painter) {
-            symbols.draw(*painter, close.adjusted(3, 3, -3, -3), QStringLiteral("xmark"), muted);
-        }
-        pressEnd(painter, target);
-        y += boxHeight + sectionSpacing;
-    }
     separator();
 
-    // LAYOUT: one button per layout, sharing the column's width.
+    // LAYOUT: one button per layout, each keeping its size; the row, centred, reaches a little
+    // past the column on either side, and stays inside the panel.
     {
         heading(QStringLiteral("LAYOUT"));
         y += 6;
         const QList<DockLayout> &layouts = allDockLayouts();
-        const double buttonWidth
-            = (contentWidth - double(layouts.size() - 1) * layoutSpacing) / double(layouts.size());
-        double x = left;
+        const double rowWidth
+            = double(layouts.size()) * layoutWidth + double(layouts.size() - 1) * layoutSpacing;
+        double x = left + (contentWidth - rowWidth) / 2;
         for (const DockLayout layout : layouts) {
-            const QRectF button(x, y, buttonWidth, layoutHeight);
+            const QRectF button(x, y, layoutWidth, layoutHeight);
             Target target { Target::Kind::layout, button };
             target.layout = layout;
             addTarget(painter, target);
@@ -253,7 +213,7 @@ double MenuBarPanelView::compose(QPainter *painter)
                 LayoutDiagram::draw(*painter, button.adjusted(2, 2, -2, -2), layout, colors, current);
             }
             pressEnd(painter, target);
-            x += buttonWidth + layoutSpacing;
+            x += layoutWidth + layoutSpacing;
         }
         y += layoutHeight + 6;
         QString text = detail(configuration.layout);
@@ -409,6 +369,15 @@ QRectF MenuBarPanelView::controlFrame(int index) const
     return index >= 0 && index < m_targets.size() ? m_targets.at(index).rect : QRectF();
 }
 
+double MenuBarPanelView::pressScale(int index) const
+{
+    if (index < 0 || index >= m_targets.size()) {
+        return 1;
+    }
+    const std::optional<QString> key = pressKey(m_targets.at(index));
+    return key ? m_press->scale(*key) : 1;
+}
+
 QString MenuBarPanelView::controlName(int index) const
 {
     if (index < 0 || index >= m_targets.size()) {
@@ -434,8 +403,6 @@ QString MenuBarPanelView::controlName(int index) const
             }
         }
         return {};
-    case Target::Kind::dismissMessage:
-        return QStringLiteral("Dismiss the message");
     }
     return {};
 }
@@ -494,12 +461,25 @@ void MenuBarPanelView::addTarget(QPainter *painter, const Target &target)
         return;
     }
     painter->save();
-    if (m_pressed && m_pressed->sameControl(target)) {
-        const QPointF centre = target.rect.center();
-        painter->translate(centre);
-        painter->scale(Magnification::pressedScale, Magnification::pressedScale);
-        painter->translate(-centre);
+    if (const std::optional<QString> key = pressKey(target)) {
+        m_press->apply(*painter, *key, target.rect);
     }
+}
+
+std::optional<QString> MenuBarPanelView::pressKey(const Target &target)
+{
+    switch (target.kind) {
+    case Target::Kind::gear:
+        return QStringLiteral("gear");
+    case Target::Kind::layout:
+        return QStringLiteral("layout:") + toString(target.layout);
+    case Target::Kind::profile:
+        return QStringLiteral("profile:") + target.profile.toString();
+    case Target::Kind::row:
+        // The rows show no pressed state of their own: their hover fill says where a click goes.
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void MenuBarPanelView::pressEnd(QPainter *painter, const Target &)
@@ -570,6 +550,9 @@ void MenuBarPanelView::mousePressEvent(QMouseEvent *event)
     }
     if (const Target *target = targetAt(event->position())) {
         m_pressed = *target;
+        if (const std::optional<QString> key = pressKey(*target)) {
+            m_press->press(*key, true);
+        }
         update();
     }
 }
@@ -581,6 +564,9 @@ void MenuBarPanelView::mouseReleaseEvent(QMouseEvent *event)
     }
     const std::optional<Target> pressed = std::exchange(m_pressed, std::nullopt);
     if (pressed) {
+        if (const std::optional<QString> key = pressKey(*pressed)) {
+            m_press->press(*key, false);
+        }
         update();
     }
     const Target *target = targetAt(event->position());
@@ -610,9 +596,6 @@ void MenuBarPanelView::activate(const Target &hit)
     case Target::Kind::row:
         Q_EMIT dismiss();
         Q_EMIT perform(hit.command);
-        break;
-    case Target::Kind::dismissMessage:
-        m_store.setError(std::nullopt);
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "model/dock/DockLayout.h"
 #include "platform/ColorSchemePreference.h"
 #include "ui/shell/ShellCommand.h"
+#include "ui/theme/PressFeedback.h"
 
 #include <QList>
 #include <QRectF>
@@ -13,11 +14,11 @@
 class AppStore;
 
 // What drops down under the status item: a header with the summary and the settings button,
-// the store's message when there is one, the layout buttons, the profiles, the widgets that
-// failed to load and the action rows. The layout and profile buttons and the message's close
-// button change the store themselves; everything else is asked of the owner through perform().
-// Redraws whenever the store changes. Its drawn controls press down, show tool tips and are
-// offered to screen readers as buttons, among its texts.
+// the layout buttons, the profiles, the widgets that failed to load and the action rows. The
+// layout and profile buttons change the store themselves; everything else is asked of the owner
+// through perform(). Redraws whenever the store changes. Its drawn controls show tool tips and
+// are offered to screen readers as buttons, among its texts; the settings, layout and profile
+// buttons shrink while pressed, the rows fill while the pointer is over them.
 class MenuBarPanelView : public QWidget
 {
     Q_OBJECT
@@ -29,11 +30,10 @@ public:
     explicit MenuBarPanelView(AppStore &store, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    // The message the panel shows under its header (the store's error), empty for none.
-    QString message() const;
-    // Where the message's box was laid out, its close button in the top right corner; empty
-    // without a message.
-    QRectF messageFrame() const { return m_messageFrame; }
+    // Reduced motion changes how a pressed button comes back up.
+    void setReduceMotion(bool reduceMotion) { m_press->setReduceMotion(reduceMotion); }
+    // How far a control is shrunk now: 1 at rest.
+    double pressScale(int index) const;
     // Where the control that asks for the command was laid out (the gear for the settings, else
     // its row); empty when the panel offers no such control.
     QRectF commandFrame(ShellCommand command) const;
@@ -88,7 +88,6 @@ private:
             layout,
             profile,
             row,
-            dismissMessage,
         };
         Kind kind;
         QRectF rect;
@@ -114,6 +113,8 @@ private:
     // pressEnd().
     void addTarget(QPainter *painter, const Target &target);
     void pressEnd(QPainter *painter, const Target &target);
+    // The name a control's press goes by; none for the rows, which show no pressed state.
+    static std::optional<QString> pressKey(const Target &target);
     ColorScheme scheme() const;
 
     AppStore &m_store;
@@ -126,8 +127,8 @@ private:
         int control = -1;
     };
     QList<Reading> m_reading;
-    QRectF m_messageFrame;
     // The action row under the pointer, -1 for none.
     int m_hoveredRow = -1;
     std::optional<Target> m_pressed;
+    PressFeedback *m_press;
 };

@@ -2,6 +2,7 @@
 
 #include "model/common/DisplayText.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/RoundedWindowShape.h"
 
 #include <QGuiApplication>
@@ -75,9 +76,7 @@ void NoticeWindow::present(const QString &message, const QRect &anchor, bool bel
     setPalette(QGuiApplication::palette());
     setText(message);
     place(anchor, below);
-    show();
-    raise();
-    activateWindow();
+    WindowFront::bring(this);
 }
 
 void NoticeWindow::place(const QRect &anchor, bool below)

@@ -20,11 +20,13 @@
 #include "ui/editor/WidgetEditor.h"
 #include "ui/icons/CustomAppIconModel.h"
 #include "ui/icons/CustomAppIconPicker.h"
+#include "ui/icons/FolderIconGrid.h"
 #include "ui/icons/FolderIconPicker.h"
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/spaces/SpaceImportView.h"
 #include "ui/theme/RoundedWindowShape.h"
 #include "ui/theme/ThemeColor.h"
@@ -123,6 +125,21 @@ void ShellWindows::setDockHandOver(DockHandOver *handOver)
     m_handOver = handOver;
 }
 
+void ShellWindows::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (m_onboarding) {
+        if (auto *view = m_onboarding->findChild<OnboardingView *>()) {
+            view->setReduceMotion(reduceMotion);
+        }
+    }
+    if (m_folderIcons) {
+        if (auto *picker = m_folderIcons->findChild<FolderIconPicker *>()) {
+            picker->grid()->setReduceMotion(reduceMotion);
+        }
+    }
+}
+
 void ShellWindows::setActions(const QList<QAction *> &actions)
 {
     m_actions = actions;
@@ -141,21 +158,13 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
         window->resize(size);
     } else {
         window->setFixedSize(size);
-        // A window of one size has nothing to maximise: the window manager is told to offer no
-        // such button (openbox draws one for a fixed size too).
+        // Titled and closable only: a window of one size is neither maximised nor minimised (the
+        // window manager is told, since openbox offers both for a fixed size too).
         window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                               | Qt::WindowCloseButtonHint);
+                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
     centre(window);
     return window;
-}
-
-void ShellWindows::bringForward(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 void ShellWindows::showSettings(const std::optional<QString> &section)
@@ -175,13 +184,14 @@ void ShellWindows::showSettings(const std::optional<QString> &section)
         // A fresh view at that section; what the previous one held is dropped.
         setContent(m_settings, makeView(*section));
     }
-    bringForward(m_settings);
+    WindowFront::bring(m_settings);
 }
 
 void ShellWindows::showOnboarding()
 {
     if (!m_onboarding) {
         auto *view = new OnboardingView(m_store, 0);
+        view->setReduceMotion(m_reduceMotion);
         m_onboarding = makeWindow(view, QStringLiteral("Welcome to Halvorn"), onboardingSize, false);
         connect(view, &OnboardingView::finish, this, [this] {
             if (m_onboarding) {
@@ -197,7 +207,7 @@ void ShellWindows::showOnboarding()
             ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size())
                 .toPoint());
     }
-    bringForward(m_onboarding);
+    WindowFront::bring(m_onboarding);
 }
 
 void ShellWindows::showLibrary()
@@ -220,7 +230,7 @@ void ShellWindows::showLibrary()
         connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
         m_library = window;
     }
-    bringForward(m_library);
+    WindowFront::bring(m_library);
 }
 
 void ShellWindows::showFolderIcons()
@@ -231,12 +241,13 @@ void ShellWindows::showFolderIcons()
         auto *model = new FolderIconModel(
             { AppStore::defaultStorageDirectory(), FolderArtwork::shippedLibrary(),
               FolderIdentities::defaultVolumeFolder(), parts.artwork, *parts.setter, m_files });
-        m_folderIcons = makeWindow(new FolderIconPicker(*model, parts.delivery, parts.artwork),
-                                   QStringLiteral("Folder Icons"), folderIconsSize, true);
+        auto *picker = new FolderIconPicker(*model, parts.delivery, parts.artwork);
+        picker->grid()->setReduceMotion(m_reduceMotion);
+        m_folderIcons = makeWindow(picker, QStringLiteral("Folder Icons"), folderIconsSize, true);
         // Goes with the window, after the view that shows it.
         model->setParent(m_folderIcons);
     }
-    bringForward(m_folderIcons);
+    WindowFront::bring(m_folderIcons);
 }
 
 void ShellWindows::editWidget(const DockWidget &widget)
@@ -251,7 +262,7 @@ void ShellWindows::editWidget(const DockWidget &widget)
     connect(editor, &WidgetEditor::closeRequested, window, &QWidget::close);
     m_editor = window;
     watch(window);
-    bringForward(window);
+    WindowFront::bring(window);
 }
 
 void ShellWindows::editAppIcon(const QString &path, const QString &name)
@@ -270,7 +281,7 @@ void ShellWindows::editAppIcon(const QString &path, const QString &name)
     m_appIcon = makeWindow(new CustomAppIconPicker(*model), QStringLiteral("App Icon"), appIconSize, false);
     // Goes with the window, after the view that shows it.
     model->setParent(m_appIcon);
-    bringForward(m_appIcon);
+    WindowFront::bring(m_appIcon);
 }
 
 void ShellWindows::showSpaces()
@@ -283,7 +294,7 @@ void ShellWindows::showSpaces()
         m_spaces = makeWindow(new SpaceImportView(*m_spaceModel), QStringLiteral("Spaces"),
                               QSize(SpaceImportView::contentWidth, SpaceImportView::contentHeight), false);
     }
-    bringForward(m_spaces);
+    WindowFront::bring(m_spaces);
 }
 
 void ShellWindows::exportSpace()

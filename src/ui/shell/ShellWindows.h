@@ -31,6 +31,8 @@ public:
     void setActions(const QList<QAction *> &actions);
     // The desktop dock's hand-over, whose waiting the settings' Layout section shows.
     void setDockHandOver(DockHandOver *handOver);
+    // Reduced motion changes how the pressed buttons of onboarding and folder icons come back.
+    void setReduceMotion(bool reduceMotion);
 
     // Without a section an open window stays where the user left it.
     void showSettings(const std::optional<QString> &section = std::nullopt);
@@ -79,7 +81,6 @@ protected:
 
 private:
     QWidget *makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable);
-    void bringForward(QWidget *window);
     void updateActivePanel();
 
     AppStore &m_store;
@@ -99,4 +100,5 @@ private:
     std::unique_ptr<FolderIconParts> m_folderIconParts;
     QList<QPointer<QWidget>> m_watched;
     bool m_activePanel = false;
+    bool m_reduceMotion = false;
 };

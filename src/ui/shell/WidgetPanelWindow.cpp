@@ -7,6 +7,7 @@
 #include "ui/dock/PanelPresentation.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/shell/PanelNotice.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QApplication>
@@ -112,7 +113,6 @@ double WidgetPanelWindow::fittingHeight() const
 
 void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduceMotion)
 {
-    m_topDock = topDock;
     if (QScreen *screen = panelScreenAt(pointer)) {
         const ScreenSpace screens = space();
         const QRectF visible = screens.fromQt(QRectF(screen->availableGeometry()));
@@ -121,9 +121,7 @@ void WidgetPanelWindow::present(const QPoint &pointer, bool topDock, bool reduce
         const QRectF frame = screens.toQt(QRectF(origin, QSizeF(size())));
         move(int(std::lround(frame.x())), int(std::lround(frame.y())));
     }
-    show();
-    raise();
-    activateWindow();
+    WindowFront::bring(this);
     m_presentation->present(QPointF(mapFromGlobal(pointer)), reduceMotion);
 }
 
@@ -157,7 +155,7 @@ void WidgetPanelWindow::fit()
     }
     const QSizeF size(WidgetPanelPlacement::width, std::round(*target));
     const QRectF current = screens.fromQt(QRectF(geometry()));
-    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible, m_topDock);
+    const QPointF origin = WidgetPanelPlacement::refitted(current, size.height(), visible);
     const QRectF frame = screens.toQt(QRectF(origin, size));
     setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(size.width()),
                       int(size.height())));

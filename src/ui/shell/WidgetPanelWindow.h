@@ -34,7 +34,7 @@ public:
     // reduceMotion: the desktop asks for less motion, so the panel only fades in.
     void present(const QPoint &pointer, bool topDock, bool reduceMotion = false);
     // Fits the height to the content now; a change of half a point or less is left alone. The
-    // edge nearest the dock stays where it is.
+    // bottom edge stays where it is.
     void fit();
     // How tall the content wants to be.
     double fittingHeight() const;
@@ -58,6 +58,5 @@ private:
     PanelPresentation *m_presentation;
     PanelNotice *m_notice;
     bool m_resizePending = false;
-    bool m_topDock = false;
     bool m_handingBack = false;
 };

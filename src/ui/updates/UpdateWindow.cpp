@@ -4,6 +4,7 @@
 #include "services/updates/FeedUpdater.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/shell/WindowFront.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -110,9 +111,7 @@ void UpdateWindow::present(const QString &text, const QString &detail, bool offe
     m_close->setVisible(!offer);
     (offer ? m_install : m_close)->setDefault(true);
     adjustSize();
-    show();
-    raise();
-    activateWindow();
+    WindowFront::bring(this);
 }
 
 void UpdateWindow::keyPressEvent(QKeyEvent *event)

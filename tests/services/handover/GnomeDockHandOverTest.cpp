@@ -319,6 +319,43 @@ private Q_SLOTS:
         QCOMPARE(userValues(), original);
     }
 
+    // Replace in place, dconf-service stopped, then Fixed and Replace again: what the store was
+    // given for Fixed lands once it answers, and Replace, the last choice, is made after it.
+    void theLastChoiceWinsOverWhatAStoppedStoreTakesLate()
+    {
+        setUserValues({ "dock-fixed=true" });
+        const QStringList original = userValues();
+        QTemporaryDir data;
+        DesktopDockPreferences preferences(DesktopDock::Kind::gnome, data.filePath("own"));
+        DockHandOver handOver(data.path(), preferences);
+        QSignalSpy applied(&handOver, &DockHandOver::applied);
+        handOver.apply(DockLayout::replace);
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() == 1, 20000);
+        QCOMPARE(handOver.current(), std::optional(DockLayout::replace));
+
+        const pid_t store = pid_t(m_dconf.processId());
+        QVERIFY(::kill(store, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([store] { ::kill(store, SIGCONT); });
+        handOver.apply(DockLayout::fixed);
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() == 2, 20000);
+        QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::fixed));
+        handOver.apply(DockLayout::replace);
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() == 3 && handOver.isSettled(), 20000);
+        QCOMPARE(handOver.waitingFor(), std::optional(DockLayout::replace));
+
+        QVERIFY(::kill(store, SIGCONT) == 0);
+        const auto retried = [&] {
+            handOver.retry();
+            return handOver.isSettled() && !handOver.waitingFor();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(retried(), 30000);
+        QCOMPARE(handOver.current(), std::optional(DockLayout::replace));
+        QCOMPARE(applied.last().at(1).value<std::optional<QString>>(), std::nullopt);
+        QCOMPARE(userValues(), handedOver({}, "1000.0"));
+        QCOMPARE(handOver.finish(std::chrono::seconds(3)), std::nullopt);
+        QCOMPARE(userValues(), original);
+    }
+
     // dconf-service stopped (SIGSTOP): the hand-over waits for it on its own thread, and the main
     // thread, probed every 10 ms, answers as ever. On the main thread the same hand-over stops it
     // for the second the settings store is waited for. Quitting puts the values back within its

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void cacheRendersOncePerPictureAndBlur();
-    void cacheRemembersFailures();
+    void aFailedPictureIsReadAgain();
     void cacheKeepsFourDrawings();
     void aDragRendersTheLatestBlurBehindTheNearest();
 };
@@ -206,7 +206,9 @@ void DockBackgroundTest::cacheKeepsFourDrawings()
     }
 }
 
-void DockBackgroundTest::cacheRemembersFailures()
+// A picture that fails is not remembered as failed: the next request reads it again, on a
+// pooled thread, so a picture mended on disk shows; one still broken asks for no redraw.
+void DockBackgroundTest::aFailedPictureIsReadAgain()
 {
     QTemporaryDir folder;
     AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
@@ -218,18 +220,25 @@ void DockBackgroundTest::cacheRemembersFailures()
         file.write(bytes);
     };
     DockBackgroundCache cache;
+    QSignalSpy rendered(&cache, &DockBackgroundCache::rendered);
 
     overwrite(good.left(good.size() / 2));
     QVERIFY(!cache.image(picture.id, 12, assets));
     QCOMPARE(cache.failures(), 1);
+    // Still broken: read again off the main thread, and nothing asks for a redraw.
+    QVERIFY(!cache.image(picture.id, 12, assets));
+    QVERIFY(cache.isRendering());
+    QTRY_VERIFY(!cache.isRendering());
+    QTest::qWait(50);
+    QCOMPARE(rendered.size(), 0);
+    QVERIFY(!cache.isRendering());
 
-    // Mended on disk, the picture is still taken as failed: redraws do not read it again.
+    // Mended on disk: the next request reads it again and the dock is asked to redraw with it.
     overwrite(good);
     QVERIFY(!cache.image(picture.id, 12, assets));
-    QVERIFY(cache.image(picture.id, 0, assets));
-    cache.removeAll();
-    QCOMPARE(cache.failures(), 0);
+    QTRY_COMPARE(rendered.size(), 1);
     QVERIFY(cache.image(picture.id, 12, assets));
+    QCOMPARE(cache.failures(), 0);
 }
 
 // While a slider is dragged, the dock draws the nearest blur at once; of the blurs asked for

@@ -435,9 +435,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(file));
     }
 
-    // A card of the library carried between two tiles opens room there, the tile after it gliding
-    // aside, and lands there when let go.
-    void aCardDroppedBetweenTwoTilesLandsThere()
+    // A card of the library carried between two tiles moves no tile; let go there, a copy joins
+    // the active profile at its end.
+    void aCardDroppedBetweenTwoTilesJoinsAtTheEnd()
     {
         const QList<DockWidget> widgets { rowSwatch(rowMagenta), rowSwatch(rowGreen) };
         RowProgram program;
@@ -467,32 +467,29 @@ private Q_SLOTS:
         rowTool({ u"mousedown"_s, u"1"_s });
         QTest::qWait(300);
         rowGlide(card, card + QPoint(30, 30));
-        // Just right of the first tile's middle: the card lands after it, and its picture under
-        // the pointer leaves the second tile in view.
+        // Just right of the first tile's middle; its picture under the pointer leaves the second
+        // tile in view.
         const QPoint between(first.center().x() + 5, first.center().y());
         rowGlide(card + QPoint(30, 30), between + QPoint(0, -120), 8, 100);
-        // Watched from before the card comes over the row, so that a busy machine cannot open the
-        // room before the first look. Its left edge: the room may push its right edge past the
-        // dock's until the card lands.
+        // Watched from before the card comes over the row: the second tile never moves aside.
         PointerScript over({ u"mousemove"_s, QString::number(between.x()), QString::number(between.y() - 10),
                              u"sleep"_s, u"0.1"_s, u"mousemove"_s, QString::number(between.x()),
                              QString::number(between.y()) });
-        const QList<int> opening = edgesOver(dock, rowGreen, 1500, true);
+        const QList<int> carried = edgesOver(dock, rowGreen, 1500, true);
         QTRY_VERIFY_WITH_TIMEOUT(over.isDone(), 10000);
         const int room = int(width) + 7;
-        // Seen at least once on its way: a starved machine draws few of its frames.
-        QVERIFY2(placesBetween(opening, second.left(), second.left() + room) >= 1,
-                 qPrintable(u"left edges seen: "_s + QString::number(opening.size())));
-        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
+        QVERIFY(!carried.isEmpty());
+        QCOMPARE(placesBetween(carried, second.left(), second.left() + room), 0);
+        QVERIFY(samePlace(swatchIn(dock, rowGreen).left(), second.left()));
         rowPointAt(between + QPoint(2, 0));
         QTest::qWait(300);
         rowTool({ u"mouseup"_s, u"1"_s });
 
         QTRY_COMPARE_WITH_TIMEOUT(program.savedOrder().size(), 3, 10000);
         const QList<QUuid> order = program.savedOrder();
-        QCOMPARE(order.first(), widgets.at(0).id);
-        QCOMPARE(order.last(), widgets.at(1).id);
-        QTRY_VERIFY_WITH_TIMEOUT(samePlace(swatchIn(dock, rowGreen).left(), second.left() + room), 5000);
+        QCOMPARE(order.at(0), widgets.at(0).id);
+        QCOMPARE(order.at(1), widgets.at(1).id);
+        QVERIFY(samePlace(swatchIn(dock, rowGreen).left(), second.left()));
     }
 };
 

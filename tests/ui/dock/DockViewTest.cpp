@@ -256,8 +256,8 @@ private Q_SLOTS:
     void aTickRedrawsTheClockAlone();
     void theRowGlidesToItsNewPlaces_data();
     void theRowGlidesToItsNewPlaces();
-    void aCardOpensRoomWhereItLands_data();
-    void aCardOpensRoomWhereItLands();
+    void aDroppedCardJoinsAtTheEnd_data();
+    void aDroppedCardJoinsAtTheEnd();
 };
 
 void DockViewTest::magnifiesUnderThePointer()
@@ -1190,29 +1190,20 @@ void DockViewTest::theRowGlidesToItsNewPlaces()
     QVERIFY2(std::any_of(frames.cbegin(), frames.cend(), between), "no frame between the two places");
 }
 
-void DockViewTest::aCardOpensRoomWhereItLands_data()
+void DockViewTest::aDroppedCardJoinsAtTheEnd_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::addColumn<bool>("dropped");
-    // Where the card opens room and lands; -1 for no room, the end of the row for the card.
-    QTest::addColumn<int>("index");
-
-    QTest::newRow("on the first tile's left half") << u"first, left"_s << true << 0;
-    QTest::newRow("between the first two") << u"gap"_s << true << 1;
-    QTest::newRow("on the second tile's right half") << u"second, right"_s << true << 2;
-    QTest::newRow("on the add button") << u"add"_s << true << 3;
-    QTest::newRow("above the row") << u"tabs"_s << true << -1;
-    QTest::newRow("carried away again") << u"gap"_s << false << 1;
+    QTest::newRow("on the first tile's left half") << u"first, left"_s;
+    QTest::newRow("between the first two") << u"gap"_s;
+    QTest::newRow("on the add button") << u"add"_s;
+    QTest::newRow("above the row") << u"tabs"_s;
 }
 
-// A card carried over the row opens room where it would land, the tiles after it stepping aside
-// by its width and one spacing; let go, it lands there (beside the row, at the end); carried
-// away, the room closes.
-void DockViewTest::aCardOpensRoomWhereItLands()
+// A card carried over the dock opens no room: the tiles keep their places. Dropped anywhere on
+// the dock, a copy joins the active profile at its end, as adding it from the library does.
+void DockViewTest::aDroppedCardJoinsAtTheEnd()
 {
     QFETCH(QString, where);
-    QFETCH(bool, dropped);
-    QFETCH(int, index);
 
     const QList<DockWidget> row { viewWidget(u"todayClock"_s), viewWidget(u"drinkWater"_s),
                                   viewWidget(u"scratchNote"_s) };
@@ -1233,8 +1224,6 @@ void DockViewTest::aCardOpensRoomWhereItLands()
         point = QPointF(resting.at(0).left() + 10, middle);
     } else if (where == u"gap"_s) {
         point = QPointF((resting.at(0).right() + resting.at(1).left()) / 2, middle);
-    } else if (where == u"second, right"_s) {
-        point = QPointF(resting.at(1).center().x() + 10, middle);
     } else if (where == u"add"_s) {
         point = view.addButtonFrame().center();
     } else {
@@ -1242,43 +1231,29 @@ void DockViewTest::aCardOpensRoomWhereItLands()
     }
 
     const DockWidget card = viewWidget(u"workflow"_s, u"Morning"_s);
-    const double room = Catalog::find(card.kind).width + dock.store().config().spacing;
     QMimeData mime;
     mime.setText(WidgetTransfer::encode(card));
     const QPoint position = view.toWidget(point).toPoint();
     QDragEnterEvent enter(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &enter);
+    QVERIFY(enter.isAccepted());
     QDragMoveEvent move(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &move);
-    // Waited for rather than settled: a slow machine may draw no frame for a while.
+    // Waited for rather than settled: a slow machine may still be drawing the row coming in. A
+    // room opened while the card is over the row would stay open.
     for (qsizetype i = 0; i < row.size(); ++i) {
-        const double expected = resting.at(i).left() + (index >= 0 && i >= index ? room : 0);
-        QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), expected);
+        QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), resting.at(i).left());
     }
 
-    if (!dropped) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(&view, &leave);
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            QTRY_COMPARE(view.drawnTileFrame(row.at(i).id).left(), resting.at(i).left());
-        }
-        QCOMPARE(dock.order().size(), row.size());
-        return;
-    }
     QDropEvent drop(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &drop);
     const QList<QUuid> order = dock.order();
     QCOMPARE(order.size(), row.size() + 1);
-    const int landed = index >= 0 ? index : int(row.size());
-    const QUuid added = order.at(landed);
-    QVERIFY(
-        !std::any_of(row.cbegin(), row.cend(), [&](const DockWidget &shown) { return shown.id == added; }));
-    QCOMPARE(dock.store().widgets().at(landed).title, card.title);
-    // It fills the room it opened: the tiles after it stay where they stepped aside to.
-    if (index >= 0 && index < row.size()) {
-        QCOMPARE(view.drawnTileFrame(row.at(index).id).left(), resting.at(index).left() + room);
-        QCOMPARE(view.tileFrame(row.at(index).id).left() - view.tileFrame(added).left(), room);
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        QCOMPARE(order.at(i), row.at(i).id);
     }
+    QCOMPARE(dock.store().widgets().constLast().title, card.title);
+    QCOMPARE(dock.store().widgets().constLast().kind, card.kind);
 }
 
 QTEST_MAIN(DockViewTest)

@@ -11,7 +11,7 @@
 #include "ui/dock/DockView.h"
 #include "ui/editor/WidgetEditor.h"
 #include "ui/panels/WidgetPanel.h"
-#include "ui/shell/MenuBarPanelView.h"
+#include "ui/shell/PanelNotice.h"
 #include "ui/system/AudioDevicesPanel.h"
 #include "ui/tiles/host/TileDispatch.h"
 #include "ui/tiles/host/TileView.h"
@@ -240,8 +240,11 @@ void OutsideTextTest::dropsDirectionControls()
         AudioDevicesPanel panel(devices, false);
         shown.append(panel.section(false).picker->currentText());
     } else {
+        // Where an open widget panel shows it.
+        PanelNotice notice(store);
+        notice.show();
         store.setError(u"\u201c"_s + outside + u"\u201d isn't there any more."_s);
-        shown.append(MenuBarPanelView(store).message());
+        shown.append(notice.text());
     }
 
     QVERIFY2(shown.join(u'|').contains(plain), qPrintable(shown.join(u'|')));

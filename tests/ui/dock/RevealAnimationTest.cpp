@@ -2,6 +2,7 @@
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/PanelPresentation.h"
 #include "ui/dock/SpringDriver.h"
+#include "ui/dock/SpringValue.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +164,35 @@ private Q_SLOTS:
         QVERIFY(!presentation.driver().isRunning());
         QVERIFY(presentation.transform().isIdentity());
         QCOMPARE(presentation.opacity(), 1.0);
+    }
+
+    // The row's motions glide on a spring, or, while motion is reduced, ease out over 0.15 s:
+    // nine frames at 60 a second, the first covering more of the way than the last, never past
+    // the target; a spring taking over mid-way starts from where the value stands.
+    void theRowsMotionsEaseOutWhileMotionIsReduced()
+    {
+        SpringValue value(0);
+        value.aim(100, SpringValue::reduced, true);
+        QList<double> steps;
+        int frames = 0;
+        while (value.step(1.0 / 60) && frames < 100) {
+            ++frames;
+            steps.append(value.value());
+        }
+        QCOMPARE(frames + 1, 9);
+        QCOMPARE(value.value(), 100.0);
+        QVERIFY(!value.isMoving());
+        QVERIFY(steps.first() > 100 - steps.last());
+        for (const double step : std::as_const(steps)) {
+            QVERIFY(step > 0 && step < 100);
+        }
+
+        value.aim(0, SpringValue::reduced, true);
+        QVERIFY(value.step(1.0 / 60));
+        const double midway = value.value();
+        value.aim(50, SpringValue::standard, true);
+        QVERIFY(value.step(1.0 / 60));
+        QVERIFY(std::abs(value.value() - midway) < 10);
     }
 };
 

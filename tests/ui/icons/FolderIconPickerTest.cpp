@@ -1,5 +1,6 @@
 #include "ui/icons/FolderIconPicker.h"
 
+#include "model/dock/PressMotion.h"
 #include "services/icons/CustomizedFolderStore.h"
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconDelivery.h"
@@ -653,6 +654,26 @@ private Q_SLOTS:
         QCOMPARE(window.model->query(), u"sun"_s);
         QTRY_COMPARE(window.picker->grid()->cells().size(), 1);
         QCOMPARE(window.picker->grid()->cells().first()->toolTip(), u"Sunset"_s);
+    }
+
+    // A cell pressed shrinks, eased, to 0.97 and its artwork with it; let go, it springs back
+    // and is selected.
+    void aPressedCellShrinksAndComesBack()
+    {
+        Window window;
+        window.picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.picker.get()));
+        QTRY_VERIFY(!window.picker->grid()->cells().isEmpty());
+        FolderIconCell *cell = window.picker->grid()->cells().first();
+        const QImage resting = cell->grab().toImage();
+        QTest::mousePress(cell, Qt::LeftButton);
+        QCOMPARE(cell->pressScale(), 1.0);
+        QTRY_COMPARE(cell->pressScale(), PressMotion::pressedScale);
+        QVERIFY(cell->grab().toImage() != resting);
+        QTest::mouseRelease(cell, Qt::LeftButton);
+        QVERIFY(cell->pressScale() < 1);
+        QTRY_COMPARE(cell->pressScale(), 1.0);
+        QVERIFY(window.model->selected() && window.model->selected()->id == cell->entry().id);
     }
 
     void gridBuildsTheRowsInView()

@@ -1,6 +1,7 @@
 // The General, Layout, Screens sections, the switching rules and the layout grid, offscreen: each
 // control shows the store's configuration and writes one change through it.
 
+#include "model/dock/PressMotion.h"
 #include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
 #include "services/handover/DockHandOver.h"
@@ -520,6 +521,36 @@ private Q_SLOTS:
         }
         QVERIFY(view.warning()->parentWidget()->isHidden());
         QVERIFY(wordsOf(view).contains(u"Always visible, pinned to the top or bottom edge you choose."_s));
+    }
+
+    // A layout choice pressed shrinks, eased, to 0.97 and springs back when let go; with reduced
+    // motion it shrinks as far and comes back eased.
+    void onboardingLayoutChoicesPressDown_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void onboardingLayoutChoicesPressDown()
+    {
+        QFETCH(bool, reduceMotion);
+        TestStore test;
+        AppStore &store = test.create();
+        OnboardingView view(store, 1);
+        view.setReduceMotion(reduceMotion);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LayoutButton *button = view.layoutButtons().first();
+        const QImage resting = button->grab().toImage();
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(button->pressScale(), 1.0);
+        QTRY_COMPARE(button->pressScale(), PressMotion::pressedScale);
+        QVERIFY(button->grab().toImage() != resting);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(button->pressScale() < 1);
+        QTRY_COMPARE(button->pressScale(), 1.0);
+        QVERIFY(store.config().layout == button->layout());
     }
 
     // -- Screens section ------------------------------------------------------------------

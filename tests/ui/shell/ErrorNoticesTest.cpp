@@ -91,7 +91,7 @@ struct NoticeShell
         docks = std::make_unique<DockController>(*store, preferences, desktop.services(test.clock));
         commands
             = std::make_unique<ShellCommands>(*store, *windows, *docks, UpdateController::inert(), opener);
-        notices = std::make_unique<ErrorNotices>(*store, *windows, statusPanel, *widgets, docks.get());
+        notices = std::make_unique<ErrorNotices>(*store, *windows, *widgets, docks.get());
     }
 
     // The docks shown, as when the program has started.
@@ -139,7 +139,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("open");
         QTest::newRow("in the open widget panel") << u"widget panel"_s;
-        QTest::newRow("in the open status panel") << u"status panel"_s;
+        // The status panel shows no message of its own.
+        QTest::newRow("as a notification, with the status panel open") << u"status panel"_s;
         QTest::newRow("as a notification, with nothing open") << QString();
     }
 
@@ -158,11 +159,9 @@ private Q_SLOTS:
         QCOMPARE(shell.store->error(), std::optional<QString>(missingStep));
         if (open == u"widget panel") {
             QCOMPARE(shell.widgets->panel()->notice().text(), missingStep);
-        } else if (open == u"status panel") {
-            QCOMPARE(shell.statusPanel.view()->message(), missingStep);
         }
-        QCOMPARE(shell.notifier.posted,
-                 open.isEmpty() ? QStringList { u"Halvorn: "_s + missingStep } : QStringList());
+        QTRY_COMPARE(shell.notifier.posted,
+                     open == u"widget panel" ? QStringList() : QStringList { u"Halvorn: "_s + missingStep });
         shell.statusPanel.hide();
     }
 
@@ -206,21 +205,30 @@ private Q_SLOTS:
     }
 
     // "Check for Updates…" in a build that never updates itself opens the settings, whose alert
-    // tells why; nothing else repeats it, neither a notification nor a notice by the dock.
+    // tells why; nothing else repeats it, neither a notification nor a notice by the dock. A
+    // minimised settings window comes back for it.
     void checkingForUpdatesSaysWhyOnlyInTheSettings_data()
     {
         QTest::addColumn<bool>("serviceRuns");
-        QTest::newRow("with a notification service") << true;
-        QTest::newRow("without one") << false;
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("with a notification service") << true << false;
+        QTest::newRow("without one") << false << false;
+        QTest::newRow("settings minimised, without a notification service") << false << true;
     }
     void checkingForUpdatesSaysWhyOnlyInTheSettings()
     {
         QFETCH(bool, serviceRuns);
+        QFETCH(bool, minimised);
         NoticeShell shell(serviceRuns);
         shell.showDocks();
+        if (minimised) {
+            shell.windows->showSettings();
+            shell.windows->settingsWindow()->showMinimized();
+            QVERIFY(shell.windows->settingsWindow()->isMinimized());
+        }
         shell.commands->run(ShellCommand::updates);
         QWidget *settings = shell.windows->settingsWindow();
-        QVERIFY(settings && settings->isVisible());
+        QVERIFY(settings && settings->isVisible() && !settings->isMinimized());
         auto *view = settings->findChild<SettingsView *>();
         QVERIFY(view);
         QTRY_VERIFY(view->alert().box() && view->alert().box()->isVisible());

@@ -1,4 +1,5 @@
 #include "model/catalog/Catalog.h"
+#include "model/dock/PressMotion.h"
 #include "model/shell/MenuBarSummary.h"
 #include "store/RemoteRefresh.h"
 #include "support/TestStore.h"
@@ -530,54 +531,44 @@ private Q_SLOTS:
         }
     }
 
-    void theStatusPanelShowsTheStoresMessage()
+    // The panel's column is as listed: the store's message has no place in it (the settings'
+    // alert shows it), so the panel keeps its height.
+    void theStatusPanelShowsNoMessage()
     {
         MenuBarPanelView view(*m_store);
-        view.resize(view.sizeHint());
         const int plain = view.sizeHint().height();
-        QCOMPARE(view.message(), QString());
-        QVERIFY(view.messageFrame().isEmpty());
-
-        const QString sentence
-            = u"A Halvorn shortcut is already used by another app. Choose a different shortcut in Settings."_s;
-        m_store->setError(sentence);
-        QCOMPARE(view.message(), sentence);
-        // The sentence wraps onto lines of its own under the header.
-        QTRY_VERIFY(view.sizeHint().height() > plain + 2 * QFontMetrics(view.font()).height());
-        view.resize(view.sizeHint());
-        const QRectF box = view.messageFrame();
-        QVERIFY(!box.isEmpty());
-        const QImage image = view.grab().toImage();
-        QVERIFY(image.pixelColor(box.center().toPoint()) != image.pixelColor(QPoint(view.width() / 2, 4)));
-
-        // Its close button clears the message; the panel stays open and shrinks back.
-        QSignalSpy dismissed(&view, &MenuBarPanelView::dismiss);
-        QTest::mouseClick(&view, Qt::LeftButton, {}, (box.topRight() + QPointF(-17, 17)).toPoint());
-        QCOMPARE(m_store->error(), std::nullopt);
-        QCOMPARE(dismissed.size(), 0);
+        m_store->setError(
+            u"A Halvorn shortcut is already used by another app. Choose a different shortcut in Settings."_s);
         QCOMPARE(view.sizeHint().height(), plain);
-        QVERIFY(view.messageFrame().isEmpty());
+        for (int i = 0; i < view.readableCount(); ++i) {
+            QVERIFY(!view.readable(i).name.contains(u"shortcut"_s));
+        }
+        m_store->setError(std::nullopt);
     }
 
-    // The seven layout buttons share the panel's column and stay clear of its edges.
-    void theStatusPanelsLayoutButtonsFitItsWidth()
+    // The seven layout buttons keep their size, 40 points each and 4 apart: the row of 304
+    // points, centred, reaches 12 points past the 280-point column on either side and stays
+    // inside the panel.
+    void theStatusPanelsLayoutButtonsKeepTheirSize()
     {
         MenuBarPanelView view(*m_store);
         view.resize(view.sizeHint());
-        double previous = 0;
+        double left = 4;
         for (const DockLayout layout : allDockLayouts()) {
             const QRectF frame = view.layoutFrame(layout);
-            QVERIFY2(frame.left() >= 16 && frame.right() <= MenuBarPanelView::panelWidth - 16,
-                     qPrintable(u"%1 at %2 to %3"_s.arg(title(layout)).arg(frame.left()).arg(frame.right())));
-            QVERIFY(frame.left() > previous);
-            previous = frame.right();
+            QCOMPARE(frame.left(), left);
+            QCOMPARE(frame.width(), 40.0);
+            QCOMPARE(frame.height(), 34.0);
+            left = frame.right() + 4;
         }
+        QCOMPARE(left - 4, MenuBarPanelView::panelWidth - 4);
     }
 
     // A screen reader reads the panel in its order: the title, the summary, the headings, the
     // layout's description and the widgets that need attention as texts; each drawn control as a
     // named button it can press, the current layout and profile checked. A control shows its
-    // name as a tool tip, and shrinks while the pointer holds it down.
+    // name as a tool tip; a layout button shrinks, eased, while the pointer holds it down and
+    // springs back, while a row shows no pressed state.
     void theStatusPanelReadsAsItIsDrawn()
     {
         TestStore test;
@@ -668,16 +659,30 @@ private Q_SLOTS:
         QTRY_COMPARE(QToolTip::text(), u"Quit Halvorn"_s);
         QToolTip::hideText();
 
-        // Held down, the row shrinks about its centre; released, it acts.
+        // Held down, a layout button shrinks about its centre, not at once but eased; released,
+        // it comes back and acts.
+        const int revealTop = int(names.indexOf(title(DockLayout::revealTop)));
+        const QPoint button = view.controlFrame(revealTop).center().toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, {}, button);
+        QCOMPARE(view.pressedControl(), revealTop);
+        QCOMPARE(view.pressScale(revealTop), 1.0);
+        QTRY_COMPARE(view.pressScale(revealTop), PressMotion::pressedScale);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, button);
+        QVERIFY(view.pressScale(revealTop) < 1);
+        QTRY_COMPARE(view.pressScale(revealTop), 1.0);
+        QVERIFY(store.config().layout == DockLayout::revealTop);
+
+        // Held down, a row keeps its look; released, it acts.
         const QRect row = view.controlFrame(quit).toAlignedRect();
         const QImage resting = view.grab(row).toImage();
         QSignalSpy performed(&view, &MenuBarPanelView::perform);
         QTest::mousePress(&view, Qt::LeftButton, {}, at);
         QCOMPARE(view.pressedControl(), quit);
-        QVERIFY(view.grab(row).toImage() != resting);
+        QCOMPARE(view.pressScale(quit), 1.0);
+        QTest::qWait(100);
+        QCOMPARE(view.grab(row).toImage(), resting);
         QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
         QCOMPARE(view.pressedControl(), -1);
-        QCOMPARE(view.grab(row).toImage(), resting);
         QCOMPARE(performed.size(), 1);
         QCOMPARE(performed.at(0).at(0).value<ShellCommand>(), ShellCommand::quit);
         store.setConfig(before);

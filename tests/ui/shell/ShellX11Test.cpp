@@ -16,7 +16,6 @@
 #include "ui/shell/DialogFilePicker.h"
 #include "ui/shell/GlobalHotKeys.h"
 #include "ui/shell/MenuBarPanel.h"
-#include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/WidgetPanelWindow.h"
 
@@ -80,9 +79,13 @@ QString windowProperty(const QWidget &window, const QString &name)
     return runProgram(u"xprop"_s, { u"-id"_s, QString::number(window.winId()), name });
 }
 
-// Whether the window asks the window manager for a maximise button: unless its Motif hints
-// leave the button out of the decorations they list (or, with "all" set, take it away).
-bool offersMaximise(const QWidget &window)
+// Motif's decoration bits of the two buttons.
+constexpr uint minimiseButton = 0x20;
+constexpr uint maximiseButton = 0x40;
+
+// Whether the window asks the window manager for a button: unless its Motif hints leave the
+// button out of the decorations they list (or, with "all" set, take it away).
+bool offersButton(const QWidget &window, uint button)
 {
     const QString hints = windowProperty(window, u"_MOTIF_WM_HINTS"_s);
     const QStringList fields = hints.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
@@ -94,11 +97,10 @@ bool offersMaximise(const QWidget &window)
     const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
     constexpr uint decorationsSet = 0x2;
     constexpr uint all = 0x1;
-    constexpr uint maximise = 0x40;
     if (!(flags & decorationsSet)) {
         return true;
     }
-    return (decorations & all) ? !(decorations & maximise) : bool(decorations & maximise);
+    return (decorations & all) ? !(decorations & button) : bool(decorations & button);
 }
 
 // The window is mapped and not hidden away on another workspace.
@@ -328,7 +330,8 @@ private Q_SLOTS:
         configuration.setDesktopOptions(options);
         store.setConfig(configuration);
         keys.setup();
-        QVERIFY(!store.error());
+        // The message stays until the next one or its dismissal.
+        QVERIFY(store.error());
         press(u"ctrl+alt+super+space"_s);
         QTRY_COMPARE(commandBar.size(), 1);
 
@@ -381,51 +384,6 @@ private Q_SLOTS:
             press(keys);
             QTRY_COMPARE(commandBar.size(), 1);
         }
-    }
-
-    // The key is held by another client first: the status panel says so until the key is free
-    // and the settings change.
-    void aRefusedKeyIsShownInTheStatusPanel()
-    {
-        TestStore test;
-        AppStore &store = test.create();
-        const DesktopOptions defaults;
-        X11Connection otherProgram;
-        auto other = std::make_unique<X11HotKeys>(otherProgram);
-        QVERIFY(other->add(1, { defaults.commandBarKey, defaults.commandBarModifiers }));
-
-        X11Connection x11;
-        X11HotKeys grabs(x11);
-        GlobalHotKeys hotKeys(store, grabs);
-        hotKeys.setup();
-        QCOMPARE(store.error(), std::optional(conflict));
-
-        MenuBarPanel panel;
-        panel.show(QRect(600, 0, 24, 24), store);
-        QVERIFY(panel.view());
-        QTRY_VERIFY(panel.window()->isVisible());
-        QCOMPARE(panel.view()->message(), conflict);
-        const int withMessage = shellPlaceOf(*panel.window()).height();
-        QCOMPARE(withMessage, panel.view()->sizeHint().height());
-        QVERIFY(!panel.view()->messageFrame().isEmpty());
-
-        // Once the other client lets go and the settings change, the key is taken and the panel,
-        // still open, drops the sentence.
-        other.reset();
-        // A round trip on the other client's connection: the server has let go of its keys before
-        // this client asks for them.
-        free(xcb_get_input_focus_reply(otherProgram.connection(),
-                                       xcb_get_input_focus(otherProgram.connection()), nullptr));
-        DockConfiguration configuration = store.config();
-        DesktopOptions options = configuration.desktopOptions();
-        options.profileShortcutEnabled = false;
-        configuration.setDesktopOptions(options);
-        store.setConfig(configuration);
-        hotKeys.setup();
-        QCOMPARE(store.error(), std::nullopt);
-        QCOMPARE(panel.view()->message(), QString());
-        QTRY_VERIFY(shellPlaceOf(*panel.window()).height() < withMessage);
-        panel.hide();
     }
 
     // The application menu's keys work in every window of the program, pop-ups included.
@@ -721,8 +679,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("kept");
-        // Only a window that can change its size offers to maximise; the library has no title bar.
-        QTest::addColumn<bool>("maximise");
+        // Only a window that can change its size offers to maximise and to minimise; the others
+        // are titled and closable only, and the library has no title bar.
+        QTest::addColumn<bool>("buttons");
         QTest::newRow("settings") << u"settings"_s << u"Halvorn Settings"_s << QSize(868, 610) << true
                                   << true;
         QTest::newRow("onboarding") << u"onboarding"_s << u"Welcome to Halvorn"_s << QSize(580, 560) << true
@@ -742,7 +701,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         QFETCH(bool, kept);
-        QFETCH(bool, maximise);
+        QFETCH(bool, buttons);
 
         TestStore test;
         AppStore &store = test.create();
@@ -783,7 +742,9 @@ private Q_SLOTS:
         QCOMPARE(first->windowTitle(), title);
         QTRY_VERIFY(first->isActiveWindow());
         QTRY_COMPARE(shellPlaceOf(*first).size(), size);
-        QVERIFY2(offersMaximise(*first) == maximise,
+        QVERIFY2(offersButton(*first, maximiseButton) == buttons,
+                 qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
+        QVERIFY2(offersButton(*first, minimiseButton) == buttons,
                  qPrintable(windowProperty(*first, u"_MOTIF_WM_HINTS"_s)));
 
         // Another window comes in front; opening this one again brings it forward.
@@ -798,6 +759,16 @@ private Q_SLOTS:
             QVERIFY(second.data() != first.data());
             QTRY_VERIFY(!first);
         }
+
+        // Minimised (as the window manager's menu does for any window), asked for again, it
+        // comes back on screen.
+        second->showMinimized();
+        QTRY_VERIFY(windowProperty(*second, u"WM_STATE"_s).contains(u"Iconic"_s));
+        QPointer<QWidget> third = open();
+        QTRY_VERIFY(third->isActiveWindow());
+        QVERIFY(!third->isMinimized());
+        QTRY_VERIFY(windowProperty(*third, u"WM_STATE"_s).contains(u"Normal"_s));
+        QVERIFY(isViewable(*third));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "model/shell/WidgetPanelPlacement.h"
 #include "services/clipboard/ClipboardStore.h"
 #include "support/TestStore.h"
 #include "support/XTools.h"
@@ -326,14 +327,16 @@ private Q_SLOTS:
                                 .arg(window.panel().minimumSizeHint().height())));
     }
 
-    void growingContentMovesAwayFromTheDock_data()
+    // Refitted to its content, the panel keeps its bottom edge and grows upwards, for a dock at
+    // either edge, as far as the visible frame lets it.
+    void growingContentGrowsUpwards_data()
     {
         QTest::addColumn<bool>("topDock");
-        QTest::newRow("bottom dock: the bottom edge stays") << false;
-        QTest::newRow("top dock: the top edge stays") << true;
+        QTest::newRow("bottom dock") << false;
+        QTest::newRow("top dock") << true;
     }
 
-    void growingContentMovesAwayFromTheDock()
+    void growingContentGrowsUpwards()
     {
         QFETCH(bool, topDock);
 
@@ -356,13 +359,19 @@ private Q_SLOTS:
         QTRY_VERIFY(panelPlaceOf(window).height() > before.height() + 40);
         const QRect after = panelPlaceOf(window);
         QCOMPARE(after.x(), before.x());
-        if (topDock) {
-            QCOMPARE(after.top(), before.top());
-        } else {
-            // It grows upwards, clear of the dock below the pointer.
+        // The server counts pixels, the screen is in points.
+        const double scale = window.devicePixelRatioF();
+        const int highest = int(std::lround((screen.top() + WidgetPanelPlacement::margin) * scale));
+        QVERIFY2(after.top() >= highest, qPrintable(QString::number(after.top())));
+        if (after.top() > highest) {
             QCOMPARE(after.bottom(), before.bottom());
-            // The server counts pixels, the pointer is in points.
-            QVERIFY(after.bottom() < pointer.y() * window.devicePixelRatioF());
+        } else {
+            // Held below the top of the visible frame: the bottom edge gives way.
+            QVERIFY(after.bottom() > before.bottom());
+        }
+        if (!topDock) {
+            // Clear of the dock below the pointer.
+            QVERIFY(after.bottom() < pointer.y() * scale);
         }
     }
 };
