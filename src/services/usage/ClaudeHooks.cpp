@@ -102,17 +102,19 @@ DomainError claudeHooksFileError(int code, const QString &subject, bool writing)
     case EACCES:
     case EPERM:
     case EROFS:
-        return DomainError::invalid(subject + (writing ? u" may not be changed. Check the permissions of the "
-                                                         u"Claude configuration folder."_s
-                                                       : u" may not be read. Check its permissions."_s));
+        return DomainError::invalid(subject
+                                    + (writing ? u" may not be changed. Check the permissions of the "
+                                                 u"Claude configuration folder."_s
+                                               : u" may not be read. Check its permissions."_s));
     case ENOSPC:
     case EDQUOT:
         return DomainError::invalid(u"The disk is full; no settings were changed."_s);
     case EINVAL:
         return DomainError::invalid(subject + u" is not a regular file; no settings were changed."_s);
     default:
-        return DomainError::invalid(subject + (writing ? u" could not be written; no settings were changed."_s
-                                                       : u" could not be read; no settings were changed."_s));
+        return DomainError::invalid(subject
+                                    + (writing ? u" could not be written; no settings were changed."_s
+                                               : u" could not be read; no settings were changed."_s));
     }
 }
 

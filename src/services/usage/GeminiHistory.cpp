@@ -1,7 +1,7 @@
 #include "services/usage/GeminiHistory.h"
 
-#include "model/common/DomainError.h"
 #include "model/common/CountText.h"
+#include "model/common/DomainError.h"
 #include "model/common/FileDescriptor.h"
 #include "model/configuration/WidgetOption.h"
 #include "services/connection/Cancellation.h"
@@ -51,16 +51,17 @@ DomainError geminiFileError(int code, bool folder)
     switch (code) {
     case ENOENT:
     case ENOTDIR:
-        return DomainError::invalid(folder ? u"The chosen Gemini history folder no longer exists. Choose it again "
-                                             u"in the widget's settings."_s
-                                           : u"A Gemini recording went away while it was read. Refresh after the "
-                                             u"current response finishes."_s);
+        return DomainError::invalid(
+            folder ? u"The chosen Gemini history folder no longer exists. Choose it again "
+                     u"in the widget's settings."_s
+                   : u"A Gemini recording went away while it was read. Refresh after the "
+                     u"current response finishes."_s);
     case EACCES:
     case EPERM:
-        return DomainError::invalid(folder
-                                        ? u"The chosen Gemini history folder may not be read. Check its permissions."_s
-                                        : u"A Gemini recording may not be read. Check the permissions of the chosen "
-                                          u"folder."_s);
+        return DomainError::invalid(
+            folder ? u"The chosen Gemini history folder may not be read. Check its permissions."_s
+                   : u"A Gemini recording may not be read. Check the permissions of the chosen "
+                     u"folder."_s);
     default:
         return DomainError::invalid(folder ? u"The chosen Gemini history folder could not be read."_s
                                            : u"A Gemini recording could not be read."_s);

@@ -507,12 +507,12 @@ private Q_SLOTS:
         // Without a format the amount reads as the number it is, not as the store wrote it.
         QTest::newRow("no code, signed and padded")
             << QLocale(QLocale::English, QLocale::UnitedStates) << u"+012.50"_s << u"X1"_s << u"12.5 X1"_s;
-        QTest::newRow("no code, negative") << QLocale(QLocale::English, QLocale::UnitedStates) << u"-3.10"_s
-                                           << u"X1"_s << u"-3.1 X1"_s;
+        QTest::newRow("no code, negative")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"-3.10"_s << u"X1"_s << u"-3.1 X1"_s;
         QTest::newRow("no code, negative zero")
             << QLocale(QLocale::English, QLocale::UnitedStates) << u"-0.00"_s << u"X1"_s << u"0 X1"_s;
-        QTest::newRow("no code, whole") << QLocale(QLocale::English, QLocale::UnitedStates) << u"700.0"_s
-                                        << u"X1"_s << u"700 X1"_s;
+        QTest::newRow("no code, whole")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"700.0"_s << u"X1"_s << u"700 X1"_s;
     }
     void formatsMoney()
     {

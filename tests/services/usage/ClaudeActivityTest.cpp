@@ -657,7 +657,8 @@ private Q_SLOTS:
         } catch (const DomainError &error) {
             message = error.message();
         }
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(message, failure);
     }
 };

@@ -300,9 +300,10 @@ private Q_SLOTS:
     void tellsAMissingFolder()
     {
         QTemporaryDir dir;
-        QCOMPARE(geminiTestFailure(
-                     [&] { GeminiHistory::read(dir.filePath(u"gone"_s), geminiTestNow, geminiTestZone); }),
-                 u"The chosen Gemini history folder no longer exists. Choose it again in the widget's settings."_s);
+        QCOMPARE(
+            geminiTestFailure(
+                [&] { GeminiHistory::read(dir.filePath(u"gone"_s), geminiTestNow, geminiTestZone); }),
+            u"The chosen Gemini history folder no longer exists. Choose it again in the widget's settings."_s);
     }
 
     void anEmptyFolderHasNoRecordings()

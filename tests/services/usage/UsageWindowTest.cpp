@@ -62,8 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
                                  << u"Mar 10, 2026, 9:20\u202fAM"_s;
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"10. M\u00e4rz 2026, 09:20"_s;
-        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << u"10 Mar 2026, 09:20"_s;
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << u"10. M\u00e4rz 2026, 09:20"_s;
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 << u"10 Mar 2026, 09:20"_s;
     }
     void resetTimeFollowsTheLocale()
     {
@@ -85,7 +87,8 @@ private Q_SLOTS:
         const RemoteValue value = UsageWindow::summary(
             { { u"w"_s, u"Week"_s, 10, std::nullopt, reset.toUTC() } }, QDateTime::currentDateTimeUtc());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY2(value.detail.startsWith(u"Week · 10% used · resets Mar 10, 2026"_s), qPrintable(value.detail));
+        QVERIFY2(value.detail.startsWith(u"Week · 10% used · resets Mar 10, 2026"_s),
+                 qPrintable(value.detail));
         QVERIFY2(!value.detail.contains(u":34"_s), qPrintable(value.detail));
     }
 

@@ -49,9 +49,9 @@ private Q_SLOTS:
                 m_stalled.append(&socket);
                 return;
             }
-            socket.write(HttpsTestServer::answer(m_status,
-                                                 m_status == 200 ? "{\"shortLink\":\""_ba + m_shortLink + "\"}"_ba
-                                                                 : "{\"error\":\"no\"}"_ba));
+            socket.write(HttpsTestServer::answer(
+                m_status,
+                m_status == 200 ? "{\"shortLink\":\""_ba + m_shortLink + "\"}"_ba : "{\"error\":\"no\"}"_ba));
         });
         m_test = std::make_unique<TestStore>();
         m_test->environment.loaders.metric = [this](DockWidget) { return dubPanelRefresh(&m_refreshes); };
