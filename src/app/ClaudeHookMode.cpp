@@ -35,9 +35,10 @@ int run(int argc, char *argv[])
     const int index = claudeHookSwitchIndex(argc, argv);
     // The folder is the argument after the switch; without one there is nowhere to write.
     if (index > 0 && index + 1 < argc) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        ClaudeHookRecord::writeEvent(STDIN_FILENO, argv[index + 1],
-                                     std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        ClaudeHookRecord::writeEvent(STDIN_FILENO, argv[index + 1], [] {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        });
     }
     return 0;
 }

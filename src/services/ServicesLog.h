@@ -17,3 +17,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 // Software updates: the feed, the download and the installation.
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
+// System readings and controls: desktop pictures, radios, brightness and the keyboard cleaner.
+Q_DECLARE_LOGGING_CATEGORY(lcSystem)

@@ -7,8 +7,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -34,7 +37,7 @@ void hookTestRun(const QByteArray &input, const QString &folder)
     file.close();
     const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
-    ClaudeHookRecord::writeEvent(fd, QFile::encodeName(folder).constData(), hookTestNow);
+    ClaudeHookRecord::writeEvent(fd, QFile::encodeName(folder).constData(), [] { return hookTestNow; });
     ::close(fd);
 }
 
@@ -172,6 +175,34 @@ private Q_SLOTS:
         QCOMPARE(record.value("tool"_L1).toString(), tool);
         QVERIFY(record.value("time"_L1).isDouble());
         QCOMPARE(record.value("time"_L1).toDouble(), 794'836'800.123);
+    }
+
+    // Claude Code may send an event slowly; the record carries the time it arrived whole, not
+    // the time the hook started reading.
+    void stampsTheEventOnceItIsRead()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"ClaudeActivity"_s);
+        int pipe[2];
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        std::atomic<bool> sent = false;
+        std::atomic<bool> stampedAfterInput = false;
+        std::thread hook([&] {
+            ClaudeHookRecord::writeEvent(pipe[0], QFile::encodeName(folder).constData(), [&] {
+                stampedAfterInput = sent.load();
+                return hookTestNow;
+            });
+        });
+        const QByteArray event = hookTestStop;
+        QCOMPARE(::write(pipe[1], event.constData(), 10), 10);
+        QThread::msleep(100);
+        QCOMPARE(::write(pipe[1], event.constData() + 10, size_t(event.size() - 10)), event.size() - 10);
+        sent = true;
+        ::close(pipe[1]);
+        hook.join();
+        ::close(pipe[0]);
+        QVERIFY(QFileInfo::exists(folder + u'/' + hookTestName()));
+        QVERIFY(stampedAfterInput);
     }
 
     // The records folder must be this user's folder, no link, and no one else may write into it:

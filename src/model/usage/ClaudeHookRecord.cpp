@@ -667,7 +667,7 @@ std::string fileName(const Record &record)
     return record.session + ".json";
 }
 
-bool writeEvent(int input, const char *folder, std::int64_t unixMilliseconds)
+bool writeEvent(int input, const char *folder, const std::function<std::int64_t()> &unixMilliseconds)
 {
     std::string event;
     std::array<char, readSize> chunk;
@@ -688,7 +688,12 @@ bool writeEvent(int input, const char *folder, std::int64_t unixMilliseconds)
         }
     }
     const std::optional<Record> record = fromEvent(event);
-    if (!record || !hookMakeFolders(folder, 0700)) {
+    if (!record) {
+        return false;
+    }
+    // The event's time is when it arrived whole, however long Claude Code took to send it.
+    const std::int64_t stamped = unixMilliseconds();
+    if (!hookMakeFolders(folder, 0700)) {
         return false;
     }
     const int directory = hookOpenFolder(folder);
@@ -698,7 +703,7 @@ bool writeEvent(int input, const char *folder, std::int64_t unixMilliseconds)
     hookRemoveLeftovers(directory);
     const bool written = hookReplaceFile(
         directory, fileName(*record),
-        encoded(hookWidened(record->session), hookWidened(record->state), record->tool, unixMilliseconds));
+        encoded(hookWidened(record->session), hookWidened(record->state), record->tool, stamped));
     ::close(directory);
     return written;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,8 +61,9 @@ std::string fileName(const Record &record);
 
 // Reads one event from `input` (at most largestEvent bytes) and writes its record into
 // `folder`, created with its missing parents 0700; the file appears whole, 0600, under its
-// name, replacing the session's earlier record. False when nothing was written, for whatever
+// name, replacing the session's earlier record. The record is stamped with `unixMilliseconds()`
+// once the event has been read and understood. False when nothing was written, for whatever
 // reason: the folder is then as it was.
-bool writeEvent(int input, const char *folder, std::int64_t unixMilliseconds);
+bool writeEvent(int input, const char *folder, const std::function<std::int64_t()> &unixMilliseconds);
 
 } // namespace ClaudeHookRecord

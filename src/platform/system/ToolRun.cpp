@@ -1,6 +1,7 @@
 #include "platform/system/ToolRun.h"
 
 #include "model/common/DomainError.h"
+#include "platform/PlatformLog.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int toolTimeout = 10'000;
+
+// Outside the coroutine: the logging macro's local type may not live in its frame.
+void toolLog(const QString &program, const QByteArray &said)
+{
+    qCWarning(lcPlatform).noquote() << program << "failed:" << QString::fromUtf8(said).trimmed();
+}
 
 } // namespace
 
@@ -38,8 +45,8 @@ QCoro::Task<> runTool(QString program, QStringList arguments, QString failure)
         throw DomainError(failure + u" "_s + program + u" did not answer."_s);
     }
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        const QString said
-            = QString::fromUtf8(process->readAllStandardError()).section(u'\n', 0, 0).trimmed();
-        throw DomainError(endSentence(said.isEmpty() ? failure : failure + u" "_s + said));
+        // The tool's own words go to the log; the user reads a sentence of ours.
+        toolLog(program, process->readAllStandardError());
+        throw DomainError(failure + u" "_s + program + u" reported an error."_s);
     }
 }

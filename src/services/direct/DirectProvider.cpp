@@ -27,12 +27,11 @@ QString catalogAddress(const QString &host, const QStringList &pieces)
     return ProviderData::withPath(QUrl(host), pieces).toString(QUrl::FullyEncoded);
 }
 
-// A piece of an address taken from an option: the identifier rule, and never only full stops,
-// which a server may read as a step up its paths.
+// A piece of an address taken from an option: the identifier rule, and never "." or "..",
+// which a server reads as this folder or a step up its paths.
 bool catalogSegment(const QString &text)
 {
-    static const QRegularExpression dots(QRegularExpression::anchoredPattern(QStringLiteral("\\.+")));
-    return ProviderData::identifier(text) && !dots.match(text).hasMatch();
+    return ProviderData::identifier(text) && text != QLatin1String(".") && text != QLatin1String("..");
 }
 
 void configureDodo(DockWidget &widget)

@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "services/connection/Cancellation.h"
 #include "services/connection/ProviderData.h"
-#include "services/connection/ServiceHTTPError.h"
 #include "services/direct/DirectCall.h"
 #include "services/direct/DirectOption.h"
 #include "services/direct/ProviderAnswer.h"
@@ -14,7 +13,6 @@
 #include "services/direct/ShopifyReader.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace DirectReaders {
@@ -100,11 +98,11 @@ QCoro::Task<RemoteValue> readDataFast(DockWidget widget, QString credential, Dir
     co_return value;
 }
 
-// A message id from the list answer, put into an address: the identifier rule, never only dots.
+// A message id from the list answer, put into an address: the identifier rule, and never "." or
+// "..", which would name the list itself or a step up its path.
 bool gmailIdentifier(const QString &id)
 {
-    static const QRegularExpression dots(QRegularExpression::anchoredPattern(QStringLiteral("\\.+")));
-    return ProviderData::identifier(id) && !dots.match(id).hasMatch();
+    return ProviderData::identifier(id) && id != QLatin1String(".") && id != QLatin1String("..");
 }
 
 QCoro::Task<RemoteValue> readGmail(DockWidget widget, QString credential, DirectContext context)
@@ -129,18 +127,9 @@ QCoro::Task<RemoteValue> readGmail(DockWidget widget, QString credential, Direct
             continue;
         }
         readerCheck(context);
-        QJsonObject message;
-        try {
-            QCoro::Task<QJsonValue> reading = sendRequest(
-                ProviderRequest::gmailMessage(context.hosts, id.toString(), credential), context);
-            message = ProviderData::object(co_await reading);
-        } catch (const ServiceHTTPError &error) {
-            // A message deleted between the list and its read is no longer in the inbox.
-            if (error.status() == 404) {
-                continue;
-            }
-            throw;
-        }
+        QCoro::Task<QJsonValue> reading
+            = sendRequest(ProviderRequest::gmailMessage(context.hosts, id.toString(), credential), context);
+        const QJsonObject message = ProviderData::object(co_await reading);
         const QJsonArray headers
             = ProviderAnswer::objects(
                   message.value(QLatin1String("payload")).toObject().value(QLatin1String("headers")))
@@ -155,13 +144,13 @@ QCoro::Task<RemoteValue> readGmail(DockWidget widget, QString credential, Direct
 
 QCoro::Task<RemoteValue> readDropbox(DockWidget widget, QString credential, DirectContext context)
 {
-    const QDateTime now = readerNow(context);
     QJsonArray entries;
     std::optional<QString> previous;
     bool partial = false;
-    ProviderRequest request = ProviderRequest::first(DirectProvider::dropbox, widget, credential, now);
+    readerCheck(context);
+    ProviderRequest request
+        = ProviderRequest::first(DirectProvider::dropbox, widget, credential, readerNow(context));
     for (int pages = 0;;) {
-        readerCheck(context);
         QCoro::Task<QJsonValue> call = sendRequest(request, context);
         const QJsonObject answer = ProviderData::object(co_await call);
         const std::optional<QJsonArray> page
@@ -185,6 +174,7 @@ QCoro::Task<RemoteValue> readDropbox(DockWidget widget, QString credential, Dire
             break;
         }
         previous = cursor.toString();
+        readerCheck(context);
         request = ProviderRequest::dropboxContinue(context.hosts, *previous, credential);
     }
     RemoteValue value = ProviderAnswer::decode(DirectProvider::dropbox,

@@ -2,7 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
-#include "services/connection/Keychain.h"
+#include "services/connection/OAuthTokens.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectCall.h"
 #include "services/direct/DirectProvider.h"
@@ -92,10 +92,12 @@ DockWidget connected(const DockWidget &widget, const DirectHosts &hosts)
 
 QCoro::Task<QUrl> create(DockWidget connected, QJsonObject body, DirectContext context)
 {
-    // The API key as the widget's keyring text; an OAuth token holder would take over here.
+    // Through the holder every reader asks: a browser sign-in saved for another service is
+    // refused there rather than sent to Dub as a key.
     std::optional<QString> key;
     if (context.keychain) {
-        QCoro::Task<std::optional<QString>> reading = context.keychain->read(Keychain::account(connected));
+        OAuthTokens &tokens = context.tokens ? *context.tokens : OAuthTokens::shared();
+        QCoro::Task<std::optional<QString>> reading = tokens.token(connected, *context.keychain);
         key = co_await reading;
     }
     if (!key || key->isEmpty()) {

@@ -290,7 +290,7 @@ std::optional<ServiceRow> dropboxEntryRow(const QJsonObject &entry, const Direct
     link.setPath(QStringLiteral("/home") + path, QUrl::DecodedMode);
     const bool folder = entry.value(QLatin1String(".tag")) == QLatin1String("folder");
     return ServiceRow { id.toString(), name.toString(), folder ? QStringLiteral("Folder") : path,
-                        link.isValid() ? std::optional(link.toString()) : std::nullopt };
+                        link.isValid() ? std::optional(link.toString(QUrl::FullyEncoded)) : std::nullopt };
 }
 
 QString header(const QJsonArray &headers, const QString &name)

@@ -28,6 +28,32 @@ double reportDouble(const QString &decimal)
     return QLocale::c().toDouble(decimal);
 }
 
+// The amount's plain text, as the number it is: no plus sign, no leading or trailing zeros, and
+// no sign on zero ("+012.50" reads 12.5, "-0.00" reads 0).
+QString plainDecimal(const QString &decimal)
+{
+    QStringView digits(decimal);
+    const bool negative = digits.startsWith(u'-');
+    if (negative || digits.startsWith(u'+')) {
+        digits = digits.mid(1);
+    }
+    const qsizetype point = digits.indexOf(u'.');
+    QStringView whole = point < 0 ? digits : digits.first(point);
+    QStringView fraction = point < 0 ? QStringView() : digits.mid(point + 1);
+    while (whole.size() > 1 && whole.front() == u'0') {
+        whole = whole.mid(1);
+    }
+    while (!fraction.isEmpty() && fraction.back() == u'0') {
+        fraction.chop(1);
+    }
+    QString text = whole.toString();
+    if (!fraction.isEmpty()) {
+        text += u'.' + fraction.toString();
+    }
+    const bool zero = text == QLatin1String("0");
+    return negative && !zero ? u'-' + text : text;
+}
+
 } // namespace
 
 QJsonArray ShopifyAnalyticsReport::table(const QJsonObject &answer, const QString &name,
@@ -120,7 +146,7 @@ QString ShopifyAnalyticsReport::money(const QString &decimal, const QString &cur
             }
         }
     }
-    return decimal + u' ' + currency;
+    return plainDecimal(decimal) + u' ' + currency;
 }
 
 ShopifyAnalyticsReport ShopifyAnalyticsReport::decode(const QJsonValue &answer,
@@ -147,13 +173,13 @@ ShopifyAnalyticsReport ShopifyAnalyticsReport::decode(const QJsonValue &answer,
     report.net = decimal(cell("net_sales"));
     report.returns = decimal(cell("returns"));
     const QString orders = decimal(cell("orders"));
-    // A whole number, written with or without a zero fraction ("7" or "7.0").
+    // A whole number, written with or without a zero fraction ("7" or "7.0"); "-0" is zero.
     static const QRegularExpression whole(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\+?([0-9]+)(?:\\.0+)?")));
+        QRegularExpression::anchoredPattern(QStringLiteral("([+-]?)([0-9]+)(?:\\.0+)?")));
     const QRegularExpressionMatch count = whole.match(orders);
     bool countRead = false;
-    report.orders = count.hasMatch() ? count.captured(1).toLongLong(&countRead) : 0;
-    if (!countRead) {
+    report.orders = count.hasMatch() ? count.captured(2).toLongLong(&countRead) : 0;
+    if (!countRead || (count.captured(1) == QLatin1String("-") && report.orders != 0)) {
         throw reportError(QStringLiteral("Shopify Analytics returned an invalid order count."));
     }
     const std::optional<QJsonValue> average = cell("average_order_value");

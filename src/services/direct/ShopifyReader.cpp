@@ -48,11 +48,11 @@ const QStringList &paidStatuses()
     return statuses;
 }
 
-// Newest first, so that a read stopped at the cap holds the current period before the previous.
+// Oldest first: both periods come from the same pages, the previous period's first.
 constexpr auto ordersDocument
-    = "query($after:String,$filter:String!){orders(first:100,after:$after,query:$filter,sortKey:CREATED_AT,"
-      "reverse:true){nodes{id createdAt displayFinancialStatus currentTotalPriceSet{shopMoney{amount "
-      "currencyCode}}}pageInfo{hasNextPage endCursor}}}";
+    = "query($after:String,$filter:String!){orders(first:100,after:$after,query:$filter,sortKey:CREATED_AT)"
+      "{nodes{id createdAt displayFinancialStatus currentTotalPriceSet{shopMoney{amount currencyCode}}}"
+      "pageInfo{hasNextPage endCursor}}}";
 
 constexpr auto analyticsDocument
     = "query($summary:String!,$trend:String!){summary:shopifyqlQuery(query:$summary){tableData{columns{name "

@@ -1,10 +1,12 @@
 #include "services/system/RadioService.h"
 
+#include "model/common/DomainError.h"
 #include "platform/BluetoothRadio.h"
 #include "platform/Clock.h"
 #include "platform/WifiRadio.h"
 #include "platform/dbus/BluezBluetooth.h"
 #include "platform/dbus/NetworkManagerWifi.h"
+#include "services/ServicesLog.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -31,6 +33,13 @@ QString stateText(BluetoothRadio::State state)
         break;
     }
     return u"Checking…"_s;
+}
+
+// A failure that carries no sentence of ours: logged, and told in one.
+QString wifiUnexpected(const std::exception &failure)
+{
+    qCWarning(lcSystem) << "The Wi-Fi change failed:" << failure.what();
+    return u"The Wi-Fi change could not be made."_s;
 }
 
 } // namespace
@@ -147,8 +156,10 @@ QCoro::Task<> RadioService::changeWifi(bool on)
     QString outcome;
     try {
         co_await m_wifiRadio->setPower(on);
+    } catch (const DomainError &failure) {
+        outcome = failure.message();
     } catch (const std::exception &failure) {
-        outcome = QString::fromUtf8(failure.what());
+        outcome = wifiUnexpected(failure);
     }
     if (!self) {
         co_return;
@@ -179,6 +190,8 @@ void RadioService::setBluetooth(bool on)
 QCoro::Task<> RadioService::checkBluetooth(bool on)
 {
     const QPointer<RadioService> self(this);
+    // A full refresh: a Bluetooth change can take Wi-Fi along on a shared chip.
+    readWifi();
     co_await m_bluetoothRadio->reload();
     if (!self) {
         co_return;

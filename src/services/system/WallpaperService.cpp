@@ -1,9 +1,11 @@
 #include "services/system/WallpaperService.h"
 
+#include "model/common/DomainError.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPictureSetter.h"
 #include "platform/DisplayIdentity.h"
+#include "services/ServicesLog.h"
 #include "services/system/WallpaperCycle.h"
 
 #include <QFileInfo>
@@ -17,6 +19,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString wallpaperKind = u"wallpaper"_s;
+
+// A failure that carries no sentence of ours: logged, and told in one.
+QString wallpaperUnexpected(const std::exception &error)
+{
+    qCWarning(lcSystem) << "The desktop picture could not be set:" << error.what();
+    return u"The desktop picture could not be set."_s;
+}
 
 } // namespace
 
@@ -106,8 +115,10 @@ QCoro::Task<> WallpaperService::set(QUuid widget, QString path, QList<QString> o
                 co_return;
             }
         }
+    } catch (const DomainError &error) {
+        failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = wallpaperUnexpected(error);
     }
     if (!self) {
         co_return;

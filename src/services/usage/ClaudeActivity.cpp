@@ -4,6 +4,7 @@
 #include "model/common/FileDescriptor.h"
 #include "model/time/ShortTime.h"
 #include "model/usage/ClaudeHookRecord.h"
+#include "platform/Clock.h"
 #include "services/connection/ProviderData.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,9 +22,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString claudeActivitySystemError(int error)
+// Why the activity folder could not be listed, as the user can act on it.
+IoError claudeActivityFolderError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOENT:
+        return IoError(u"The Claude activity folder does not exist yet. Install the hooks, then start a "
+                       u"Claude Code session."_s);
+    case ENOTDIR:
+        return IoError(u"The Claude activity folder's path names a file, not a folder."_s);
+    case EACCES:
+    case EPERM:
+        return IoError(u"The Claude activity folder may not be read. Check its permissions."_s);
+    default:
+        return IoError(u"The Claude activity folder could not be read."_s);
+    }
 }
 
 // The whole of a small regular file that is not a link, or nothing.
@@ -131,9 +143,10 @@ ClaudeActivityRecord record(const QJsonValue &event, const QDateTime &now)
                                   QString::fromStdU16String(made->tool), now };
 }
 
-void writeEvent(int input, const QString &folder, const QDateTime &now)
+void writeEvent(int input, const QString &folder, Clock &clock)
 {
-    ClaudeHookRecord::writeEvent(input, QFile::encodeName(folder).constData(), now.toMSecsSinceEpoch());
+    ClaudeHookRecord::writeEvent(input, QFile::encodeName(folder).constData(),
+                                 [&clock] { return clock.now().toMSecsSinceEpoch(); });
 }
 
 RemoteValue read(const QString &folder, const QDateTime &now)
@@ -141,11 +154,11 @@ RemoteValue read(const QString &folder, const QDateTime &now)
     const FileDescriptor directory(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory) {
-        throw IoError(claudeActivitySystemError(errno));
+        throw claudeActivityFolderError(errno);
     }
     DIR *listing = ::fdopendir(::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0));
     if (!listing) {
-        throw IoError(claudeActivitySystemError(errno));
+        throw claudeActivityFolderError(errno);
     }
     QList<QByteArray> names;
     errno = 0;
@@ -159,7 +172,7 @@ RemoteValue read(const QString &folder, const QDateTime &now)
     const int listingError = errno;
     ::closedir(listing);
     if (listingError != 0) {
-        throw IoError(claudeActivitySystemError(listingError));
+        throw claudeActivityFolderError(listingError);
     }
 
     // The hook stamps a record just before it writes the file, so a file last written before the
@@ -174,7 +187,7 @@ RemoteValue read(const QString &folder, const QDateTime &now)
             if (errno == ENOENT) {
                 continue;
             }
-            throw IoError(claudeActivitySystemError(errno));
+            throw claudeActivityFolderError(errno);
         }
         if (!S_ISREG(info.st_mode) || info.st_size >= largestRecordFile) {
             continue;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+class Clock;
+
 // What one Claude Code session did last, as the hook mode stores it: one small file per session
 // in the activity folder, replaced by each later event.
 struct ClaudeActivityRecord
@@ -47,9 +49,10 @@ const QMap<QString, QString> &states();
 ClaudeActivityRecord record(const QJsonValue &event, const QDateTime &now);
 
 // The hook mode's writer (ClaudeHookRecord::writeEvent): reads one event from `input` and writes
-// its record into `folder`, created 0700 when missing. Every failure leaves the folder as it
-// was and is dropped without a word: Claude Code must never wait on or hear from the hook.
-void writeEvent(int input, const QString &folder, const QDateTime &now);
+// its record, stamped by `clock` once the event is read, into `folder`, created 0700 when
+// missing. Every failure leaves the folder as it was and is dropped without a word: Claude Code
+// must never wait on or hear from the hook.
+void writeEvent(int input, const QString &folder, Clock &clock);
 
 // What a Claude activity widget shows from the records in `folder`. Reads no link and no file
 // of largestRecordFile bytes or more; throws the listing's error, and "More than 1,000 active

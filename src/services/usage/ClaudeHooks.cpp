@@ -70,18 +70,52 @@ QJsonValue claudeHooksShape(const ClaudeHooksJson &settings)
     return shape;
 }
 
-// The parser's own account of where and why the text is no JSON, without the library's error
-// number.
-DomainError claudeHooksParseError(const nlohmann::json::parse_error &error)
+// Where the text stops being JSON, as line and column, so the user can find the place.
+DomainError claudeHooksParseError(const QByteArray &text, const nlohmann::json::parse_error &error)
 {
-    QString text = QString::fromUtf8(error.what());
-    if (text.startsWith(u"[json.exception."_s)) {
-        text = text.mid(text.indexOf(u"] "_s) + 2);
+    // The parser counts bytes from 1, up to the one it could not take.
+    const qsizetype at = qsizetype(std::min<std::size_t>(error.byte, std::size_t(text.size()) + 1));
+    qsizetype line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i + 1 < at; ++i) {
+        if (text.at(i) == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
     }
-    if (!text.isEmpty()) {
-        text[0] = text[0].toUpper();
+    return DomainError::invalid(u"Claude settings is not valid JSON at line %1, column %2; no settings were "
+                                u"changed."_s.arg(line)
+                                    .arg(std::max<qsizetype>(at - lineStart, 1)));
+}
+
+// A failure of the file system as a sentence about `subject` ("Claude settings"), telling what
+// the user can do about it.
+DomainError claudeHooksFileError(int code, const QString &subject, bool writing)
+{
+    switch (code) {
+    case ENOENT:
+        return DomainError::invalid(writing ? u"The Claude configuration folder does not exist. Choose the "
+                                              u"folder that holds settings.json."_s
+                                            : subject + u" was not found."_s);
+    case ENOTDIR:
+        return DomainError::invalid(u"The Claude configuration folder's path names a file, not a folder."_s);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DomainError::invalid(subject
+                                    + (writing ? u" may not be changed. Check the permissions of the "
+                                                 u"Claude configuration folder."_s
+                                               : u" may not be read. Check its permissions."_s));
+    case ENOSPC:
+    case EDQUOT:
+        return DomainError::invalid(u"The disk is full; no settings were changed."_s);
+    case EINVAL:
+        return DomainError::invalid(subject + u" is not a regular file; no settings were changed."_s);
+    default:
+        return DomainError::invalid(subject
+                                    + (writing ? u" could not be written; no settings were changed."_s
+                                               : u" could not be read; no settings were changed."_s));
     }
-    return DomainError::invalid(endSentence(text));
 }
 
 ClaudeHooksJson claudeHooksParsed(const QByteArray &text)
@@ -97,7 +131,7 @@ ClaudeHooksJson claudeHooksParsed(const QByteArray &text)
     try {
         settings = ClaudeHooksJson::parse(text.begin(), text.end(), depth);
     } catch (const nlohmann::json::parse_error &error) {
-        throw claudeHooksParseError(error);
+        throw claudeHooksParseError(text, error);
     }
     if (tooDeep) {
         throw DomainError::invalid(u"Claude settings is nested too deeply; no settings were changed."_s);
@@ -115,13 +149,14 @@ struct ClaudeHooksFile
 // The settings file's bytes, never through a link; none when there is no file.
 std::optional<ClaudeHooksFile> claudeHooksRead(const QString &path)
 {
+    const QString subject = u"Claude settings"_s;
     const QByteArray native = QFile::encodeName(path);
     struct stat info;
     if (::lstat(native.constData(), &info) != 0) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
-        throw PosixError(errno);
+        throw claudeHooksFileError(errno, subject, false);
     }
     if (S_ISLNK(info.st_mode)) {
         throw DomainError::invalid(
@@ -133,19 +168,19 @@ std::optional<ClaudeHooksFile> claudeHooksRead(const QString &path)
             throw DomainError::invalid(
                 u"Choose the real Claude settings file; its current path is a symbolic link."_s);
         }
-        throw PosixError(errno);
+        throw claudeHooksFileError(errno, subject, false);
     }
     if (::fstat(fd.get(), &info) != 0) {
-        throw PosixError(errno);
+        throw claudeHooksFileError(errno, subject, false);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw PosixError(EINVAL);
+        throw claudeHooksFileError(EINVAL, subject, false);
     }
     ClaudeHooksFile file;
     file.mode = info.st_mode & 07777;
     std::optional<QByteArray> bytes = fd.readUpTo(std::numeric_limits<qsizetype>::max());
     if (!bytes) {
-        throw PosixError(errno);
+        throw claudeHooksFileError(errno, subject, false);
     }
     file.bytes = std::move(*bytes);
     return file;
@@ -229,7 +264,7 @@ void install(const QString &settings, const QString &executable, const QString &
                 throw DomainError::invalid(
                     u"Claude settings changed while preparing the hooks. Try again."_s);
             }
-            throw;
+            throw claudeHooksFileError(error.code(), u"Claude settings"_s, true);
         }
         return;
     }
@@ -242,8 +277,16 @@ void install(const QString &settings, const QString &executable, const QString &
     }
     const QString backup = QFileInfo(settings).absolutePath() + u"/settings.halvorn-backup-"_s
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
-    AtomicFile::create(backup, old->bytes, old->mode);
-    AtomicFile::write(settings, bytes, AtomicFile::Sync::none, old->mode);
+    try {
+        AtomicFile::create(backup, old->bytes, old->mode);
+    } catch (const PosixError &error) {
+        throw claudeHooksFileError(error.code(), u"The backup of Claude settings"_s, true);
+    }
+    try {
+        AtomicFile::write(settings, bytes, AtomicFile::Sync::none, old->mode);
+    } catch (const PosixError &error) {
+        throw claudeHooksFileError(error.code(), u"Claude settings"_s, true);
+    }
 }
 
 } // namespace ClaudeActivity

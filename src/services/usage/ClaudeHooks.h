@@ -13,15 +13,16 @@ QString hookCommand(const QString &executable, const QString &folder);
 // The settings file's JSON text with Halvorn's group last under each event (any earlier copy of it
 // removed), or with Halvorn's entries removed and events left empty dropped; everything else keeps
 // its value, whole numbers of any size included, and every object's members come out sorted by
-// name. Throws DomainError with the parser's account for text that is no JSON (empty text too),
-// with the provider check's sentence for a top level that is no object or carries a non-empty
-// "errors" array of objects, and for hooks of a shape it cannot safely change.
+// name. Throws DomainError naming the line and column where text stops being JSON (empty text
+// too), with the provider check's sentence for a top level that is no object or carries a
+// non-empty "errors" array of objects, and for hooks of a shape it cannot safely change.
 QByteArray merging(const QByteArray &settings, const QString &executable, const QString &folder, bool remove);
 
 // Changes the settings file at `settings`: refuses a link, writes nothing when nothing changes,
 // creates a missing file without replacing one made meanwhile, refuses a file changed while it
 // was being prepared, and keeps the old bytes in a new backup beside it before replacing them.
-// The rewritten file and the backup keep the file's permissions.
+// The rewritten file and the backup keep the file's permissions. Every failure is a DomainError
+// sentence; the file system's are told by what the user can do about them.
 void install(const QString &settings, const QString &executable, const QString &folder, bool remove);
 
 } // namespace ClaudeActivity

@@ -10,7 +10,6 @@
 #include <QSet>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -168,10 +167,32 @@ struct ChildSpawnSetup
     }
 };
 
+// Why the tool could not be started, as the user can act on it.
 DomainError childLaunchError(int error)
 {
-    return DomainError::invalid(QStringLiteral("The Codex executable could not be started (")
-                                + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(")."));
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return DomainError::invalid(QStringLiteral(
+            "The Codex executable could not be started: it was not found. Select the installed Codex "
+            "executable in Connection Settings."));
+    case EACCES:
+    case EPERM:
+        return DomainError::invalid(QStringLiteral(
+            "The Codex executable could not be started: it may not be run. Check its permissions."));
+    case ENOEXEC:
+        return DomainError::invalid(QStringLiteral(
+            "The Codex executable could not be started: it is no program this computer can run."));
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return DomainError::invalid(QStringLiteral(
+            "The Codex executable could not be started: this computer is short of resources. Try again "
+            "later."));
+    default:
+        return DomainError::invalid(QStringLiteral("The Codex executable could not be started."));
+    }
 }
 
 } // namespace
@@ -257,36 +278,50 @@ void CodexChild::closePipes()
     childClose(m_output);
 }
 
-void CodexChild::stop(std::chrono::milliseconds grace)
+void CodexChild::terminate()
 {
     closePipes();
-    if (m_pid < 0) {
+    if (m_pid < 0 || m_terminated) {
         return;
     }
     // Looked up before the tool is stopped: once it is gone, its children belong to another
     // parent. Until the tool is reaped its id stays its own, and so does its group's.
-    std::vector<int> family = childFamily(m_pid);
-    std::vector<int> running = family;
+    m_family = childFamily(m_pid);
+    m_running = m_family;
     if (!childExited(m_pidfd, std::chrono::milliseconds(0))) {
-        running.push_back(m_pidfd);
+        m_running.push_back(m_pidfd);
     }
-    if (!running.empty()) {
+    if (!m_running.empty()) {
         ::kill(-m_pid, SIGTERM);
-        for (const int fd : running) {
+        for (const int fd : m_running) {
             childSignal(fd, SIGTERM);
         }
-        childAwaitExits(running, grace);
-        if (!running.empty()) {
-            ::kill(-m_pid, SIGKILL);
-            for (const int fd : running) {
-                childSignal(fd, SIGKILL);
-            }
+    }
+    m_terminated = std::chrono::steady_clock::now();
+}
+
+void CodexChild::stop(std::chrono::milliseconds grace)
+{
+    terminate();
+    if (m_pid < 0) {
+        return;
+    }
+    const auto asked = std::chrono::steady_clock::now() - *m_terminated;
+    childAwaitExits(m_running,
+                    std::max(grace - std::chrono::duration_cast<std::chrono::milliseconds>(asked),
+                             std::chrono::milliseconds(0)));
+    if (!m_running.empty()) {
+        ::kill(-m_pid, SIGKILL);
+        for (const int fd : m_running) {
+            childSignal(fd, SIGKILL);
         }
     }
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
-    for (int &fd : family) {
+    for (int &fd : m_family) {
         childClose(fd);
     }
+    m_family.clear();
+    m_running.clear();
     childClose(m_pidfd);
     m_pid = -1;
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 #include <sys/types.h>
+#include <vector>
 
 // One run of the Codex tool as a child process in a process group of its own: its standard
 // input and output on pipes of ours (standard error goes to the null device), known by a pidfd
@@ -29,9 +31,11 @@ public:
     int pidfd() const { return m_pidfd; }
     pid_t pid() const { return m_pid; }
 
-    // Closes our ends of the pipes, asks the child, its process group and its descendants
-    // (those that left the group too) to terminate, kills what still runs once `grace` has
-    // passed and reaps the child. Blocks for up to `grace`; later calls do nothing.
+    // Closes our ends of the pipes and asks the child, its process group and its descendants
+    // (those that left the group too) to terminate. Returns at once; later calls do nothing.
+    void terminate();
+    // terminate(), then kills what still runs once `grace` has passed since the request and
+    // reaps the child. Blocks for up to `grace`; later calls do nothing.
     void stop(std::chrono::milliseconds grace = std::chrono::seconds(1));
 
 private:
@@ -41,4 +45,8 @@ private:
     int m_pidfd = -1;
     int m_input = -1;
     int m_output = -1;
+    // Once asked to terminate: when, what it started (held by pidfds), and what still ran.
+    std::optional<std::chrono::steady_clock::time_point> m_terminated;
+    std::vector<int> m_family;
+    std::vector<int> m_running;
 };

@@ -74,19 +74,25 @@ private:
     sigset_t m_previous;
 };
 
-// A child that has gone before it read its request has not answered: the same failure as one
-// that exits without answering.
-void rpcWrite(int fd, const QByteArray &bytes, std::chrono::milliseconds timeout)
+// A request the tool could not be given, in words: most often it has already gone.
+DomainError rpcWriteFailed(int error)
+{
+    if (error == EPIPE) {
+        return DomainError::invalid(QStringLiteral(
+            "The Codex tool stopped before it took the request. Check your CLI installation and sign-in."));
+    }
+    return DomainError::invalid(QStringLiteral("The request could not be sent to the Codex tool."));
+}
+
+void rpcWrite(int fd, const QByteArray &bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (count >= 0) {
             written += count;
-        } else if (errno == EPIPE) {
-            throw rpcTimedOut(timeout);
         } else if (errno != EINTR) {
-            throw rpcInterrupted();
+            throw rpcWriteFailed(errno);
         }
     }
 }
@@ -150,8 +156,7 @@ QJsonValue CodexRPCRead::exchange(const QString &path, std::chrono::milliseconds
         child.input(),
         rpcLine({ { QStringLiteral("id"), 1 },
                   { QStringLiteral("method"), QStringLiteral("initialize") },
-                  { QStringLiteral("params"), QJsonObject { { QStringLiteral("clientInfo"), client } } } }),
-        timeout);
+                  { QStringLiteral("params"), QJsonObject { { QStringLiteral("clientInfo"), client } } } }));
 
     using Steady = std::chrono::steady_clock;
     const Steady::time_point deadline = Steady::now() + timeout;
@@ -187,7 +192,7 @@ QJsonValue CodexRPCRead::exchange(const QString &path, std::chrono::milliseconds
             for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
                 const QByteArray line = pending.left(end);
                 pending.remove(0, end + 1);
-                if (std::optional<QJsonValue> result = handle(line, child, timeout)) {
+                if (std::optional<QJsonValue> result = handle(line, child)) {
                     return *result;
                 }
             }
@@ -201,8 +206,7 @@ QJsonValue CodexRPCRead::exchange(const QString &path, std::chrono::milliseconds
     }
 }
 
-std::optional<QJsonValue> CodexRPCRead::handle(const QByteArray &line, CodexChild &child,
-                                               std::chrono::milliseconds timeout)
+std::optional<QJsonValue> CodexRPCRead::handle(const QByteArray &line, CodexChild &child)
 {
     // Log text, blank lines and the tool's own notifications are no answers.
     QJsonParseError parsed {};
@@ -228,8 +232,7 @@ std::optional<QJsonValue> CodexRPCRead::handle(const QByteArray &line, CodexChil
                  rpcLine({ { QStringLiteral("method"), QStringLiteral("initialized") },
                            { QStringLiteral("params"), QJsonObject() } })
                      + rpcLine({ { QStringLiteral("id"), 2 },
-                                 { QStringLiteral("method"), QStringLiteral("account/rateLimits/read") } }),
-                 timeout);
+                                 { QStringLiteral("method"), QStringLiteral("account/rateLimits/read") } }));
         m_followed = true;
     }
     return std::nullopt;
@@ -257,12 +260,16 @@ QCoro::Task<RemoteValue> CodexRPCRead::read(QString path, std::shared_ptr<Cancel
         CodexChild child;
         try {
             const QJsonValue result = reader->exchange(path, readTimeout, child);
+            // The tool has answered: it is told to end before the answer is decoded and passed on.
+            child.terminate();
             promise.addResult(CodexUsageData::value(result, QDateTime::currentDateTimeUtc()));
         } catch (...) {
+            child.terminate();
             promise.setException(std::current_exception());
         }
         promise.finish();
-        // The caller has its answer; the child is stopped and reaped after it.
+        // The caller has its answer once the tool was asked to end; what ignores that is killed
+        // after its second, and reaped, here.
         child.stop();
     }).detach();
     const RemoteValue value = co_await future;

@@ -51,8 +51,7 @@ private:
     QJsonValue exchange(const QString &path, std::chrono::milliseconds timeout, CodexChild &child);
     // The result when the line is the rate-limit answer; writes the follow-up after the first
     // answer to the initialize request.
-    std::optional<QJsonValue> handle(const QByteArray &line, CodexChild &child,
-                                     std::chrono::milliseconds timeout);
+    std::optional<QJsonValue> handle(const QByteArray &line, CodexChild &child);
 
     mutable std::mutex m_lock;
     bool m_cancelled = false;

@@ -1,7 +1,7 @@
 #include "services/usage/GeminiHistory.h"
 
-#include "model/common/AtomicFile.h"
 #include "model/common/CountText.h"
+#include "model/common/DomainError.h"
 #include "model/common/FileDescriptor.h"
 #include "model/configuration/WidgetOption.h"
 #include "services/connection/Cancellation.h"
@@ -39,10 +39,33 @@ QJsonObject geminiObject(const QByteArray &bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DomainError::invalid(endSentence(error.errorString()));
+        throw DomainError::invalid(u"A Gemini session recording is not valid JSON."_s);
     }
     return ProviderData::object(document.isObject() ? QJsonValue(document.object())
                                                     : QJsonValue(document.array()));
+}
+
+// Why the chosen folder, or a recording in it, could not be looked at, as the user can act on it.
+DomainError geminiFileError(int code, bool folder)
+{
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return DomainError::invalid(
+            folder ? u"The chosen Gemini history folder no longer exists. Choose it again "
+                     u"in the widget's settings."_s
+                   : u"A Gemini recording went away while it was read. Refresh after the "
+                     u"current response finishes."_s);
+    case EACCES:
+    case EPERM:
+        return DomainError::invalid(
+            folder ? u"The chosen Gemini history folder may not be read. Check its permissions."_s
+                   : u"A Gemini recording may not be read. Check the permissions of the chosen "
+                     u"folder."_s);
+    default:
+        return DomainError::invalid(folder ? u"The chosen Gemini history folder could not be read."_s
+                                           : u"A Gemini recording could not be read."_s);
+    }
 }
 
 qint64 geminiModified(const struct stat &info)
@@ -124,7 +147,7 @@ private:
             struct stat info
             { };
             if (type == DT_UNKNOWN && ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                throw PosixError(errno);
+                throw geminiFileError(errno, false);
             }
             if (type == DT_DIR || S_ISDIR(info.st_mode)) {
                 // The chosen folder is the first open listing, so this counts levels below it.
@@ -151,7 +174,7 @@ private:
         }
         struct stat before;
         if (::fstatat(folder, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
-            throw PosixError(errno);
+            throw geminiFileError(errno, false);
         }
         if (!S_ISREG(before.st_mode)) {
             return;
@@ -180,17 +203,17 @@ private:
         const FileDescriptor fd(
             ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd) {
-            throw PosixError(errno);
+            throw geminiFileError(errno, false);
         }
         // One byte past the size fstat gave tells a recording that grew since.
         const std::optional<QByteArray> read = fd.readUpTo(qsizetype(before.st_size) + 1);
         if (!read) {
-            throw PosixError(errno);
+            throw geminiFileError(errno, false);
         }
         const QByteArray &bytes = *read;
         struct stat after;
         if (::fstat(fd.get(), &after) != 0) {
-            throw PosixError(errno);
+            throw geminiFileError(errno, false);
         }
         if (after.st_ino != before.st_ino || after.st_size != before.st_size
             || geminiModified(after) != geminiModified(before) || bytes.size() != before.st_size) {
@@ -318,7 +341,7 @@ RemoteValue read(const QString &folder, const QDateTime &now, const QTimeZone &z
     const QByteArray native = QFile::encodeName(folder);
     struct stat info;
     if (::lstat(native.constData(), &info) != 0) {
-        throw PosixError(errno);
+        throw geminiFileError(errno, true);
     }
     if (!S_ISDIR(info.st_mode)) {
         throw notAFolder;

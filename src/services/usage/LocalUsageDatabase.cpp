@@ -47,7 +47,7 @@ double localUsageOpenCodeTokens(const QString &metadata)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(metadata.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        throw DomainError::invalid(endSentence(error.errorString()));
+        throw DomainError::invalid(u"OpenCode token metadata is not valid JSON."_s);
     }
     const QJsonObject tokens = ProviderData::object(document.isObject() ? QJsonValue(document.object())
                                                                         : QJsonValue(document.array()));

@@ -1,6 +1,6 @@
 #include "services/usage/UsageDatabase.h"
 
-#include "model/common/AtomicFile.h"
+#include "model/common/DomainError.h"
 #include "model/common/FileDescriptor.h"
 #include "services/connection/Cancellation.h"
 
@@ -31,10 +31,20 @@ DomainError usageDatabaseBusy()
         "the active response finishes."_s);
 }
 
-DomainError usageDatabaseBeingWritten()
+// Why the chosen file could not be looked at, as the user can act on it.
+DomainError usageDatabaseMissing(int code)
 {
-    return DomainError::invalid(
-        u"The usage database is being written. Refresh after the active response finishes."_s);
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return DomainError::invalid(
+            u"The selected usage database no longer exists. Choose it again in the widget's settings."_s);
+    case EACCES:
+    case EPERM:
+        return DomainError::invalid(u"The selected usage database may not be read. Check its permissions."_s);
+    default:
+        return DomainError::invalid(u"The selected usage database is unavailable."_s);
+    }
 }
 
 struct UsageDatabaseStatementEnd
@@ -75,11 +85,7 @@ UsageDatabase::UsageDatabase(const QString &path, const Cancellation *cancellati
     const QByteArray native = QFile::encodeName(path);
     struct stat info;
     if (::lstat(native.constData(), &info) != 0) {
-        throw PosixError(errno);
-    }
-    if (S_ISLNK(info.st_mode)) {
-        throw DomainError::invalid(
-            u"The selected usage database is a link. Choose the database file it points to."_s);
+        throw usageDatabaseMissing(errno);
     }
     if (!S_ISREG(info.st_mode) || info.st_size > largestFile) {
         throw usageDatabaseTooLarge();
@@ -205,13 +211,11 @@ QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
         sqlite3_finalize(prepared);
         // Preparing reads the schema, which another program may hold locked: that is no
         // schema of the wrong shape.
+        // A hot journal, too: another program's write was cut short, or is under way, and only a
+        // writer may finish it.
         const int primary = preparing & 0xff;
-        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
-            // A hot journal: another program's write was cut short, or is under way, and only a
-            // writer may finish it.
-            throw usageDatabaseBeingWritten();
-        }
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT
+            || sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
             throw usageDatabaseBusy();
         }
         throw DomainError::invalid(
@@ -226,8 +230,7 @@ QList<UsageDatabase::Row> UsageDatabase::rows(const QString &sql)
             return result;
         }
         if (stepped != SQLITE_ROW) {
-            throw sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK ? usageDatabaseBeingWritten()
-                                                                             : usageDatabaseBusy();
+            throw usageDatabaseBusy();
         }
         if (result.size() >= mostRows || std::chrono::steady_clock::now() > m_deadline) {
             throw DomainError::invalid(

@@ -1,11 +1,14 @@
 #include "services/usage/UsageWindow.h"
 
-#include "model/time/ShortTime.h"
+#include "model/common/IcuLocale.h"
 #include "services/connection/RemoteValue.h"
 
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
+#include <memory>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -15,12 +18,20 @@ QString usageWholePercent(double percent)
     return QString::asprintf("%.0f%%", percent);
 }
 
+// The date with its month abbreviated and the time in hours and minutes, in the order, words and
+// separators of the user's locale ("Mar 10, 2026, 9:20 AM", "10. März 2026, 09:20"), in the
+// system's time zone. Built per call: readers call this on their own threads.
 QString usageResetText(const QDateTime &instant)
 {
-    const QLocale locale;
-    const QDateTime local = instant.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ")
-        + ShortTime::text(local.time(), locale);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
+        icu::UnicodeString(u"yMMMdjmm"), icu::Locale(icuLocaleId(QLocale()).constData()), status));
+    if (U_FAILURE(status) || !format) {
+        return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    }
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), text);
+    return QString::fromUtf16(text.getBuffer(), text.length());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ struct UsageWindow
 
     // Percent left, 0 to 100; 0 for a share that is not a number.
     double remaining() const;
-    // "5 hours · 42% used · resets Jan 1, 10:00 AM", or "… · reset unavailable".
+    // "5 hours · 42% used · resets Jan 1, 2027, 10:00 AM", or "… · reset unavailable".
     QString detailLine() const;
 
     // The value of a usage widget from its windows, in display order: the first window's share

@@ -31,12 +31,13 @@ DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *powe
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new SymbolLabel(u"sun.max.fill"_s, u"Brightness"_s, this));
-    row->addStretch(1);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, sliderSteps);
     m_slider->setMaximumWidth(sliderWidth);
     m_slider->setAccessibleName(u"Brightness"_s);
     row->addWidget(m_slider);
+    // The slider follows its label; without one, the link stands at the row's end.
+    row->addStretch(1);
     m_settingsLink = new LinkButton(u"Display Settings"_s, this);
     row->addWidget(m_settingsLink);
     layout->addLayout(row);

@@ -105,7 +105,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
-        QVERIFY(failure(setter, text, QString()).startsWith(u"The desktop picture could not be set."_s));
+        // The tool's own words stay in the log.
+        QCOMPARE(failure(setter, text, QString()),
+                 u"The desktop picture could not be set. xwallpaper reported an error."_s);
         // The picture before stays.
         QCOMPARE(shown(), QColor(Qt::blue));
     }

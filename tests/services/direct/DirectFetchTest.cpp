@@ -505,30 +505,33 @@ private Q_SLOTS:
         m_answers.insert("/gmail/v1/users/me/labels/INBOX", { R"({"messagesUnread":2,"messagesTotal":30})" });
         m_answers.insert(
             "/gmail/v1/users/me/messages",
-            { R"({"messages":[{"id":"m1"},{"id":7},{"id":"a/b"},{"id":"..."},{"id":"gone"},{"id":"m2"}]})" });
+            { R"({"messages":[{"id":"m1"},{"id":7},{"id":"a/b"},{"id":"a b"},{"id":"."},{"id":".."},{"id":"..."},{"id":"m2"}]})" });
         m_answers.insert(
             "/gmail/v1/users/me/messages/m1",
             { R"({"payload":{"headers":[{"name":"SUBJECT","value":"Hello"},{"name":"From","value":"Ann"},{"name":"from","value":"Bob"}]}})" });
+        m_answers.insert("/gmail/v1/users/me/messages/...",
+                         { R"({"payload":{"headers":[{"name":"Subject","value":"Dots"}]}})" });
         m_answers.insert("/gmail/v1/users/me/messages/m2", { R"({"payload":{}})" });
         const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.value.value, u"2"_s);
-        // The inbox, the list, m1, the message deleted meanwhile and m2; no request for bad ids.
+        // The inbox, the list, m1, "..." and m2; no request for the ids an address cannot hold.
         QCOMPARE(sent().size(), 5);
-        QCOMPARE(outcome.value.rows.size(), 2);
+        QCOMPARE(outcome.value.rows.size(), 3);
         QCOMPARE(outcome.value.rows.first().title, u"Hello"_s);
         QCOMPARE(outcome.value.rows.first().subtitle, u"Ann"_s);
         QCOMPARE(outcome.value.rows.first().url,
                  m_server.url(QString()).toString(QUrl::RemovePath) + u"/mail/u/0/#inbox/m1"_s);
+        QCOMPARE(outcome.value.rows.at(1).title, u"Dots"_s);
         QCOMPARE(outcome.value.rows.last().title, QString());
 
-        // Any other failure of a message fails the whole widget.
+        // A message that cannot be read, even one gone since the list, fails the whole widget.
         m_sent = m_server.requests().size();
         m_served.clear();
-        m_answers.insert("/gmail/v1/users/me/messages/m1", { HttpsTestServer::answer(500, "{}") });
+        m_answers.remove("/gmail/v1/users/me/messages/...");
         const ReadingOutcome failed = QCoro::waitFor(readingOutcome(fetch(u"gmailLatest"_s, {}, u"k"_s)));
-        QCOMPARE(failed.status, 500);
-        QCOMPARE(sent().size(), 3);
+        QCOMPARE(failed.status, 404);
+        QCOMPARE(sent().size(), 4);
     }
 
     void countsEachRequest_data()

@@ -213,7 +213,11 @@ private Q_SLOTS:
             << u"connectionMode=native endpoint=https://api.x.com/2/users/by/username/halvorn_app username=halvorn_app"_s;
         QTest::newRow("x username with at")
             << "xStudio" << CatalogOptions { { "username", "@halvorn" } } << user;
-        QTest::newRow("x username of dots") << "xStudio" << CatalogOptions { { "username", "..." } } << user;
+        QTest::newRow("x username of three dots")
+            << "xStudio" << CatalogOptions { { "username", "..." } }
+            << u"connectionMode=native endpoint=https://api.x.com/2/users/by/username/... username=..."_s;
+        QTest::newRow("x username one dot") << "xStudio" << CatalogOptions { { "username", "." } } << user;
+        QTest::newRow("x username two dots") << "xStudio" << CatalogOptions { { "username", ".." } } << user;
         QTest::newRow("tiktok")
             << "socialTikTok" << CatalogOptions {}
             << u"connectionMode=native endpoint=https://open.tiktokapis.com/v2/user/info/"_s;
@@ -235,8 +239,12 @@ private Q_SLOTS:
         QTest::newRow("entity without a dot")
             << "homeAssistant"
             << CatalogOptions { { "server", "https://ha.example" }, { "entity", "sensor" } } << entity;
-        QTest::newRow("entity of dots")
+        QTest::newRow("entity of three dots")
             << "homeAssistant" << CatalogOptions { { "server", "https://ha.example" }, { "entity", "..." } }
+            << u"connectionMode=native endpoint=https://ha.example/api/states/... entity=... "
+               "server=https://ha.example"_s;
+        QTest::newRow("entity two dots")
+            << "homeAssistant" << CatalogOptions { { "server", "https://ha.example" }, { "entity", ".." } }
             << entity;
         QTest::newRow("entity climbing")
             << "homeAssistant"

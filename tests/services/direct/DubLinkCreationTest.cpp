@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "services/connection/Keychain.h"
+#include "services/connection/OAuthRecord.h"
 #include "services/connection/ServiceHTTPError.h"
 #include "services/direct/DirectProvider.h"
 #include "support/HttpsTestServer.h"
@@ -174,6 +175,24 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(dubCreation(DubLinkCreation::create(
                      widget, DubLinkCreation::body(u"https://a.io"_s, {}, {}), context()))),
                  u"failed: Add your Dub API key in Connection Settings."_s);
+        QCOMPARE(m_server.requests().size(), before);
+    }
+
+    // A browser sign-in saved under the Dub widget's account belongs to another service: it is
+    // refused as such, and neither its JSON nor its token goes to Dub as the key.
+    void refusesASignInOfAnotherService()
+    {
+        const DockWidget widget = connectedWidget();
+        OAuthRecord record;
+        record.clientID = u"client"_s;
+        record.accessToken = u"gmail-access"_s;
+        record.refreshToken = u"refresh"_s;
+        record.expires = m_clock.now().addSecs(3600);
+        QCoro::waitFor(m_keychain.save(QString::fromUtf8(record.toJson()), Keychain::account(widget)));
+        const qsizetype before = m_server.requests().size();
+        QCOMPARE(QCoro::waitFor(dubCreation(DubLinkCreation::create(
+                     widget, DubLinkCreation::body(u"https://a.io"_s, {}, {}), context()))),
+                 u"failed: This saved sign-in belongs to a different provider."_s);
         QCOMPARE(m_server.requests().size(), before);
     }
 

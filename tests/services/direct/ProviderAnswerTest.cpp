@@ -151,7 +151,7 @@ private Q_SLOTS:
                   {".tag":"file","id":"id:3","name":"q 1.pdf","path_display":"/Reports/q 1.pdf"},
                   {"name":"no id"}]})"_ba
             << u"3 | Folder items | row id:1/Reports/Folder/https://www.dropbox.com/home/Reports"
-               " | row id:3/q 1.pdf//Reports/q 1.pdf/https://www.dropbox.com/home/Reports/q 1.pdf"_s;
+               " | row id:3/q 1.pdf//Reports/q 1.pdf/https://www.dropbox.com/home/Reports/q%201.pdf"_s;
         QTest::newRow("dropbox without entries") << "dropbox" << AnswerOptions {} << R"({"entries":{}})"_ba
                                                  << u"error: Dropbox did not return a folder listing."_s;
         const AnswerOptions sensor { { "entity", "sensor.t" } };

@@ -97,7 +97,7 @@ private Q_SLOTS:
         });
     }
 
-    // Paid orders of this week against the same part of last week, newest first over two pages.
+    // Paid orders of this week against the same part of last week, over two pages.
     void comparesPaidOrdersWithThePreviousPeriod()
     {
         m_pages.insert(QString(),
@@ -138,12 +138,14 @@ private Q_SLOTS:
         QCOMPARE(first.value("filter").toString(),
                  u"test:false created_at:>=2026-02-24T23:00:00Z created_at:<2026-03-10T11:00:00Z"_s);
         QVERIFY(!first.contains("after"));
-        // Newest first: a read stopped at the cap still holds the whole current period.
-        QVERIFY(m_bodies.at(1).value("query").toString().contains(u"sortKey:CREATED_AT,reverse:true"_s));
+        QCOMPARE(m_bodies.at(1).value("query").toString(),
+                 u"query($after:String,$filter:String!){orders(first:100,after:$after,query:$filter,"
+                 u"sortKey:CREATED_AT){nodes{id createdAt displayFinancialStatus currentTotalPriceSet{"
+                 u"shopMoney{amount currencyCode}}}pageInfo{hasNextPage endCursor}}}"_s);
         QCOMPARE(m_bodies.at(2).value("variables").toObject().value("after").toString(), u"p1"_s);
     }
 
-    // At the page cap the current period is complete but the comparison is withheld.
+    // At the page cap the value is marked partial and the comparison is withheld.
     void marksACappedReadPartial()
     {
         ProbeCounters::setEnabled(true);

@@ -340,6 +340,10 @@ private Q_SLOTS:
                                   << QString();
         QTest::newRow("3.5") << QJsonValue(3.5) << QJsonValue(1) << qint64(0) << QString()
                              << u"Shopify Analytics returned an invalid order count."_s;
+        QTest::newRow("-0") << QJsonValue(u"-0"_s) << QJsonValue(QJsonValue::Null) << qint64(0) << u"(none)"_s
+                            << QString();
+        QTest::newRow("-0.0") << QJsonValue(u"-0.0"_s) << QJsonValue(u"0"_s) << qint64(0) << u"0"_s
+                              << QString();
         QTest::newRow("-1") << QJsonValue(u"-1"_s) << QJsonValue(1) << qint64(0) << QString()
                             << u"Shopify Analytics returned an invalid order count."_s;
         QTest::newRow("none, null average")
@@ -500,6 +504,15 @@ private Q_SLOTS:
                                      << u"$12,345,678,901,234,567.89"_s;
         QTest::newRow("no code") << QLocale(QLocale::English, QLocale::UnitedStates) << u"12.5"_s << u"X1"_s
                                  << u"12.5 X1"_s;
+        // Without a format the amount reads as the number it is, not as the store wrote it.
+        QTest::newRow("no code, signed and padded")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"+012.50"_s << u"X1"_s << u"12.5 X1"_s;
+        QTest::newRow("no code, negative")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"-3.10"_s << u"X1"_s << u"-3.1 X1"_s;
+        QTest::newRow("no code, negative zero")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"-0.00"_s << u"X1"_s << u"0 X1"_s;
+        QTest::newRow("no code, whole")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"700.0"_s << u"X1"_s << u"700 X1"_s;
     }
     void formatsMoney()
     {

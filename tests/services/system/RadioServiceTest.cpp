@@ -192,9 +192,13 @@ private Q_SLOTS:
         QVERIFY(rig.radio.error().isEmpty());
         rig.clock.advance(999ms);
         QVERIFY(rig.radio.error().isEmpty());
+        // Wi-Fi changed meanwhile (a shared chip): the check reads it again too.
+        rig.wifi->power = false;
+        rig.wifi->network.clear();
         rig.clock.advance(1ms);
         QTRY_COMPARE(rig.radio.error(),
                      u"The system did not apply the Bluetooth change. Open Bluetooth Settings."_s);
+        QTRY_COMPARE(rig.radio.wifi(), std::optional<bool>(false));
         // A later change that takes clears it.
         rig.bluetooth->obeys = true;
         rig.radio.setBluetooth(false);

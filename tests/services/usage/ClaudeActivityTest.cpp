@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "model/usage/ClaudeHookRecord.h"
+#include "support/ManualClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,7 +60,8 @@ void claudeTestHook(const QByteArray &input, const QString &folder)
     file.close();
     const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
-    ClaudeActivity::writeEvent(fd, folder, claudeTestNow);
+    ManualClock clock(claudeTestNow);
+    ClaudeActivity::writeEvent(fd, folder, clock);
     ::close(fd);
 }
 
@@ -620,11 +622,44 @@ private Q_SLOTS:
         QCOMPARE(value.rows.value(0).subtitle, u"Session \u00b7 "_s + shown);
     }
 
-    void readerFailsOnAMissingFolder()
+    // A folder that cannot be listed fails the reading with a sentence the user can act on.
+    void readerFailsOnAFolderItCannotList_data()
     {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("missing") << u"missing"_s
+                                 << u"The Claude activity folder does not exist yet. Install the hooks, then "
+                                    u"start a Claude Code session."_s;
+        QTest::newRow("a file") << u"file"_s
+                                << u"The Claude activity folder's path names a file, not a folder."_s;
+        QTest::newRow("closed") << u"closed"_s
+                                << u"The Claude activity folder may not be read. Check its permissions."_s;
+    }
+    void readerFailsOnAFolderItCannotList()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, failure);
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(DomainError,
-                                 ClaudeActivity::read(dir.filePath(u"missing"_s), claudeTestNow));
+        const QString folder = dir.filePath(u"ClaudeActivity"_s);
+        if (setup == u"file"_s) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (setup == u"closed"_s) {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+            if (::geteuid() == 0) {
+                QSKIP("root reads any folder");
+            }
+        }
+        QString message;
+        try {
+            ClaudeActivity::read(folder, claudeTestNow);
+        } catch (const DomainError &error) {
+            message = error.message();
+        }
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(message, failure);
     }
 };
 

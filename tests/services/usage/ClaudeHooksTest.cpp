@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -212,11 +213,14 @@ private Q_SLOTS:
             << R"({"errors": [], "hooks": []})"_ba
             << u"Claude settings has an unsupported hooks value; no settings were changed."_s;
         QTest::newRow("not JSON") << R"({"hooks": {})"_ba
-                                  << u"Parse error at line 1, column 13: syntax error while parsing object - "
-                                     "unexpected end of input; expected '}'."_s;
+                                  << u"Claude settings is not valid JSON at line 1, column 13; no settings "
+                                     "were changed."_s;
+        QTest::newRow("not JSON on a later line")
+            << "{\n  \"hooks\": {},\n  \"model\": opus\n}"_ba
+            << u"Claude settings is not valid JSON at line 3, column 12; no settings were changed."_s;
         QTest::newRow("empty file") << QByteArray()
-                                    << u"Parse error at line 1, column 1: syntax error while parsing value - "
-                                       "unexpected end of input; expected '[', '{', or a literal."_s;
+                                    << u"Claude settings is not valid JSON at line 1, column 1; no settings "
+                                       "were changed."_s;
         QTest::newRow("nested too deeply")
             << QByteArray(R"({"a": )" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}")
             << u"Claude settings is nested too deeply; no settings were changed."_s;
@@ -281,6 +285,51 @@ private Q_SLOTS:
     "y": 1
   },)"),
                  removed.constData());
+    }
+
+    // What the file system refuses is told as what the user can do about it, never its own words.
+    void tellsFileFailuresInSentences_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such folder")
+            << u"missing"_s
+            << u"The Claude configuration folder does not exist. Choose the folder that holds settings.json."_s;
+        QTest::newRow("a folder named settings.json")
+            << u"folder"_s << u"Claude settings is not a regular file; no settings were changed."_s;
+        QTest::newRow("a folder that may not be written")
+            << u"closed"_s
+            << u"Claude settings may not be changed. Check the permissions of the Claude configuration "
+               "folder."_s;
+        QTest::newRow("a file that may not be read")
+            << u"unreadable"_s << u"Claude settings may not be read. Check its permissions."_s;
+    }
+    void tellsFileFailuresInSentences()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString settings = dir.filePath(u"settings.json"_s);
+        if (setup == u"missing"_s) {
+            settings = dir.filePath(u"gone/settings.json"_s);
+        } else if (setup == u"folder"_s) {
+            QVERIFY(QDir().mkdir(settings));
+        } else if (setup == u"closed"_s) {
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else if (setup == u"unreadable"_s) {
+            hooksTestWrite(settings, "{}", QFile::WriteOwner);
+        }
+        if (setup != u"missing"_s && setup != u"folder"_s && ::geteuid() == 0) {
+            QSKIP("root may read and write anything");
+        }
+        QString failure;
+        try {
+            ClaudeActivity::install(settings, hooksTestExecutable, hooksTestFolder, false);
+        } catch (const DomainError &error) {
+            failure = error.message();
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(failure, message);
     }
 
     void refusesALinkedSettingsFile()

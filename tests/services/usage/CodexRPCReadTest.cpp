@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -209,16 +210,47 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file(u"more"_s)));
     }
 
-    // A tool that has stopped reading before the follow-up is written is a failure to answer,
-    // never a SIGPIPE that ends the dock.
+    // A tool that has stopped reading before the follow-up is written fails the write, said in
+    // words, never a SIGPIPE that ends the dock.
     void survivesAToolThatExitsAtOnce()
     {
         const QString codex = tool(u"exec 0<&-; echo '{\"id\":1}'; exit 0"_s);
         for (int run = 0; run < 5; ++run) {
-            QCOMPARE(
-                rpcRun(codex, 25s).failure,
-                u"Codex did not return usage within 25 seconds. Check your CLI installation and sign-in."_s);
+            QCOMPARE(rpcRun(codex, 25s).failure,
+                     u"The Codex tool stopped before it took the request. Check your CLI installation and "
+                     u"sign-in."_s);
         }
+    }
+
+    // By the time the reading's caller has its answer the tool has been told to end: a tool that
+    // holds the request back has it waiting.
+    void asksTheToolToEndBeforeAnswering()
+    {
+        // Python, since a shell cannot hold a signal back.
+        const QByteArray program = "import signal, sys, time\n"
+                                   "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM])\n"
+                                   "sys.stdin.readline()\n"
+                                   "print('{\"id\":1}', flush=True)\n"
+                                   "sys.stdin.readline()\n"
+                                   "sys.stdin.readline()\n"
+                                   "print(r'"
+            + rpcLimits
+            + "', flush=True)\n"
+              "time.sleep(30)\n";
+        QVERIFY(writeFile(file(u"tool.py"_s), program));
+        const QString codex = tool(u"exec python3 \"$DIR/tool.py\""_s);
+        const ReadingOutcome outcome = QCoro::waitFor(readingOutcome(CodexRPCRead::read(codex)));
+        QCOMPARE(outcome.failure, QString());
+        QFile status(u"/proc/"_s + QString::fromLatin1(readFile(file(u"pid"_s)).trimmed()) + u"/status"_s);
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        quint64 pending = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) {
+                pending |= line.mid(7).trimmed().toULongLong(nullptr, 16);
+            }
+        }
+        QVERIFY(pending & (quint64(1) << (SIGTERM - 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(rpcProcessGone(readFile(file(u"pid"_s))), 5000);
     }
 
     void startsNothingItShouldNot()

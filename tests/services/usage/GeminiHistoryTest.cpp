@@ -137,6 +137,10 @@ private Q_SLOTS:
         QTest::newRow("lines, first without session") << "{\"type\":\"user\"}\n{\"sessionId\":\"s\"}\n"_ba
                                                       << true << u"Unsupported Gemini session recording."_s;
         QTest::newRow("lines, none") << "\n\n"_ba << true << u"Unsupported Gemini session recording."_s;
+        QTest::newRow("unterminated") << R"({"sessionId":"s","messages":[)"_ba << false
+                                      << u"A Gemini session recording is not valid JSON."_s;
+        QTest::newRow("lines, one unterminated") << "{\"sessionId\":\"s\"}\n{\"type\":\n"_ba << true
+                                                 << u"A Gemini session recording is not valid JSON."_s;
     }
     void refusesRecordings()
     {
@@ -291,6 +295,15 @@ private Q_SLOTS:
         }
         QCOMPARE(geminiTestFailure([&] { GeminiHistory::read(path, geminiTestNow, geminiTestZone); }),
                  u"Choose a local Gemini CLI chat directory."_s);
+    }
+
+    void tellsAMissingFolder()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(
+            geminiTestFailure(
+                [&] { GeminiHistory::read(dir.filePath(u"gone"_s), geminiTestNow, geminiTestZone); }),
+            u"The chosen Gemini history folder no longer exists. Choose it again in the widget's settings."_s);
     }
 
     void anEmptyFolderHasNoRecordings()

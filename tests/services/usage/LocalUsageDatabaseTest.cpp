@@ -98,6 +98,9 @@ private Q_SLOTS:
         QTest::newRow("boolean") << uR"('{"input":true,"output":5,"cache":{"read":1,"write":1}}')"_s
                                  << u"The usage database contains an invalid token count."_s;
         QTest::newRow("null skipped") << u"NULL"_s << u"0"_s;
+        // Text that breaks off: what the JSON reader would say is no sentence for the widget.
+        QTest::newRow("not JSON") << u"'\"{\\\"total\\\":\"'"_s
+                                  << u"OpenCode token metadata is not valid JSON."_s;
     }
     void countsOpenCodeTokens()
     {

@@ -140,9 +140,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("link")
-            << u"link"_s
-            << u"The selected usage database is a link. Choose the database file it points to."_s;
+        QTest::newRow("link") << u"link"_s << usageDbTooLarge;
+        QTest::newRow("missing")
+            << u"missing"_s
+            << u"The selected usage database no longer exists. Choose it again in the widget's settings."_s;
         QTest::newRow("folder") << u"folder"_s << usageDbTooLarge;
         QTest::newRow("2,000,000,001 bytes") << u"huge"_s << usageDbTooLarge;
         QTest::newRow("2,000,000,000 bytes") << u"largest"_s << u"no failure"_s;
@@ -158,6 +159,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(m_path, path));
         } else if (kind == "folder"_L1) {
             QVERIFY(QDir().mkdir(path));
+        } else if (kind == "missing"_L1) {
+            path = dir.filePath(u"gone/usage.db"_s);
         } else if (kind == "linkedFolder"_L1) {
             QVERIFY(QFile::link(m_dir.path(), dir.filePath(u"folder"_s)));
             path = dir.filePath(u"folder/usage.db"_s);
@@ -213,8 +216,9 @@ private Q_SLOTS:
         sqlite3_close(tool);
     }
 
-    // A write another program left half done (a hot journal) is for a writer to finish.
-    void tellsADatabaseBeingWritten()
+    // A write another program left half done (a hot journal) is for a writer to finish: the
+    // reading says the database is busy and leaves the journal alone.
+    void leavesADatabaseBeingWritten()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"tool.db"_s);
@@ -243,7 +247,8 @@ private Q_SLOTS:
                      UsageDatabase database(path);
                      database.rows(u"SELECT count(*) FROM t"_s);
                  }),
-                 u"The usage database is being written. Refresh after the active response finishes."_s);
+                 u"The usage database is busy, changed, or exceeded the read limit. Refresh after the "
+                 u"active response finishes."_s);
         // The journal stays for the writer.
         QCOMPARE(usageDbDigest(journal.fileName()),
                  QCryptographicHash::hash(kept, QCryptographicHash::Sha256));

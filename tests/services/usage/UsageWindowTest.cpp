@@ -54,7 +54,32 @@ private Q_SLOTS:
         QCOMPARE(value.detail, u"Week · 1234% used · reset unavailable"_s);
     }
 
-    // The C locale's short time has seconds; a reset time shows hours and minutes whatever the locale.
+    // The reset time reads as the user's locale writes a date with a short month and a time: its
+    // own order, words and separators, hours and minutes only.
+    void resetTimeFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << u"Mar 10, 2026, 9:20\u202fAM"_s;
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << u"10. M\u00e4rz 2026, 09:20"_s;
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 << u"10 Mar 2026, 09:20"_s;
+    }
+    void resetTimeFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
+        const QDateTime reset(QDate(2026, 3, 10), QTime(9, 20, 34));
+        const RemoteValue value = UsageWindow::summary(
+            { { u"w"_s, u"Week"_s, 10, std::nullopt, reset.toUTC() } }, QDateTime::currentDateTimeUtc());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(value.detail, u"Week · 10% used · resets "_s + shown);
+    }
+
+    // The C locale's short time carries seconds; a reset time never does.
     void resetTimeShowsHoursAndMinutes()
     {
         QLocale::setDefault(QLocale::c());
@@ -62,7 +87,9 @@ private Q_SLOTS:
         const RemoteValue value = UsageWindow::summary(
             { { u"w"_s, u"Week"_s, 10, std::nullopt, reset.toUTC() } }, QDateTime::currentDateTimeUtc());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(value.detail, u"Week · 10% used · resets Mar 10, 09:20"_s);
+        QVERIFY2(value.detail.startsWith(u"Week · 10% used · resets Mar 10, 2026"_s),
+                 qPrintable(value.detail));
+        QVERIFY2(!value.detail.contains(u":34"_s), qPrintable(value.detail));
     }
 
     void summarisesSeveralWindowsInOrder()

@@ -174,7 +174,8 @@ private Q_SLOTS:
         blocker.close();
         p.picker.answer = { p.claude.path() };
         p.view().installButton()->click();
-        QVERIFY(!p.view().message().isEmpty());
+        QCOMPARE(p.view().message(),
+                 u"The Claude activity folder could not be created: a file stands in its place."_s);
         QVERIFY(!QFile::exists(p.settings()));
         QVERIFY(!p.options().contains(WidgetOption::connectionMode));
     }

@@ -43,14 +43,15 @@ private Q_SLOTS:
         m_stalled.clear();
         m_stall = false;
         m_status = 200;
+        m_shortLink = "https://dub.sh/hal"_ba;
         m_server.setHandler([this](QSslSocket &socket, const HttpsTestServer::Request &) {
             if (m_stall) {
                 m_stalled.append(&socket);
                 return;
             }
-            socket.write(HttpsTestServer::answer(m_status,
-                                                 m_status == 200 ? "{\"shortLink\":\"https://dub.sh/hal\"}"_ba
-                                                                 : "{\"error\":\"no\"}"_ba));
+            socket.write(HttpsTestServer::answer(
+                m_status,
+                m_status == 200 ? "{\"shortLink\":\""_ba + m_shortLink + "\"}"_ba : "{\"error\":\"no\"}"_ba));
         });
         m_test = std::make_unique<TestStore>();
         m_test->environment.loaders.metric = [this](DockWidget) { return dubPanelRefresh(&m_refreshes); };
@@ -125,6 +126,33 @@ private Q_SLOTS:
         button(panel).click();
         QCOMPARE(panel.error(), u"Use letters, digits, dashes, underscores or slashes in the custom key."_s);
         QVERIFY(panel.result().has_value());
+    }
+
+    // The link reads and pastes as Dub wrote it: an escape stays an escape.
+    void keepsTheLinksEscapes()
+    {
+        m_shortLink = "https://dub.sh/a%20b"_ba;
+        DubShortenerPanel panel(connectedWidget(), *m_store);
+        panel.setHosts(hosts());
+        field(panel, u"Destination URL"_s).setText(u"https://a.io/page"_s);
+        QSignalSpy settled(&panel, &DubShortenerPanel::settled);
+        button(panel).click();
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(panel.error(), QString());
+        QLabel *shown = nullptr;
+        for (QLabel *label : panel.findChildren<QLabel *>()) {
+            if (label->text().startsWith(u"https://"_s)) {
+                shown = label;
+            }
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), u"https://dub.sh/a%20b"_s);
+        for (QPushButton *candidate : panel.findChildren<QPushButton *>()) {
+            if (candidate->text() == u"Copy"_s) {
+                candidate->click();
+            }
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"https://dub.sh/a%20b"_s);
     }
 
     // A keyring that does not answer (locked and asking to be unlocked, or hung) holds up
@@ -237,6 +265,7 @@ private:
     DockWidget m_widget;
     int m_refreshes = 0;
     int m_status = 200;
+    QByteArray m_shortLink;
     bool m_stall = false;
     QList<QSslSocket *> m_stalled;
 };

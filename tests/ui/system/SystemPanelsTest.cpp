@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -381,6 +382,26 @@ private Q_SLOTS:
         DisplayControlsView *display = qobject_cast<QuickTogglesPanel *>(panel.content())->displayControls();
         QVERIFY(!display->slider()->isVisible());
         QVERIFY(display->settingsLink()->isVisible());
+    }
+
+    // The slider follows its label at once; without it, the link stands at the row's far end.
+    void brightnessRowPlacesItsParts()
+    {
+        FakeBacklight backlight;
+        DisplayControlsView withSlider(&backlight, nullptr);
+        withSlider.resize(420, withSlider.sizeHint().height());
+        withSlider.show();
+        withSlider.layout()->activate();
+        const SymbolLabel *label = withSlider.findChild<SymbolLabel *>();
+        QVERIFY(label && withSlider.slider()->isVisible());
+        QVERIFY(withSlider.slider()->x() - label->geometry().right() <= 12);
+
+        DisplayControlsView withLink(nullptr, nullptr);
+        withLink.resize(420, withLink.sizeHint().height());
+        withLink.show();
+        withLink.layout()->activate();
+        QVERIFY(withLink.settingsLink()->isVisible());
+        QCOMPARE(withLink.settingsLink()->geometry().right(), withLink.contentsRect().right());
     }
 
     // A row's symbol takes its room before the text, whatever unit the theme sizes fonts in.

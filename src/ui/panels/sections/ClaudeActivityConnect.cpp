@@ -5,6 +5,7 @@
 #include "platform/FilePicker.h"
 #include "services/usage/ClaudeHooks.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -13,8 +14,33 @@
 #include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Why the activity folder could not be made, as the user can act on it.
+QString folderFailure(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return u"The Claude activity folder could not be created. Check the permissions of Halvorn's data "
+               u"folder."_s;
+    case ENOSPC:
+    case EDQUOT:
+        return u"The disk is full; the Claude activity folder could not be created."_s;
+    case ENOTDIR:
+    case EEXIST:
+        return u"The Claude activity folder could not be created: a file stands in its place."_s;
+    default:
+        return u"The Claude activity folder could not be created."_s;
+    }
+}
+
+} // namespace
 
 ClaudeActivityConnect::ClaudeActivityConnect(WidgetPanel &panel, QWidget *parent)
     : QWidget(parent)
@@ -91,15 +117,24 @@ void ClaudeActivityConnect::apply(const QString &settings, bool remove)
         executable = widget.options.value(WidgetOption::claudeHookExecutable);
     }
     const QString folder = activityFolder();
-    try {
-        // The folder first: hooks that could write nowhere would stay installed with no widget
-        // connected to remove them.
-        if (!remove) {
+    // The folder first: hooks that could write nowhere would stay installed with no widget
+    // connected to remove them.
+    if (!remove) {
+        try {
             AtomicFile::makeFolders(folder, 0700);
+        } catch (const PosixError &error) {
+            setMessage(folderFailure(error.code()));
+            return;
         }
+    }
+    try {
         ClaudeActivity::install(settings, executable, folder, remove);
+    } catch (const DomainError &error) {
+        setMessage(error.message());
+        return;
     } catch (const std::exception &error) {
-        setMessage(endSentence(QString::fromUtf8(error.what())));
+        qCWarning(lcShell) << "Claude settings could not be changed:" << error.what();
+        setMessage(u"Claude settings could not be changed; no settings were changed."_s);
         return;
     }
     if (remove) {

@@ -5,6 +5,7 @@
 #include "services/connection/Cancellation.h"
 #include "services/direct/DubLinkCreation.h"
 #include "store/AppStore.h"
+#include "ui/UiLog.h"
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,13 @@ struct DubOutcome
     QString failure;
 };
 
+// Anything else is no sentence of ours: the log keeps its words, the panel says what failed.
+QString dubUnexpected(const std::exception &error)
+{
+    qCWarning(lcShell) << "A short link could not be created:" << error.what();
+    return QStringLiteral("The short link could not be created.");
+}
+
 // Nothing thrown leaves the task: every failure becomes the message, with the advice appended.
 QCoro::Task<DubOutcome> dubOutcome(DockWidget connected, QJsonObject body, DirectContext context)
 {
@@ -35,17 +43,23 @@ QCoro::Task<DubOutcome> dubOutcome(DockWidget connected, QJsonObject body, Direc
     } catch (const TaskCancelled &) {
         outcome.failure = QStringLiteral("The request was cancelled.");
     } catch (const std::exception &error) {
-        // A keyring failure comes with the platform's own words.
-        outcome.failure = QString::fromUtf8(error.what());
+        outcome.failure = dubUnexpected(error);
     }
     outcome.failure += DubLinkCreation::interruptedAdvice;
     co_return outcome;
+}
+
+// The link as an address, escapes kept: decoded, "a%20b" would read and paste as "a b".
+QString linkText(const QUrl &link)
+{
+    return link.toString(QUrl::FullyEncoded);
 }
 
 QLineEdit *dubField(const QString &placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     return field;
 }
 
@@ -147,7 +161,7 @@ void DubShortenerPanel::finish(const QUrl &link, const QString &failure)
 void DubShortenerPanel::copyLink()
 {
     if (m_result) {
-        SectionKit::copy(m_result->toString());
+        SectionKit::copy(linkText(*m_result));
     }
 }
 
@@ -156,7 +170,7 @@ void DubShortenerPanel::present()
     m_button->setText(m_creating ? QStringLiteral("Creating\u2026") : QStringLiteral("Create Link"));
     m_button->setEnabled(!m_creating && !m_destination->text().trimmed().isEmpty());
     m_linkRow->setVisible(m_result.has_value());
-    m_link->setText(m_result ? m_result->toString() : QString());
+    m_link->setText(m_result ? linkText(*m_result) : QString());
     m_message->setVisible(!m_error.isEmpty());
     m_message->setText(DisplayText::clipped(m_error));
 }
