@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/JsonWriter.h"
 #include "model/dock/DockMetrics.h"
+#include "services/system/SystemMetrics.h"
+#include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
 #include "ui/theme/ThemeColor.h"
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -55,6 +59,7 @@ class SnapshotTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void sceneIsAPlainStoreThatReadTheMachine();
     void densities_data();
     void densities();
     void densityTextsAndNames();
@@ -66,6 +71,28 @@ private Q_SLOTS:
     void wholeRun_data();
     void wholeRun();
 };
+
+// The check draws from a diagnostic store at the fixed instant that read the machine once as it
+// was made, and nothing else: no made-up events, reminders, forecasts or cities.
+void SnapshotTest::sceneIsAPlainStoreThatReadTheMachine()
+{
+    Snapshot::Scene scene;
+    AppStore &store = scene.store();
+    QVERIFY(store.isDiagnostic());
+    QCOMPARE(scene.instant(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
+    QVERIFY(store.system().snapshot().memoryTotal > 0);
+    QVERIFY(store.events().isEmpty());
+    QVERIFY(store.reminders().isEmpty());
+    bool drawn = false;
+    QVERIFY(scene.withWidget(u"weatherCurrent"_s, [&](const DockWidget &widget) {
+        drawn = true;
+        QVERIFY(widget.options.isEmpty());
+        QTest::qWait(100);
+        QVERIFY(store.remote().isEmpty());
+    }));
+    QVERIFY(drawn);
+    QCOMPARE(store.widgets().size(), DockConfiguration().profiles.first().widgets.size());
+}
 
 void SnapshotTest::densities_data()
 {
