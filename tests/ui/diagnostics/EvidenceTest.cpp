@@ -448,9 +448,7 @@ void EvidenceTest::soundsAndUpdates()
     QCOMPARE(
         Diagnostics::updateFacts(BuildInfo(), UpdateInstallability::readOnlyLocation),
         (QJsonObject { { "build", "" },
-                       { "configuration",
-                         u"unavailable \u2014 This build does not update itself: your package manager or a new "
-                         u"build brings new versions."_s },
+                       { "configuration", u"unavailable \u2014 This build does not check for updates."_s },
                        { "installability", "readOnlyLocation" },
                        { "updaterVersion", "not embedded" } }));
     const BuildInfo numbered { { u"CFBundleShortVersionString"_s, u"0.3.1"_s },
