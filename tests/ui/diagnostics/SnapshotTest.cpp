@@ -264,7 +264,8 @@ void SnapshotTest::rendererWritesOrSaysWhy()
     // A folder that is not there is not made; the line says why.
     const QString line
         = Diagnostics::render(view, "menu", 40, 30, folder.filePath("missing"), ColorScheme::dark);
-    QVERIFY2(line.startsWith("FAILED: menu: ") && line.size() > 14, qPrintable(line));
+    QCOMPARE(line,
+             QString("FAILED: menu: The picture could not be written because that folder does not exist."));
     QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
     QCOMPARE(Diagnostics::render(view, "empty", 0, 30, folder.path(), ColorScheme::dark),
              QString("FAILED: empty"));
