@@ -344,35 +344,17 @@ void SnapshotTest::wholeRun()
     QCOMPARE(object.value("failing").toInt(), 0);
     QCOMPARE(summary, QString("%1 renders, 0 failing → %2\n").arg(renders).arg(report));
 
-    // The status panel, the library, the onboarding steps and the settings sections come first,
-    // then the docks and a widget panel of each family.
+    // The status panel, the library, the onboarding steps and the settings sections, no more.
     QStringList names;
     for (const Chrome::Surface &surface : surfaces) {
         names.append(surface.name);
     }
-    // The onboarding's layout step once for each layout.
-    const QStringList first { "menu-bar-panel",
-                              "widget-library",
-                              "onboarding-0",
-                              "onboarding-1-swap",
-                              "onboarding-1-revealBottom",
-                              "onboarding-1-fixed",
-                              "onboarding-1-revealTop",
-                              "onboarding-1-replace",
-                              "onboarding-1-replaceAutoHide",
-                              "onboarding-1-floating",
-                              "onboarding-2",
-                              "settings-general",
-                              "settings-layout",
-                              "settings-screens",
-                              "settings-dock",
-                              "settings-profiles",
-                              "settings-appearance",
-                              "settings-shortcuts",
-                              "settings-privacy",
-                              "settings-about",
-                              "DockView" };
-    QCOMPARE(names.first(first.size()), first);
+    QCOMPARE(names,
+             (QStringList { "menu-bar-panel", "widget-library", "onboarding-0", "onboarding-1",
+                            "onboarding-2", "settings-general", "settings-layout", "settings-screens",
+                            "settings-dock", "settings-profiles", "settings-appearance", "settings-shortcuts",
+                            "settings-privacy", "settings-about" }));
+    QCOMPARE(chrome, 14);
 
     const QJsonArray entries = object.value("entries").toArray();
     QCOMPARE(entries.size(), renders);
