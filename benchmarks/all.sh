@@ -43,7 +43,7 @@ run dock_tick "$support/with-x.sh" --bare 1920x1080 "$build/benchmarks/dock_tick
 run video_capture "$support/with-x.sh" 1600x900 "$build/benchmarks/video_capture_benchmark"
 run window_service "$support/with-x.sh" 1600x900 "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
-run hostile_icons benchmarks/hostile-icons.sh "$build/src/halvorn"
+run hostile_files benchmarks/hostile-files.sh "$build/src/halvorn"
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10

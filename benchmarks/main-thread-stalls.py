@@ -9,12 +9,20 @@ run of such readings; its length is the time from the first of them to the first
 poll. A thread stopped by a signal or a debugger counts as away. A nested wait in poll outside the event loop (a QProcess::waitFor…) reads as idle, so this
 measure is a lower bound for those only.
 
+On a busy machine a stall may be mostly the wait for a core, which says more about the machine
+than about the program: /proc/PID/task/PID/schedstat gives the time the thread waited in the run
+queue, and each stall is also reported less that wait ("own" figures: running, blocked or stopped).
+
 Usage: main-thread-stalls.py PID [--seconds S] [--mark FILE]
 
 Runs until the program ends, S seconds pass, or SIGINT/SIGTERM; then prints one JSON object:
-{"longestMs": …, "longestAtS": …, "over100": n, "samples": n, "phases": {…}}. With --mark, the
-first line of FILE names the current phase whenever it changes (a driving script writes it), and
-"phases" gives each phase's longest stall. Exit status 0.
+{"longestMs": …, "longestAtS": …, "over100": n, "longestOwnMs": …, "ownOver100": n, "samples": n,
+"phases": {…}, "ownPhases": {…}, "longestOwnDoing": {…}, "ownPhasesDoing": {…}}. With --mark, the
+first line of FILE names the current phase whenever it changes (a driving script writes it);
+"phases" gives each phase's longest stall, "ownPhases" each phase's longest stall less its wait
+for a core. The last two count the readings of the longest own stall, of the run and of each
+phase, by what the thread was doing ("running", "stopped", "syscall N": on x86_64 a blocking open
+is 257, a futex wait 202). Exit status 0.
 """
 import json
 import os
@@ -27,22 +35,33 @@ WAITING = {"x86_64": {7, 271, 23, 270, 232, 281}, "aarch64": {73, 72, 22}}[os.un
 
 
 def reading(path, stat):
+    """ "idle" or "busy", and what the thread was doing: "running", "stopped" or "syscall N"."""
     try:
         with open(path, "rb") as f:
-            first = f.read(64).split(b" ", 1)[0]
+            first = f.read(64).split(b" ", 1)[0].strip()
         # A thread stopped (by a signal or a debugger) keeps its poll in the syscall file.
         with open(stat, "rb") as f:
             state = f.read(512).rsplit(b")", 1)[1].split()[0]
     except (OSError, IndexError):
-        return None
+        return None, None
     if state in (b"T", b"t"):
-        return "busy"
+        return "busy", "stopped"
     if first == b"running":
-        return "busy"
+        return "busy", "running"
     try:
-        return "idle" if int(first) in WAITING else "busy"
+        number = int(first)
     except ValueError:
-        return "busy"
+        return "busy", first.decode(errors="replace")
+    return ("idle" if number in WAITING else "busy"), "syscall %d" % number
+
+
+def run_queue_wait(path):
+    """The thread's total wait in the run queue so far, in ms; None when the kernel does not say."""
+    try:
+        with open(path, "rb") as f:
+            return int(f.read(128).split()[1]) / 1e6
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 def main():
@@ -71,6 +90,7 @@ def main():
 
     path = "/proc/%d/task/%d/syscall" % (pid, pid)
     stat = "/proc/%d/task/%d/stat" % (pid, pid)
+    schedstat = "/proc/%d/task/%d/schedstat" % (pid, pid)
     start = time.monotonic()
     deadline = start + seconds if seconds is not None else None
     busy_since = None
@@ -79,11 +99,22 @@ def main():
     over100 = 0
     samples = 0
     phases = {}
+    own_phases = {}
+    longest_own = 0.0
+    own_over100 = 0
+    waited_before = None
     phase = "all"
     next_mark_check = 0.0
 
+    # The run queue wait read with the sample that opened or closes a stall: read together with
+    # the sample, not when the stall is counted, so a late watcher does not shift it.
+    waited_now = None
+    doing = {}
+    longest_own_doing = {}
+    own_phases_doing = {}
+
     def close_stall(now):
-        nonlocal busy_since, longest, longest_at, over100
+        nonlocal busy_since, longest, longest_at, over100, longest_own, own_over100, doing, longest_own_doing
         length = (now - busy_since) * 1000
         if length > longest:
             longest = length
@@ -91,7 +122,25 @@ def main():
         if length > 100:
             over100 += 1
         phases[phase] = max(phases.get(phase, 0.0), length)
+        waited_after = waited_now
+        own = length
+        if waited_before is not None and waited_after is not None:
+            own = max(0.0, length - (waited_after - waited_before))
+        if own >= longest_own:
+            longest_own = own
+            longest_own_doing = doing
+        if own > 100:
+            own_over100 += 1
+        if own >= own_phases.get(phase, 0.0):
+            own_phases[phase] = own
+            own_phases_doing[phase] = doing
+        doing = {}
         busy_since = None
+
+    def open_stall(now):
+        nonlocal busy_since, waited_before
+        busy_since = now
+        waited_before = waited_now
 
     while not stopping:
         now = time.monotonic()
@@ -107,24 +156,31 @@ def main():
             if named != phase:
                 if busy_since is not None:
                     close_stall(now)
-                    busy_since = now
+                    phase = named
+                    open_stall(now)
                 phase = named
             phases.setdefault(phase, 0.0)
-        state = reading(path, stat)
+            own_phases.setdefault(phase, 0.0)
+        state, what = reading(path, stat)
+        waited_now = run_queue_wait(schedstat)
+        now = time.monotonic()
         if state is None:
             break
         samples += 1
         if state == "busy":
             if busy_since is None:
-                busy_since = now
+                open_stall(now)
+            doing[what] = doing.get(what, 0) + 1
         elif busy_since is not None:
             close_stall(now)
         time.sleep(0.002)
     if busy_since is not None:
         close_stall(time.monotonic())
     print(json.dumps({"longestMs": round(longest, 1), "longestAtS": round(longest_at, 2),
-                      "over100": over100, "samples": samples,
-                      "phases": {k: round(v, 1) for k, v in phases.items()}}))
+                      "over100": over100, "longestOwnMs": round(longest_own, 1), "ownOver100": own_over100,
+                      "samples": samples, "phases": {k: round(v, 1) for k, v in phases.items()},
+                      "ownPhases": {k: round(v, 1) for k, v in own_phases.items()},
+                      "longestOwnDoing": longest_own_doing, "ownPhasesDoing": own_phases_doing}))
     return 0
 
 

@@ -4,6 +4,7 @@
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/BenchmarkReport.h"
 #include "model/diagnostics/ProbeCounters.h"
+#include "model/diagnostics/WriteFailure.h"
 #include "platform/PermissionProbes.h"
 #include "platform/PrivateBase.h"
 #include "services/diagnostics/BenchmarkRun.h"
@@ -17,9 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
-#include <exception>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,10 +87,10 @@ void writeReport(const QString &path, const QByteArray &report)
     try {
         AtomicFile::makeFolders(QFileInfo(path).absolutePath());
         AtomicFile::write(path, report);
-    } catch (const std::exception &failure) {
+    } catch (const PosixError &failure) {
         // The report still goes to standard output, and the run has not failed.
-        std::fprintf(stderr, "benchmark: the report could not be written to %s: %s\n", qUtf8Printable(path),
-                     failure.what());
+        std::fprintf(stderr, "benchmark: the report could not be written to %s because %s.\n",
+                     qUtf8Printable(path), qUtf8Printable(WriteFailure::because(failure.code())));
     }
 }
 
@@ -147,7 +146,7 @@ bool prepare(const BenchmarkOptions &options, const std::optional<QString> &base
 {
     s_options = options;
     if (!base) {
-        return fail(QStringLiteral("no folder of this user's that only they can enter was found."));
+        return fail(QStringLiteral("No folder of this user's that only they can enter was found."));
     }
     const QString name = folderPrefix + QString::number(pid);
     const QString folder = QDir(*base).filePath(name);
@@ -160,13 +159,16 @@ bool prepare(const BenchmarkOptions &options, const std::optional<QString> &base
     // Made here, not by the writer: whatever else holds the name (a link, a file, another
     // user's folder) is never written through.
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
-        return fail(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" (") + folder
-                    + QLatin1Char(')'));
+        return fail(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be made because ")
+                    + WriteFailure::because(errno) + u'.');
     }
     try {
         Persistence::save(scenario(options.layout), file);
-    } catch (const std::exception &error) {
-        return fail(QString::fromUtf8(error.what()));
+    } catch (const PosixError &error) {
+        return fail(QStringLiteral("The file ") + file + QStringLiteral(" could not be written because ")
+                    + WriteFailure::because(error.code()) + u'.');
+    } catch (const DomainError &error) {
+        return fail(error.message());
     }
     ProbeCounters::setEnabled(true);
     return true;

@@ -14,6 +14,7 @@
 #include "model/common/BlockingPool.h"
 #include "model/common/BuildInfo.h"
 #include "model/common/DataPaths.h"
+#include "platform/files/DesktopFileGuard.h"
 #include "services/commandbar/CommandBarLatency.h"
 #include "services/diagnostics/NetworkCheck.h"
 #include "services/diagnostics/Trace.h"
@@ -127,7 +128,7 @@ QStringList spaceFiles(const QStringList &arguments)
 }
 
 // The normal run as an accessory application: no window of its own until the docks appear.
-int runApplication(int argc, char *argv[], const QStringList &arguments)
+int runApplication(int argc, char *argv[], const QStringList &arguments, DesktopFileGuard &desktopFiles)
 {
     if (chooseX11()) {
         if (const std::optional<QString> problem = X11Display::unreachable()) {
@@ -150,6 +151,7 @@ int runApplication(int argc, char *argv[], const QStringList &arguments)
     }
 
     QApplication application(argc, argv);
+    desktopFiles.applicationMade();
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
     Appearance::prepareApplication();
@@ -190,10 +192,13 @@ int main(int argc, char *argv[])
     if (mode == LaunchMode::claudeHook) {
         return ClaudeHookMode::run(argc, argv);
     }
+    // Before Qt or a library it loads reads one of the desktop's files, and before any thread.
+    DesktopFileGuard desktopFiles;
 
     switch (windowSystemOf(mode)) {
     case WindowSystem::none: {
         QCoreApplication application(argc, argv);
+        desktopFiles.applicationMade();
         nameApplication();
         return runMode(mode, commandLine);
     }
@@ -206,6 +211,7 @@ int main(int argc, char *argv[])
             quiet.emplace();
         }
         QApplication application(argc, argv);
+        desktopFiles.applicationMade();
         nameApplication();
         Appearance::prepareApplication();
         return runMode(mode, commandLine);
@@ -213,7 +219,7 @@ int main(int argc, char *argv[])
     case WindowSystem::x11:
         break;
     }
-    return runApplication(argc, argv, arguments);
+    return runApplication(argc, argv, arguments, desktopFiles);
 }
 
 } // namespace HalvornApp

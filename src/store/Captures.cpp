@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/BlockingPool.h"
+#include "model/common/DesktopFolders.h"
 #include "model/common/FileDescriptor.h"
 #include "model/common/FileFailure.h"
 #include "platform/Clock.h"
@@ -73,9 +74,8 @@ void Captures::screenshot(const QString &folder)
     }
     QString target = folder;
     if (target.isEmpty()) {
-        target = m_folders.desktop.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-            : m_folders.desktop;
+        target = m_folders.desktop.isEmpty() ? DesktopFolders::location(QStandardPaths::DesktopLocation)
+                                             : m_folders.desktop;
     }
     const QString instant
         = m_clock.now().toUTC().toString(Qt::ISODate).replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -143,7 +143,7 @@ void Captures::loadPhoto()
 {
     QString folder = m_folders.pictures;
     if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        folder = DesktopFolders::location(QStandardPaths::PicturesLocation);
     }
     fetchPhoto(folder);
 }

@@ -85,7 +85,13 @@ private Q_SLOTS:
         QFile message(captured.filePath(QStringLiteral("stderr")));
         QVERIFY(message.open(QIODevice::ReadOnly));
         const QByteArray text = message.readAll();
-        QVERIFY2(text.startsWith("benchmark: could not write the scenario: ") && text.endsWith('\n'), text.constData());
+        // Why, in words of its own, never the system's error text.
+        const QString why = obstacle.isEmpty()
+            ? QStringLiteral("No folder of this user's that only they can enter was found.")
+            : QStringLiteral("The folder %1 could not be made because something else already has that name.")
+                  .arg(folder);
+        QCOMPARE(QString::fromUtf8(text),
+                 QStringLiteral("benchmark: could not write the scenario: ") + why + u'\n');
         QVERIFY(!ProbeCounters::enabled());
         QCOMPARE(Benchmark::options()->label, QStringLiteral("failing"));
         // Nothing was written through the link.

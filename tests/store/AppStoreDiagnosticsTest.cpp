@@ -194,14 +194,20 @@ private Q_SLOTS:
     void aFailedWriteLeavesNoFile_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("folder missing") << "missing/summary.json";
-        QTest::newRow("folder is a file") << "plain.txt/summary.json";
-        QTest::newRow("name taken by a folder") << "taken/summary.json";
+        // Why, in words of its own, never the system's error text.
+        QTest::addColumn<QString>("because");
+        QTest::newRow("folder missing") << "missing/summary.json"
+                                        << "that folder does not exist";
+        QTest::newRow("folder is a file") << "plain.txt/summary.json"
+                                          << "that folder does not exist";
+        QTest::newRow("name taken by a folder") << "taken/summary.json"
+                                                << "something else already has that name";
     }
 
     void aFailedWriteLeavesNoFile()
     {
         QFETCH(QString, target);
+        QFETCH(QString, because);
         ExportingStore exporting;
         const QDir folder(exporting.test.folder.path());
         QVERIFY(writeFile(folder.filePath(u"plain.txt"_s), "words"));
@@ -210,8 +216,8 @@ private Q_SLOTS:
 
         exporting.exportTo(target);
         QTRY_VERIFY(exporting.store().error());
-        QVERIFY2(exporting.store().error()->startsWith(u"The diagnostics could not be saved: "_s),
-                 qPrintable(*exporting.store().error()));
+        QCOMPARE(*exporting.store().error(),
+                 u"The diagnostics could not be saved because "_s + because + u"; choose another place."_s);
         QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QCOMPARE(QDir(folder.filePath(u"taken"_s))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -1,5 +1,6 @@
 #include "model/tools/FileGallery.h"
 
+#include "model/common/DesktopFolders.h"
 #include "model/configuration/WidgetOption.h"
 
 #include <QCollator>
@@ -81,8 +82,8 @@ bool isScreenshotName(const QString &name)
 
 UserFolders UserFolders::standard()
 {
-    return UserFolders { QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+    return UserFolders { DesktopFolders::location(QStandardPaths::DownloadLocation),
+                         DesktopFolders::location(QStandardPaths::DesktopLocation),
                          QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                              + QStringLiteral("/Trash/files") };
 }

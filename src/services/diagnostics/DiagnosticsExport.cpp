@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/JsonWriter.h"
 #include "model/diagnostics/DiagnosticsSummary.h"
+#include "model/diagnostics/WriteFailure.h"
 #include "platform/FilePicker.h"
 #include "platform/PermissionProbes.h"
 
@@ -74,8 +75,8 @@ QCoro::Task<> DiagnosticsExport::write(QString path)
     }
     try {
         AtomicFile::write(path, DiagnosticsSummary::json(summary));
-    } catch (const IoError &failure) {
-        Q_EMIT failed(QStringLiteral("The diagnostics could not be saved: ")
-                      + endSentence(failure.message()));
+    } catch (const PosixError &failure) {
+        Q_EMIT failed(QStringLiteral("The diagnostics could not be saved because ")
+                      + WriteFailure::because(failure.code()) + QStringLiteral("; choose another place."));
     }
 }

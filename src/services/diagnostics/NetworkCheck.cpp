@@ -40,11 +40,14 @@ struct Run
     QIODevice *out = nullptr;
 };
 
-// The object of a case that a step ended with `error`.
+// The object of a case that a step ended with `error`: the program's own sentence, never an
+// exception's raw text.
 QJsonObject failed(const QString &name, const std::exception &error)
 {
     const auto *domain = dynamic_cast<const DomainError *>(&error);
-    const QString sentence = domain ? domain->message() : QString::fromUtf8(error.what());
+    const QString sentence = domain
+        ? domain->message()
+        : QStringLiteral("The check stopped at an unexpected failure. Try again.");
     return { { QStringLiteral("case"), name },
              { QStringLiteral("success"), false },
              { QStringLiteral("error"), sentence } };

@@ -194,9 +194,10 @@ void FeedUpdater::schedule()
     const QDateTime due = m_lastChecked.isValid()
         ? m_lastChecked.addSecs(std::chrono::seconds(checkInterval).count())
         : now.addSecs(std::chrono::seconds(firstCheckDelay).count());
-    // A check that is due but fails is tried again after a minute, then twice as long after each
-    // further failure, so an unreachable server soon wakes the program only once an hour.
-    const std::chrono::milliseconds retry = firstRetry * (1 << std::min(m_failures, 12));
+    // A check that is due waits a minute at least; one that failed is tried again after two
+    // minutes, then twice as long after each further failure, so an unreachable server soon
+    // wakes the program only once an hour.
+    const std::chrono::milliseconds retry = leastWait * (1 << std::min(m_failures, 12));
     const qint64 wait = std::max<qint64>(now.msecsTo(due),
                                          std::min(retry, std::chrono::milliseconds(longestRetry)).count());
     m_nextCheck = m_setup.clock->schedule(std::chrono::milliseconds(wait), [this] {

@@ -42,9 +42,10 @@ public:
 
     static constexpr std::chrono::hours checkInterval { 24 };
     static constexpr std::chrono::hours firstCheckDelay { 1 };
-    // After a check that failed, the next waits this long, twice as long after each further
-    // failure, up to `longestRetry`.
-    static constexpr std::chrono::minutes firstRetry { 1 };
+    // The least wait before a check, also one that is overdue. After a check that failed the
+    // next waits twice this long, and twice as long again after each further failure, up to
+    // `longestRetry`: two minutes, four, eight...
+    static constexpr std::chrono::minutes leastWait { 1 };
     static constexpr std::chrono::hours longestRetry { 1 };
     static constexpr std::chrono::seconds transferTimeout { 60 };
     // The archive's own allowance, beyond the feed's.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -18,29 +19,80 @@ using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
 // A signed update that is refused here was made wrong, so fetching it again gives the same.
-QString refusal(const char *what)
+QString refusal(const QString &what)
 {
     return QStringLiteral("The update was not installed because %1; download the latest version from %2.")
-        .arg(QLatin1String(what), UpdateConfiguration::makerHost);
+        .arg(what, UpdateConfiguration::makerHost);
 }
 
-const QString unreadable = refusal("it could not be unpacked");
-const QString outsideName = refusal("it names a file outside its folder");
-const QString linkOut = refusal("it holds a link that leads outside its folder");
-const QString overLink = refusal("it puts an entry at or through one of its links");
-const QString linkOver = refusal("it puts a link in the place of another entry");
-const QString special = refusal("it holds a hard link, a device or a pipe");
-const QString tooLarge = refusal("it unpacks to more than 2 GB");
+// An entry's name as the user reads it, quoted: on one line, and cut short when it is long.
+QString quoted(const QString &name)
+{
+    constexpr qsizetype longest = 120;
+    QString shown = name.size() > longest ? name.left(longest) + QChar(0x2026) : name;
+    for (QChar &c : shown) {
+        if (!c.isPrint()) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return QChar(0x201C) + shown + QChar(0x201D);
+}
+
+// Why the entry `name` was refused: `why` holds "%1" where its quoted name goes.
+QString refusedEntry(const char *why, const QString &name)
+{
+    return refusal(QString::fromLatin1(why).arg(quoted(name)));
+}
+
+const QString unreadable = refusal(QStringLiteral("it could not be unpacked"));
+const QString tooLarge = refusal(QStringLiteral("it unpacks to more than 2 GB"));
 const QString stopped = QStringLiteral("Installing the update was stopped.");
 const QString noSpace = QStringLiteral(
     "The update was not installed because the disk that holds Halvorn is full; free some space and check "
     "for updates again.");
 
-// What the user reads when writing to the folder failed.
-QString writeFailure(archive *writer)
+// What the update has put at a name so far; a folder is also every folder an entry lies in.
+enum class Placed
+{
+    folder,
+    file,
+    link,
+};
+
+// Why an entry of `type` may not go at `name`, given what the update placed before it; none
+// when it may. Two entries of one name are refused but for the same folder twice, which changes
+// nothing, and nothing may go inside a file.
+std::optional<QString> clash(const QHash<QString, Placed> &placed, const QString &name, mode_t type)
+{
+    for (qsizetype end = name.indexOf(QLatin1Char('/')); end > 0;
+         end = name.indexOf(QLatin1Char('/'), end + 1)) {
+        const QString folder = name.left(end);
+        if (placed.value(folder, Placed::folder) == Placed::file) {
+            return refusal(
+                QStringLiteral("it puts %1 inside %2, which is a file").arg(quoted(name), quoted(folder)));
+        }
+    }
+    const auto before = placed.constFind(name);
+    if (before == placed.constEnd() || type == AE_IFLNK || *before == Placed::link) {
+        // Links are judged with the links before them.
+        return std::nullopt;
+    }
+    const bool folder = type == AE_IFDIR;
+    if (folder && *before == Placed::folder) {
+        return std::nullopt;
+    }
+    if (!folder && *before == Placed::file) {
+        return refusedEntry("it holds %1 twice", name);
+    }
+    return refusedEntry("it holds %1 both as a folder and as a file", name);
+}
+
+// What the user reads when writing the entry `name` into the folder failed.
+QString writeFailure(archive *writer, const QString &name)
 {
     const int error = archive_errno(writer);
-    return error == ENOSPC || error == EDQUOT ? noSpace : unreadable;
+    return error == ENOSPC || error == EDQUOT ? noSpace
+                                              : refusedEntry("its entry %1 could not be unpacked", name);
 }
 
 // The entry's name inside the folder, or none when it would leave it.
@@ -80,7 +132,7 @@ struct Position
     }
 };
 
-std::optional<QString> copyData(archive *from, archive *to, const Position &position,
+std::optional<QString> copyData(archive *from, archive *to, const QString &name, const Position &position,
                                 const std::atomic<bool> &stop)
 {
     const void *block = nullptr;
@@ -95,10 +147,10 @@ std::optional<QString> copyData(archive *from, archive *to, const Position &posi
             return std::nullopt;
         }
         if (status != ARCHIVE_OK) {
-            return unreadable;
+            return refusedEntry("its entry %1 could not be read", name);
         }
         if (archive_write_data_block(to, block, size, offset) != ARCHIVE_OK) {
-            return writeFailure(to);
+            return writeFailure(to, name);
         }
         position.report();
     }
@@ -127,6 +179,7 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
     // Names are checked above and then placed under the folder, written without its links.
     const QString root = QFileInfo(folder).canonicalFilePath();
     UpdateArchiveLinks links;
+    QHash<QString, Placed> placed;
     qint64 total = 0;
     archive_entry *entry = nullptr;
     for (;;) {
@@ -140,13 +193,14 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
         if (status != ARCHIVE_OK) {
             return unreadable;
         }
-        const std::optional<QString> name = safeName(archive_entry_pathname(entry));
+        const char *raw = archive_entry_pathname(entry);
+        const std::optional<QString> name = safeName(raw);
         const mode_t type = archive_entry_filetype(entry);
         if (!name) {
-            return outsideName;
+            return refusedEntry("its entry %1 lies outside its folder", QString::fromUtf8(raw ? raw : ""));
         }
         if (archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
-            return special;
+            return refusedEntry("its entry %1 is a hard link, a device or a pipe", *name);
         }
         if (name->isEmpty()) {
             continue;
@@ -156,18 +210,31 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
         // The writer removes a link that stands where an entry goes, and leaves what stands where
         // a link goes: either way the links on disk would no longer be the ones judged here.
         if (links.takes(inside)) {
-            return overLink;
+            return refusedEntry("its entry %1 goes at or through one of its links", *name);
+        }
+        // Nor would a file written over another, or a folder in a file's place or the other way
+        // round, be what the update says.
+        if (std::optional<QString> refused = clash(placed, *name, type)) {
+            return refused;
         }
         if (type == AE_IFLNK) {
             struct stat existing {};
             if (::lstat(target.constData(), &existing) == 0) {
-                return linkOver;
+                return refusedEntry("its link %1 stands in the place of another entry", *name);
             }
             const char *link = archive_entry_symlink(entry);
             if (!link || !links.add(inside, QByteArray(link))) {
-                return linkOut;
+                return refusedEntry("its link %1 leads outside its folder", *name);
             }
         }
+        for (qsizetype end = name->indexOf(QLatin1Char('/')); end > 0;
+             end = name->indexOf(QLatin1Char('/'), end + 1)) {
+            placed.insert(name->left(end), Placed::folder);
+        }
+        placed.insert(*name,
+                      type == AE_IFDIR       ? Placed::folder
+                          : type == AE_IFLNK ? Placed::link
+                                             : Placed::file);
         total += std::max<la_int64_t>(0, archive_entry_size(entry));
         if (total > largestUnpacked) {
             return tooLarge;
@@ -175,20 +242,22 @@ std::optional<QString> LibarchiveUpdateArchive::unpack(const QString &archiveFil
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         archive_entry_set_pathname(entry, target.constData());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return writeFailure(writer.get());
+            return writeFailure(writer.get(), *name);
         }
         if (type == AE_IFREG) {
-            if (std::optional<QString> failure = copyData(reader.get(), writer.get(), position, stop)) {
+            if (std::optional<QString> failure
+                = copyData(reader.get(), writer.get(), *name, position, stop)) {
                 return failure;
             }
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return writeFailure(writer.get());
+            return writeFailure(writer.get(), *name);
         }
         position.report();
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return writeFailure(writer.get());
+        return archive_errno(writer.get()) == ENOSPC || archive_errno(writer.get()) == EDQUOT ? noSpace
+                                                                                              : unreadable;
     }
     return std::nullopt;
 }

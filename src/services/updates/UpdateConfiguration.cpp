@@ -51,11 +51,10 @@ QString message(UpdateProblem problem)
 {
     switch (problem) {
     case UpdateProblem::notConfigured:
-        return QStringLiteral(
-            "This build does not update itself: your package manager or a new build brings new versions.");
+        return QStringLiteral("This build does not check for updates.");
     case UpdateProblem::misconfigured:
-        return QStringLiteral(
-            "This copy's update settings are not the ones it was built with, so it will not check for updates.");
+        return QStringLiteral("This copy's update settings are not the ones it was built with, so it will "
+                              "not check for updates.");
     case UpdateProblem::cannotStart:
         return QLatin1String("Updates could not start. Download the latest version from ")
             + UpdateConfiguration::makerHost + QLatin1Char('.');

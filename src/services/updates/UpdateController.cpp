@@ -17,17 +17,14 @@ UpdateController::UpdateController(Setup setup, QObject *parent)
     m_installability = UpdateInstallabilities::judge(setup.bundle, setup.location);
     const auto settings = UpdateConfiguration::read(setup.info);
     if (const auto *problem = std::get_if<UpdateProblem>(&settings)) {
-        // Wrong settings are something to act on; a build made without them just says so.
+        // Wrong settings are told; a build made without any stays silent.
         if (*problem == UpdateProblem::misconfigured) {
             m_notice = UpdateProblems::message(*problem);
-        } else {
-            m_explanation = UpdateProblems::message(*problem);
         }
         return;
     }
     m_configuration = std::get<UpdateConfiguration>(settings);
     if (setup.benchmarking) {
-        m_explanation = QStringLiteral("Updates are off while Halvorn measures itself.");
         return;
     }
     if (m_installability != UpdateInstallability::ready) {

@@ -45,11 +45,10 @@ public:
     bool automaticChecks() const { return m_automaticChecks; }
     bool automaticDownloads() const { return m_automaticDownloads; }
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
-    // Why updates are off, when the user can do something about it.
+    // Why updates are off: wrong update settings, an installation an update cannot replace, or
+    // an updater that could not start. A build made without update settings, and a benchmark
+    // run, have none: they simply never check.
     const std::optional<QString> &notice() const { return m_notice; }
-    // Why this build never checks, when nothing the user does changes it: it was made without
-    // update settings, or it runs a benchmark.
-    const std::optional<QString> &explanation() const { return m_explanation; }
     UpdateInstallability installability() const { return m_installability; }
     // The updater, only while this controller runs it; the settings' switches write to it.
     Updater *updater() const { return m_updater; }
@@ -80,7 +79,6 @@ private:
     bool m_automaticDownloads = false;
     std::optional<QDateTime> m_lastChecked;
     std::optional<QString> m_notice;
-    std::optional<QString> m_explanation;
     UpdateInstallability m_installability = UpdateInstallability::ready;
     Updater *m_updater = nullptr;
     std::optional<UpdateConfiguration> m_configuration;

@@ -10,8 +10,8 @@
 class AppStore;
 class QWidget;
 
-// The window surfaces the rendering check draws besides the tiles, in a fixed order. Each
-// window of the program is listed here once it exists.
+// The window surfaces the rendering check draws besides the tiles, in a fixed order: the status
+// panel, the widget library, the three onboarding steps and the nine settings sections.
 namespace Chrome {
 
 struct Surface
@@ -21,6 +21,7 @@ struct Surface
     double height = 0;
     // Its content scrolls, so content at its bottom edge is not judged.
     bool scrolls = false;
+    // The view on the store; the scheme reaches it through the palette it is drawn with.
     std::function<std::unique_ptr<QWidget>(AppStore &store, ColorScheme scheme)> make;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/diagnostics/Diagnostics.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/diagnostics/WriteFailure.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 
 #include <QBuffer>
@@ -36,8 +37,9 @@ QString render(QWidget &view, const QString &name, double width, double height, 
     const QString file = name + QStringLiteral(".png");
     try {
         AtomicFile::write(QDir(folder).filePath(file), png);
-    } catch (const IoError &error) {
-        return failed + QStringLiteral(": ") + error.message();
+    } catch (const PosixError &error) {
+        return failed + QStringLiteral(": The picture could not be written because ")
+            + WriteFailure::because(error.code()) + u'.';
     }
     return file;
 }

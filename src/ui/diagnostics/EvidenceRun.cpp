@@ -196,8 +196,6 @@ int run(const QStringList &arguments, QTextStream &out)
 
     const EvidenceStore evidence;
     AppStore &store = evidence.store();
-    // The running apps and one system sample; a diagnostic store starts nothing else.
-    store.start();
     const MetricsSnapshot sample = store.system().snapshot();
     const BuildInfo &build = BuildInfoReader::thisBuild();
 

@@ -16,6 +16,8 @@ EvidenceStore::EvidenceStore()
     environment.credentials = m_credentials.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(Snapshot::fixedInstant, Qt::UTC));
+    // The running apps and one system sample; a diagnostic store starts nothing else.
+    m_store->start();
 }
 
 // The store goes first: it holds on to the credentials.

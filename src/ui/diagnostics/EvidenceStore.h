@@ -9,9 +9,10 @@ class EmptyCredentialStore;
 namespace Diagnostics {
 
 // The store the evidence run reads and draws from: a plain diagnostic store on the default
-// configuration that reads the machine once, with its clock frozen at the run's instant, in a
-// scratch folder that goes with it and without the keyring. Nothing is made up for it: its
-// calendars, reminders and connected widgets show what a store that never ran shows.
+// configuration that has read the running apps and taken one system sample when it is made,
+// with its clock frozen at the run's instant, in a scratch folder that goes with it and without
+// the keyring. Nothing is made up for it: its calendars, reminders and connected widgets show
+// what a store that never ran shows.
 class EvidenceStore
 {
 public:

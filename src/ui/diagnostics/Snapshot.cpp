@@ -12,18 +12,14 @@
 #include "ui/UiLog.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/OffscreenCapture.h"
-#include "ui/tiles/calendar/FixtureCalendar.h"
 #include "ui/tiles/host/WidgetTileContent.h"
-#include "ui/tiles/weather/WeatherFixture.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPainter>
 #include <QTextStream>
-#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -204,30 +200,19 @@ void write(const QImage &capture, double whiteLevel, const QString &path)
 
 Scene::Scene()
     : m_credentials(std::make_unique<EmptyCredentialStore>())
-    , m_calendar(std::make_unique<FixtureCalendar>(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC)))
 {
     AppStoreEnvironment environment;
     environment.paths = DataPaths::inFolder(m_scratch.path());
     environment.diagnostic = true;
     environment.platformReads = true;
     environment.credentials = m_credentials.get();
-    environment.calendar = m_calendar.get();
-    // Made-up forecasts, so that the weather faces draw something real.
-    environment.loaders.weather = WeatherFixture::loader();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->setFrozenDate(QDateTime::fromSecsSinceEpoch(fixedInstant, Qt::UTC));
-    m_store->loadCalendar();
-    // The reminders arrive on a later turn of the event loop; a fixture answers at once.
-    QEventLoop fetched;
-    QObject::connect(m_store.get(), &AppStore::remindersChanged, &fetched, &QEventLoop::quit);
-    QTimer::singleShot(5s, &fetched, &QEventLoop::quit);
-    m_store->loadReminders();
-    if (m_store->reminders().isEmpty()) {
-        fetched.exec();
-    }
+    // The running apps and one system sample; a diagnostic store starts nothing else.
+    m_store->start();
 }
 
-// The store goes first: it holds on to the calendar and the credentials.
+// The store goes first: it holds on to the credentials.
 Scene::~Scene()
 {
     m_store.reset();
@@ -245,7 +230,7 @@ bool Scene::withWidget(const QString &kind, const std::function<void(const DockW
     if (widgets.isEmpty()) {
         return false;
     }
-    const DockWidget widget = WeatherFixture::prepare(*m_store, widgets.last());
+    const DockWidget widget = widgets.last();
     use(widget);
     m_store->remove(widget.id);
     return true;

@@ -16,7 +16,6 @@
 
 class AppStore;
 class EmptyCredentialStore;
-class FixtureCalendar;
 class QTextStream;
 struct DockWidget;
 
@@ -83,8 +82,10 @@ int run(const QStringList &arguments, QTextStream &out);
 // the file at once; failures are skipped.
 void write(const QImage &capture, double whiteLevel, const QString &path);
 
-// What every render of the check draws from: a diagnostic store in a scratch folder that goes
-// with it, no keyring, made-up events and forecasts, its clock frozen at the fixed instant.
+// What every render of the check draws from: a diagnostic store on the default configuration, in
+// a scratch folder that goes with it and without the keyring, that has read the running apps and
+// taken one system sample, with its clock frozen at the fixed instant. Nothing else is loaded into
+// it: its calendars, weather and connected widgets show what a store that never ran shows.
 class Scene
 {
 public:
@@ -103,7 +104,6 @@ public:
 private:
     QTemporaryDir m_scratch;
     std::unique_ptr<EmptyCredentialStore> m_credentials;
-    std::unique_ptr<FixtureCalendar> m_calendar;
     std::unique_ptr<AppStore> m_store;
 };
 

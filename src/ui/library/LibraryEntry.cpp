@@ -1,6 +1,7 @@
 #include "ui/library/LibraryEntry.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/DesktopFolders.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/files/DesktopEntry.h"
 #include "services/icons/IconTheme.h"
@@ -98,7 +99,7 @@ LibraryEntry pickerEntry(const QString &id, const QString &title, QLatin1StringV
 
 QString location(QStandardPaths::StandardLocation place)
 {
-    return QStandardPaths::writableLocation(place);
+    return DesktopFolders::location(place);
 }
 
 } // namespace

@@ -143,10 +143,10 @@ const QStringList &SettingsView::sections()
     return titles;
 }
 
-QString SettingsView::appVersion()
+QString SettingsView::appVersion(const BuildInfo &build)
 {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? u"Development"_s : version;
+    const QVariant version = build.value(BuildInfoKey::shortVersion);
+    return version.typeId() == QMetaType::QString ? version.toString() : u"Development"_s;
 }
 
 void SettingsView::setSection(const QString &section)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/common/BuildInfo.h"
 #include "model/configuration/DockWidget.h"
 
 #include <QPointer>
@@ -33,8 +34,9 @@ public:
 
     // The titles of the sections, in sidebar order.
     static const QStringList &sections();
-    // The application's version, "Development" when the build names none.
-    static QString appVersion();
+    // The version the build names, read afresh each time; "Development" when it names none or
+    // names it by anything but text.
+    static QString appVersion(const BuildInfo &build = BuildInfoReader::thisBuild());
 
     QString section() const { return m_selection; }
     void setSection(const QString &section);

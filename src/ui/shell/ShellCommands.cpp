@@ -35,11 +35,6 @@ QString ShellCommands::restoredSentence()
     return QStringLiteral("The desktop dock's settings have been restored.");
 }
 
-QString ShellCommands::noUpdaterSentence()
-{
-    return UpdateProblems::message(UpdateProblem::notConfigured);
-}
-
 void ShellCommands::run(ShellCommand command)
 {
     switch (command) {
@@ -122,12 +117,13 @@ void ShellCommands::toggleCommandBar()
 void ShellCommands::checkForUpdates()
 {
     const std::optional<QString> notice = m_updates.notice();
-    // A check already under way is left to finish; a build that never checks says why.
-    if (!m_updates.canCheck() && (notice || !m_updates.updater())) {
+    // Updates that are off for a reason say it; otherwise the controller checks, which does
+    // nothing in a build that never checks or while a check is under way.
+    if (notice && !m_updates.canCheck()) {
         // The answer shows in the settings' alert, where the user looks for the updates: the
         // window is on screen first, so the message is told there and nowhere else.
         m_windows.showSettings();
-        m_store.setError(notice.value_or(noUpdaterSentence()));
+        m_store.setError(*notice);
         return;
     }
     m_updates.check();

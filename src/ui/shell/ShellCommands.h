@@ -43,8 +43,6 @@ public:
 
     // The sentence the store shows once the desktop dock's settings are back.
     static QString restoredSentence();
-    // What "Check for Updates…" says in a build that never updates itself.
-    static QString noUpdaterSentence();
 
 Q_SIGNALS:
     // Quit was chosen: the application runs its termination.

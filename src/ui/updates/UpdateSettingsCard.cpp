@@ -103,11 +103,9 @@ QString UpdateSettingsCard::version()
 
 void UpdateSettingsCard::refresh()
 {
-    // A build that never checks says why in place of the button, the switches and the signer.
-    const std::optional<QString> &explanation = m_updates.explanation();
-    m_check->setVisible(!explanation);
     m_check->setEnabled(m_updates.canCheck());
-    m_check->setToolTip(m_updates.canCheck() || m_updates.notice()
+    // The updater runs but cannot start another check: one is under way.
+    m_check->setToolTip(m_updates.canCheck() || !m_updates.updater()
                             ? u"Look for a newer version of Halvorn now"_s
                             : u"A check or an installation is under way"_s);
     m_switches->setVisible(m_updates.canCheck());
@@ -119,17 +117,13 @@ void UpdateSettingsCard::refresh()
     }
     // Without automatic checks there is nothing to download; the row keeps its value, dimmed.
     m_downloadsRow->setEnabled(m_updates.automaticChecks());
-    m_signer->setVisible(m_updates.configuration() && !explanation);
 
+    // The controller's sentence, as it gives it; the card composes none of its own.
     const std::optional<QString> &notice = m_updates.notice();
     m_notice->setText(notice.value_or(QString()));
     m_notice->setVisible(notice.has_value());
     const std::optional<QDateTime> &last = m_updates.lastChecked();
-    if (notice) {
-        m_status->clear();
-    } else if (explanation) {
-        m_status->setText(*explanation);
-    } else if (last) {
+    if (!notice && last) {
         // The locale's abbreviated date and short time, in this computer's time zone.
         m_status->setText(u"Last checked "_s + SectionKit::abbreviatedDateTime(*last) + u'.');
     } else {

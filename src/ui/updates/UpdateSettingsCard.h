@@ -8,8 +8,9 @@ class SettingsSwitch;
 class UpdateController;
 
 // The "Software updates" card of the General section: the running version, "Check for
-// Updates…", the two automatic-update switches, who signs the updates, and why updates are off
-// or when they last ran; a build that never updates itself says only that.
+// Updates…" (dimmed while no check can start), the two automatic-update switches and the note on
+// installing while a check can start, who signs the updates, and why updates are off or when
+// they last ran. A build that never updates shows its version, the dimmed button and the signer.
 // It keeps nothing of its own: every row follows the controller's published values, and the
 // switches write to the updater, whose change comes back through the controller.
 class UpdateSettingsCard : public SettingsCard

@@ -10,7 +10,9 @@ constexpr double kibibyte = 1024;
 constexpr double mebibyte = 1048576;
 #ifdef __SANITIZE_ADDRESS__
 // The address sanitizer keeps a shadow byte for every eight it hands out, written as it hands
-// them out: a block costs the process an eighth more than its size.
+// them out: a block may cost the process up to an eighth more than its size. Only up to: the
+// shadow of memory its allocator hands out again is there already, so a block may also cost no
+// more than its size.
 constexpr double shadowShare = 1.0 / 8;
 #else
 constexpr double shadowShare = 0;
@@ -79,8 +81,9 @@ private Q_SLOTS:
         const ProcessMemory after = ProcessMemory::read();
         const double residentGrowth = (after.resident - before.resident) / mebibyte;
         const double footprintGrowth = (after.footprint - before.footprint) / mebibyte;
-        const double expected = 64 * (1 + shadowShare);
-        const auto near = [expected](double growth) { return growth > expected - 4 && growth < expected + 8; };
+        const double least = 64;
+        const double most = 64 * (1 + shadowShare);
+        const auto near = [least, most](double growth) { return growth > least - 4 && growth < most + 8; };
         QVERIFY2(near(residentGrowth), qPrintable(QString::number(residentGrowth)));
         QVERIFY2(near(footprintGrowth), qPrintable(QString::number(footprintGrowth)));
         QVERIFY(after.residentLifetimePeak >= after.resident);

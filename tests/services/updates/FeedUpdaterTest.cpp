@@ -250,9 +250,14 @@ void FeedUpdaterTest::refuses_data()
         return u"The update was not installed because %1; download the latest version from brackenfold.com."_s
             .arg(what);
     };
-    QTest::newRow("parent name") << u"dotdot"_s << refusal(u"it names a file outside its folder"_s);
-    QTest::newRow("absolute name") << u"absolute"_s << refusal(u"it names a file outside its folder"_s);
-    QTest::newRow("link out") << u"link"_s << refusal(u"it holds a link that leads outside its folder"_s);
+    QTest::newRow("parent name") << u"dotdot"_s
+                                 << refusal(u"its entry \u201c../x\u201d lies outside its folder"_s);
+    // "<home>" stands for the test's home folder.
+    QTest::newRow("absolute name") << u"absolute"_s
+                                   << refusal(
+                                          u"its entry \u201c<home>/absolute\u201d lies outside its folder"_s);
+    QTest::newRow("link out") << u"link"_s
+                              << refusal(u"its link \u201cshare\u201d leads outside its folder"_s);
     QTest::newRow("no program") << u"empty"_s << refusal(u"it holds no program to start (bin/halvorn)"_s);
     QTest::newRow("not newer at install")
         << u"older"_s
@@ -264,6 +269,7 @@ void FeedUpdaterTest::refuses()
 {
     QFETCH(QString, fault);
     QFETCH(QString, sentence);
+    sentence.replace(u"<home>"_s, m_home->path());
 
     QByteArray archive = m_goodArchive;
     if (fault == u"dotdot") {

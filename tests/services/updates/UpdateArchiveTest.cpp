@@ -37,7 +37,11 @@ QString refusal(const QString &what)
         what);
 }
 
-const QString linkOut = refusal(u"it holds a link that leads outside its folder"_s);
+// The link `name` leads out of the folder.
+QString linkOut(const char *name)
+{
+    return refusal(u"its link \u201c%1\u201d leads outside its folder"_s.arg(QLatin1String(name)));
+}
 
 // Writes the entries as update.tar.xz in the sandbox and unpacks them into its folder "new".
 std::optional<QString> unpackInto(const QTemporaryDir &sandbox, const QList<Entry> &entries, bool *ran)
@@ -71,44 +75,56 @@ void UpdateArchiveTest::linksStayInside_data()
     QTest::addColumn<QString>("refused");
 
     QTest::newRow("two deep: back out through a link to the top")
-        << QList<Entry> { { "a", {}, "." }, { "b", {}, "a/.." } } << QString() << QByteArray() << linkOut;
+        << QList<Entry> { { "a", {}, "." }, { "b", {}, "a/.." } } << QString() << QByteArray()
+        << linkOut("b");
     QTest::newRow("three deep: through a link to a link to the top")
         << QList<Entry> { { "a", {}, "." }, { "b", {}, "a" }, { "c", {}, "b/.." } } << QString()
-        << QByteArray() << linkOut;
+        << QByteArray() << linkOut("c");
     QTest::newRow("three deep in folders") << QList<Entry> {
         { "lib/", {}, {} }, { "lib/here", {}, "." }, { "lib/up", {}, "here/.." }, { "c", {}, "lib/up/.." }
-    } << QString() << QByteArray() << linkOut;
+    } << QString() << QByteArray() << linkOut("c");
     QTest::newRow("a link where an earlier target went through a folder")
-        << QList<Entry> { { "b", {}, "a/.." }, { "a", {}, "." } } << QString() << QByteArray() << linkOut;
-    QTest::newRow("a link through itself")
-        << QList<Entry> { { "a", {}, "b" }, { "b", {}, "a/.." } } << QString() << QByteArray() << linkOut;
+        << QList<Entry> { { "b", {}, "a/.." }, { "a", {}, "." } } << QString() << QByteArray()
+        << linkOut("a");
+    QTest::newRow("a link through itself") << QList<Entry> { { "a", {}, "b" }, { "b", {}, "a/.." } }
+                                           << QString() << QByteArray() << linkOut("b");
     QTest::newRow("a link out of a folder, spelled plainly")
         << QList<Entry> { { "share/", {}, {} }, { "share/up", {}, "../.." } } << QString() << QByteArray()
-        << linkOut;
+        << linkOut("share/up");
     // The writer would put a folder in the link's place, and a later link that climbs through
     // that name would climb from the top.
-    const QString overLink = refusal(u"it puts an entry at or through one of its links"_s);
-    QTest::newRow("a folder in the place of a link") << QList<Entry> {
-        { "sub/", {}, {} }, { "sub/deeper/", {}, {} }, { "k", {}, "sub/deeper" }, { "k/", {}, {} },
-        { "m", {}, "k/../.." }
-    } << QString() << QByteArray() << overLink;
-    QTest::newRow("a file in the place of a link") << QList<Entry> {
-        { "sub/", {}, {} }, { "k", {}, "sub" }, { "k", "file", {} }
-    } << QString() << QByteArray() << overLink;
-    QTest::newRow("a file through a link") << QList<Entry> {
-        { "sub/", {}, {} }, { "k", {}, "sub" }, { "k/file", "file", {} }
-    } << QString() << QByteArray() << overLink;
+    const auto overLink = [](const char *name) {
+        return refusal(
+            u"its entry \u201c%1\u201d goes at or through one of its links"_s.arg(QLatin1String(name)));
+    };
+    QTest::newRow("a folder in the place of a link") << QList<Entry> { { "sub/", {}, {} },
+                                                                       { "sub/deeper/", {}, {} },
+                                                                       { "k", {}, "sub/deeper" },
+                                                                       { "k/", {}, {} },
+                                                                       { "m", {}, "k/../.." } }
+                                                     << QString() << QByteArray() << overLink("k");
+    QTest::newRow("a file in the place of a link")
+        << QList<Entry> { { "sub/", {}, {} }, { "k", {}, "sub" }, { "k", "file", {} } } << QString()
+        << QByteArray() << overLink("k");
+    QTest::newRow("a file through a link")
+        << QList<Entry> { { "sub/", {}, {} }, { "k", {}, "sub" }, { "k/file", "file", {} } } << QString()
+        << QByteArray() << overLink("k/file");
     // The writer would leave the folder where the link was to go, and the link would be judged
     // where none is.
-    const QString linkOver = refusal(u"it puts a link in the place of another entry"_s);
-    QTest::newRow("a link in the place of a folder") << QList<Entry> {
-        { "sub/", {}, {} }, { "sub/deeper/", {}, {} }, { "k/", {}, {} }, { "k", {}, "sub/deeper" },
-        { "m", {}, "k/../.." }
-    } << QString() << QByteArray() << linkOver;
-    QTest::newRow("a link in the place of a folder made for a file") << QList<Entry> {
-        { "sub/", {}, {} }, { "sub/deeper/", {}, {} }, { "k/file", "file", {} }, { "k", {}, "sub/deeper" },
-        { "m", {}, "k/../.." }
-    } << QString() << QByteArray() << linkOver;
+    const QString linkOver = refusal(u"its link \u201ck\u201d stands in the place of another entry"_s);
+    QTest::newRow("a link in the place of a folder") << QList<Entry> { { "sub/", {}, {} },
+                                                                       { "sub/deeper/", {}, {} },
+                                                                       { "k/", {}, {} },
+                                                                       { "k", {}, "sub/deeper" },
+                                                                       { "m", {}, "k/../.." } }
+                                                     << QString() << QByteArray() << linkOver;
+    QTest::newRow("a link in the place of a folder made for a file")
+        << QList<Entry> { { "sub/", {}, {} },
+                          { "sub/deeper/", {}, {} },
+                          { "k/file", "file", {} },
+                          { "k", {}, "sub/deeper" },
+                          { "m", {}, "k/../.." } }
+        << QString() << QByteArray() << linkOver;
 
     QTest::newRow("a library's chain of names") << QList<Entry> { { "lib/", {}, {} },
                                                                   { "lib/libx.so.1.2", "library", {} },
@@ -157,12 +173,32 @@ void UpdateArchiveTest::linksStayInside()
 void UpdateArchiveTest::saysWhatWasRefused_data()
 {
     QTest::addColumn<QList<Entry>>("entries");
+    // Empty when the update goes in.
     QTest::addColumn<QString>("refused");
-    const QString outside = refusal(u"it names a file outside its folder"_s);
-    QTest::newRow("a parent's name") << QList<Entry> { { "../x", "escaped", {} } } << outside;
-    QTest::newRow("an absolute name") << QList<Entry> { { "/tmp/halvorn-escaped", "escaped", {} } } << outside;
-    QTest::newRow("a name twice") << QList<Entry> { { "x", "one", {} }, { "x", "two", {} } }
-                                  << refusal(u"it could not be unpacked"_s);
+    QTest::newRow("a parent's name") << QList<Entry> { { "../x", "escaped", {} } }
+                                     << refusal(u"its entry \u201c../x\u201d lies outside its folder"_s);
+    QTest::newRow("an absolute name")
+        << QList<Entry> { { "/tmp/halvorn-escaped", "escaped", {} } }
+        << refusal(u"its entry \u201c/tmp/halvorn-escaped\u201d lies outside its folder"_s);
+    QTest::newRow("a file twice") << QList<Entry> { { "x", "one", {} }, { "x", "two", {} } }
+                                  << refusal(u"it holds \u201cx\u201d twice"_s);
+    QTest::newRow("a file twice, spelled apart")
+        << QList<Entry> { { "lib/", {}, {} }, { "lib/x", "one", {} }, { "lib/./x", "two", {} } }
+        << refusal(u"it holds \u201clib/x\u201d twice"_s);
+    const QString both = refusal(u"it holds \u201cx\u201d both as a folder and as a file"_s);
+    QTest::newRow("a folder, then a file of its name")
+        << QList<Entry> { { "x/", {}, {} }, { "x", "one", {} } } << both;
+    QTest::newRow("a file, then a folder of its name")
+        << QList<Entry> { { "x", "one", {} }, { "x/", {}, {} } } << both;
+    QTest::newRow("a folder made for a file, then a file of its name")
+        << QList<Entry> { { "x/y", "one", {} }, { "x", "two", {} } } << both;
+    QTest::newRow("a file, then a file inside it")
+        << QList<Entry> { { "x", "one", {} }, { "x/y", "two", {} } }
+        << refusal(u"it puts \u201cx/y\u201d inside \u201cx\u201d, which is a file"_s);
+    // The same folder again changes nothing.
+    QTest::newRow("a folder twice") << QList<Entry> {
+        { "x/", {}, {} }, { "x/", {}, {} }, { "x/y", "one", {} }
+    } << QString();
 }
 
 void UpdateArchiveTest::saysWhatWasRefused()

@@ -55,8 +55,7 @@ void UpdateConfigurationTest::judgesSettings_data()
     const auto feed = [](const QString &address) { return with(BuildInfoKey::feedAddress, address); };
     const auto key = [](const QByteArray &bytes) { return with(BuildInfoKey::publicKey, QString::fromLatin1(bytes)); };
 
-    const QString unconfigured = u"unavailable — This build does not update itself: your package manager or a new "
-                                 u"build brings new versions."_s;
+    const QString unconfigured = u"unavailable — This build does not check for updates."_s;
     QTest::newRow("empty") << BuildInfo() << unconfigured;
     QTest::newRow("only a version") << BuildInfo { { BuildInfoKey::shortVersion, u"1.0"_s } } << unconfigured;
     QTest::newRow("complete") << complete() << checks;

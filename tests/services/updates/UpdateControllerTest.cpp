@@ -79,35 +79,33 @@ void UpdateControllerTest::decidesWhetherToRun_data()
     QTest::addColumn<bool>("benchmarking");
     QTest::addColumn<bool>("startSucceeds");
     QTest::addColumn<bool>("runs");
+    // Empty for none: a build without update settings and a benchmark run never check, silently.
     QTest::addColumn<QString>("notice");
-    // Why a build never checks, apart from the notices the user can act on.
-    QTest::addColumn<QString>("explanation");
 
     BuildInfo wrong = sound();
     wrong.insert(BuildInfoKey::scripting, true);
     const QString misconfigured
         = u"This copy's update settings are not the ones it was built with, so it will not check for updates."_s;
-    QTest::newRow("no settings")
-        << BuildInfo() << u"apps/Halvorn"_s << false << true << false << QString()
-        << u"This build does not update itself: your package manager or a new build brings new versions."_s;
+    QTest::newRow("no settings") << BuildInfo() << u"apps/Halvorn"_s << false << true << false << QString();
+    QTest::newRow("no settings on removable media")
+        << BuildInfo() << u"media/stick/Halvorn"_s << false << true << false << QString();
     QTest::newRow("wrong settings beat the location")
-        << wrong << u"media/stick/Halvorn"_s << false << true << false << misconfigured << QString();
-    QTest::newRow("benchmark") << sound() << u"apps/Halvorn"_s << true << true << false << QString()
-                               << u"Updates are off while Halvorn measures itself."_s;
-    QTest::newRow("removable media")
-        << sound() << u"media/stick/Halvorn"_s << false << true << false
-        << u"Halvorn is running from removable or read-only media. Copy it to a folder in your home folder to "
-           u"keep it up to date."_s
-        << QString();
-    QTest::newRow("temporary copy")
-        << sound() << u"tmp/Halvorn"_s << false << true << false
-        << u"This copy of Halvorn runs from a temporary folder. Move it to a folder in your home folder and open "
-           u"it from there to keep it up to date."_s
-        << QString();
-    QTest::newRow("runs") << sound() << u"apps/Halvorn"_s << false << true << true << QString() << QString();
-    QTest::newRow("failed start") << sound() << u"apps/Halvorn"_s << false << false << true
-                                  << u"Updates could not start. Download the latest version from brackenfold.com."_s
-                                  << QString();
+        << wrong << u"media/stick/Halvorn"_s << false << true << false << misconfigured;
+    QTest::newRow("benchmark") << sound() << u"apps/Halvorn"_s << true << true << false << QString();
+    QTest::newRow("benchmark on removable media")
+        << sound() << u"media/stick/Halvorn"_s << true << true << false << QString();
+    QTest::newRow("removable media") << sound() << u"media/stick/Halvorn"_s << false << true << false
+                                     << u"Halvorn is running from removable or read-only media. Copy it to a "
+                                        u"folder in your home folder to "
+                                        u"keep it up to date."_s;
+    QTest::newRow("temporary copy") << sound() << u"tmp/Halvorn"_s << false << true << false
+                                    << u"This copy of Halvorn runs from a temporary folder. Move it to a "
+                                       u"folder in your home folder and open "
+                                       u"it from there to keep it up to date."_s;
+    QTest::newRow("runs") << sound() << u"apps/Halvorn"_s << false << true << true << QString();
+    QTest::newRow("failed start")
+        << sound() << u"apps/Halvorn"_s << false << false << true
+        << u"Updates could not start. Download the latest version from brackenfold.com."_s;
 }
 
 void UpdateControllerTest::decidesWhetherToRun()
@@ -118,7 +116,6 @@ void UpdateControllerTest::decidesWhetherToRun()
     QFETCH(bool, startSucceeds);
     QFETCH(bool, runs);
     QFETCH(QString, notice);
-    QFETCH(QString, explanation);
 
     FakeUpdater updater;
     updater.startSucceeds = startSucceeds;
@@ -126,7 +123,6 @@ void UpdateControllerTest::decidesWhetherToRun()
     given.benchmarking = benchmarking;
     UpdateController controller(given);
     QCOMPARE(controller.notice().value_or(QString()), notice);
-    QCOMPARE(controller.explanation().value_or(QString()), explanation);
     QCOMPARE(controller.updater() != nullptr, runs);
     QCOMPARE(updater.starts, runs ? 1 : 0);
     QCOMPARE(updater.delegate != nullptr, runs);

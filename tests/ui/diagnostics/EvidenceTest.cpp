@@ -2,6 +2,7 @@
 #include "model/catalog/WidgetGroup.h"
 #include "model/common/DataPaths.h"
 #include "model/common/JsonWriter.h"
+#include "services/system/SystemMetrics.h"
 #include "services/updates/UpdateInstallability.h"
 #include "store/AppStore.h"
 #include "support/MemoryAudioDevices.h"
@@ -205,6 +206,8 @@ void EvidenceTest::evidenceStoreIsPlain()
     AppStore &store = evidence.store();
     QVERIFY(store.isDiagnostic());
     QCOMPARE(store.now(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
+    // It read the machine once as it was made.
+    QVERIFY(store.system().snapshot().memoryTotal > 0);
     QVERIFY(store.events().isEmpty());
     QVERIFY(store.reminders().isEmpty());
     QCOMPARE(store.calendarMessage(), u"Enable Calendar access to see your events."_s);
@@ -445,9 +448,7 @@ void EvidenceTest::soundsAndUpdates()
     QCOMPARE(
         Diagnostics::updateFacts(BuildInfo(), UpdateInstallability::readOnlyLocation),
         (QJsonObject { { "build", "" },
-                       { "configuration",
-                         u"unavailable \u2014 This build does not update itself: your package manager or a new "
-                         u"build brings new versions."_s },
+                       { "configuration", u"unavailable \u2014 This build does not check for updates."_s },
                        { "installability", "readOnlyLocation" },
                        { "updaterVersion", "not embedded" } }));
     const BuildInfo numbered { { u"CFBundleShortVersionString"_s, u"0.3.1"_s },

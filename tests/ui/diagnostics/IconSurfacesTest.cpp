@@ -1,4 +1,4 @@
-// The icon windows of the rendering check drawn as a person sees them on screen.
+// The icon windows drawn as a person sees them on screen.
 
 #include "ui/diagnostics/IconSurfaces.h"
 
@@ -68,7 +68,7 @@ void IconSurfacesTest::folderIconsShowTheirArtwork()
         QVERIFY2(coloured > 10'000, qPrintable(QString::number(coloured)));
         return;
     }
-    QFAIL("The rendering check has no Folder Icons window.");
+    QFAIL("There is no Folder Icons window.");
 }
 
 QTEST_MAIN(IconSurfacesTest)

@@ -1,6 +1,7 @@
-// Every light render of the rendering check, read the way a person reads it: each text and each
-// symbol against the colour right behind it.
+// Every light render of the rendering check, and every other window of the program, read the way
+// a person reads it: each text and each symbol against the colour right behind it.
 
+#include "OtherWindows.h"
 #include "model/catalog/Catalog.h"
 #include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
@@ -302,7 +303,7 @@ void LightInkTest::everyLightSurface()
 {
     Snapshot::Scene scene;
     QStringList found;
-    for (const Chrome::Surface &surface : Chrome::surfaces()) {
+    for (const Chrome::Surface &surface : Chrome::surfaces() + OtherWindows::surfaces()) {
         // A dock of a dark style stays a dark surface with light ink in the light appearance.
         if (surface.name.startsWith(QLatin1String("DockView"))) {
             const QString style = surface.name == QLatin1String("DockView") ? scene.store().config().style

@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/JsonWriter.h"
 #include "model/dock/DockMetrics.h"
+#include "services/system/SystemMetrics.h"
+#include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
 #include "ui/theme/ThemeColor.h"
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -55,6 +59,7 @@ class SnapshotTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void sceneIsAPlainStoreThatReadTheMachine();
     void densities_data();
     void densities();
     void densityTextsAndNames();
@@ -66,6 +71,28 @@ private Q_SLOTS:
     void wholeRun_data();
     void wholeRun();
 };
+
+// The check draws from a diagnostic store at the fixed instant that read the machine once as it
+// was made, and nothing else: no made-up events, reminders, forecasts or cities.
+void SnapshotTest::sceneIsAPlainStoreThatReadTheMachine()
+{
+    Snapshot::Scene scene;
+    AppStore &store = scene.store();
+    QVERIFY(store.isDiagnostic());
+    QCOMPARE(scene.instant(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
+    QVERIFY(store.system().snapshot().memoryTotal > 0);
+    QVERIFY(store.events().isEmpty());
+    QVERIFY(store.reminders().isEmpty());
+    bool drawn = false;
+    QVERIFY(scene.withWidget(u"weatherCurrent"_s, [&](const DockWidget &widget) {
+        drawn = true;
+        QVERIFY(widget.options.isEmpty());
+        QTest::qWait(100);
+        QVERIFY(store.remote().isEmpty());
+    }));
+    QVERIFY(drawn);
+    QCOMPARE(store.widgets().size(), DockConfiguration().profiles.first().widgets.size());
+}
 
 void SnapshotTest::densities_data()
 {
@@ -237,7 +264,8 @@ void SnapshotTest::rendererWritesOrSaysWhy()
     // A folder that is not there is not made; the line says why.
     const QString line
         = Diagnostics::render(view, "menu", 40, 30, folder.filePath("missing"), ColorScheme::dark);
-    QVERIFY2(line.startsWith("FAILED: menu: ") && line.size() > 14, qPrintable(line));
+    QCOMPARE(line,
+             QString("FAILED: menu: The picture could not be written because that folder does not exist."));
     QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
     QCOMPARE(Diagnostics::render(view, "empty", 0, 30, folder.path(), ColorScheme::dark),
              QString("FAILED: empty"));
@@ -316,35 +344,17 @@ void SnapshotTest::wholeRun()
     QCOMPARE(object.value("failing").toInt(), 0);
     QCOMPARE(summary, QString("%1 renders, 0 failing → %2\n").arg(renders).arg(report));
 
-    // The status panel, the library, the onboarding steps and the settings sections come first,
-    // then the docks and a widget panel of each family.
+    // The status panel, the library, the onboarding steps and the settings sections, no more.
     QStringList names;
     for (const Chrome::Surface &surface : surfaces) {
         names.append(surface.name);
     }
-    // The onboarding's layout step once for each layout.
-    const QStringList first { "menu-bar-panel",
-                              "widget-library",
-                              "onboarding-0",
-                              "onboarding-1-swap",
-                              "onboarding-1-revealBottom",
-                              "onboarding-1-fixed",
-                              "onboarding-1-revealTop",
-                              "onboarding-1-replace",
-                              "onboarding-1-replaceAutoHide",
-                              "onboarding-1-floating",
-                              "onboarding-2",
-                              "settings-general",
-                              "settings-layout",
-                              "settings-screens",
-                              "settings-dock",
-                              "settings-profiles",
-                              "settings-appearance",
-                              "settings-shortcuts",
-                              "settings-privacy",
-                              "settings-about",
-                              "DockView" };
-    QCOMPARE(names.first(first.size()), first);
+    QCOMPARE(names,
+             (QStringList { "menu-bar-panel", "widget-library", "onboarding-0", "onboarding-1",
+                            "onboarding-2", "settings-general", "settings-layout", "settings-screens",
+                            "settings-dock", "settings-profiles", "settings-appearance", "settings-shortcuts",
+                            "settings-privacy", "settings-about" }));
+    QCOMPARE(chrome, 14);
 
     const QJsonArray entries = object.value("entries").toArray();
     QCOMPARE(entries.size(), renders);

@@ -390,22 +390,29 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 1);
     }
 
-    void showsTheVersionOnBothSides_data()
+    void theVersionIsTheBuildsText_data()
     {
-        QTest::addColumn<QString>("version");
+        QTest::addColumn<BuildInfo>("build");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a release") << u"1.4"_s << u"1.4"_s;
-        QTest::newRow("no version") << QString() << u"Development"_s;
+        QTest::newRow("a release") << BuildInfo { { u"CFBundleShortVersionString"_s, u"1.4"_s } } << u"1.4"_s;
+        QTest::newRow("no version") << BuildInfo() << u"Development"_s;
+        QTest::newRow("a number for a version")
+            << BuildInfo { { u"CFBundleShortVersionString"_s, 1.4 } } << u"Development"_s;
+    }
+
+    void theVersionIsTheBuildsText()
+    {
+        QFETCH(BuildInfo, build);
+        QFETCH(QString, shown);
+        QCOMPARE(SettingsView::appVersion(build), shown);
     }
 
     void showsTheVersionOnBothSides()
     {
-        QFETCH(QString, version);
-        QFETCH(QString, shown);
-        QCoreApplication::setApplicationVersion(version);
         TestStore test;
         SettingsView view(test.create(), u"About"_s);
-        QCOMPARE(SettingsView::appVersion(), shown);
+        const QString shown = SettingsView::appVersion();
+        QVERIFY(!shown.isEmpty());
         const std::unique_ptr<PaintRecorder> drawn = drawView(view);
         QVERIFY(drawn->texts().contains(shown + u" · Standalone Linux application"_s));
         QVERIFY(drawn->texts().contains(u"Standalone · "_s + shown));

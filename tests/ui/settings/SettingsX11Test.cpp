@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(!store.error());
     }
 
-    // "Check for Updates…" in a build that never updates itself, chosen again and again: each
+    // "Check for Updates…" in a copy whose update settings are wrong, chosen again and again: each
     // time the settings window comes up with its alert above it, the alert has the keyboard, and
     // a click on the window brings the alert back to the front.
     void theUpdatesAlertStaysAboveTheSettings()
@@ -296,7 +296,9 @@ private Q_SLOTS:
         DialogFilePicker files;
         ShellWindows windows(store, files);
         RecordingOpener opener;
-        ShellCommands commands(store, windows, *docks.controller, UpdateController::inert(), opener);
+        UpdateController updates { UpdateController::Setup {
+            BuildInfo { { BuildInfoKey::feedAddress, u"https://example.com/updates/appcast.xml"_s } } } };
+        ShellCommands commands(store, windows, *docks.controller, updates, opener);
         for (int round = 0; round < 3; ++round) {
             commands.run(ShellCommand::updates);
             QWidget *window = windows.settingsWindow();

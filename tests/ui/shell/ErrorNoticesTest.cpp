@@ -69,6 +69,9 @@ struct NoticeShell
     QTemporaryDir preferencesFolder;
     DockPreferences preferences { preferencesFolder.path() };
     std::unique_ptr<DockController> docks;
+    // A copy whose update settings were changed: its controller tells why it will not check.
+    UpdateController updates { UpdateController::Setup {
+        BuildInfo { { BuildInfoKey::feedAddress, u"https://example.com/updates/appcast.xml"_s } } } };
     std::unique_ptr<ShellCommands> commands;
 
     // serviceRuns: a notification service takes what is posted. settings: what config.json holds
@@ -90,7 +93,7 @@ struct NoticeShell
         desktop.displays.set({ MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) });
         docks = std::make_unique<DockController>(*store, preferences, desktop.services(test.clock));
         commands
-            = std::make_unique<ShellCommands>(*store, *windows, *docks, UpdateController::inert(), opener);
+            = std::make_unique<ShellCommands>(*store, *windows, *docks, updates, opener);
         notices = std::make_unique<ErrorNotices>(*store, *windows, *widgets, docks.get());
     }
 
@@ -204,8 +207,8 @@ private Q_SLOTS:
         QCOMPARE(shell.store->error(), std::nullopt);
     }
 
-    // "Check for Updates…" in a build that never updates itself opens the settings, whose alert
-    // tells why; nothing else repeats it, neither a notification nor a notice by the dock. A
+    // "Check for Updates…" in a copy whose update settings are wrong opens the settings, whose
+    // alert tells why; nothing else repeats it, neither a notification nor a notice by the dock. A
     // minimised settings window comes back for it.
     void checkingForUpdatesSaysWhyOnlyInTheSettings_data()
     {

@@ -172,7 +172,7 @@ private Q_SLOTS:
     void theRestoreSaysWhatItDid_data();
     void theRestoreSaysWhatItDid();
     void aFailedRestoreSaysWhy();
-    void aBuildThatNeverUpdatesSaysSo();
+    void aBuildThatNeverUpdatesDoesNothing();
     void aClickDoesWhatTheTileIsFor_data();
     void aClickDoesWhatTheTileIsFor();
     void thePanelClosesBeforeAnEditorOpens();
@@ -299,15 +299,15 @@ void ShellCommandsTest::theRestoreSaysWhatItDid()
     QCOMPARE(shell.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
 }
 
-// A build made without update settings checks nothing, and the menus' item says so rather than
-// doing nothing.
-void ShellCommandsTest::aBuildThatNeverUpdatesSaysSo()
+// A build made without update settings checks nothing, and the menus' item opens nothing and
+// says nothing either.
+void ShellCommandsTest::aBuildThatNeverUpdatesDoesNothing()
 {
     Shell shell;
     ShellCommands commands(shell.store(), *shell.windows, *shell.dock, UpdateController::inert(), shell.opener);
     commands.run(ShellCommand::updates);
-    QCOMPARE(shell.effects(),
-             (QStringList { u"settings at General"_s, u"message: "_s + ShellCommands::noUpdaterSentence() }));
+    QCOMPARE(shell.effects(), QStringList());
+    QCOMPARE(shell.store().error(), std::nullopt);
 }
 
 void ShellCommandsTest::aFailedRestoreSaysWhy()

@@ -60,8 +60,8 @@ class UpdateSettingsCardTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
-    void aBuildThatNeverUpdatesSaysSo_data();
-    void aBuildThatNeverUpdatesSaysSo();
+    void aBuildThatNeverUpdatesShowsTheVersionAndTheSigner_data();
+    void aBuildThatNeverUpdatesShowsTheVersionAndTheSigner();
     void showsANoticeInsteadOfTheLastCheck();
     void switchesFollowTheMirror();
     void lastCheckedFollowsTheLocale_data();
@@ -98,20 +98,16 @@ void UpdateSettingsCardTest::cleanup()
     DateFormatterCache::shared().clear();
 }
 
-void UpdateSettingsCardTest::aBuildThatNeverUpdatesSaysSo_data()
+void UpdateSettingsCardTest::aBuildThatNeverUpdatesShowsTheVersionAndTheSigner_data()
 {
     QTest::addColumn<bool>("inert");
-    QTest::addColumn<QString>("explanation");
-    QTest::newRow("the inert controller")
-        << true
-        << u"This build does not update itself: your package manager or a new build brings new versions."_s;
-    QTest::newRow("a benchmark run") << false << u"Updates are off while Halvorn measures itself."_s;
+    QTest::newRow("the inert controller") << true;
+    QTest::newRow("a benchmark run") << false;
 }
 
-void UpdateSettingsCardTest::aBuildThatNeverUpdatesSaysSo()
+void UpdateSettingsCardTest::aBuildThatNeverUpdatesShowsTheVersionAndTheSigner()
 {
     QFETCH(bool, inert);
-    QFETCH(QString, explanation);
 
     FakeUpdater updater;
     UpdateController::Setup given = setup(sound(), &updater);
@@ -121,12 +117,23 @@ void UpdateSettingsCardTest::aBuildThatNeverUpdatesSaysSo()
     for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
         render(card, scheme, inert ? u"inert"_s : u"benchmark"_s);
     }
-    // It says why, and offers nothing it cannot do: no button, no switches, no signer.
-    QVERIFY(card.statusLabel()->isVisibleTo(&card));
-    QCOMPARE(card.statusLabel()->text(), explanation);
-    QVERIFY(!card.checkButton()->isVisibleTo(&card));
+    // The version line with its button dimmed, and the signer line, nothing more: no switches, no
+    // note on installing, and no reason of the card's own.
+    const QList<QLabel *> labels = card.findChildren<QLabel *>();
+    QStringList shown;
+    for (const QLabel *label : labels) {
+        if (label->isVisibleTo(&card)) {
+            shown.append(label->text());
+        }
+    }
+    shown.sort();
+    QCOMPARE(shown,
+             (QStringList { u"Halvorn "_s + UpdateSettingsCard::version(), u"SOFTWARE UPDATES"_s,
+                            u"Updates are signed by Orlisk and verified before they install."_s }));
+    QVERIFY(card.checkButton()->isVisibleTo(&card));
+    QVERIFY(!card.checkButton()->isEnabled());
     QVERIFY(!card.checksSwitch()->isVisibleTo(&card));
-    QVERIFY(!card.signerLabel()->isVisibleTo(&card));
+    QVERIFY(!card.downloadsSwitch()->isVisibleTo(&card));
     QVERIFY(!UpdateSettingsCard::version().isEmpty());
 }
 

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-// The command bar as the rendering check draws it: with no result, one, a full list, symbols,
+// The command bar as the tests draw it: with no result, one, a full list, symbols,
 // the rows whose icon falls back to a symbol, and while files are searched. Each bar ranks a
 // fixed set of applications with the catalog and the symbols, never the machine's own.
 namespace CommandBarSurfaces {

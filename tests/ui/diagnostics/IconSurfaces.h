@@ -5,7 +5,7 @@
 #include <QList>
 
 // The app icon editor, for an app without a custom icon, and the folder icons window with the
-// shipped library, as the rendering check draws them.
+// shipped library, as the tests draw them.
 namespace IconSurfaces {
 
 QList<Chrome::Surface> surfaces();

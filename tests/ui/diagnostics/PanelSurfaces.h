@@ -5,8 +5,8 @@
 
 #include <QList>
 
-// The widget panel as the rendering check draws it: one panel for each family of the dispatch,
-// made for a widget of the check's own store, at the size of the evidence renders.
+// The widget panel as the tests draw it: one panel for each family of the dispatch,
+// made for a widget of the tests' store, at the size of the evidence renders.
 namespace PanelSurfaces {
 
 inline constexpr double width = WidgetPanelPlacement::width;

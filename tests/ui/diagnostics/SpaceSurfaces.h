@@ -4,7 +4,7 @@
 
 #include <QList>
 
-// The Spaces window as the rendering check draws it, in each of its states: empty, a Space
+// The Spaces window as the tests draw it, in each of its states: empty, a Space
 // previewed, that Space applied, and a file that could not be read.
 namespace SpaceSurfaces {
 

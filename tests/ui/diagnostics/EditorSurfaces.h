@@ -4,7 +4,7 @@
 
 #include <QList>
 
-// The widget editor as the rendering check draws it: one editor for a widget of each family of
+// The widget editor as the tests draw it: one editor for a widget of each family of
 // the catalog, and the connection forms of an account-usage kind and of the installed Codex.
 namespace EditorSurfaces {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-// A window of the rendering check holding one view that needed the store changed for it (a
+// A window of the tests holding one view that needed the store changed for it (a
 // widget added, another dock style): once the view is gone, `restore` puts the store back, so
 // that later renders see it as it was. The view fills the window.
 class SurfaceHolder : public QWidget

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The rendering check never clicks "Choose…".
+// The tests never click "Choose…".
 class NoFilePicker : public FilePicker
 {
 public:

@@ -1,0 +1,154 @@
+// The real program in a home whose desktop files, the ones Qt and the libraries it loads read by
+// themselves, are a FIFO, a link to /dev/zero or a 2 GB file: it draws, ends, and leaves them as
+// they were.
+
+#include "support/HostileFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A fresh home whose files at `hostile` (relative to it) are of the given kinds.
+struct HostileHome
+{
+    QTemporaryDir root;
+    QList<std::pair<QString, HostileFiles::Kind>> files {
+        { u"config/user-dirs.dirs"_s, HostileFiles::Kind::fifo },
+        { u"config/QtProject/qtlogging.ini"_s, HostileFiles::Kind::sparse2GB },
+        { u"config/QtProject.conf"_s, HostileFiles::Kind::linkToZeroDevice },
+        { u"config/kdeglobals"_s, HostileFiles::Kind::fifo },
+        { u"config/fontconfig/conf.d/50-x.conf"_s, HostileFiles::Kind::fifo },
+        { u"home/.fonts.conf"_s, HostileFiles::Kind::sparse2GB },
+    };
+
+    HostileHome()
+    {
+        QDir().mkpath(root.filePath(u"run"_s));
+        ::chmod(QFile::encodeName(root.filePath(u"run"_s)).constData(), 0700);
+        for (const auto &[file, kind] : files) {
+            QVERIFY(HostileFiles::make(kind, root.filePath(file)));
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, root.filePath(u"home"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, root.filePath(u"data"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"cache"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, root.filePath(u"run"_s));
+        // Qt's KDE theme reads kdeglobals.
+        environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s);
+        environment.insert(u"KDE_FULL_SESSION"_s, u"true"_s);
+        environment.insert(u"KDE_SESSION_VERSION"_s, u"5"_s);
+        return environment;
+    }
+
+    // Each file is still what it was made as; the program left nothing in the runtime folder but
+    // its own lock and socket.
+    void unchanged() const
+    {
+        for (const auto &[file, kind] : files) {
+            const QString path = root.filePath(file);
+            struct stat info
+            { };
+            QVERIFY2(::lstat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(file));
+            switch (kind) {
+            case HostileFiles::Kind::fifo:
+                QVERIFY2(S_ISFIFO(info.st_mode), qPrintable(file));
+                break;
+            case HostileFiles::Kind::linkToZeroDevice:
+                QCOMPARE(QFile::symLinkTarget(path), u"/dev/zero"_s);
+                break;
+            default:
+                QVERIFY2(S_ISREG(info.st_mode) && info.st_size == 2'000'000'000, qPrintable(file));
+            }
+        }
+        const QStringList left
+            = QDir(root.filePath(u"run"_s)).entryList({ u"Halvorn-config-*"_s }, QDir::AllEntries);
+        QCOMPARE(left, QStringList());
+    }
+};
+
+} // namespace
+
+class HostileDesktopFilesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theRenderingCheckEnds();
+    void theDockDrawsAndEndsOnASignal();
+};
+
+void HostileDesktopFilesTest::theRenderingCheckEnds()
+{
+    HostileHome home;
+    QProcess halvorn;
+    QProcessEnvironment environment = home.environment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    halvorn.setProcessEnvironment(environment);
+    halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString report = home.root.filePath(u"report.json"_s);
+    halvorn.start(HALVORN_EXECUTABLE,
+                  { u"--snapshot"_s, u"--snapshot-densities"_s, u"1"_s, u"--output"_s, report });
+    const bool ended = halvorn.waitForFinished(240000);
+    if (!ended) {
+        halvorn.kill();
+        halvorn.waitForFinished();
+    }
+    QVERIFY2(ended, "the rendering check did not end");
+    QCOMPARE(halvorn.exitCode(), 0);
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(file.readAll()).object().value(u"renders"_s).toInt() > 0);
+    home.unchanged();
+}
+
+void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal()
+{
+    HostileHome home;
+    QProcess halvorn;
+    QProcessEnvironment environment = home.environment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    halvorn.setProcessEnvironment(environment);
+    halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    halvorn.start(HALVORN_EXECUTABLE, {});
+    QVERIFY(halvorn.waitForStarted());
+    const auto docks = [] {
+        QProcess search;
+        search.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Halvorn Dock$"_s });
+        search.waitForFinished(20000);
+        return !search.readAllStandardOutput().trimmed().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(docks() || halvorn.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(halvorn.state(), QProcess::Running);
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(halvorn.processId()), SIGTERM);
+    const bool ended = halvorn.waitForFinished(5000);
+    if (!ended) {
+        halvorn.kill();
+        halvorn.waitForFinished();
+    }
+    QVERIFY2(ended, "SIGTERM did not end the program within 5 s");
+    QCOMPARE(halvorn.exitCode(), 0);
+    home.unchanged();
+}
+
+QTEST_GUILESS_MAIN(HostileDesktopFilesTest)
+#include "HostileDesktopFilesTest.moc"

@@ -1,0 +1,229 @@
+#include "platform/files/DesktopFileGuard.h"
+
+#include "support/HostileFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A home of the test's own, with the desktop's usual files in their places.
+struct GuardedHome
+{
+    QTemporaryDir root;
+
+    DesktopFileGuard::Folders folders() const
+    {
+        DesktopFileGuard::Folders result;
+        result.home = root.filePath(u"home"_s);
+        result.configHome = root.filePath(u"home/.config"_s);
+        result.dataHome = root.filePath(u"home/.local/share"_s);
+        result.cacheHome = root.filePath(u"home/.cache"_s);
+        result.runtime = root.filePath(u"run"_s);
+        result.spareParent = root.filePath(u"tmp"_s);
+        return result;
+    }
+
+    GuardedHome()
+    {
+        QDir().mkpath(root.filePath(u"run"_s));
+        ::chmod(QFile::encodeName(root.filePath(u"run"_s)).constData(), 0700);
+        QDir().mkpath(root.filePath(u"tmp"_s));
+        for (const char *file : { "home/.config/QtProject/other.ini", "home/.config/autostart/app.desktop",
+                                  "home/.config/fontconfig/conf.d/10-mine.conf", "home/.config/kept.conf" }) {
+            write(file, "kept");
+        }
+    }
+
+    void write(const char *file, const QByteArray &bytes) const
+    {
+        const QString path = root.filePath(QString::fromLatin1(file));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+};
+
+QString kindOf(const QString &path)
+{
+    struct stat info
+    { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return u"none"_s;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return u"link to "_s + QFile::symLinkTarget(path);
+    }
+    return S_ISFIFO(info.st_mode) ? u"fifo"_s : S_ISDIR(info.st_mode) ? u"folder"_s : u"file"_s;
+}
+
+} // namespace
+
+// The desktop's files that Qt and its libraries read by themselves, checked before any of them
+// starts: what cannot be read safely is set aside from their sight, and the user's files stay
+// as they are.
+class DesktopFileGuardTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void configurationFilesAreSetAside_data();
+    void configurationFilesAreSetAside();
+    void fontconfigLeavesTheUsersFilesAside_data();
+    void fontconfigLeavesTheUsersFilesAside();
+    void sensibleFilesChangeNothing();
+    void viewsOfEndedRunsGo();
+};
+
+void DesktopFileGuardTest::configurationFilesAreSetAside_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<HostileFiles::Kind>("hostile");
+    for (const QString &file : DesktopFileGuard::configurationFiles()) {
+        for (const auto &[kind, name] :
+             { std::pair { HostileFiles::Kind::fifo, "FIFO" },
+               std::pair { HostileFiles::Kind::linkToZeroDevice, "link to /dev/zero" },
+               std::pair { HostileFiles::Kind::sparse2GB, "2 GB" } }) {
+            QTest::addRow("%s, %s", qPrintable(file), name) << file << kind;
+        }
+    }
+}
+
+void DesktopFileGuardTest::configurationFilesAreSetAside()
+{
+    QFETCH(QString, file);
+    QFETCH(HostileFiles::Kind, hostile);
+    GuardedHome home;
+    const QString configHome = home.folders().configHome;
+    const QString path = configHome + u'/' + file;
+    QVERIFY(HostileFiles::make(hostile, path));
+    const QString before = kindOf(path);
+    const QByteArray environment = qgetenv("XDG_CONFIG_HOME");
+    {
+        DesktopFileGuard guard(home.folders());
+        QCOMPARE(guard.setAside(), QStringList { path });
+        QVERIFY(guard.configurationView());
+        const QString view = *guard.configurationView();
+        QCOMPARE(qgetenv("XDG_CONFIG_HOME"), QFile::encodeName(view));
+        QVERIFY(view.startsWith(home.root.filePath(u"run/"_s)));
+        // The view shows everything of the user's folder but that file, through links.
+        QVERIFY(!QFileInfo::exists(view + u'/' + file));
+        QCOMPARE(kindOf(view + u"/kept.conf"_s), u"link to "_s + configHome + u"/kept.conf"_s);
+        QCOMPARE(kindOf(view + u"/autostart"_s), u"link to "_s + configHome + u"/autostart"_s);
+        if (file.startsWith(u"QtProject/"_s)) {
+            QCOMPARE(kindOf(view + u"/QtProject"_s), u"folder"_s);
+            QCOMPARE(kindOf(view + u"/QtProject/other.ini"_s),
+                     u"link to "_s + configHome + u"/QtProject/other.ini"_s);
+        }
+        // Qt's dialog settings are written to the user's folder, also when they are not there yet.
+        if (file != u"QtProject.conf"_s) {
+            QCOMPARE(kindOf(view + u"/QtProject.conf"_s), u"link to "_s + configHome + u"/QtProject.conf"_s);
+        }
+
+        // Once the application exists, the environment is the user's again.
+        guard.applicationMade();
+        QCOMPARE(qgetenv("XDG_CONFIG_HOME"), environment);
+        QVERIFY(QFileInfo(view).isDir());
+    }
+    // The view goes with the guard; the user's files are as they were.
+    QVERIFY(QDir(home.root.filePath(u"run"_s)).isEmpty());
+    QCOMPARE(kindOf(path), before);
+    QFile kept(configHome + u"/autostart/app.desktop"_s);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+}
+
+void DesktopFileGuardTest::fontconfigLeavesTheUsersFilesAside_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<HostileFiles::Kind>("hostile");
+    for (const char *file :
+         { "home/.config/fontconfig/fonts.conf", "home/.config/fontconfig/conf.d/50-x.conf",
+           "home/.fonts.conf", "home/.fonts.conf.d/50-x.conf", "home/.cache/fontconfig/0123-le64.cache-8",
+           "home/.fontconfig/0123-le64.cache-8", "home/.local/share/fonts/deep/er/x.ttf",
+           "home/.fonts/x.otf" }) {
+        QTest::addRow("%s, FIFO", file) << QString::fromLatin1(file) << HostileFiles::Kind::fifo;
+        QTest::addRow("%s, link to /dev/zero", file)
+            << QString::fromLatin1(file) << HostileFiles::Kind::linkToZeroDevice;
+    }
+    QTest::addRow("a 2 GB settings file")
+        << u"home/.config/fontconfig/fonts.conf"_s << HostileFiles::Kind::sparse2GB;
+}
+
+void DesktopFileGuardTest::fontconfigLeavesTheUsersFilesAside()
+{
+    QFETCH(QString, file);
+    QFETCH(HostileFiles::Kind, hostile);
+    GuardedHome home;
+    const QString path = home.root.filePath(file);
+    QVERIFY(HostileFiles::make(hostile, path));
+    const QString before = kindOf(path);
+    {
+        const DesktopFileGuard guard(home.folders());
+        QCOMPARE(guard.setAside(), QStringList { path });
+        QVERIFY(guard.fontconfigHomeOff());
+        // Fontconfig's files need no view: nothing else changes.
+        QVERIFY(!guard.configurationView());
+    }
+    QCOMPARE(kindOf(path), before);
+}
+
+void DesktopFileGuardTest::sensibleFilesChangeNothing()
+{
+    GuardedHome home;
+    const DesktopFileGuard::Folders folders = home.folders();
+    home.write("home/.config/QtProject/qtlogging.ini", "[Rules]\n");
+    home.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n");
+    home.write("home/.config/fontconfig/fonts.conf", "<fontconfig/>\n");
+    home.write("home/.local/share/fonts/big.ttf", QByteArray(4 * 1024 * 1024, 'f'));
+    // A folder where a file is looked for is not waited on: readers fail at once.
+    QVERIFY(HostileFiles::make(HostileFiles::Kind::folder, folders.configHome + u"/kdeglobals"_s));
+    const QByteArray environment = qgetenv("XDG_CONFIG_HOME");
+    DesktopFileGuard guard(folders);
+    QCOMPARE(guard.setAside(), QStringList());
+    QVERIFY(!guard.configurationView());
+    QVERIFY(!guard.fontconfigHomeOff());
+    QCOMPARE(qgetenv("XDG_CONFIG_HOME"), environment);
+    QVERIFY(QDir(home.root.filePath(u"run"_s)).isEmpty());
+}
+
+// A run that ended without removing its view (a crash) leaves it to the next start; a running
+// copy's view and anything else in the folder stay.
+void DesktopFileGuardTest::viewsOfEndedRunsGo()
+{
+    GuardedHome home;
+    const QString run = home.root.filePath(u"run"_s);
+    QProcess ended;
+    ended.start(u"true"_s);
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedId = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString left = run + u"/Halvorn-config-"_s + QString::number(endedId);
+    const QString running = run + u"/Halvorn-config-"_s + QString::number(::getppid());
+    for (const QString &folder : QStringList { left, running, run + u"/Halvorn-config-other"_s }) {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    // The view's links are removed, never what they lead to.
+    const QString target = home.root.filePath(u"home/.config/kept.conf"_s);
+    QVERIFY(QFile::link(target, left + u"/kept.conf"_s));
+    QVERIFY(QFile::link(home.root.filePath(u"home/.config"_s), left + u"/config"_s));
+
+    DesktopFileGuard::sweep(run);
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo(running).isDir());
+    QVERIFY(QFileInfo(run + u"/Halvorn-config-other"_s).isDir());
+    QCOMPARE(kindOf(target), u"file"_s);
+    QCOMPARE(kindOf(home.root.filePath(u"home/.config/autostart/app.desktop"_s)), u"file"_s);
+}
+
+QTEST_GUILESS_MAIN(DesktopFileGuardTest)
+#include "DesktopFileGuardTest.moc"
