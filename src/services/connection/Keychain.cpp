@@ -20,7 +20,7 @@ const QString keyringHint = QStringLiteral(
 DomainError accessUnavailable(const CredentialStoreError &error)
 {
     qCWarning(lcConnection) << "The keyring refused access, status" << error.status();
-    return DomainError::invalid(QStringLiteral("The keyring is not available. ") + keyringHint);
+    return DomainError::invalid(QStringLiteral("Keyring access unavailable. ") + keyringHint);
 }
 
 bool isHexDigit(QChar c)

@@ -156,7 +156,9 @@ void OAuthLoopback::receive(QTcpSocket *socket)
             return;
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a character cut short at the end is as invalid as a broken one in the middle,
+    // so the request waits for the rest of it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(connection->buffer);
     if (decoder.hasError() || !text.contains("\r\n\r\n"_L1)) {
         if (connection->peerFinished) {

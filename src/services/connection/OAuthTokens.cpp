@@ -34,7 +34,8 @@ OAuthTokens::~OAuthTokens() = default;
 OAuthTokens &OAuthTokens::shared()
 {
     // One per thread that reads services, as the shared session is: in practice the service
-    // thread's. Their writes meet under the process-wide lock of each account.
+    // thread's. Their writes meet on the keychain's one keyring thread, where a refresh compares
+    // and writes as one step.
     thread_local QPointer<OAuthTokens> kept;
     return PerThread::object(kept, [] { return new OAuthTokens(Clock::system()); });
 }

@@ -17,10 +17,15 @@ namespace {
 
 constexpr int hourlyPairs = 12;
 
-// Numbers as the answer gives them, without trailing zeros: 7, 12.3.
+// Numbers as the answer gives them, in plain decimal without trailing zeros: 7, 12.3, 0.00005.
 QString plain(double number)
 {
-    return QString::number(number, 'g', 16);
+    // Adding zero turns -0 into 0.
+    QString text = formatLocaleFreeNumber(number + 0.0);
+    if (text.endsWith(QLatin1String(".0"))) {
+        text.chop(2);
+    }
+    return text;
 }
 
 // Half away from zero; a value past the 64-bit range (never sent) is written as a float.

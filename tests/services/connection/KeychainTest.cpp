@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QString hint
             = "Start or unlock your desktop's keyring (the Secret Service, such as GNOME Keyring "
               "or KWallet), then try again.";
-        const QString unavailable = "The keyring is not available. " + hint;
+        const QString unavailable = "Keyring access unavailable. " + hint;
         const QString unsaved = "The keyring could not save the credential. " + hint;
 
         QTest::newRow("read") << Operation::Read << -25308

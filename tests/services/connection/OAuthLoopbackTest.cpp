@@ -121,6 +121,11 @@ private Q_SLOTS:
         QTest::newRow("peer closes early")
             << OAuthLoopbackPieces { "GET /callback?state=S&code=abc HTTP/1.1\r\n", "<close>" }
             << QByteArray() << u"waiting"_s;
+        QTest::newRow("a character cut short after the headers")
+            << OAuthLoopbackPieces { oauthLoopbackRedirect(good) + "\xC3", "<close>" } << QByteArray()
+            << u"waiting"_s;
+        QTest::newRow("a character completed in the next packet")
+            << OAuthLoopbackPieces { oauthLoopbackRedirect(good) + "\xC3", "\xA9" } << "200"_ba << u"abc"_s;
         QTest::newRow("host by name") << OAuthLoopbackPieces {
             "GET /callback?state=S&code=abc HTTP/1.1\r\nHost: localhost:PORT\r\n\r\n"
         } << "400"_ba << u"waiting"_s;

@@ -70,6 +70,12 @@ private Q_SLOTS:
             << R"({"current":{"temperature_2m":1,"weather_code":2.5,"wind_speed_10m":0}})"_ba
             << "1°"
             << "Berlin · Conditions unavailable\nWind 0 km/h";
+        QTest::newRow("wind in plain decimal, tiny")
+            << R"({"current":{"temperature_2m":1,"wind_speed_10m":0.00005}})"_ba << "1°"
+            << "Berlin · Conditions unavailable\nWind 0.00005 km/h";
+        QTest::newRow("wind in plain decimal, huge")
+            << R"({"current":{"temperature_2m":1,"wind_speed_10m":12345678901234567890}})"_ba << "1°"
+            << "Berlin · Conditions unavailable\nWind 12345678901234567168 km/h";
         QTest::newRow("code past the integer range")
             << R"({"current":{"temperature_2m":1,"weather_code":1e300,"wind_speed_10m":3.25}})"_ba
             << "1°"
