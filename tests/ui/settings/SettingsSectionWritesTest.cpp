@@ -678,6 +678,17 @@ private Q_SLOTS:
         PermissionRow *microphone = section.permissionRows().at(2);
         QTRY_COMPARE(microphone->state(), state);
         QCOMPARE(section.permissionRows().first()->state(), u"Not available on this desktop"_s);
+        if (state == u"Allowed"_s) {
+            // The check mark is the symbol, not a character of the text.
+            const QList<SymbolButton *> marks = microphone->findChildren<SymbolButton *>();
+            QVERIFY(std::any_of(marks.cbegin(), marks.cend(), [microphone](SymbolButton *mark) {
+                return mark->symbol() == u"checkmark.circle.fill"_s && mark->isVisibleTo(microphone);
+            }));
+            const QList<QLabel *> labels = microphone->findChildren<QLabel *>();
+            QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [microphone](QLabel *label) {
+                return label->text() == u"Allowed"_s && label->isVisibleTo(microphone);
+            }));
+        }
         if (state == u"Open Settings…"_s) {
             microphone->openButton()->click();
             QCOMPARE(probes.revealed, QList<Permission> { Permission::microphone });
