@@ -18,6 +18,8 @@
 #include "ui/settings/PermissionRow.h"
 #include "ui/settings/PrivacySection.h"
 #include "ui/settings/ProfilesSection.h"
+#include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
@@ -729,6 +731,23 @@ private Q_SLOTS:
         store.setConfig(configuration);
         QCOMPARE(section.notificationsButton()->text(), u"Enabled"_s);
         QVERIFY(!section.notificationsButton()->isEnabled());
+    }
+
+    void theCredentialsRowNamesTheKeyringsService()
+    {
+        TestStore test;
+        // The program's own service, not a test's.
+        test.environment.credentialService.clear();
+        AppStore &store = test.create();
+        PrivacySection section(store);
+        const QList<SettingsRow *> rows = section.findChildren<SettingsRow *>();
+        const auto credentials = std::find_if(rows.cbegin(), rows.cend(), [](SettingsRow *row) {
+            return row->titleLabel()->text() == u"Credentials"_s;
+        });
+        QVERIFY(credentials != rows.cend());
+        QVERIFY2(
+            (*credentials)->detailLabel()->text().contains(u" under com.brackenfold.Halvorn.secrets, "_s),
+            qPrintable((*credentials)->detailLabel()->text()));
     }
 };
 
