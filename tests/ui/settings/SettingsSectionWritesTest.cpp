@@ -184,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(!section.rows().first().remove->isEnabled());
     }
 
-    // Every keystroke renames; a blank name is never written, and leaving the field shows the
-    // stored one again.
+    // Every keystroke renames; a blank name is never written, and the field shows the stored one
+    // again.
     void renamingWritesEveryKeystrokeButNeverABlankName()
     {
         TestStore test;
@@ -202,13 +202,16 @@ private Q_SLOTS:
         QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
         QCOMPARE(section.rows().at(1).name, name);
 
+        // Emptied, or typed over with blanks, the field reads the stored name again at once.
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
-        QTest::keyClicks(name, u"  "_s);
         QCOMPARE(writes.count(), 4);
-        QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
-        Q_EMIT name->editingFinished();
         QCOMPARE(name->text(), u"Home"_s);
+        name->selectAll();
+        QTest::keyClicks(name, u" "_s);
+        QCOMPARE(writes.count(), 4);
+        QCOMPARE(name->text(), u"Home"_s);
+        QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
     }
 
     // -- Dock -------------------------------------------------------------------------------
