@@ -9,6 +9,7 @@
 #include "support/AnsweringFilePicker.h"
 #include "support/HostileFiles.h"
 #include "support/MemoryPermissionProbes.h"
+#include "support/PaintRecorder.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -422,6 +424,41 @@ private Q_SLOTS:
         for (DockStyleButton *button : section.styleButtons()) {
             QCOMPARE(button->isChosen(), button->style().value == style);
         }
+    }
+
+    // "Remove" is drawn as a destructive button: its word in the scheme's red.
+    void removingThePictureIsDestructive_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void removingThePictureIsDestructive()
+    {
+        QFETCH(bool, dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = withProfiles(1);
+        DesktopOptions options;
+        options.backgroundImage = u"abc"_s;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+        AppearanceSection section(store);
+        section.setPalette(
+            Theme::palette(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark));
+        section.setPalette(Theme::palette(scheme));
+        section.resize(640, 1600);
+        section.layout()->activate();
+        PaintRecorder recorder(section.size());
+        QPainter painter(&recorder);
+        section.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        const auto remove
+            = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
+                           [](const PaintRecorder::Mark &mark) { return mark.text == u"Remove"_s; });
+        QVERIFY(remove != recorder.marks().cend());
+        QCOMPARE(remove->color, ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
     }
 
     void tileBordersFollowTheFillsUntilSet()
