@@ -654,6 +654,32 @@ private Q_SLOTS:
         QCOMPARE(section.recorder(ShortcutsSection::HotKey(hotKey))->shortcut().modifiers, modifiers);
     }
 
+    // The application menu's keys, listed as plain lines of a padded card in the menu's order.
+    void theAppShortcutsAreListedInPlainLines()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        ShortcutsSection section(store);
+        SettingsCard *listed = nullptr;
+        for (SettingsCard *card : section.findChildren<SettingsCard *>()) {
+            if (card->title() == u"APP SHORTCUTS"_s) {
+                listed = card;
+            }
+        }
+        QVERIFY(listed);
+        QVERIFY(listed->findChildren<SettingsRow *>().isEmpty());
+        QStringList texts;
+        for (QLabel *label : listed->box()->findChildren<QLabel *>()) {
+            texts.append(label->text());
+        }
+        QCOMPARE(texts,
+                 (QStringList { u"Settings"_s, u"Ctrl+,"_s, u"Add widgets"_s, u"Ctrl+N"_s,
+                                u"Close current window"_s, u"Ctrl+W"_s }));
+        const QFont plain
+            = Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+        QCOMPARE(listed->box()->findChildren<QLabel *>().first()->font(), plain);
+    }
+
     void theProfilePrefixKeepsOnlyModifiers()
     {
         TestStore test;
