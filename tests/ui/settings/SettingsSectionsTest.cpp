@@ -17,9 +17,11 @@
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SwitchingRulesCard.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QComboBox>
@@ -405,6 +407,68 @@ private Q_SLOTS:
         DesktopOptions expected;
         expected.showMenuBarIcon = !shown;
         QCOMPARE(*store.config().desktop, expected);
+    }
+
+    // "Startup" holds two lines of a plain title and its switch with a divider between them
+    // that shows in either scheme; "Weather" and "Screenshots" are padded cards of plain lines
+    // too, not rows with their separators.
+    void theStartupCardIsTwoLinesAndADivider_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theStartupCardIsTwoLinesAndADivider()
+    {
+        QFETCH(bool, dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        TestStore test;
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        section.setPalette(Theme::palette(scheme));
+        section.resize(640, 1400);
+        // Shown, so that the cards inside are laid out too.
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QVERIFY(section.findChildren<SettingsRow *>().isEmpty());
+
+        SettingsCard *startup = nullptr;
+        for (SettingsCard *card : section.findChildren<SettingsCard *>()) {
+            if (card->title() == u"STARTUP"_s) {
+                startup = card;
+            }
+        }
+        QVERIFY(startup);
+        const QFont plain
+            = Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+        QList<int> lines;
+        for (const QString &title : { u"Launch Halvorn at login"_s, u"Show status icon"_s }) {
+            QLabel *label = named<QLabel>(*startup, title);
+            QVERIFY2(label, qPrintable(title));
+            QCOMPARE(label->font(), plain);
+            lines.append(label->mapTo(startup, QPoint(0, label->height() / 2)).y());
+        }
+        // DividerLine has no meta-object of its own, so it is told apart by its C++ type.
+        QList<DividerLine *> dividers;
+        for (QWidget *child : startup->findChildren<QWidget *>()) {
+            if (auto *divider = dynamic_cast<DividerLine *>(child)) {
+                dividers.append(divider);
+            }
+        }
+        QCOMPARE(dividers.size(), 1);
+        const int between = dividers.first()->mapTo(startup, QPoint(0, 0)).y();
+        QVERIFY2(lines[0] < between && between < lines[1],
+                 qPrintable(u"%1 < %2 < %3"_s.arg(lines[0]).arg(between).arg(lines[1])));
+
+        // The divider stands out from the box it lies on.
+        QImage drawn(startup->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(ThemeColor::settingsBackground().resolve(scheme));
+        startup->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPoint onLine = dividers.first()->mapTo(startup, dividers.first()->rect().center());
+        const QColor line = drawn.pixelColor(onLine);
+        const QColor beside = drawn.pixelColor(onLine + QPoint(0, 4));
+        QVERIFY2(std::abs(line.lightness() - beside.lightness()) >= 10,
+                 qPrintable(u"%1 on %2"_s.arg(line.name(), beside.name())));
     }
 
     // Without a way to register, the store refuses: the switch shows the old state and the
