@@ -321,6 +321,22 @@ private Q_SLOTS:
             }
         }
         QVERIFY(trigger);
+        // The delays' rows size their parts to their text; the slider rows keep their frames.
+        QList<SettingsSlider *> delays;
+        for (SettingsSlider *candidate : section.findChildren<SettingsSlider *>()) {
+            const QString name = candidate->slider()->accessibleName();
+            if (name == u"Show delay"_s || name == u"Hide delay"_s) {
+                delays.append(candidate);
+            }
+        }
+        QCOMPARE(delays.size(), 2);
+        for (SettingsSlider *delay : std::as_const(delays)) {
+            for (QLabel *part : delay->findChildren<QLabel *>()) {
+                QVERIFY2(part->minimumWidth() != part->maximumWidth(), qPrintable(part->text()));
+            }
+        }
+        QCOMPARE(trigger->readout()->minimumWidth(), 55);
+        QCOMPARE(trigger->readout()->maximumWidth(), 55);
         trigger->slider()->setValue(trigger->slider()->maximum());
         QVERIFY(store.config().desktop);
         DesktopOptions expected;
