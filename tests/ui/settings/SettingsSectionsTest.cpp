@@ -1,6 +1,7 @@
 // The General, Layout, Screens sections, the switching rules and the layout grid, offscreen: each
 // control shows the store's configuration and writes one change through it.
 
+#include "model/common/DisplayText.h"
 #include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
 #include "services/handover/DockHandOver.h"
@@ -673,6 +674,24 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Backspace);
         QVERIFY(store.config().desktopOptions().displayNames.contains(u"A"_s));
         QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), QString());
+        // However long: no length limit cuts what is typed, nor what the field shows of it.
+        const QString longName = u"Studio display by the window, "_s.repeated(20) + u"left"_s;
+        QTest::keyClicks(name, longName);
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), longName);
+        refresh(section);
+        QCOMPARE(card->findChildren<QLineEdit *>()[0]->text(), longName);
+        QTest::keyClick(card->findChildren<QLineEdit *>()[0], Qt::Key_Backspace);
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), longName.chopped(1));
+        // Only a name no one types, from a file written elsewhere, is shown clipped; it stays stored.
+        const QString written(100000, u'x');
+        edit(store, [&](DockConfiguration &configuration) {
+            DesktopOptions options = configuration.desktopOptions();
+            options.displayNames.insert(u"B"_s, written);
+            configuration.setDesktopOptions(options);
+        });
+        refresh(section);
+        QCOMPARE(card->findChildren<QLineEdit *>()[1]->text(), DisplayText::clipped(written));
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"B"_s), written);
 
         // With two profiles each display picks one; a pin to a deleted profile shows none.
         edit(store,
