@@ -77,10 +77,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("message");
+        // %1 stands for the autostart folder. Sentences that say what is in the way and what to
+        // do, not the system's words for the error.
         QTest::newRow("on, the folder is a file")
-            << true << "Halvorn could not be set to launch at login: Not a directory.";
+            << true
+            << "Halvorn could not be set to launch at login: the autostart folder %1 cannot be made, because "
+               "a file stands in its way; move that file and try again.";
         QTest::newRow("off, the entry is a folder")
-            << false << "Halvorn could not be kept from launching at login: Is a directory.";
+            << false
+            << "Halvorn could not be kept from launching at login: %1/halvorn.desktop is a folder, not a "
+               "startup entry; remove it and try again.";
     }
 
     void aRefusalChangesNothing()
@@ -106,6 +112,7 @@ private Q_SLOTS:
         AppStore &store = t.create();
         QSignalSpy changes(&store, &AppStore::configChanged);
 
+        message = message.arg(folder);
         store.login(enabled);
         QCOMPARE(store.error(), std::optional<QString>(message));
         QCOMPARE(store.config().launchAtLogin, !enabled);

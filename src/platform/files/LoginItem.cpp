@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -78,13 +77,46 @@ QByteArray LoginItem::entry() const
 
 void LoginItem::add() const
 {
-    AtomicFile::makeFolders(m_folder);
-    AtomicFile::write(path(), entry());
+    try {
+        AtomicFile::makeFolders(m_folder);
+        AtomicFile::write(path(), entry());
+    } catch (const PosixError &failure) {
+        switch (failure.code()) {
+        case ENOTDIR:
+        case EEXIST:
+            throw IoError(QLatin1String("the autostart folder ") + m_folder
+                          + QLatin1String(" cannot be made, because a file stands in its way; move that file "
+                                          "and try again"));
+        case EISDIR:
+            throw IoError(path() + QLatin1String(" is a folder; remove it and try again"));
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            throw IoError(QLatin1String("you may not write to ") + m_folder
+                          + QLatin1String("; check its permissions"));
+        case ENOSPC:
+        case EDQUOT:
+            throw IoError(QLatin1String("the disk is full; make room and try again"));
+        default:
+            throw IoError(m_folder + QLatin1String(" could not be written to; try again"));
+        }
+    }
 }
 
 void LoginItem::remove() const
 {
-    if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT) {
-        throw IoError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::unlink(QFile::encodeName(path()).constData()) == 0 || errno == ENOENT) {
+        return;
+    }
+    switch (errno) {
+    case EISDIR:
+        throw IoError(path() + QLatin1String(" is a folder, not a startup entry; remove it and try again"));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        throw IoError(QLatin1String("you may not change ") + m_folder
+                      + QLatin1String("; check its permissions"));
+    default:
+        throw IoError(path() + QLatin1String(" could not be deleted; delete it and try again"));
     }
 }

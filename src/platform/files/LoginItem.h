@@ -20,11 +20,11 @@ public:
     // The entry's text.
     QByteArray entry() const;
 
-    // Writes the entry atomically, creating the folder first. Throws IoError with the
-    // system's reason.
+    // Writes the entry atomically, creating the folder first. Throws IoError with what stood in
+    // the way and what to do, as a clause that follows "could not … at login: ".
     void add() const;
-    // Deletes the entry; an entry that is not there counts as removed. Throws IoError with the
-    // system's reason.
+    // Deletes the entry; an entry that is not there counts as removed. Throws IoError as add()
+    // does.
     void remove() const;
 
 private:
