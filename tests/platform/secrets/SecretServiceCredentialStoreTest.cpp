@@ -93,6 +93,8 @@ private Q_SLOTS:
 
         store.write(m_service, u"A:api.github.com"_s, "ghp_new");
         QCOMPARE(store.read(m_service, u"A:api.github.com"_s), QByteArray("ghp_new"));
+        // One item is left, filed under the name the program gives its items.
+        QCOMPARE(schemasOf(u"A:api.github.com"_s), QStringList { u"com.brackenfold.Halvorn.secrets"_s });
         accounts = store.accounts(m_service);
         accounts.sort();
         QCOMPARE(accounts, (QStringList { u"A:api.github.com"_s, u"B:"_s }));
@@ -128,6 +130,29 @@ private:
         g_hash_table_unref(item);
         g_object_unref(service);
         QVERIFY(stored && !error);
+    }
+
+    // The schema names of the items filed under the account, whatever schema filed them.
+    QStringList schemasOf(const QString &account)
+    {
+        GError *error = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        GHashTable *query = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray serviceName = m_service.toUtf8();
+        const QByteArray accountName = account.toUtf8();
+        g_hash_table_insert(query, gpointer("service"), gpointer(serviceName.constData()));
+        g_hash_table_insert(query, gpointer("account"), gpointer(accountName.constData()));
+        GList *items = secret_service_search_sync(service, nullptr, query, SECRET_SEARCH_ALL, nullptr, &error);
+        QStringList names;
+        for (GList *node = items; node; node = node->next) {
+            GHashTable *found = secret_item_get_attributes(SECRET_ITEM(node->data));
+            names.append(QString::fromUtf8(static_cast<const gchar *>(g_hash_table_lookup(found, "xdg:schema"))));
+            g_hash_table_unref(found);
+        }
+        g_list_free_full(items, g_object_unref);
+        g_hash_table_unref(query);
+        g_object_unref(service);
+        return names;
     }
 
     QString m_service;
