@@ -161,8 +161,8 @@ QStringList LibsecretModule::accounts(const QString &service)
     for (const SecretSchema *filed : { &schema(), &earlierSchema() }) {
         GError *error = nullptr;
         // Attributes only: the secrets stay in the store, and locked items are listed too.
-        const ItemListPointer items(
-            secret_service_search_sync(connection.get(), filed, query.get(), SECRET_SEARCH_ALL, nullptr, &error));
+        const ItemListPointer items(secret_service_search_sync(connection.get(), filed, query.get(),
+                                                               SECRET_SEARCH_ALL, nullptr, &error));
         throwIfFailed(error);
         for (GList *node = items.get(); node; node = node->next) {
             const AttributesPointer found(secret_item_get_attributes(SECRET_ITEM(node->data)));

@@ -142,11 +142,13 @@ private:
         const QByteArray accountName = account.toUtf8();
         g_hash_table_insert(query, gpointer("service"), gpointer(serviceName.constData()));
         g_hash_table_insert(query, gpointer("account"), gpointer(accountName.constData()));
-        GList *items = secret_service_search_sync(service, nullptr, query, SECRET_SEARCH_ALL, nullptr, &error);
+        GList *items
+            = secret_service_search_sync(service, nullptr, query, SECRET_SEARCH_ALL, nullptr, &error);
         QStringList names;
         for (GList *node = items; node; node = node->next) {
             GHashTable *found = secret_item_get_attributes(SECRET_ITEM(node->data));
-            names.append(QString::fromUtf8(static_cast<const gchar *>(g_hash_table_lookup(found, "xdg:schema"))));
+            names.append(
+                QString::fromUtf8(static_cast<const gchar *>(g_hash_table_lookup(found, "xdg:schema"))));
             g_hash_table_unref(found);
         }
         g_list_free_full(items, g_object_unref);

@@ -297,8 +297,9 @@ private Q_SLOTS:
         followStore(store, section);
         QCOMPARE(section.countLine()->text(), u"Everyday · 0 widgets"_s);
         // The headline font: the body size, semibold.
-        QCOMPARE(section.countLine()->font(),
-                 Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
+        QCOMPARE(
+            section.countLine()->font(),
+            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
         QVERIFY(section.rows().isEmpty());
 
         configuration.profiles[0].widgets = { widget(u"timer"_s, u"Tea"_s) };
