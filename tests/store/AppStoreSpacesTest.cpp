@@ -123,20 +123,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("profiles");
         QTest::addColumn<bool>("badThirdPicture");
+        QTest::addColumn<bool>("fileForFolder");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<int>("stored");
-        QTest::newRow("20 profiles") << 20 << false
+        QTest::newRow("20 profiles") << 20 << false << false
                                      << u"You already have the most profiles Halvorn keeps (20)."_s << 0;
         QTest::newRow("third of five pictures refused")
-            << 1 << true << u"That file couldn't be read as an image."_s << 2;
+            << 1 << true << false << u"That file couldn't be read as an image."_s << 2;
+        // %1 is the pictures' folder; what the system calls the error is no sentence.
+        QTest::newRow("a file where the pictures' folder goes")
+            << 1 << false << true
+            << u"The picture could not be kept: a file stands where the folder %1 should be. Move it and try "
+               u"again."_s
+            << 0;
     }
     void refusalsChangeNothing()
     {
         QFETCH(int, profiles);
         QFETCH(bool, badThirdPicture);
+        QFETCH(bool, fileForFolder);
         QFETCH(QString, sentence);
         QFETCH(int, stored);
         TestStore t;
+        const QString pictures = t.environment.paths.dataFolder + u"/Assets"_s;
+        if (fileForFolder) {
+            QFile blocker(pictures);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        sentence = sentence.arg(pictures);
         AppStore &store = t.create();
         DockConfiguration configuration = store.config();
         while (configuration.profiles.size() < profiles) {

@@ -101,8 +101,9 @@ inline constexpr int recorderHeight = 30;
 inline constexpr int keyChipPadding = 7;
 inline constexpr double keyChipRadius = 6;
 
-// The permission row's "Allowed" label: its check mark, then the word.
+// The permission row's trailing part, and its "Allowed" label: the check mark, then the word.
 inline constexpr int permissionAccessorySpacing = 8;
+inline constexpr int permissionLabelSpacing = 4;
 
 // A row of the profile switching rules: its switch, texts, marker and delete button this far
 // apart; the rows themselves this far apart.

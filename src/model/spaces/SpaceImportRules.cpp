@@ -50,43 +50,102 @@ bool startsWord(const QString &text, qsizetype at)
     return text.at(at).isUpper() && text.at(at - 1).isLower();
 }
 
-// The "&"-separated parameters without those whose decoded name `named` holds for.
-QString withoutParameters(const QString &parameters, const SpaceImport::ParameterName &named)
+// A parameter's name or value as an address's reader takes it: "+" for a space, "%xx" decoded.
+QString decodedPart(QString part)
+{
+    part.replace(u'+', u' ');
+    return QUrl::fromPercentEncoding(part.toUtf8());
+}
+
+// The parameters, each "name" or "name=value" and split at `separator`, without those that
+// `named` holds for.
+QString withoutParameters(const QString &parameters, QChar separator, const SpaceImport::ParameterName &named)
 {
     QStringList kept;
-    for (const QString &parameter : parameters.split(u'&')) {
-        QString name = parameter.section(u'=', 0, 0);
-        name.replace(u'+', u' ');
-        if (!named(QUrl::fromPercentEncoding(name.toUtf8()))) {
+    for (const QString &parameter : parameters.split(separator)) {
+        const qsizetype equals = parameter.indexOf(u'=');
+        const QString name = equals < 0 ? parameter : parameter.left(equals);
+        const QString value = equals < 0 ? QString() : parameter.mid(equals + 1);
+        if (!named(decodedPart(name), decodedPart(value))) {
             kept.append(parameter);
         }
     }
-    return kept.join(u'&');
+    return kept.join(separator);
 }
 
-// An address with the query and fragment parameters that `named` holds for taken out; anything
-// else as it is.
-QString cleanedAddress(const QString &word, qsizetype querySign, qsizetype fragmentSign,
-                       const SpaceImport::ParameterName &named)
+// The path of an address without the path parameters (";name=value" after a segment) that
+// `named` holds for. Only an address with a scheme has a path; other text is left as it is.
+QString withoutPathParameters(const QString &base, const SpaceImport::ParameterName &named)
 {
-    const qsizetype baseEnd = querySign >= 0 ? querySign : fragmentSign;
-    QString result = word.left(baseEnd);
+    const qsizetype scheme = base.indexOf(QLatin1String("://"));
+    if (scheme < 0 || !base.contains(u';')) {
+        return base;
+    }
+    const qsizetype pathStart = base.indexOf(u'/', scheme + 3);
+    if (pathStart < 0) {
+        return base;
+    }
+    QStringList segments = base.mid(pathStart).split(u'/');
+    for (QString &segment : segments) {
+        const qsizetype semicolon = segment.indexOf(u';');
+        if (semicolon >= 0) {
+            const QString kept = withoutParameters(segment.mid(semicolon + 1), u';', named);
+            segment = segment.left(semicolon) + (kept.isEmpty() ? QString() : u';' + kept);
+        }
+    }
+    return base.left(pathStart) + segments.join(u'/');
+}
+
+// An address with the parameters that `named` holds for taken out; anything else as it is.
+QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &named)
+{
+    const qsizetype fragmentSign = word.indexOf(u'#');
+    qsizetype querySign = word.indexOf(u'?');
+    if (fragmentSign >= 0 && querySign > fragmentSign) {
+        querySign = -1;
+    }
+    const qsizetype baseEnd = querySign >= 0 ? querySign : fragmentSign >= 0 ? fragmentSign : word.size();
+    QString result = withoutPathParameters(word.left(baseEnd), named);
     if (querySign >= 0) {
         const qsizetype queryEnd = fragmentSign >= 0 ? fragmentSign : word.size();
         const QString query = word.mid(querySign + 1, queryEnd - querySign - 1);
-        const QString kept = withoutParameters(query, named);
+        const QString kept = withoutParameters(query, u'&', named);
         if (!kept.isEmpty() || query.isEmpty()) {
             result += u'?' + kept;
         }
     }
     if (fragmentSign >= 0) {
         const QString fragment = word.mid(fragmentSign + 1);
-        const QString kept = withoutParameters(fragment, named);
+        const QString kept = withoutParameters(fragment, u'&', named);
         if (!kept.isEmpty() || fragment.isEmpty()) {
             result += u'#' + kept;
         }
     }
     return result;
+}
+
+bool isSchemeCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+'
+        || c == u'.' || c == u'-';
+}
+
+// Where each address written into the word begins, after the first: at every "scheme://" that
+// follows something other than a scheme's characters ("…?x=1,https://…").
+QList<qsizetype> addressStarts(const QString &word)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = word.indexOf(QLatin1String("://")); at >= 0;
+         at = word.indexOf(QLatin1String("://"), at + 3)) {
+        qsizetype start = at;
+        while (start > 0 && isSchemeCharacter(word.at(start - 1))) {
+            --start;
+        }
+        if (start > 0 && start < at && word.at(start).isLetter()) {
+            starts.append(start);
+        }
+    }
+    return starts;
 }
 
 bool isAsciiLetterOrDigit(QChar c)
@@ -152,13 +211,13 @@ QString withoutAddressParameters(const QString &value, const ParameterName &name
             ++end;
         }
         const QString word = value.mid(at, end - at);
-        const qsizetype fragmentSign = word.indexOf(u'#');
-        qsizetype querySign = word.indexOf(u'?');
-        if (fragmentSign >= 0 && querySign > fragmentSign) {
-            querySign = -1;
+        qsizetype from = 0;
+        QList<qsizetype> starts = addressStarts(word);
+        starts.append(word.size());
+        for (const qsizetype start : std::as_const(starts)) {
+            result += cleanedAddress(word.mid(from, start - from), named);
+            from = start;
         }
-        result += querySign < 0 && fragmentSign < 0 ? word
-                                                    : cleanedAddress(word, querySign, fragmentSign, named);
         at = end;
     }
     return result;
@@ -178,8 +237,10 @@ QMap<QString, QString> sanitise(const QMap<QString, QString> &options)
         if (droppedKeys().contains(bareKey) || credentialKey(bareKey)) {
             continue;
         }
-        const QString value = withoutAddressParameters(
-            cleanText(it.value()), [](const QString &name) { return credentialKey(name).has_value(); });
+        const QString value
+            = withoutAddressParameters(cleanText(it.value()), [](const QString &name, const QString &) {
+                  return credentialKey(name).has_value();
+              });
         if (reachesFiles(value)) {
             continue;
         }

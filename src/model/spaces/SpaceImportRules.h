@@ -33,12 +33,14 @@ const QSet<QString> &droppedKeys();
 // "privateKey", "private-key"); none for any other key. A Space holding one is refused whole.
 std::optional<QString> credentialKey(const QString &key);
 
-// Whether a parameter of an address, by its decoded name, is one to take out.
-using ParameterName = std::function<bool(const QString &name)>;
+// Whether a parameter of an address, by its decoded name and value, is one to take out.
+using ParameterName = std::function<bool(const QString &name, const QString &value)>;
 
-// The text with the query and fragment parameters that `named` holds for taken out of every
-// address in it (a run of characters without spaces that has a query or a fragment); the rest of
-// the text unchanged.
+// The text with the parameters that `named` holds for taken out of every address in it: those of
+// the query and the fragment of any run of characters without spaces, and the path parameters
+// (";name=value") of an address with a scheme ("scheme://"). Addresses written one after another
+// without a space ("https://a/?x=1,https://b/?y=2") are told apart at each scheme. The rest of
+// the text is unchanged.
 QString withoutAddressParameters(const QString &text, const ParameterName &named);
 
 // The text without NUL characters, cut to its first maximumTextLength characters.

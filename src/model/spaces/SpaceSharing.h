@@ -8,17 +8,30 @@
 // and an import keeps such values (only credential keys refuse it), so the export takes them out.
 namespace SpaceSharing {
 
-// Whether an option key or a request header's name names a secret: a credential's key, or one
-// holding "auth", "authorization", "pwd", "session", "cookie", "cookies" or "jwt" as a word of
-// its own ("authToken", "session_id", "Set-Cookie", but not "author" or "sessions").
+// Whether an option key, a request header's name, a parameter's name or a JSON member's name
+// names a secret: a credential's key, or one holding "auth", "authorization", "bearer",
+// "credential", "credentials", "passphrase", "pwd", "session", "sessionid", "sid", "jsessionid",
+// "phpsessid", "cookie", "cookies" or "jwt" as a word of its own ("authToken", "session_id",
+// "Set-Cookie", "PHPSESSID", but not "author" or "sessions"). NUL characters do not hide a name.
 bool isSecretName(const QString &name);
 
-// The options without the keys that name secrets; without the lines of request headers (in an
-// option whose key holds "header" or "headers" as a word) whose name does, or such members when
-// the headers are a JSON object; and with every address in the values ("scheme://…") without
-// its user part ("https://alice:…@host" becomes "https://host") and without the parameters that
-// sign or authorise it (those named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig",
-// OAuth's "code"). NUL characters do not hide a name. Never fails.
+// The options without those that name secrets, and every value read the way the widget that
+// holds it could read it, with what carries a secret taken out:
+//  - a value that is a JSON object or list loses the members named like secrets, the
+//    name-and-value entries whose name does ({"name":"Authorization","value":"…"}) and, inside
+//    its text, what any value loses;
+//  - a line, or a part of one between ";", "," or "&", that reads "Name: value" or "name=value"
+//    with a secret's name goes, and a header's value runs on to the next header ("Cookie: a=1;
+//    b=2");
+//  - "Bearer" followed by a token goes;
+//  - every address ("scheme://…") loses its user part ("https://alice:…@host" becomes
+//    "https://host") and the query, fragment and path parameters that sign or authorise it
+//    (named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig", OAuth's "code") or whose
+//    decoded value carries a secret itself;
+//  - a value whose percent-decoded text carries a secret goes whole.
+// A value that cannot be read safely goes whole too: text framed as JSON that does not read as
+// JSON, JSON nested too deep, or encodings wrapped in each other too often. An option whose value
+// was all secret goes. Never fails.
 QMap<QString, QString> withoutSecrets(const QMap<QString, QString> &options);
 
 } // namespace SpaceSharing

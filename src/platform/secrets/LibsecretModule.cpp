@@ -10,11 +10,17 @@ namespace {
 // GLib reports some failures with code 0 ("failed"); callers need a number that is not success.
 constexpr int unknownStatus = -1;
 
-SecretSchema makeSchema()
+// Items carry their schema's name; the program's items are filed under the same name as their
+// service attribute. Earlier versions filed them under another one, which is still read, so that
+// nothing saved then is lost; a write or a removal leaves no item under it behind.
+constexpr const char *currentName = "com.brackenfold.Halvorn.secrets";
+constexpr const char *earlierName = "com.brackenfold.Halvorn.Secret";
+
+SecretSchema makeSchema(const char *name)
 {
     // Zeroed first: the reserved members and the attribute list's terminator stay empty.
     SecretSchema schema {};
-    schema.name = "com.brackenfold.Halvorn.Secret";
+    schema.name = name;
     schema.flags = SECRET_SCHEMA_NONE;
     schema.attributes[0] = { "service", SECRET_SCHEMA_ATTRIBUTE_STRING };
     schema.attributes[1] = { "account", SECRET_SCHEMA_ATTRIBUTE_STRING };
@@ -23,7 +29,13 @@ SecretSchema makeSchema()
 
 const SecretSchema &schema()
 {
-    static const SecretSchema halvorn = makeSchema();
+    static const SecretSchema halvorn = makeSchema(currentName);
+    return halvorn;
+}
+
+const SecretSchema &earlierSchema()
+{
+    static const SecretSchema halvorn = makeSchema(earlierName);
     return halvorn;
 }
 
@@ -89,16 +101,18 @@ std::optional<QByteArray> LibsecretModule::read(const QString &service, const QS
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, &account);
-    GError *error = nullptr;
-    const ValuePointer value(
-        secret_service_lookup_sync(connection.get(), &schema(), query.get(), nullptr, &error));
-    throwIfFailed(error);
-    if (!value) {
-        return std::nullopt;
+    for (const SecretSchema *filed : { &schema(), &earlierSchema() }) {
+        GError *error = nullptr;
+        const ValuePointer value(
+            secret_service_lookup_sync(connection.get(), filed, query.get(), nullptr, &error));
+        throwIfFailed(error);
+        if (value) {
+            gsize length = 0;
+            const gchar *data = secret_value_get(value.get(), &length);
+            return QByteArray(data, qsizetype(length));
+        }
     }
-    gsize length = 0;
-    const gchar *data = secret_value_get(value.get(), &length);
-    return QByteArray(data, qsizetype(length));
+    return std::nullopt;
 }
 
 void LibsecretModule::write(const QString &service, const QString &account,
@@ -117,16 +131,25 @@ void LibsecretModule::write(const QString &service, const QString &account,
     if (!stored) {
         throw CredentialStoreError(unknownStatus);
     }
+    // The item is written; one left under the earlier name would only be read if this one went,
+    // so a failure to delete it does not make the write fail.
+    GError *ignored = nullptr;
+    secret_service_clear_sync(connection.get(), &earlierSchema(), item.get(), nullptr, &ignored);
+    if (ignored) {
+        g_error_free(ignored);
+    }
 }
 
 bool LibsecretModule::remove(const QString &service, const QString &account)
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, &account);
-    GError *error = nullptr;
-    const gboolean removed
-        = secret_service_clear_sync(connection.get(), &schema(), query.get(), nullptr, &error);
-    throwIfFailed(error);
+    bool removed = false;
+    for (const SecretSchema *filed : { &schema(), &earlierSchema() }) {
+        GError *error = nullptr;
+        removed = secret_service_clear_sync(connection.get(), filed, query.get(), nullptr, &error) || removed;
+        throwIfFailed(error);
+    }
     return removed;
 }
 
@@ -134,17 +157,19 @@ QStringList LibsecretModule::accounts(const QString &service)
 {
     const ServicePointer connection = connectService();
     const AttributesPointer query = attributes(service, nullptr);
-    GError *error = nullptr;
-    // Attributes only: the secrets stay in the store, and locked items are listed too.
-    const ItemListPointer items(secret_service_search_sync(connection.get(), &schema(), query.get(),
-                                                           SECRET_SEARCH_ALL, nullptr, &error));
-    throwIfFailed(error);
     QStringList names;
-    for (GList *node = items.get(); node; node = node->next) {
-        const AttributesPointer found(secret_item_get_attributes(SECRET_ITEM(node->data)));
-        const auto *name = static_cast<const gchar *>(g_hash_table_lookup(found.get(), "account"));
-        if (name) {
-            names.append(QString::fromUtf8(name));
+    for (const SecretSchema *filed : { &schema(), &earlierSchema() }) {
+        GError *error = nullptr;
+        // Attributes only: the secrets stay in the store, and locked items are listed too.
+        const ItemListPointer items(secret_service_search_sync(connection.get(), filed, query.get(),
+                                                               SECRET_SEARCH_ALL, nullptr, &error));
+        throwIfFailed(error);
+        for (GList *node = items.get(); node; node = node->next) {
+            const AttributesPointer found(secret_item_get_attributes(SECRET_ITEM(node->data)));
+            const auto *name = static_cast<const gchar *>(g_hash_table_lookup(found.get(), "account"));
+            if (name && !names.contains(QString::fromUtf8(name))) {
+                names.append(QString::fromUtf8(name));
+            }
         }
     }
     return names;

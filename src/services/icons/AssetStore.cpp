@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <limits>
 
@@ -158,6 +159,27 @@ QJsonObject encodeAsset(const Asset &asset)
     };
 }
 
+// Why a picture could not be written into the pictures folder, and what to do.
+QString notKept(int error, const QString &folder)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("The picture could not be kept: the disk is full. Make room and try again.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("The picture could not be kept: you may not write to ") + folder
+            + QStringLiteral(". Check its permissions.");
+    case ENOTDIR:
+    case EEXIST:
+        return QStringLiteral("The picture could not be kept: a file stands where the folder ") + folder
+            + QStringLiteral(" should be. Move it and try again.");
+    default:
+        return QStringLiteral("The picture could not be kept in ") + folder + QStringLiteral(". Try again.");
+    }
+}
+
 // Creates a folder of the store with its missing parents; one the store creates is readable by
 // the user alone, as the pictures are personal.
 void makeFolder(const QString &path)
@@ -166,6 +188,18 @@ void makeFolder(const QString &path)
     AtomicFile::makeFolders(path);
     if (!existed) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A picture's file written into the folder, made first; a failure in words for the user, since
+// the system's words for the error are no sentence.
+void writePicture(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    try {
+        makeFolder(folder);
+        AtomicFile::write(path, bytes);
+    } catch (const PosixError &failure) {
+        throw IoError(notKept(failure.code(), folder));
     }
 }
 
@@ -285,8 +319,7 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check ch
             // A listed picture whose file went missing is written again, so that choosing it
             // again repairs whatever shows it.
             if (const QString path = filePath(entry); !QFileInfo::exists(path)) {
-                makeFolder(folder());
-                AtomicFile::write(path, bytes);
+                writePicture(folder(), path, bytes);
             }
             return entry;
         }
@@ -309,13 +342,15 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check ch
     // Whole seconds, as the index keeps them, so an entry equals itself after a restart.
     asset.added = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
 
-    makeFolder(folder());
     const QString path = filePath(asset);
-    AtomicFile::write(path, bytes);
+    writePicture(folder(), path, bytes);
     QList<Asset> updated = m_entries;
     updated.append(asset);
     try {
         save(updated);
+    } catch (const PosixError &failure) {
+        QFile::remove(path);
+        throw IoError(notKept(failure.code(), folder()));
     } catch (...) {
         QFile::remove(path);
         throw;

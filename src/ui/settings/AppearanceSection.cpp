@@ -13,6 +13,7 @@
 #include "ui/UiLog.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/DestructiveButton.h"
 #include "ui/settings/DockStyleButton.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsSlider.h"
@@ -106,7 +107,7 @@ AppearanceSection::AppearanceSection(AppStore &store, QWidget *parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     m_choose = new QPushButton(u"Choose Picture…"_s, buttons);
-    m_remove = new QPushButton(u"Remove"_s, buttons);
+    m_remove = new DestructiveButton(u"Remove"_s, buttons);
     m_remove->setToolTip(u"Remove the background picture"_s);
     line->addWidget(m_choose);
     line->addWidget(m_remove);

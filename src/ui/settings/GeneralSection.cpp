@@ -7,9 +7,9 @@
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/updates/UpdateSettingsCard.h"
 
 #include <QComboBox>
@@ -90,8 +90,16 @@ void GeneralSection::addUpdates()
 
 void GeneralSection::addStartup()
 {
-    auto *card = new SettingsCard(u"Startup"_s);
-    m_login = new SettingsSwitch(u"Launch Halvorn at login"_s, card);
+    // Two lines of a title and its switch, a divider between them, in a padded card.
+    auto *card = new SettingsCard(u"Startup"_s, QString(), SettingsCard::Content::padded);
+    auto *loginLine = new QWidget(card);
+    auto *login = new QHBoxLayout(loginLine);
+    login->setContentsMargins(0, 0, 0, 0);
+    login->addWidget(textLabel(u"Launch Halvorn at login"_s, Theme::TextSize::body,
+                               Theme::TextWeight::regular, Theme::TextFace::standard, loginLine));
+    login->addStretch();
+    m_login = new SettingsSwitch(u"Launch Halvorn at login"_s, loginLine);
+    login->addWidget(m_login);
     follow([login = QPointer(m_login)](const DockConfiguration &configuration) {
         if (login) {
             const QSignalBlocker quiet(login);
@@ -103,48 +111,47 @@ void GeneralSection::addStartup()
         // A refusal changes nothing: the switch goes back to the stored state.
         refresh();
     });
-    card->add(new SettingsRow(u"Launch Halvorn at login"_s, QString(), true, m_login));
-    m_statusIcon
-        = toggle(u"Show status icon"_s, SettingBinding<bool>::desktop(&DesktopOptions::showMenuBarIcon));
-    card->add(new SettingsRow(u"Show status icon"_s, QString(), false, m_statusIcon));
+    card->add(loginLine);
+    card->add(new DividerLine(Qt::Horizontal, card));
+    QWidget *statusLine
+        = toggleLine(u"Show status icon"_s, SettingBinding<bool>::desktop(&DesktopOptions::showMenuBarIcon));
+    m_statusIcon = statusLine->findChild<SettingsSwitch *>();
+    card->add(statusLine);
     add(card);
 }
 
 void GeneralSection::addWeather()
 {
-    auto *card = new SettingsCard(u"Weather"_s);
-    m_unit = new QComboBox(card);
-    m_unit->setAccessibleName(u"Temperature units"_s);
+    auto *card = new SettingsCard(u"Weather"_s, QString(), SettingsCard::Content::padded);
+    QList<std::pair<QString, QString>> entries;
     for (const Unit &unit : units()) {
-        m_unit->addItem(unit.label, unit.stored);
+        entries.append({ unit.label, unit.stored });
     }
-    follow([unit = QPointer(m_unit)](const DockConfiguration &configuration) {
-        if (unit) {
-            const QSignalBlocker quiet(unit);
-            unit->setCurrentIndex(unit->findData(shownUnit(configuration)));
-        }
-    });
-    connect(m_unit, &QComboBox::activated, this, [this](int index) {
-        const QString stored = m_unit->itemData(index).toString();
-        change([&](DockConfiguration &configuration) { configuration.temperatureUnit = stored; });
-        // Weather widgets fetch again in the new unit.
-        store().refreshAll();
-    });
-    card->add(new SettingsRow(u"Temperature units"_s, QString(), true, m_unit));
+    card->add(choice(u"Temperature units"_s, entries,
+                     { &GeneralSection::shownUnit,
+                       [](DockConfiguration &configuration, const QString &stored) {
+                           configuration.temperatureUnit = stored;
+                       } },
+                     &m_unit));
+    // After the choice is written: weather widgets fetch again in the new unit.
+    connect(m_unit, &QComboBox::activated, this, [this] { store().refreshAll(); });
     add(card);
 }
 
 void GeneralSection::addScreenshots()
 {
-    auto *card = new SettingsCard(u"Screenshots"_s);
-    auto *accessory = new QWidget(card);
-    auto *row = new QHBoxLayout(accessory);
+    auto *card = new SettingsCard(u"Screenshots"_s, QString(), SettingsCard::Content::padded);
+    auto *line = new QWidget(card);
+    auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(textLabel(u"Save screenshots to"_s, Theme::TextSize::body, Theme::TextWeight::regular,
+                             Theme::TextFace::standard, line));
+    row->addStretch();
     m_folder = textLabel(QString(), Theme::TextSize::body, Theme::TextWeight::regular,
-                         Theme::TextFace::standard, accessory);
+                         Theme::TextFace::standard, line);
     m_folder->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_folder);
-    auto *choose = button(u"Choose…"_s, u"Choose the folder screenshots are saved to"_s, accessory);
+    auto *choose = button(u"Choose…"_s, u"Choose the folder screenshots are saved to"_s, line);
     connect(choose, &QPushButton::clicked, this, &GeneralSection::chooseFolder);
     row->addWidget(choose);
     follow([folder = QPointer(m_folder)](const DockConfiguration &configuration) {
@@ -153,7 +160,7 @@ void GeneralSection::addScreenshots()
             folder->setToolTip(configuration.screenshotFolder);
         }
     });
-    card->add(new SettingsRow(u"Save screenshots to"_s, QString(), true, accessory));
+    card->add(line);
     add(card);
 }
 

@@ -78,10 +78,10 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandO
         }
     }
 
-    m_edgeReveal->add(slider(u"Show delay"_s, 0, 3, u"s"_s,
-                             SettingBinding<double>::desktop(&DesktopOptions::revealShowDelay)));
-    m_edgeReveal->add(slider(u"Hide delay"_s, 0, 5, u"s"_s,
-                             SettingBinding<double>::desktop(&DesktopOptions::revealHideDelay)));
+    m_edgeReveal->add(
+        delaySlider(u"Show delay"_s, 3, SettingBinding<double>::desktop(&DesktopOptions::revealShowDelay)));
+    m_edgeReveal->add(
+        delaySlider(u"Hide delay"_s, 5, SettingBinding<double>::desktop(&DesktopOptions::revealHideDelay)));
     m_edgeReveal->add(slider(u"Trigger area"_s, 1, 30, u"px"_s,
                              SettingBinding<double>::desktop(&DesktopOptions::triggerSize)));
     add(m_edgeReveal);

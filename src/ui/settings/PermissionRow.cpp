@@ -13,6 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// "Allowed" after its check mark, both in green at the caption size.
+QWidget *allowedLabel(QWidget *parent)
+{
+    const ThemeColor green = ThemeColor::hue(ThemeColor::Hue::green);
+    auto *label = new QWidget(parent);
+    auto *line = new QHBoxLayout(label);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(SettingsMetrics::permissionLabelSpacing);
+    auto *mark = new SymbolButton(u"checkmark.circle.fill"_s, green,
+                                  Theme::pointSize(Theme::TextSize::caption), label);
+    mark->setFocusPolicy(Qt::NoFocus);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setCursor(Qt::ArrowCursor);
+    line->addWidget(mark, 0, Qt::AlignVCenter);
+    auto *word = new ToneLabel(u"Allowed"_s, green, label);
+    word->setFont(
+        Theme::font(Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard));
+    line->addWidget(word, 0, Qt::AlignVCenter);
+    label->setAccessibleName(u"Allowed"_s);
+    return label;
+}
+
 // The trailing part holds the three states; one shows at a time.
 QWidget *stateHolder()
 {
@@ -32,10 +54,7 @@ PermissionRow::PermissionRow(Permission permission, bool first, PermissionProbes
     , m_probes(probes)
 {
     auto *line = static_cast<QHBoxLayout *>(this->accessory()->layout());
-    m_allowed
-        = new ToneLabel(u"✔ "_s + u"Allowed"_s, ThemeColor::hue(ThemeColor::Hue::green), this->accessory());
-    m_allowed->setFont(
-        Theme::font(Theme::TextSize::caption, Theme::TextWeight::medium, Theme::TextFace::standard));
+    m_allowed = allowedLabel(this->accessory());
     m_open = new QPushButton(u"Open Settings…"_s, this->accessory());
     m_open->setAccessibleName(u"Open Settings for "_s + Permissions::title(permission));
     m_unavailable = mutedLabel(u"Not available on this desktop"_s, this->accessory());

@@ -40,7 +40,7 @@ private:
     Permission m_permission;
     PermissionProbes *m_probes;
     std::optional<bool> m_granted;
-    QLabel *m_allowed;
+    QWidget *m_allowed;
     QPushButton *m_open;
     QLabel *m_unavailable;
 };

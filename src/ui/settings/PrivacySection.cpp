@@ -1,6 +1,7 @@
 #include "ui/settings/PrivacySection.h"
 
 #include "model/settings/SettingsSections.h"
+#include "services/connection/Keychain.h"
 #include "services/updates/UpdateConfiguration.h"
 #include "store/AppStore.h"
 #include "ui/settings/PermissionRow.h"
@@ -62,12 +63,12 @@ PrivacySection::PrivacySection(AppStore &store, QWidget *parent)
     });
 
     auto *kept = new SettingsCard(u"Where your things are kept"_s);
-    kept->add(new SettingsRow(
-        u"Credentials"_s,
-        u"Service credentials go to the keyring (Secret Service) under com.brackenfold.Halvorn.Secret, never "
-        u"into the settings file, and are removed when the widget that owned them is deleted. An exported "
-        u"configuration contains none of them."_s,
-        true));
+    // The service attribute the keyring files every item under, as a keyring manager shows it.
+    const QString credentials = u"Service credentials go to the keyring (Secret Service) under "_s
+        + store.keychain().service()
+        + u", never into the settings file, and are removed when the widget that owned them is deleted. An "
+          u"exported configuration contains none of them."_s;
+    kept->add(new SettingsRow(u"Credentials"_s, credentials, true));
     kept->add(new SettingsRow(u"Settings and clipboard"_s,
                               u"Everything else lives in a folder on this computer. Clipboard history never "
                               u"leaves it and is never exported."_s,

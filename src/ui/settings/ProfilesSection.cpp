@@ -99,9 +99,7 @@ void ProfilesSection::showProfiles(const DockConfiguration &configuration)
         row.mark->setSymbol(isActive ? u"checkmark.circle.fill"_s : u"circle"_s,
                             isActive ? ThemeColor::electric() : ThemeColor::muted());
         row.mark->setAccessibleDescription(isActive ? u"Active"_s : QString());
-        // A name the user cleared stays blank while they type on.
-        if (row.name->text() != profile.name
-            && !(row.name->hasFocus() && row.name->text().trimmed().isEmpty())) {
+        if (row.name->text() != profile.name) {
             const QSignalBlocker quiet(row.name);
             row.name->setText(profile.name);
         }
@@ -139,16 +137,17 @@ ProfilesSection::Row ProfilesSection::makeRow(const DockProfile &profile)
     const QUuid id = profile.id;
     connect(row.mark, &QAbstractButton::clicked, this, [this, id] { store().selectProfile(id); });
     connect(row.remove, &QAbstractButton::clicked, this, [this, id] { store().deleteProfile(id); });
-    // Every keystroke renames; a blank name is never written.
-    connect(row.name, &QLineEdit::textEdited, this, [this, id](const QString &text) {
+    // Every keystroke renames; a blank name is never written, and the field reads the stored name
+    // again at once.
+    connect(row.name, &QLineEdit::textEdited, this, [this, field = row.name, id](const QString &text) {
         if (const auto changed = SettingsChoices::renamed(store().config(), id, text)) {
             store().setConfig(*changed);
+            return;
         }
-    });
-    connect(row.name, &QLineEdit::editingFinished, this, [this, field = row.name, id] {
         for (const DockProfile &stored : store().config().profiles) {
-            if (stored.id == id && field->text() != stored.name) {
+            if (stored.id == id) {
                 field->setText(stored.name);
+                return;
             }
         }
     });

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,8 @@ constexpr int displayRowLineSpacing = 6;
 constexpr double displayRowRadius = 14;
 constexpr double symbolPoints = 44;
 constexpr int entrySpacing = 6;
+// A stored display name up to this many UTF-16 units is shown, and so edited, whole.
+constexpr qsizetype wholeNameLength = 32767;
 
 // One connected display: its symbol, name and size on a faint plate; "Main" on the first.
 class DisplayRow : public QWidget
@@ -214,7 +217,8 @@ QWidget *ScreensSection::makeEntry(const QString &key, const DockConfiguration &
     name->setPlaceholderText(u"Display name"_s);
     name->setAccessibleName(u"Display name"_s);
     name->setToolTip(key);
-    name->setMaxLength(int(DisplayText::maximumLength));
+    // A name is kept exactly as typed, however long.
+    name->setMaxLength(std::numeric_limits<int>::max());
     connect(name, &QLineEdit::textEdited, this, [this, key](const QString &text) {
         change([&](DockConfiguration &changed) {
             DesktopOptions options = changed.desktopOptions();
@@ -265,7 +269,11 @@ QWidget *ScreensSection::makeEntry(const QString &key, const DockConfiguration &
                            key](const DockConfiguration &current) {
         const DesktopOptions &options = current.desktopOptions();
         if (name) {
-            const QString shown = DisplayText::clipped(options.displayNames.value(key));
+            // A name is shown whole, so that an edit keeps all of it; only one far longer than
+            // anyone types (a configuration file written elsewhere) is clipped, as laying out
+            // megabytes would freeze the window.
+            const QString stored = options.displayNames.value(key);
+            const QString shown = stored.size() <= wholeNameLength ? stored : DisplayText::clipped(stored);
             if (name->text() != shown) {
                 name->setText(shown);
             }

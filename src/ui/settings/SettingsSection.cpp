@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 SettingsSection::SettingsSection(AppStore &store, int cardSpacing, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -74,7 +76,18 @@ SettingsSwitch *SettingsSection::toggle(const QString &title, SettingBinding<boo
 SettingsSlider *SettingsSection::slider(const QString &label, double minimum, double maximum,
                                         const QString &suffix, SettingBinding<double> binding)
 {
-    auto *control = new SettingsSlider(label, minimum, maximum, suffix, this);
+    return bind(new SettingsSlider(label, minimum, maximum, suffix, this), std::move(binding));
+}
+
+SettingsSlider *SettingsSection::delaySlider(const QString &label, double maximum,
+                                             SettingBinding<double> binding)
+{
+    return bind(new SettingsSlider(label, 0, maximum, u"s"_s, this, SettingsSlider::Frames::natural),
+                std::move(binding));
+}
+
+SettingsSlider *SettingsSection::bind(SettingsSlider *control, SettingBinding<double> binding)
+{
     follow([control = QPointer(control), read = binding.read](const DockConfiguration &configuration) {
         if (control) {
             control->setValue(read(configuration));

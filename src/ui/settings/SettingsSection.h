@@ -54,6 +54,9 @@ public:
     // A labelled slider over [minimum, maximum] with its readout in `suffix`'s unit.
     SettingsSlider *slider(const QString &label, double minimum, double maximum, const QString &suffix,
                            SettingBinding<double> binding);
+    // A row of a delay in seconds, from 0 to `maximum`: its label, slider and readout each as wide
+    // as it needs, the readout with two decimals ("0.12 s").
+    SettingsSlider *delaySlider(const QString &label, double maximum, SettingBinding<double> binding);
 
     // A pop-up choice with its label beside it, over entries of (label, stored value). A stored
     // value that no entry carries selects none; nothing is written until the user chooses.
@@ -72,6 +75,8 @@ protected:
     AppStore &store() const { return m_store; }
 
 private:
+    SettingsSlider *bind(SettingsSlider *control, SettingBinding<double> binding);
+
     AppStore &m_store;
     QVBoxLayout *m_stack;
     QList<std::function<void(const DockConfiguration &)>> m_followers;

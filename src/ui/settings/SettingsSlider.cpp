@@ -14,7 +14,7 @@
 using SettingsMetrics::sliderSteps;
 
 SettingsSlider::SettingsSlider(const QString &label, double minimum, double maximum, const QString &suffix,
-                               QWidget *parent)
+                               QWidget *parent, Frames frames)
     : QWidget(parent)
     , m_minimum(minimum)
     , m_maximum(maximum)
@@ -26,9 +26,11 @@ SettingsSlider::SettingsSlider(const QString &label, double minimum, double maxi
 {
     QLabel *name = textLabel(label, Theme::TextSize::body, Theme::TextWeight::regular,
                              Theme::TextFace::standard, this);
-    name->setFixedWidth(SettingsMetrics::sliderLabelWidth);
-    m_readout->setFixedWidth(SettingsMetrics::sliderReadoutWidth);
-    m_readout->setAlignment(Qt::AlignCenter);
+    if (frames == Frames::fixed) {
+        name->setFixedWidth(SettingsMetrics::sliderLabelWidth);
+        m_readout->setFixedWidth(SettingsMetrics::sliderReadoutWidth);
+        m_readout->setAlignment(Qt::AlignCenter);
+    }
     m_slider->setRange(0, sliderSteps);
     m_slider->setAccessibleName(label);
     m_slider->setToolTip(label);

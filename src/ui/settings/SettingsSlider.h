@@ -15,8 +15,16 @@ class SettingsSlider : public QWidget
     Q_OBJECT
 
 public:
+    enum class Frames
+    {
+        // The label and the readout in frames of a fixed width, so that rows line up.
+        fixed,
+        // Each as wide as its text, the slider taking the rest.
+        natural,
+    };
+
     SettingsSlider(const QString &label, double minimum, double maximum, const QString &suffix,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, Frames frames = Frames::fixed);
 
     double value() const { return m_value; }
     // Shows the value without reporting it; the handle stops at the ends of the range. While the

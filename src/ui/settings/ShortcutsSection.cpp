@@ -4,7 +4,6 @@
 #include "model/settings/SettingsSections.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsCard.h"
-#include "ui/settings/SettingsRow.h"
 #include "ui/shell/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
@@ -124,16 +123,22 @@ ShortcutsSection::ShortcutsSection(AppStore &store, QWidget *parent)
                 [save, shortcut = field.shortcut(defaults)] { save(shortcut); });
     }
 
-    auto *card = new SettingsCard(u"App shortcuts"_s);
+    // What the application menu's keys are, for reference: plain lines, nothing to press.
+    auto *card = new SettingsCard(u"App shortcuts"_s, QString(), SettingsCard::Content::padded);
     const std::pair<QString, QString> shortcuts[] = {
         { u"Settings"_s, u"Ctrl+,"_s },
         { u"Add widgets"_s, u"Ctrl+N"_s },
         { u"Close current window"_s, u"Ctrl+W"_s },
     };
-    bool first = true;
     for (const auto &[title, keys] : shortcuts) {
-        card->add(new SettingsRow(title, QString(), first, new KeyChip(keys, card)));
-        first = false;
+        auto *line = new QWidget(card);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(textLabel(title, Theme::TextSize::body, Theme::TextWeight::regular,
+                                    Theme::TextFace::standard, line));
+        layout->addStretch();
+        layout->addWidget(new KeyChip(keys, line));
+        card->add(line);
     }
     add(card);
 }

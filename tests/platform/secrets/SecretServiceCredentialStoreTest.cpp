@@ -2,6 +2,9 @@
 
 #include <QTest>
 #include <QUuid>
+#include <libsecret/secret.h>
+
+using namespace Qt::StringLiterals;
 
 // Runs only inside tests/support/with-keyring.sh, which gives it a gnome-keyring of its own;
 // run directly it skips rather than reach the user's keyring.
@@ -76,7 +79,84 @@ private Q_SLOTS:
         QCOMPARE(store.read(m_service, "B:"), QByteArray("two"));
     }
 
+    // Items that earlier versions filed under their own schema name stay found: read, listed
+    // once, replaced by a write (which leaves no copy behind) and removed.
+    void itemsFiledUnderTheEarlierNameStayFound()
+    {
+        fileUnderTheEarlierName(u"A:api.github.com"_s, "ghp_kept");
+        fileUnderTheEarlierName(u"B:"_s, "two");
+        SecretServiceCredentialStore store;
+        QCOMPARE(store.read(m_service, u"A:api.github.com"_s), QByteArray("ghp_kept"));
+        QStringList accounts = store.accounts(m_service);
+        accounts.sort();
+        QCOMPARE(accounts, (QStringList { u"A:api.github.com"_s, u"B:"_s }));
+
+        store.write(m_service, u"A:api.github.com"_s, "ghp_new");
+        QCOMPARE(store.read(m_service, u"A:api.github.com"_s), QByteArray("ghp_new"));
+        // One item is left, filed under the name the program gives its items.
+        QCOMPARE(schemasOf(u"A:api.github.com"_s), QStringList { u"com.brackenfold.Halvorn.secrets"_s });
+        accounts = store.accounts(m_service);
+        accounts.sort();
+        QCOMPARE(accounts, (QStringList { u"A:api.github.com"_s, u"B:"_s }));
+        QVERIFY(store.remove(m_service, u"A:api.github.com"_s));
+        QCOMPARE(store.read(m_service, u"A:api.github.com"_s), std::nullopt);
+
+        QVERIFY(store.remove(m_service, u"B:"_s));
+        QCOMPARE(store.read(m_service, u"B:"_s), std::nullopt);
+        QVERIFY(store.accounts(m_service).isEmpty());
+    }
+
 private:
+    // Writes an item as earlier versions did, under the schema name they used.
+    void fileUnderTheEarlierName(const QString &account, const QByteArray &data)
+    {
+        SecretSchema earlier {};
+        earlier.name = "com.brackenfold.Halvorn.Secret";
+        earlier.flags = SECRET_SCHEMA_NONE;
+        earlier.attributes[0] = { "service", SECRET_SCHEMA_ATTRIBUTE_STRING };
+        earlier.attributes[1] = { "account", SECRET_SCHEMA_ATTRIBUTE_STRING };
+        GError *error = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        QVERIFY(service && !error);
+        GHashTable *item = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray serviceName = m_service.toUtf8();
+        const QByteArray accountName = account.toUtf8();
+        g_hash_table_insert(item, gpointer("service"), gpointer(serviceName.constData()));
+        g_hash_table_insert(item, gpointer("account"), gpointer(accountName.constData()));
+        SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
+        const gboolean stored = secret_service_store_sync(service, &earlier, item, SECRET_COLLECTION_DEFAULT,
+                                                          "earlier", value, nullptr, &error);
+        secret_value_unref(value);
+        g_hash_table_unref(item);
+        g_object_unref(service);
+        QVERIFY(stored && !error);
+    }
+
+    // The schema names of the items filed under the account, whatever schema filed them.
+    QStringList schemasOf(const QString &account)
+    {
+        GError *error = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        GHashTable *query = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray serviceName = m_service.toUtf8();
+        const QByteArray accountName = account.toUtf8();
+        g_hash_table_insert(query, gpointer("service"), gpointer(serviceName.constData()));
+        g_hash_table_insert(query, gpointer("account"), gpointer(accountName.constData()));
+        GList *items
+            = secret_service_search_sync(service, nullptr, query, SECRET_SEARCH_ALL, nullptr, &error);
+        QStringList names;
+        for (GList *node = items; node; node = node->next) {
+            GHashTable *found = secret_item_get_attributes(SECRET_ITEM(node->data));
+            names.append(
+                QString::fromUtf8(static_cast<const gchar *>(g_hash_table_lookup(found, "xdg:schema"))));
+            g_hash_table_unref(found);
+        }
+        g_list_free_full(items, g_object_unref);
+        g_hash_table_unref(query);
+        g_object_unref(service);
+        return names;
+    }
+
     QString m_service;
 };
 

@@ -1,5 +1,7 @@
 #include "services/spaces/SpaceExport.h"
 
+#include "model/common/JsonWriter.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,113 @@ private Q_SLOTS:
             [](const QString &) { return std::nullopt; }, [](const QString &) { return std::nullopt; });
         QCOMPARE(space.widgets.size(), 1);
         QCOMPARE(space.widgets.first().options, carried);
+    }
+
+    // A value as a widget's reader would read it: each row is one option of a widget. A row with
+    // a secret names the text that must appear nowhere in the Space; a row without one must be
+    // carried as it is.
+    void carriesNoSecretInAnyShape_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("secret");
+
+        QTest::newRow("headers as a JSON list")
+            << u"headers"_s
+            << uR"([{"name":"Accept","value":"application/json"},)"
+               uR"({"name":"Authorization","value":"Bearer s3cretT0ken"}])"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("headers nested in a JSON object")
+            << u"request"_s << uR"({"method":"GET","headers":{"Authorization":"Basic s3cretT0ken"}})"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a JSON list of name and value pairs with a key")
+            << u"params"_s << uR"([{"key":"X-Api-Key","value":"s3cretT0ken"}])"_s << u"s3cretT0ken"_s;
+        QTest::newRow("headers joined by semicolons")
+            << u"headers"_s << u"Accept: application/json; Authorization: Bearer s3cretT0ken"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a cookie header and the pairs after it")
+            << u"headers"_s << u"Cookie: theme=dark; s3cretName=s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a header under a key that does not say so")
+            << u"extra"_s << u"Proxy-Authorization: Digest s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a bearer token on its own")
+            << u"value"_s << u"Bearer s3cretT0ken.eyJzdWIiOjF9"_s << u"s3cretT0ken"_s;
+        QTest::newRow("addresses in a JSON list")
+            << u"feeds"_s
+            << uR"(["https://a.example/feed.json","https://b.example/feed?access_token=s3cretT0ken"])"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("addresses joined by a comma")
+            << u"feeds"_s << u"https://a.example/x?q=1,https://b.example/feed?token=s3cretT0ken"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a signature as a path parameter")
+            << u"stream"_s << u"https://cdn.example/video.mp4;sig=s3cretT0ken;exp=99"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a session as a path parameter")
+            << u"shop"_s << u"https://shop.example/cart;jsessionid=s3cretT0ken?item=4"_s << u"s3cretT0ken"_s;
+        QTest::newRow("PHPSESSID in a query")
+            << u"forum"_s << u"https://forum.example/index.php?PHPSESSID=s3cretT0ken&t=9"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("sid in a query")
+            << u"page"_s << u"https://x.example/a?sid=s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a session cookie pair")
+            << u"text"_s << u"theme=dark; PHPSESSID=s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a user and password in an encoded address in a parameter")
+            << u"link"_s
+            << u"https://go.example/r?to=https%3A%2F%2Falice%3As3cretT0ken%40intranet.example%2F"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a user and password in an encoded address")
+            << u"link"_s << u"https%3A%2F%2Falice%3As3cretT0ken%40intranet.example%2Fdash"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("a token in an address encoded twice")
+            << u"link"_s << u"https%253A%252F%252Fx.example%252F%253Ftoken%253Ds3cretT0ken"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("the key credentials")
+            << u"credentials"_s << u"alice:s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("the key bearer") << u"bearer"_s << u"s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("the key passphrase") << u"passphrase"_s << u"s3cretT0ken"_s << u"s3cretT0ken"_s;
+        QTest::newRow("credentials as a JSON member")
+            << u"login"_s << uR"({"server":"mail.example","credentials":{"user":"a","pass":"s3cretT0ken"}})"_s
+            << u"s3cretT0ken"_s;
+        QTest::newRow("text framed as JSON that does not read as JSON")
+            << u"headers"_s << u"{'Authorization': 'Bearer s3cretT0ken'}"_s << u"s3cretT0ken"_s;
+        QTest::newRow("JSON nested past reading")
+            << u"data"_s << QString(u"["_s.repeated(40) + u"\"s3cretT0ken\""_s + u"]"_s.repeated(40))
+            << u"s3cretT0ken"_s;
+
+        QTest::newRow("a city") << u"city"_s << u"Oslo"_s << QString();
+        QTest::newRow("a note with semicolons and commas")
+            << u"text"_s << u"Meeting at 10:00; bring the slides, and coffee & cake."_s << QString();
+        QTest::newRow("a time zone") << u"timezone"_s << u"Europe/Oslo"_s << QString();
+        QTest::newRow("a dotted JSON path") << u"field"_s << u"results.0.metrics.0"_s << QString();
+        QTest::newRow("an address with ordinary parameters")
+            << u"endpoint"_s << u"https://api.example.com/v1/stats?period=30d&metrics=visitors#top"_s
+            << QString();
+        QTest::newRow("an address with a path parameter")
+            << u"endpoint"_s << u"https://api.example.com/v1;v=2/stats"_s << QString();
+        QTest::newRow("an encoded search")
+            << u"endpoint"_s << u"https://search.example/?q=weather%20in%20oslo%2C%20today"_s << QString();
+        QTest::newRow("a list of addresses")
+            << u"urls"_s << u"https://a.example/x\nhttps://b.example/y?page=2"_s << QString();
+        QTest::newRow("headers without a secret")
+            << u"headers"_s << uR"({"Accept":"application/json","X-Client":"dock"})"_s << QString();
+        QTest::newRow("a to-do in brackets") << u"text"_s << u"[x] buy milk"_s << QString();
+        QTest::newRow("a mail address") << u"mail"_s << u"mailto:alice@example.com"_s << QString();
+        QTest::newRow("sessions of a routine") << u"sessions"_s << u"4"_s << QString();
+    }
+    void carriesNoSecretInAnyShape()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, secret);
+        const DockWidget widget { QUuid::createUuid(), u"notes"_s, u"Notes"_s, { { key, value } } };
+        const Space space = SpaceExport::make(
+            u"Work"_s, std::nullopt, DockConfiguration(), { widget },
+            [](const QString &) { return std::nullopt; }, [](const QString &) { return std::nullopt; });
+        QCOMPARE(space.widgets.size(), 1);
+        if (secret.isEmpty()) {
+            QCOMPARE(space.widgets.first().options, (Options { { key, value } }));
+            return;
+        }
+        const QString written = QString::fromUtf8(JsonWriter::write(space.toJson()));
+        QVERIFY2(!written.contains(secret), qPrintable(written));
     }
 };
 

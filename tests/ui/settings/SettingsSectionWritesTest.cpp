@@ -9,6 +9,7 @@
 #include "support/AnsweringFilePicker.h"
 #include "support/HostileFiles.h"
 #include "support/MemoryPermissionProbes.h"
+#include "support/PaintRecorder.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/SectionKit.h"
@@ -18,6 +19,8 @@
 #include "ui/settings/PermissionRow.h"
 #include "ui/settings/PrivacySection.h"
 #include "ui/settings/ProfilesSection.h"
+#include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -182,8 +186,8 @@ private Q_SLOTS:
         QVERIFY(!section.rows().first().remove->isEnabled());
     }
 
-    // Every keystroke renames; a blank name is never written, and leaving the field shows the
-    // stored one again.
+    // Every keystroke renames; a blank name is never written, and the field shows the stored one
+    // again.
     void renamingWritesEveryKeystrokeButNeverABlankName()
     {
         TestStore test;
@@ -200,13 +204,16 @@ private Q_SLOTS:
         QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
         QCOMPARE(section.rows().at(1).name, name);
 
+        // Emptied, or typed over with blanks, the field reads the stored name again at once.
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
-        QTest::keyClicks(name, u"  "_s);
         QCOMPARE(writes.count(), 4);
-        QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
-        Q_EMIT name->editingFinished();
         QCOMPARE(name->text(), u"Home"_s);
+        name->selectAll();
+        QTest::keyClicks(name, u" "_s);
+        QCOMPARE(writes.count(), 4);
+        QCOMPARE(name->text(), u"Home"_s);
+        QCOMPARE(store.config().profiles.at(1).name, u"Home"_s);
     }
 
     // -- Dock -------------------------------------------------------------------------------
@@ -289,6 +296,10 @@ private Q_SLOTS:
         DockSection section(store);
         followStore(store, section);
         QCOMPARE(section.countLine()->text(), u"Everyday · 0 widgets"_s);
+        // The headline font: the body size, semibold.
+        QCOMPARE(
+            section.countLine()->font(),
+            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
         QVERIFY(section.rows().isEmpty());
 
         configuration.profiles[0].widgets = { widget(u"timer"_s, u"Tea"_s) };
@@ -417,6 +428,41 @@ private Q_SLOTS:
         for (DockStyleButton *button : section.styleButtons()) {
             QCOMPARE(button->isChosen(), button->style().value == style);
         }
+    }
+
+    // "Remove" is drawn as a destructive button: its word in the scheme's red.
+    void removingThePictureIsDestructive_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void removingThePictureIsDestructive()
+    {
+        QFETCH(bool, dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        TestStore test;
+        AppStore &store = test.create();
+        DockConfiguration configuration = withProfiles(1);
+        DesktopOptions options;
+        options.backgroundImage = u"abc"_s;
+        configuration.setDesktopOptions(options);
+        store.setConfig(configuration);
+        AppearanceSection section(store);
+        section.setPalette(
+            Theme::palette(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark));
+        section.setPalette(Theme::palette(scheme));
+        section.resize(640, 1600);
+        section.layout()->activate();
+        PaintRecorder recorder(section.size());
+        QPainter painter(&recorder);
+        section.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        const auto remove
+            = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
+                           [](const PaintRecorder::Mark &mark) { return mark.text == u"Remove"_s; });
+        QVERIFY(remove != recorder.marks().cend());
+        QCOMPARE(remove->color, ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
     }
 
     void tileBordersFollowTheFillsUntilSet()
@@ -612,6 +658,32 @@ private Q_SLOTS:
         QCOMPARE(section.recorder(ShortcutsSection::HotKey(hotKey))->shortcut().modifiers, modifiers);
     }
 
+    // The application menu's keys, listed as plain lines of a padded card in the menu's order.
+    void theAppShortcutsAreListedInPlainLines()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        ShortcutsSection section(store);
+        SettingsCard *listed = nullptr;
+        for (SettingsCard *card : section.findChildren<SettingsCard *>()) {
+            if (card->title() == u"APP SHORTCUTS"_s) {
+                listed = card;
+            }
+        }
+        QVERIFY(listed);
+        QVERIFY(listed->findChildren<SettingsRow *>().isEmpty());
+        QStringList texts;
+        for (QLabel *label : listed->box()->findChildren<QLabel *>()) {
+            texts.append(label->text());
+        }
+        QCOMPARE(texts,
+                 (QStringList { u"Settings"_s, u"Ctrl+,"_s, u"Add widgets"_s, u"Ctrl+N"_s,
+                                u"Close current window"_s, u"Ctrl+W"_s }));
+        const QFont plain
+            = Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+        QCOMPARE(listed->box()->findChildren<QLabel *>().first()->font(), plain);
+    }
+
     void theProfilePrefixKeepsOnlyModifiers()
     {
         TestStore test;
@@ -678,6 +750,17 @@ private Q_SLOTS:
         PermissionRow *microphone = section.permissionRows().at(2);
         QTRY_COMPARE(microphone->state(), state);
         QCOMPARE(section.permissionRows().first()->state(), u"Not available on this desktop"_s);
+        if (state == u"Allowed"_s) {
+            // The check mark is the symbol, not a character of the text.
+            const QList<SymbolButton *> marks = microphone->findChildren<SymbolButton *>();
+            QVERIFY(std::any_of(marks.cbegin(), marks.cend(), [microphone](SymbolButton *mark) {
+                return mark->symbol() == u"checkmark.circle.fill"_s && mark->isVisibleTo(microphone);
+            }));
+            const QList<QLabel *> labels = microphone->findChildren<QLabel *>();
+            QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [microphone](QLabel *label) {
+                return label->text() == u"Allowed"_s && label->isVisibleTo(microphone);
+            }));
+        }
         if (state == u"Open Settings…"_s) {
             microphone->openButton()->click();
             QCOMPARE(probes.revealed, QList<Permission> { Permission::microphone });
@@ -718,6 +801,23 @@ private Q_SLOTS:
         store.setConfig(configuration);
         QCOMPARE(section.notificationsButton()->text(), u"Enabled"_s);
         QVERIFY(!section.notificationsButton()->isEnabled());
+    }
+
+    void theCredentialsRowNamesTheKeyringsService()
+    {
+        TestStore test;
+        // The program's own service, not a test's.
+        test.environment.credentialService.clear();
+        AppStore &store = test.create();
+        PrivacySection section(store);
+        const QList<SettingsRow *> rows = section.findChildren<SettingsRow *>();
+        const auto credentials = std::find_if(rows.cbegin(), rows.cend(), [](SettingsRow *row) {
+            return row->titleLabel()->text() == u"Credentials"_s;
+        });
+        QVERIFY(credentials != rows.cend());
+        QVERIFY2(
+            (*credentials)->detailLabel()->text().contains(u" under com.brackenfold.Halvorn.secrets, "_s),
+            qPrintable((*credentials)->detailLabel()->text()));
     }
 };
 

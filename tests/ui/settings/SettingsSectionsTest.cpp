@@ -1,6 +1,7 @@
 // The General, Layout, Screens sections, the switching rules and the layout grid, offscreen: each
 // control shows the store's configuration and writes one change through it.
 
+#include "model/common/DisplayText.h"
 #include "model/dock/PressMotion.h"
 #include "model/shell/MenuBarSummary.h"
 #include "model/spaces/ProfileRuleEdits.h"
@@ -18,9 +19,11 @@
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/ScreensSection.h"
 #include "ui/settings/SettingsCard.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SwitchingRulesCard.h"
+#include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QComboBox>
@@ -320,6 +323,22 @@ private Q_SLOTS:
             }
         }
         QVERIFY(trigger);
+        // The delays' rows size their parts to their text; the slider rows keep their frames.
+        QList<SettingsSlider *> delays;
+        for (SettingsSlider *candidate : section.findChildren<SettingsSlider *>()) {
+            const QString name = candidate->slider()->accessibleName();
+            if (name == u"Show delay"_s || name == u"Hide delay"_s) {
+                delays.append(candidate);
+            }
+        }
+        QCOMPARE(delays.size(), 2);
+        for (SettingsSlider *delay : std::as_const(delays)) {
+            for (QLabel *part : delay->findChildren<QLabel *>()) {
+                QVERIFY2(part->minimumWidth() != part->maximumWidth(), qPrintable(part->text()));
+            }
+        }
+        QCOMPARE(trigger->readout()->minimumWidth(), 55);
+        QCOMPARE(trigger->readout()->maximumWidth(), 55);
         trigger->slider()->setValue(trigger->slider()->maximum());
         QVERIFY(store.config().desktop);
         DesktopOptions expected;
@@ -406,6 +425,68 @@ private Q_SLOTS:
         DesktopOptions expected;
         expected.showMenuBarIcon = !shown;
         QCOMPARE(*store.config().desktop, expected);
+    }
+
+    // "Startup" holds two lines of a plain title and its switch with a divider between them
+    // that shows in either scheme; "Weather" and "Screenshots" are padded cards of plain lines
+    // too, not rows with their separators.
+    void theStartupCardIsTwoLinesAndADivider_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theStartupCardIsTwoLinesAndADivider()
+    {
+        QFETCH(bool, dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        TestStore test;
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        section.setPalette(Theme::palette(scheme));
+        section.resize(640, 1400);
+        // Shown, so that the cards inside are laid out too.
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QVERIFY(section.findChildren<SettingsRow *>().isEmpty());
+
+        SettingsCard *startup = nullptr;
+        for (SettingsCard *card : section.findChildren<SettingsCard *>()) {
+            if (card->title() == u"STARTUP"_s) {
+                startup = card;
+            }
+        }
+        QVERIFY(startup);
+        const QFont plain
+            = Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard);
+        QList<int> lines;
+        for (const QString &title : { u"Launch Halvorn at login"_s, u"Show status icon"_s }) {
+            QLabel *label = named<QLabel>(*startup, title);
+            QVERIFY2(label, qPrintable(title));
+            QCOMPARE(label->font(), plain);
+            lines.append(label->mapTo(startup, QPoint(0, label->height() / 2)).y());
+        }
+        // DividerLine has no meta-object of its own, so it is told apart by its C++ type.
+        QList<DividerLine *> dividers;
+        for (QWidget *child : startup->findChildren<QWidget *>()) {
+            if (auto *divider = dynamic_cast<DividerLine *>(child)) {
+                dividers.append(divider);
+            }
+        }
+        QCOMPARE(dividers.size(), 1);
+        const int between = dividers.first()->mapTo(startup, QPoint(0, 0)).y();
+        QVERIFY2(lines[0] < between && between < lines[1],
+                 qPrintable(u"%1 < %2 < %3"_s.arg(lines[0]).arg(between).arg(lines[1])));
+
+        // The divider stands out from the box it lies on.
+        QImage drawn(startup->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(ThemeColor::settingsBackground().resolve(scheme));
+        startup->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPoint onLine = dividers.first()->mapTo(startup, dividers.first()->rect().center());
+        const QColor line = drawn.pixelColor(onLine);
+        const QColor beside = drawn.pixelColor(onLine + QPoint(0, 4));
+        QVERIFY2(std::abs(line.lightness() - beside.lightness()) >= 10,
+                 qPrintable(u"%1 on %2"_s.arg(line.name(), beside.name())));
     }
 
     // Without a way to register, the store refuses: the switch shows the old state and the
@@ -624,6 +705,24 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Backspace);
         QVERIFY(store.config().desktopOptions().displayNames.contains(u"A"_s));
         QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), QString());
+        // However long: no length limit cuts what is typed, nor what the field shows of it.
+        const QString longName = u"Studio display by the window, "_s.repeated(20) + u"left"_s;
+        QTest::keyClicks(name, longName);
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), longName);
+        refresh(section);
+        QCOMPARE(card->findChildren<QLineEdit *>()[0]->text(), longName);
+        QTest::keyClick(card->findChildren<QLineEdit *>()[0], Qt::Key_Backspace);
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"A"_s), longName.chopped(1));
+        // Only a name no one types, from a file written elsewhere, is shown clipped; it stays stored.
+        const QString written(100000, u'x');
+        edit(store, [&](DockConfiguration &configuration) {
+            DesktopOptions options = configuration.desktopOptions();
+            options.displayNames.insert(u"B"_s, written);
+            configuration.setDesktopOptions(options);
+        });
+        refresh(section);
+        QCOMPARE(card->findChildren<QLineEdit *>()[1]->text(), DisplayText::clipped(written));
+        QCOMPARE(store.config().desktopOptions().displayNames.value(u"B"_s), written);
 
         // With two profiles each display picks one; a pin to a deleted profile shows none.
         edit(store,
