@@ -6,6 +6,7 @@ using WindowPlacement::ShownWindow;
 
 Q_DECLARE_METATYPE(std::optional<QRectF>)
 Q_DECLARE_METATYPE(ShownWindow)
+Q_DECLARE_METATYPE(DisplayArea)
 
 namespace {
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void fullScreen();
     void clearOfDock_data();
     void clearOfDock();
+    void dockOnASeamBelongsToTheDisplayItStarts_data();
+    void dockOnASeamBelongsToTheDisplayItStarts();
     void listingOrder();
 };
 
@@ -107,6 +110,34 @@ void WindowPlacementTest::clearOfDock()
     QFETCH(std::optional<QRectF>, target);
 
     QCOMPARE(WindowPlacement::clearOfDock(window, dock, { display }, space), target);
+}
+
+// A second display of the same size without a panel, to the right of the first or above it.
+void WindowPlacementTest::dockOnASeamBelongsToTheDisplayItStarts_data()
+{
+    QTest::addColumn<DisplayArea>("second");
+    QTest::addColumn<QRectF>("window");
+    QTest::addColumn<QRectF>("dock");
+    QTest::addColumn<std::optional<QRectF>>("target");
+    // The dock's centre lies on x = 800: the band is the right display's, beyond the dock.
+    QTest::newRow("side by side") << DisplayArea { QRectF(800, 0, 800, 600), QRectF(800, 0, 800, 600) }
+                                  << QRectF(50, 300, 600, 300) << dockAt(QRectF(500, 540, 600, 60))
+                                  << std::optional(QRectF(800, 232, 600, 300));
+    // The dock's centre lies on y = 0, the upper display's lower edge: the band is the upper
+    // display's, above the dock.
+    QTest::newRow("stacked") << DisplayArea { QRectF(0, -600, 800, 600), QRectF(0, -600, 800, 600) }
+                             << QRectF(50, -200, 400, 300) << dockAt(QRectF(100, -30, 600, 60))
+                             << std::optional(QRectF(50, -338, 400, 300));
+}
+
+void WindowPlacementTest::dockOnASeamBelongsToTheDisplayItStarts()
+{
+    QFETCH(DisplayArea, second);
+    QFETCH(QRectF, window);
+    QFETCH(QRectF, dock);
+    QFETCH(std::optional<QRectF>, target);
+
+    QCOMPARE(WindowPlacement::clearOfDock(window, dock, { display, second }, space), target);
 }
 
 void WindowPlacementTest::listingOrder()

@@ -36,8 +36,12 @@ std::optional<QRectF> clearOfDock(const QRectF &window, const QRectF &dock,
                                   const QList<DisplayArea> &displays, const ScreenSpace &space)
 {
     const QPointF centre = dock.center();
+    // A display holds its lowest and leftmost edges, not its far ones, so a centre on the seam
+    // between two displays belongs to one of them only.
     const auto display = std::find_if(displays.cbegin(), displays.cend(), [&](const DisplayArea &area) {
-        return space.fromQt(area.frame).contains(centre);
+        const QRectF frame = space.fromQt(area.frame);
+        return centre.x() >= frame.left() && centre.x() < frame.right() && centre.y() >= frame.top()
+            && centre.y() < frame.bottom();
     });
     if (display == displays.cend()) {
         return std::nullopt;

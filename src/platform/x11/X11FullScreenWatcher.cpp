@@ -139,7 +139,6 @@ QList<QRect> X11FullScreenWatcher::readFrames() const
     if (active == XCB_NONE) {
         return {};
     }
-    ProbeCounters::bump(Probe::axWindowRead);
     const auto pidReply = reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, active, m_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     std::optional<qint32> pid;
@@ -149,6 +148,8 @@ QList<QRect> X11FullScreenWatcher::readFrames() const
     if (pid == QCoreApplication::applicationPid()) {
         return {};
     }
+    // One scan of the program in front; its own windows are never scanned.
+    ProbeCounters::bump(Probe::axWindowRead);
 
     // Every shown window of the program in front; a window that names no process stands alone.
     QList<CapturedWindow> candidates;

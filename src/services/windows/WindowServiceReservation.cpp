@@ -1,11 +1,25 @@
 // The members of the window service that keep windows clear of fixed docks and put them back.
 
-#include "model/common/DomainError.h"
+#include "model/common/AtomicFile.h"
+#include "model/common/FileFailure.h"
 #include "model/windows/WindowPlacement.h"
 #include "platform/WindowControl.h"
 #include "services/windows/WindowService.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// The journal's refusal as it stands; a failed write as what it means, not the system's text.
+QString described(const DomainError &failure)
+{
+    if (const auto *io = dynamic_cast<const IoError *>(&failure)) {
+        return FileFailure::sentence(*io);
+    }
+    return failure.message();
+}
+
+} // namespace
 
 void WindowService::reserve(const QList<QRectF> &dockFrames)
 {
@@ -51,7 +65,7 @@ void WindowService::reserve(const QList<QRectF> &dockFrames)
             try {
                 m_journal->prepare(record);
             } catch (const DomainError &refusal) {
-                setMessage(QStringLiteral("Could not preserve window recovery data: ") + refusal.message());
+                setMessage(QStringLiteral("Could not preserve window recovery data: ") + described(refusal));
                 continue;
             }
             // The record stays whether or not the move holds; the next recovery settles it.
@@ -75,7 +89,7 @@ void WindowService::restoreReservations()
                                return window != found.constEnd() && setFrame(*window, record.original);
                            });
     } catch (const DomainError &failure) {
-        setMessage(QStringLiteral("Window recovery will be retried: ") + failure.message());
+        setMessage(QStringLiteral("Window recovery will be retried: ") + described(failure));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void reportsWindowsCoveringADisplay_data();
     void reportsWindowsCoveringADisplay();
     void tellsWhenAnotherWindowComesToTheFront();
+    void readsNothingWhileItsOwnWindowIsInFront();
 
 private:
     std::optional<ControlledWindow> launch(const QStringList &arguments);
@@ -168,6 +170,27 @@ void X11FullScreenWatcherTest::tellsWhenAnotherWindowComesToTheFront()
     QVERIFY(m_control->activate(first->id));
     QVERIFY(activeChanged.wait(10000));
     QCOMPARE(activeChanged.count(), 1);
+}
+
+void X11FullScreenWatcherTest::readsNothingWhileItsOwnWindowIsInFront()
+{
+    QWindow own;
+    own.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    own.show();
+    own.requestActivate();
+    QVERIFY(QTest::qWaitFor([&] { return m_control->activeWindow() == quint32(own.winId()); }, 10000));
+
+    ProbeCounters::setEnabled(true);
+    ProbeCounters::shared().reset();
+    X11FullScreenWatcher watcher(*m_x);
+    QCOMPARE(watcher.frames(), QList<QRect>());
+    // A change of its own window in front is looked at, yet nothing is read for it.
+    own.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(10, 10, -10, -10));
+    QSignalSpy changed(&watcher, &FullScreenWatcher::changed);
+    changed.wait(300);
+    QCOMPARE(watcher.frames(), QList<QRect>());
+    QCOMPARE(ProbeCounters::shared().snapshot().value(toString(Probe::axWindowRead)), 0);
+    ProbeCounters::setEnabled(false);
 }
 
 QTEST_MAIN(X11FullScreenWatcherTest)

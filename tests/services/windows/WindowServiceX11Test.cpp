@@ -9,6 +9,7 @@
 #include "support/XServer.h"
 #include "support/XTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void movesWindowsClearOfFixedDocks();
     void neverMovesWithoutARecord();
     void putsWindowsBackAfterACrash();
+    void saysWhyRecoveryWillBeRetried_data();
+    void saysWhyRecoveryWillBeRetried();
     void saysWhatIsMissingWithoutAWindowManager();
 
 private:
@@ -359,8 +362,8 @@ void WindowServiceX11Test::neverMovesWithoutARecord()
     blocker.close();
     QVERIFY(m_control->activate(window->id));
     m_service->reserve({ dock(false, 30) });
-    QVERIFY2(m_service->message().startsWith(u"Could not preserve window recovery data: "_s),
-             qPrintable(m_service->message()));
+    QCOMPARE(m_service->message(),
+             u"Could not preserve window recovery data: A file is in the way of its folder."_s);
     QCOMPARE(nativeFrame(window->id), before);
     QVERIFY(m_service->journal()->records().isEmpty());
     QFile::remove(m_folder->filePath(u"blocked"_s));
@@ -404,6 +407,46 @@ void WindowServiceX11Test::putsWindowsBackAfterACrash()
     QFile file(journal);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[]"));
+}
+
+void WindowServiceX11Test::saysWhyRecoveryWillBeRetried_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("blockWrites");
+    QTest::addColumn<QString>("message");
+    // The window of a process that no longer runs: its record goes, so the journal is rewritten.
+    const QByteArray gone = R"([{"pid":999999,"launch":1,"number":7,"original":[[0,0],[400,300]],)"
+                            R"("adjusted":[[0,100],[400,300]]}])";
+    QTest::newRow("the journal refused its file")
+        << QByteArray(gone).replace("999999", "0") << false
+        << u"Window recovery will be retried: Invalid window recovery journal."_s;
+    QTest::newRow("the journal cannot be written")
+        << gone << true << u"Window recovery will be retried: A file is in the way of its folder."_s;
+}
+
+void WindowServiceX11Test::saysWhyRecoveryWillBeRetried()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, blockWrites);
+    QFETCH(QString, message);
+    const QString folder = m_folder->filePath(u"retried"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u"/window-recovery.json"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(record);
+    file.close();
+    m_service = makeService(file.fileName());
+    // Once the journal is read, its folder is taken by a file: nothing can be written.
+    if (blockWrites) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    m_service->restoreReservations();
+    QCOMPARE(m_service->message(), message);
+    QCOMPARE(m_service->journal()->records().size(), qsizetype(blockWrites ? 1 : 0));
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
 }
 
 void WindowServiceX11Test::saysWhatIsMissingWithoutAWindowManager()
