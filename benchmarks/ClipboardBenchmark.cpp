@@ -57,7 +57,7 @@ struct OpenPanel
 
         QElapsedTimer main;
         main.start();
-        watcher->tick(true);
+        watcher->tick(true, true);
         qint64 mainNs = main.nsecsElapsed();
 
         state.PauseTiming();

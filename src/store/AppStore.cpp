@@ -433,7 +433,7 @@ void AppStore::start()
     m_services->productivity().connectWanted(m_config.nativeConnections.value_or(QStringList {}),
                                              m_activeFamilies);
 
-    m_services->watchClipboard(m_environment, HeartbeatPlan::capturesClipboard(gates()));
+    m_services->watchClipboard(m_environment, m_config.clipboardEnabled);
     connect(m_services->clipboardWatcher(), &ClipboardWatcher::failed, this,
             [this](const QString &sentence) { setError(sentence); });
     m_heartbeat->start();
@@ -569,7 +569,7 @@ void AppStore::heartbeat()
         }
     }
     if (ClipboardWatcher *watcher = m_services->clipboardWatcher()) {
-        watcher->tick(runs(Duty::clipboardCapture));
+        watcher->tick(m_config.clipboardEnabled, runs(Duty::clipboardCapture));
     }
     // Most docks have no scheduled profiles; looking for none would copy the desktop options.
     if (m_config.desktop && !m_config.desktop->profileRules.isEmpty()) {

@@ -262,6 +262,18 @@ private Q_SLOTS:
         const QList<ClipboardEntry> items = store.clipboard().items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().value, QStringLiteral("first"));
+
+        // Copied with the history on while no clipboard widget is shown: read once one is back.
+        DockConfiguration away = c;
+        away.profiles[0].widgets.removeLast();
+        store.setConfig(away);
+        pasteboard.copyText("while away");
+        t.clock.advance(2s);
+        QCOMPARE(store.clipboard().items().size(), 1);
+        store.setConfig(c);
+        t.clock.advance(1s);
+        QTRY_COMPARE(store.clipboard().items().size(), 2);
+        QCOMPARE(store.clipboard().items().first().value, QStringLiteral("while away"));
     }
 
     // The store asks each service at its duty's cadence, and only while a shown widget needs it.

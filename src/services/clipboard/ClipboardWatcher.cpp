@@ -6,13 +6,13 @@
 #include "services/clipboard/ClipboardCapture.h"
 #include "services/clipboard/ClipboardStore.h"
 
-ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool capturing,
+ClipboardWatcher::ClipboardWatcher(Pasteboard *pasteboard, ClipboardStore &history, bool switchedOn,
                                    QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_history(history)
     , m_count(pasteboard ? pasteboard->changeCount() : 0)
-    , m_capturing(capturing)
+    , m_switchedOn(switchedOn)
 {
     m_thread.setObjectName(QStringLiteral("Clipboard reading"));
     m_reading.moveToThread(&m_thread);
@@ -25,16 +25,16 @@ ClipboardWatcher::~ClipboardWatcher()
     m_thread.wait();
 }
 
-void ClipboardWatcher::tick(bool capturing)
+void ClipboardWatcher::tick(bool switchedOn, bool capturing)
 {
     if (!m_pasteboard) {
         return;
     }
-    // When capture is switched on, what was copied while it was off is not recorded.
-    if (capturing && !m_capturing) {
+    // When the history is switched on, what was copied while it was off is not recorded.
+    if (switchedOn && !m_switchedOn) {
         m_count = m_pasteboard->changeCount();
     }
-    m_capturing = capturing;
+    m_switchedOn = switchedOn;
     if (!capturing) {
         return;
     }

@@ -187,7 +187,7 @@ void ClipboardReadingTest::recordsAnotherProgramsCopy()
                 formats.last().first));
     QSignalSpy ended(m_watcher.get(), &ClipboardWatcher::readingEnded);
 
-    m_watcher->tick(true);
+    m_watcher->tick(true, true);
 
     QVERIFY(ended.wait(10'000));
     const QList<ClipboardEntry> items = m_store->items();
@@ -217,7 +217,7 @@ void ClipboardReadingTest::ownerThatNeverAnswersHoldsUpNothing()
     QElapsedTimer waited;
     waited.start();
 
-    m_watcher->tick(true);
+    m_watcher->tick(true, true);
 
     QVERIFY(ended.wait(10'000));
     QVERIFY(m_store->items().isEmpty());
