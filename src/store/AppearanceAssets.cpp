@@ -1,6 +1,5 @@
 #include "store/AppearanceAssets.h"
 
-#include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
 #include "services/icons/AppIconService.h"
 #include "services/icons/AppIdentity.h"
@@ -13,18 +12,6 @@
 #include <QSet>
 
 namespace {
-
-// The picture store passes file-system failures up as they are; the callers show one sentence
-// for every refusal.
-Asset addPicture(AssetStore &assets, const QByteArray &bytes, const QString &filename,
-                 AssetStore::Check check = AssetStore::Check::decode)
-{
-    try {
-        return assets.add(bytes, filename, check);
-    } catch (const IoError &failure) {
-        throw DomainError(failure.message());
-    }
-}
 
 // Default desktop options have none.
 bool hasCustomIcons(const DockConfiguration &configuration)
@@ -54,7 +41,7 @@ DesktopOptions AppearanceAssets::withCustomIcon(DesktopOptions options, const QB
     }
     // Proves the picture can become an icon; the icons drawn are shaped by the icon cache.
     AppIconService::shape(bytes, 512);
-    options.customAppIcons.insert(identity, addPicture(m_assets, bytes, filename).id);
+    options.customAppIcons.insert(identity, m_assets.add(bytes, filename).id);
     return options;
 }
 
@@ -72,7 +59,7 @@ DesktopOptions AppearanceAssets::withBackground(DesktopOptions options, const QB
 {
     // Its header alone: a large picture takes a second to decode, which its chooser spent off
     // the main thread; the backgrounds drawn come from the background cache.
-    options.backgroundImage = addPicture(m_assets, bytes, filename, AssetStore::Check::header).id;
+    options.backgroundImage = m_assets.add(bytes, filename, AssetStore::Check::header).id;
     return options;
 }
 

@@ -80,11 +80,16 @@ private Q_SLOTS:
         const FileGalleryResult missing
             = FileGallery::load(galleryWidget("downloads", m_folder->filePath("nowhere")), {}, {}, m_folders);
         QCOMPARE(missing.urls, QList<QUrl>());
-        QCOMPARE(missing.error, "This folder is unavailable: No such file or directory");
+        // A sentence that says what to do, never the system's error text.
+        QCOMPARE(
+            missing.error,
+            "This folder is unavailable: it is not there any more. Choose another in the widget's settings.");
 
         touchGalleryFile(m_folder->filePath("plain"), base);
-        QVERIFY(FileGallery::load(galleryWidget("trash", m_folder->filePath("plain")), {}, {}, m_folders)
-                    .error.startsWith("This folder is unavailable: "));
+        QCOMPARE(
+            FileGallery::load(galleryWidget("trash", m_folder->filePath("plain")), {}, {}, m_folders).error,
+            "This folder is unavailable: it is a file, not a folder. Choose a folder in the widget's "
+            "settings.");
     }
 
     void choosesFolderByKind()

@@ -42,15 +42,25 @@ QString chosenFolder(const DockWidget &widget, const QString &screenshotFolder, 
     return {};
 }
 
-// The system's reason a folder cannot be listed, or empty when it can.
+// Why a folder cannot be listed, as the end of a sentence; empty when it can.
 QString unreadableReason(const QString &folder)
 {
     DIR *directory = ::opendir(QFile::encodeName(folder).constData());
-    if (!directory) {
-        return qt_error_string(errno);
+    if (directory) {
+        ::closedir(directory);
+        return {};
     }
-    ::closedir(directory);
-    return {};
+    switch (errno) {
+    case ENOENT:
+        return QStringLiteral("it is not there any more. Choose another in the widget's settings.");
+    case ENOTDIR:
+        return QStringLiteral("it is a file, not a folder. Choose a folder in the widget's settings.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Halvorn may not read it. Check the folder's permissions.");
+    default:
+        return QStringLiteral("it could not be read.");
+    }
 }
 
 bool isScreenshotName(const QString &name)

@@ -6,6 +6,7 @@
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
+#include "model/common/SavingFailure.h"
 #include "services/ServicesLog.h"
 #include "services/icons/PictureDecoder.h"
 
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 
@@ -169,6 +172,23 @@ void makeFolder(const QString &path)
     }
 }
 
+// Runs file work of the store, turning the system's failure into a sentence about `subject`.
+template<typename Work>
+void saving(const QString &subject, const QString &folder, Work work)
+{
+    try {
+        work();
+    } catch (const PosixError &failure) {
+        qCWarning(lcIcons) << "A picture file could not be written:" << failure.what();
+        throw DomainError(SavingFailure::sentence(subject, folder, failure.code()));
+    }
+}
+
+QString quotedName(const QString &name)
+{
+    return u'“' + name + u'”';
+}
+
 } // namespace
 
 AssetStore::AssetStore(QString dataFolder, qint64 itemLimit, qint64 totalLimit, int archivedLimit,
@@ -264,8 +284,7 @@ QByteArray AssetStore::data(const QString &id)
     if (!file) {
         qCWarning(lcIcons) << "A kept picture was refused:"
                            << BoundedFile::reason(file, QStringLiteral("the file"));
-        throw DomainError(u'“' + entry->filename
-                          + QStringLiteral("” can no longer be read from your pictures. Choose it again."));
+        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
     }
     return std::move(file.bytes);
 }
@@ -285,8 +304,10 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check ch
             // A listed picture whose file went missing is written again, so that choosing it
             // again repairs whatever shows it.
             if (const QString path = filePath(entry); !QFileInfo::exists(path)) {
-                makeFolder(folder());
-                AtomicFile::write(path, bytes);
+                saving(quotedName(entry.filename), folder(), [&] {
+                    makeFolder(folder());
+                    AtomicFile::write(path, bytes);
+                });
             }
             return entry;
         }
@@ -309,17 +330,19 @@ Asset AssetStore::add(const QByteArray &bytes, const QString &filename, Check ch
     // Whole seconds, as the index keeps them, so an entry equals itself after a restart.
     asset.added = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
 
-    makeFolder(folder());
     const QString path = filePath(asset);
-    AtomicFile::write(path, bytes);
     QList<Asset> updated = m_entries;
     updated.append(asset);
-    try {
-        save(updated);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
+    saving(quotedName(asset.filename), folder(), [&] {
+        makeFolder(folder());
+        AtomicFile::write(path, bytes);
+        try {
+            save(updated);
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+    });
     m_entries = std::move(updated);
     Q_EMIT changed();
     return asset;
@@ -344,10 +367,12 @@ QList<Asset> AssetStore::collect(const QSet<QString> &referenced)
     if (moved.isEmpty()) {
         return moved;
     }
-    for (const Asset &entry : std::as_const(moved)) {
-        archive(entry);
-    }
-    save(kept);
+    saving(QStringLiteral("The list of your pictures"), folder(), [&] {
+        for (const Asset &entry : std::as_const(moved)) {
+            archive(entry);
+        }
+        save(kept);
+    });
     m_entries = std::move(kept);
     Q_EMIT changed();
     return moved;
@@ -427,9 +452,8 @@ void AssetStore::archive(const Asset &asset)
     makeFolder(archiveFolder());
     const QString target = archivePath(asset);
     QFile::remove(target);
-    QFile file(source);
-    if (!file.rename(target)) {
-        throw IoError(file.errorString());
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        throw PosixError(errno);
     }
     trimArchive();
 }

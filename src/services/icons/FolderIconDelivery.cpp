@@ -1,6 +1,7 @@
 #include "services/icons/FolderIconDelivery.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/SavingFailure.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
 
@@ -155,6 +156,11 @@ QCoro::Task<QString> FolderIconDelivery::fetch(FolderIconEntry entry)
     if (received != digest) {
         throw Error(Failure::corrupt);
     }
-    AtomicFile::write(*target, transfer->body);
+    try {
+        AtomicFile::write(*target, transfer->body);
+    } catch (const PosixError &failure) {
+        throw DomainError(
+            SavingFailure::sentence(QStringLiteral("That folder icon"), m_cacheFolder, failure.code()));
+    }
     co_return *target;
 }

@@ -305,6 +305,8 @@ void ClipboardPanelTest::failureShowsUnderTheFooter()
     opened.trigger(*panel.rows().first(), u"Remove"_s);
     QCOMPARE(opened.rowTitles(), QStringList { u"kept"_s });
     QVERIFY(panel.messageLabel()->isVisible());
+    // A sentence, not the system's error text.
+    QCOMPARE(*panel.model().message(), u"Your clipboard history couldn't be saved. Try again."_s);
     QCOMPARE(panel.messageLabel()->text(), *panel.model().message());
     QVERIFY(QDir().rmdir(index));
 }
