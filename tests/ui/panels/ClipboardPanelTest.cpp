@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void offFaceEnablesAndPauses();
     void emptyHistoryHasNoPickerAndNoClear();
     void pickerOffersGroupsWithEntries();
+    void everySegmentShowsItsTitleAndSymbol();
     void emptiedGroupKeepsTheChoice();
     void menusFollowTheKind();
     void clickPutsTheEntryBack();
@@ -235,6 +237,29 @@ void ClipboardPanelTest::pickerOffersGroupsWithEntries()
     QCOMPARE(opened.rowTitles().first(), u"text 24"_s);
     QVERIFY(panel.segments().at(2)->isChecked());
     QVERIFY(!panel.segments().first()->isChecked());
+}
+
+// With all seven groups on offer, each segment still shows its title whole beside its symbol:
+// the segments take as many rows as that needs, within the panel's width.
+void ClipboardPanelTest::everySegmentShowsItsTitleAndSymbol()
+{
+    const OpenedClipboard opened;
+    opened.history().record({ Kind::image, QString(), pngOf(QImage(8, 8, QImage::Format_RGB32)) });
+    opened.record(Kind::file, u"/home/me/a.txt"_s);
+    opened.record(Kind::link, u"example.com"_s);
+    opened.record(Kind::color, u"#ff8800"_s);
+    opened.record(Kind::text, u"plain"_s);
+    opened.history().toggleFavourite(opened.history().items().first().id);
+    ClipboardPanel &panel = opened.section();
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Favourites"_s, u"Images"_s, u"Colours"_s,
+                                                    u"Links"_s, u"Text"_s, u"Files"_s }));
+    QTRY_VERIFY(panel.segments().first()->isVisible());
+    for (QAbstractButton *segment : panel.segments()) {
+        QCOMPARE(qobject_cast<QToolButton *>(segment)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(!segment->icon().isNull());
+        QVERIFY2(segment->width() >= segment->sizeHint().width(), qPrintable(segment->text()));
+        QVERIFY(segment->geometry().right() < panel.width());
+    }
 }
 
 void ClipboardPanelTest::emptiedGroupKeepsTheChoice()
