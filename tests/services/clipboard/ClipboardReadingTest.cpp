@@ -190,7 +190,7 @@ void ClipboardReadingTest::recordsAnotherProgramsCopy()
 
     m_watcher->tick(true, true);
 
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
     const QList<ClipboardEntry> items = m_store->items();
     QCOMPARE(items.size(), recorded ? 1 : 0);
     if (!recorded) {
@@ -220,7 +220,7 @@ void ClipboardReadingTest::ownerThatNeverAnswersHoldsUpNothing()
 
     m_watcher->tick(true, true);
 
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
     QVERIFY(m_store->items().isEmpty());
     // The main thread went on all along: the timer fired through the owner's time to answer.
     QVERIFY2(fired * 20 >= waited.elapsed() / 2, qPrintable(QString::number(fired)));
@@ -237,13 +237,14 @@ void ClipboardReadingTest::copyMadeWhileReadingIsDropped()
     QSignalSpy ended(m_watcher.get(), &ClipboardWatcher::readingEnded);
     const qint64 seen = m_pasteboard->changeCount();
 
+    // Counted, not waited for: a short reading may end before a wait for its signal begins.
     m_watcher->tick(true, true);
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
     QVERIFY(m_store->items().isEmpty());
 
     QTRY_VERIFY(m_pasteboard->changeCount() != seen);
     m_watcher->tick(true, true);
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10'000);
     QVERIFY(m_store->items().isEmpty());
 }
 

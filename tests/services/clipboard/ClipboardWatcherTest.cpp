@@ -52,11 +52,12 @@ private Q_SLOTS:
         if (!meanwhile.isEmpty()) {
             pasteboard.afterTargets = [&pasteboard, meanwhile] { pasteboard.copy(meanwhile); };
         }
+        // Counted, not waited for: a short reading may end before a wait for its signal begins.
         watcher.tick(true, true);
-        QVERIFY(ended.wait(5'000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5'000);
         if (!meanwhile.isEmpty()) {
             watcher.tick(true, true);
-            QVERIFY(ended.wait(5'000));
+            QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 5'000);
         }
 
         QStringList values;
