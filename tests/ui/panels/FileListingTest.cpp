@@ -74,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(listingNames(listing.files()), QStringList { "first.txt" });
         QTRY_VERIFY(!listing.isLoading());
         QCOMPARE(listing.files(), QList<QUrl>());
-        QCOMPARE(listing.error(), "This folder is unavailable: No such file or directory");
+        QCOMPARE(listing.error(),
+                 "This folder is unavailable: it is not there any more. Choose another in the widget's settings.");
     }
 
     void cancelledLoadPublishesNothing()

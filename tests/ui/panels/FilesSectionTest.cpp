@@ -97,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(!section.chooseButton());
         opened.panel->show();
         QTRY_VERIFY(!section.isFileLoading());
-        QCOMPARE(section.fileError(), u"This folder is unavailable: No such file or directory"_s);
+        QCOMPARE(section.fileError(),
+                 u"This folder is unavailable: it is not there any more. Choose another in the widget's settings."_s);
         QVERIFY(section.errorLabel()->isVisible());
         QCOMPARE(section.emptyLabel()->text(), u"No accessible files in this folder."_s);
         QVERIFY(section.emptyLabel()->isVisible());
