@@ -8,7 +8,8 @@
 # "plain", the names of an application folder; "latin", accented Latin names; "greek",
 # "cyrillic" and "cjk" (Japanese and Chinese), names in those scripts; and "accented", all of
 # these mixed with Devanagari, each entry with keywords and a comment as desktop entries carry
-# them.
+# them. Without SETS the plain and accented sets run; without COUNTS, nine counts from 1,000 to
+# 10,000.
 set -euo pipefail
 
 core=${1:-0}
