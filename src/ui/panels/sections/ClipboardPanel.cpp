@@ -236,6 +236,12 @@ void ClipboardPanel::placeSegments()
     for (int column = 0; column < m_pickerGrid->columnCount(); ++column) {
         m_pickerGrid->setColumnStretch(column, column < columns ? 1 : 0);
     }
+    // The panel's column was laid out for the rows before: lay it out again now, so that a
+    // drawing made right after a resize shows the rows as they are.
+    m_pickerGrid->activate();
+    if (layout()) {
+        layout()->activate();
+    }
 }
 
 void ClipboardPanel::showRows()
