@@ -42,6 +42,9 @@ public:
     virtual QList<QByteArray> targets() = 0;
     // The bytes of one format, never more than `limit`.
     virtual PasteboardData read(const QByteArray &target, qsizetype limit) = 0;
+    // Whether the clipboard changed hands since this reader was made, so that what it read may
+    // come from two owners: the formats of one and the bytes of the next.
+    virtual bool ownerChanged() = 0;
 };
 
 // The general pasteboard: a count that changes with every copy, what it holds and a way to

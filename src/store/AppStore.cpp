@@ -727,10 +727,11 @@ QString AppStore::clipboardHeadline() const
 
 // -- App icons and dock background ----------------------------------------------------------
 
-void AppStore::setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity)
+void AppStore::setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity,
+                             bool proven)
 {
-    const DesktopOptions options
-        = m_services->appearance().withCustomIcon(m_config.desktopOptions(), bytes, filename, identity);
+    const DesktopOptions options = m_services->appearance().withCustomIcon(m_config.desktopOptions(), bytes,
+                                                                           filename, identity, proven);
     DockConfiguration configuration = m_config;
     configuration.setDesktopOptions(options);
     setConfig(std::move(configuration));

@@ -299,8 +299,11 @@ public:
 
     // Gives the app with this identity the picture as its icon; a picture already stored is
     // reused. Throws DomainError (an empty identity, a picture that cannot become an icon or that
-    // the picture store refuses); on failure nothing changes.
-    void setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity);
+    // the picture store refuses); on failure nothing changes. When `proven`, the caller has shaped
+    // the picture at AppearanceAssets::provingSide off the main thread and only its header is
+    // checked here.
+    void setCustomIcon(const QByteArray &bytes, const QString &filename, const QString &identity,
+                       bool proven = false);
     // Returns the app to its own icon. Assigns the configuration even when it had no custom icon.
     void resetCustomIcon(const QString &identity);
     // The icon of an app that is not running, such as a launcher tile, and of a running app:

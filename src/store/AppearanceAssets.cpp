@@ -1,6 +1,5 @@
 #include "store/AppearanceAssets.h"
 
-#include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
 #include "model/common/FileFailure.h"
 #include "services/icons/AppIconService.h"
@@ -49,13 +48,17 @@ AppearanceAssets::AppearanceAssets(AssetStore &assets, bool archives)
 }
 
 DesktopOptions AppearanceAssets::withCustomIcon(DesktopOptions options, const QByteArray &bytes,
-                                                const QString &filename, const QString &identity)
+                                                const QString &filename, const QString &identity, bool proven)
 {
     if (identity.isEmpty()) {
         throw DomainError(QStringLiteral("That item can't have its icon changed."));
     }
+    if (proven) {
+        options.customAppIcons.insert(identity, addPicture(m_assets, bytes, filename, AssetStore::Check::header).id);
+        return options;
+    }
     // Proves the picture can become an icon; the icons drawn are shaped by the icon cache.
-    AppIconService::shape(bytes, 512);
+    AppIconService::shape(bytes, provingSide);
     options.customAppIcons.insert(identity, addPicture(m_assets, bytes, filename).id);
     return options;
 }

@@ -16,15 +16,20 @@ class AssetStore;
 class AppearanceAssets
 {
 public:
+    // The side a custom icon is shaped at to prove that the picture can become one.
+    static constexpr int provingSide = 512;
+
     // Only the application's own store archives pictures (`archives`): a test's or a preview's
     // configuration is not the one that uses the pictures in the data folder.
     AppearanceAssets(AssetStore &assets, bool archives);
 
     // The options with the picture as the icon of the app with this identity; a picture already
     // stored is reused. Throws DomainError (an empty identity, a picture that cannot become an
-    // icon or that the picture store refuses).
+    // icon or that the picture store refuses). When `proven`, the caller has shaped the picture
+    // at the size this checks (off the main thread: a large picture takes a second to decode),
+    // and only its header is checked here.
     DesktopOptions withCustomIcon(DesktopOptions options, const QByteArray &bytes, const QString &filename,
-                                  const QString &identity);
+                                  const QString &identity, bool proven = false);
     // The options without the app's custom icon, or nothing when it had none.
     std::optional<DesktopOptions> withoutCustomIcon(DesktopOptions options, const QString &identity) const;
     // The options with the picture behind the dock. Only the picture's header is checked (its

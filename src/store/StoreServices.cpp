@@ -96,9 +96,9 @@ StoreServices::~StoreServices()
     m_refresh.reset();
 }
 
-void StoreServices::watchClipboard(const AppStoreEnvironment &environment, bool capturing)
+void StoreServices::watchClipboard(const AppStoreEnvironment &environment, bool switchedOn)
 {
-    m_clipboardWatcher = std::make_unique<ClipboardWatcher>(environment.pasteboard, *m_clipboard, capturing);
+    m_clipboardWatcher = std::make_unique<ClipboardWatcher>(environment.pasteboard, *m_clipboard, switchedOn);
 }
 
 void StoreServices::restoreMachine()

@@ -77,7 +77,7 @@ public:
     Keychain &keychain() const { return *m_keychain; }
 
     // Starts taking copies from the pasteboard into the clipboard history; null until then.
-    void watchClipboard(const AppStoreEnvironment &environment, bool capturing);
+    void watchClipboard(const AppStoreEnvironment &environment, bool switchedOn);
     ClipboardWatcher *clipboardWatcher() const { return m_clipboardWatcher.get(); }
 
     // What quitting puts back, in this order: watchers, players, the meeting, sounds, the keyboard

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void usageLiftsAnItem();
     void cutsAtTheLimit_data();
     void cutsAtTheLimit();
+    void aListIsFoldedOnce_data();
+    void aListIsFoldedOnce();
 };
 
 void CommandRankingTest::matchScores_data()
@@ -226,6 +228,51 @@ void CommandRankingTest::cutsAtTheLimit()
     for (int i = 0; i < ranked; ++i) {
         QCOMPARE(result.at(i).id, u"app:/%1"_s.arg(kept - 1 - i, 2, 10, QChar(u'0')));
     }
+}
+
+void CommandRankingTest::aListIsFoldedOnce_data()
+{
+    QTest::addColumn<QString>("query");
+    for (const QString &query : { u"caf"_s, u"CAFE\u0301"_s, u"cn"_s, u"\u03BD\u03AD\u03B1"_s,
+                                  u"\u043F\u043E\u0433"_s, u"\u30A8\u30C7"_s, u"\u0938\u0902"_s,
+                                  u"\U0001F44D"_s, u"stra\u00DF"_s, u"e"_s, u"na"_s, u"x"_s }) {
+        QTest::newRow(qPrintable(query)) << query;
+    }
+}
+
+// The names of a list, in any script, are folded once when the list is read: the ranking then
+// reads every one of them where it lies, and ranks as it would folding each at every keystroke.
+void CommandRankingTest::aListIsFoldedOnce()
+{
+    QFETCH(QString, query);
+    const QStringList names { u"Caf\u00E9 Noir"_s,
+                              u"Cafe\u0301 Cr\u00E8me"_s,
+                              u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u039D\u03AD\u03B1"_s,
+                              u"\u041F\u043E\u0433\u043E\u0434\u0430 \u0421\u0435\u0439\u0447\u0430\u0441"_s,
+                              u"\u65E5\u672C\u8A9E \u30A8\u30C7\u30A3\u30BF"_s,
+                              u"\u0939\u093F\u0928\u094D\u0926\u0940 \u0938\u0902\u092A\u093E\u0926\u0915"_s,
+                              u"\U0001F44D Thumbs"_s,
+                              u"Stra\u00DFe Karte"_s,
+                              u"Line\r\nBreak"_s,
+                              u"Plain Name"_s };
+    QList<CommandItem> items;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        items.append(rankedItem(u"app:/%1"_s.arg(i), CommandItem::Kind::app, names.at(i)));
+    }
+
+    const FoldedTexts folded = CommandRanking::folded(items);
+    QCOMPARE(qsizetype(folded.spans.size()), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FoldedTexts::Span &span = folded.spans.at(std::size_t(i));
+        QVERIFY2(span.start >= 0, qPrintable(names.at(i)));
+        QCOMPARE(folded.text.mid(span.start, span.length),
+                 names.at(i).toLower().normalized(QString::NormalizationForm_C));
+    }
+
+    CommandCandidates candidates;
+    candidates.append(CommandCandidates::Part { items, std::make_shared<const FoldedTexts>(folded) });
+    QCOMPARE(idsOf(CommandRanking::rank(candidates, query, {}, rankingNow, 12)),
+             idsOf(CommandRanking::rank(items, query, {}, rankingNow, 12)));
 }
 
 QTEST_APPLESS_MAIN(CommandRankingTest)

@@ -187,9 +187,10 @@ private Q_SLOTS:
                           R"({"version": 1, "categories": [], "icons": []})"));
         QCOMPARE(failure(folder.path()), u"The folder icon library is invalid."_s);
         QVERIFY(writeFile(folder.filePath(u"catalog.json"_s), "[]"));
-        QVERIFY(failure(folder.path())
-                    .startsWith(u"The folder icon library in "_s + folder.filePath(u"catalog.json"_s)
-                                + u" is damaged: "_s));
+        // The parser's own words go to the log; the sentence says what to do.
+        QCOMPARE(failure(folder.path()),
+                 u"The folder icon library in "_s + folder.filePath(u"catalog.json"_s)
+                     + u" is damaged. Install Halvorn again to repair it."_s);
     }
 
     void shippedCatalogueValidates()

@@ -6,14 +6,21 @@
 #include <QMimeData>
 #include <QMutex>
 #include <QPair>
+#include <functional>
 #include <memory>
+#include <utility>
 
 // A pasteboard held in memory, for tests: it offers the formats of the last copy, in order, to
-// readers on any thread.
+// readers on any thread. A reader reads what is on offer at each question, as one on a desktop
+// clipboard does, so a copy made between two questions is seen half.
 class MemoryPasteboard : public Pasteboard
 {
 public:
     using Offer = QList<QPair<QByteArray, QByteArray>>;
+
+    // Run once on the reading thread right after a reader has been told the formats: a copy
+    // made there lands between the formats and their bytes.
+    std::function<void()> afterTargets;
 
     qint64 changeCount() const override
     {
@@ -23,8 +30,7 @@ public:
 
     std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &) const override
     {
-        const QMutexLocker lock(&m_mutex);
-        return std::make_unique<Reader>(m_offer);
+        return std::make_unique<Reader>(const_cast<MemoryPasteboard &>(*this));
     }
 
     void write(QMimeData *contents) override { copy(std::unique_ptr<QMimeData>(contents)); }
@@ -83,30 +89,34 @@ private:
     class Reader : public PasteboardReader
     {
     public:
-        explicit Reader(Offer offer)
-            : m_offer(std::move(offer))
+        explicit Reader(MemoryPasteboard &pasteboard)
+            : m_pasteboard(pasteboard)
+            , m_count(pasteboard.changeCount())
         {
         }
         QList<QByteArray> targets() override
         {
-            QList<QByteArray> names;
-            for (const auto &format : m_offer) {
-                names.append(format.first);
+            const QList<QByteArray> names = m_pasteboard.targets();
+            if (const std::function<void()> hook = std::exchange(m_pasteboard.afterTargets, nullptr)) {
+                hook();
             }
             return names;
         }
         PasteboardData read(const QByteArray &target, qsizetype limit) override
         {
-            for (const auto &[name, bytes] : m_offer) {
+            const QMutexLocker lock(&m_pasteboard.m_mutex);
+            for (const auto &[name, bytes] : m_pasteboard.m_offer) {
                 if (name == target) {
                     return bytes.size() > limit ? PasteboardData::overLimit() : PasteboardData(bytes);
                 }
             }
             return {};
         }
+        bool ownerChanged() override { return m_pasteboard.changeCount() != m_count; }
 
     private:
-        Offer m_offer;
+        MemoryPasteboard &m_pasteboard;
+        const qint64 m_count;
     };
 
     mutable QMutex m_mutex;

@@ -7,16 +7,21 @@
 #include <memory>
 #include <vector>
 
-// The match texts of a list of items as the ranking folds them, side by side in one text: made
-// once for a list ranked at every keystroke (CommandRanking::folded), so the ranking reads them in
-// order instead of folding each item's text again from wherever it lies in memory.
+// The match texts of a list of items as the ranking folds them (lowercased, composed, split into
+// characters), side by side in one text: made once for a list ranked at every keystroke
+// (CommandRanking::folded), so the ranking reads them in order instead of folding each item's
+// text again.
 struct FoldedTexts
 {
     struct Span
     {
-        // -1 for an item whose text is folded at ranking (one that is not plain ASCII).
+        // Where the item's folded text lies in `text`.
         qsizetype start;
         qsizetype length;
+        // Where the starts of its characters lie in `starts`: `characters` + 1 offsets into the
+        // folded text, the last its end. -1 while each code unit is a character of its own.
+        qsizetype firstStart;
+        qsizetype characters;
         // qHash(id) with seed 0, so that the usage records need only be looked up for ids they
         // may hold, and whether the id is plain ASCII (ordered as it is).
         std::size_t idHash;
@@ -24,7 +29,7 @@ struct FoldedTexts
     };
 
     QString text;
-    // Where each item's folded text lies in `text`.
+    std::vector<qsizetype> starts;
     std::vector<Span> spans;
 };
 

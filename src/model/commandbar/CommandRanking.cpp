@@ -34,9 +34,28 @@ void lowerAscii(QStringView text, QChar *out)
     }
 }
 
+// Lowercased and composed, as matching compares texts; the start of every character and the
+// text's end go into `starts`, unless each code unit is a character of its own (most texts,
+// accented ones included once composed), when `starts` is left empty.
+QString fold(const QString &text, std::vector<qsizetype> &starts)
+{
+    QString folded = text.toLower().normalized(QString::NormalizationForm_C);
+    const std::size_t first = starts.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, folded);
+    starts.push_back(0);
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        starts.push_back(next);
+    }
+    if (qsizetype(starts.size() - first) == folded.size() + 1) {
+        starts.resize(first);
+    }
+    return folded;
+}
+
 // A text lowercased and composed, split into characters. Most titles and queries are plain
 // ASCII: those are lowered into the buffer the previous text left, without the normalisation
-// and the boundary search, so ranking thousands of items allocates little.
+// and the boundary search, so ranking thousands of items allocates little. A list's texts are
+// folded once (FoldedTexts) and read where they lie.
 class FoldedText
 {
 public:
@@ -45,45 +64,45 @@ public:
 
     void assign(const QString &text)
     {
-        m_starts.clear();
+        m_ownStarts.clear();
         if (isPlainAscii(text)) {
             m_text.resize(text.size());
             lowerAscii(text, m_text.data());
-            m_view = m_text;
-            return;
+        } else {
+            m_text = fold(text, m_ownStarts);
         }
-        m_text = text.toLower().normalized(QString::NormalizationForm_C);
         m_view = m_text;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-        m_starts.push_back(0);
-        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-            m_starts.push_back(next);
-        }
+        m_starts = m_ownStarts.data();
+        m_startCount = qsizetype(m_ownStarts.size());
     }
 
-    // A plain ASCII text already lowercased, read where it lies.
-    void assignLowered(QStringView text)
+    // A text folded before, read where it lies with its `startCount` character starts (none
+    // while each code unit is a character).
+    void assignFolded(QStringView text, const qsizetype *starts, qsizetype startCount)
     {
-        m_starts.clear();
         m_view = text;
+        m_starts = starts;
+        m_startCount = startCount;
     }
 
     QStringView text() const { return m_view; }
-    bool isSimple() const { return m_starts.empty(); }
-    qsizetype count() const { return isSimple() ? m_view.size() : qsizetype(m_starts.size()) - 1; }
+    bool isSimple() const { return m_startCount == 0; }
+    qsizetype count() const { return isSimple() ? m_view.size() : m_startCount - 1; }
     // Where character i starts in text(); start(count()) is the text's end.
-    qsizetype start(qsizetype i) const { return isSimple() ? i : m_starts[std::size_t(i)]; }
+    qsizetype start(qsizetype i) const { return isSimple() ? i : m_starts[i]; }
     QStringView character(qsizetype i) const { return m_view.mid(start(i), start(i + 1) - start(i)); }
     bool isBoundary(qsizetype offset) const
     {
-        return isSimple() || std::binary_search(m_starts.begin(), m_starts.end(), offset);
+        return isSimple() || std::binary_search(m_starts, m_starts + m_startCount, offset);
     }
 
 private:
     QString m_text;
+    std::vector<qsizetype> m_ownStarts;
     QStringView m_view;
-    // The start of every character and the end; empty while each code unit is a character.
-    std::vector<qsizetype> m_starts;
+    // The start of every character and the end; none while each code unit is a character.
+    const qsizetype *m_starts = nullptr;
+    qsizetype m_startCount = 0;
 };
 
 // Whether the query's characters begin the text at `from` (a character start) and end by `to`.
@@ -312,8 +331,11 @@ QList<CommandItem> rank(const CommandCandidates &candidates, const QString &quer
             if (blank) {
                 match = 0.5;
             } else {
-                if (span && span->start >= 0) {
-                    text.assignLowered(QStringView(lowered->text).mid(span->start, span->length));
+                if (span) {
+                    const bool simple = span->firstStart < 0;
+                    text.assignFolded(QStringView(lowered->text).mid(span->start, span->length),
+                                      simple ? nullptr : lowered->starts.data() + span->firstStart,
+                                      simple ? 0 : span->characters + 1);
                 } else {
                     text.assign(matchedText(item));
                 }
@@ -374,21 +396,25 @@ FoldedTexts folded(const QList<CommandItem> &items)
     for (const CommandItem &item : items) {
         length += matchedText(item).size();
     }
-    texts.text.resize(length);
-    qsizetype end = 0;
+    texts.text.reserve(length);
     for (const CommandItem &item : items) {
         const QString &text = matchedText(item);
-        const std::size_t idHash = qHash(item.id, 0);
-        const bool plainId = isPlainAscii(item.id);
-        if (!isPlainAscii(text)) {
-            texts.spans.push_back({ -1, 0, idHash, plainId });
-            continue;
+        FoldedTexts::Span span { texts.text.size(), 0, -1, 0, qHash(item.id, 0), isPlainAscii(item.id) };
+        if (isPlainAscii(text)) {
+            texts.text.resize(span.start + text.size());
+            lowerAscii(text, texts.text.data() + span.start);
+        } else {
+            const std::size_t first = texts.starts.size();
+            texts.text += fold(text, texts.starts);
+            if (texts.starts.size() > first) {
+                span.firstStart = qsizetype(first);
+                span.characters = qsizetype(texts.starts.size() - first) - 1;
+            }
         }
-        texts.spans.push_back({ end, text.size(), idHash, plainId });
-        lowerAscii(text, texts.text.data() + end);
-        end += text.size();
+        span.length = texts.text.size() - span.start;
+        texts.spans.push_back(span);
     }
-    texts.text.truncate(end);
+    texts.text.squeeze();
     return texts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
+#include "model/common/ModelLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,8 +154,9 @@ FolderIconCatalog FolderIconCatalog::load(const QString &folder)
     try {
         catalog = fromJson(json);
     } catch (const DecodingError &error) {
+        qCWarning(lcModel) << "The folder icon library could not be decoded:" << error.message();
         throw DomainError(QStringLiteral("The folder icon library in ") + path
-                          + QStringLiteral(" is damaged: ") + endSentence(error.message()));
+                          + QStringLiteral(" is damaged. Install Halvorn again to repair it."));
     }
     catalog.validate();
     return catalog;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <xcb/xfixes.h>
 
 using X11Support::reply;
 
@@ -41,6 +42,47 @@ X11PasteboardReader::X11PasteboardReader(xcb_connection_t *connection, const std
     m_property = intern("HALVORN_CLIPBOARD");
     m_targets = intern("TARGETS");
     m_incremental = intern("INCR");
+    // Every change of hands from here on is told, the same owner taking the clipboard again
+    // included; the owner asked for after the request is the one the reading starts with.
+    const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (fixes && fixes->present
+        && reply(xcb_xfixes_query_version_reply(
+            m_connection,
+            xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr))) {
+        m_ownerNotice = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_xfixes_select_selection_input(m_connection, root, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    m_owner = currentOwner();
+}
+
+xcb_window_t X11PasteboardReader::currentOwner()
+{
+    const auto answer = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    return answer ? answer->owner : xcb_window_t(XCB_NONE);
+}
+
+void X11PasteboardReader::noteOwnerChange(const xcb_generic_event_t *event)
+{
+    if (m_ownerNotice != 0 && eventType(event) == m_ownerNotice) {
+        m_ownerChanged = true;
+    }
+}
+
+bool X11PasteboardReader::ownerChanged()
+{
+    // After the round trip every notice the server sent before it has arrived.
+    const xcb_window_t owner = currentOwner();
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        noteOwnerChange(event);
+        std::free(event);
+    }
+    return m_ownerChanged || owner != m_owner || xcb_connection_has_error(m_connection);
 }
 
 void X11PasteboardReader::renewWindow()
@@ -114,6 +156,7 @@ xcb_generic_event_t *X11PasteboardReader::waitFor(uint8_t responseType, QDeadlin
             if (eventType(event) == responseType) {
                 return event;
             }
+            noteOwnerChange(event);
             std::free(event);
         }
         const qint64 left = deadline.remainingTime();

@@ -25,6 +25,7 @@ public:
 
     QList<QByteArray> targets() override;
     PasteboardData read(const QByteArray &target, qsizetype limit) override;
+    bool ownerChanged() override;
 
 private:
     X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop);
@@ -38,6 +39,10 @@ private:
     // The next event of the given type for our window, or null at the deadline or on stop.
     xcb_generic_event_t *waitFor(uint8_t responseType, QDeadlineTimer deadline);
     xcb_atom_t intern(const QByteArray &name, bool onlyIfExists = false);
+    // The window that owns the clipboard now; a round trip to the server.
+    xcb_window_t currentOwner();
+    // Notes a notice that the clipboard changed hands.
+    void noteOwnerChange(const xcb_generic_event_t *event);
 
     xcb_connection_t *m_connection;
     const std::atomic_bool &m_stop;
@@ -46,4 +51,9 @@ private:
     xcb_atom_t m_property = XCB_NONE;
     xcb_atom_t m_targets = XCB_NONE;
     xcb_atom_t m_incremental = XCB_NONE;
+    // The response type of XFixes' notice that the clipboard changed hands; 0 without XFixes,
+    // when only a change of the owning window is seen.
+    uint8_t m_ownerNotice = 0;
+    xcb_window_t m_owner = XCB_NONE;
+    bool m_ownerChanged = false;
 };

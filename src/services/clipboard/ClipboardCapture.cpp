@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 
@@ -156,7 +157,13 @@ std::optional<QString> plainText(const QList<QByteArray> &targets, const Clipboa
     for (const QByteArray &target : utf8Texts) {
         if (targets.contains(target)) {
             const std::optional<QByteArray> bytes = fetch(target, ClipboardStore::maximumValueBytes).bytes;
-            return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+            if (!bytes) {
+                return std::nullopt;
+            }
+            // Bytes that are no UTF-8 (a picture's, given for a text) are no text to keep.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = utf8(*bytes);
+            return utf8.hasError() ? std::nullopt : std::optional(std::move(text));
         }
     }
     if (targets.contains(latin1Text)) {

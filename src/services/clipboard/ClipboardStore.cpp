@@ -5,6 +5,7 @@
 #include "model/common/DomainError.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
+#include "model/common/SavingFailure.h"
 #include "services/ServicesLog.h"
 
 #include <QCryptographicHash>
@@ -128,6 +129,19 @@ void makeFolder(const QString &root, const QString &folder)
     AtomicFile::makeFolders(folder, 0700);
 }
 
+// Runs file work of the history, turning the system's failure into a sentence.
+template<typename Work>
+void saving(const QString &folder, Work work)
+{
+    try {
+        work();
+    } catch (const PosixError &failure) {
+        qCWarning(lcClipboard) << "The clipboard history could not be written:" << failure.what();
+        throw DomainError(
+            SavingFailure::sentence(QStringLiteral("Your clipboard history"), folder, failure.code()));
+    }
+}
+
 } // namespace
 
 ClipboardStore::ClipboardStore(QString dataFolder, QObject *parent)
@@ -235,8 +249,10 @@ void ClipboardStore::loadInBackground()
 void ClipboardStore::save()
 {
     requireReadable();
-    makeFolder(m_root, folder());
-    AtomicFile::write(indexPath(), encodeIndex(m_items));
+    saving(folder(), [this] {
+        makeFolder(m_root, folder());
+        AtomicFile::write(indexPath(), encodeIndex(m_items));
+    });
 }
 
 std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &capture)
@@ -259,13 +275,15 @@ std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &cap
             if (capture.imageData->size() > maximumImageBytes) {
                 return std::nullopt;
             }
-            makeFolder(m_root, folder());
             candidate.imageFile = pictureName(*capture.imageData);
             const QString path = folder() + u'/' + candidate.imageFile;
-            // The same name holds the same bytes: a repeated picture is not written again.
-            if (!QFileInfo::exists(path)) {
-                AtomicFile::write(path, *capture.imageData);
-            }
+            saving(folder(), [&] {
+                makeFolder(m_root, folder());
+                // The same name holds the same bytes: a repeated picture is not written again.
+                if (!QFileInfo::exists(path)) {
+                    AtomicFile::write(path, *capture.imageData);
+                }
+            });
         }
 
         // Texts that differ only in Unicode normalization are the same copy.

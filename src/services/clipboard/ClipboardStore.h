@@ -25,8 +25,9 @@
 // reader of items() never waits for the disk; the main thread asks for it with
 // loadInBackground() and hears changed() once it has been read. Every changing operation holds
 // the store's recursive lock across its file work. changed() is emitted after the lock is
-// released, on the thread that made the change. Errors are DomainError sentences, or IoError for
-// a failed folder creation or write.
+// released, on the thread that made the change: a receiver that loads the history would otherwise
+// wait for a reading in the background that waits for the lock. Errors are DomainError
+// sentences, a failed folder creation or write among them.
 class ClipboardStore : public QObject
 {
     Q_OBJECT

@@ -75,6 +75,13 @@ void ClipboardWatcher::readOnce()
                 return reader->read(target, limit);
             });
         }
+        // A copy made while this one was read (a password manager's right after a plain one)
+        // may have given the formats of one copy and the bytes of the other: neither is kept,
+        // and the change it made is read afresh at the next tick.
+        if (capture && reader->ownerChanged()) {
+            qCDebug(lcClipboard) << "The clipboard changed hands while it was read; the reading was dropped.";
+            capture.reset();
+        }
     }
     if (capture && !m_stop) {
         try {

@@ -21,10 +21,14 @@ QImage AppIconService::decode(const QByteArray &bytes, int fitting)
 
 QByteArray AppIconService::shape(const QByteArray &bytes, qint64 side)
 {
-    const QString unshaped = QStringLiteral("That image couldn't be shaped into an icon.");
     // Decoding comes first so that a bad picture is reported as such whatever the side.
-    const QImage picture = decode(bytes, static_cast<int>(std::clamp<qint64>(side, 1, largestSide)));
-    if (side < 1 || side > largestSide) {
+    return shape(decode(bytes, static_cast<int>(std::clamp<qint64>(side, 1, largestSide))), side);
+}
+
+QByteArray AppIconService::shape(const QImage &picture, qint64 side)
+{
+    const QString unshaped = QStringLiteral("That image couldn't be shaped into an icon.");
+    if (picture.isNull() || side < 1 || side > largestSide) {
         throw DomainError(unshaped);
     }
     const int s = static_cast<int>(side);

@@ -22,6 +22,9 @@ QImage decode(const QByteArray &bytes, int fitting);
 // into an icon." (also for a side below 1 or above largestSide) and "That icon couldn't be
 // saved.".
 QByteArray shape(const QByteArray &bytes, qint64 side);
+// The same for a picture decode() gave with a `fitting` of `side`, so that a caller that has
+// decoded the picture shapes it without decoding it again.
+QByteArray shape(const QImage &picture, qint64 side);
 
 // PNG bytes of the picture's subject on transparency, cropped to it, in its own proportions:
 // the picture decoded to fit 512, cut out by the background-removal module (loaded with the

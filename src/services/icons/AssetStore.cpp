@@ -298,8 +298,7 @@ QByteArray AssetStore::data(const QString &id)
     if (!file) {
         qCWarning(lcIcons) << "A kept picture was refused:"
                            << BoundedFile::reason(file, QStringLiteral("the file"));
-        throw DomainError(u'“' + entry->filename
-                          + QStringLiteral("” can no longer be read from your pictures. Choose it again."));
+        throw DomainError(u'“' + entry->filename + QStringLiteral("” is missing from your pictures."));
     }
     return std::move(file.bytes);
 }
@@ -379,10 +378,14 @@ QList<Asset> AssetStore::collect(const QSet<QString> &referenced)
     if (moved.isEmpty()) {
         return moved;
     }
-    for (const Asset &entry : std::as_const(moved)) {
-        archive(entry);
+    try {
+        for (const Asset &entry : std::as_const(moved)) {
+            archive(entry);
+        }
+        save(kept);
+    } catch (const PosixError &failure) {
+        throw IoError(notKept(failure.code(), folder()));
     }
-    save(kept);
     m_entries = std::move(kept);
     Q_EMIT changed();
     return moved;
@@ -462,9 +465,8 @@ void AssetStore::archive(const Asset &asset)
     makeFolder(archiveFolder());
     const QString target = archivePath(asset);
     QFile::remove(target);
-    QFile file(source);
-    if (!file.rename(target)) {
-        throw IoError(file.errorString());
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        throw PosixError(errno);
     }
     trimArchive();
 }

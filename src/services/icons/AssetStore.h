@@ -23,8 +23,8 @@
 //
 // Any thread may use the store. Every operation holds the store's recursive lock across its
 // file work and emits changed() while still holding it, so a receiver on the same thread may
-// call back into the store. Errors are DomainError sentences for the user, or IoError for a
-// failed folder creation, write or move.
+// call back into the store. Errors are DomainError sentences for the user, a failed folder
+// creation, write or move among them.
 class AssetStore : public QObject
 {
     Q_OBJECT

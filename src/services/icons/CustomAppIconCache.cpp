@@ -6,10 +6,26 @@
 #include "services/icons/AppIdentity.h"
 #include "services/icons/AssetStore.h"
 
+#include <algorithm>
 #include <exception>
+
+namespace {
+
+// A kept picture as AppIconService::decode() would give it for an icon `pixels` wide.
+QImage fitted(const QImage &picture, qint64 pixels)
+{
+    const int bound = int(2 * pixels);
+    if (std::max(picture.width(), picture.height()) <= bound) {
+        return picture;
+    }
+    return picture.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 CustomAppIconCache::CustomAppIconCache()
     : m_images(imageLimit)
+    , m_sources(sourceLimit)
 {
 }
 
@@ -54,7 +70,12 @@ std::optional<QImage> CustomAppIconCache::icon(const QString &identity, const Do
     }
     QImage image;
     try {
-        image = QImage::fromData(AppIconService::shape(assets.data(*picture), 2 * qint64(side)), "PNG");
+        const qint64 pixels = 2 * qint64(side);
+        const Source *source = m_sources.object(*picture);
+        const QByteArray png = source && pixels <= source->fitting
+            ? AppIconService::shape(fitted(source->picture, pixels), pixels)
+            : AppIconService::shape(assets.data(*picture), pixels);
+        image = QImage::fromData(png, "PNG");
     } catch (const std::exception &failure) {
         // The app keeps its own icon; tried again on every redraw, so not a warning each time.
         qCDebug(lcIcons) << "A custom app icon could not be drawn:" << failure.what();
@@ -66,6 +87,13 @@ std::optional<QImage> CustomAppIconCache::icon(const QString &identity, const Do
     image.setDevicePixelRatio(2);
     m_images.insert(key, new QImage(image));
     return image;
+}
+
+void CustomAppIconCache::keep(const QString &pictureId, const QImage &picture, int fitting)
+{
+    if (!picture.isNull()) {
+        m_sources.insert(pictureId, new Source { picture, fitting });
+    }
 }
 
 void CustomAppIconCache::removeAll()

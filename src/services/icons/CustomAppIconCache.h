@@ -16,6 +16,8 @@ class CustomAppIconCache
 {
 public:
     static constexpr int imageLimit = 128;
+    // Pictures decoded elsewhere and kept to shape icons from: up to 1024 × 1024 pixels each.
+    static constexpr int sourceLimit = 4;
     // Paths remembered before the memo starts over.
     static constexpr int identityLimit = 512;
 
@@ -33,7 +35,13 @@ public:
     std::optional<QImage> icon(const QString &identity, const DockConfiguration &config, AssetStore &assets,
                                int side);
 
-    // Forgets every shaped icon and every remembered identity.
+    // Keeps a picture decoded elsewhere, as AppIconService::decode() decodes it with `fitting`,
+    // to shape the picture's icons from, up to that many pixels: the first drawing of a newly
+    // chosen icon then decodes nothing on the main thread (a small file may hold a huge picture).
+    void keep(const QString &pictureId, const QImage &picture, int fitting);
+
+    // Forgets every shaped icon and every remembered identity. The kept pictures stay: they are
+    // named by their digest, so no change of a mapping makes them wrong.
     void removeAll();
 
     int imageCount() const { return m_images.count(); }
@@ -43,4 +51,11 @@ private:
     // Keyed by picture id, "@" and the side in points: a changed mapping gives another key.
     QCache<QString, QImage> m_images;
     QHash<QString, QString> m_identities;
+    struct Source
+    {
+        QImage picture;
+        int fitting;
+    };
+    // Keyed by picture id.
+    QCache<QString, Source> m_sources;
 };

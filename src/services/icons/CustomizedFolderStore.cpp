@@ -3,6 +3,7 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
+#include "model/common/SavingFailure.h"
 #include "services/ServicesLog.h"
 #include "services/icons/FolderIdentities.h"
 
@@ -141,8 +142,13 @@ void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
         throw DomainError(u"The list of customized folders needs repair before it can change."_s);
     }
     // The list names private folders: owner-only, and on disk before the change is reported.
-    AtomicFile::makeFolders(m_root, 0700);
-    AtomicFile::write(filePath(), CustomizedFolderFile::encode(list), AtomicFile::Sync::durable);
+    try {
+        AtomicFile::makeFolders(m_root, 0700);
+        AtomicFile::write(filePath(), CustomizedFolderFile::encode(list), AtomicFile::Sync::durable);
+    } catch (const PosixError &failure) {
+        throw DomainError(
+            SavingFailure::sentence(u"The list of customized folders"_s, m_root, failure.code()));
+    }
 }
 
 void CustomizedFolderStore::announce()

@@ -1,5 +1,6 @@
 #include "services/icons/FolderArtwork.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "services/icons/FolderIconDelivery.h"
 #include "services/icons/FolderIconService.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -24,18 +24,12 @@ DomainError quoted(const FolderIconEntry &entry, const QString &rest)
     return DomainError(u'“' + entry.name + u'”' + rest);
 }
 
-// The file's bytes, or none when it cannot be read whole.
+// The file's bytes, or none when it cannot be read whole: only a regular file within the limit,
+// through the bounded reader, as the cache folder is the user's to change.
 std::optional<QByteArray> readArtwork(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > largestArtworkFile) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return bytes;
+    BoundedFile::Result file = BoundedFile::read(path, largestArtworkFile);
+    return file ? std::optional(std::move(file.bytes)) : std::nullopt;
 }
 
 QImage folderRendered(const FolderIconEntry &entry, const QString &path, int side)

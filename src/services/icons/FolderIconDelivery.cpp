@@ -1,6 +1,7 @@
 #include "services/icons/FolderIconDelivery.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/SavingFailure.h"
 #include "platform/Clock.h"
 #include "services/ServicesLog.h"
 
@@ -114,12 +115,21 @@ QCoro::Task<QString> FolderIconDelivery::fetch(FolderIconEntry entry)
     QUrl address = m_origin;
     address.setPath(address.path() + QStringLiteral("/assets/") + digest + QStringLiteral(".webp"));
     QNetworkRequest request(address);
-    // A redirect is an answer, and not a good one.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A redirect is followed to the answer as long as it stays on HTTPS: the digest checks the
+    // bytes wherever they come from.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setRawHeader("Accept", "image/webp");
 
     const QPointer<QNetworkReply> reply = m_network.get(request);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &next) {
+        if (next.scheme() == QLatin1String("https")) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            reply->abort();
+        }
+    });
     const auto transfer = std::make_shared<Transfer>();
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] { take(*reply, *transfer); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
@@ -155,6 +165,11 @@ QCoro::Task<QString> FolderIconDelivery::fetch(FolderIconEntry entry)
     if (received != digest) {
         throw Error(Failure::corrupt);
     }
-    AtomicFile::write(*target, transfer->body);
+    try {
+        AtomicFile::write(*target, transfer->body);
+    } catch (const PosixError &failure) {
+        throw DomainError(
+            SavingFailure::sentence(QStringLiteral("That folder icon"), m_cacheFolder, failure.code()));
+    }
     co_return *target;
 }

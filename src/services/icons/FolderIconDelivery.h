@@ -58,10 +58,10 @@ public:
     bool isAvailable(const FolderIconEntry &entry) const;
 
     // The cache file of the entry, fetched first when missing: one GET of the origin's
-    // /assets/<digest>.webp, no redirect followed, a 200 answer of 1 to largestBody bytes within
-    // the time-out, whose SHA-256 is the digest, written atomically. Throws Error
-    // (notDownloaded for an entry without a digest, unavailable, corrupt with nothing written)
-    // or IoError when the file cannot be written. Main thread; the network work is
+    // /assets/<digest>.webp, following redirects that stay on HTTPS, a 200 answer of 1 to
+    // largestBody bytes within the time-out, whose SHA-256 is the digest, written atomically.
+    // Throws Error (notDownloaded for an entry without a digest, unavailable, corrupt with
+    // nothing written) or DomainError when the file cannot be written. Main thread; the network work is
     // asynchronous. Nothing of this object is used after the transfer starts, so it may go
     // while a fetch waits.
     QCoro::Task<QString> fetch(FolderIconEntry entry);

@@ -40,6 +40,8 @@ public:
     const QImage &preview() const { return m_preview; }
     const QString &filename() const { return m_filename; }
     bool isWorking() const { return m_working; }
+    // The picture is being proved before the store takes it.
+    bool isApplying() const { return m_applying; }
     const std::optional<QString> &message() const { return m_message; }
     bool hasFailed() const { return m_failed; }
 
@@ -52,10 +54,13 @@ public:
     void choose();
     // Makes the file the editor's picture: only a regular file within the picture store's
     // per-picture limit that the store would accept; otherwise the failure sentence, and the
-    // picture from before stays.
+    // picture from before stays. The file is read, decoded and shaped off the main thread; the
+    // picture changes when that is done, unless another was picked or dropped meanwhile.
     void load(const QString &path);
     void removeBackground();
     void keepBackground();
+    // Stores `chosen` as the app's icon once it has been proved, off the main thread, that it
+    // can become one.
     void apply();
     void reset();
 
@@ -66,7 +71,8 @@ Q_SIGNALS:
 private:
     void fail(const QString &sentence);
     // The removal's result, applied only while the picture is still the one it started from.
-    void removalFinished(const QByteArray &started, const QByteArray &subject, const QString &failure);
+    void removalFinished(const QByteArray &started, const QByteArray &subject, const QImage &preview,
+                         const QString &failure);
 
     AppStore &m_store;
     FilePicker &m_files;
@@ -78,8 +84,13 @@ private:
     std::optional<QByteArray> m_original;
     std::optional<QByteArray> m_chosen;
     QImage m_preview;
+    // The preview of `original`, shown again when its background is kept.
+    QImage m_originalPreview;
     QString m_filename;
     bool m_working = false;
+    bool m_applying = false;
+    // Counts picks and drops, so that only the latest one's reading is taken.
+    quint64 m_loads = 0;
     std::optional<QString> m_message;
     bool m_failed = false;
 };

@@ -82,7 +82,6 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(48, 12);
-    m_progress->setAccessibleName(QStringLiteral("Removing the background"));
     m_use->setDefault(true);
     setTextColour(m_reset, ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(palette())));
     auto *buttons = new QHBoxLayout;
@@ -155,9 +154,11 @@ void CustomAppIconPicker::modelChanged()
     m_background->setText(removed ? QStringLiteral("Keep the Background")
                                   : QStringLiteral("Remove Background"));
     m_background->setEnabled(removed || !m_model.isWorking());
-    m_progress->setVisible(m_model.isWorking());
+    m_progress->setVisible(m_model.isWorking() || m_model.isApplying());
+    m_progress->setAccessibleName(m_model.isWorking() ? QStringLiteral("Removing the background")
+                                                      : QStringLiteral("Using the picture"));
     m_reset->setVisible(m_model.hasCustomIcon());
-    m_use->setEnabled(m_model.chosen().has_value() && !m_model.isWorking());
+    m_use->setEnabled(m_model.chosen().has_value() && !m_model.isWorking() && !m_model.isApplying());
 
     m_status->setVisible(m_model.message().has_value());
     m_status->setText(m_model.message().value_or(QString()));

@@ -212,8 +212,12 @@ void AppearanceSection::chooseBackground()
             }
             try {
                 target->setBackgroundImage(file.bytes, name);
-            } catch (const std::exception &refused) {
-                target->setError(QString::fromUtf8(refused.what()));
+            } catch (const DomainError &refused) {
+                target->setError(refused.message());
+                return;
+            } catch (const std::exception &failure) {
+                qCWarning(lcShell) << "A chosen background could not be kept:" << failure.what();
+                target->setError(u"That picture couldn't be kept behind the dock."_s);
                 return;
             }
             // The dock's first drawing of it takes what was decoded.

@@ -123,6 +123,13 @@ void ClipboardCaptureTest::read_data()
     QTest::newRow("UTF-8 preferred") << Offer { { "STRING", "x" }, { "UTF8_STRING", "caf\xc3\xa9" } } << true
                                      << "text" << QStringLiteral("caf\u00e9")
                                      << QByteArrayList { "UTF8_STRING" };
+    // Only UTF-8 is text: a picture's bytes given for a text are not recorded as one.
+    QTest::newRow("a picture's bytes as text")
+        << Offer { { "UTF8_STRING", encoded(smallPicture(), "PNG") } } << false << "text" << QString()
+        << QByteArrayList { "UTF8_STRING" };
+    QTest::newRow("a broken UTF-8 sequence")
+        << Offer { { "text/plain;charset=utf-8", "caf\xc3" } } << false << "text" << QString()
+        << QByteArrayList { "text/plain;charset=utf-8" };
     QTest::newRow("empty text") << Offer { { "UTF8_STRING", "" } } << false << "text" << QString()
                                 << QByteArrayList { "UTF8_STRING" };
     QTest::newRow("colour object alone") << Offer { { "application/x-color", QByteArray(8, '\xff') } }

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void recordsAnotherProgramsCopy_data();
     void recordsAnotherProgramsCopy();
     void ownerThatNeverAnswersHoldsUpNothing();
+    void copyMadeWhileReadingIsDropped();
     void otherProgramsPasteWhatIsUsed();
 
 private:
@@ -189,7 +190,7 @@ void ClipboardReadingTest::recordsAnotherProgramsCopy()
 
     m_watcher->tick(true, true);
 
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
     const QList<ClipboardEntry> items = m_store->items();
     QCOMPARE(items.size(), recorded ? 1 : 0);
     if (!recorded) {
@@ -219,10 +220,32 @@ void ClipboardReadingTest::ownerThatNeverAnswersHoldsUpNothing()
 
     m_watcher->tick(true, true);
 
-    QVERIFY(ended.wait(10'000));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
     QVERIFY(m_store->items().isEmpty());
     // The main thread went on all along: the timer fired through the owner's time to answer.
     QVERIFY2(fired * 20 >= waited.elapsed() / 2, qPrintable(QString::number(fired)));
+}
+
+// A password manager's copy right after a plain one, made while the plain one is being read: the
+// reading gets the plain copy's formats and the secret's bytes. It is dropped, and the copy made
+// meanwhile is read afresh at the next tick, where its hint refuses it.
+void ClipboardReadingTest::copyMadeWhileReadingIsDropped()
+{
+    QVERIFY(own(QStringLiteral(HALVORN_CLIPBOARD_OWNER),
+                { "text/plain", file("plain", "a plain copy"), "--then", "x-kde-passwordManagerHint",
+                  file("hint", "secret"), "text/plain", file("secret", "hunter2") }));
+    QSignalSpy ended(m_watcher.get(), &ClipboardWatcher::readingEnded);
+    const qint64 seen = m_pasteboard->changeCount();
+
+    // Counted, not waited for: a short reading may end before a wait for its signal begins.
+    m_watcher->tick(true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10'000);
+    QVERIFY(m_store->items().isEmpty());
+
+    QTRY_VERIFY(m_pasteboard->changeCount() != seen);
+    m_watcher->tick(true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10'000);
+    QVERIFY(m_store->items().isEmpty());
 }
 
 void ClipboardReadingTest::otherProgramsPasteWhatIsUsed()

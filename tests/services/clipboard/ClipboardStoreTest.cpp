@@ -477,14 +477,21 @@ void ClipboardStoreTest::headlineNeverWaitsForTheDisk()
 void ClipboardStoreTest::failedSaveDeletesNoPicture_data()
 {
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only folder") << true;
+    // What the user reads: a sentence, never the system's error text.
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("read-only folder")
+        << true
+        << QStringLiteral("Your clipboard history couldn't be saved because Halvorn "
+                          "may not write to %1. Check that folder's permissions.");
     // Deleting would still work here, so deleting before saving would show.
-    QTest::newRow("a folder in place of the index") << false;
+    QTest::newRow("a folder in place of the index")
+        << false << QStringLiteral("Your clipboard history couldn't be saved. Try again.");
 }
 
 void ClipboardStoreTest::failedSaveDeletesNoPicture()
 {
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, sentence);
 
     ClipboardStore store(m_folder->path());
     const std::optional<ClipboardEntry> picture = store.record(pictureCapture("kept picture"));
@@ -506,8 +513,8 @@ void ClipboardStoreTest::failedSaveDeletesNoPicture()
         QVERIFY(QDir().mkdir(store.indexPath()));
     }
 
-    QVERIFY(!failureOf([&] { store.record(pictureCapture(next)); }).isEmpty());
-    QVERIFY(!failureOf([&] { store.remove(store.items().at(1).id); }).isEmpty());
+    QCOMPARE(failureOf([&] { store.record(pictureCapture(next)); }), sentence.arg(store.folder()));
+    QCOMPARE(failureOf([&] { store.remove(store.items().at(1).id); }), sentence.arg(store.folder()));
 
     ordinary.reset();
     QFile::setPermissions(store.folder(), QFileDevice::Permissions(0x7000));

@@ -34,6 +34,7 @@ private Q_SLOTS:
 
     void identitiesAreRemembered();
     void iconIsShapedOncePerPictureAndSide();
+    void iconIsShapedFromAKeptPicture();
     void iconGivesNone_data();
     void iconGivesNone();
 };
@@ -172,6 +173,32 @@ void AppIconServiceTest::iconIsShapedOncePerPictureAndSide()
     cache.removeAll();
     QCOMPARE(cache.imageCount(), 0);
     QVERIFY(!cache.icon(u"org.kde.dolphin"_s, config, assets, 48));
+}
+
+// A picture decoded elsewhere (by the editor, off the main thread) is kept, and the icons shaped
+// from it read nothing from the store; a side past what it was decoded for reads the store.
+void AppIconServiceTest::iconIsShapedFromAKeptPicture()
+{
+    QTemporaryDir folder;
+    AssetStore assets(folder.path(), 20'971'520, 209'715'200, 20);
+    const QByteArray bytes = Pictures::png(Pictures::solid(600, 600, Qt::red));
+    const Asset picture = assets.add(bytes, u"a.png"_s);
+    DockConfiguration config;
+    DesktopOptions options;
+    options.customAppIcons = { { u"org.kde.dolphin"_s, picture.id } };
+    config.setDesktopOptions(options);
+    CustomAppIconCache cache;
+    cache.keep(picture.id, AppIconService::decode(bytes, 512), 512);
+    QVERIFY(QFile::remove(assets.filePath(picture)));
+
+    const std::optional<QImage> icon = cache.icon(u"org.kde.dolphin"_s, config, assets, 48);
+    QVERIFY(icon);
+    QCOMPARE(icon->size(), QSize(96, 96));
+    QCOMPARE(icon->pixel(48, 48), qRgb(255, 0, 0));
+    // Kept across a change of the custom icons: the picture is named by its digest.
+    cache.removeAll();
+    QVERIFY(cache.icon(u"org.kde.dolphin"_s, config, assets, 256));
+    QVERIFY(!cache.icon(u"org.kde.dolphin"_s, config, assets, 257));
 }
 
 void AppIconServiceTest::iconGivesNone_data()

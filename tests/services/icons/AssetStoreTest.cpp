@@ -358,7 +358,13 @@ void AssetStoreTest::failedIndexWriteLeavesNoPicture()
     QVERIFY(QDir().mkpath(assetsFolder() + u"/assets.json/blocker"_s));
     QSignalSpy changed(store.get(), &AssetStore::changed);
 
-    QVERIFY_THROWS_EXCEPTION(IoError, store->add(Pictures::png(Pictures::solid(8, 8, Qt::red)), u"a.png"_s));
+    try {
+        store->add(Pictures::png(Pictures::solid(8, 8, Qt::red)), u"a.png"_s);
+        QFAIL("a picture was kept without its index");
+    } catch (const DomainError &error) {
+        // A sentence, never the system's error text.
+        QCOMPARE(error.message(), u"“a.png” couldn't be saved. Try again."_s);
+    }
 
     QVERIFY(store->entries().isEmpty());
     QVERIFY(names(assetsFolder()).isEmpty());
@@ -405,8 +411,7 @@ void AssetStoreTest::hostileFilesAreRefusedAtOnce()
             store->data(asset.id);
             QFAIL("bytes were read from what is no picture file");
         } catch (const DomainError &error) {
-            QCOMPARE(error.message(),
-                     u"“holiday.png” can no longer be read from your pictures. Choose it again."_s);
+            QCOMPARE(error.message(), u"“holiday.png” is missing from your pictures."_s);
         }
         QVERIFY(QFileInfo(store->filePath(asset)).isSymLink() || QFileInfo::exists(store->filePath(asset)));
     }

@@ -155,22 +155,47 @@ private Q_SLOTS:
         QCOMPARE(cachedFiles().size(), failure ? 0 : 1);
     }
 
-    void redirectIsNotFollowed()
+    // A redirect is followed to the answer while it stays on HTTPS; the digest still checks the
+    // bytes that arrive.
+    void redirects_data()
     {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<std::optional<Failure>>("failure");
+        QTest::addColumn<int>("requests");
+
+        QTest::newRow("to HTTPS") << u"https"_s << "artwork"_ba << std::optional<Failure>() << 2;
+        QTest::newRow("to HTTPS, other bytes")
+            << u"https"_s << "not the artwork"_ba << std::optional(Failure::corrupt) << 2;
+        QTest::newRow("to plain HTTP")
+            << u"http"_s << "artwork"_ba << std::optional(Failure::unavailable) << 1;
+    }
+    void redirects()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QByteArray, served);
+        QFETCH(std::optional<Failure>, failure);
+        QFETCH(int, requests);
         const QByteArray artwork = "artwork"_ba;
         const FolderIconEntry entry = remoteEntry(artwork);
-        m_server.setHandler([this, artwork](QSslSocket &socket, const HttpsTestServer::Request &request) {
+        QUrl elsewhere = m_server.url(u"/elsewhere"_s);
+        elsewhere.setScheme(scheme);
+        m_server.setHandler([elsewhere, served](QSslSocket &socket, const HttpsTestServer::Request &request) {
             if (request.path.startsWith("/library/")) {
-                socket.write(HttpsTestServer::answer(
-                    302, {}, { { "Location", m_server.url(u"/elsewhere"_s).toEncoded() } }));
+                socket.write(HttpsTestServer::answer(302, {}, { { "Location", elsewhere.toEncoded() } }));
             } else {
-                socket.write(HttpsTestServer::answer(200, artwork));
+                socket.write(HttpsTestServer::answer(200, served));
             }
         });
 
-        QCOMPARE(finished(m_delivery->fetch(entry)).failure, Failure::unavailable);
-        QCOMPARE(requestCount(), 1);
-        QVERIFY(cachedFiles().isEmpty());
+        const FetchOutcome outcome = finished(m_delivery->fetch(entry));
+
+        QCOMPARE(outcome.failure, failure);
+        QCOMPARE(requestCount(), requests);
+        QCOMPARE(cachedFiles().size(), failure ? 0 : 1);
+        if (!failure) {
+            QCOMPARE(readFile(outcome.path), artwork);
+        }
     }
 
     void stallGivesUpAfterTwentySeconds()

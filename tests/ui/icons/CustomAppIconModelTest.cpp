@@ -85,6 +85,16 @@ class CustomAppIconModelTest : public QObject
         return std::make_unique<CustomAppIconModel>(store(), m_files, notesIdentity, u"Notes"_s, QIcon(),
                                                     m_removal.function());
     }
+    // The model with the file loaded: the editor reads a file off the main thread.
+    std::unique_ptr<CustomAppIconModel> modelWith(const QString &path)
+    {
+        auto model = makeModel();
+        model->load(path);
+        if (!QTest::qWaitFor([&model] { return model->original().has_value(); }, 10'000)) {
+            qWarning("The picture was never loaded.");
+        }
+        return model;
+    }
     QString pictureFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_test->folder.filePath(u"pictures/"_s + name);
@@ -132,8 +142,10 @@ private Q_SLOTS:
         QCOMPARE(model->preview().devicePixelRatio(), 2.0);
 
         model->apply();
-        QCOMPARE(model->message(), u"Notes is using your picture."_s);
+        QVERIFY(model->isApplying());
+        QTRY_COMPARE(model->message(), u"Notes is using your picture."_s);
         QVERIFY(!model->hasFailed());
+        QVERIFY(!model->isApplying());
         QVERIFY(model->hasCustomIcon());
         const QString id = store().config().desktopOptions().customAppIcons.value(notesIdentity);
         QCOMPARE(store().assets().data(id), readFile(m_red));
@@ -179,13 +191,12 @@ private Q_SLOTS:
             QVERIFY(film.open(QIODevice::WriteOnly));
             QVERIFY(film.resize(store().assets().itemLimit() + 1'000'000));
         }
-        const auto model = makeModel();
-        model->load(m_red);
+        const auto model = modelWith(m_red);
         const QByteArray before = *model->original();
 
         model->load(path);
 
-        QCOMPARE(model->message(), sentence);
+        QTRY_COMPARE(model->message(), sentence);
         QVERIFY(model->hasFailed());
         QCOMPARE(model->original(), before);
         QCOMPARE(model->chosen(), before);
@@ -195,8 +206,7 @@ private Q_SLOTS:
 
     void removalRunsOnceAndCanBeUndone()
     {
-        const auto model = makeModel();
-        model->load(m_red);
+        const auto model = modelWith(m_red);
 
         model->removeBackground();
         model->removeBackground();
@@ -220,6 +230,7 @@ private Q_SLOTS:
         m_removal.release.release();
         QTRY_VERIFY(!model->isWorking());
         model->apply();
+        QTRY_VERIFY(model->hasCustomIcon());
         const QString id = store().config().desktopOptions().customAppIcons.value(notesIdentity);
         QCOMPARE(store().assets().data(id), m_removal.subject);
         QCOMPARE(store().assets().entries().last().filename, u"red.png"_s);
@@ -227,8 +238,7 @@ private Q_SLOTS:
 
     void failedRemovalKeepsThePicture()
     {
-        const auto model = makeModel();
-        model->load(m_red);
+        const auto model = modelWith(m_red);
         m_removal.failure = u"The subject couldn't be separated from the background."_s;
 
         model->removeBackground();
@@ -242,18 +252,40 @@ private Q_SLOTS:
 
     void pictureDroppedDuringRemovalWins()
     {
-        const auto model = makeModel();
-        model->load(m_red);
+        const auto model = modelWith(m_red);
         model->removeBackground();
 
         model->load(m_blue);
         m_removal.release.release();
         QTRY_VERIFY(!model->isWorking());
 
-        QCOMPARE(model->chosen(), readFile(m_blue));
+        QTRY_COMPARE(model->chosen(), readFile(m_blue));
         QCOMPARE(model->original(), readFile(m_blue));
         QCOMPARE(model->filename(), u"blue.jpg"_s);
         QVERIFY(!model->message());
+    }
+
+    // A small file may hold a huge picture (64 KB of PNG for 7000 × 7000 pixels): the main thread
+    // never decodes it, neither when it is dropped nor when it is used, and the preview is made
+    // at the size shown.
+    void hugePictureIsDecodedOffTheMainThread()
+    {
+        QImage grey(7000, 7000, QImage::Format_Grayscale8);
+        grey.fill(128);
+        const QString path = pictureFile(u"huge.png"_s, Pictures::png(grey));
+        grey = QImage();
+        const auto model = makeModel();
+
+        model->load(path);
+        QVERIFY(!model->original());
+        QTRY_VERIFY_WITH_TIMEOUT(model->original().has_value(), 30'000);
+        QCOMPARE(model->filename(), u"huge.png"_s);
+        QCOMPARE(model->preview().size(), QSize(256, 256));
+
+        model->apply();
+        QVERIFY(!model->hasCustomIcon());
+        QTRY_VERIFY_WITH_TIMEOUT(model->hasCustomIcon(), 30'000);
+        QCOMPARE(model->message(), u"Notes is using your picture."_s);
     }
 
     void viewTakesDropsAndShowsState()
@@ -278,12 +310,13 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(&view, &event);
         };
         drop({ QUrl::fromLocalFile(m_blue), QUrl::fromLocalFile(m_red), QUrl::fromLocalFile(m_red) });
-        QCOMPARE(model->filename(), u"blue.jpg"_s);
+        QTRY_COMPARE(model->filename(), u"blue.jpg"_s);
         QVERIFY(use->isEnabled());
         QVERIFY(buttonNamed(view, u"Remove Background"_s)->isVisible());
 
         // A dropped file that is no picture: the store's sentence in red, the picture stays.
         drop({ QUrl::fromLocalFile(pictureFile(u"notes.txt"_s, "just words")) });
+        QTRY_VERIFY(model->hasFailed());
         QCOMPARE(model->filename(), u"blue.jpg"_s);
         QLabel *status = labelShowing(view, u"That file couldn't be read as an image."_s);
         QVERIFY(status && status->isVisible());
@@ -292,7 +325,7 @@ private Q_SLOTS:
 
         // Return applies while the button is enabled; then "Reset to Default" shows.
         QTest::keyClick(&view, Qt::Key_Return);
-        QVERIFY(model->hasCustomIcon());
+        QTRY_VERIFY(model->hasCustomIcon());
         QVERIFY(buttonNamed(view, u"Reset to Default"_s)->isVisible());
         QVERIFY(labelShowing(view, u"Notes is using your picture."_s));
 

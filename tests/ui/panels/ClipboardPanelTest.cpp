@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void offFaceEnablesAndPauses();
     void emptyHistoryHasNoPickerAndNoClear();
     void pickerOffersGroupsWithEntries();
+    void everySegmentShowsItsTitleAndSymbol();
     void emptiedGroupKeepsTheChoice();
     void menusFollowTheKind();
     void clickPutsTheEntryBack();
@@ -237,6 +239,29 @@ void ClipboardPanelTest::pickerOffersGroupsWithEntries()
     QVERIFY(!panel.segments().first()->isChecked());
 }
 
+// With all seven groups on offer, each segment still shows its title whole beside its symbol:
+// the segments take as many rows as that needs, within the panel's width.
+void ClipboardPanelTest::everySegmentShowsItsTitleAndSymbol()
+{
+    const OpenedClipboard opened;
+    opened.history().record({ Kind::image, QString(), pngOf(QImage(8, 8, QImage::Format_RGB32)) });
+    opened.record(Kind::file, u"/home/me/a.txt"_s);
+    opened.record(Kind::link, u"example.com"_s);
+    opened.record(Kind::color, u"#ff8800"_s);
+    opened.record(Kind::text, u"plain"_s);
+    opened.history().toggleFavourite(opened.history().items().first().id);
+    ClipboardPanel &panel = opened.section();
+    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Favourites"_s, u"Images"_s, u"Colours"_s,
+                                                    u"Links"_s, u"Text"_s, u"Files"_s }));
+    QTRY_VERIFY(panel.segments().first()->isVisible());
+    for (QAbstractButton *segment : panel.segments()) {
+        QCOMPARE(qobject_cast<QToolButton *>(segment)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(!segment->icon().isNull());
+        QVERIFY2(segment->width() >= segment->sizeHint().width(), qPrintable(segment->text()));
+        QVERIFY(segment->geometry().right() < panel.width());
+    }
+}
+
 void ClipboardPanelTest::emptiedGroupKeepsTheChoice()
 {
     const OpenedClipboard opened;
@@ -305,6 +330,8 @@ void ClipboardPanelTest::failureShowsUnderTheFooter()
     opened.trigger(*panel.rows().first(), u"Remove"_s);
     QCOMPARE(opened.rowTitles(), QStringList { u"kept"_s });
     QVERIFY(panel.messageLabel()->isVisible());
+    // A sentence, not the system's error text.
+    QCOMPARE(*panel.model().message(), u"Your clipboard history couldn't be saved. Try again."_s);
     QCOMPARE(panel.messageLabel()->text(), *panel.model().message());
     QVERIFY(QDir().rmdir(index));
 }

@@ -8,19 +8,18 @@
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// More segments than this show their symbols alone, their titles as tool tips.
-constexpr int titledSegments = 3;
 
 QString symbolOf(ClipboardGroup group)
 {
@@ -74,9 +73,10 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     column->addWidget(m_off);
 
     m_picker = new QWidget(this);
-    m_pickerRow = new QHBoxLayout(m_picker);
-    m_pickerRow->setContentsMargins(0, 0, 0, 0);
-    m_pickerRow->setSpacing(0);
+    m_pickerGrid = new QGridLayout(m_picker);
+    m_pickerGrid->setContentsMargins(0, 0, 0, 0);
+    m_pickerGrid->setHorizontalSpacing(0);
+    m_pickerGrid->setVerticalSpacing(rowSpacing);
     m_pickerGroup = new QButtonGroup(this);
     m_picker->setAccessibleName(u"Clipboard groups"_s);
     column->addWidget(m_picker);
@@ -166,9 +166,10 @@ void ClipboardPanel::showPicker()
         m_offered = available;
         for (QAbstractButton *button : m_pickerGroup->buttons()) {
             m_pickerGroup->removeButton(button);
+            m_pickerGrid->removeWidget(button);
+            button->hide();
             button->deleteLater();
         }
-        const bool titled = available.size() <= titledSegments;
         const QColor ink = palette().color(QPalette::ButtonText);
         const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
         const double ratio = devicePixelRatioF();
@@ -181,15 +182,14 @@ void ClipboardPanel::showPicker()
             segment->setIcon(QIcon(symbol));
             segment->setIconSize(QSize(int(side), int(side)));
             segment->setText(title);
-            segment->setToolButtonStyle(titled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-            segment->setToolTip(title);
+            segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             segment->setAccessibleName(title);
             segment->setCheckable(true);
             segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             m_pickerGroup->addButton(segment);
-            m_pickerRow->addWidget(segment);
             connect(segment, &QToolButton::clicked, this, [this, group] { m_model->setGroup(group); });
         }
+        placeSegments();
     }
     // A chosen group that lost its entries keeps the choice, with no segment lit.
     m_pickerGroup->setExclusive(false);
@@ -198,6 +198,50 @@ void ClipboardPanel::showPicker()
         buttons.at(index)->setChecked(m_offered.at(index) == m_model->group());
     }
     m_pickerGroup->setExclusive(true);
+}
+
+void ClipboardPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSegments();
+}
+
+void ClipboardPanel::placeSegments()
+{
+    const QList<QAbstractButton *> buttons = m_pickerGroup->buttons();
+    const int count = int(buttons.size());
+    const int available = width();
+    // The fewest rows whose columns, each as wide as its widest segment, fit across the panel.
+    int columns = count;
+    for (int rows = 1; rows <= count; ++rows) {
+        columns = (count + rows - 1) / rows;
+        int needed = 0;
+        for (int column = 0; column < columns; ++column) {
+            int widest = 0;
+            for (int index = column; index < count; index += columns) {
+                widest = std::max(widest, buttons.at(index)->sizeHint().width());
+            }
+            needed += widest;
+        }
+        if (needed <= available) {
+            break;
+        }
+    }
+    for (int index = 0; index < count; ++index) {
+        m_pickerGrid->removeWidget(buttons.at(index));
+    }
+    for (int index = 0; index < count; ++index) {
+        m_pickerGrid->addWidget(buttons.at(index), index / columns, index % columns);
+    }
+    for (int column = 0; column < m_pickerGrid->columnCount(); ++column) {
+        m_pickerGrid->setColumnStretch(column, column < columns ? 1 : 0);
+    }
+    // The panel's column was laid out for the rows before: lay it out again now, so that a
+    // drawing made right after a resize shows the rows as they are.
+    m_pickerGrid->activate();
+    if (layout()) {
+        layout()->activate();
+    }
 }
 
 void ClipboardPanel::showRows()

@@ -11,7 +11,7 @@ class ClipboardPanelModel;
 class ClipboardRow;
 class QAbstractButton;
 class QButtonGroup;
-class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -50,9 +50,14 @@ public:
     // Turns clipboard history on or off in the configuration.
     void setHistoryEnabled(bool enabled);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void evaluate();
     void showPicker();
+    // Lays the segments out in as few rows as lets each show its title and symbol whole.
+    void placeSegments();
     void showRows();
 
     WidgetPanel &m_panel;
@@ -60,7 +65,7 @@ private:
     QWidget *m_off;
     QPushButton *m_enable;
     QWidget *m_picker;
-    QHBoxLayout *m_pickerRow;
+    QGridLayout *m_pickerGrid;
     QButtonGroup *m_pickerGroup;
     QList<ClipboardGroup> m_offered;
     BoundedScroll *m_scroll;
