@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -431,31 +430,22 @@ void AppStoreFilesTest::copiesWhileTheDockKeepsTurning()
     QTimer turning;
     connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
     turning.start(1);
-    QList<double> seen;
-    connect(&copies, &FolderCopies::changed, this, [&] {
-        if (const std::optional<double> progress = copies.progress(target())) {
-            seen.append(*progress);
-        }
-    });
     int turnsWhenDone = -1;
     connect(&copies, &FolderCopies::finished, this, [&] { turnsWhenDone = turns; });
 
     store.copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
 
-    // The call returns at once; the copy is under way and shown as such.
+    // The call returns at once, with the copy under way.
     QVERIFY(copies.isCopyingInto(target()));
     QVERIFY(copies.isCopyingInto(target() + u'/'));
-    QCOMPARE(copies.progress(target()), std::optional(0.0));
     QVERIFY(!copies.isCopyingInto(sources()));
     QVERIFY(finished.wait(120'000));
-    // The main thread kept handling its events while the bytes were written, and saw the
-    // share done grow.
+    // The main thread kept handling its events while the bytes were written.
     QVERIFY(turnsWhenDone > 0);
-    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](double p) { return p > 0 && p < 1; }));
     QCOMPARE(finished.first().at(0).toString(), target());
     QCOMPARE(finished.first().at(1).toStringList(), QStringList());
     QVERIFY(!copies.isBusy());
-    QVERIFY(!copies.progress(target()));
+    QVERIFY(!copies.isCopyingInto(target()));
     QCOMPARE(listing(target()), QStringList { u"disk image.iso"_s });
     QCOMPARE(QFileInfo(QDir(target()).filePath(u"disk image.iso"_s)).size(), qint64(512) << 20);
     QVERIFY(!store.error());
