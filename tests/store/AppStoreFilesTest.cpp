@@ -1,5 +1,7 @@
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "store/FileShelf.h"
 #include "store/FolderCopies.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void dropsOnADeletedFolderGoToTheShelf();
     void dropsOnNearbySharingGoToTheSharingApp_data();
     void dropsOnNearbySharingGoToTheSharingApp();
+    void routingLooksUpFamilyAndWidthApart();
     void copiesUnderFreeNames_data();
     void copiesUnderFreeNames();
     void makesUpANameWhenNumbersRunOut();
@@ -262,6 +265,23 @@ void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp()
     QCOMPARE(opener.requests, QStringList { u"launchEntry "_s + entry + u' ' + a + u' ' + b });
     QVERIFY(store.config().shelf.isEmpty());
     QCOMPARE(store.error().value_or(QString()), error);
+}
+
+// The benchmark counts catalog lookups: a drop looks up each shown tile's family and its width
+// apart, an unknown kind as well.
+void AppStoreFilesTest::routingLooksUpFamilyAndWidthApart()
+{
+    const QString key = toString(Probe::catalogLookup);
+    const QList<DockWidget> shown { filesWidget(u"folderLauncher"_s, { { u"path"_s, target() } }),
+                                    filesWidget(u"airdrop"_s), filesWidget(u"noSuchWidget"_s) };
+    ProbeCounters::setEnabled(true);
+    const auto off = qScopeGuard([] { ProbeCounters::setEnabled(false); });
+    ProbeCounters::shared().reset();
+
+    const DropRouting::Target target = FileShelf::route(150, shown, 7);
+
+    QCOMPARE(ProbeCounters::shared().snapshot().value(key), 6);
+    QVERIFY(target.kind == DropRouting::Target::Kind::airDrop);
 }
 
 void AppStoreFilesTest::copiesUnderFreeNames_data()
