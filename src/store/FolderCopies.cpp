@@ -50,12 +50,6 @@ void FolderCopies::copy(const QStringList &paths, const QString &folder)
     });
 }
 
-bool FolderCopies::isCopyingInto(const QString &folder) const
-{
-    const QString key = folderKey(folder);
-    return std::any_of(m_copies.cbegin(), m_copies.cend(), [&key](const Copy &copy) { return copy.folder == key; });
-}
-
 void FolderCopies::ended(QFutureWatcher<QStringList> *watcher)
 {
     const auto found = std::find_if(m_copies.begin(), m_copies.end(),

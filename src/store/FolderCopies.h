@@ -24,8 +24,7 @@ public:
     // Starts copying the paths into the folder (see FileShelf::copyIntoFolder).
     void copy(const QStringList &paths, const QString &folder);
 
-    // Whether a copy into the folder is running or waiting.
-    bool isCopyingInto(const QString &folder) const;
+    // Whether a copy is running or waiting.
     bool isBusy() const { return !m_copies.isEmpty(); }
 
 Q_SIGNALS:

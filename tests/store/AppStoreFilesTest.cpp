@@ -456,16 +456,13 @@ void AppStoreFilesTest::copiesWhileTheDockKeepsTurning()
     store.copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
 
     // The call returns at once, with the copy under way.
-    QVERIFY(copies.isCopyingInto(target()));
-    QVERIFY(copies.isCopyingInto(target() + u'/'));
-    QVERIFY(!copies.isCopyingInto(sources()));
+    QVERIFY(copies.isBusy());
     QVERIFY(finished.wait(120'000));
     // The main thread kept handling its events while the bytes were written.
     QVERIFY(turnsWhenDone > 0);
     QCOMPARE(finished.first().at(0).toString(), target());
     QCOMPARE(finished.first().at(1).toStringList(), QStringList());
     QVERIFY(!copies.isBusy());
-    QVERIFY(!copies.isCopyingInto(target()));
     QCOMPARE(listing(target()), QStringList { u"disk image.iso"_s });
     QCOMPARE(QFileInfo(QDir(target()).filePath(u"disk image.iso"_s)).size(), qint64(512) << 20);
     QVERIFY(!store.error());
@@ -519,7 +516,7 @@ void AppStoreFilesTest::copyStoppedAtQuitLeavesNothing()
     const QString large = QDir(sources()).filePath(u"disk image.iso"_s);
     QVERIFY(makeSparseFile(large, qint64(512) << 20));
     m_test->store->copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
-    QVERIFY(m_test->store->folderCopies().isCopyingInto(target()));
+    QVERIFY(m_test->store->folderCopies().isBusy());
 
     // Quitting stops the copy at once; what it had written goes with it.
     m_test.reset();
