@@ -233,7 +233,7 @@ public:
     void toggleTodo(const QUuid &todo);
     // Today's day key, "2026-3-7".
     QString dayKey() const { return WaterMath::dayKey(now()); }
-    int waterCount(const DockWidget &widget) const { return WaterMath::count(widget, dayKey()); }
+    qint64 waterCount(const DockWidget &widget) const { return WaterMath::count(widget, dayKey()); }
     void drink(const DockWidget &widget) { update(WaterMath::drank(widget, dayKey())); }
     void toggleTimer(const DockWidget &widget);
     void resetTimer(const DockWidget &widget);

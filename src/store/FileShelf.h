@@ -24,24 +24,14 @@ DropRouting::Target route(double x, const QList<DockWidget> &shown, double spaci
 // already; a full shelf is refused with DomainError.
 std::optional<DockConfiguration> append(const DockConfiguration &configuration, const QString &path);
 
-// How a copy running off the main thread is followed and stopped. Both are called on the
-// copying thread.
-struct CopyControl
-{
-    // True once the copy should stop; the item being copied is then removed.
-    std::function<bool()> stopped;
-    // Told the number of bytes written since it was last told.
-    std::function<void(qint64)> copied;
-};
-
-// The bytes a copy of the paths writes: the sizes of their files, folders walked, links not
-// followed.
-qint64 sizeOf(const QStringList &paths);
+// Asked, on the copying thread, whether a copy running off the main thread should stop; the item
+// being copied is then removed.
+using StopRequest = std::function<bool()>;
 
 // Copies each file or folder into the folder under a free name ("Report 2.pdf"); returns one
 // sentence per item that could not be copied. Each item is copied under a hidden temporary
 // name in the folder and only renamed once it is whole, so a failed or stopped copy leaves
 // nothing behind and nothing half-made ever carries the final name. Blocks: for a worker thread.
-QStringList copyIntoFolder(const QStringList &paths, const QString &folder, const CopyControl &control = {});
+QStringList copyIntoFolder(const QStringList &paths, const QString &folder, const StopRequest &stopped = {});
 
 } // namespace FileShelf

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int progressScale = 1000;
-
 QString folderKey(const QString &folder)
 {
     return QDir::cleanPath(folder);
@@ -40,61 +38,16 @@ void FolderCopies::copy(const QStringList &paths, const QString &folder)
 {
     auto promise = std::make_shared<QPromise<QStringList>>();
     auto *watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, this,
-            [this, watcher](int done) { advanced(watcher, done); });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { ended(watcher); });
     watcher->setFuture(promise->future());
-    m_copies.append(Copy { folderKey(folder), watcher, 0 });
+    m_copies.append(Copy { folderKey(folder), watcher });
 
     m_pool.start([promise, paths, folder] {
         promise->start();
-        promise->setProgressRange(0, progressScale);
-        const qint64 total = FileShelf::sizeOf(paths);
-        qint64 written = 0;
-        FileShelf::CopyControl control;
-        control.stopped = [&promise] { return promise->isCanceled(); };
-        control.copied = [&](qint64 count) {
-            written += count;
-            if (total > 0) {
-                promise->setProgressValue(int(std::min(written, total) * progressScale / total));
-            }
-        };
-        promise->addResult(FileShelf::copyIntoFolder(paths, folder, control));
+        promise->addResult(
+            FileShelf::copyIntoFolder(paths, folder, [&promise] { return promise->isCanceled(); }));
         promise->finish();
     });
-    Q_EMIT changed();
-}
-
-bool FolderCopies::isCopyingInto(const QString &folder) const
-{
-    return progress(folder).has_value();
-}
-
-std::optional<double> FolderCopies::progress(const QString &folder) const
-{
-    const QString key = folderKey(folder);
-    int count = 0;
-    int done = 0;
-    for (const Copy &copy : m_copies) {
-        if (copy.folder == key) {
-            ++count;
-            done += copy.done;
-        }
-    }
-    if (count == 0) {
-        return std::nullopt;
-    }
-    return double(done) / (double(count) * progressScale);
-}
-
-void FolderCopies::advanced(QFutureWatcher<QStringList> *watcher, int done)
-{
-    for (Copy &copy : m_copies) {
-        if (copy.watcher == watcher && copy.done != done) {
-            copy.done = done;
-            Q_EMIT changed();
-        }
-    }
 }
 
 void FolderCopies::ended(QFutureWatcher<QStringList> *watcher)
@@ -109,6 +62,5 @@ void FolderCopies::ended(QFutureWatcher<QStringList> *watcher)
     const QFuture<QStringList> future = watcher->future();
     const QStringList failures = future.resultCount() > 0 ? future.result() : QStringList();
     watcher->deleteLater();
-    Q_EMIT changed();
     Q_EMIT finished(folder, failures);
 }

@@ -5,16 +5,14 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <optional>
 
 template<typename T>
 class QFutureWatcher;
 
 // Copies of files dropped on folder tiles, made off the main thread so that a large one never
-// holds up the dock. Copies run one at a time in the order they were asked for; while a
-// folder receives files its share done is published, and the outcome arrives when the copy
-// ends. Destroying the object stops the running copy (what it had made is removed) and drops
-// the waiting ones. Main thread only.
+// holds up the dock. Copies run one at a time in the order they were asked for; the outcome
+// arrives when a copy ends. Destroying the object stops the running copy (what it had made is
+// removed) and drops the waiting ones. Main thread only.
 class FolderCopies : public QObject
 {
     Q_OBJECT
@@ -26,16 +24,10 @@ public:
     // Starts copying the paths into the folder (see FileShelf::copyIntoFolder).
     void copy(const QStringList &paths, const QString &folder);
 
-    // Whether a copy into the folder is running or waiting.
-    bool isCopyingInto(const QString &folder) const;
-    // The share of the bytes of the copies into the folder already written, from 0 to 1;
-    // nothing when no copy goes there.
-    std::optional<double> progress(const QString &folder) const;
+    // Whether a copy is running or waiting.
     bool isBusy() const { return !m_copies.isEmpty(); }
 
 Q_SIGNALS:
-    // A copy started, advanced or ended.
-    void changed();
     // A copy ended: one sentence per item that could not be copied, in order.
     void finished(const QString &folder, const QStringList &failures);
 
@@ -44,11 +36,8 @@ private:
     {
         QString folder;
         QFutureWatcher<QStringList> *watcher = nullptr;
-        // Thousandths of its bytes written.
-        int done = 0;
     };
 
-    void advanced(QFutureWatcher<QStringList> *watcher, int done);
     void ended(QFutureWatcher<QStringList> *watcher);
 
     QThreadPool m_pool;

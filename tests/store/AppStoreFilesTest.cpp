@@ -1,5 +1,7 @@
+#include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "store/FileShelf.h"
 #include "store/FolderCopies.h"
 #include "support/Files.h"
 #include "support/MetaTypes.h"
@@ -12,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void dropsOnADeletedFolderGoToTheShelf();
     void dropsOnNearbySharingGoToTheSharingApp_data();
     void dropsOnNearbySharingGoToTheSharingApp();
+    void routingLooksUpFamilyAndWidthApart();
     void copiesUnderFreeNames_data();
     void copiesUnderFreeNames();
     void makesUpANameWhenNumbersRunOut();
@@ -265,6 +267,23 @@ void AppStoreFilesTest::dropsOnNearbySharingGoToTheSharingApp()
     QCOMPARE(store.error().value_or(QString()), error);
 }
 
+// The benchmark counts catalog lookups: a drop looks up each shown tile's family and its width
+// apart, an unknown kind as well.
+void AppStoreFilesTest::routingLooksUpFamilyAndWidthApart()
+{
+    const QString key = toString(Probe::catalogLookup);
+    const QList<DockWidget> shown { filesWidget(u"folderLauncher"_s, { { u"path"_s, target() } }),
+                                    filesWidget(u"airdrop"_s), filesWidget(u"noSuchWidget"_s) };
+    ProbeCounters::setEnabled(true);
+    const auto off = qScopeGuard([] { ProbeCounters::setEnabled(false); });
+    ProbeCounters::shared().reset();
+
+    const DropRouting::Target target = FileShelf::route(150, shown, 7);
+
+    QCOMPARE(ProbeCounters::shared().snapshot().value(key), 6);
+    QVERIFY(target.kind == DropRouting::Target::Kind::airDrop);
+}
+
 void AppStoreFilesTest::copiesUnderFreeNames_data()
 {
     QTest::addColumn<QString>("name");
@@ -431,31 +450,19 @@ void AppStoreFilesTest::copiesWhileTheDockKeepsTurning()
     QTimer turning;
     connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
     turning.start(1);
-    QList<double> seen;
-    connect(&copies, &FolderCopies::changed, this, [&] {
-        if (const std::optional<double> progress = copies.progress(target())) {
-            seen.append(*progress);
-        }
-    });
     int turnsWhenDone = -1;
     connect(&copies, &FolderCopies::finished, this, [&] { turnsWhenDone = turns; });
 
     store.copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
 
-    // The call returns at once; the copy is under way and shown as such.
-    QVERIFY(copies.isCopyingInto(target()));
-    QVERIFY(copies.isCopyingInto(target() + u'/'));
-    QCOMPARE(copies.progress(target()), std::optional(0.0));
-    QVERIFY(!copies.isCopyingInto(sources()));
+    // The call returns at once, with the copy under way.
+    QVERIFY(copies.isBusy());
     QVERIFY(finished.wait(120'000));
-    // The main thread kept handling its events while the bytes were written, and saw the
-    // share done grow.
+    // The main thread kept handling its events while the bytes were written.
     QVERIFY(turnsWhenDone > 0);
-    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](double p) { return p > 0 && p < 1; }));
     QCOMPARE(finished.first().at(0).toString(), target());
     QCOMPARE(finished.first().at(1).toStringList(), QStringList());
     QVERIFY(!copies.isBusy());
-    QVERIFY(!copies.progress(target()));
     QCOMPARE(listing(target()), QStringList { u"disk image.iso"_s });
     QCOMPARE(QFileInfo(QDir(target()).filePath(u"disk image.iso"_s)).size(), qint64(512) << 20);
     QVERIFY(!store.error());
@@ -509,7 +516,7 @@ void AppStoreFilesTest::copyStoppedAtQuitLeavesNothing()
     const QString large = QDir(sources()).filePath(u"disk image.iso"_s);
     QVERIFY(makeSparseFile(large, qint64(512) << 20));
     m_test->store->copyIntoFolder(fileUrls({ large }), QUrl::fromLocalFile(target()));
-    QVERIFY(m_test->store->folderCopies().isCopyingInto(target()));
+    QVERIFY(m_test->store->folderCopies().isBusy());
 
     // Quitting stops the copy at once; what it had written goes with it.
     m_test.reset();

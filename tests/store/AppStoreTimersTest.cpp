@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 using Options = QMap<QString, QString>;
 
@@ -150,43 +151,72 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("glasses");
-        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("after");
         QTest::newRow("today") << "2026-3-7"
-                               << "3" << 3 << "4";
+                               << "3" << qint64(3) << "4";
         QTest::newRow("today, fraction cut") << "2026-3-7"
-                                             << "3.9" << 3 << "4";
+                                             << "3.9" << qint64(3) << "4";
         QTest::newRow("yesterday") << "2026-3-6"
-                                   << "5" << 0 << "1";
+                                   << "5" << qint64(0) << "1";
         QTest::newRow("today zero-padded is another day") << "2026-03-07"
-                                                          << "5" << 0 << "1";
+                                                          << "5" << qint64(0) << "1";
         QTest::newRow("no day") << ""
-                                << "5" << 0 << "1";
+                                << "5" << qint64(0) << "1";
         QTest::newRow("today, unreadable count") << "2026-3-7"
-                                                 << "many" << 0 << "1";
+                                                 << "many" << qint64(0) << "1";
+        QTest::newRow("past 32 bits") << "2026-3-7"
+                                      << "2147483647" << qint64(2147483647) << "2147483648";
+        QTest::newRow("up to the largest a save keeps") << "2026-3-7"
+                                                        << "999999999998" << qint64(999999999998)
+                                                        << "999999999999";
     }
 
     void waterCount()
     {
         QFETCH(QString, day);
         QFETCH(QString, glasses);
-        QFETCH(int, count);
+        QFETCH(qint64, count);
         QFETCH(QString, after);
         const DockWidget water
             = timerWidget("drinkWater", { { "day", day }, { "glasses", glasses }, { "remind", "true" } });
         AppStore &store = makeStore({ water });
         store.setFrozenDate(QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
-        QCOMPARE(store.waterCount(water), count);
+        const qint64 counted = store.waterCount(water);
+        QCOMPARE(counted, count);
 
         store.drink(water);
         const DockWidget drunk = stored(water.id);
         QCOMPARE(drunk.options,
                  (Options { { "day", "2026-3-7" }, { "glasses", after }, { "remind", "true" } }));
-        QCOMPARE(store.waterCount(drunk), after.toInt());
+        const qint64 countedAfter = store.waterCount(drunk);
+        QCOMPARE(countedAfter, after.toLongLong());
 
         // The next morning starts from nothing.
         store.setFrozenDate(QDateTime(QDate(2026, 3, 8), QTime(0, 0)));
         QCOMPARE(store.waterCount(drunk), 0);
+    }
+
+    // Counts no save would keep still read without a conversion out of range.
+    void waterCountStaysInRange_data()
+    {
+        QTest::addColumn<QString>("glasses");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("largest double below 2^63") << "9223372036854774784" << qint64(9223372036854774784);
+        QTest::newRow("2^63 - 1 reads as 2^63") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("far beyond") << "1e300" << std::numeric_limits<qint64>::max();
+        QTest::newRow("far below") << "-1e300" << std::numeric_limits<qint64>::min();
+    }
+
+    void waterCountStaysInRange()
+    {
+        QFETCH(QString, glasses);
+        QFETCH(qint64, count);
+        const DockWidget water = timerWidget("drinkWater", { { "day", "2026-3-7" }, { "glasses", glasses } });
+        AppStore &store = makeStore({ water });
+        store.setFrozenDate(QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
+        const qint64 counted = store.waterCount(water);
+        QCOMPARE(counted, count);
     }
 
     void startRunsForTheFullLength_data()

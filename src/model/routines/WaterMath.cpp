@@ -2,7 +2,6 @@
 
 #include "model/configuration/WidgetOption.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,24 +13,31 @@ QString dayKey(const QDateTime &at)
     return QStringLiteral("%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day());
 }
 
-int count(const DockWidget &widget, const QString &dayKey)
+qint64 count(const DockWidget &widget, const QString &dayKey)
 {
     if (widget.options.value(WidgetOption::day) != dayKey) {
         return 0;
     }
-    const double glasses = widget.number(WidgetOption::glasses, 0);
-    return static_cast<int>(
-        std::trunc(std::clamp(glasses, static_cast<double>(std::numeric_limits<int>::min()),
-                              static_cast<double>(std::numeric_limits<int>::max()))));
+    const double glasses = std::trunc(widget.number(WidgetOption::glasses, 0));
+    // 2^63 is the first double past the range: a count at or beyond it is held at the largest
+    // one rather than converted out of range.
+    constexpr double beyond = 9223372036854775808.0;
+    if (glasses >= beyond) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (glasses < -beyond) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(glasses);
 }
 
 DockWidget drank(const DockWidget &widget, const QString &dayKey)
 {
-    const int glasses = count(widget, dayKey);
+    const qint64 glasses = count(widget, dayKey);
     DockWidget changed = widget;
     changed.options.insert(
         WidgetOption::glasses,
-        QString::number(glasses < std::numeric_limits<int>::max() ? glasses + 1 : glasses));
+        QString::number(glasses < std::numeric_limits<qint64>::max() ? glasses + 1 : glasses));
     changed.options.insert(WidgetOption::day, dayKey);
     return changed;
 }

@@ -12,7 +12,7 @@ namespace WaterMath {
 QString dayKey(const QDateTime &at);
 
 // Glasses counted on the given day; 0 on any other day.
-int count(const DockWidget &widget, const QString &dayKey);
+qint64 count(const DockWidget &widget, const QString &dayKey);
 
 // The widget with one more glass counted on the given day.
 DockWidget drank(const DockWidget &widget, const QString &dayKey);

@@ -153,7 +153,7 @@ void ProductivitySectionsTest::waterCountsToday_data()
         << u"2026-3-7"_s << u"0"_s << u"0"_s << u"0 / 0 glasses"_s << 0.0;
     // The largest numbers the configuration takes.
     QTest::newRow("huge count") << u"2026-3-7"_s << u"999999999999"_s << QString()
-                                << u"2147483647 / 8 glasses"_s << 1.0;
+                                << u"999999999999 / 8 glasses"_s << 1.0;
     QTest::newRow("huge goal") << u"2026-3-7"_s << u"1"_s << u"999999999999.5"_s
                                << u"1 / 999999999999 glasses"_s << 1 / 999999999999.5;
 }
@@ -189,11 +189,16 @@ void ProductivitySectionsTest::waterButtons()
     water.store->set(water.id, u"goal"_s, u"8"_s);
     QCOMPARE(water.section().countLabel()->text(), u"0 / 8 glasses"_s);
 
-    // The largest count stays the largest.
+    // A count goes on past 32 bits, up to the largest a save keeps; a glass beyond it is refused.
     water.store->set(water.id, u"day"_s, u"2026-3-8"_s);
     water.store->set(water.id, u"glasses"_s, u"2147483647"_s);
     buttonTitled(water.section(), u"Drink a glass"_s)->click();
-    QCOMPARE(water.option(u"glasses"_s), u"2147483647"_s);
+    QCOMPARE(water.option(u"glasses"_s), u"2147483648"_s);
+    QCOMPARE(water.section().countLabel()->text(), u"2147483648 / 8 glasses"_s);
+    water.store->set(water.id, u"glasses"_s, u"999999999999"_s);
+    buttonTitled(water.section(), u"Drink a glass"_s)->click();
+    QCOMPARE(water.option(u"glasses"_s), u"999999999999"_s);
+    QCOMPARE(water.store->error(), std::optional(u"Invalid numeric value for glasses."_s));
 
     OpenedProductivity<WaterSection> fresh(u"drinkWater"_s);
     buttonTitled(fresh.section(), u"Reset today"_s)->click();

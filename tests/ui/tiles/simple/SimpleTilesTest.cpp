@@ -530,7 +530,7 @@ void SimpleTilesTest::folderTileReadsNoOption()
     QCOMPARE(painted(*viewOf(store, inbox)), plain);
 
     store.copyIntoFolder({ QUrl::fromLocalFile(file) }, QUrl::fromLocalFile(folder));
-    QVERIFY(store.folderCopies().isCopyingInto(folder));
+    QVERIFY(store.folderCopies().isBusy());
     const auto view = viewOf(store, inbox);
     QSignalSpy redraw(view.get(), &TileView::changed);
     QCOMPARE(painted(*view), plain);
