@@ -1,5 +1,6 @@
 #include "services/media/ArtworkLoader.h"
 
+#include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
@@ -9,7 +10,6 @@
 #include "services/media/MediaWorker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -26,25 +26,18 @@ bool isPicture(const QByteArray &bytes)
 }
 
 // The file's bytes when it lies inside the folder once every link is resolved, is a regular
-// file and is not too large; empty otherwise.
+// file and is not too large; empty otherwise. A player's file could be swapped for a FIFO or a
+// link after the look at it, so it is opened without waiting and without following a link, and
+// checked as opened.
 QByteArray readInside(const QString &path, const QString &folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo file(path);
-    const QString real = file.canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
     if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + u'/')) {
         return {};
     }
-    const QFileInfo target(real);
-    if (!target.isFile() || target.size() > ArtworkLoader::largest) {
-        return {};
-    }
-    QFile input(real);
-    if (!input.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = input.read(ArtworkLoader::largest + 1);
-    return bytes.size() > ArtworkLoader::largest ? QByteArray() : bytes;
+    BoundedFile::Result file = BoundedFile::read(real, ArtworkLoader::largest, BoundedFile::Links::refuse);
+    return file ? std::move(file.bytes) : QByteArray();
 }
 
 } // namespace

@@ -255,9 +255,10 @@ void MediaService::scriptAnswered(quint64 generation, MediaSource source, const 
 
 void MediaService::publish(PlaybackSnapshot reading, quint64 generation)
 {
-    // The picture fetched for this address stays on screen while the same item plays.
+    // The picture fetched for this address stays on screen while the same item plays, also
+    // when a reading that showed nothing came between: the address is not fetched again.
     if (reading.artworkURL && reading.artworkURL == m_artworkKey && !reading.artwork) {
-        reading.artwork = m_snapshot.artwork;
+        reading.artwork = m_artworkImage;
     }
     m_snapshot = std::move(reading);
     m_error.clear();
@@ -273,6 +274,7 @@ void MediaService::loadArtwork(const std::optional<QUrl> &url, quint64 stamp)
     }
     m_artwork.cancel();
     m_artworkKey = url;
+    m_artworkImage.reset();
     if (!url) {
         return;
     }
@@ -280,6 +282,7 @@ void MediaService::loadArtwork(const std::optional<QUrl> &url, quint64 stamp)
         if (m_generation != stamp || m_artworkKey != url) {
             return;
         }
+        m_artworkImage = image;
         m_snapshot.artwork = image;
         announce();
     });
@@ -294,6 +297,7 @@ void MediaService::disconnectSource(bool remember)
     m_error.clear();
     m_artwork.cancel();
     m_artworkKey.reset();
+    m_artworkImage.reset();
     m_watchdog.reset();
     m_changeDue.reset();
     m_changePending = false;

@@ -136,6 +136,8 @@ private:
     quint64 m_generation = 1;
     quint64 m_requestID = 1;
     std::optional<QUrl> m_artworkKey;
+    // The picture fetched for that address, once it came.
+    std::optional<QByteArray> m_artworkImage;
     std::unique_ptr<ScheduledWork> m_watchdog;
 
     bool m_needed = false;

@@ -47,10 +47,12 @@ ScriptOutcome failure(const PlayerFailure &failure, const ScriptRequest &request
     case PlayerFailure::Kind::refused:
         break;
     }
+    // The bus's own text names its error for programmers; the user reads a sentence. A refusal
+    // that says nothing stays without a message, which the service words itself.
     if (failure.message.isEmpty()) {
         return {};
     }
-    return { std::nullopt, failure.message };
+    return { std::nullopt, u"The player refused the request."_s };
 }
 
 ScriptOutcome message(const QString &text)

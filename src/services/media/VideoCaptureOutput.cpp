@@ -129,7 +129,8 @@ bool VideoCaptureOutput::fail(const QString &message)
 
 bool VideoCaptureOutput::stillMatches(const std::optional<CapturedWindow> &now, const CapturedWindow &started)
 {
-    return now && now->pid == started.pid && now->title == started.title && now->onScreen
+    // A window that names no process could belong to any program: it never counts as the same.
+    return started.pid > 0 && now && now->pid == started.pid && now->title == started.title && now->onScreen
         && now->frame == started.frame;
 }
 

@@ -82,7 +82,7 @@ public:
     quint64 wakeUps() const { return m_thread.wakeUps(); }
 
     // Whether a window as described now is still the one a capture started on: same process,
-    // title and frame, and on screen.
+    // title and frame, and on screen. A window without an owning process never is.
     static bool stillMatches(const std::optional<CapturedWindow> &now, const CapturedWindow &started);
 
     // The messages of a failed capture.

@@ -5,9 +5,13 @@
 #include "support/ManualClock.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +119,69 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!called);
         QCOMPARE(m_server.requests().size(), before);
+    }
+
+    // A cover a player keeps in the cache folder is read only as a regular file within the cap;
+    // what is put there in its place leaves the cover empty, and the next cover still comes.
+    void cacheFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("picture") << QStringLiteral("picture") << true;
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << false;
+        QTest::newRow("folder") << QStringLiteral("folder") << false;
+        QTest::newRow("over the cap") << QStringLiteral("large") << false;
+        QTest::newRow("link out of the cache") << QStringLiteral("link") << false;
+    }
+
+    void cacheFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QTemporaryDir outside;
+        const QString path = m_cache.filePath(QStringLiteral("cover-") + kind);
+        const QString picture = m_cache.filePath(QStringLiteral("cover.png"));
+        QFile::remove(path);
+        {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes());
+        }
+        if (kind == QStringLiteral("picture")) {
+            QVERIFY(QFile::copy(picture, path));
+        } else if (kind == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QStringLiteral("large")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes() + QByteArray(ArtworkLoader::largest, 'x'));
+        } else {
+            const QString target = outside.filePath(QStringLiteral("cover.png"));
+            QVERIFY(QFile::copy(picture, target));
+            QVERIFY(QFile::link(target, path));
+        }
+
+        ManualClock clock;
+        MediaWorker worker;
+        ArtworkLoader loader(clock, worker, policy());
+        std::optional<QByteArray> received;
+        loader.load(QUrl::fromLocalFile(path), [&received](const QByteArray &bytes) { received = bytes; });
+        // The worker takes its jobs in turn: once the next one is done, this one is too.
+        bool next = false;
+        ArtworkLoader after(clock, worker, policy());
+        after.load(QUrl::fromLocalFile(picture), [&next](const QByteArray &) { next = true; });
+        QTRY_VERIFY(next);
+        QCOMPARE(received.has_value(), shown);
+        if (shown) {
+            QCOMPARE(*received, pngBytes());
+        }
+        if (kind == QStringLiteral("folder")) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 #include "services/media/ScriptEngine.h"
 #include "services/media/ScriptRequest.h"
+#include "support/MemoryPlayerBus.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -374,6 +375,56 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!ScriptRequest::compile(text));
+    }
+
+    // A player's failure reaches the user as a sentence of ours, never as the bus's own text;
+    // one that says nothing stays without a message, which the service words itself.
+    void playerFailuresAreSentences_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("bus");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("busText");
+        QTest::addColumn<std::optional<QString>>("message");
+
+        const QString spotify = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+        const QString chromium = QStringLiteral("org.mpris.MediaPlayer2.chromium.instance4711");
+        const auto refused = int(PlayerFailure::Kind::refused);
+        const std::optional<QString> turnedDown(QStringLiteral("The player refused the request."));
+        QTest::newRow("player refuses with the bus's text")
+            << int(MediaSource::spotify) << spotify << refused
+            << QStringLiteral("No such method \u2018GetAll\u2019 in interface at object path /org/mpris/MediaPlayer2")
+            << turnedDown;
+        QTest::newRow("browser refuses with the bus's text")
+            << int(MediaSource::chrome) << chromium << refused
+            << QStringLiteral("org.freedesktop.DBus.Error.AccessDenied") << turnedDown;
+        QTest::newRow("refused without a text") << int(MediaSource::spotify) << spotify << refused << QString()
+                                                << std::optional<QString>();
+        QTest::newRow("no answer") << int(MediaSource::spotify) << spotify << int(PlayerFailure::Kind::noAnswer)
+                                   << QStringLiteral("Did not receive a reply.")
+                                   << std::optional(QStringLiteral("The player did not answer within 10 seconds."));
+        QTest::newRow("player gone") << int(MediaSource::spotify) << spotify << int(PlayerFailure::Kind::gone)
+                                     << QStringLiteral("The name is not activatable")
+                                     << std::optional(QStringLiteral("Open Spotify, then refresh."));
+    }
+
+    void playerFailuresAreSentences()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, bus);
+        QFETCH(int, kind);
+        QFETCH(QString, busText);
+        QFETCH(std::optional<QString>, message);
+
+        MemoryPlayerBus players;
+        players.setPlayer(bus, { { QStringLiteral("PlaybackStatus"), QStringLiteral("Playing") } });
+        players.setFailure(bus, PlayerFailure { PlayerFailure::Kind(kind), busText });
+        ScriptEngine engine(&players);
+        const ScriptOutcome outcome = engine.run("with timeout of 10 seconds\n"
+                                                 + MediaScripts::source(MediaSource(source), none(), 0)
+                                                 + "\nend timeout");
+        QVERIFY(!outcome.result);
+        QCOMPARE(outcome.message, message);
     }
 
     // Each text compiles once; a new text that finds 24 stored empties the whole cache first,

@@ -4,7 +4,9 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPlayerBus.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void reconnectDropsTheEarlierAnswer();
     void workerThreadEndsWhileParked();
     void beatsWithoutAPlayerWaitForOne();
+    void coverComesBackAfterNothingPlayed_data();
+    void coverComesBackAfterNothingPlayed();
 };
 
 void MediaServiceTest::sourceNames_data()
@@ -306,6 +310,53 @@ void MediaServiceTest::beatsWithoutAPlayerWaitForOne()
     QTRY_VERIFY(!service.isLoading());
     service.poll();
     QVERIFY(!service.isLoading());
+}
+
+void MediaServiceTest::coverComesBackAfterNothingPlayed_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("system") << int(MediaSource::system) << vlcBus;
+    QTest::newRow("spotify") << int(MediaSource::spotify) << spotifyBus;
+}
+
+// A reading that shows nothing in between (the player stopped or closed) does not cost the
+// cover of the item that plays again: its address was fetched already, and is not fetched again.
+void MediaServiceTest::coverComesBackAfterNothingPlayed()
+{
+    QFETCH(int, source);
+    QFETCH(QString, bus);
+
+    QTemporaryDir cache;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString coverPath = cache.filePath(QStringLiteral("cover.png"));
+    QVERIFY(image.save(coverPath));
+    QVariantMap playing = playerProperties(QStringLiteral("Playing"), QStringLiteral("Song"));
+    QVariantMap metadata = playing.value(QStringLiteral("Metadata")).toMap();
+    metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(coverPath).toString());
+    playing.insert(QStringLiteral("Metadata"), metadata);
+
+    ManualClock clock;
+    MemoryPlayerBus players;
+    players.setPlayer(bus, playing);
+    MediaService service(clock, &players, nullptr, ArtworkPolicy { {}, cache.path() });
+    service.connectTo(MediaSource(source));
+    QTRY_VERIFY(service.snapshot().artwork.has_value());
+    const QByteArray cover = *service.snapshot().artwork;
+
+    players.removePlayer(bus);
+    QTRY_VERIFY(!service.isLoading());
+    service.refresh();
+    QTRY_VERIFY(!service.isLoading());
+    QCOMPARE(service.snapshot().title, QStringLiteral("Nothing playing"));
+    QVERIFY(!service.snapshot().artwork);
+
+    players.setPlayer(bus, playing);
+    service.refresh();
+    QTRY_COMPARE(service.snapshot().title, QStringLiteral("Song"));
+    QTRY_VERIFY(!service.isLoading());
+    QCOMPARE(service.snapshot().artwork, std::optional(cover));
 }
 
 QTEST_GUILESS_MAIN(MediaServiceTest)

@@ -3,6 +3,7 @@
 #include "support/ManualClock.h"
 
 #include <QTest>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void gateLetsOnePictureThroughBeforeTheDeadline();
     void picturesFollowTheLease_data();
     void picturesFollowTheLease();
+    void windowStaysTheOneStartedOn_data();
+    void windowStaysTheOneStartedOn();
 };
 
 void VideoCaptureOutputTest::gateLetsOnePictureThroughBeforeTheDeadline_data()
@@ -188,6 +191,43 @@ void VideoCaptureOutputTest::picturesFollowTheLease()
     QCOMPARE(output.gate().isOpen(), failures.isEmpty());
     // A picture handed over keeps its slot until the main thread is done with it.
     QCOMPARE(output.gate().isPending(), pictures > 0);
+}
+
+void VideoCaptureOutputTest::windowStaysTheOneStartedOn_data()
+{
+    QTest::addColumn<CapturedWindow>("started");
+    QTest::addColumn<std::optional<CapturedWindow>>("now");
+    QTest::addColumn<bool>("matches");
+
+    const auto changed = [](const std::function<void(CapturedWindow &)> &change) {
+        CapturedWindow window = outputWindow;
+        change(window);
+        return std::optional(window);
+    };
+    QTest::newRow("unchanged") << outputWindow << std::optional(outputWindow) << true;
+    QTest::newRow("moved by one pixel")
+        << outputWindow << changed([](CapturedWindow &w) { w.frame.translate(0, 1); }) << false;
+    QTest::newRow("resized") << outputWindow << changed([](CapturedWindow &w) { w.frame.setWidth(1279); })
+                             << false;
+    QTest::newRow("renamed") << outputWindow
+                             << changed([](CapturedWindow &w) { w.title = u"Other Video - YouTube"_s; }) << false;
+    QTest::newRow("hidden") << outputWindow << changed([](CapturedWindow &w) { w.onScreen = false; }) << false;
+    QTest::newRow("another process") << outputWindow << changed([](CapturedWindow &w) { w.pid = 4712; })
+                                     << false;
+    QTest::newRow("closed") << outputWindow << std::optional<CapturedWindow>() << false;
+    // A window that names no process could be any program's: it is never taken for the same.
+    CapturedWindow ownerless = outputWindow;
+    ownerless.pid = -1;
+    QTest::newRow("no owning process") << ownerless << std::optional(ownerless) << false;
+}
+
+void VideoCaptureOutputTest::windowStaysTheOneStartedOn()
+{
+    QFETCH(CapturedWindow, started);
+    QFETCH(std::optional<CapturedWindow>, now);
+    QFETCH(bool, matches);
+
+    QCOMPARE(VideoCaptureOutput::stillMatches(now, started), matches);
 }
 
 QTEST_GUILESS_MAIN(VideoCaptureOutputTest)
