@@ -212,6 +212,10 @@ private:
             });
     }
 
+    static inline const QString notInList = QStringLiteral("The reminder is no longer in its list.");
+    static inline const QString unreadTask
+        = QStringLiteral("The reminder couldn't be read from its list. Try again in a moment.");
+
     // A task as the service stores it, or why it could not be read.
     struct Stored
     {
@@ -227,7 +231,7 @@ private:
                 ICalComponent *read = nullptr;
                 EdsCalls::ErrorSlot error;
                 if (!e_cal_client_get_object_finish(client.get(), result, &read, error.out())) {
-                    return Stored { {}, error.message() };
+                    return Stored { {}, error.message(notInList, unreadTask) };
                 }
                 GObjectRef<ICalComponent> task(read);
                 // A task with separately stored occurrences comes wrapped in a calendar: take the task.
@@ -238,7 +242,7 @@ private:
                                  : GObjectRef<ICalComponent>();
                 }
                 if (!task) {
-                    return Stored { {}, QStringLiteral("The reminder is no longer in its list.") };
+                    return Stored { {}, notInList };
                 }
                 return Stored { std::move(task), {} };
             },
@@ -278,8 +282,12 @@ private:
         return EdsCalls::AsyncCall<QString>::start(
             [client](GObject *, GAsyncResult *result) {
                 EdsCalls::ErrorSlot error;
-                return e_cal_client_modify_object_finish(client.get(), result, error.out()) ? QString()
-                                                                                            : error.message();
+                return e_cal_client_modify_object_finish(client.get(), result, error.out())
+                    ? QString()
+                    : error.message(
+                        notInList,
+                        QStringLiteral("The reminder couldn't be marked done. Check that its list can "
+                                       "be changed in Evolution, then try again."));
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
                 e_cal_client_modify_object(client.get(), e_cal_component_get_icalcomponent(task.get()),
