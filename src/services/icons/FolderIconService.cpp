@@ -115,6 +115,11 @@ QCoro::Task<> FolderIconService::write(std::optional<QString> icon, QString fold
     case FolderIconSetter::Outcome::noMetadataService:
         throw DomainError(
             u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s);
+    case FolderIconSetter::Outcome::settingsFileRefused:
+        throw DomainError(
+            u"“"_s + name
+            + u"” holds a .directory file that is not a small, plain settings file, so its icon "
+              u"was left as it was. Remove that file, then try again."_s);
     case FolderIconSetter::Outcome::refused:
         break;
     }

@@ -42,7 +42,9 @@ QString keep(const QImage &icon, const QString &folder);
 // it again before changing its icon." and nothing is set. A refusal throws "This computer refused
 // to set (reset) the icon on “<name>”. Check the folder's permissions and try again.", a missing
 // metadata service "Folder icons need the desktop's file metadata service (gvfs), which isn't
-// running.". `setter` outlives the call.
+// running.", a folder settings file left alone "“<name>” holds a .directory file that is not a
+// small, plain settings file, so its icon was left as it was. Remove that file, then try
+// again.". `setter` outlives the call.
 QCoro::Task<> write(std::optional<QString> icon, QString folder, std::optional<FolderIdentity> expecting,
                     FolderIconSetter &setter);
 

@@ -130,6 +130,10 @@ private Q_SLOTS:
         QTest::newRow("no metadata service")
             << Outcome::noMetadataService << true
             << u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s;
+        QTest::newRow("settings file left alone") << Outcome::settingsFileRefused << true
+                                                  << u"“Projects” holds a .directory file that is not a "
+                                                     u"small, plain settings file, so its icon was "
+                                                     u"left as it was. Remove that file, then try again."_s;
         QTest::newRow("done") << Outcome::done << true << QString();
     }
 
