@@ -141,8 +141,16 @@ void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
         throw DomainError(u"The list of customized folders needs repair before it can change."_s);
     }
     // The list names private folders: owner-only, and on disk before the change is reported.
-    AtomicFile::makeFolders(m_root, 0700);
-    AtomicFile::write(filePath(), CustomizedFolderFile::encode(list), AtomicFile::Sync::durable);
+    try {
+        AtomicFile::makeFolders(m_root, 0700);
+        AtomicFile::write(filePath(), CustomizedFolderFile::encode(list), AtomicFile::Sync::durable);
+    } catch (const IoError &failure) {
+        qCWarning(lcIcons) << "The list of customized folders could not be written:" << failure.message();
+        throw DomainError(
+            u"The list of customized folders couldn't be saved. Check that the disk has room and "
+            u"that you may write to "_s
+            + m_root + u", then try again."_s);
+    }
 }
 
 void CustomizedFolderStore::announce()

@@ -38,7 +38,8 @@ public:
     // identity (renamed in place). Throws DomainError "“<name>” has moved. Find it again to
     // reset it.". Changes nothing.
     QString resolve(const CustomizedFolder &record) const;
-    // Removes the record with the same id; writes only when there was one.
+    // Removes the record with the same id; writes only when there was one. Throws as remember()
+    // does when the write fails.
     void forget(const CustomizedFolder &record);
 
     // A copy of the records, newest first.

@@ -27,7 +27,8 @@ QString sentence(const std::exception &failure)
     if (const auto *domain = dynamic_cast<const DomainError *>(&failure)) {
         return domain->message();
     }
-    return QString::fromUtf8(failure.what());
+    qCWarning(lcIcons) << "A folder's icon could not be changed:" << failure.what();
+    return u"The folder's icon couldn't be changed. Try again."_s;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
+#include "services/ServicesLog.h"
 #include "services/icons/CoveredSquare.h"
 #include "services/icons/FolderIdentities.h"
 #include "services/icons/FolderSilhouette.h"
@@ -92,8 +93,16 @@ QString FolderIconService::keep(const QImage &icon, const QString &folder)
         QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()) + u".png"_s);
     // Named by its content: one already there is this very icon.
     if (!QFileInfo(path).isFile()) {
-        AtomicFile::makeFolders(folder, 0700);
-        AtomicFile::write(path, png);
+        try {
+            AtomicFile::makeFolders(folder, 0700);
+            AtomicFile::write(path, png);
+        } catch (const IoError &failure) {
+            qCWarning(lcIcons) << "A folder icon could not be kept:" << failure.message();
+            throw DomainError(
+                u"The folder icon couldn't be saved. Check that the disk has room and that you may "
+                u"write to "_s
+                + folder + u", then try again."_s);
+        }
     }
     return path;
 }
