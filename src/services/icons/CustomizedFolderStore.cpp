@@ -52,16 +52,6 @@ void CustomizedFolderStore::load()
     m_entries = std::move(*folders);
 }
 
-void CustomizedFolderStore::requireChangeable()
-{
-    const QMutexLocker locker(&m_lock);
-    try {
-        load();
-    } catch (const DomainError &) {
-        throw DomainError(u"The list of customized folders needs repair before it can change."_s);
-    }
-}
-
 void CustomizedFolderStore::remember(const QString &path, const std::optional<QString> &iconID,
                                      const std::optional<QString> &iconName)
 {

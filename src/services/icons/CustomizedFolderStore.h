@@ -27,11 +27,9 @@ public:
     // DomainError "The list of customized folders couldn't be read. It has been kept at <path>."
     // the first time and "The list of customized folders needs repair. It has been kept." later.
     void load();
-    // Throws DomainError "The list of customized folders needs repair before it can change."
-    // unless the list is loaded and may change.
-    void requireChangeable();
     // Records the folder at `path`, first, in place of every record of the same folder. Throws
-    // load()'s error, the identity's, or the write's.
+    // load()'s error, the identity's, or DomainError "The list of customized folders couldn't be
+    // saved. Check that the disk has room and that you may write to <root>, then try again.".
     void remember(const QString &path, const std::optional<QString> &iconID,
                   const std::optional<QString> &iconName);
     // Where the record's folder is now: its path, or the folder of its parent that has its

@@ -196,8 +196,6 @@ QCoro::Task<> FolderIconModel::applying(QString target, std::optional<FolderIden
     Q_EMIT changed();
     QString failure;
     try {
-        // Nothing is touched unless the change can be recorded, so it can be undone later.
-        m_store->requireChangeable();
         const QString file = FolderIconService::keep(m_artwork.iconForApplying(icon), iconsFolder());
         auto writing = FolderIconService::write(file, target, identity, m_setter);
         co_await std::move(writing);

@@ -134,8 +134,6 @@ private Q_SLOTS:
         QCOMPARE(thrown([&] { store.load(); }), repair);
         QCOMPARE(thrown([&] { store.remember(makeFolder(u"Projects"_s), u"sunset"_s, u"Sunset"_s); }),
                  repair);
-        QCOMPARE(thrown([&] { store.requireChangeable(); }),
-                 u"The list of customized folders needs repair before it can change."_s);
         QSignalSpy changed(&store, &CustomizedFolderStore::didChange);
         CustomizedFolder record;
         record.id = QUuid(u"6F1C3C59-9E2A-4B8D-8D3E-2B4F6A7C9D10"_s);

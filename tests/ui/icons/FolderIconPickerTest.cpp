@@ -405,20 +405,31 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(window.dataFolder()));
     }
 
-    void unreadableListRefusesToApply()
+    // The icon is set all the same; only its record is missing, and the card keeps the folder so
+    // that Reset to Default can still take the icon off.
+    void unreadableListAppliesWithoutARecord()
     {
         Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}");
         QTRY_VERIFY(window.status().startsWith(
             u"The list of customized folders couldn't be read. It has been kept at "_s));
         QCOMPARE(window.statusColour(), orange);
         QVERIFY(window.model->catalog());
-        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
-        QVERIFY(window.setter.calls.isEmpty());
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
+        QCOMPARE(window.statusColour(), orange);
+        QCOMPARE(window.setter.calls.size(), 1);
+        QVERIFY(window.setter.icons.contains(projects));
+        QCOMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(window.model->selected());
+        QVERIFY(window.model->customized().isEmpty());
         QCOMPARE(readFile(window.dataFolder() + u"/customized-folders.json"_s),
                  "{\"version\": 2, \"folders\": []}");
+        window.model->resetTarget();
+        QTRY_COMPARE(window.status(), u"“Projects” is back to its normal icon."_s);
+        QVERIFY(!window.setter.icons.contains(projects));
     }
 
     // A sentence longer than the card goes on over more lines under it, pushing the search field
@@ -452,7 +463,7 @@ private Q_SLOTS:
         window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
         QTRY_VERIFY(topOf(searchBox) < searchWithLongStatus);
         QCOMPARE(status.height(), oneLine);
         QVERIFY(bottomOf(status) <= topOf(searchBox));
@@ -500,8 +511,8 @@ private Q_SLOTS:
         QVERIFY(recorder.marks().first().rect.right() <= name->width() + 0.5);
     }
 
-    // The window opens at once whatever lies at the list's place, says the list cannot be read
-    // and changes no folder.
+    // The window opens at once whatever lies at the list's place and says the list cannot be
+    // read; an icon applied meanwhile is set, only its record is missing.
     void hostileListNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
     void hostileListNeverHoldsTheWindow()
     {
@@ -515,8 +526,9 @@ private Q_SLOTS:
         window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
-        QVERIFY(window.setter.calls.isEmpty());
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
+        QCOMPARE(window.setter.calls.size(), 1);
+        QVERIFY(window.model->customized().isEmpty());
     }
 
     void noLibrary()
