@@ -269,6 +269,10 @@ private Q_SLOTS:
         auto *reset = window.picker->sidebar()->changedSection()->findChild<QPushButton *>();
         QVERIFY(reset);
         QCOMPARE(reset->accessibleName(), u"Reset Projects"_s);
+        // A changed folder's row is its name and its button, with no tooltip.
+        for (const QWidget *part : window.picker->sidebar()->changedSection()->findChildren<QWidget *>()) {
+            QVERIFY2(part->toolTip().isEmpty(), qPrintable(part->toolTip()));
+        }
         QTest::mouseClick(reset, Qt::LeftButton);
         QTRY_COMPARE(window.status(), u"“Work” is back to its normal icon."_s);
         QCOMPARE(window.statusColour(), muted);
@@ -476,7 +480,10 @@ private Q_SLOTS:
         // The card's name of the long folder ends in "…" before the buttons, not under them.
         QLabel &cardName = *changed.card().folderName();
         QTRY_COMPARE(cardName.text(), longName.left(120));
-        QCOMPARE(cardName.toolTip(), longName.left(120));
+        // The card sets no tooltips: its buttons and names say what they are.
+        for (const QWidget *part : changed.card().findChildren<QWidget *>()) {
+            QVERIFY2(part->toolTip().isEmpty(), qPrintable(part->toolTip()));
+        }
         const QPushButton &reset = *changed.card().resetButton();
         QTRY_VERIFY(cardName.mapTo(&changed.card(), QPoint(cardName.width(), 0)).x()
                     <= reset.mapTo(&changed.card(), QPoint()).x());
