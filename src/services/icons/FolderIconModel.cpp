@@ -7,6 +7,7 @@
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconService.h"
 #include "services/icons/FolderIdentities.h"
+#include "services/icons/FolderSilhouette.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,8 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
     , m_root(parts.storeRoot)
     , m_store(new CustomizedFolderStore(parts.storeRoot, parts.volumeFolder, this))
 {
+    // The grid shapes folder artwork off the main thread, into the theme's folder found here.
+    FolderSilhouette::lookUp();
     try {
         m_catalog = FolderIconCatalog::load(parts.library);
     } catch (const DomainError &failure) {

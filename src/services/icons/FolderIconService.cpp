@@ -39,7 +39,7 @@ QByteArray FolderIconService::compose(const QByteArray &bytes, bool allowingWebP
     }
     const QImage silhouette = FolderSilhouette::mask(int(side));
     if (silhouette.isNull()) {
-        throw DomainError(QStringLiteral("This build has no folder shape to use."));
+        throw DomainError(QStringLiteral("The desktop's icon theme didn't provide a folder shape to use."));
     }
     const QImage canvas = CoveredSquare::draw(picture, silhouette);
     if (canvas.isNull()) {

@@ -19,11 +19,12 @@ constexpr int largestSide = 4096;
 
 // PNG bytes of a `side` × `side` folder icon: a PNG, JPEG or HEIC picture (WebP too when
 // `allowingWebP`) decoded at most the larger of `side` and 1,024 pixels long, scaled to cover
-// the square, centred, and kept only inside the folder silhouette. Throws DomainError "That file
-// couldn't be read as an image." (any other type), "That image couldn't be decoded.", "That
-// image couldn't be shaped into a folder icon." (also for a side below 1 or above largestSide),
-// "This build has no folder shape to use.", "The folder icon couldn't be encoded." or "The
-// folder icon couldn't be saved.".
+// the square, centred, and kept only where the icon theme's own folder icon is opaque, weighted
+// by its alpha (FolderSilhouette). Throws DomainError "That file couldn't be read as an image."
+// (any other type), "That image couldn't be decoded.", "That image couldn't be shaped into a
+// folder icon." (also for a side below 1 or above largestSide), "The desktop's icon theme didn't
+// provide a folder shape to use.", "The folder icon couldn't be encoded." or "The folder icon
+// couldn't be saved.".
 QByteArray compose(const QByteArray &bytes, bool allowingWebP, qint64 side);
 
 // The folder `url` names, with links resolved. Throws DomainError "Choose a folder on this

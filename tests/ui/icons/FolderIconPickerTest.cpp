@@ -8,6 +8,7 @@
 #include "support/Contrast.h"
 #include "support/FifoWatchdog.h"
 #include "support/Files.h"
+#include "support/FolderShapeTheme.h"
 #include "support/HostileFiles.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
@@ -211,7 +212,12 @@ class FolderIconPickerTest : public QObject
 {
     Q_OBJECT
 
+    // The icon theme whose folder the artwork is cut to.
+    QTemporaryDir m_icons;
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(FolderShapeTheme::use(m_icons.path())); }
+
     void applyingNamesTheFolderAndClearsTheCard()
     {
         Window window;
