@@ -25,7 +25,8 @@ class ContactsSource
 public:
     virtual ~ContactsSource() = default;
 
-    // Every card of every enabled address book, in no particular order. Throws a DomainError
-    // when the address books cannot be reached.
-    virtual QList<ContactCard> read(std::stop_token stop) = 0;
+    // The first `limit` cards of each enabled address book by name, the books' enumeration told
+    // to stop there; in no particular order across books. Throws a DomainError when the address
+    // books cannot be reached.
+    virtual QList<ContactCard> read(std::stop_token stop, qsizetype limit) = 0;
 };

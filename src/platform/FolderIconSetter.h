@@ -16,6 +16,9 @@ public:
         noMetadataService,
         // The folder, or what holds its icon, could not be changed.
         refused,
+        // The folder's own settings file (Dolphin's ".directory") is not a small regular file: a
+        // link, a FIFO, a device or something far larger than settings. It is left alone.
+        settingsFileRefused,
     };
 
     virtual ~FolderIconSetter() = default;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QSet<QString> memoExtensions { "m4a", "wav", "caf" };
@@ -40,6 +42,10 @@ private Q_SLOTS:
         const QDateTime day = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
         touchLibraryFile(folder.filePath("a.m4a"), day);
         touchLibraryFile(folder.filePath("B.M4A"), day, "longer memo");
+        // By code point U+FF21 (a full-width A) comes before U+1F3B5 (a note), which UTF-16
+        // writes with a unit below it.
+        touchLibraryFile(folder.filePath(u"\U0001F3B5.m4a"_s), day);
+        touchLibraryFile(folder.filePath(u"\uFF21.m4a"_s), day);
         touchLibraryFile(folder.filePath("new.wav"), day.addSecs(60));
         touchLibraryFile(folder.filePath("c.txt"), day.addSecs(120));
         touchLibraryFile(folder.filePath(".hidden.m4a"), day.addSecs(120));
@@ -47,7 +53,8 @@ private Q_SLOTS:
 
         const QList<LocalLibraryItem> items = LocalLibrary::list(folder.path(), memoExtensions);
         // Equal dates by code point: upper case first.
-        QCOMPARE(libraryNames(items), (QStringList { "new.wav", "B.M4A", "a.m4a" }));
+        QCOMPARE(libraryNames(items),
+                 (QStringList { "new.wav", "B.M4A", "a.m4a", u"\uFF21.m4a"_s, u"\U0001F3B5.m4a"_s }));
         QCOMPARE(items.at(1).bytes, 11);
         QCOMPARE(items.at(1).modified, day);
         QCOMPARE(items.at(0).id(), folder.filePath("new.wav"));

@@ -81,5 +81,11 @@ public:
 class FakeContacts : public ContactsSource, public FakeReading<QList<ContactCard>>
 {
 public:
-    QList<ContactCard> read(std::stop_token stop) override { return readNow(stop); }
+    // The limit each read was asked with.
+    QList<qsizetype> limits;
+    QList<ContactCard> read(std::stop_token stop, qsizetype limit) override
+    {
+        limits.append(limit);
+        return readNow(stop);
+    }
 };

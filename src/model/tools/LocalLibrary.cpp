@@ -28,9 +28,9 @@ QList<LocalLibraryItem> list(const QString &folder, const QSet<QString> &extensi
         if (a.modified != b.modified) {
             return a.modified > b.modified;
         }
-        const QString left = a.url.fileName().normalized(QString::NormalizationForm_D);
-        const QString right = b.url.fileName().normalized(QString::NormalizationForm_D);
-        return left < right;
+        // Code points, not UTF-16 units: a name beyond the first plane sorts after U+FFFF.
+        return a.url.fileName().normalized(QString::NormalizationForm_D).toUcs4()
+            < b.url.fileName().normalized(QString::NormalizationForm_D).toUcs4();
     });
     return items;
 }

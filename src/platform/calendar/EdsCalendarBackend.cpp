@@ -26,11 +26,11 @@ EdsCalendarBackend::EdsCalendarBackend(QObject *parent)
     // Called on this thread by the main loop Qt runs, never after the watch ends.
     m_watch = g_bus_watch_name(
         G_BUS_TYPE_SESSION, EdsCalls::registryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-        [](GDBusConnection *bus, const gchar *, const gchar *, gpointer self) {
-            static_cast<EdsCalendarBackend *>(self)->ownerChanged(bus, true);
+        [](GDBusConnection *, const gchar *, const gchar *, gpointer self) {
+            static_cast<EdsCalendarBackend *>(self)->ownerChanged(true);
         },
-        [](GDBusConnection *bus, const gchar *, gpointer self) {
-            static_cast<EdsCalendarBackend *>(self)->ownerChanged(bus, false);
+        [](GDBusConnection *, const gchar *, gpointer self) {
+            static_cast<EdsCalendarBackend *>(self)->ownerChanged(false);
         },
         this, nullptr);
     // A service that owns its name but is stuck leaves the registry waiting for up to the bus's
@@ -101,60 +101,26 @@ void EdsCalendarBackend::adopt(const std::shared_ptr<Registry> &answer)
     }
 }
 
-void EdsCalendarBackend::ownerChanged(GDBusConnection *bus, bool owned)
+void EdsCalendarBackend::ownerChanged(bool owned)
 {
-    m_owned = owned;
-    // Only a service that was there can go; one never found is unreachable already.
-    if (!owned && m_service && bus) {
-        checkGone(bus);
-    }
-}
-
-void EdsCalendarBackend::checkGone(GDBusConnection *bus)
-{
-    if (m_checkingGone) {
+    if (!owned) {
+        // Its proxies would lead to a name without an owner, or to objects a new process does not
+        // have: nothing read through them could be told from an empty list.
+        lost();
         return;
     }
-    m_checkingGone = true;
-    g_dbus_connection_call(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames",
-        nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable,
-        [](GObject *source, GAsyncResult *result, gpointer self) {
-            EdsCalls::ErrorSlot error;
-            GVariant *answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
-            // Cancelled: the backend is gone, and with it everything this would update.
-            if (!answer && g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                return;
-            }
-            auto *backend = static_cast<EdsCalendarBackend *>(self);
-            backend->m_checkingGone = false;
-            if (!answer) {
-                error.log("could not ask whether the calendar service can start:");
-                return;
-            }
-            bool startable = false;
-            GVariantIter *names = nullptr;
-            g_variant_get(answer, "(as)", &names);
-            const gchar *name = nullptr;
-            while (!startable && g_variant_iter_next(names, "&s", &name)) {
-                startable = g_strcmp0(name, EdsCalls::registryName) == 0;
-            }
-            g_variant_iter_free(names);
-            g_variant_unref(answer);
-            // Owned again meanwhile, or startable on the next call: not gone.
-            if (!startable && !backend->m_owned) {
-                backend->gone();
-            }
-        },
-        this);
+    // Back on the bus, or there for the first time: found again unless a search runs already.
+    if (!m_service && !(m_connecting.isValid() && !m_connecting.isFinished())) {
+        awaitRegistry(connectRegistry());
+    }
 }
 
-void EdsCalendarBackend::gone()
+void EdsCalendarBackend::lost()
 {
     if (!m_service) {
         return;
     }
-    qCWarning(lcCalendar) << "The calendar service left the bus and nothing can start it again";
+    qCWarning(lcCalendar) << "The calendar service left the bus; it is looked for again when it returns";
     m_service->silence();
     m_service.reset();
     m_events.clear();
@@ -221,14 +187,19 @@ QCoro::Task<> EdsCalendarBackend::readEvents()
     bool differs = false;
     do {
         const Window window = m_wanted;
+        const std::shared_ptr<Service> service = m_service;
         m_eventsStale = false;
         // The read holds the service and the cancellable itself, so this backend may go meanwhile.
         QCoro::Task<QList<CalendarEvent>> reading = Service::events(
-            m_service, window.first, window.second,
+            service, window.first, window.second,
             GObjectRef<GCancellable>(static_cast<GCancellable *>(g_object_ref(m_cancellable))));
         QList<CalendarEvent> read = co_await reading;
         if (!guard) {
             co_return;
+        }
+        // Read from a service that left the bus meanwhile: nothing of it is kept.
+        if (m_service != service) {
+            break;
         }
         differs = differs || read != m_events;
         m_events = std::move(read);

@@ -8,7 +8,6 @@
 #include <memory>
 
 typedef struct _GCancellable GCancellable;
-typedef struct _GDBusConnection GDBusConnection;
 
 // The desktop's calendar store: evolution-data-server, with every enabled calendar and task
 // list of its source registry. Access is full once the registry has answered with its sources,
@@ -19,8 +18,10 @@ typedef struct _GDBusConnection GDBusConnection;
 // main thread through the GLib main loop that Qt runs: `events()` answers at once with what the
 // last read found and announces `changed()` when a newer read finds otherwise. Saving a reminder
 // is asynchronous too, and gives up as unanswered when the service is silent for ten seconds.
-// A service that leaves the bus with nothing left to start it again (its files removed) is
-// unreachable from then on, until asking for access finds it again.
+// When the service leaves the bus (its processes ended) its connection is dropped: it is
+// unreachable until its registry is on the bus again, found again when it comes back or when
+// asking for access starts it. A calendar whose own process ended is opened afresh at the next
+// read.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -49,10 +50,9 @@ private:
     void announceChange();
     QCoro::Task<> readEvents();
     // The registry's name is owned, or left the bus.
-    void ownerChanged(GDBusConnection *bus, bool owned);
-    // Asks the bus whether anything can start the service again; when nothing can, it is gone.
-    void checkGone(GDBusConnection *bus);
-    void gone();
+    void ownerChanged(bool owned);
+    // The service left the bus: what it answered goes with it.
+    void lost();
 
     using Window = std::pair<QDateTime, QDateTime>;
 
@@ -61,10 +61,8 @@ private:
     QFuture<std::shared_ptr<Registry>> m_connecting;
     Access m_access = Access::notDetermined;
     bool m_changePending = false;
-    // The watch of the registry's name on the bus, and what it saw last.
+    // The watch of the registry's name on the bus.
     unsigned m_watch = 0;
-    bool m_owned = false;
-    bool m_checkingGone = false;
     // The events of the last finished read, of the window it read; the window last asked for.
     QList<CalendarEvent> m_events;
     Window m_read;

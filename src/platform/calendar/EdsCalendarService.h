@@ -30,6 +30,9 @@ public:
     ~Service()
     {
         g_signal_handlers_disconnect_by_data(m_registry.get(), this);
+        for (const GObjectRef<ECalClient> &client : std::as_const(m_clients)) {
+            g_signal_handlers_disconnect_by_data(client.get(), this);
+        }
         for (const GObjectRef<ECalClientView> &view : std::as_const(m_views)) {
             g_signal_handlers_disconnect_by_data(view.get(), this);
         }
@@ -163,6 +166,23 @@ private:
         }
     }
 
+    // The process serving a calendar ended: its client and view lead nowhere now. The next read
+    // opens it afresh, which starts the process again.
+    static void clientDied(EClient *client, gpointer data)
+    {
+        auto *service = static_cast<Service *>(data);
+        const QString key
+            = clientKey(e_client_get_source(client), e_cal_client_get_source_type(E_CAL_CLIENT(client)));
+        qCInfo(lcCalendar) << "A calendar's process ended; it is opened again at the next read";
+        if (const GObjectRef<ECalClient> dead = service->m_clients.take(key)) {
+            g_signal_handlers_disconnect_by_data(dead.get(), service);
+        }
+        if (const GObjectRef<ECalClientView> view = service->m_views.take(key)) {
+            g_signal_handlers_disconnect_by_data(view.get(), service);
+        }
+        service->announceChange();
+    }
+
     static QString clientKey(ESource *source, ECalClientSourceType type)
     {
         return EdsCalls::text(e_source_get_uid(source)) + QLatin1Char('/') + QString::number(int(type));
@@ -180,6 +200,7 @@ private:
         if (ICalTimezone *local = i_cal_timezone_get_builtin_timezone(zoneName.constData())) {
             e_cal_client_set_default_timezone(client.get(), local);
         }
+        g_signal_connect(client.get(), "backend-died", G_CALLBACK(&Service::clientDied), this);
         watch(client);
         m_clients.insert(key, client);
         return client;
@@ -212,6 +233,10 @@ private:
             });
     }
 
+    static inline const QString notInList = QStringLiteral("The reminder is no longer in its list.");
+    static inline const QString unreadTask
+        = QStringLiteral("The reminder couldn't be read from its list. Try again in a moment.");
+
     // A task as the service stores it, or why it could not be read.
     struct Stored
     {
@@ -227,7 +252,7 @@ private:
                 ICalComponent *read = nullptr;
                 EdsCalls::ErrorSlot error;
                 if (!e_cal_client_get_object_finish(client.get(), result, &read, error.out())) {
-                    return Stored { {}, error.message() };
+                    return Stored { {}, error.message(notInList, unreadTask) };
                 }
                 GObjectRef<ICalComponent> task(read);
                 // A task with separately stored occurrences comes wrapped in a calendar: take the task.
@@ -238,7 +263,7 @@ private:
                                  : GObjectRef<ICalComponent>();
                 }
                 if (!task) {
-                    return Stored { {}, QStringLiteral("The reminder is no longer in its list.") };
+                    return Stored { {}, notInList };
                 }
                 return Stored { std::move(task), {} };
             },
@@ -278,8 +303,12 @@ private:
         return EdsCalls::AsyncCall<QString>::start(
             [client](GObject *, GAsyncResult *result) {
                 EdsCalls::ErrorSlot error;
-                return e_cal_client_modify_object_finish(client.get(), result, error.out()) ? QString()
-                                                                                            : error.message();
+                return e_cal_client_modify_object_finish(client.get(), result, error.out())
+                    ? QString()
+                    : error.message(
+                        notInList,
+                        QStringLiteral("The reminder couldn't be marked done. Check that its list can "
+                                       "be changed in Evolution, then try again."));
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
                 e_cal_client_modify_object(client.get(), e_cal_component_get_icalcomponent(task.get()),
@@ -388,14 +417,18 @@ private:
         }
         GObjectRef<ECalClientView> view(created);
         const std::shared_ptr<Service> service = self->lock();
-        if (!service) {
+        auto *calendar = E_CAL_CLIENT(client);
+        const QString key
+            = clientKey(e_client_get_source(E_CLIENT(calendar)), e_cal_client_get_source_type(calendar));
+        // A client that died meanwhile is followed no more.
+        if (!service || service->m_clients.value(key).get() != calendar) {
             return;
         }
         for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
             g_signal_connect(view.get(), signal, G_CALLBACK(&Service::objectsChanged), service.get());
         }
         startView(view);
-        service->m_views.append(std::move(view));
+        service->m_views.insert(key, std::move(view));
     }
 
     // Starting a view waits for the service's answer, so it is done on a GLib worker thread: a
@@ -434,6 +467,7 @@ private:
     GObjectRef<ESourceRegistry> m_registry;
     std::function<void()> m_changed;
     std::weak_ptr<Service> m_self;
+    // The connected calendars and task lists, and the views that follow them, by clientKey.
     QHash<QString, GObjectRef<ECalClient>> m_clients;
-    QList<GObjectRef<ECalClientView>> m_views;
+    QHash<QString, GObjectRef<ECalClientView>> m_views;
 };

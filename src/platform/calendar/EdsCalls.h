@@ -56,13 +56,19 @@ public:
             qCWarning(lcCalendar) << doing << m_error->message;
         }
     }
-    // A call given up (the wait ran out, the backend went) is one the service did not answer.
-    QString message() const
+    // The sentence for the user: a call given up (the wait ran out, the backend went) is one the
+    // service did not answer; a missing object is `missing`; any other failure is `otherwise`,
+    // the service's own words going to the log.
+    QString message(const QString &missing, const QString &otherwise) const
     {
         if (!m_error || g_error_matches(m_error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             return noAnswer;
         }
-        return QString::fromUtf8(m_error->message);
+        if (g_error_matches(m_error, E_CAL_CLIENT_ERROR, E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND)) {
+            return missing;
+        }
+        qCWarning(lcCalendar) << "the calendar service refused:" << m_error->message;
+        return otherwise;
     }
 
 private:

@@ -8,7 +8,7 @@ DesktopContacts::DesktopContacts() = default;
 
 DesktopContacts::~DesktopContacts() = default;
 
-QList<ContactCard> DesktopContacts::read(std::stop_token stop)
+QList<ContactCard> DesktopContacts::read(std::stop_token stop, qsizetype limit)
 {
     if (!m_source) {
         auto *module = PluginModule::load<ContactsModule>(QStringLiteral("contacts"));
@@ -18,5 +18,5 @@ QList<ContactCard> DesktopContacts::read(std::stop_token stop)
         }
         m_source = module->createSource();
     }
-    return m_source->read(std::move(stop));
+    return m_source->read(std::move(stop), limit);
 }

@@ -13,7 +13,7 @@ public:
     ~DesktopContacts() override;
 
     // Throws a DomainError when the module cannot be loaded or the address books reached.
-    QList<ContactCard> read(std::stop_token stop) override;
+    QList<ContactCard> read(std::stop_token stop, qsizetype limit) override;
 
 private:
     std::unique_ptr<ContactsSource> m_source;

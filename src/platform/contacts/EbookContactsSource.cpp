@@ -2,12 +2,16 @@
 
 #include "model/common/DomainError.h"
 #include "platform/EdsSession.h"
+#include "platform/GObjectRef.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <fcntl.h>
 #include <libebook/libebook.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +112,78 @@ QString EbookContactsSource::unreachableSentence()
         "The address book couldn't be reached. Open Evolution or GNOME Contacts, then connect again.");
 }
 
-QList<ContactCard> EbookContactsSource::read(std::stop_token stop)
+namespace {
+
+Q_LOGGING_CATEGORY(lcContacts, "halvorn.platform.contacts")
+
+// Appends the contacts of the list, at most up to `limit` cards in all, and frees the list.
+void take(GSList *contacts, QList<ContactCard> &cards, qsizetype limit, const QString &photoFolder)
+{
+    for (GSList *item = contacts; item && cards.size() < limit; item = item->next) {
+        cards.append(cardOf(E_CONTACT(item->data), photoFolder));
+    }
+    g_slist_free_full(contacts, g_object_unref);
+}
+
+// Sorts a whole book's list by full name, as a cursor walks it, before its first cards are taken.
+GSList *byName(GSList *contacts)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return g_slist_sort_with_data(
+        contacts,
+        [](gconstpointer a, gconstpointer b, gpointer data) {
+            const auto name = [](gconstpointer contact) {
+                return text(static_cast<const char *>(
+                    e_contact_get_const(E_CONTACT(const_cast<gpointer>(contact)), E_CONTACT_FULL_NAME)));
+            };
+            return gint(static_cast<QCollator *>(data)->compare(name(a), name(b)));
+        },
+        &collator);
+}
+
+// The book's first `limit` cards by full name, fetched a batch at a time; none when the book
+// offers no cursor.
+std::optional<QList<ContactCard>> walk(EBookClient *client, qsizetype limit, GCancellable *cancellable,
+                                       const QString &photoFolder)
+{
+    const EContactField sortFields[] = { E_CONTACT_FULL_NAME };
+    const EBookCursorSortType sortTypes[] = { E_BOOK_CURSOR_SORT_ASCENDING };
+    EBookClientCursor *opened = nullptr;
+    GError *error = nullptr;
+    if (!e_book_client_get_cursor_sync(client, nullptr, sortFields, sortTypes, 1, &opened, cancellable,
+                                       &error)) {
+        qCInfo(lcContacts) << "An address book offers no cursor; it is read whole:"
+                           << (error ? error->message : "no reason given");
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    const GObjectRef<EBookClientCursor> cursor(opened);
+    QList<ContactCard> cards;
+    while (cards.size() < limit) {
+        const int wanted = int(std::min<qsizetype>(EbookContactsSource::batch, limit - cards.size()));
+        GSList *contacts = nullptr;
+        const gint fetched = e_book_client_cursor_step_sync(
+            cursor.get(), EBookCursorStepFlags(E_BOOK_CURSOR_STEP_MOVE | E_BOOK_CURSOR_STEP_FETCH),
+            E_BOOK_CURSOR_ORIGIN_CURRENT, wanted, &contacts, cancellable, &error);
+        if (fetched < 0) {
+            qCInfo(lcContacts) << "An address book stopped answering part way:"
+                               << (error ? error->message : "no reason given");
+            g_clear_error(&error);
+            g_slist_free_full(contacts, g_object_unref);
+            break;
+        }
+        take(contacts, cards, limit, photoFolder);
+        if (fetched < wanted) {
+            break;
+        }
+    }
+    return cards;
+}
+
+} // namespace
+
+QList<ContactCard> EbookContactsSource::read(std::stop_token stop, qsizetype limit)
 {
     EdsSession session(stop);
     const QList<GObjectRef<ESource>> books = session.enabledSources(E_SOURCE_EXTENSION_ADDRESS_BOOK);
@@ -124,16 +199,21 @@ QList<ContactCard> EbookContactsSource::read(std::stop_token stop)
         if (!client) {
             continue;
         }
+        if (std::optional<QList<ContactCard>> walked
+            = walk(client.get(), limit, session.cancellable(), photoFolder)) {
+            answered = true;
+            cards.append(std::move(*walked));
+            continue;
+        }
         GSList *contacts = nullptr;
         if (!e_book_client_get_contacts_sync(client.get(), "(contains \"x-evolution-any-field\" \"\")",
                                              &contacts, session.cancellable(), nullptr)) {
             continue;
         }
         answered = true;
-        for (GSList *item = contacts; item; item = item->next) {
-            cards.append(cardOf(E_CONTACT(item->data), photoFolder));
-        }
-        g_slist_free_full(contacts, g_object_unref);
+        QList<ContactCard> first;
+        take(byName(contacts), first, limit, photoFolder);
+        cards.append(std::move(first));
     }
     if (session.isCancelled()) {
         return {};

@@ -1,6 +1,7 @@
 #include "platform/files/DesktopFolderIconSetter.h"
 
 #include "model/common/AtomicFile.h"
+#include "model/common/BoundedFile.h"
 #include "platform/PlatformLog.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <qcoro/qcoroprocess.h>
 #include <sys/stat.h>
@@ -95,29 +95,30 @@ QCoro::Task<std::optional<QString>> readAttribute(QString gio, std::chrono::mill
     co_return std::nullopt;
 }
 
-// Reads the file without following a link; none when it is absent, false when it is a link or
-// unreadable.
-bool readPlain(const QString &path, std::optional<QByteArray> &bytes)
+// The folder's ".directory", read without following a link and within its limit. None when it
+// is absent.
+struct DirectoryFile
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int descriptor = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) {
-        if (errno == ENOENT) {
-            bytes.reset();
-            return true;
-        }
-        return false;
+    std::optional<QByteArray> bytes;
+    FolderIconSetter::Outcome refusal = FolderIconSetter::Outcome::done;
+};
+
+DirectoryFile readDirectoryFile(const QString &path)
+{
+    const BoundedFile::Result read
+        = BoundedFile::read(path, DesktopFolderIconSetter::largestDirectoryFile, BoundedFile::Links::refuse);
+    if (read) {
+        return { read.bytes, FolderIconSetter::Outcome::done };
     }
-    QFile file;
-    struct stat info
-    { };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
+    if (read.refusal == BoundedFile::Refusal::missing) {
+        return {};
     }
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    qCInfo(lcPlatform).noquote() << "A folder's settings were left alone:"
+                                 << BoundedFile::reason(read, u"its .directory"_s);
+    return { std::nullopt,
+             read.refusal == BoundedFile::Refusal::unreadable
+                 ? FolderIconSetter::Outcome::refused
+                 : FolderIconSetter::Outcome::settingsFileRefused };
 }
 
 } // namespace
@@ -146,8 +147,10 @@ QCoro::Task<FolderIconSetter::Outcome> DesktopFolderIconSetter::set(QString fold
     const bool hasDirectoryFile = QFileInfo::exists(QDir(folder).filePath(u".directory"_s))
         || QFileInfo(QDir(folder).filePath(u".directory"_s)).isSymLink();
     // Dolphin's key is written on Plasma, and cleared wherever it is found.
-    if ((plasma || (!icon && hasDirectoryFile)) && !writeDirectoryFile(folder, icon)) {
-        co_return Outcome::refused;
+    if (plasma || (!icon && hasDirectoryFile)) {
+        if (const Outcome written = writeDirectoryFile(folder, icon); written != Outcome::done) {
+            co_return written;
+        }
     }
     const Outcome metadata = co_await setAttribute(gio, wait, folder, icon);
     // Plasma's file manager does not need the metadata service.
@@ -161,9 +164,9 @@ QCoro::Task<std::optional<QString>> DesktopFolderIconSetter::customIcon(QString 
 {
     const QString gio = m_gio;
     const std::chrono::milliseconds wait = m_wait;
-    std::optional<QByteArray> directory;
-    if (readPlain(QDir(folder).filePath(u".directory"_s), directory) && directory) {
-        for (const QByteArray &line : directory->split('\n')) {
+    const DirectoryFile directory = readDirectoryFile(QDir(folder).filePath(u".directory"_s));
+    if (directory.bytes) {
+        for (const QByteArray &line : directory.bytes->split('\n')) {
             if (line.startsWith("Icon=") && line.mid(5).startsWith('/')) {
                 co_return QString::fromUtf8(line.mid(5).trimmed());
             }
@@ -180,16 +183,17 @@ QCoro::Task<std::optional<QString>> DesktopFolderIconSetter::customIcon(QString 
     co_return url.toLocalFile();
 }
 
-bool DesktopFolderIconSetter::writeDirectoryFile(const QString &folder, const std::optional<QString> &icon)
+FolderIconSetter::Outcome DesktopFolderIconSetter::writeDirectoryFile(const QString &folder,
+                                                                      const std::optional<QString> &icon)
 {
     const QString path = QDir(folder).filePath(u".directory"_s);
-    std::optional<QByteArray> old;
-    if (!readPlain(path, old)) {
-        qCInfo(lcPlatform) << "not changing a .directory that is a link or cannot be read";
-        return false;
+    const DirectoryFile read = readDirectoryFile(path);
+    if (read.refusal != Outcome::done) {
+        return read.refusal;
     }
+    const std::optional<QByteArray> &old = read.bytes;
     if (!old && !icon) {
-        return true;
+        return Outcome::done;
     }
     QList<QByteArray> lines = old ? old->split('\n') : QList<QByteArray>();
     if (!lines.isEmpty() && lines.last().isEmpty()) {
@@ -239,16 +243,17 @@ bool DesktopFolderIconSetter::writeDirectoryFile(const QString &folder, const st
     }
     try {
         if (onlyHeading) {
-            return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+            return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT ? Outcome::done
+                                                                                         : Outcome::refused;
         }
         struct stat info
         { };
         const unsigned mode
             = ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0644;
         AtomicFile::write(path, lines.join('\n') + '\n', AtomicFile::Sync::none, mode);
-        return true;
+        return Outcome::done;
     } catch (const IoError &failure) {
         qCInfo(lcPlatform) << "could not write .directory:" << failure.message();
-        return false;
+        return Outcome::refused;
     }
 }

@@ -22,10 +22,15 @@ public:
     // Dolphin's Icon= when it names a file, else the metadata attribute when it is a local file.
     QCoro::Task<std::optional<QString>> customIcon(QString folder) override;
 
+    // Largest ".directory" read: a file of view settings is a few hundred bytes.
+    static constexpr qint64 largestDirectoryFile = 256 * 1024;
+
     // The ".directory" of the folder with Icon= set to `icon`, or without it; its other lines
-    // kept. A link is never followed; the file is written aside and renamed over. Removed when
-    // nothing but its group heading would be left. False when it could not be read or written.
-    static bool writeDirectoryFile(const QString &folder, const std::optional<QString> &icon);
+    // kept. It is read through BoundedFile without following a link, written aside and renamed
+    // over, and removed when nothing but its group heading would be left. Answers done,
+    // settingsFileRefused for a file that is not a regular file within largestDirectoryFile, or
+    // refused when it could not be read or written.
+    static Outcome writeDirectoryFile(const QString &folder, const std::optional<QString> &icon);
 
 private:
     bool m_plasma;

@@ -3,7 +3,6 @@
 #include "model/common/AtomicFile.h"
 #include "model/common/BoundedFile.h"
 #include "model/common/DomainError.h"
-#include "model/common/SavingFailure.h"
 #include "services/ServicesLog.h"
 #include "services/icons/FolderIdentities.h"
 
@@ -51,16 +50,6 @@ void CustomizedFolderStore::load()
                           + u"."_s);
     }
     m_entries = std::move(*folders);
-}
-
-void CustomizedFolderStore::requireChangeable()
-{
-    const QMutexLocker locker(&m_lock);
-    try {
-        load();
-    } catch (const DomainError &) {
-        throw DomainError(u"The list of customized folders needs repair before it can change."_s);
-    }
 }
 
 void CustomizedFolderStore::remember(const QString &path, const std::optional<QString> &iconID,
@@ -145,9 +134,12 @@ void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
     try {
         AtomicFile::makeFolders(m_root, 0700);
         AtomicFile::write(filePath(), CustomizedFolderFile::encode(list), AtomicFile::Sync::durable);
-    } catch (const PosixError &failure) {
+    } catch (const IoError &failure) {
+        qCWarning(lcIcons) << "The list of customized folders could not be written:" << failure.message();
         throw DomainError(
-            SavingFailure::sentence(u"The list of customized folders"_s, m_root, failure.code()));
+            u"The list of customized folders couldn't be saved. Check that the disk has room and "
+            u"that you may write to "_s
+            + m_root + u", then try again."_s);
     }
 }
 

@@ -27,18 +27,17 @@ public:
     // DomainError "The list of customized folders couldn't be read. It has been kept at <path>."
     // the first time and "The list of customized folders needs repair. It has been kept." later.
     void load();
-    // Throws DomainError "The list of customized folders needs repair before it can change."
-    // unless the list is loaded and may change.
-    void requireChangeable();
     // Records the folder at `path`, first, in place of every record of the same folder. Throws
-    // load()'s error, the identity's, or the write's.
+    // load()'s error, the identity's, or DomainError "The list of customized folders couldn't be
+    // saved. Check that the disk has room and that you may write to <root>, then try again.".
     void remember(const QString &path, const std::optional<QString> &iconID,
                   const std::optional<QString> &iconName);
     // Where the record's folder is now: its path, or the folder of its parent that has its
     // identity (renamed in place). Throws DomainError "“<name>” has moved. Find it again to
     // reset it.". Changes nothing.
     QString resolve(const CustomizedFolder &record) const;
-    // Removes the record with the same id; writes only when there was one.
+    // Removes the record with the same id; writes only when there was one. Throws as remember()
+    // does when the write fails.
     void forget(const CustomizedFolder &record);
 
     // A copy of the records, newest first.

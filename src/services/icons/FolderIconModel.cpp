@@ -7,6 +7,7 @@
 #include "services/icons/FolderArtwork.h"
 #include "services/icons/FolderIconService.h"
 #include "services/icons/FolderIdentities.h"
+#include "services/icons/FolderSilhouette.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +28,8 @@ QString sentence(const std::exception &failure)
     if (const auto *domain = dynamic_cast<const DomainError *>(&failure)) {
         return domain->message();
     }
-    qCWarning(lcIcons) << "A folder icon could not be changed:" << failure.what();
-    return u"The folder icon couldn't be changed. Try again."_s;
+    qCWarning(lcIcons) << "A folder's icon could not be changed:" << failure.what();
+    return u"The folder's icon couldn't be changed. Try again."_s;
 }
 
 } // namespace
@@ -41,6 +42,8 @@ FolderIconModel::FolderIconModel(const Parts &parts, QObject *parent)
     , m_root(parts.storeRoot)
     , m_store(new CustomizedFolderStore(parts.storeRoot, parts.volumeFolder, this))
 {
+    // The grid shapes folder artwork off the main thread, into the theme's folder found here.
+    FolderSilhouette::lookUp();
     try {
         m_catalog = FolderIconCatalog::load(parts.library);
     } catch (const DomainError &failure) {
@@ -196,8 +199,6 @@ QCoro::Task<> FolderIconModel::applying(QString target, std::optional<FolderIden
     Q_EMIT changed();
     QString failure;
     try {
-        // Nothing is touched unless the change can be recorded, so it can be undone later.
-        m_store->requireChangeable();
         const QString file = FolderIconService::keep(m_artwork.iconForApplying(icon), iconsFolder());
         auto writing = FolderIconService::write(file, target, identity, m_setter);
         co_await std::move(writing);

@@ -2,7 +2,7 @@
 
 #include "model/common/AtomicFile.h"
 #include "model/common/DomainError.h"
-#include "model/common/SavingFailure.h"
+#include "services/ServicesLog.h"
 #include "services/icons/CoveredSquare.h"
 #include "services/icons/FolderIdentities.h"
 #include "services/icons/FolderSilhouette.h"
@@ -39,7 +39,7 @@ QByteArray FolderIconService::compose(const QByteArray &bytes, bool allowingWebP
     }
     const QImage silhouette = FolderSilhouette::mask(int(side));
     if (silhouette.isNull()) {
-        throw DomainError(QStringLiteral("This build has no folder shape to use."));
+        throw DomainError(QStringLiteral("The desktop's icon theme didn't provide a folder shape to use."));
     }
     const QImage canvas = CoveredSquare::draw(picture, silhouette);
     if (canvas.isNull()) {
@@ -96,8 +96,12 @@ QString FolderIconService::keep(const QImage &icon, const QString &folder)
         try {
             AtomicFile::makeFolders(folder, 0700);
             AtomicFile::write(path, png);
-        } catch (const PosixError &failure) {
-            throw DomainError(SavingFailure::sentence(u"The folder icon"_s, folder, failure.code()));
+        } catch (const IoError &failure) {
+            qCWarning(lcIcons) << "A folder icon could not be kept:" << failure.message();
+            throw DomainError(
+                u"The folder icon couldn't be saved. Check that the disk has room and that you may "
+                u"write to "_s
+                + folder + u", then try again."_s);
         }
     }
     return path;
@@ -120,6 +124,11 @@ QCoro::Task<> FolderIconService::write(std::optional<QString> icon, QString fold
     case FolderIconSetter::Outcome::noMetadataService:
         throw DomainError(
             u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s);
+    case FolderIconSetter::Outcome::settingsFileRefused:
+        throw DomainError(
+            u"“"_s + name
+            + u"” holds a .directory file that is not a small, plain settings file, so its icon "
+              u"was left as it was. Remove that file, then try again."_s);
     case FolderIconSetter::Outcome::refused:
         break;
     }

@@ -19,11 +19,12 @@ constexpr int largestSide = 4096;
 
 // PNG bytes of a `side` × `side` folder icon: a PNG, JPEG or HEIC picture (WebP too when
 // `allowingWebP`) decoded at most the larger of `side` and 1,024 pixels long, scaled to cover
-// the square, centred, and kept only inside the folder silhouette. Throws DomainError "That file
-// couldn't be read as an image." (any other type), "That image couldn't be decoded.", "That
-// image couldn't be shaped into a folder icon." (also for a side below 1 or above largestSide),
-// "This build has no folder shape to use.", "The folder icon couldn't be encoded." or "The
-// folder icon couldn't be saved.".
+// the square, centred, and kept only where the icon theme's own folder icon is opaque, weighted
+// by its alpha (FolderSilhouette). Throws DomainError "That file couldn't be read as an image."
+// (any other type), "That image couldn't be decoded.", "That image couldn't be shaped into a
+// folder icon." (also for a side below 1 or above largestSide), "The desktop's icon theme didn't
+// provide a folder shape to use.", "The folder icon couldn't be encoded." or "The folder icon
+// couldn't be saved.".
 QByteArray compose(const QByteArray &bytes, bool allowingWebP, qint64 side);
 
 // The folder `url` names, with links resolved. Throws DomainError "Choose a folder on this
@@ -33,7 +34,9 @@ QByteArray compose(const QByteArray &bytes, bool allowingWebP, qint64 side);
 QString validate(const QUrl &url, bool writing);
 
 // The icon as a PNG in `folder` ("FolderIcons" of the data folder), named by the SHA-256 of its
-// bytes, owner-only; its path. Throws DomainError.
+// bytes, owner-only; its path. Throws DomainError "The folder icon couldn't be saved." (a null
+// icon) or "The folder icon couldn't be saved. Check that the disk has room and that you may
+// write to <folder>, then try again.".
 QString keep(const QImage &icon, const QString &folder);
 
 // Sets the picture file as the folder's icon through `setter`, or takes the custom icon off when
@@ -42,7 +45,9 @@ QString keep(const QImage &icon, const QString &folder);
 // it again before changing its icon." and nothing is set. A refusal throws "This computer refused
 // to set (reset) the icon on “<name>”. Check the folder's permissions and try again.", a missing
 // metadata service "Folder icons need the desktop's file metadata service (gvfs), which isn't
-// running.". `setter` outlives the call.
+// running.", a folder settings file left alone "“<name>” holds a .directory file that is not a
+// small, plain settings file, so its icon was left as it was. Remove that file, then try
+// again.". `setter` outlives the call.
 QCoro::Task<> write(std::optional<QString> icon, QString folder, std::optional<FolderIdentity> expecting,
                     FolderIconSetter &setter);
 

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QImage>
-#include <QPainterPath>
-#include <QRectF>
 
-// The outline of a folder as this program draws folder icons: a body with a tab at its top
-// left, centred in a square. Folder artwork is cut to it. Safe on any thread.
+// The desktop's own folder icon, which folder artwork is cut to: the icon theme's "folder" (the
+// name the freedesktop.org icon naming specification gives folders). Each file is read through
+// BoundedFile. Safe on any thread: on the main thread the icon is looked up in the theme Qt draws
+// from, and other threads use the files the main thread found last.
 namespace FolderSilhouette {
 
-// The outline filling the square `box` (the folder is wider than high, so it leaves room above
-// and below).
-QPainterPath path(const QRectF &box);
+// Looks the folder icon up in the current theme. Main thread; the folder icons window does so
+// when it opens, before its grid draws anything off the main thread.
+void lookUp();
 
-// The outline filled opaque on transparency, `side` pixels square; a null image when it cannot
-// be made.
+// The theme's folder icon drawn `side` pixels square, its proportions kept and centred, on
+// transparency; a null image when the theme has none that reads, or the side is below 1.
 QImage mask(int side);
 
 } // namespace FolderSilhouette

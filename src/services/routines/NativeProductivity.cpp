@@ -259,7 +259,7 @@ void NativeProductivity::connectContacts()
     ContactsSource *source = m_contactsSource;
     run<QList<ContactSummary>>(
         *m_addressBook, contactsKey,
-        [source](std::stop_token stop) { return summaries(source->read(std::move(stop))); },
+        [source](std::stop_token stop) { return summaries(source->read(std::move(stop), contactLimit)); },
         [this](QList<ContactSummary> contacts) { m_contacts = std::move(contacts); });
 }
 

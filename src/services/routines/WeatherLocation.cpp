@@ -114,7 +114,6 @@ QCoro::Task<Coordinate> WeatherLocation::coordinate(std::shared_ptr<Cancellation
     }
     const QUuid id = QUuid::createUuid();
     auto waiter = std::make_shared<Waiter>();
-    const bool asked = !m_requests.isEmpty();
     m_requests.insert(id, waiter);
     if (cancellation) {
         // Finished after the current event, as the one who cancels is still at work.
@@ -132,10 +131,8 @@ QCoro::Task<Coordinate> WeatherLocation::coordinate(std::shared_ptr<Cancellation
         timeOut(id);
         entry->done = true;
     });
-    // One request answers every caller waiting meanwhile.
-    if (!asked) {
-        m_source->requestUpdate();
-    }
+    // Every caller asks again; whichever answer comes first answers every caller then waiting.
+    m_source->requestUpdate();
 
     Waiting waiting(waiter);
     Result result = co_await waiting;

@@ -18,10 +18,10 @@ class Cancellation;
 class Clock;
 class ScheduledWork;
 
-// Where this computer is, for the weather widgets set to "current": one position request
-// answers every caller waiting at the time, a position is reused for half an hour, and each
-// caller gives up after 20 seconds. Failures are DomainError sentences that say what to do, or
-// TaskCancelled for a caller whose refresh was cancelled. Main thread only.
+// Where this computer is, for the weather widgets set to "current": each caller asks the source,
+// the first position to come answers every caller waiting at the time, a position is reused for
+// half an hour, and each caller gives up after 20 seconds. Failures are DomainError sentences that say what
+// to do, or TaskCancelled for a caller whose refresh was cancelled. Main thread only.
 class WeatherLocation : public QObject
 {
     Q_OBJECT

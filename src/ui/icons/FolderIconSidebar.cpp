@@ -194,7 +194,6 @@ void FolderIconSidebar::rebuildChanged()
         const QString folderName = QFileInfo(record.path).fileName();
         name->setText(folderName);
         name->setAccessibleName(folderName);
-        name->setToolTip(record.path);
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *reset = new QPushButton(u"Reset"_s, m_list);
@@ -202,7 +201,6 @@ void FolderIconSidebar::rebuildChanged()
         reset->setFont(
             Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard));
         reset->setAccessibleName(u"Reset "_s + folderName);
-        reset->setToolTip(u"Put back the normal icon of "_s + record.path);
         reset->setCursor(Qt::PointingHandCursor);
         QPalette resetPalette = reset->palette();
         resetPalette.setColor(QPalette::ButtonText, ThemeColor::muted().resolve(scheme));

@@ -144,7 +144,6 @@ FolderIconTargetCard::FolderIconTargetCard(FolderIconModel &model, QWidget *stat
     folderRow->addLayout(names, 1);
     folderRow->addWidget(m_reset);
     folderRow->addWidget(m_apply);
-    m_apply->setToolTip(u"Apply the selected icon (Ctrl+Return)"_s);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
@@ -189,12 +188,10 @@ void FolderIconTargetCard::refresh()
     if (target) {
         const QFileInfo info(*target);
         m_name->setText(DisplayText::clipped(info.fileName()));
-        m_name->setToolTip(m_name->text());
         m_location->setText(DisplayText::clipped(info.absolutePath()));
         QPalette locationPalette = m_location->palette();
         locationPalette.setColor(QPalette::WindowText, muted);
         m_location->setPalette(locationPalette);
-        m_folderIcon->setToolTip(*target);
         // Fetched again when the folder changes and after every outcome, which may have changed it.
         const QString message = m_model.message().value_or(QString());
         if (*target != m_iconFolder || message != m_iconMessage || m_folderIcon->pixmap().isNull()) {

@@ -57,10 +57,11 @@ private Q_SLOTS:
         QVERIFY(!temporaryHomeEnvironment(m_home.path()).isEmpty());
     }
 
-    // Its processes ended while its files stay: the service can start again, so the reminders
-    // keep the empty list of a failed fetch. Its files gone too: it could not be reached, as
-    // when it was never there.
-    void aServiceGoneForGoodCouldNotBeReached()
+    // Its processes ended while its files stay: until the service is on the bus again it could
+    // not be reached, never an empty list, and once it is started again (here by a call, as any
+    // client's call starts it) the reminders come back without a new backend. Its files gone
+    // too: it could not be reached, as when it was never there.
+    void aServiceThatLeftTheBusCouldNotBeReached()
     {
         for (const bool filesGone : { false, true }) {
             DesktopCalendar backend;
@@ -83,18 +84,39 @@ private Q_SLOTS:
                 QCOMPARE(reload.type(), QDBusMessage::ReplyMessage);
             }
             endProcesses();
-            if (!filesGone) {
-                feed.loadReminders();
-                // Time for the bus to tell of the names that went, and for the backend to ask.
-                QTest::qWait(2000);
-                QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::fullAccess);
-                QCOMPARE(feed.reminderMessage(), "No incomplete reminders");
-                continue;
-            }
             QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
                                       CalendarBackend::Access::unreachable, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(feed.reminderMessage(), unreachable, 20000);
             QVERIFY(feed.reminders().isEmpty());
+            // The minute's reload asks nothing of a service that is not there.
+            feed.loadReminders();
+            QTest::qWait(500);
+            QCOMPARE(feed.reminderMessage(), unreachable);
+            if (filesGone) {
+                continue;
+            }
+            QDBusMessage start
+                = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "StartServiceByName");
+            start.setArguments({ QVariant(servicePrefix + "Sources5"), QVariant(0u) });
+            QCOMPARE(QDBusConnection::sessionBus().call(start).type(), QDBusMessage::ReplyMessage);
+            QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
+                                      CalendarBackend::Access::fullAccess, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(feed.reminders().size(), 1, 60000);
+            QCOMPARE(feed.reminders().constFirst().title, "Call the bank");
+            QCOMPARE(feed.reminderMessage(), "No incomplete reminders");
+            // Only the process serving the task list ended: the next reload opens it afresh.
+            const QList<qint64> calendars = busServiceProcesses(servicePrefix + "Calendar");
+            QVERIFY(!calendars.isEmpty());
+            for (const qint64 pid : calendars) {
+                ::kill(pid_t(pid), SIGTERM);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(busServiceProcesses(servicePrefix + "Calendar").isEmpty(), 20000);
+            QTest::qWait(500);
+            feed.loadReminders();
+            QTRY_VERIFY_WITH_TIMEOUT(!busServiceProcesses(servicePrefix + "Calendar").isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(feed.reminders().size(), 1, 60000);
+            QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::fullAccess);
         }
     }
 };

@@ -116,6 +116,13 @@ private Q_SLOTS:
         QCOMPARE(left.first().title, "Call the bank");
         // The service tells of its own change.
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+
+        // A task removed meanwhile (its list's part of the identifier kept, the task's own part
+        // after the line break changed) is told in words, not in the service's own.
+        CalendarReminder gone = left.first();
+        gone.identifier = gone.identifier.section('\n', 0, 0) + "\nremoved-meanwhile";
+        gone.completed = true;
+        QCOMPARE(QCoro::waitFor(failureOf(backend.saveReminder(gone))), "The reminder is no longer in its list.");
     }
 
     // A calendar service that stops answering never holds up the caller: events are answered

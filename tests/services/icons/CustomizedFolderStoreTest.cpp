@@ -134,8 +134,6 @@ private Q_SLOTS:
         QCOMPARE(thrown([&] { store.load(); }), repair);
         QCOMPARE(thrown([&] { store.remember(makeFolder(u"Projects"_s), u"sunset"_s, u"Sunset"_s); }),
                  repair);
-        QCOMPARE(thrown([&] { store.requireChangeable(); }),
-                 u"The list of customized folders needs repair before it can change."_s);
         QSignalSpy changed(&store, &CustomizedFolderStore::didChange);
         CustomizedFolder record;
         record.id = QUuid(u"6F1C3C59-9E2A-4B8D-8D3E-2B4F6A7C9D10"_s);
@@ -291,9 +289,14 @@ private Q_SLOTS:
         // The file's name taken by a folder: the rename over it fails.
         QVERIFY(QFile::remove(store.filePath()));
         QVERIFY(QDir().mkpath(store.filePath() + u"/blocked"_s));
-        QVERIFY(
-            !thrown([&] { store.remember(makeFolder(u"Music"_s), std::nullopt, std::nullopt); }).isEmpty());
-        QVERIFY(!thrown([&] { store.forget(before.first()); }).isEmpty());
+        // Said in words, never as the system's error text.
+        const QString unsaved
+            = u"The list of customized folders couldn't be saved. Check that the disk has room "
+              u"and that you may write to "_s
+            + root() + u", then try again."_s;
+        QCOMPARE(thrown([&] { store.remember(makeFolder(u"Music"_s), std::nullopt, std::nullopt); }),
+                 unsaved);
+        QCOMPARE(thrown([&] { store.forget(before.first()); }), unsaved);
         QCOMPARE(store.entries(), before);
     }
 

@@ -3,6 +3,7 @@
 #include "services/icons/FolderIconService.h"
 #include "services/icons/FolderIdentities.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/TemporaryHome.h"
 
 #include <QElapsedTimer>
@@ -142,10 +143,55 @@ private Q_SLOTS:
         const QString elsewhere = m_home.filePath(u"elsewhere.ini"_s);
         QVERIFY(writeFile(elsewhere, "[Desktop Entry]\nName=Other\n"));
         QVERIFY(QFile::link(elsewhere, folder + u"/.directory"_s));
-        QCOMPARE(set(setter, folder, m_icon), Outcome::refused);
-        QCOMPARE(set(setter, folder, std::nullopt), Outcome::refused);
+        QCOMPARE(set(setter, folder, m_icon), Outcome::settingsFileRefused);
+        QCOMPARE(set(setter, folder, std::nullopt), Outcome::settingsFileRefused);
         QCOMPARE(readFile(elsewhere), "[Desktop Entry]\nName=Other\n");
         QVERIFY(QFileInfo(folder + u"/.directory"_s).isSymLink());
+    }
+
+    // Whatever lies where Dolphin keeps a folder's settings is refused at once, never read whole
+    // or waited on, and left as it was; reading the folder's icon passes over it. The row
+    // without a hostile kind is an 8 MB file that begins like settings naming an icon.
+    void hostileDirectoryFileIsLeftAlone_data()
+    {
+        HostileFiles::addRows();
+        QTest::newRow("settings far larger than settings") << std::optional<HostileFiles::Kind>();
+    }
+    void hostileDirectoryFileIsLeftAlone()
+    {
+        QFETCH(std::optional<HostileFiles::Kind>, hostile);
+        const QString folder
+            = makeFolder(u"Hostile "_s + QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'-'));
+        const QString directory = folder + u"/.directory"_s;
+        const QByteArray start = "[Desktop Entry]\nIcon=/elsewhere/icon.png\n";
+        if (hostile) {
+            QVERIFY(HostileFiles::make(*hostile, directory));
+        } else {
+            QVERIFY(writeFile(directory, start));
+            QFile grown(directory);
+            QVERIFY(grown.open(QIODevice::ReadWrite) && grown.resize(8'000'000));
+        }
+        const QFileInfo before(directory);
+        const QString sentence = u"“"_s + QFileInfo(folder).fileName()
+            + u"” holds a .directory file that is not a small, plain settings file, so its icon was left as "
+              u"it "
+              u"was. Remove that file, then try again."_s;
+        DesktopFolderIconSetter plasma({ u"KDE"_s });
+        QCOMPARE(QCoro::waitFor(sentenceOf(FolderIconService::write(m_icon, folder, std::nullopt, plasma))),
+                 sentence);
+        DesktopFolderIconSetter gnome({ u"GNOME"_s });
+        QCOMPARE(set(gnome, folder, std::nullopt), Outcome::settingsFileRefused);
+        QCOMPARE(QCoro::waitFor(plasma.customIcon(folder)), std::nullopt);
+        const QFileInfo after(directory);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.size(), before.size());
+        if (!hostile) {
+            QFile file(directory);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(start.size()), start);
+        }
+        QCOMPARE(customIcon(folder), QString());
     }
 
     void hungMetadataServiceDoesNotHoldTheThread()

@@ -3,8 +3,8 @@
 #include "model/common/DomainError.h"
 #include "services/icons/FolderIconDelivery.h"
 #include "services/icons/FolderIconService.h"
-#include "services/icons/FolderSilhouette.h"
 #include "support/Files.h"
+#include "support/FolderShapeTheme.h"
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
 #include "support/Pictures.h"
@@ -77,6 +77,7 @@ class FolderArtworkTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(FolderShapeTheme::use(m_folder.filePath(u"icons"_s)));
         QVERIFY(
             writeFile(library() + u"/Icons/badge.png"_s, Pictures::png(Pictures::solid(400, 200, Qt::blue))));
         QVERIFY(
@@ -100,20 +101,56 @@ private Q_SLOTS:
         QCOMPARE(icon.pixel(384, 300), qRgb(0, 0, 255));
         QCOMPARE(icon.pixel(40, 300), qRgb(0, 255, 0));
         QCOMPARE(icon.pixel(470, 300), qRgb(0, 0, 255));
-        // Transparent wherever the silhouette is not.
-        const QImage silhouette = FolderSilhouette::mask(512);
+        // Kept where the theme's folder icon is opaque, half where it is half transparent, and
+        // nowhere else; the icon's own colours are not drawn.
+        const auto scaled = [](const QRect &shape) { return QRect(shape.topLeft() * 8, shape.size() * 8); };
+        const QRect body = scaled(FolderShapeTheme::body);
+        const QRect band = scaled(FolderShapeTheme::band);
         for (int y = 0; y < 512; y += 7) {
             for (int x = 0; x < 512; x += 7) {
-                if (qAlpha(silhouette.pixel(x, y)) == 0) {
-                    QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
-                } else if (qAlpha(silhouette.pixel(x, y)) == 255) {
-                    QCOMPARE(qAlpha(icon.pixel(x, y)), 255);
+                const QPoint at(x, y);
+                const int alpha = qAlpha(icon.pixel(at));
+                if (body.adjusted(8, 8, -8, -8).contains(at)) {
+                    QCOMPARE(alpha, 255);
+                    // Green and blue bands, blended where they meet; never the icon's own red.
+                    QCOMPARE(qRed(icon.pixel(at)), 0);
+                } else if (band.adjusted(8, 8, -8, -8).contains(at)) {
+                    QVERIFY2(alpha >= 125 && alpha <= 131, qPrintable(QString::number(alpha)));
+                } else if (!body.united(band).adjusted(-8, -8, 8, 8).contains(at)) {
+                    QCOMPARE(alpha, 0);
                 }
             }
         }
         QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(icon.pixel(400, 90)), 0);
         QCOMPARE(qAlpha(icon.pixel(511, 511)), 0);
+    }
+
+    // Whatever the theme, its own folder is the shape; a theme without one gives none.
+    void composeFollowsTheTheme()
+    {
+        QImage round = Pictures::solid(64, 64, Qt::transparent);
+        {
+            QPainter painter(&round);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QRect(0, 0, 64, 64));
+        }
+        QVERIFY(FolderShapeTheme::use(m_folder.filePath(u"round-icons"_s), u"Round"_s, round));
+        const QByteArray red = Pictures::png(Pictures::solid(100, 100, Qt::red));
+        const QImage icon = composed(red, false, 512);
+        QCOMPARE(icon.pixel(256, 256), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(icon.pixel(256, 20)), 255);
+        QCOMPARE(qAlpha(icon.pixel(40, 100)), 0);
+
+        QVERIFY(QDir().mkpath(m_folder.filePath(u"bare-icons/Bare"_s)));
+        QVERIFY(writeFile(m_folder.filePath(u"bare-icons/Bare/index.theme"_s),
+                          "[Icon Theme]\nName=Bare\nDirectories=64x64/places\n\n[64x64/places]\nSize=64\n"));
+        QIcon::setThemeSearchPaths({ m_folder.filePath(u"bare-icons"_s) });
+        QIcon::setThemeName(u"Bare"_s);
+        QCOMPARE(composeFailure(red, false, 512),
+                 u"The desktop's icon theme didn't provide a folder shape to use."_s);
+        QVERIFY(FolderShapeTheme::use(m_folder.filePath(u"icons"_s)));
     }
 
     void composeTakesOnlyItsTypes_data()

@@ -130,6 +130,10 @@ private Q_SLOTS:
         QTest::newRow("no metadata service")
             << Outcome::noMetadataService << true
             << u"Folder icons need the desktop's file metadata service (gvfs), which isn't running."_s;
+        QTest::newRow("settings file left alone") << Outcome::settingsFileRefused << true
+                                                  << u"“Projects” holds a .directory file that is not a "
+                                                     u"small, plain settings file, so its icon was "
+                                                     u"left as it was. Remove that file, then try again."_s;
         QTest::newRow("done") << Outcome::done << true << QString();
     }
 
@@ -161,6 +165,14 @@ private Q_SLOTS:
         QCOMPARE(info.st_mode & 0777, 0600u);
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
+
+        // A folder that cannot be made is said in words, never as the system's error text.
+        QVERIFY(writeFile(path(u"blocked"_s), "x"));
+        const QString blocked = path(u"blocked/FolderIcons"_s);
+        QCOMPARE(
+            thrown([&] { FolderIconService::keep(icon, blocked); }),
+            u"The folder icon couldn't be saved. Check that the disk has room and that you may write to "_s
+                + blocked + u", then try again."_s);
     }
 };
 

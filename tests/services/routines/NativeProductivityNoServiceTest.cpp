@@ -10,12 +10,12 @@ namespace {
 class OnceThenDesktop : public ContactsSource
 {
 public:
-    QList<ContactCard> read(std::stop_token stop) override
+    QList<ContactCard> read(std::stop_token stop, qsizetype limit) override
     {
         if (m_reads++ == 0) {
             return { ContactCard { "kept", "Kept Contact", "", "", std::nullopt } };
         }
-        return m_desktop.read(std::move(stop));
+        return m_desktop.read(std::move(stop), limit);
     }
 
 private:

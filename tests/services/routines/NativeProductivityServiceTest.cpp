@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.size(), QSize(56, 56));
     }
 
-    // 5,000 more in one batch: the first 2,000 by name.
+    // 5,000 more in one batch: the first 2,000 by name, and no card past them is read.
     void keepsTheFirstTwoThousand()
     {
         QList<QByteArray> many;
@@ -150,6 +150,10 @@ private Q_SLOTS:
             many.append(vcard(QString("p%1").arg(i), QString("Person %1").arg(i, 4, 10, QChar('0'))));
         }
         QVERIFY(addContacts(many));
+        const QList<ContactCard> read = m_contacts.read(std::stop_token(), 2000);
+        QCOMPARE(read.size(), 2000);
+        QCOMPARE(read.first().name, "adam uri");
+        QCOMPARE(read.last().name, "Person 1997");
         NativeProductivity reader(m_clock, nullptr, nullptr, &m_contacts);
         reader.connectContacts();
         QTRY_VERIFY_WITH_TIMEOUT(!reader.loading().contains("contacts"), serviceWait);

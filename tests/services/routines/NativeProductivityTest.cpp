@@ -109,6 +109,8 @@ private Q_SLOTS:
         QVERIFY(reader.loading().contains(key));
         QTRY_VERIFY_WITH_TIMEOUT(!reader.loading().contains(key), readerWait);
         QCOMPARE(reads(), 1);
+        // The address books are told where to stop.
+        QCOMPARE(t.contacts.limits, key == "contacts" ? QList<qsizetype> { 2000 } : QList<qsizetype> {});
         QCOMPARE(reader.noteTitle(), key == "notes" ? "Groceries" : "");
         QCOMPARE(reader.unread(), key == "mail" ? std::optional(3) : std::nullopt);
         QCOMPARE(reader.contacts().size(), key == "contacts" ? 1 : 0);

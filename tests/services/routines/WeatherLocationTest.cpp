@@ -97,8 +97,9 @@ private Q_SLOTS:
         const QString stopped = "The location service stopped answering. Try again or choose a city.";
         const QStringList once { "request", "stop" };
 
-        QTest::newRow("two callers share one request") << QStringList { "ask A", "ask B", "fix 47.5 8.5" }
-                                                       << QStringList { "A " + here, "B " + here } << once;
+        QTest::newRow("two callers each ask; one fix answers both")
+            << QStringList { "ask A", "ask B", "fix 47.5 8.5" } << QStringList { "A " + here, "B " + here }
+            << QStringList { "request", "request", "stop" };
         QTest::newRow("a fix 1,799 s old is reused")
             << QStringList { "ask A", "fix 47.5 8.5", "wait 1799", "ask B" }
             << QStringList { "A " + here, "B 1799: 47.5,8.5" } << QStringList { "request", "stop", "stop" };
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QTest::newRow("denied when asked; the time-out only stops")
             << QStringList { "ask A", "ask B", "deny", "wait 20" }
             << QStringList { "A 0: " + notGranted, "B 0: " + notGranted }
-            << QStringList { "request", "stop", "stop", "stop" };
+            << QStringList { "request", "request", "stop", "stop", "stop" };
         QTest::newRow("fixes of bad accuracy or 120 s old time out at 20 s")
             << QStringList { "ask A", "fix 47.5 8.5 acc=-1 | 47.5 8.5 age=120 | 47.5 8.5 acc=nan", "wait 19",
                              "wait 1" }
@@ -132,15 +133,16 @@ private Q_SLOTS:
             << QStringList { "ask A", "fix nan 8.5", "wait 20" } << QStringList { "A 20: " + timedOut } << once;
         QTest::newRow("a caller cancelled while waiting fails alone")
             << QStringList { "ask A", "ask B", "cancel A", "fix 47.5 8.5" }
-            << QStringList { "A 0: cancelled", "B " + here } << once;
+            << QStringList { "A 0: cancelled", "B " + here } << QStringList { "request", "request", "stop" };
         QTest::newRow("a caller cancelled before asking asks nothing")
             << QStringList { "ask A cancelled" } << QStringList { "A 0: cancelled" } << QStringList {};
         QTest::newRow("a fix after every caller timed out is kept")
             << QStringList { "ask A", "wait 20", "fix 47.5 8.5", "ask B" }
             << QStringList { "A 20: " + timedOut, "B 20: 47.5,8.5" } << QStringList { "request", "stop", "stop" };
         QTest::newRow("a source failure reaches every waiting caller")
-            << QStringList { "ask A", "ask B", "break" } << QStringList { "A 0: " + stopped, "B 0: " + stopped }
-            << once;
+            << QStringList { "ask A", "ask B", "break" }
+            << QStringList { "A 0: " + stopped, "B 0: " + stopped }
+            << QStringList { "request", "request", "stop" };
         QTest::newRow("location switched off")
             << QStringList { "off", "ask A" }
             << QStringList { "A 0: Location Services are disabled. Choose a city or enable Location Services." }

@@ -4,6 +4,7 @@
 
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/diagnostics/Snapshot.h"
+#include "ui/theme/Appearance.h"
 
 #include <QColor>
 #include <QImage>
@@ -36,6 +37,8 @@ class IconSurfacesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The desktop's icon theme, as the program chooses it before it draws.
+    void initTestCase() { Appearance::prepareApplication(); }
     void folderIconsShowTheirArtwork_data();
     void folderIconsShowTheirArtwork();
 };

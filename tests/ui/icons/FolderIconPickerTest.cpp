@@ -9,6 +9,7 @@
 #include "support/Contrast.h"
 #include "support/FifoWatchdog.h"
 #include "support/Files.h"
+#include "support/FolderShapeTheme.h"
 #include "support/HostileFiles.h"
 #include "support/ManualClock.h"
 #include "support/MemoryFolderIconSetter.h"
@@ -212,7 +213,12 @@ class FolderIconPickerTest : public QObject
 {
     Q_OBJECT
 
+    // The icon theme whose folder the artwork is cut to.
+    QTemporaryDir m_icons;
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(FolderShapeTheme::use(m_icons.path())); }
+
     void applyingNamesTheFolderAndClearsTheCard()
     {
         Window window;
@@ -270,6 +276,10 @@ private Q_SLOTS:
         auto *reset = window.picker->sidebar()->changedSection()->findChild<QPushButton *>();
         QVERIFY(reset);
         QCOMPARE(reset->accessibleName(), u"Reset Projects"_s);
+        // A changed folder's row is its name and its button, with no tooltip.
+        for (const QWidget *part : window.picker->sidebar()->changedSection()->findChildren<QWidget *>()) {
+            QVERIFY2(part->toolTip().isEmpty(), qPrintable(part->toolTip()));
+        }
         QTest::mouseClick(reset, Qt::LeftButton);
         QTRY_COMPARE(window.status(), u"“Work” is back to its normal icon."_s);
         QCOMPARE(window.statusColour(), muted);
@@ -406,20 +416,31 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(window.dataFolder()));
     }
 
-    void unreadableListRefusesToApply()
+    // The icon is set all the same; only its record is missing, and the card keeps the folder so
+    // that Reset to Default can still take the icon off.
+    void unreadableListAppliesWithoutARecord()
     {
         Window window(smallLibrary(), "{\"version\": 2, \"folders\": []}");
         QTRY_VERIFY(window.status().startsWith(
             u"The list of customized folders couldn't be read. It has been kept at "_s));
         QCOMPARE(window.statusColour(), orange);
         QVERIFY(window.model->catalog());
-        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        const QString projects = window.makeFolder(u"Projects"_s);
+        window.model->choose(QUrl::fromLocalFile(projects));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
-        QVERIFY(window.setter.calls.isEmpty());
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
+        QCOMPARE(window.statusColour(), orange);
+        QCOMPARE(window.setter.calls.size(), 1);
+        QVERIFY(window.setter.icons.contains(projects));
+        QCOMPARE(window.model->target(), std::optional(projects));
+        QVERIFY(window.model->selected());
+        QVERIFY(window.model->customized().isEmpty());
         QCOMPARE(readFile(window.dataFolder() + u"/customized-folders.json"_s),
                  "{\"version\": 2, \"folders\": []}");
+        window.model->resetTarget();
+        QTRY_COMPARE(window.status(), u"“Projects” is back to its normal icon."_s);
+        QVERIFY(!window.setter.icons.contains(projects));
     }
 
     // A sentence longer than the card goes on over more lines under it, pushing the search field
@@ -453,7 +474,7 @@ private Q_SLOTS:
         window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
         QTRY_VERIFY(topOf(searchBox) < searchWithLongStatus);
         QCOMPARE(status.height(), oneLine);
         QVERIFY(bottomOf(status) <= topOf(searchBox));
@@ -466,7 +487,10 @@ private Q_SLOTS:
         // The card's name of the long folder ends in "…" before the buttons, not under them.
         QLabel &cardName = *changed.card().folderName();
         QTRY_COMPARE(cardName.text(), longName.left(120));
-        QCOMPARE(cardName.toolTip(), longName.left(120));
+        // The card sets no tooltips: its buttons and names say what they are.
+        for (const QWidget *part : changed.card().findChildren<QWidget *>()) {
+            QVERIFY2(part->toolTip().isEmpty(), qPrintable(part->toolTip()));
+        }
         const QPushButton &reset = *changed.card().resetButton();
         QTRY_VERIFY(cardName.mapTo(&changed.card(), QPoint(cardName.width(), 0)).x()
                     <= reset.mapTo(&changed.card(), QPoint()).x());
@@ -501,8 +525,8 @@ private Q_SLOTS:
         QVERIFY(recorder.marks().first().rect.right() <= name->width() + 0.5);
     }
 
-    // The window opens at once whatever lies at the list's place, says the list cannot be read
-    // and changes no folder.
+    // The window opens at once whatever lies at the list's place and says the list cannot be
+    // read; an icon applied meanwhile is set, only its record is missing.
     void hostileListNeverHoldsTheWindow_data() { HostileFiles::addRows(); }
     void hostileListNeverHoldsTheWindow()
     {
@@ -516,8 +540,9 @@ private Q_SLOTS:
         window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
         window.model->setSelected(window.model->entries().first());
         window.model->apply();
-        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair before it can change."_s);
-        QVERIFY(window.setter.calls.isEmpty());
+        QTRY_COMPARE(window.status(), u"The list of customized folders needs repair. It has been kept."_s);
+        QCOMPARE(window.setter.calls.size(), 1);
+        QVERIFY(window.model->customized().isEmpty());
     }
 
     void noLibrary()

@@ -1,6 +1,7 @@
 #include "model/routines/HabitMath.h"
 #include "model/time/DateFormatterCache.h"
 #include "support/OpenedPanel.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/panels/WidgetPanel.h"
@@ -315,6 +316,24 @@ void ProductivitySectionsTest::habitHistoryShowsTheLastSevenDays()
         const QString expected = QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_s)
             + (done.at(index) ? u", completed"_s : u", incomplete"_s);
         QCOMPARE(row.dayItems().at(index)->accessibleName(), expected);
+    }
+    // The weekday letters in the text's own colour, not muted, in either scheme.
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        row.setPalette(Theme::palette(scheme));
+        for (int index = 0; index < HabitHistory::days; ++index) {
+            QWidget *item = row.dayItems().at(index);
+            PaintRecorder recorder(item->size());
+            QPainter painter(&recorder);
+            item->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            QList<QColor> letters;
+            for (const PaintRecorder::Mark &mark : recorder.marks()) {
+                if (mark.kind == PaintRecorder::Mark::Kind::text) {
+                    letters.append(mark.color);
+                }
+            }
+            QCOMPARE(letters, QList<QColor> { ThemeColor::primary().resolve(scheme) });
+        }
     }
 }
 

@@ -50,7 +50,7 @@ protected:
         const double labelHeight = QFontMetricsF(font).height();
         const ColorScheme scheme = SectionKit::scheme(*this);
         const QColor muted = ThemeColor::muted().resolve(scheme);
-        painter.setPen(muted);
+        painter.setPen(ThemeColor::primary().resolve(scheme));
         painter.drawText(QRectF(0, 0, width(), labelHeight), Qt::AlignCenter,
                          SectionKit::displayLocale().dayName(m_day.dayOfWeek(), QLocale::NarrowFormat));
         const QRectF box((width() - HabitHistory::mark) / 2, labelHeight + HabitHistory::markSpacing,

@@ -7,9 +7,9 @@
 
 class QHBoxLayout;
 
-// The seven days ending at a date, each its narrow weekday name over a mint check when the
-// habit was done that day, else an empty circle. Each day is an item of its own that a screen
-// reader names with its date and whether it was completed.
+// The seven days ending at a date, each its narrow weekday name in the text's colour over a mint
+// check when the habit was done that day, else a muted empty circle. Each day is an item of its own that a
+// screen reader names with its date and whether it was completed.
 class HabitHistory : public QWidget
 {
     Q_OBJECT

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Runs halvorn on Xvfb + openbox in a scratch home holding a folder whose ".directory" (where a
+# Plasma file manager keeps a folder's settings, its icon among them) is a sparse file of 2 GB,
+# and drives it as a user would: Folder Icons opened from the dock's menu, then that folder
+# chosen through "Choose Folder…", so that the target card shows the folder and looks up the
+# icon it has. benchmarks/main-thread-stalls.py watches the main thread meanwhile. Then SIGTERM,
+# timed. Prints the stall figures as JSON (phases: opening the window, its settling, the open
+# panel, and the folder chosen), the time SIGTERM took in ms and the exit status. With
+# SCREENSHOTS=folder it keeps a picture of each step there; with PLAIN=1 the ".directory" is a
+# small one, for comparison.
+# Usage: benchmarks/hostile-folder-settings.sh [path/to/halvorn]
+set -euo pipefail
+
+halvorn=$(realpath "${1:-build/src/halvorn}")
+stalls=$(realpath "$(dirname "$0")/main-thread-stalls.py")
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$(dirname "$0")/../tests/support/with-x.sh" 1920x1080 "$0" "$halvorn"
+fi
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/run" && chmod 700 "$home/run"
+python3 - "$halvorn" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" <<'PYTHON'
+import json, os, signal, socket, subprocess, sys, time
+halvorn, home, stalls, shots, plain = sys.argv[1:6]
+data = home + "/data"
+socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
+
+folder = os.path.join(home, "Projects")
+os.makedirs(folder)
+with open(os.path.join(folder, ".directory"), "wb") as f:
+    f.write(b"[Desktop Entry]\nIcon=/nowhere/icon.png\n")
+    if not plain:
+        f.truncate(2 * 1024 ** 3)
+os.makedirs(data + "/Halvorn")
+subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
+               stdout=subprocess.DEVNULL)
+
+def ready():
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        client.settimeout(5)
+        client.connect(socket_path)
+        client.sendall(b"identity\n")
+        return client.makefile("rb").readline().endswith(b"\n")
+    except OSError:
+        return False
+    finally:
+        client.close()
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
+
+def window(name):
+    found = xdotool("search", "--onlyvisible", "--name", name).split()
+    if not found:
+        return None
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[-1]).split())
+    return found[-1], int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+def shot(name):
+    if shots:
+        subprocess.run(["import", "-window", "root", os.path.join(shots, name + ".png")])
+
+marks = os.path.join(home, "phase")
+def phase(name):
+    with open(marks, "w") as f:
+        f.write(name + "\n")
+
+environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
+                   XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/run")
+with open(os.path.join(home, "stderr"), "wb") as errors:
+    program = subprocess.Popen([halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
+    deadline = time.monotonic() + 60
+    while not ready() and time.monotonic() < deadline and program.poll() is None:
+        time.sleep(0.1)
+    time.sleep(2)
+    phase("opening")
+    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
+                               stdout=subprocess.PIPE, text=True)
+    # The dock's menu, on its empty end: its last item holds the program's menu, whose Help
+    # submenu opens Folder Icons.
+    dock = window("^Halvorn Dock$")
+    if dock:
+        _, x, y, width, height = dock
+        xdotool("mousemove", str(x + width - 4), str(y + height // 2), "click", "3")
+        time.sleep(0.8)
+        shot("1-menu")
+        xdotool("key", "Up", "Right")
+        time.sleep(0.5)
+        xdotool("key", "Up", "Up", "Right")
+        time.sleep(0.5)
+        xdotool("key", "Down")
+        time.sleep(0.3)
+        shot("2-help")
+        xdotool("key", "Return")
+    icons = None
+    deadline = time.monotonic() + 20
+    while icons is None and time.monotonic() < deadline:
+        time.sleep(0.5)
+        icons = window("^Folder Icons$")
+    phase("settling")
+    time.sleep(2)
+    shot("3-folder-icons")
+    chosen = False
+    if icons:
+        phase("dialog")
+        identifier, _, _, width, _ = icons
+        # "Choose Folder…" sits at the right end of the card atop the right-hand column.
+        xdotool("mousemove", "--window", identifier, str(width - 86), "46", "click", "1")
+        deadline = time.monotonic() + 10
+        dialog = None
+        while dialog is None and time.monotonic() < deadline:
+            time.sleep(0.5)
+            dialog = window("Choose")
+        shot("4-dialog")
+        if dialog:
+            xdotool("type", "--delay", "20", folder)
+            time.sleep(0.3)
+            phase("chosen")
+            xdotool("key", "Return")
+            chosen = True
+        time.sleep(12)
+        shot("5-chosen")
+    stopping = time.monotonic()
+    program.send_signal(signal.SIGTERM)
+    try:
+        status = program.wait(30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        status = program.wait()
+    quit_ms = (time.monotonic() - stopping) * 1000
+    watcher.send_signal(signal.SIGINT)
+    figures = json.loads(watcher.communicate()[0] or "{}")
+print(json.dumps({"openedFolderIcons": icons is not None, "chose": chosen, "stalls": figures,
+                  "quitMs": round(quit_ms), "exit": status}))
+PYTHON
