@@ -262,8 +262,14 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0700) == 0);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), asOtherUser ? 0 : 1);
-        QTest::qWait(50);
-        QCOMPARE(quitting.count(), asOtherUser ? 0 : 1);
+        // A request reaches the main thread a moment after its answer went out, with any others
+        // that came meanwhile.
+        if (asOtherUser) {
+            QTest::qWait(300);
+            QCOMPARE(quitting.count(), 0);
+        } else {
+            QTRY_COMPARE(quitting.count(), 1);
+        }
     }
 
     void aSecondCopyOfTheSameBuildBringsTheFirstForward()
