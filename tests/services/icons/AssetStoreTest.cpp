@@ -363,7 +363,7 @@ void AssetStoreTest::failedIndexWriteLeavesNoPicture()
         QFAIL("a picture was kept without its index");
     } catch (const DomainError &error) {
         // A sentence, never the system's error text.
-        QCOMPARE(error.message(), u"“a.png” couldn't be saved. Try again."_s);
+        QCOMPARE(error.message(), u"The picture could not be kept in "_s + assetsFolder() + u". Try again."_s);
     }
 
     QVERIFY(store->entries().isEmpty());
