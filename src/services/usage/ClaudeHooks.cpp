@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/stat.h>
@@ -176,11 +175,24 @@ std::optional<ClaudeHooksFile> claudeHooksRead(const QString &path)
     if (!S_ISREG(info.st_mode)) {
         throw claudeHooksFileError(EINVAL, subject, false);
     }
+    // Claude's own settings are a few kilobytes; a file far past that is not one to rewrite, and
+    // reading it would hold up the window that asked.
+    constexpr qsizetype largest = 8 * 1024 * 1024;
+    const auto tooLarge = [] {
+        return DomainError::invalid(u"Claude settings is larger than 8 MB, too large to be Claude's settings "
+                                    u"file; no settings were changed."_s);
+    };
+    if (info.st_size > largest) {
+        throw tooLarge();
+    }
     ClaudeHooksFile file;
     file.mode = info.st_mode & 07777;
-    std::optional<QByteArray> bytes = fd.readUpTo(std::numeric_limits<qsizetype>::max());
+    std::optional<QByteArray> bytes = fd.readUpTo(largest + 1);
     if (!bytes) {
         throw claudeHooksFileError(errno, subject, false);
+    }
+    if (bytes->size() > largest) {
+        throw tooLarge();
     }
     file.bytes = std::move(*bytes);
     return file;

@@ -303,6 +303,10 @@ private Q_SLOTS:
                "folder."_s;
         QTest::newRow("a file that may not be read")
             << u"unreadable"_s << u"Claude settings may not be read. Check its permissions."_s;
+        QTest::newRow("a file of 2 GB") << u"huge"_s
+                                        << u"Claude settings is larger than 8 MB, too large to be Claude's "
+                                           u"settings file; no settings were "
+                                           "changed."_s;
     }
     void tellsFileFailuresInSentences()
     {
@@ -318,8 +322,12 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         } else if (setup == u"unreadable"_s) {
             hooksTestWrite(settings, "{}", QFile::WriteOwner);
+        } else if (setup == u"huge"_s) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(2) << 30));
         }
-        if (setup != u"missing"_s && setup != u"folder"_s && ::geteuid() == 0) {
+        if (setup != u"missing"_s && setup != u"folder"_s && setup != u"huge"_s && ::geteuid() == 0) {
             QSKIP("root may read and write anything");
         }
         QString failure;
@@ -330,6 +338,9 @@ private Q_SLOTS:
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(failure, message);
+        if (setup == u"huge"_s) {
+            QCOMPARE(QFileInfo(settings).size(), qint64(2) << 30);
+        }
     }
 
     void refusesALinkedSettingsFile()
