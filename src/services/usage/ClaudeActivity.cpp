@@ -175,10 +175,6 @@ RemoteValue read(const QString &folder, const QDateTime &now)
         throw claudeActivityFolderError(listingError);
     }
 
-    // The hook stamps a record just before it writes the file, so a file last written before the
-    // window began holds an older record: it is left unopened. The second covers the file
-    // system's coarser clock.
-    const qint64 writtenSince = now.toMSecsSinceEpoch() - (ageWindowSeconds + 1) * 1000;
     QList<ClaudeActivityRecord> kept;
     for (const QByteArray &name : std::as_const(names)) {
         struct stat info;
@@ -190,10 +186,6 @@ RemoteValue read(const QString &folder, const QDateTime &now)
             throw claudeActivityFolderError(errno);
         }
         if (!S_ISREG(info.st_mode) || info.st_size >= largestRecordFile) {
-            continue;
-        }
-        const qint64 written = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
-        if (written <= writtenSince) {
             continue;
         }
         const std::optional<QByteArray> bytes = claudeActivityFileBytes(directory.get(), name.constData());

@@ -443,9 +443,10 @@ private Q_SLOTS:
         QTest::newRow("folder named .json") << u"folder"_s << 0;
         QTest::newRow("time as text") << u"textTime"_s << 0;
         QTest::newRow("fifth member") << u"extra"_s << 1;
-        // A file is as old as its last writing: one written before the window began is not opened.
-        QTest::newRow("file written a day and a second ago") << u"written:86401"_s << 0;
-        QTest::newRow("file written a day ago") << u"written:86400"_s << 1;
+        // A record is as old as its own time, whatever its file's date says (a copy that kept an
+        // older date).
+        QTest::newRow("file dated a day and a second ago") << u"written:86401"_s << 1;
+        QTest::newRow("file dated a year ago") << u"written:31536000"_s << 1;
     }
     void readerKeepsOnlyWhatItMay()
     {
