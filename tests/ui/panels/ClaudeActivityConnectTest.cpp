@@ -165,7 +165,9 @@ private Q_SLOTS:
         QCOMPARE(p.view().message(), refused);
     }
 
-    void noHooksWithoutTheirFolder()
+    // A folder that cannot be made leaves the hooks installed (they make it when they first
+    // write) and the widget unconnected.
+    void installedButUnconnectedWithoutTheirFolder()
     {
         ClaudeConnectPanel p;
         // A file where the activity folder must go.
@@ -176,8 +178,9 @@ private Q_SLOTS:
         p.view().installButton()->click();
         QCOMPARE(p.view().message(),
                  u"The Claude activity folder could not be created: a file stands in its place."_s);
-        QVERIFY(!QFile::exists(p.settings()));
+        QVERIFY(QFile::exists(p.settings()));
         QVERIFY(!p.options().contains(WidgetOption::connectionMode));
+        QVERIFY(!p.options().contains(WidgetOption::claudeSettings));
     }
 };
 

@@ -117,16 +117,6 @@ void ClaudeActivityConnect::apply(const QString &settings, bool remove)
         executable = widget.options.value(WidgetOption::claudeHookExecutable);
     }
     const QString folder = activityFolder();
-    // The folder first: hooks that could write nowhere would stay installed with no widget
-    // connected to remove them.
-    if (!remove) {
-        try {
-            AtomicFile::makeFolders(folder, 0700);
-        } catch (const PosixError &error) {
-            setMessage(folderFailure(error.code()));
-            return;
-        }
-    }
     try {
         ClaudeActivity::install(settings, executable, folder, remove);
     } catch (const DomainError &error) {
@@ -144,6 +134,14 @@ void ClaudeActivityConnect::apply(const QString &settings, bool remove)
         }
         setMessage(u"Halvorn\u2019s hooks were removed. Other hooks were preserved."_s);
         m_panel.operations().update(widget);
+        return;
+    }
+    // The hooks make the folder themselves when they first write; one that cannot be made here
+    // leaves them installed and the widget unconnected, and says why.
+    try {
+        AtomicFile::makeFolders(folder, 0700);
+    } catch (const PosixError &error) {
+        setMessage(folderFailure(error.code()));
         return;
     }
     widget.options.insert(WidgetOption::claudeHookExecutable, executable);
