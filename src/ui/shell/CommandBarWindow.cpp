@@ -77,9 +77,8 @@ void CommandBarWindow::create()
     m_model
         = std::make_unique<CommandBarModel>(*m_operations, m_opener, *pasteboard, clock, QDir::homePath());
     // A tool window above the others that takes the focus, not a pop-up that grabs the pointer:
-    // a click elsewhere leaves the bar open.
-    auto *window = new QWidget(
-        nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    // a click elsewhere leaves the bar open. It keeps the shadow a compositor gives such windows.
+    auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Halvorn Command Bar"));
     RoundedWindowShape::follow(window, CommandBarView::cornerRadius);
