@@ -54,7 +54,8 @@ DesktopOptions AppearanceAssets::withCustomIcon(DesktopOptions options, const QB
         throw DomainError(QStringLiteral("That item can't have its icon changed."));
     }
     if (proven) {
-        options.customAppIcons.insert(identity, addPicture(m_assets, bytes, filename, AssetStore::Check::header).id);
+        options.customAppIcons.insert(identity,
+                                      addPicture(m_assets, bytes, filename, AssetStore::Check::header).id);
         return options;
     }
     // Proves the picture can become an icon; the icons drawn are shaped by the icon cache.

@@ -92,8 +92,7 @@ struct NoticeShell
         // The size of the offscreen screen, where the notice is kept.
         desktop.displays.set({ MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) });
         docks = std::make_unique<DockController>(*store, preferences, desktop.services(test.clock));
-        commands
-            = std::make_unique<ShellCommands>(*store, *windows, *docks, updates, opener);
+        commands = std::make_unique<ShellCommands>(*store, *windows, *docks, updates, opener);
         notices = std::make_unique<ErrorNotices>(*store, *windows, *widgets, docks.get());
     }
 
@@ -250,9 +249,10 @@ private Q_SLOTS:
     {
         NoticeShell shell(false);
         shell.showDocks();
-        const QString sentence = u"The desktop dock preferences could not be read, so they were left as they "
-                                 u"were. Check that the desktop's settings can be read, then choose the layout "
-                                 u"again."_s;
+        const QString sentence
+            = u"The desktop dock preferences could not be read, so they were left as they "
+              u"were. Check that the desktop's settings can be read, then choose the layout "
+              u"again."_s;
         shell.store->setError(sentence);
         QTRY_VERIFY(shell.notices->notice() && shell.notices->notice()->isVisible());
         NoticeWindow &notice = *shell.notices->notice();
@@ -287,7 +287,8 @@ private Q_SLOTS:
         QFETCH(bool, serviceRuns);
         NoticeShell shell(serviceRuns, "{ \"profiles\": [");
         const std::optional<QString> message = shell.store->error();
-        QVERIFY(message && message->startsWith(u"Could not load settings. The original file was preserved as "_s));
+        QVERIFY(message
+                && message->startsWith(u"Could not load settings. The original file was preserved as "_s));
         if (serviceRuns) {
             QTRY_COMPARE(shell.notifier.posted, QStringList { u"Halvorn: "_s + *message });
             QVERIFY(!shell.notices->notice());
