@@ -32,7 +32,7 @@ ShellCommands::~ShellCommands() = default;
 
 QString ShellCommands::restoredSentence()
 {
-    return QStringLiteral("The desktop dock's settings have been restored.");
+    return QStringLiteral("The desktop dock settings have been restored.");
 }
 
 void ShellCommands::run(ShellCommand command)

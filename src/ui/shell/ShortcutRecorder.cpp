@@ -4,6 +4,32 @@
 
 #include <QKeyEvent>
 
+namespace {
+
+// Keys that only change the others.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ShortcutRecorder::ShortcutRecorder(bool modifiersOnly, QWidget *parent)
     : QPushButton(parent)
     , m_modifiersOnly(modifiersOnly)
@@ -45,12 +71,19 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    const quint32 modifiers = KeyTable::modifiers(event->modifiers());
     const std::optional<quint32> code = KeyTable::code(Qt::Key(event->key()));
     if (!code) {
-        // A modifier on its own, or a key no hot key can use: keep waiting.
+        // A modifier on its own begins a shortcut: keep waiting. A key no hot key can hold is
+        // refused, as any key is, while Ctrl, Alt and Super are up; with one held it is passed over.
+        const quint32 primary
+            = ShortcutModifier::command | ShortcutModifier::control | ShortcutModifier::option;
+        if (!isModifierKey(event->key()) && (modifiers & primary) == 0) {
+            setText(ShortcutText::refused());
+        }
         return;
     }
-    const ShortcutPress press = ShortcutPress::of(*code, KeyTable::modifiers(event->modifiers()));
+    const ShortcutPress press = ShortcutPress::of(*code, modifiers);
     switch (press.outcome) {
     case ShortcutPress::Outcome::cancel:
         m_recording = false;

@@ -272,7 +272,7 @@ void ShellCommandsTest::theRestoreSaysWhatItDid_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a desktop dock") << u"gnome"_s << ShellCommands::restoredSentence();
+    QTest::newRow("a desktop dock") << u"gnome"_s << u"The desktop dock settings have been restored."_s;
     QTest::newRow("none") << QString::fromLatin1(DockPreferences::backendName)
                           << DockHandOver::noDesktopDockSentence();
 }

@@ -51,6 +51,44 @@ private Q_SLOTS:
         QCOMPARE(recorder->text(), u"Ctrl+Alt+Super+D"_s);
     }
 
+    // A key that no shortcut can hold is refused like any key when Ctrl, Alt and Super are up; a
+    // modifier on its own, or that key with one held, leaves the recorder waiting. The next
+    // shortcut is recorded all the same.
+    void keysWithoutANameKeepTheRecorderWaiting_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("unnamed key alone")
+            << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << u"Include Ctrl, Alt or Super"_s;
+        QTest::newRow("unnamed key with Shift")
+            << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+            << u"Include Ctrl, Alt or Super"_s;
+        QTest::newRow("unnamed key with Ctrl")
+            << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"Press shortcut…"_s;
+        QTest::newRow("Shift on its own")
+            << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"Press shortcut…"_s;
+        QTest::newRow("Ctrl on its own")
+            << int(Qt::Key_Control) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"Press shortcut…"_s;
+    }
+
+    void keysWithoutANameKeepTheRecorderWaiting()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, held);
+        QFETCH(QString, title);
+        ShortcutRecorder recorder(false);
+        QSignalSpy recorded(&recorder, &ShortcutRecorder::recorded);
+        QTest::mouseClick(&recorder, Qt::LeftButton);
+        QTest::keyPress(&recorder, Qt::Key(key), held);
+        QCOMPARE(recorder.text(), title);
+        QVERIFY(recorder.isRecording());
+        QCOMPARE(recorded.size(), 0);
+        QTest::keyClick(&recorder, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorder.text(), u"Ctrl+D"_s);
+    }
+
     void theProfilePrefixShowsTheDigits()
     {
         ShortcutRecorder recorder(true);
