@@ -57,10 +57,13 @@ bool DockPainter::isOpaqueWindow() const
 
 QColor DockPainter::tileColor() const
 {
-    if (!m_view.store().config().tiles) {
+    const DockConfiguration &configuration = m_view.store().config();
+    if (!configuration.tiles) {
         return Qt::transparent;
     }
-    return m_view.surface() == Theme::Surface::light ? grey(0, 0.07) : grey(1, 0.12);
+    // Only the opaque white dock takes a dark wash; every other style, light glass included,
+    // a white one.
+    return configuration.style == "white"_L1 ? grey(0, 0.07) : grey(1, 0.12);
 }
 
 QColor DockPainter::tileBorderColor() const

@@ -772,7 +772,7 @@ void DockViewTest::tileLook_data()
     };
     const std::optional<bool> unset;
     QTest::newRow("white") << u"white"_s << true << unset << false << grey(0, 0.07) << grey(0, 0.18) << 0.5;
-    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(0, 0.07)
+    QTest::newRow("light glass") << u"lightGlass"_s << true << unset << false << grey(1, 0.12)
                                  << grey(0, 0.18) << 0.5;
     QTest::newRow("dark glass") << u"darkGlass"_s << true << unset << false << grey(1, 0.12) << grey(1, 0.18)
                                 << 0.5;
