@@ -139,7 +139,7 @@ void CustomizedFolderStore::save(const QList<CustomizedFolder> &list)
         throw DomainError(
             u"The list of customized folders couldn't be saved. Check that the disk has room and "
             u"that you may write to "_s
-            + m_root + u", then try again."_s);
+            + u'“' + m_root + u"”, then try again."_s);
     }
 }
 

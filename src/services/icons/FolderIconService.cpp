@@ -101,7 +101,7 @@ QString FolderIconService::keep(const QImage &icon, const QString &folder)
             throw DomainError(
                 u"The folder icon couldn't be saved. Check that the disk has room and that you may "
                 u"write to "_s
-                + folder + u", then try again."_s);
+                + u'“' + folder + u"”, then try again."_s);
         }
     }
     return path;

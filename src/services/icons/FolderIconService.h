@@ -36,7 +36,7 @@ QString validate(const QUrl &url, bool writing);
 // The icon as a PNG in `folder` ("FolderIcons" of the data folder), named by the SHA-256 of its
 // bytes, owner-only; its path. Throws DomainError "The folder icon couldn't be saved." (a null
 // icon) or "The folder icon couldn't be saved. Check that the disk has room and that you may
-// write to <folder>, then try again.".
+// write to “<folder>”, then try again.".
 QString keep(const QImage &icon, const QString &folder);
 
 // Sets the picture file as the folder's icon through `setter`, or takes the custom icon off when

@@ -293,7 +293,7 @@ private Q_SLOTS:
         const QString unsaved
             = u"The list of customized folders couldn't be saved. Check that the disk has room "
               u"and that you may write to "_s
-            + root() + u", then try again."_s;
+            + u'“' + root() + u"”, then try again."_s;
         QCOMPARE(thrown([&] { store.remember(makeFolder(u"Music"_s), std::nullopt, std::nullopt); }),
                  unsaved);
         QCOMPARE(thrown([&] { store.forget(before.first()); }), unsaved);

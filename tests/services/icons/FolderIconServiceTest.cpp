@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(
             thrown([&] { FolderIconService::keep(icon, blocked); }),
             u"The folder icon couldn't be saved. Check that the disk has room and that you may write to "_s
-                + blocked + u", then try again."_s);
+                + u'“' + blocked + u"”, then try again."_s);
     }
 };
 
