@@ -69,6 +69,11 @@ private Q_SLOTS:
                      u"https://a.example/\nhttps://b.example/p?q=x#state=2\nhttps://c.example/?page=3"_s },
                    { u"text"_s, u"What? token=3 is a word, not an address"_s }
                };
+        QTest::newRow("numbers no save could keep") << Options { { u"minutes"_s, u"abc"_s },
+                                                                 { u"goal"_s, u"-3"_s },
+                                                                 { u"glasses"_s, u"1e13"_s },
+                                                                 { u"interval"_s, u"15"_s } }
+                                                    << Options { { u"interval"_s, u"15"_s } };
         QTest::newRow("NULs removed from keys and values")
             << Options { { u"ci"_s + nul + u"ty"_s, u"Os"_s + nul + u"lo"_s } }
             << Options { { u"city"_s, u"Oslo"_s } };

@@ -80,6 +80,9 @@ struct DockConfiguration
     // Checks one widget as validation would, in a configuration of its own; returns it as
     // validation leaves it (an old kind migrated) or throws DomainError.
     static DockWidget validateWidget(const DockWidget &widget);
+    // Whether an option's key and value pass validation on any widget: not a refused key, and a
+    // number where the key holds one.
+    static bool optionPassesValidation(const QString &key, const QString &value);
 
     // Position of the active profile; 0 when it is absent or unknown.
     int activeIndex() const;

@@ -154,6 +154,15 @@ void DockConfiguration::validate()
     }
 }
 
+bool DockConfiguration::optionPassesValidation(const QString &key, const QString &value)
+{
+    const auto role = optionKeyRoles().constFind(key);
+    if (role == optionKeyRoles().cend()) {
+        return true;
+    }
+    return *role >= 0 && (value.isEmpty() || isValidNumericOption(value));
+}
+
 DockWidget DockConfiguration::validateWidget(const DockWidget &widget)
 {
     DockConfiguration configuration;

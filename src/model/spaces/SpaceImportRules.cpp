@@ -1,6 +1,7 @@
 #include "model/spaces/SpaceImportRules.h"
 
 #include "model/common/UnicodeText.h"
+#include "model/configuration/DockConfiguration.h"
 #include "model/configuration/ReceivedWidget.h"
 #include "model/configuration/WidgetOption.h"
 
@@ -248,6 +249,11 @@ QMap<QString, QString> sanitise(const QMap<QString, QString> &options)
         // entry, on the key as it will be kept.
         const QString key = cleanText(it.key());
         if (!ReceivedWidget::options({ { key, value } }, ReceivedWidget::Origin::outside).contains(key)) {
+            continue;
+        }
+        // An option no save could keep ("minutes" that is no number) would make applying fail
+        // after the Space's pictures were stored.
+        if (!DockConfiguration::optionPassesValidation(key, value)) {
             continue;
         }
         kept.insert(key, value);
