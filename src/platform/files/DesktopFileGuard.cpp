@@ -152,7 +152,7 @@ DesktopFileGuard::Folders DesktopFileGuard::Folders::current()
 {
     const auto base = [](const char *variable, const QString &fallback) {
         const QString value = qEnvironmentVariable(variable);
-        // The specification ignores a relative path.
+        // The XDG base directory rules ignore a relative path.
         return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : fallback;
     };
     Folders folders;
