@@ -33,21 +33,21 @@ QStringList listed(const DockWidget &widget)
     return widget.options.value(WidgetOption::wallpapers).split(u'\n', Qt::SkipEmptyParts);
 }
 
-std::chrono::seconds period(const DockWidget &widget)
+std::chrono::milliseconds period(const DockWidget &widget)
 {
     const double minutes = widget.number(WidgetOption::wallpaperInterval, defaultMinutes);
     if (!(minutes < dayMinutes)) {
         return std::chrono::hours(24);
     }
-    // Whole seconds: 2.5 minutes is 150 s.
-    return std::chrono::seconds(std::llround(std::max(minutes, 1.0) * 60));
+    // To the millisecond: 1.005 minutes is 60.3 s.
+    return std::chrono::milliseconds(std::llround(std::max(minutes, 1.0) * 60'000));
 }
 
 bool isDue(const DockWidget &widget, const QDateTime &now)
 {
     const double last = widget.number(WidgetOption::lastWallpaperChange, 0);
     const double elapsed = double(now.toMSecsSinceEpoch()) / 1000.0 - last;
-    return elapsed >= double(period(widget).count());
+    return elapsed >= double(period(widget).count()) / 1000.0;
 }
 
 QString stamp(const QDateTime &instant)

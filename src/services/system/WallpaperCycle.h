@@ -18,7 +18,7 @@ std::optional<QString> next(const QStringList &paths, const QString &current);
 QStringList listed(const DockWidget &widget);
 // The rotation period: the "wallpaperInterval" minutes (30 when missing or not a number), at
 // least one minute and at most a day.
-std::chrono::seconds period(const DockWidget &widget);
+std::chrono::milliseconds period(const DockWidget &widget);
 // Whether the widget's picture is due to change at now.
 bool isDue(const DockWidget &widget, const QDateTime &now);
 // An instant as the text "lastWallpaperChange" holds: seconds since 1970 in the shortest

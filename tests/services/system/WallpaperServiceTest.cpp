@@ -95,27 +95,28 @@ private Q_SLOTS:
     void periodFromTheInterval_data()
     {
         QTest::addColumn<QString>("interval");
-        QTest::addColumn<qint64>("seconds");
-        QTest::newRow("missing") << QString() << qint64(1800);
-        QTest::newRow("0") << "0" << qint64(60);
-        QTest::newRow("-5") << "-5" << qint64(60);
-        QTest::newRow("2.5") << "2.5" << qint64(150);
-        QTest::newRow("1439") << "1439" << qint64(86340);
-        QTest::newRow("1440") << "1440" << qint64(86400);
-        QTest::newRow("5000") << "5000" << qint64(86400);
-        QTest::newRow("abc") << "abc" << qint64(1800);
-        QTest::newRow("nan") << "nan" << qint64(1800);
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::newRow("missing") << QString() << qint64(1'800'000);
+        QTest::newRow("0") << "0" << qint64(60'000);
+        QTest::newRow("-5") << "-5" << qint64(60'000);
+        QTest::newRow("2.5") << "2.5" << qint64(150'000);
+        QTest::newRow("1.005") << "1.005" << qint64(60'300);
+        QTest::newRow("1439") << "1439" << qint64(86'340'000);
+        QTest::newRow("1440") << "1440" << qint64(86'400'000);
+        QTest::newRow("5000") << "5000" << qint64(86'400'000);
+        QTest::newRow("abc") << "abc" << qint64(1'800'000);
+        QTest::newRow("nan") << "nan" << qint64(1'800'000);
     }
 
     void periodFromTheInterval()
     {
         QFETCH(QString, interval);
-        QFETCH(qint64, seconds);
+        QFETCH(qint64, milliseconds);
         QMap<QString, QString> options;
         if (!interval.isNull()) {
             options.insert(WidgetOption::wallpaperInterval, interval);
         }
-        QCOMPARE(qint64(WallpaperCycle::period(widget(options)).count()), seconds);
+        QCOMPARE(qint64(WallpaperCycle::period(widget(options)).count()), milliseconds);
     }
 
     void dueOnceThePeriodHasPassed_data()
