@@ -38,18 +38,15 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-// The first local file of a drop, or empty.
+// The file of a drop's first item; empty when that item is no local file. Later items are
+// ignored.
 QString droppedFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls()) {
         return {};
     }
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile()) {
-            return url.toLocalFile();
-        }
-    }
-    return {};
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
 }
 
 } // namespace

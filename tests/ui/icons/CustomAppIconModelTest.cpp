@@ -313,6 +313,10 @@ private Q_SLOTS:
         QTRY_COMPARE(model->filename(), u"blue.jpg"_s);
         QVERIFY(use->isEnabled());
         QVERIFY(buttonNamed(view, u"Remove Background"_s)->isVisible());
+        // Only the first item counts: one that is no local file loads nothing, whatever follows.
+        drop({ QUrl(u"https://example.com/red.png"_s), QUrl::fromLocalFile(m_red) });
+        QTest::qWait(100);
+        QCOMPARE(model->filename(), u"blue.jpg"_s);
 
         // A dropped file that is no picture: the store's sentence in red, the picture stays.
         drop({ QUrl::fromLocalFile(pictureFile(u"notes.txt"_s, "just words")) });
