@@ -116,7 +116,9 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString token, DirectContext co
     const QString timeZone = JSONMetric::display(answer, QStringLiteral("data.shop.ianaTimezone"));
     const QString currency = JSONMetric::display(answer, QStringLiteral("data.shop.currencyCode"));
     const QTimeZone zone(timeZone.toUtf8());
-    if (!zone.isValid()) {
+    // Qt also takes offsets written as "UTC+05:30", which are no names of the time-zone database.
+    static const QRegularExpression offsetName(QStringLiteral("^UTC[+-]"));
+    if (!zone.isValid() || offsetName.match(timeZone).hasMatch()) {
         throw DomainError::invalid(QStringLiteral("Shopify returned an unknown store time zone."));
     }
     if (widget.options.value(DirectOption::shopifyReportMode) == ShopifyReportMode::analytics) {

@@ -206,6 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::newRow("unknown zone") << shopStore("Mars/Olympus", "USD") << QByteArray()
                                       << u"Shopify returned an unknown store time zone."_s << 1;
+        QTest::newRow("an offset, no zone's name") << shopStore("UTC+05:30", "USD") << QByteArray()
+                                                   << u"Shopify returned an unknown store time zone."_s << 1;
         QTest::newRow("orders not a connection")
             << shopStore("UTC", "USD") << R"({"data":{"orders":{"nodes":{},"pageInfo":{}}}})"_ba
             << u"Shopify did not return the orders connection."_s << 2;
