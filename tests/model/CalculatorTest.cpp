@@ -1,5 +1,6 @@
 #include "model/commandbar/Calculator.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void formatsInTheLocale();
     void showsWhatItReadsBack_data();
     void showsWhatItReadsBack();
+    void groupsTheLargestValues_data();
+    void groupsTheLargestValues();
     void roundsNegativesToAnUnsignedZero_data();
     void roundsNegativesToAnUnsignedZero();
 };
@@ -135,19 +138,14 @@ void CalculatorTest::formatsInTheLocale()
     QCOMPARE(Calculator::format(value, QLocale(locale)), shown);
 }
 
-// What the bar shows of a result, typed back, is the same value: no minus sign on a zero, and
-// digits rather than an exponent for the largest values.
+// What the bar shows of a result that is zero, typed back, is the same value: no minus sign.
 void CalculatorTest::showsWhatItReadsBack_data()
 {
     QTest::addColumn<QString>("text");
-    // Empty: whatever the digits are, they read back as the value.
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("minus zero") << u"-0*1"_s << u"0"_s;
     QTest::newRow("minus zero divided") << u"-0/5"_s << u"0"_s;
-    QTest::newRow("10^301") << u"10^300*10"_s << u"1"_s + QString(301, u'0');
-    QTest::newRow("near the largest") << u"-1.5*10^308"_s << QString();
-    QTest::newRow("long digits") << u"12345678901234567^18"_s << QString();
 }
 
 void CalculatorTest::showsWhatItReadsBack()
@@ -157,11 +155,43 @@ void CalculatorTest::showsWhatItReadsBack()
     const std::optional<double> value = Calculator::evaluate(text);
     QVERIFY(value);
     const QString formatted = Calculator::format(*value, QLocale(u"en_US"_s));
+    QCOMPARE(formatted, shown);
+    QCOMPARE(Calculator::evaluate(u"("_s + formatted + u")"_s), value);
+}
+
+// Results of hundreds of digits are grouped as any other, in the locale's separators; their
+// digits are the shortest that read back as the value.
+void CalculatorTest::groupsTheLargestValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    // Empty: grouped in threes, whatever the digits are.
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("10^301") << u"10^300*10"_s << u"en_US"_s << u"10"_s + u",000"_s.repeated(100);
+    QTest::newRow("10^301, German") << u"10^300*10"_s << u"de_DE"_s << u"10"_s + u".000"_s.repeated(100);
+    QTest::newRow("near the largest")
+        << u"-1.5*10^308"_s << u"en_US"_s << u"-150"_s + u",000"_s.repeated(102);
+    // 193 digits are the fewest that, grouped, take more than 256 characters.
+    QTest::newRow("193 digits") << u"10^192"_s << u"en_US"_s << u"1"_s + u",000"_s.repeated(64);
+    QTest::newRow("long digits") << u"12345678901234567^18"_s << u"en_US"_s << QString();
+}
+
+void CalculatorTest::groupsTheLargestValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    const std::optional<double> value = Calculator::evaluate(text);
+    QVERIFY(value);
+    const QString formatted = Calculator::format(*value, QLocale(locale));
     if (!shown.isEmpty()) {
         QCOMPARE(formatted, shown);
+        return;
     }
-    QVERIFY2(!formatted.contains(u','), qPrintable(formatted));
-    QCOMPARE(Calculator::evaluate(u"("_s + formatted + u")"_s), value);
+    static const QRegularExpression grouped(u"^-?[0-9]{1,3}(,[0-9]{3})+$"_s);
+    QVERIFY2(grouped.match(formatted).hasMatch(), qPrintable(formatted));
+    QCOMPARE(Calculator::evaluate(u"("_s + QString(formatted).remove(u',') + u")"_s), value);
 }
 
 void CalculatorTest::roundsNegativesToAnUnsignedZero_data()

@@ -238,9 +238,8 @@ public:
             return !text.isEmpty() ? text : QString::number(static_cast<qint64>(value));
         }
         const QString text = formatWith(m_decimals.get(), value);
-        // The largest values do not fit the formatter's buffer: their shortest digits in plain
-        // positional form, which typed back into the bar give the same value (an exponent would
-        // not be taken).
+        // Without a formatter, the shortest digits in plain positional form, which typed back
+        // into the bar give the same value (an exponent would not be taken).
         return !text.isEmpty() ? text : QString::number(value, 'f', QLocale::FloatingPointShortest);
     }
 
@@ -267,13 +266,24 @@ private:
         if (!format) {
             return {};
         }
-        UChar buffer[256];
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = unum_formatDouble(format, value, buffer, 256, nullptr, &status);
-        if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || length <= 0 || length > 256) {
-            return {};
+        // Most results fit the first try; the largest, grouped, run to over four hundred
+        // characters, and ICU says how many it needs.
+        QString text(64, Qt::Uninitialized);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t length = unum_formatDouble(format, value, reinterpret_cast<UChar *>(text.data()),
+                                                     int32_t(text.size()), nullptr, &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
+                text.resize(length);
+                continue;
+            }
+            if (U_FAILURE(status) || length <= 0 || length > text.size()) {
+                return {};
+            }
+            text.truncate(length);
+            return text;
         }
-        return QString(reinterpret_cast<const QChar *>(buffer), length);
+        return {};
     }
 
     Format m_integers;

@@ -20,8 +20,7 @@ std::optional<double> evaluate(const QString &text);
 
 // The value in the user's locale: grouped, whole values without fraction below 10^15, others
 // with at most ten fraction digits, rounded half to even; a value that rounds to zero without
-// a minus sign. Values too long for the locale's form are plain digits that the bar reads back
-// as the same value.
+// a minus sign, the largest values grouped as any other.
 QString format(double value);
 // The same in the given locale.
 QString format(double value, const QLocale &locale);
