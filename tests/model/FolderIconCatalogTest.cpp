@@ -250,6 +250,45 @@ private Q_SLOTS:
         QCOMPARE(matchedIds(soundCatalog().matching(query, category, collection, favorites)), ids);
     }
 
+    // Case folds as the user's locale folds it: Turkish pairs I with ı and İ with i.
+    void matchingFoldsInTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("ids");
+
+        const QStringList izmir { u"izmir"_s };
+        const QStringList river { u"river"_s };
+        QTest::newRow("English, dotted capital") << u"en_US"_s << u"izmir"_s << izmir;
+        QTest::newRow("English, capitals") << u"en_US"_s << u"IZMIR"_s << izmir;
+        QTest::newRow("English, I is i") << u"en_US"_s << u"irmak"_s << river;
+        QTest::newRow("English, ı is not i") << u"en_US"_s << u"ırmak"_s << QStringList();
+        QTest::newRow("Turkish, İ is i") << u"tr_TR"_s << u"izmir"_s << izmir;
+        QTest::newRow("Turkish, capitals") << u"tr_TR"_s << u"İZMİR"_s << izmir;
+        QTest::newRow("Turkish, I is not i") << u"tr_TR"_s << u"Izmir"_s << QStringList();
+        QTest::newRow("Turkish, I is ı") << u"tr_TR"_s << u"ırmak"_s << river;
+        QTest::newRow("Turkish, i is not I") << u"tr_TR"_s << u"irmak"_s << QStringList();
+        QTest::newRow("Azerbaijani, I is ı") << u"az_AZ"_s << u"IRMAK"_s << river;
+        QTest::newRow("Turkish, accents still dropped")
+            << u"tr_TR"_s << u"CAFE"_s << QStringList { u"cafe"_s };
+        // Case and diacritics only: full-width letters stay what they are.
+        QTest::newRow("full width") << u"en_US"_s << u"\uFF54\uFF52\uFF45\uFF45"_s << QStringList();
+    }
+    void matchingFoldsInTheUsersLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, query);
+        QFETCH(QStringList, ids);
+        FolderIconCatalog catalog = soundCatalog();
+        catalog.icons.append(folderIcon(u"izmir"_s, u"\u0130zmir"_s, u"nature"_s, {}));
+        catalog.icons.append(folderIcon(u"river"_s, u"River"_s, u"nature"_s, { u"Irmak"_s }));
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QStringList found = matchedIds(catalog.matching(query));
+        QLocale::setDefault(before);
+        QCOMPARE(found, ids);
+    }
+
     void iconOfUnknownCategoryIsStillFound()
     {
         FolderIconCatalog catalog = soundCatalog();

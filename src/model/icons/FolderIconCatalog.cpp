@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 namespace {
 
@@ -104,15 +106,21 @@ bool isAscii(const QString &text)
     return true;
 }
 
-// Whether the text, folded, contains the folded term.
-bool holds(const QString &text, const QString &term)
+bool isTurkic(const QLocale &locale)
+{
+    return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+}
+
+// Whether the text, folded in the locale, contains the folded term.
+bool holds(const QString &text, const QString &term, const QLocale &locale, bool turkic)
 {
     // Plain ASCII text folds to its lower case, which a caseless comparison matches without
-    // making a folded copy: the grid searches the whole library at every drawing.
-    if (isAscii(text)) {
+    // making a folded copy: the grid searches the whole library at every drawing. A Turkic
+    // capital I folds to dotless ı, which no ASCII comparison knows.
+    if (isAscii(text) && !(turkic && text.contains(u'I'))) {
         return text.contains(term, Qt::CaseInsensitive);
     }
-    return FolderIconCatalog::folded(text).contains(term);
+    return FolderIconCatalog::folded(text, locale).contains(term);
 }
 
 } // namespace
@@ -207,7 +215,9 @@ QList<FolderIconEntry> FolderIconCatalog::matching(const QString &query,
                                                    const std::optional<QString> &collection,
                                                    const std::optional<QSet<QString>> &favorites) const
 {
-    const QStringList terms = words(folded(query));
+    const QLocale locale;
+    const bool turkic = isTurkic(locale);
+    const QStringList terms = words(folded(query, locale));
     QHash<QString, QString> categoryNames;
     // The first category of an id names it.
     for (auto named = categories.crbegin(); named != categories.crend(); ++named) {
@@ -225,10 +235,9 @@ QList<FolderIconEntry> FolderIconCatalog::matching(const QString &query,
         const QString categoryName = categoryNames.value(icon.category);
         const QString topic = icon.topic.value_or(QString());
         const auto found = [&](const QString &term) {
-            return holds(icon.name, term) || holds(categoryName, term) || holds(icon.collection, term)
-                || holds(topic, term)
-                || std::any_of(icon.tags.cbegin(), icon.tags.cend(),
-                               [&term](const QString &tag) { return holds(tag, term); });
+            const auto in = [&](const QString &text) { return holds(text, term, locale, turkic); };
+            return in(icon.name) || in(categoryName) || in(icon.collection) || in(topic)
+                || std::any_of(icon.tags.cbegin(), icon.tags.cend(), in);
         };
         if (std::all_of(terms.cbegin(), terms.cend(), found)) {
             kept.append(icon);
@@ -244,14 +253,30 @@ bool FolderIconCatalog::isWellFormedDigest(const QString &digest)
            });
 }
 
-QString FolderIconCatalog::folded(const QString &text)
+QString FolderIconCatalog::folded(const QString &text, const QLocale &locale)
 {
+    // Turkish and Azerbaijani pair I with dotless ı and İ with i.
+    const bool turkic = isTurkic(locale);
     // Most of the library is plain ASCII: lower case is all it needs, and the grid searches
     // the whole catalogue at every drawing.
-    if (isAscii(text)) {
+    if (isAscii(text) && !(turkic && text.contains(u'I'))) {
         return text.toLower();
     }
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const int32_t sourceLength = int32_t(text.size());
+    const uint32_t options = turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+    // Folding can make a text longer (ß is ss), never more than three times.
+    QString caseless(text.size() * 3, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(reinterpret_cast<UChar *>(caseless.data()), int32_t(caseless.size()),
+                                         source, sourceLength, options, &status);
+    if (U_FAILURE(status) || length > caseless.size()) {
+        caseless = text.toCaseFolded();
+    } else {
+        caseless.truncate(length);
+    }
+    // The marks that canonical decomposition sets apart are the diacritics.
+    const QString decomposed = caseless.normalized(QString::NormalizationForm_D);
     QString result;
     result.reserve(decomposed.size());
     for (const QChar c : decomposed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -69,7 +70,7 @@ struct FolderIconCatalog
 
     // The icons, in catalogue order, in `category` and `collection` when given, among
     // `favorites` when given (an empty set keeps none), whose search text holds every word of
-    // the query, ignoring case and diacritics.
+    // the query, ignoring case and diacritics as the user's locale does.
     QList<FolderIconEntry> matching(const QString &query,
                                     const std::optional<QString> &category = std::nullopt,
                                     const std::optional<QString> &collection = std::nullopt,
@@ -77,6 +78,7 @@ struct FolderIconCatalog
 
     // Sixty-four lower-case hexadecimal digits.
     static bool isWellFormedDigest(const QString &digest);
-    // Text as matching compares it: case-folded, diacritics dropped.
-    static QString folded(const QString &text);
+    // Text as matching compares it: case-folded as the locale folds it (a Turkish I is dotless
+    // ı), diacritics dropped.
+    static QString folded(const QString &text, const QLocale &locale);
 };
