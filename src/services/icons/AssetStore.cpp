@@ -4,6 +4,7 @@
 #include "model/common/BoundedFile.h"
 #include "model/common/ByteCount.h"
 #include "model/common/DomainError.h"
+#include "model/common/FileDescriptor.h"
 #include "model/common/JsonReader.h"
 #include "model/common/JsonWriter.h"
 #include "services/ServicesLog.h"
@@ -20,8 +21,13 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,83 @@ const QString heicType = QStringLiteral("public.heic");
 
 // The longest side at which add() proves that a picture decodes.
 constexpr int checkedSide = 1024;
+
+// The names in an open folder, hidden ones included, in the order the folder lists them.
+QList<QByteArray> folderNames(int folder)
+{
+    QList<QByteArray> names;
+    const int listed = ::dup(folder);
+    DIR *const listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return names;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.append(name);
+        }
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Deletes the item `name` of an open folder, a folder with all it holds, and never follows a
+// link: a link goes, what it points to stays. Whatever cannot be deleted stays.
+void removeItem(int parent, const QByteArray &name)
+{
+    if (::unlinkat(parent, name.constData(), 0) == 0 || (errno != EISDIR && errno != EPERM)) {
+        return;
+    }
+    // The folders being emptied, each with the name it has in the one before; a stack rather
+    // than recursion, so a deep tree cannot exhaust the thread's stack, and of bounded height,
+    // since each holds a descriptor open.
+    constexpr std::size_t deepest = 128;
+    struct Level
+    {
+        DIR *listing;
+        QByteArray name;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&levels](int in, const QByteArray &folder) {
+        if (levels.size() == deepest) {
+            return;
+        }
+        const int descriptor
+            = ::openat(in, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR *const listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
+        if (!listing) {
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
+            return;
+        }
+        levels.push_back({ listing, folder });
+    };
+    enter(parent, name);
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        const dirent *const entry = ::readdir(level.listing);
+        if (!entry) {
+            const QByteArray emptied = level.name;
+            ::closedir(level.listing);
+            levels.pop_back();
+            ::unlinkat(levels.empty() ? parent : ::dirfd(levels.back().listing), emptied.constData(),
+                       AT_REMOVEDIR);
+            continue;
+        }
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..") {
+            continue;
+        }
+        const int in = ::dirfd(level.listing);
+        if (::unlinkat(in, child.constData(), 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+            enter(in, child);
+        }
+    }
+}
 
 QString repairMessage()
 {
@@ -473,30 +556,37 @@ void AssetStore::archive(const Asset &asset)
 
 void AssetStore::trimArchive()
 {
-    const QFileInfoList items
-        = QDir(archiveFolder())
-              .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // Opened without following a link: an archive that is a link elsewhere lists as empty, so
+    // nothing outside the store is ever deleted.
+    const FileDescriptor folder(::open(QFile::encodeName(archiveFolder()).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+        return;
+    }
+    const QList<QByteArray> names = folderNames(folder.get());
     const qsizetype limit = std::max(0, m_archivedLimit);
-    if (items.size() <= limit) {
+    if (names.size() <= limit) {
         return;
     }
     struct Item
     {
-        QString path;
+        QByteArray name;
         qint64 modified;
     };
     QList<Item> dated;
-    dated.reserve(items.size());
-    for (const QFileInfo &item : items) {
-        // A file whose date cannot be read counts as the oldest.
-        const QDateTime modified = item.fileTime(QFileDevice::FileModificationTime);
-        dated.append(
-            { item.absoluteFilePath(),
-              modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min() });
+    dated.reserve(names.size());
+    for (const QByteArray &name : names) {
+        // An item's own date, a link's and not its target's; one that cannot be read counts as
+        // the oldest.
+        struct stat status = {};
+        const bool known = ::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        dated.append({ name,
+                       known ? qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec
+                             : std::numeric_limits<qint64>::min() });
     }
     std::stable_sort(dated.begin(), dated.end(),
                      [](const Item &a, const Item &b) { return a.modified < b.modified; });
     for (qsizetype index = 0; index < dated.size() - limit; ++index) {
-        QFile::remove(dated.at(index).path);
+        removeItem(folder.get(), dated.at(index).name);
     }
 }

@@ -103,7 +103,8 @@ private:
     void save(const QList<Asset> &entries);
     // Moves one entry's picture into the archive; a picture already gone is no error.
     void archive(const Asset &asset);
-    // Deletes the oldest archived files beyond the archive's limit.
+    // Deletes the oldest archived items beyond the archive's limit, hidden ones and folders
+    // too, never what a link points to.
     void trimArchive();
 
     const QString m_root;

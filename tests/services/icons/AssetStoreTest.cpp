@@ -15,8 +15,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -70,8 +72,8 @@ private Q_SLOTS:
     void hostileFilesAreRefusedAtOnce();
     void collectMovesUnreferencedToArchive();
     void collectDropsEntryWhosePictureIsGone();
-    void archiveKeepsNewestFiles_data();
-    void archiveKeepsNewestFiles();
+    void archiveKeepsNewestItems_data();
+    void archiveKeepsNewestItems();
     void pictureAddedAgainAfterArchiving();
     void filesAreOwnerOnly();
     void receiverMayCallBackIntoStore();
@@ -464,20 +466,27 @@ void AssetStoreTest::collectDropsEntryWhosePictureIsGone()
     QVERIFY(!QFileInfo::exists(store->archiveFolder()));
 }
 
-void AssetStoreTest::archiveKeepsNewestFiles_data()
+void AssetStoreTest::archiveKeepsNewestItems_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<QStringList>("kept");
 
-    // In the archive before: "older" from 2019, "old" from 2020 and "undated", a link whose
-    // target is gone and so has no date; the picture archived now is the newest.
-    QTest::newRow("room for all") << 4 << QStringList({ u"new"_s, u"old"_s, u"older"_s, u"undated"_s });
-    QTest::newRow("one over: the undated goes first") << 3 << QStringList({ u"new"_s, u"old"_s, u"older"_s });
-    QTest::newRow("two over") << 2 << QStringList({ u"new"_s, u"old"_s });
-    QTest::newRow("only the newest") << 1 << QStringList({ u"new"_s });
+    // In the archive before, oldest first: "gone", a link whose target is gone, from 2015;
+    // "folder link", a link to a folder outside, from 2016; "link", a link from 2017 to a file
+    // outside that is newer than all; ".hidden" from 2018; "older" from 2019; "old", a folder
+    // holding a file, from 2020. The picture archived now is the newest.
+    const QStringList all { u".hidden"_s, u"folder link"_s, u"gone"_s, u"link"_s,
+                            u"new"_s,     u"old"_s,         u"older"_s };
+    QTest::newRow("room for all") << 7 << all;
+    QTest::newRow("one over: a link goes by its own date")
+        << 6 << QStringList { u".hidden"_s, u"folder link"_s, u"link"_s, u"new"_s, u"old"_s, u"older"_s };
+    QTest::newRow("links to outside go, their targets stay")
+        << 4 << QStringList { u".hidden"_s, u"new"_s, u"old"_s, u"older"_s };
+    QTest::newRow("hidden too") << 3 << QStringList { u"new"_s, u"old"_s, u"older"_s };
+    QTest::newRow("a folder with what it holds") << 1 << QStringList { u"new"_s };
 }
 
-void AssetStoreTest::archiveKeepsNewestFiles()
+void AssetStoreTest::archiveKeepsNewestItems()
 {
     QFETCH(int, limit);
     QFETCH(QStringList, kept);
@@ -486,22 +495,46 @@ void AssetStoreTest::archiveKeepsNewestFiles()
     const Asset asset = store->add(Pictures::png(Pictures::solid(8, 8, Qt::red)), u"a.png"_s);
     const QString archive = store->archiveFolder();
     QVERIFY(QDir().mkpath(archive));
-    const auto place = [&archive](const QString &name, int year) {
-        QFile file(archive + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC),
-                                 QFileDevice::FileModificationTime));
+    // Dates the item itself, a link and not what it points to.
+    const auto date = [](const QString &path, int year) {
+        const timespec at { QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(), 0 };
+        const timespec times[2] { at, at };
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
-    place(u"older"_s, 2019);
-    place(u"old"_s, 2020);
-    QVERIFY(QFile::link(archive + u"/gone"_s, archive + u"/undated"_s));
+    const auto place = [&date](const QString &path, int year) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("kept"), 4);
+        file.close();
+        date(path, year);
+    };
+    // What lies outside the archive is never touched, however the links in it go.
+    const QString outside = m_folder->filePath(u"outside"_s);
+    QVERIFY(QDir().mkpath(outside + u"/folder"_s));
+    place(outside + u"/folder/inside"_s, 2025);
+    place(outside + u"/file"_s, 2025);
+
+    QVERIFY(QFile::link(archive + u"/nothing"_s, archive + u"/gone"_s));
+    date(archive + u"/gone"_s, 2015);
+    QVERIFY(QFile::link(outside + u"/folder"_s, archive + u"/folder link"_s));
+    date(archive + u"/folder link"_s, 2016);
+    QVERIFY(QFile::link(outside + u"/file"_s, archive + u"/link"_s));
+    date(archive + u"/link"_s, 2017);
+    place(archive + u"/.hidden"_s, 2018);
+    place(archive + u"/older"_s, 2019);
+    QVERIFY(QDir().mkpath(archive + u"/old/deeper"_s));
+    place(archive + u"/old/deeper/picture"_s, 2021);
+    date(archive + u"/old"_s, 2020);
 
     store->collect({});
 
-    QStringList remaining = names(archive);
+    QStringList remaining
+        = QDir(archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     remaining.replace(remaining.indexOf(asset.id + u".png"_s), u"new"_s);
     remaining.sort();
     QCOMPARE(remaining, kept);
+    QCOMPARE(readFile(outside + u"/file"_s), QByteArray("kept"));
+    QCOMPARE(readFile(outside + u"/folder/inside"_s), QByteArray("kept"));
 }
 
 void AssetStoreTest::pictureAddedAgainAfterArchiving()
