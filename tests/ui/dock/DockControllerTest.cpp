@@ -2,8 +2,12 @@
 
 #include "model/diagnostics/ProbeCounters.h"
 #include "services/handover/DockPreferences.h"
-#include "support/PreferencesProbe.h"
+#include "services/windows/WindowReservationJournal.h"
+#include "services/windows/WindowService.h"
+#include "support/Files.h"
 #include "support/MemoryDockServices.h"
+#include "support/MemoryWindows.h"
+#include "support/PreferencesProbe.h"
 #include "support/TestStore.h"
 #include "ui/dock/DockContentContainer.h"
 #include "ui/dock/DockPanel.h"
@@ -13,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -33,8 +38,12 @@ struct ControlledDocks
 
     explicit ControlledDocks(const std::function<void(DockConfiguration &)> &change = {},
                              const QList<DisplayInfo> &displays
-                             = { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) })
+                             = { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) },
+                             const std::function<void(TestStore &)> &prepare = {})
     {
+        if (prepare) {
+            prepare(test);
+        }
         AppStore &store = test.create();
         // An empty dock unless the test adds widgets: 110 × 84.
         DockConfiguration configuration = store.config();
@@ -315,6 +324,59 @@ private Q_SLOTS:
         docks.pass();
         QVERIFY(docks.desktop.windows.reservations.contains(window));
         QCOMPARE(docks.desktop.windows.reservations.value(window), std::nullopt);
+    }
+
+    // Windows kept clear of a dock go back when the layout changes, and every time while the
+    // switch is off; passes of an unchanged layout leave them alone.
+    void reservationsGoBackOnALayoutChange()
+    {
+        // A journal that refused its file says so at every recovery, which shows when one runs.
+        MemoryWindowControl control;
+        ControlledDocks docks(
+            [](DockConfiguration &c) {
+                c.layout = DockLayout::fixed;
+                DesktopOptions options = c.desktopOptions();
+                options.reserveSpace = true;
+                c.setDesktopOptions(options);
+            },
+            { MemoryDisplayList::display(u"A"_s, { 0, 0, 800, 600 }) },
+            [&control](TestStore &test) { test.environment.windowControl = &control; });
+        const QString journal = docks.test.environment.paths.windowRecoveryFile();
+        QVERIFY(writeFile(journal, "[{"));
+        WindowService &windows = docks.store().windows();
+        windows.setJournal(std::make_unique<WindowReservationJournal>(journal));
+        QSignalSpy recoveries(&windows, &WindowService::changed);
+        const auto passWith = [&docks](const std::function<void(DockConfiguration &)> &change) {
+            if (change) {
+                docks.change(change);
+            }
+            docks.controller->refresh();
+            docks.pass();
+        };
+
+        docks.start();
+        QCOMPARE(recoveries.count(), 1);
+        QVERIFY2(windows.message().startsWith(u"Window recovery will be retried: "_s),
+                 qPrintable(windows.message()));
+        passWith({});
+        passWith([](DockConfiguration &c) { c.position = u"top"_s; });
+        QCOMPARE(recoveries.count(), 1);
+
+        passWith([](DockConfiguration &c) { c.layout = DockLayout::revealTop; });
+        QCOMPARE(recoveries.count(), 2);
+        passWith({});
+        QCOMPARE(recoveries.count(), 2);
+        passWith([](DockConfiguration &c) { c.layout = DockLayout::fixed; });
+        QCOMPARE(recoveries.count(), 3);
+
+        passWith([](DockConfiguration &c) {
+            DesktopOptions options = c.desktopOptions();
+            options.reserveSpace = false;
+            c.setDesktopOptions(options);
+        });
+        QCOMPARE(recoveries.count(), 4);
+        passWith({});
+        QCOMPARE(recoveries.count(), 5);
     }
 
     void aViewWhoseMenuIsOpenOutlivesARebuild()
