@@ -13,8 +13,12 @@
 #include "services/commandbar/CommandFileSearch.h"
 #include "services/commandbar/CommandSources.h"
 
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
+#include <utility>
 
 CommandBarModel::CommandBarModel(CommandBarOperations &operations, Opener &opener, Pasteboard &pasteboard,
                                  Clock &clock, const QString &home, QObject *parent)
@@ -105,8 +109,8 @@ void CommandBarModel::recompute()
 {
     ProbeCounters::bump(Probe::commandBarQuery);
     const QString text = UnicodeText::trimmed(m_query);
+    followApps();
     if (!text.isEmpty()) {
-        m_corpus.apps = m_operations.apps();
         m_corpus.widgets = Catalog::items();
         m_corpus.clipboard.reset();
         if (m_operations.clipboardEnabled()) {
@@ -118,6 +122,55 @@ void CommandBarModel::recompute()
                                      CommandRanking::shownResults);
     clampSelection();
     Q_EMIT changed();
+}
+
+namespace {
+
+bool sameApps(const QList<CommandSources::App> &left, const QList<CommandSources::App> &right)
+{
+    // The same list's data, held by the model, which no other list can take over meanwhile.
+    return left.constData() == right.constData() && left.size() == right.size();
+}
+
+} // namespace
+
+void CommandBarModel::followApps()
+{
+    using AppItems = CommandSources::ItemCache<CommandSources::App>;
+    const QList<CommandSources::App> apps = m_operations.apps();
+    if (sameApps(apps, m_corpus.apps) || (!m_appsComing.isEmpty() && sameApps(apps, m_appsComing))) {
+        return;
+    }
+    if (apps.size() <= appsMadeAtOnce) {
+        m_appsComing.clear();
+        m_corpus.apps = apps;
+        return;
+    }
+    // Making the items of 23,000 apps takes a tenth of a second and more: on the main thread it
+    // would hold the bar (or the first keystroke after a rescan) that long.
+    m_appsComing = apps;
+    auto promise = std::make_shared<QPromise<AppItems>>();
+    promise->start();
+    // Attached before the work starts, so that the result always comes through the event loop.
+    promise->future().then(this, [this, apps](const AppItems &made) {
+        // A later list took this one's place meanwhile.
+        if (!sameApps(apps, m_appsComing)) {
+            return;
+        }
+        m_appsComing.clear();
+        m_corpus.apps = apps;
+        // The items of the list before are let go off the main thread too.
+        QThreadPool::globalInstance()->start([previous = std::exchange(m_corpus.appItems, made)] {});
+        if (!UnicodeText::trimmed(m_query).isEmpty()) {
+            recompute();
+        }
+    });
+    QThreadPool::globalInstance()->start([promise, apps] {
+        AppItems made;
+        made.items(apps, CommandSources::apps);
+        promise->addResult(made);
+        promise->finish();
+    });
 }
 
 void CommandBarModel::clampSelection()

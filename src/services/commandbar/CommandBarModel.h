@@ -21,8 +21,9 @@ class ScheduledWork;
 // The command bar's state: the query, its ranked results with the highlighted row, and the
 // search of the home folder by file name. Every change of the query ranks the candidates of
 // every source again at once; a query of two or more characters searches files once typing has
-// paused. Carrying out a result opens, adds, copies or opens the address, and remembers the use
-// in command-usage.json. Main thread only.
+// paused. A new list of thousands of installed apps has its items made off the main thread, and
+// the list before it is ranked until they are. Carrying out a result opens, adds, copies or opens
+// the address, and remembers the use in command-usage.json. Main thread only.
 class CommandBarModel : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     static constexpr std::chrono::milliseconds fileSearchDelay { 150 };
     // The shortest query, in characters once trimmed, that searches files.
     static constexpr qsizetype fileSearchLength = 2;
+    // A new list of more installed apps than this has its items made off the main thread.
+    static constexpr qsizetype appsMadeAtOnce = 1000;
 
     // Files are searched below `home`.
     CommandBarModel(CommandBarOperations &operations, Opener &opener, Pasteboard &pasteboard, Clock &clock,
@@ -83,6 +86,8 @@ private:
     void absorbFileResults(const QList<CommandItem> &items);
     void remember(const CommandItem &item);
     void clampSelection();
+    // Takes the installed apps as they are now into the ranking, or starts making their items.
+    void followApps();
 
     CommandBarOperations &m_operations;
     Opener &m_opener;
@@ -100,4 +105,6 @@ private:
     QList<CommandItem> m_files;
     // Kept from one keystroke to the next, with the items made from its lists.
     CommandSources::Corpus m_corpus;
+    // The list of apps whose items are being made off the main thread; empty when none is.
+    QList<CommandSources::App> m_appsComing;
 };

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <sys/stat.h>
 
@@ -71,6 +72,28 @@ void writeFile(const QString &path, const QByteArray &content, const QDateTime &
     }
 }
 
+QStringList appIds(const QList<CommandItem> &items)
+{
+    QStringList found;
+    for (const CommandItem &item : items) {
+        if (item.kind == CommandItem::Kind::app) {
+            found.append(item.id);
+        }
+    }
+    return found;
+}
+
+// More apps than the bar makes items for at once, and one named `name` among them.
+QList<CommandSources::App> longAppList(const QString &filler, const QString &name)
+{
+    QList<CommandSources::App> apps;
+    for (qsizetype i = 0; i < CommandBarModel::appsMadeAtOnce; ++i) {
+        apps.append({ u"/apps/%1%2.desktop"_s.arg(filler).arg(i), u"%1 Tool %2"_s.arg(filler).arg(i) });
+    }
+    apps.append({ u"/apps/%1.desktop"_s.arg(name.toLower()), name });
+    return apps;
+}
+
 } // namespace
 
 class CommandBarModelTest : public QObject
@@ -89,6 +112,9 @@ private Q_SLOTS:
     void aSearchNeedsNoSharedThread();
     void aSearchKeepsTheNewest25Files();
     void shrinkingResultsPullTheSelectionBack();
+    void aLongAppListIsMadeOffTheMainThread();
+    void aNewAppListReplacesOneBeingMade_data();
+    void aNewAppListReplacesOneBeingMade();
     void clipboardEntriesFollowTheSetting();
     void activation_data();
     void activation();
@@ -320,6 +346,56 @@ void CommandBarModelTest::shrinkingResultsPullTheSelectionBack()
     model().moveSelection(1);
     QCOMPARE(model().selection(), 0);
     QVERIFY(!model().selected());
+}
+
+// 23,000 installed apps took a tenth of a second and more to make into items on the main thread,
+// at the first keystroke after a rescan (at once when the bar was open).
+void CommandBarModelTest::aLongAppListIsMadeOffTheMainThread()
+{
+    model().opened();
+    m_operations->installed = longAppList(u"Filler"_s, u"Quokka"_s);
+    model().setQuery(u"quokka"_s);
+    // Meanwhile the list before, none, is ranked.
+    QCOMPARE(appIds(model().results()), QStringList());
+    QTRY_COMPARE(appIds(model().results()), QStringList { u"app:/apps/quokka.desktop"_s });
+
+    // An unchanged list is not made again; the bar ranks it at once from then on.
+    model().setQuery(u"quokk"_s);
+    QCOMPARE(appIds(model().results()), QStringList { u"app:/apps/quokka.desktop"_s });
+    model().clear();
+    model().opened();
+    model().setQuery(u"quok"_s);
+    QCOMPARE(appIds(model().results()), QStringList { u"app:/apps/quokka.desktop"_s });
+}
+
+void CommandBarModelTest::aNewAppListReplacesOneBeingMade_data()
+{
+    QTest::addColumn<bool>("longer");
+    QTest::newRow("another long list") << true;
+    QTest::newRow("a short list") << false;
+}
+
+void CommandBarModelTest::aNewAppListReplacesOneBeingMade()
+{
+    QFETCH(bool, longer);
+    model().opened();
+    m_operations->installed = longAppList(u"Filler"_s, u"Quokka Old"_s);
+    model().setQuery(u"quokka"_s);
+    m_operations->installed = longer
+        ? longAppList(u"Other"_s, u"Quokka New"_s)
+        : QList<CommandSources::App> { { u"/apps/quokka new.desktop"_s, u"Quokka New"_s } };
+    model().setQuery(u"quokk"_s);
+    const QStringList expected { u"app:/apps/quokka new.desktop"_s };
+    QTRY_COMPARE(appIds(model().results()), expected);
+    // The first list's items, made later or sooner, never take the new one's place.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(appIds(model().results()), expected);
+    model().setQuery(u"tool"_s);
+    const QStringList tools = appIds(model().results());
+    QVERIFY(std::none_of(tools.cbegin(), tools.cend(),
+                         [](const QString &id) { return id.contains(u"Filler"_s); }));
+    QCOMPARE(tools.isEmpty(), !longer);
 }
 
 void CommandBarModelTest::clipboardEntriesFollowTheSetting()
