@@ -4,10 +4,12 @@
 # desktop entries in as XDG_DATA_HOME/applications ("landing": one change, the list is read again
 # and reaches the panel's rows), then writes a tenth as many more into it one by one ("writing":
 # a change after every few, one rescan at the end). benchmarks/main-thread-stalls.py watches the
-# main thread meanwhile; then the panel is closed, the command bar searched over the new list and
-# closed, and SIGTERM is sent, timed. Prints the stall monitor's JSON (phases "settling",
-# "landing", "writing", "search", "quit") and the time SIGTERM took. Ends with status 1 when the
-# program did not end by itself within 5 s.
+# main thread meanwhile; then the panel is closed, the command bar searched over the new list,
+# ten more entries written while it shows its results ("bar": the rescan lands in the open bar)
+# and the bar closed, and SIGTERM is sent, timed. Prints the stall monitor's JSON (phases
+# "settling", "landing", "writing", "search", "bar", "quit") and the time SIGTERM took. Ends with
+# status 1 when the program did not end by itself within 5 s. The program runs on one core: core
+# 0, or the core in HALVORN_CORE.
 # Usage: benchmarks/installed-apps-rescan.sh [path/to/halvorn] [entries]
 set -euo pipefail
 
@@ -18,12 +20,13 @@ if [ -z "${DISPLAY:-}" ]; then
     exec "$(dirname "$0")/../tests/support/with-x.sh" 1920x1080 "$0" "$halvorn" "$entries"
 fi
 
+core=${HALVORN_CORE:-0}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/run" "$home/system" && chmod 700 "$home/run"
-python3 - "$halvorn" "$home" "$entries" "$(dirname "$(realpath "$0")")/main-thread-stalls.py" <<'PYTHON'
+python3 - "$halvorn" "$home" "$entries" "$(dirname "$(realpath "$0")")/main-thread-stalls.py" "$core" <<'PYTHON'
 import os, signal, subprocess, sys, time
-halvorn, home, entries, monitor = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+halvorn, home, entries, monitor, core = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 data = home + "/data"
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL)
@@ -49,7 +52,8 @@ environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_DATA_DIRS=home
                    XDG_RUNTIME_DIR=home + "/run")
 phase("settling")
 with open(os.path.join(home, "stderr"), "wb") as errors:
-    program = subprocess.Popen([halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                               stderr=errors)
     watcher = subprocess.Popen([sys.executable, monitor, str(program.pid), "--mark", mark],
                                stdout=subprocess.PIPE, text=True)
     time.sleep(6)
@@ -82,6 +86,11 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
     time.sleep(1)
     xdotool("type", "--delay", "60", "kestrel")
     time.sleep(2)
+    # The bar stays open on its results while a few more entries bring a rescan of them all.
+    phase("bar")
+    for n in range(entries + entries // 10, entries + entries // 10 + 10):
+        write(applications, n)
+    time.sleep(10)
     xdotool("key", "Escape")
     time.sleep(1)
     phase("quit")
