@@ -204,6 +204,12 @@ private Q_SLOTS:
         for (const QString &file : sounds.entryList(QDir::Files)) {
             QVERIFY(sounds.remove(file));
         }
+        // A function that failed while the server was away left it away; the next ones need it.
+        if (m_pulse.processId() == 0) {
+            QVERIFY(m_pulse.start());
+            QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+            QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+        }
     }
 
     // Other mixers show this program's sounds as Halvorn's, with its icon, and the server
