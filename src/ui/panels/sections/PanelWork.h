@@ -8,10 +8,15 @@
 
 // The blocking reads of the panels (folder listings, file-name searches, thumbnails) share one
 // small pool, so quick clicks cannot pile up threads; work that nobody waits for any more is
-// told to stop through its own flag and its result is dropped by the caller.
+// told to stop through its own flag and its result is dropped by the caller. The pool's threads
+// run behind the main thread: on a core they share, decoding a picture or drawing artwork would
+// otherwise take turns with the window that waits for it.
 namespace PanelWork {
 
 QThreadPool &pool();
+
+// Puts the calling thread behind the main thread (a nice value 10 above the process's), once.
+void runBehindMainThread();
 
 // Runs `work` on the pool; the future holds its result. `work` must not throw.
 template<typename Work>
@@ -22,6 +27,7 @@ QFuture<std::invoke_result_t<Work>> run(Work work)
     QFuture<Result> future = promise->future();
     promise->start();
     pool().start([promise, work = std::move(work)]() mutable {
+        runBehindMainThread();
         promise->addResult(work());
         promise->finish();
     });
