@@ -190,6 +190,9 @@ DesktopFileGuard::DesktopFileGuard(const Folders &folders)
     if (PrivateBase::isPrivate(folders.runtime)) {
         sweep(folders.runtime);
     }
+    if (const std::optional<QString> base = PrivateBase::folder(folders.runtime, folders.spareParent)) {
+        m_qtSettings = *base + u"/Halvorn-qt-settings"_s;
+    }
     guardConfiguration(folders);
     guardFontconfig(folders);
 }
@@ -328,6 +331,10 @@ void DesktopFileGuard::applicationMade()
         qCWarning(lcPlatform).noquote() << message;
     }
     m_messages.clear();
+    if (m_qtSettings) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, *m_qtSettings);
+        m_qtSettings.reset();
+    }
     if (!m_environmentChanged) {
         return;
     }

@@ -18,6 +18,9 @@
 // - fontconfig's: fontconfig leaves the user's own settings, fonts and caches aside for this run.
 // Nothing in the user's folders is deleted, moved or written; each file set aside is named in
 // the log, with why. The user's own folders (Desktop, Pictures...) are DesktopFolders'.
+// Qt's own settings (its open panel's sidebar, view and history, written each time a panel
+// closes, with a sync to disk on the main thread that a busy disk holds for up to a second) are
+// kept in a folder of the private runtime folder for the session, where that sync costs nothing.
 class DesktopFileGuard
 {
 public:
@@ -45,7 +48,8 @@ public:
     DesktopFileGuard &operator=(const DesktopFileGuard &) = delete;
 
     // Right after the application object is made: Qt's settings keep the view for the rest of
-    // the run, the environment is the user's again, and the log names what was set aside.
+    // the run (its own go to the private folder), the environment is the user's again, and the
+    // log names what was set aside.
     void applicationMade();
 
     // The files set aside, in the order found.
@@ -70,6 +74,8 @@ private:
     QStringList m_messages;
     std::optional<QString> m_view;
     std::optional<QByteArray> m_configHomeBefore;
+    // Where Qt's own settings go once the application exists.
+    std::optional<QString> m_qtSettings;
     bool m_environmentChanged = false;
     bool m_fontconfigHomeOff = false;
 };

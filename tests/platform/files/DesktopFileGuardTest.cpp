@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void fontconfigLeavesTheUsersFilesAside_data();
     void fontconfigLeavesTheUsersFilesAside();
     void sensibleFilesChangeNothing();
+    void qtSettingsGoToThePrivateFolder();
     void viewsOfEndedRunsGo();
 };
 
@@ -194,6 +196,21 @@ void DesktopFileGuardTest::sensibleFilesChangeNothing()
     QVERIFY(!guard.fontconfigHomeOff());
     QCOMPARE(qgetenv("XDG_CONFIG_HOME"), environment);
     QVERIFY(QDir(home.root.filePath(u"run"_s)).isEmpty());
+}
+
+// Qt's open panel writes its settings whenever one closes, with a sync to disk on the main
+// thread: they go to the private runtime folder, never to the user's configuration folder.
+void DesktopFileGuardTest::qtSettingsGoToThePrivateFolder()
+{
+    GuardedHome home;
+    {
+        DesktopFileGuard guard(home.folders());
+        guard.applicationMade();
+    }
+    const QSettings panel(QSettings::UserScope, u"QtProject"_s);
+    QCOMPARE(panel.fileName(), home.root.filePath(u"run/Halvorn-qt-settings/QtProject.conf"_s));
+    QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, u"QtProject"_s, u"Other"_s).fileName(),
+             home.root.filePath(u"run/Halvorn-qt-settings/QtProject/Other.conf"_s));
 }
 
 // A run that ended without removing its view (a crash) leaves it to the next start; a running
