@@ -44,6 +44,8 @@ run video_capture "$support/with-x.sh" 1600x900 "$build/benchmarks/video_capture
 run window_service "$support/with-x.sh" 1600x900 "$build/benchmarks/window_service_benchmark"
 run startup benchmarks/startup.sh "$build/src/halvorn" 10
 run hostile_files benchmarks/hostile-files.sh "$build/src/halvorn"
+run hostile_folder_settings benchmarks/hostile-folder-settings.sh "$build/src/halvorn"
+run app_icon_drop benchmarks/app-icon-drop.sh "$build/src/halvorn" "$build/benchmarks/file_drag_source"
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10

@@ -5,9 +5,10 @@
 # chosen through "Choose Folder…", so that the target card shows the folder and looks up the
 # icon it has. benchmarks/main-thread-stalls.py watches the main thread meanwhile. Then SIGTERM,
 # timed. Prints the stall figures as JSON (phases: opening the window, its settling, the open
-# panel, and the folder chosen), the time SIGTERM took in ms and the exit status. With
-# SCREENSHOTS=folder it keeps a picture of each step there; with PLAIN=1 the ".directory" is a
-# small one, for comparison.
+# panel, the folder's path typed there, and the folder chosen), the time SIGTERM took in ms and
+# the exit status. With SCREENSHOTS=folder it keeps a picture of each step there; with PLAIN=1
+# the ".directory" is a small one, for comparison. The program runs on one core: core 0, or the
+# core in HALVORN_CORE.
 # Usage: benchmarks/hostile-folder-settings.sh [path/to/halvorn]
 set -euo pipefail
 
@@ -19,11 +20,14 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/run" && chmod 700 "$home/run"
-python3 - "$halvorn" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" <<'PYTHON'
+# The runtime folder in memory, as a desktop session has it (/run/user/UID).
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$home" "$runtime"' EXIT
+chmod 700 "$runtime"
+ln -s "$runtime" "$home/run"
+python3 - "$halvorn" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" "${HALVORN_CORE:-0}" <<'PYTHON'
 import json, os, signal, socket, subprocess, sys, time
-halvorn, home, stalls, shots, plain = sys.argv[1:6]
+halvorn, home, stalls, shots, plain, core = sys.argv[1:7]
 data = home + "/data"
 socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
 
@@ -69,9 +73,9 @@ def phase(name):
         f.write(name + "\n")
 
 environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
-                   XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/run")
+                   XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
 with open(os.path.join(home, "stderr"), "wb") as errors:
-    program = subprocess.Popen([halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
     deadline = time.monotonic() + 60
     while not ready() and time.monotonic() < deadline and program.poll() is None:
         time.sleep(0.1)
@@ -116,6 +120,8 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
             dialog = window("Choose")
         shot("4-dialog")
         if dialog:
+            time.sleep(1)
+            phase("typing")
             xdotool("type", "--delay", "20", folder)
             time.sleep(0.3)
             phase("chosen")

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Runs halvorn on Xvfb + openbox in a scratch home with a launcher tile on the dock, and drives
+# the app icon editor as a user would: "App Icon…" from the tile's menu, a PNG of 7000 x 7000
+# pixels (about 60 KB, one grey) dragged from another program's window (file_drag_source, built
+# with the benchmarks) and dropped on the editor, then "Use This Picture" (Return).
+# benchmarks/main-thread-stalls.py watches the main thread meanwhile. Then SIGTERM, timed. Prints
+# the stall figures as JSON (phases: opening the editor, the drop and its loading, the use) and the
+# time SIGTERM took in ms and the exit status. The program runs on one core: core 0, or the core
+# in HALVORN_CORE. With SCREENSHOTS=folder it keeps a picture of each step there; with PLAIN=1 the
+# picture is a small one (16 x 16), for comparison.
+# Usage: benchmarks/app-icon-drop.sh [path/to/halvorn] [path/to/file_drag_source]
+set -euo pipefail
+
+halvorn=$(realpath "${1:-build/src/halvorn}")
+source=$(realpath "${2:-$(dirname "$halvorn")/../benchmarks/file_drag_source}")
+stalls=$(realpath "$(dirname "$0")/main-thread-stalls.py")
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$(dirname "$0")/../tests/support/with-x.sh" 1920x1080 "$0" "$halvorn" "$source"
+fi
+
+home=$(mktemp -d)
+# The runtime folder in memory, as a desktop session has it (/run/user/UID).
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$home" "$runtime"' EXIT
+chmod 700 "$runtime"
+ln -s "$runtime" "$home/run"
+python3 - "$halvorn" "$source" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" "${HALVORN_CORE:-0}" <<'PYTHON'
+import json, os, signal, socket, struct, subprocess, sys, time, uuid, zlib
+halvorn, source, home, stalls, shots, plain, core = sys.argv[1:8]
+data = home + "/data"
+socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
+
+def png(side):
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    # Eight-bit grey, one value throughout: a small file that decodes to a huge picture.
+    rows = zlib.compressobj(9)
+    packed = b"".join(rows.compress(b"\x00" + b"\x80" * side) for _ in range(side)) + rows.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", packed) + chunk(b"IEND", b""))
+
+picture = os.path.join(home, "Pictures", "small.png" if plain else "huge.png")
+os.makedirs(os.path.dirname(picture))
+with open(picture, "wb") as f:
+    f.write(png(16 if plain else 7000))
+
+entry = os.path.join(data, "applications", "quokka-viewer.desktop")
+os.makedirs(os.path.dirname(entry))
+with open(entry, "w") as f:
+    f.write("[Desktop Entry]\nType=Application\nName=Quokka Viewer\nExec=true\nIcon=image-x-generic\n")
+os.makedirs(data + "/Halvorn")
+subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
+               stdout=subprocess.DEVNULL)
+with open(data + "/Halvorn/config.json") as f:
+    configuration = json.load(f)
+configuration["profiles"][0]["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appLauncher",
+                                                   "options": {"path": entry}, "title": ""})
+with open(data + "/Halvorn/config.json", "w") as f:
+    json.dump(configuration, f)
+
+def ready():
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        client.settimeout(5)
+        client.connect(socket_path)
+        client.sendall(b"identity\n")
+        return client.makefile("rb").readline().endswith(b"\n")
+    except OSError:
+        return False
+    finally:
+        client.close()
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
+
+def window(name):
+    found = xdotool("search", "--onlyvisible", "--name", name).split()
+    if not found:
+        return None
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[-1]).split())
+    return found[-1], int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+def wait_for(name, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = window(name)
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+def shot(name):
+    if shots:
+        subprocess.run(["import", "-window", "root", os.path.join(shots, name + ".png")])
+
+marks = os.path.join(home, "phase")
+def phase(name):
+    with open(marks + ".new", "w") as f:
+        f.write(name + "\n")
+    os.replace(marks + ".new", marks)
+
+environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
+                   XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
+dropped = used = None
+with open(os.path.join(home, "stderr"), "wb") as errors:
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                               stderr=errors)
+    deadline = time.monotonic() + 60
+    while not ready() and time.monotonic() < deadline and program.poll() is None:
+        time.sleep(0.1)
+    time.sleep(2)
+    phase("opening")
+    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
+                               stdout=subprocess.PIPE, text=True)
+    # The launcher tile is the dock's first; its menu's third item is "App Icon…".
+    dock = window("^Halvorn Dock$")
+    editor = None
+    if dock:
+        _, x, y, width, height = dock
+        xdotool("mousemove", str(x + height // 2), str(y + height // 2), "click", "3")
+        time.sleep(0.8)
+        shot("1-tile-menu")
+        xdotool("key", "Down", "Down", "Down", "Return")
+        editor = wait_for("^App Icon$", 20)
+    time.sleep(2)
+    shot("2-editor")
+    if editor:
+        # The other program's window, away from the editor.
+        dragger = subprocess.Popen([source, picture], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE,
+                                   text=True)
+        origin = wait_for("^Drag Source$", 20)
+        if origin:
+            identifier, sx, sy, swidth, sheight = origin
+            _, ex, ey, ewidth, eheight = editor
+            start = (ex + ewidth + 120, ey + 80)
+            xdotool("windowmove", "--sync", identifier, str(start[0] - swidth // 2), str(start[1] - sheight // 2))
+            time.sleep(1)
+            target = (ex + ewidth // 2, ey + eheight // 2)
+            phase("drop")
+            commands = ["mousemove", str(start[0]), str(start[1]), "sleep", "0.3", "mousedown", "1"]
+            for step in range(1, 21):
+                commands += ["sleep", "0.05", "mousemove", str(start[0] + (target[0] - start[0]) * step // 20),
+                             str(start[1] + (target[1] - start[1]) * step // 20)]
+            xdotool(*commands)
+            dropped = dragger.stdout.readline().strip()
+            # The picture is read, decoded and shaped meanwhile.
+            time.sleep(6)
+            shot("3-dropped")
+            phase("settled")
+            xdotool("windowactivate", "--sync", editor[0])
+            time.sleep(1)
+            phase("use")
+            xdotool("key", "Return")
+            time.sleep(6)
+            used = True
+            shot("4-used")
+        if dragger.poll() is None:
+            dragger.kill()
+    phase("quitting")
+    stopping = time.monotonic()
+    program.send_signal(signal.SIGTERM)
+    try:
+        status = program.wait(30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        status = program.wait()
+    quit_ms = (time.monotonic() - stopping) * 1000
+    watcher.send_signal(signal.SIGINT)
+    figures = json.loads(watcher.communicate()[0] or "{}")
+print(json.dumps({"openedEditor": editor is not None, "dropped": dropped, "used": bool(used),
+                  "stalls": figures, "quitMs": round(quit_ms), "exit": status}))
+PYTHON
