@@ -1,6 +1,7 @@
 #include "ui/library/LibraryCard.h"
 
 #include "model/catalog/Catalog.h"
+#include "model/common/BlockingPool.h"
 #include "model/common/DisplayText.h"
 #include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPromise>
+#include <QThreadPool>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +34,19 @@ constexpr double previewTint = 0.065;
 constexpr double iconSide = 44;
 constexpr double pickerSymbolSize = 26;
 constexpr double titleGap = 6;
+
+// Twice the icon's side.
+QSize iconPixels()
+{
+    return QSize(int(iconSide), int(iconSide)) * 2;
+}
+
+// Icons are read from files, which may lie on a mount that hangs: never on Qt's shared pool.
+QThreadPool &iconReads()
+{
+    static QThreadPool &pool = BlockingPool::make(2);
+    return pool;
+}
 
 } // namespace
 
@@ -47,9 +63,9 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     setFocusPolicy(Qt::NoFocus);
 
     if (m_entry.icon) {
-        const QSize pixels = QSize(int(iconSide), int(iconSide)) * 2;
-        m_iconImage = m_entry.icon->pixmap(pixels).toImage();
-        m_icon = std::make_unique<StyledAppIcon>(m_iconImage, m_store.config().desktopOptions().appIconStyle);
+        loadIcon();
+        // The icon style is the user's, and follows their settings.
+        connect(&m_store, &AppStore::settingsChanged, this, [this] { update(); });
     } else if (!m_entry.picker && m_entry.widget) {
         // The dock's own tile, at its own size: what the user gets is what the card shows.
         const DockWidget shown = previews.widget(*m_entry.widget);
@@ -58,10 +74,6 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
                             int(DockMetrics::tileHeight));
         // The card takes every press: a tile's own controls do nothing in the library.
         m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    if (m_icon) {
-        // The icon style is the user's, and follows their settings.
-        connect(&m_store, &AppStore::settingsChanged, this, [this] { update(); });
     }
 }
 
@@ -86,6 +98,38 @@ void LibraryCard::setEntry(LibraryEntry entry)
     m_entry = std::move(entry);
 }
 
+void LibraryCard::loadIcon()
+{
+    // The worker draws from a copy of its own: an icon's engine keeps what it drew, and the
+    // card's copy shares its engine with the icon cache's, which the main thread draws from.
+    QIcon icon = *m_entry.icon;
+    icon.detach();
+    const qreal ratio = qApp->devicePixelRatio();
+    m_iconRead = new QFutureWatcher<QImage>(this);
+    connect(m_iconRead, &QFutureWatcherBase::finished, this, [this] {
+        const QImage picture = m_iconRead->result();
+        m_iconRead->deleteLater();
+        m_iconRead = nullptr;
+        if (iconPending()) {
+            takeIcon(picture);
+            update();
+        }
+    });
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_iconRead->setFuture(promise->future());
+    promise->start();
+    iconReads().start([promise, icon = std::move(icon), ratio] {
+        promise->addResult(icon.pixmap(iconPixels(), ratio).toImage());
+        promise->finish();
+    });
+}
+
+void LibraryCard::takeIcon(QImage image)
+{
+    m_iconImage = std::move(image);
+    m_icon = std::make_unique<StyledAppIcon>(m_iconImage, m_store.config().desktopOptions().appIconStyle);
+}
+
 QSize LibraryCard::sizeHint() const
 {
     return size();
@@ -106,6 +150,10 @@ void LibraryCard::paintEvent(QPaintEvent *)
     painter.setBrush(ThemeColor::primary().withAlpha(previewTint).resolve(scheme));
     painter.drawRoundedRect(frame, previewRadius, previewRadius);
 
+    // Nobody waits for the first picture of a window that is never on a screen.
+    if (iconPending() && window()->testAttribute(Qt::WA_DontShowOnScreen)) {
+        takeIcon(m_entry.icon->pixmap(iconPixels()).toImage());
+    }
     if (m_icon) {
         m_icon->update(m_iconImage, m_store.config().desktopOptions().appIconStyle, scheme);
         const QRectF box(frame.center().x() - iconSide / 2, frame.center().y() - iconSide / 2, iconSide,

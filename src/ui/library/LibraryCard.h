@@ -2,6 +2,7 @@
 
 #include "ui/library/LibraryEntry.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -16,6 +17,10 @@ class WidgetTile;
 // the entry's widget against the previews' store, the file icon of an app or folder, or the
 // picker's symbol) with the title below. A click asks for the entry to be added; a drag carries
 // its widget as the transfer text, the only thing the drag offers.
+// A file icon is decoded off the main thread, from a copy of the icon of its own: a theme's
+// folder icons are large pictures, and the library opens with a score of them in view. Until it
+// arrives the card shows its frame and title; a card of a window never shown on a screen (an
+// offscreen render) decodes it when first drawn instead.
 class LibraryCard : public QWidget
 {
     Q_OBJECT
@@ -35,6 +40,8 @@ public:
     static double cardWidth(const LibraryEntry &entry);
 
     const LibraryEntry &entry() const { return m_entry; }
+    // Whether the entry has a file icon whose picture has not arrived yet.
+    bool iconPending() const { return m_entry.icon && !m_icon; }
     // The same entry computed afresh (its widget has a new id); the preview stays.
     void setEntry(LibraryEntry entry);
 
@@ -53,11 +60,14 @@ protected:
 private:
     void startDrag();
     QRectF previewFrame() const;
+    void loadIcon();
+    void takeIcon(QImage image);
 
     LibraryEntry m_entry;
     AppStore &m_store;
     WidgetTile *m_tile = nullptr;
     std::unique_ptr<StyledAppIcon> m_icon;
     QImage m_iconImage;
+    QFutureWatcher<QImage> *m_iconRead = nullptr;
     std::optional<QPoint> m_pressed;
 };

@@ -8,10 +8,14 @@
 #include "support/Files.h"
 #include "support/TestStore.h"
 #include "ui/library/LibraryCard.h"
+#include "ui/library/LibraryPreviews.h"
 #include "ui/shell/ShellWindows.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QIconEngine>
+#include <QMutex>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +55,53 @@ LibraryCard *cardWithId(const WidgetLibraryView &view, const QString &id)
         }
     }
     return nullptr;
+}
+
+// The threads an icon's pictures were drawn on, whichever copy of its engine drew them.
+struct DrawnOn
+{
+    QMutex mutex;
+    QList<QThread *> threads;
+
+    QList<QThread *> all()
+    {
+        const QMutexLocker lock(&mutex);
+        return threads;
+    }
+};
+
+// A plain red square that notes where it is drawn.
+class NotingIconEngine : public QIconEngine
+{
+public:
+    explicit NotingIconEngine(std::shared_ptr<DrawnOn> drawn)
+        : m_drawn(std::move(drawn))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->fillRect(rect, Qt::red);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        {
+            const QMutexLocker lock(&m_drawn->mutex);
+            m_drawn->threads.append(QThread::currentThread());
+        }
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        return QPixmap::fromImage(picture);
+    }
+    QIconEngine *clone() const override { return new NotingIconEngine(m_drawn); }
+
+private:
+    std::shared_ptr<DrawnOn> m_drawn;
+};
+
+QColor centreOf(QWidget &card)
+{
+    return card.grab().toImage().pixelColor(card.width() / 2, int(LibraryCard::previewHeight / 2));
 }
 
 QString count(const WidgetLibraryView &view)
@@ -334,6 +385,35 @@ private Q_SLOTS:
             entry.widget = DockWidget { QUuid::createUuid(), kind, {}, {} };
         }
         QCOMPARE(LibraryCard::cardWidth(entry), width);
+    }
+
+    // A theme's folder icons are large pictures, and the library opens with a score of them in
+    // view: they are decoded off the main thread, and drawn once there. A window never shown on
+    // a screen (an offscreen render) draws them at once, on its first picture.
+    void iconsAreDecodedOffTheMainThread()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        LibraryPreviews previews;
+        const auto drawn = std::make_shared<DrawnOn>();
+        const LibraryEntry entry { u"app.noted"_s, u"Noted"_s,
+                                   DockWidget { QUuid::createUuid(), u"appLauncher"_s, u"Noted"_s, {} },
+                                   std::nullopt, QIcon(new NotingIconEngine(drawn)) };
+
+        LibraryCard card(entry, store, previews);
+        card.show();
+        QVERIFY(card.iconPending());
+        QVERIFY(centreOf(card) != QColor(Qt::red));
+        QTRY_VERIFY(!card.iconPending());
+        QCOMPARE(centreOf(card), QColor(Qt::red));
+        QCOMPARE(drawn->all().size(), 1);
+        QVERIFY(drawn->all().constFirst() != QThread::currentThread());
+
+        LibraryCard offscreen(entry, store, previews);
+        offscreen.setAttribute(Qt::WA_DontShowOnScreen);
+        offscreen.show();
+        QCOMPARE(centreOf(offscreen), QColor(Qt::red));
+        QVERIFY(!offscreen.iconPending());
     }
 
     void windowStartsOnAllWidgets()
