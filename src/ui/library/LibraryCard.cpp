@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,7 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     : QWidget(parent)
     , m_entry(std::move(entry))
     , m_store(store)
+    , m_previews(previews)
 {
     const int side = int(std::ceil(cardWidth(m_entry)));
     setFixedSize(side, int(cardHeight));
@@ -63,17 +65,8 @@ LibraryCard::LibraryCard(LibraryEntry entry, AppStore &store, LibraryPreviews &p
     setFocusPolicy(Qt::NoFocus);
 
     if (m_entry.icon) {
-        loadIcon();
         // The icon style is the user's, and follows their settings.
         connect(&m_store, &AppStore::settingsChanged, this, [this] { update(); });
-    } else if (!m_entry.picker && m_entry.widget) {
-        // The dock's own tile, at its own size: what the user gets is what the card shows.
-        const DockWidget shown = previews.widget(*m_entry.widget);
-        m_tile = new WidgetTile(shown, previews.store(), this);
-        m_tile->setGeometry(0, 0, int(std::ceil(Catalog::find(shown.kind).width)),
-                            int(DockMetrics::tileHeight));
-        // The card takes every press: a tile's own controls do nothing in the library.
-        m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
 
@@ -96,6 +89,20 @@ double LibraryCard::cardWidth(const LibraryEntry &entry)
 void LibraryCard::setEntry(LibraryEntry entry)
 {
     m_entry = std::move(entry);
+}
+
+void LibraryCard::showPreview()
+{
+    if (m_tile || m_entry.icon || m_entry.picker || !m_entry.widget) {
+        return;
+    }
+    // The dock's own tile, at its own size: what the user gets is what the card shows.
+    const DockWidget shown = m_previews.widget(*m_entry.widget);
+    m_tile = new WidgetTile(shown, m_previews.store(), this);
+    m_tile->setGeometry(0, 0, int(std::ceil(Catalog::find(shown.kind).width)), int(DockMetrics::tileHeight));
+    // The card takes every press: a tile's own controls do nothing in the library.
+    m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tile->show();
 }
 
 void LibraryCard::loadIcon()
@@ -150,9 +157,16 @@ void LibraryCard::paintEvent(QPaintEvent *)
     painter.setBrush(ThemeColor::primary().withAlpha(previewTint).resolve(scheme));
     painter.drawRoundedRect(frame, previewRadius, previewRadius);
 
-    // Nobody waits for the first picture of a window that is never on a screen.
-    if (iconPending() && window()->testAttribute(Qt::WA_DontShowOnScreen)) {
-        takeIcon(m_entry.icon->pixmap(iconPixels()).toImage());
+    if (iconPending()) {
+        if (window()->testAttribute(Qt::WA_DontShowOnScreen)) {
+            // Nobody waits for the first picture of a window that is never on a screen.
+            takeIcon(m_entry.icon->pixmap(iconPixels()).toImage());
+        } else if (!m_iconAsked) {
+            // Read once this picture is done, so that the first picture of the window is drawn
+            // undisturbed, and only for a card that is drawn.
+            m_iconAsked = true;
+            QTimer::singleShot(0, this, &LibraryCard::loadIcon);
+        }
     }
     if (m_icon) {
         m_icon->update(m_iconImage, m_store.config().desktopOptions().appIconStyle, scheme);

@@ -17,10 +17,12 @@ class WidgetTile;
 // the entry's widget against the previews' store, the file icon of an app or folder, or the
 // picker's symbol) with the title below. A click asks for the entry to be added; a drag carries
 // its widget as the transfer text, the only thing the drag offers.
-// A file icon is decoded off the main thread, from a copy of the icon of its own: a theme's
-// folder icons are large pictures, and the library opens with a score of them in view. Until it
-// arrives the card shows its frame and title; a card of a window never shown on a screen (an
-// offscreen render) decodes it when first drawn instead.
+// The live tile is made when the card first comes near the view (showPreview): the library
+// holds some hundred and fifty of them, and a few dozen are in view.
+// A file icon is decoded off the main thread once the card was first drawn, from a copy of the
+// icon of its own: a theme's folder icons are large pictures, and the library opens with a score
+// of them in view. Until it arrives the card shows its frame and title; a card of a window never
+// shown on a screen (an offscreen render) decodes it when first drawn instead.
 class LibraryCard : public QWidget
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     bool iconPending() const { return m_entry.icon && !m_icon; }
     // The same entry computed afresh (its widget has a new id); the preview stays.
     void setEntry(LibraryEntry entry);
+    // Makes the live tile of a widget's card, once.
+    void showPreview();
 
     QSize sizeHint() const override;
 
@@ -65,9 +69,11 @@ private:
 
     LibraryEntry m_entry;
     AppStore &m_store;
+    LibraryPreviews &m_previews;
     WidgetTile *m_tile = nullptr;
     std::unique_ptr<StyledAppIcon> m_icon;
     QImage m_iconImage;
+    bool m_iconAsked = false;
     QFutureWatcher<QImage> *m_iconRead = nullptr;
     std::optional<QPoint> m_pressed;
 };

@@ -419,6 +419,10 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &WidgetLibraryView::closeRequested);
 
+    // The grid moves inside the viewport as it scrolls, and its cards move when it is laid out.
+    m_grid->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+
     styleSearchField();
     showEntries();
 }
@@ -622,6 +626,39 @@ void WidgetLibraryView::showEntries()
         made->show();
     }
     m_shown = std::move(shown);
+}
+
+bool WidgetLibraryView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scroll moves the grid, a new size or a new list lays its cards out again: each may bring
+    // cards near the view.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        showPreviewsNearView();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetLibraryView::showPreviewsNearView()
+{
+    // Until the grid's layout has taken the grid's size, its cards are not placed yet.
+    if (m_flow->geometry() != m_grid->rect()) {
+        return;
+    }
+    // What is in view, in the grid's terms, and a view's height above and below it, so that a
+    // scroll finds its tiles made.
+    const QRect view = m_scroll->viewport()->rect().translated(-m_grid->pos());
+    const QRect near = view.adjusted(0, -view.height(), 0, view.height());
+    for (LibraryCard *card : std::as_const(m_shown)) {
+        if (card->geometry().intersects(near)) {
+            card->showPreview();
+        }
+    }
 }
 
 void WidgetLibraryView::paintEvent(QPaintEvent *)

@@ -23,6 +23,7 @@ class WidgetFlowLayout;
 // profile (an app or folder is picked first for the two picker cards) and names it in the
 // notice; a drag carries it to a dock. Its category, search and notice last as long as the view,
 // which the shell keeps for the process's life. Draws its whole window, which has no title bar.
+// A card's live tile is made when the card comes within a view's height of the view.
 class WidgetLibraryView : public QWidget
 {
     Q_OBJECT
@@ -71,9 +72,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showEntries();
+    void showPreviewsNearView();
     void styleSearchField();
     void revealChosenCategory();
     void setAdded(const QString &title);

@@ -10,12 +10,15 @@
 #include "ui/library/LibraryCard.h"
 #include "ui/library/LibraryPreviews.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/tiles/host/WidgetTile.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QIconEngine>
 #include <QMutex>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,6 +417,50 @@ private Q_SLOTS:
         offscreen.show();
         QCOMPARE(centreOf(offscreen), QColor(Qt::red));
         QVERIFY(!offscreen.iconPending());
+    }
+
+    // The grid holds some hundred and fifty live tiles: those of the cards in view and a view's
+    // height around it are made when the window opens, the others as a scroll brings them near.
+    void tilesAreMadeNearTheView()
+    {
+        Library library;
+        QVERIFY(QTest::qWaitForWindowExposed(library.view.get()));
+        const QList<LibraryCard *> cards = library.view->cards();
+        auto *grid = cards.constFirst()->parentWidget();
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *area : library.view->findChildren<QScrollArea *>()) {
+            if (area->widget() == grid) {
+                scroll = area;
+            }
+        }
+        QVERIFY(scroll);
+        const auto withTiles = [&cards] {
+            qsizetype result = 0;
+            for (const LibraryCard *card : cards) {
+                result += card->findChildren<WidgetTile *>().size();
+            }
+            return result;
+        };
+        const auto inView = [&] { return scroll->viewport()->rect().translated(-grid->pos()); };
+        const auto eachInViewHasItsTile = [&] {
+            for (const LibraryCard *card : cards) {
+                const bool tiled = !card->entry().icon && !card->entry().picker;
+                if (tiled && card->geometry().intersects(inView())
+                    && card->findChildren<WidgetTile *>().size() != 1) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(eachInViewHasItsTile());
+        const qsizetype opened = withTiles();
+        QVERIFY2(opened > 0 && opened < cards.size() / 2, qPrintable(QString::number(opened)));
+        QVERIFY(cards.constLast()->findChildren<WidgetTile *>().isEmpty());
+
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(eachInViewHasItsTile());
+        QCOMPARE(cards.constLast()->findChildren<WidgetTile *>().size(), 1);
+        QVERIFY(withTiles() > opened);
     }
 
     void windowStartsOnAllWidgets()
