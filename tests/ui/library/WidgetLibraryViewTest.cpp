@@ -434,19 +434,19 @@ private Q_SLOTS:
             }
         }
         QVERIFY(scroll);
-        const auto withTiles = [&cards] {
+        const auto tiles = [](const LibraryCard *card) { return card->findChildren<WidgetTile *>().size(); };
+        const auto withTiles = [&] {
             qsizetype result = 0;
             for (const LibraryCard *card : cards) {
-                result += card->findChildren<WidgetTile *>().size();
+                result += tiles(card);
             }
             return result;
         };
         const auto inView = [&] { return scroll->viewport()->rect().translated(-grid->pos()); };
         const auto eachInViewHasItsTile = [&] {
-            for (const LibraryCard *card : cards) {
+            for (const LibraryCard *card : library.view->cards()) {
                 const bool tiled = !card->entry().icon && !card->entry().picker;
-                if (tiled && card->geometry().intersects(inView())
-                    && card->findChildren<WidgetTile *>().size() != 1) {
+                if (tiled && card->geometry().intersects(inView()) && tiles(card) != 1) {
                     return false;
                 }
             }
@@ -455,11 +455,29 @@ private Q_SLOTS:
         QVERIFY(eachInViewHasItsTile());
         const qsizetype opened = withTiles();
         QVERIFY2(opened > 0 && opened < cards.size() / 2, qPrintable(QString::number(opened)));
-        QVERIFY(cards.constLast()->findChildren<WidgetTile *>().isEmpty());
+        QCOMPARE(tiles(cards.constLast()), 0);
+
+        // Another category lays out cards that were far down: those in view get their tiles
+        // before the grid is drawn again.
+        QSet<const LibraryCard *> untiled;
+        for (const LibraryCard *card : cards) {
+            if (!card->entry().icon && !card->entry().picker && tiles(card) == 0) {
+                untiled.insert(card);
+            }
+        }
+        library.view->setCategory(u"Weather"_s);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(eachInViewHasItsTile());
+        const QList<LibraryCard *> weather = library.view->cards();
+        QVERIFY(std::any_of(weather.cbegin(), weather.cend(), [&](const LibraryCard *card) {
+            return untiled.contains(card) && tiles(card) == 1;
+        }));
+        library.view->setCategory(u"All Widgets"_s);
+        QCoreApplication::sendPostedEvents();
 
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(eachInViewHasItsTile());
-        QCOMPARE(cards.constLast()->findChildren<WidgetTile *>().size(), 1);
+        QCOMPARE(tiles(cards.constLast()), 1);
         QVERIFY(withTiles() > opened);
     }
 
