@@ -121,7 +121,7 @@ void EdsCalendarBackend::lost()
         return;
     }
     qCWarning(lcCalendar) << "The calendar service left the bus; it is looked for again when it returns";
-    m_service->silence();
+    m_service->leave();
     m_service.reset();
     m_events.clear();
     m_eventsStale = true;

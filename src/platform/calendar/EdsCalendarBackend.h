@@ -21,7 +21,7 @@ typedef struct _GCancellable GCancellable;
 // When the service leaves the bus (its processes ended) its connection is dropped: it is
 // unreachable until its registry is on the bus again, found again when it comes back or when
 // asking for access starts it. A calendar whose own process ended is opened afresh at the next
-// read.
+// read, which is announced `reopenDelay` after its end.
 class EdsCalendarBackend : public CalendarBackend
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ class EdsCalendarBackend : public CalendarBackend
 public:
     // How long the registry may take to answer before the service counts as unreachable.
     static constexpr int connectBound = 10'000;
+    // How long after a calendar's process ended its reading afresh is announced.
+    static constexpr int reopenDelay = 2'000;
 
     explicit EdsCalendarBackend(QObject *parent = nullptr);
     ~EdsCalendarBackend() override;

@@ -27,6 +27,7 @@ public:
     }
 
     // Letting go of a view ends it without waiting for the service; stopping it first would wait.
+    // The views of a service that left the bus are held (see heldViews).
     ~Service()
     {
         g_signal_handlers_disconnect_by_data(m_registry.get(), this);
@@ -35,6 +36,9 @@ public:
         }
         for (const GObjectRef<ECalClientView> &view : std::as_const(m_views)) {
             g_signal_handlers_disconnect_by_data(view.get(), this);
+            if (m_left) {
+                heldViews().append(view);
+            }
         }
     }
 
@@ -43,6 +47,23 @@ public:
 
     // Nothing is announced any more (the backend is going away).
     void silence() { m_changed = nullptr; }
+    // The service left the bus: nothing is announced any more, and its views are held.
+    void leave()
+    {
+        silence();
+        m_left = true;
+    }
+
+    // Letting go of a view calls the calendar factory by the service's well-known name, which
+    // starts the whole service again when nothing owns that name. So the views of a calendar
+    // whose process ended, and of a service that left the bus, are let go only once a calendar
+    // is connected afresh (a factory is on the bus then); those of a service that never comes
+    // back are held until the program ends.
+    static QList<GObjectRef<ECalClientView>> &heldViews()
+    {
+        static auto *held = new QList<GObjectRef<ECalClientView>>;
+        return *held;
+    }
 
     // Every occurrence in [start, end) of every enabled calendar, recurring events expanded in
     // their own time zones, read with the service's asynchronous calls.
@@ -167,7 +188,10 @@ private:
     }
 
     // The process serving a calendar ended: its client and view lead nowhere now. The next read
-    // opens it afresh, which starts the process again.
+    // opens it afresh, which starts the process again; it is announced only after a moment, so
+    // that a registry ending with it (the whole service ending, whose calendar processes leave
+    // the bus a little before the registry) is heard first and the read does not start the
+    // service again.
     static void clientDied(EClient *client, gpointer data)
     {
         auto *service = static_cast<Service *>(data);
@@ -177,10 +201,16 @@ private:
         if (const GObjectRef<ECalClient> dead = service->m_clients.take(key)) {
             g_signal_handlers_disconnect_by_data(dead.get(), service);
         }
-        if (const GObjectRef<ECalClientView> view = service->m_views.take(key)) {
+        if (GObjectRef<ECalClientView> view = service->m_views.take(key)) {
             g_signal_handlers_disconnect_by_data(view.get(), service);
+            heldViews().append(std::move(view));
         }
-        service->announceChange();
+        // A service dropped meanwhile (its registry left) announces nothing.
+        QTimer::singleShot(reopenDelay, [self = service->m_self] {
+            if (const std::shared_ptr<Service> alive = self.lock()) {
+                alive->announceChange();
+            }
+        });
     }
 
     static QString clientKey(ESource *source, ECalClientSourceType type)
@@ -203,6 +233,7 @@ private:
         g_signal_connect(client.get(), "backend-died", G_CALLBACK(&Service::clientDied), this);
         watch(client);
         m_clients.insert(key, client);
+        heldViews().clear();
         return client;
     }
 
@@ -420,8 +451,10 @@ private:
         auto *calendar = E_CAL_CLIENT(client);
         const QString key
             = clientKey(e_client_get_source(E_CLIENT(calendar)), e_cal_client_get_source_type(calendar));
-        // A client that died meanwhile is followed no more.
+        // A client that died meanwhile, or a service gone, is followed no more; its factory may
+        // be gone too.
         if (!service || service->m_clients.value(key).get() != calendar) {
+            heldViews().append(std::move(view));
             return;
         }
         for (const char *signal : { "objects-added", "objects-modified", "objects-removed" }) {
@@ -467,6 +500,7 @@ private:
     GObjectRef<ESourceRegistry> m_registry;
     std::function<void()> m_changed;
     std::weak_ptr<Service> m_self;
+    bool m_left = false;
     // The connected calendars and task lists, and the views that follow them, by clientKey.
     QHash<QString, GObjectRef<ECalClient>> m_clients;
     QHash<QString, GObjectRef<ECalClientView>> m_views;

@@ -1,4 +1,5 @@
 #include "platform/calendar/DesktopCalendar.h"
+#include "platform/calendar/EdsCalendarBackend.h"
 #include "store/CalendarFeed.h"
 #include "support/StoppedServices.h"
 #include "support/TemporaryHome.h"
@@ -18,11 +19,29 @@ const QString servicePrefix = QStringLiteral("org.gnome.evolution.dataserver.");
 const QString unreachable
     = QStringLiteral("Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
 
+// The service's processes started for the test's home, also those still starting and not on
+// the bus yet (the calendar factory starts the address book's for its birthdays calendar).
+QList<qint64> processesOfHome(const QString &home)
+{
+    const QByteArray wanted = "HOME=" + home.toUtf8();
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile name(QStringLiteral("/proc/%1/comm").arg(entry));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("evolution-")
+            && environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(wanted)) {
+            found.append(entry.toLongLong());
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // The real evolution-data-server, started on demand from service files the test can take away
 // (see with-service-folder-bus.sh), with its files in a temporary home whose task list holds
-// one task. The feed reloads on every change of the backend, as the store's does.
+// one task. The feed reloads events and reminders on every change of the backend, as the
+// store does.
 class EdsCalendarGoneTest : public QObject
 {
     Q_OBJECT
@@ -31,12 +50,19 @@ class EdsCalendarGoneTest : public QObject
 
     static QList<qint64> serviceProcesses() { return busServiceProcesses(servicePrefix); }
 
-    static void endProcesses()
+    // Ended at once, as a crash ends them: ended by SIGTERM, its address book factory may start
+    // the registry again itself as it shuts down.
+    void endProcesses()
     {
-        const QList<qint64> pids = serviceProcesses();
+        QList<qint64> pids = serviceProcesses();
         QVERIFY(!pids.isEmpty());
+        for (const qint64 pid : processesOfHome(m_home.path())) {
+            if (!pids.contains(pid)) {
+                pids.append(pid);
+            }
+        }
         for (const qint64 pid : pids) {
-            ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), SIGKILL);
         }
         QTRY_VERIFY_WITH_TIMEOUT(serviceProcesses().isEmpty(), 20000);
     }
@@ -58,16 +84,20 @@ private Q_SLOTS:
     }
 
     // Its processes ended while its files stay: until the service is on the bus again it could
-    // not be reached, never an empty list, and once it is started again (here by a call, as any
-    // client's call starts it) the reminders come back without a new backend. Its files gone
-    // too: it could not be reached, as when it was never there.
+    // not be reached, never an empty list, and the backend does not start it by itself (events
+    // and reminders are read on every change, as the store reads them); once it is started
+    // again (here by a call, as any client's call starts it) the reminders come back without a
+    // new backend. Its files gone too: it could not be reached, as when it was never there.
     void aServiceThatLeftTheBusCouldNotBeReached()
     {
         for (const bool filesGone : { false, true }) {
             DesktopCalendar backend;
             backend.setNeeded(true);
             CalendarFeed feed(&backend);
-            connect(&backend, &CalendarBackend::changed, &feed, [&feed] { feed.loadReminders(); });
+            connect(&backend, &CalendarBackend::changed, &feed, [&feed] {
+                feed.loadCalendar(QDateTime::currentDateTime());
+                feed.loadReminders();
+            });
             QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
                                       CalendarBackend::Access::fullAccess, 60000);
             feed.loadReminders();
@@ -86,6 +116,11 @@ private Q_SLOTS:
             endProcesses();
             QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
                                       CalendarBackend::Access::unreachable, 20000);
+            // Neither the reads that follow its calendars' end nor letting go of what followed
+            // them starts the service again.
+            QTest::qWait(EdsCalendarBackend::reopenDelay + 1000);
+            QVERIFY(serviceProcesses().isEmpty());
+            QCOMPARE(backend.access(CalendarBackend::Kind::reminders), CalendarBackend::Access::unreachable);
             QTRY_COMPARE_WITH_TIMEOUT(feed.reminderMessage(), unreachable, 20000);
             QVERIFY(feed.reminders().isEmpty());
             // The minute's reload asks nothing of a service that is not there.
