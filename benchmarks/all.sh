@@ -46,6 +46,7 @@ run startup benchmarks/startup.sh "$build/src/halvorn" 10
 run hostile_files benchmarks/hostile-files.sh "$build/src/halvorn"
 run hostile_folder_settings benchmarks/hostile-folder-settings.sh "$build/src/halvorn"
 run app_icon_drop benchmarks/app-icon-drop.sh "$build/src/halvorn" "$build/benchmarks/file_drag_source"
+run eds_comes_back benchmarks/eds-comes-back.sh "$build/src/halvorn" 3
 run diagnose benchmarks/diagnose.sh "$build/src/halvorn" 3
 run dock_idle benchmarks/dock-idle.sh "$build/src/halvorn" 60 10
 run dock_idle_versus benchmarks/dock-idle.sh --versus=3 "$build/src/halvorn" 60 10

@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Runs halvorn with reminders tiles while the desktop's calendar service (evolution-data-server)
+# goes away and comes back, as when its processes end during a session and a client starts it
+# again. The program runs on one core (core 0, or the core in HALVORN_CORE) under Xvfb + openbox,
+# on a private session bus that starts the real service from service files of its own (see
+# tests/support/with-service-folder-bus.sh), with a fresh home whose personal task list holds one
+# task due today. The dock shows a Next Reminder and a Due Today tile. What the tiles say is read
+# as a screen reader reads it (their accessibility descriptions, over the accessibility bus); the
+# Due Today panel's message too while the service is away.
+#
+# The steps, each a phase of benchmarks/main-thread-stalls.py, which watches the main thread from
+# the outside all the while:
+#   starting           until the dock window exists (the main loop is not running yet)
+#   start              until both tiles show the task
+#   tiles shown        3 s with the task shown
+#   EDS killed         the service's processes ended (SIGTERM, or the signal named in
+#                      HALVORN_EDS_SIGNAL such as KILL, to each process owning one of its names
+#                      on the bus), until the tiles say it couldn't be reached
+#   unreachable shown  the Due Today panel opened and read, closed again, then 3 s
+#   EDS back           the service started by a call (StartServiceByName of its registry), until
+#                      both tiles show the task again
+#   read again         3 s with the task shown
+#   quitting           SIGTERM, until the program ended
+# Prints one line a run: the seconds each wait took, the longest stall of each phase as
+# whole/own (own: less the thread's wait for the core), the milliseconds SIGTERM took, and whether
+# every step held. With HALVORN_SHOTS naming a folder, a picture of the screen goes there at each
+# step; with HALVORN_KEEP set, the run's home stays (the program's messages are in its file
+# "stderr") and its path is printed. Ends with status 1 when a run failed.
+# Usage: benchmarks/eds-comes-back.sh [path/to/halvorn] [runs]
+set -euo pipefail
+
+script=$(realpath "$0")
+halvorn=$(realpath "${1:-build/src/halvorn}")
+runs=${2:-2}
+support=$(dirname "$script")/../tests/support
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$support/with-x.sh" 1920x1080 "$script" "$halvorn" "$runs"
+fi
+
+failed=0
+echo "run  shown_s  unreachable_s  back_s  stall_ms(start tiles_shown eds_killed unreachable_shown eds_back read_again)  quit_ms  held"
+for run in $(seq "$runs"); do
+    # A bus of its own each run, so the service starts afresh from the run's home. The run's line
+    # goes to descriptor 3; what the bus's services print is dropped.
+    "$support/with-service-folder-bus.sh" org.gnome.evolution.dataserver. ca.desrt.dconf org.a11y.Bus -- \
+        /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
+        "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
+import atexit, json, os, signal, subprocess, sys, tempfile, time, uuid
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib
+
+halvorn, stalls, core, run = sys.argv[1:5]
+out = os.fdopen(3, "w")
+home = tempfile.mkdtemp(prefix="halvorn-eds-")
+data = home + "/data"
+os.makedirs(home + "/run", mode=0o700)
+folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
+           "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+def call(method, arguments=None, reply=None, timeout=20000):
+    return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                         arguments, GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                         timeout, None)
+
+# The services the bus starts live in the run's home too.
+call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (folders,)))
+# A desktop's session starts the accessibility bus; here the run asks for it.
+bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+              Gio.DBusCallFlags.NONE, 20000, None)
+
+# One task due an hour ago today (or at the day's first minute), so Due Today shows it too.
+due = time.localtime(max(time.time() - 3600, time.mktime(time.localtime()[:3] + (0, 1, 0, 0, 0, -1))))
+tasks = data + "/evolution/tasks/system"
+os.makedirs(tasks)
+with open(tasks + "/tasks.ics", "w", newline="") as f:
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvorn//Benchmark//EN\r\nBEGIN:VTODO\r\n"
+            "UID:bank@benchmark\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Call the bank\r\n"
+            "DUE:%s\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n" % time.strftime("%Y%m%dT%H%M%S", due))
+subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+with open(data + "/Halvorn/config.json") as f:
+    configuration = json.load(f)
+shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
+shown["widgets"][:0] = [{"id": str(uuid.uuid4()).upper(), "kind": kind, "options": {}, "title": ""}
+                        for kind in ("remindersNext", "remindersToday")]
+with open(data + "/Halvorn/config.json", "w") as f:
+    json.dump(configuration, f)
+
+# A screen reader's view: every button and label on show, one a line: its name, its
+# description and its place on the screen (x, y, width, height) apart by tabs.
+reader = r"""
+import sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+pid = int(sys.argv[1])
+def walk(node, depth):
+    if node is None or depth > 14:
+        return
+    if node.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.LABEL) and \
+            node.get_state_set().contains(Atspi.StateType.SHOWING):
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        print('\t'.join([node.get_name() or '', (node.get_description() or '').replace('\n', ' '),
+                         '%d,%d,%d,%d' % (box.x, box.y, box.width, box.height)]), flush=True)
+    for index in range(node.get_child_count()):
+        walk(node.get_child_at_index(index), depth + 1)
+desktop = Atspi.get_desktop(0)
+for index in range(desktop.get_child_count()):
+    application = desktop.get_child_at_index(index)
+    if application is not None and application.get_process_id() == pid:
+        walk(application, 0)
+"""
+
+def read():
+    """(name, description, (x, y, width, height)) of each button and label."""
+    try:
+        done = subprocess.run(["/usr/bin/python3", "-c", reader, str(program.pid)], capture_output=True,
+                              text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return []
+    found = []
+    for line in done.stdout.splitlines():
+        name, description, box = (line.split("\t") + ["", ""])[:3]
+        found.append((name, description, tuple(int(v) for v in box.split(",")) if box else (0, 0, 0, 0)))
+    return found
+
+def tiles():
+    """The descriptions of the two reminders tiles, by their names."""
+    found = {}
+    for name, description, _ in read():
+        if name in ("Next Reminder", "Due Today") and name not in found:
+            found[name] = description
+    return found
+
+def wait_until(test, seconds):
+    """Seconds until test() held (polled every second), or None."""
+    began = time.monotonic()
+    while time.monotonic() - began < seconds and program.poll() is None:
+        if test():
+            return time.monotonic() - began
+        time.sleep(1)
+    return None
+
+def both(words):
+    def test():
+        seen = tiles()
+        last[:] = [seen]
+        return len(seen) == 2 and all(words in description for description in seen.values())
+    return test
+
+mark = home + "/phase"
+def phase(name):
+    with open(mark + ".new", "w") as f:
+        f.write(name + "\n")
+    os.replace(mark + ".new", mark)
+
+shots = os.environ.get("HALVORN_SHOTS")
+def shot(name):
+    if shots:
+        subprocess.run(["import", "-window", "root", "%s/eds-run%s-%s.png" % (shots, run, name)])
+
+def service_pids():
+    names = call("ListNames", reply="(as)").unpack()[0]
+    pids = set()
+    for name in names:
+        if name.startswith("org.gnome.evolution.dataserver."):
+            try:
+                pids.add(call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)").unpack()[0])
+            except GLib.Error:
+                pass
+    return pids
+
+last = [{}]
+held = []
+figures = {}
+phase("starting")
+errors = open(home + "/stderr", "wb")
+program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=errors)
+# Whatever goes wrong below, the program does not outlive the run.
+atexit.register(lambda: program.poll() is None and program.kill())
+watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", mark], stdout=subprocess.PIPE,
+                           text=True)
+if wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Halvorn Dock$"],
+                                     capture_output=True).returncode == 0, 60) is None:
+    held.append("no dock window")
+phase("start")
+figures["shown"] = wait_until(both("Call the bank"), 120)
+shot("1-tiles-shown")
+if figures["shown"] is None:
+    held.append("the task never showed: %s" % last[0])
+phase("tiles shown")
+time.sleep(3)
+
+phase("EDS killed")
+ended = service_pids()
+for pid in ended:
+    os.kill(pid, getattr(signal, "SIG" + os.environ.get("HALVORN_EDS_SIGNAL", "TERM")))
+gone = wait_until(lambda: not service_pids(), 20)
+figures["unreachable"] = wait_until(both("Couldn't be reached"), 60)
+shot("2-unreachable")
+if gone is None or figures["unreachable"] is None:
+    held.append("the tiles did not say unreachable: %s" % last[0])
+if any("All caught up" in description for description in last[0].values()):
+    held.append("a tile said All caught up")
+phase("unreachable shown")
+# The Due Today tile clicked, as a user opens its panel.
+box = next((box for name, _, box in read() if name == "Due Today"), (0, 0, 0, 0))
+subprocess.run(["xdotool", "mousemove", str(box[0] + box[2] // 2), str(box[1] + box[3] // 2), "click", "1"])
+time.sleep(2)
+panel = [name for name, _, _ in read()]
+shot("3-panel")
+sentence = "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders."
+if sentence not in panel:
+    held.append("the panel did not say unreachable: %s" % [t for t in panel if t][:20])
+if any(text in ("All caught up", "No incomplete reminders") for text in panel):
+    held.append("the panel said all caught up")
+subprocess.run(["xdotool", "key", "Escape"])
+time.sleep(3)
+
+phase("EDS back")
+call("StartServiceByName", GLib.Variant("(su)", ("org.gnome.evolution.dataserver.Sources5", 0)), "(u)")
+figures["back"] = wait_until(both("Call the bank"), 150)
+shot("4-read-again")
+if figures["back"] is None:
+    held.append("the task did not come back: %s" % last[0])
+phase("read again")
+time.sleep(3)
+
+phase("quitting")
+stopping = time.monotonic()
+program.send_signal(signal.SIGTERM)
+try:
+    status = program.wait(30)
+except subprocess.TimeoutExpired:
+    program.kill()
+    status = program.wait()
+quit_ms = (time.monotonic() - stopping) * 1000
+report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
+if status != 0:
+    held.append("exit status %d" % status)
+if quit_ms >= 5000:
+    held.append("SIGTERM took %.0f ms" % quit_ms)
+whole, own = report.get("phases", {}), report.get("ownPhases", {})
+watched = ("start", "tiles shown", "EDS killed", "unreachable shown", "EDS back", "read again")
+if any(whole.get(name, 0) >= 100 for name in watched):
+    held.append("a stall of 100 ms or more")
+seconds = lambda value: "-" if value is None else "%.1f" % value
+print(run, seconds(figures["shown"]), seconds(figures["unreachable"]), seconds(figures["back"]),
+      " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own.get(name, 0.0)) for name in watched),
+      "%.0f" % quit_ms, "yes" if not held else "NO: " + "; ".join(held), file=out, flush=True)
+if os.environ.get("HALVORN_KEEP"):
+    print("kept", home, file=out)
+else:
+    subprocess.run(["rm", "-rf", home])
+sys.exit(1 if held else 0)
+PYTHON
+done
+exit "$failed"
