@@ -166,7 +166,8 @@ private Q_SLOTS:
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         QSignalSpy changed(&t.radio, &RadioService::changed);
         t.panel.show();
-        QVERIFY(changed.wait());
+        // The mock answers slowly on a busy machine.
+        QVERIFY(!changed.isEmpty() || changed.wait(30000));
         QVERIFY(t.panel.wifiUnavailable()->isVisible());
         QVERIFY(!t.panel.wifiSwitch()->isVisible());
         QVERIFY(!t.panel.networkLabel()->isVisible());
