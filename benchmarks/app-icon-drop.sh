@@ -26,8 +26,11 @@ trap 'rm -rf "$home" "$runtime"' EXIT
 chmod 700 "$runtime"
 ln -s "$runtime" "$home/run"
 python3 - "$halvorn" "$source" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" "${HALVORN_CORE:-0}" <<'PYTHON'
-import json, os, signal, socket, struct, subprocess, sys, time, uuid, zlib
+import json, os, signal, struct, subprocess, sys, time, zlib
 halvorn, source, home, stalls, shots, plain, core = sys.argv[1:8]
+sys.path.insert(0, os.path.dirname(stalls))
+from live_program import (answers_identity, end_with_sigterm, last_visible_window, mark_phase, put_launcher_first,
+                          screenshot, xdotool)
 data = home + "/data"
 socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
 
@@ -53,53 +56,18 @@ with open(entry, "w") as f:
 os.makedirs(data + "/Halvorn")
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL)
-with open(data + "/Halvorn/config.json") as f:
-    configuration = json.load(f)
-configuration["profiles"][0]["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appLauncher",
-                                                   "options": {"path": entry}, "title": ""})
-with open(data + "/Halvorn/config.json", "w") as f:
-    json.dump(configuration, f)
-
-def ready():
-    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    try:
-        client.settimeout(5)
-        client.connect(socket_path)
-        client.sendall(b"identity\n")
-        return client.makefile("rb").readline().endswith(b"\n")
-    except OSError:
-        return False
-    finally:
-        client.close()
-
-def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
-
-def window(name):
-    found = xdotool("search", "--onlyvisible", "--name", name).split()
-    if not found:
-        return None
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[-1]).split())
-    return found[-1], int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+put_launcher_first(data + "/Halvorn/config.json", entry)
 
 def wait_for(name, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        found = window(name)
+        found = last_visible_window(name)
         if found:
             return found
         time.sleep(0.2)
     return None
 
-def shot(name):
-    if shots:
-        subprocess.run(["import", "-window", "root", os.path.join(shots, name + ".png")])
-
 marks = os.path.join(home, "phase")
-def phase(name):
-    with open(marks + ".new", "w") as f:
-        f.write(name + "\n")
-    os.replace(marks + ".new", marks)
 
 environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
@@ -108,24 +76,24 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
     program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
                                stderr=errors)
     deadline = time.monotonic() + 60
-    while not ready() and time.monotonic() < deadline and program.poll() is None:
+    while not answers_identity(socket_path) and time.monotonic() < deadline and program.poll() is None:
         time.sleep(0.1)
     time.sleep(2)
-    phase("opening")
+    mark_phase(marks, "opening")
     watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
                                stdout=subprocess.PIPE, text=True)
     # The launcher tile is the dock's first; its menu's third item is "App Icon…".
-    dock = window("^Halvorn Dock$")
+    dock = last_visible_window("^Halvorn Dock$")
     editor = None
     if dock:
         _, x, y, width, height = dock
         xdotool("mousemove", str(x + height // 2), str(y + height // 2), "click", "3")
         time.sleep(0.8)
-        shot("1-tile-menu")
+        screenshot(shots, "1-tile-menu")
         xdotool("key", "Down", "Down", "Down", "Return")
         editor = wait_for("^App Icon$", 20)
     time.sleep(2)
-    shot("2-editor")
+    screenshot(shots, "2-editor")
     if editor:
         # The other program's window, away from the editor.
         dragger = subprocess.Popen([source, picture], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE,
@@ -138,7 +106,7 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
             xdotool("windowmove", "--sync", identifier, str(start[0] - swidth // 2), str(start[1] - sheight // 2))
             time.sleep(1)
             target = (ex + ewidth // 2, ey + eheight // 2)
-            phase("drop")
+            mark_phase(marks, "drop")
             commands = ["mousemove", str(start[0]), str(start[1]), "sleep", "0.3", "mousedown", "1"]
             for step in range(1, 21):
                 commands += ["sleep", "0.05", "mousemove", str(start[0] + (target[0] - start[0]) * step // 20),
@@ -147,26 +115,19 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
             dropped = dragger.stdout.readline().strip()
             # The picture is read, decoded and shaped meanwhile.
             time.sleep(6)
-            shot("3-dropped")
-            phase("settled")
+            screenshot(shots, "3-dropped")
+            mark_phase(marks, "settled")
             xdotool("windowactivate", "--sync", editor[0])
             time.sleep(1)
-            phase("use")
+            mark_phase(marks, "use")
             xdotool("key", "Return")
             time.sleep(6)
             used = True
-            shot("4-used")
+            screenshot(shots, "4-used")
         if dragger.poll() is None:
             dragger.kill()
-    phase("quitting")
-    stopping = time.monotonic()
-    program.send_signal(signal.SIGTERM)
-    try:
-        status = program.wait(30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        status = program.wait()
-    quit_ms = (time.monotonic() - stopping) * 1000
+    mark_phase(marks, "quitting")
+    status, quit_ms = end_with_sigterm(program)
     watcher.send_signal(signal.SIGINT)
     figures = json.loads(watcher.communicate()[0] or "{}")
 print(json.dumps({"openedEditor": editor is not None, "dropped": dropped, "used": bool(used),

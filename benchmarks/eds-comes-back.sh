@@ -52,6 +52,8 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
+sys.path.insert(0, os.path.dirname(stalls))
+from live_program import end_with_sigterm, mark_phase, screenshot, xdotool
 out = os.fdopen(3, "w")
 home = tempfile.mkdtemp(prefix="halvorn-eds-")
 data = home + "/data"
@@ -153,15 +155,10 @@ def both(words):
     return test
 
 mark = home + "/phase"
-def phase(name):
-    with open(mark + ".new", "w") as f:
-        f.write(name + "\n")
-    os.replace(mark + ".new", mark)
 
 shots = os.environ.get("HALVORN_SHOTS")
 def shot(name):
-    if shots:
-        subprocess.run(["import", "-window", "root", "%s/eds-run%s-%s.png" % (shots, run, name)])
+    screenshot(shots, "eds-run%s-%s" % (run, name))
 
 def service_pids():
     names = call("ListNames", reply="(as)").unpack()[0]
@@ -177,7 +174,7 @@ def service_pids():
 last = [{}]
 held = []
 figures = {}
-phase("starting")
+mark_phase(mark, "starting")
 errors = open(home + "/stderr", "wb")
 program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=errors)
@@ -188,15 +185,15 @@ watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", 
 if wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Halvorn Dock$"],
                                      capture_output=True).returncode == 0, 60) is None:
     held.append("no dock window")
-phase("start")
+mark_phase(mark, "start")
 figures["shown"] = wait_until(both("Call the bank"), 120)
 shot("1-tiles-shown")
 if figures["shown"] is None:
     held.append("the task never showed: %s" % last[0])
-phase("tiles shown")
+mark_phase(mark, "tiles shown")
 time.sleep(3)
 
-phase("EDS killed")
+mark_phase(mark, "EDS killed")
 ended = service_pids()
 for pid in ended:
     os.kill(pid, getattr(signal, "SIG" + os.environ.get("HALVORN_EDS_SIGNAL", "TERM")))
@@ -207,10 +204,10 @@ if gone is None or figures["unreachable"] is None:
     held.append("the tiles did not say unreachable: %s" % last[0])
 if any("All caught up" in description for description in last[0].values()):
     held.append("a tile said All caught up")
-phase("unreachable shown")
+mark_phase(mark, "unreachable shown")
 # The Due Today tile clicked, as a user opens its panel.
 box = next((box for name, _, box in read() if name == "Due Today"), (0, 0, 0, 0))
-subprocess.run(["xdotool", "mousemove", str(box[0] + box[2] // 2), str(box[1] + box[3] // 2), "click", "1"])
+xdotool("mousemove", str(box[0] + box[2] // 2), str(box[1] + box[3] // 2), "click", "1")
 time.sleep(2)
 panel = [name for name, _, _ in read()]
 shot("3-panel")
@@ -219,27 +216,20 @@ if sentence not in panel:
     held.append("the panel did not say unreachable: %s" % [t for t in panel if t][:20])
 if any(text in ("All caught up", "No incomplete reminders") for text in panel):
     held.append("the panel said all caught up")
-subprocess.run(["xdotool", "key", "Escape"])
+xdotool("key", "Escape")
 time.sleep(3)
 
-phase("EDS back")
+mark_phase(mark, "EDS back")
 call("StartServiceByName", GLib.Variant("(su)", ("org.gnome.evolution.dataserver.Sources5", 0)), "(u)")
 figures["back"] = wait_until(both("Call the bank"), 150)
 shot("4-read-again")
 if figures["back"] is None:
     held.append("the task did not come back: %s" % last[0])
-phase("read again")
+mark_phase(mark, "read again")
 time.sleep(3)
 
-phase("quitting")
-stopping = time.monotonic()
-program.send_signal(signal.SIGTERM)
-try:
-    status = program.wait(30)
-except subprocess.TimeoutExpired:
-    program.kill()
-    status = program.wait()
-quit_ms = (time.monotonic() - stopping) * 1000
+mark_phase(mark, "quitting")
+status, quit_ms = end_with_sigterm(program)
 report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
 if status != 0:
     held.append("exit status %d" % status)

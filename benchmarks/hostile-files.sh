@@ -41,8 +41,10 @@ run_case() {
     home=$(mktemp -d)
     mkdir -p "$home/run" && chmod 700 "$home/run"
     python3 - "$halvorn" "$home" "$1" "$stalls" "$core" "$font_cache" <<'PYTHON'
-import json, os, signal, subprocess, sys, time, uuid
+import json, os, signal, subprocess, sys, time
 halvorn, home, case, stalls, core, font_cache = sys.argv[1:7]
+sys.path.insert(0, os.path.dirname(stalls))
+from live_program import end_with_sigterm, mark_phase, put_launcher_first, screenshot, window_geometry, xdotool
 data, config, cache = home + "/data", home + "/config", home + "/cache"
 
 icons = {
@@ -100,28 +102,9 @@ clean = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, 
              XDG_RUNTIME_DIR=home + "/run")
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL, env=clean)
-with open(data + "/Halvorn/config.json") as f:
-    configuration = json.load(f)
-configuration["profiles"][0]["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appLauncher",
-                                                   "options": {"path": entry}, "title": ""})
-with open(data + "/Halvorn/config.json", "w") as f:
-    json.dump(configuration, f)
-
-def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
-
-def window(name):
-    found = xdotool("search", "--name", name).split()
-    if not found:
-        return None
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[0]).split())
-    return {key: int(value) for key, value in values.items() if key in ("X", "Y", "WIDTH", "HEIGHT")}
+put_launcher_first(data + "/Halvorn/config.json", entry)
 
 mark = os.path.join(home, "phase")
-def phase(name):
-    with open(mark + ".new", "w") as f:
-        f.write(name + "\n")
-    os.replace(mark + ".new", mark)
 
 environment = dict(clean)
 if desktop:
@@ -130,11 +113,10 @@ if desktop == "KDE":
     environment["KDE_FULL_SESSION"] = "true"
     environment["KDE_SESSION_VERSION"] = "5"
 # The program's start is not a stall: its main loop is not running yet.
-phase("starting")
+mark_phase(mark, "starting")
 shots = os.environ.get("HALVORN_SHOTS")
 def shot(name):
-    if shots:
-        subprocess.run(["import", "-window", "root", os.path.join(shots, case.replace(":", "-") + "-" + name + ".png")])
+    screenshot(shots, case.replace(":", "-") + "-" + name)
 with open(os.path.join(home, "stderr"), "wb") as errors:
     start = time.monotonic()
     program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
@@ -144,27 +126,27 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
     ready = None
     deadline = time.monotonic() + 60
     while ready is None and time.monotonic() < deadline and program.poll() is None:
-        if window("^Halvorn Dock$"):
+        if window_geometry("^Halvorn Dock$"):
             ready = (time.monotonic() - start) * 1000
         else:
             time.sleep(0.05)
     if ready is not None:
-        phase("settling")
+        mark_phase(mark, "settling")
         time.sleep(1)
         if case == "stopped":
             program.send_signal(signal.SIGSTOP)
             time.sleep(0.5)
             program.send_signal(signal.SIGCONT)
         time.sleep(1)
-        phase("commandBar")
+        mark_phase(mark, "commandBar")
         xdotool("key", "ctrl+alt+space")
         time.sleep(1)
         xdotool("type", "--delay", "40", "quokka")
         time.sleep(1)
         xdotool("key", "Escape")
         time.sleep(0.5)
-        phase("addWidgets")
-        dock = window("^Halvorn Dock$")
+        mark_phase(mark, "addWidgets")
+        dock = window_geometry("^Halvorn Dock$")
         if dock:
             x, y = dock["X"] + dock["WIDTH"] - 4, dock["Y"] + dock["HEIGHT"] // 2
             xdotool("mousemove", str(x), str(y), "click", "3")
@@ -176,12 +158,12 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
             time.sleep(1)
             # Settings… from the same menu, and the folder chooser of its screenshots row, which is
             # the last button of that row, across from the row's title.
-            phase("fileDialog")
+            mark_phase(mark, "fileDialog")
             xdotool("mousemove", str(x), str(y), "click", "3")
             time.sleep(0.7)
             xdotool("key", "Down", "Down", "Return")
             time.sleep(3)
-            settings = window("^Halvorn Settings$")
+            settings = window_geometry("^Halvorn Settings$")
             if settings:
                 xdotool("mousemove", str(settings["X"] + settings["WIDTH"] - 96), str(settings["Y"] + 445),
                         "click", "1")
@@ -189,15 +171,8 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
                 shot("folder-chooser")
                 xdotool("key", "Escape")
                 time.sleep(1)
-    phase("quitting")
-    stopping = time.monotonic()
-    program.send_signal(signal.SIGTERM)
-    try:
-        status = program.wait(30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        status = program.wait()
-    quit_ms = (time.monotonic() - stopping) * 1000
+    mark_phase(mark, "quitting")
+    status, quit_ms = end_with_sigterm(program)
     report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
 if ready is None and status == 0:
     status = 1

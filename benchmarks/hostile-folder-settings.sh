@@ -26,8 +26,10 @@ trap 'rm -rf "$home" "$runtime"' EXIT
 chmod 700 "$runtime"
 ln -s "$runtime" "$home/run"
 python3 - "$halvorn" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" "${HALVORN_CORE:-0}" <<'PYTHON'
-import json, os, signal, socket, subprocess, sys, time
+import json, os, signal, subprocess, sys, time
 halvorn, home, stalls, shots, plain, core = sys.argv[1:7]
+sys.path.insert(0, os.path.dirname(stalls))
+from live_program import answers_identity, end_with_sigterm, last_visible_window, mark_phase, screenshot, xdotool
 data = home + "/data"
 socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
 
@@ -41,75 +43,46 @@ os.makedirs(data + "/Halvorn")
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL)
 
-def ready():
-    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    try:
-        client.settimeout(5)
-        client.connect(socket_path)
-        client.sendall(b"identity\n")
-        return client.makefile("rb").readline().endswith(b"\n")
-    except OSError:
-        return False
-    finally:
-        client.close()
-
-def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
-
-def window(name):
-    found = xdotool("search", "--onlyvisible", "--name", name).split()
-    if not found:
-        return None
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[-1]).split())
-    return found[-1], int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-def shot(name):
-    if shots:
-        subprocess.run(["import", "-window", "root", os.path.join(shots, name + ".png")])
-
 marks = os.path.join(home, "phase")
-def phase(name):
-    with open(marks, "w") as f:
-        f.write(name + "\n")
 
 environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
 with open(os.path.join(home, "stderr"), "wb") as errors:
     program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
     deadline = time.monotonic() + 60
-    while not ready() and time.monotonic() < deadline and program.poll() is None:
+    while not answers_identity(socket_path) and time.monotonic() < deadline and program.poll() is None:
         time.sleep(0.1)
     time.sleep(2)
-    phase("opening")
+    mark_phase(marks, "opening")
     watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
                                stdout=subprocess.PIPE, text=True)
     # The dock's menu, on its empty end: its last item holds the program's menu, whose Help
     # submenu opens Folder Icons.
-    dock = window("^Halvorn Dock$")
+    dock = last_visible_window("^Halvorn Dock$")
     if dock:
         _, x, y, width, height = dock
         xdotool("mousemove", str(x + width - 4), str(y + height // 2), "click", "3")
         time.sleep(0.8)
-        shot("1-menu")
+        screenshot(shots, "1-menu")
         xdotool("key", "Up", "Right")
         time.sleep(0.5)
         xdotool("key", "Up", "Up", "Right")
         time.sleep(0.5)
         xdotool("key", "Down")
         time.sleep(0.3)
-        shot("2-help")
+        screenshot(shots, "2-help")
         xdotool("key", "Return")
     icons = None
     deadline = time.monotonic() + 20
     while icons is None and time.monotonic() < deadline:
         time.sleep(0.5)
-        icons = window("^Folder Icons$")
-    phase("settling")
+        icons = last_visible_window("^Folder Icons$")
+    mark_phase(marks, "settling")
     time.sleep(2)
-    shot("3-folder-icons")
+    screenshot(shots, "3-folder-icons")
     chosen = False
     if icons:
-        phase("dialog")
+        mark_phase(marks, "dialog")
         identifier, _, _, width, _ = icons
         # "Choose Folder…" sits at the right end of the card atop the right-hand column.
         xdotool("mousemove", "--window", identifier, str(width - 86), "46", "click", "1")
@@ -117,26 +90,19 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
         dialog = None
         while dialog is None and time.monotonic() < deadline:
             time.sleep(0.5)
-            dialog = window("Choose")
-        shot("4-dialog")
+            dialog = last_visible_window("Choose")
+        screenshot(shots, "4-dialog")
         if dialog:
             time.sleep(1)
-            phase("typing")
+            mark_phase(marks, "typing")
             xdotool("type", "--delay", "20", folder)
             time.sleep(0.3)
-            phase("chosen")
+            mark_phase(marks, "chosen")
             xdotool("key", "Return")
             chosen = True
         time.sleep(12)
-        shot("5-chosen")
-    stopping = time.monotonic()
-    program.send_signal(signal.SIGTERM)
-    try:
-        status = program.wait(30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        status = program.wait()
-    quit_ms = (time.monotonic() - stopping) * 1000
+        screenshot(shots, "5-chosen")
+    status, quit_ms = end_with_sigterm(program)
     watcher.send_signal(signal.SIGINT)
     figures = json.loads(watcher.communicate()[0] or "{}")
 print(json.dumps({"openedFolderIcons": icons is not None, "chose": chosen, "stalls": figures,

@@ -25,22 +25,17 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/run" "$home/system" && chmod 700 "$home/run"
 python3 - "$halvorn" "$home" "$entries" "$(dirname "$(realpath "$0")")/main-thread-stalls.py" "$core" <<'PYTHON'
-import os, signal, subprocess, sys, time
+import os, subprocess, sys, time
 halvorn, home, entries, monitor, core = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+sys.path.insert(0, os.path.dirname(monitor))
+from live_program import end_with_sigterm, mark_phase, window_geometry, xdotool
 data = home + "/data"
 subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
                stdout=subprocess.DEVNULL)
 applications = data + "/applications"
 os.makedirs(data + "/staging")
 
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
 mark = home + "/phase"
-def phase(name):
-    with open(mark + ".new", "w") as f:
-        f.write(name + "\n")
-    os.replace(mark + ".new", mark)
 
 first = ["Alpine", "Atlas", "Beacon", "Cedar", "Comet", "Delta", "Ember", "Fable", "Falcon", "Garnet",
          "Harbor", "Iris", "Juniper", "Kestrel", "Lumen", "Maple", "Meadow", "Nimbus", "Onyx", "Orbit"]
@@ -50,7 +45,7 @@ second = ["Notes", "Studio", "Editor", "Viewer", "Player", "Monitor", "Manager",
 environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_DATA_DIRS=home + "/system",
                    XDG_CONFIG_HOME=home + "/config", XDG_CACHE_HOME=home + "/cache",
                    XDG_RUNTIME_DIR=home + "/run")
-phase("settling")
+mark_phase(mark, "settling")
 with open(os.path.join(home, "stderr"), "wb") as errors:
     program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
                                stderr=errors)
@@ -58,13 +53,8 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
                                stdout=subprocess.PIPE, text=True)
     time.sleep(6)
     # The Applications tile, the first on the dock: its panel lists the installed applications.
-    dock = subprocess.run(["xdotool", "search", "--name", "^Halvorn Dock$"], capture_output=True,
-                          text=True).stdout.split()
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", dock[0]], capture_output=True,
-                              text=True).stdout
-    values = dict(line.split("=") for line in geometry.split())
-    xdotool("mousemove", str(int(values["X"]) + 40), str(int(values["Y"]) + int(values["HEIGHT"]) // 2),
-            "click", "1")
+    dock = window_geometry("^Halvorn Dock$")
+    xdotool("mousemove", str(dock["X"] + 40), str(dock["Y"] + dock["HEIGHT"] // 2), "click", "1")
     time.sleep(2)
     def write(folder, n):
         name = "%s %s %d" % (first[n % 20], second[(n // 20) % 18], n)
@@ -72,37 +62,30 @@ with open(os.path.join(home, "stderr"), "wb") as errors:
             f.write("[Desktop Entry]\nType=Application\nName=%s\nExec=true\n" % name)
     for n in range(entries):
         write(data + "/staging", n)
-    phase("landing")
+    mark_phase(mark, "landing")
     os.rename(data + "/staging", applications)
     time.sleep(15)
-    phase("writing")
+    mark_phase(mark, "writing")
     for n in range(entries, entries + entries // 10):
         write(applications, n)
     time.sleep(15)
     xdotool("key", "Escape")
     time.sleep(1)
-    phase("search")
+    mark_phase(mark, "search")
     xdotool("key", "ctrl+alt+space")
     time.sleep(1)
     xdotool("type", "--delay", "60", "kestrel")
     time.sleep(2)
     # The bar stays open on its results while a few more entries bring a rescan of them all.
-    phase("bar")
+    mark_phase(mark, "bar")
     for n in range(entries + entries // 10, entries + entries // 10 + 10):
         write(applications, n)
     time.sleep(10)
     xdotool("key", "Escape")
     time.sleep(1)
-    phase("quit")
+    mark_phase(mark, "quit")
     time.sleep(0.1)
-    stopping = time.monotonic()
-    program.send_signal(signal.SIGTERM)
-    try:
-        status = program.wait(30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        status = program.wait()
-    quit_ms = (time.monotonic() - stopping) * 1000
+    status, quit_ms = end_with_sigterm(program)
     print(watcher.communicate()[0].strip())
 print("SIGTERM took %.0f ms, exit status %d" % (quit_ms, status))
 sys.exit(0 if quit_ms < 5000 and status == 0 else 1)

@@ -1,0 +1,85 @@
+"""What the benchmark scripts that drive the real program on Xvfb + openbox share: asking the
+single-instance socket, finding windows and acting through xdotool, marking the phases for
+main-thread-stalls.py, pictures of the screen, a launcher tile in the configuration, and the
+timed end on SIGTERM. The scripts' Python imports it from this folder."""
+import json
+import os
+import signal
+import socket
+import subprocess
+import time
+import uuid
+
+
+def answers_identity(socket_path):
+    """Whether the program's main loop answers "identity" on its single-instance socket."""
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        client.settimeout(5)
+        client.connect(socket_path)
+        client.sendall(b"identity\n")
+        return client.makefile("rb").readline().endswith(b"\n")
+    except OSError:
+        return False
+    finally:
+        client.close()
+
+
+def xdotool(*arguments):
+    """What xdotool printed; its errors are dropped."""
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
+
+
+def window_geometry(name):
+    """{"X", "Y", "WIDTH", "HEIGHT"} of the first window whose name matches, or None."""
+    found = xdotool("search", "--name", name).split()
+    if not found:
+        return None
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[0]).split())
+    return {key: int(value) for key, value in values.items() if key in ("X", "Y", "WIDTH", "HEIGHT")}
+
+
+def last_visible_window(name):
+    """(identifier, x, y, width, height) of the newest shown window whose name matches, or None."""
+    found = xdotool("search", "--onlyvisible", "--name", name).split()
+    if not found:
+        return None
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[-1]).split())
+    return found[-1], int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def mark_phase(path, name):
+    """Names the current phase in main-thread-stalls.py's --mark file, replaced whole so that it
+    never reads a half-written name."""
+    with open(path + ".new", "w") as f:
+        f.write(name + "\n")
+    os.replace(path + ".new", path)
+
+
+def screenshot(folder, name):
+    """A picture of the whole screen as folder/name.png; nothing when folder is empty."""
+    if folder:
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")])
+
+
+def put_launcher_first(config_path, entry):
+    """Puts a launcher tile on the desktop entry at the start of the first profile's dock."""
+    with open(config_path) as f:
+        configuration = json.load(f)
+    configuration["profiles"][0]["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appLauncher",
+                                                       "options": {"path": entry}, "title": ""})
+    with open(config_path, "w") as f:
+        json.dump(configuration, f)
+
+
+def end_with_sigterm(program):
+    """Sends SIGTERM and waits up to 30 s, then kills. The exit status and the milliseconds the
+    program took to end."""
+    stopping = time.monotonic()
+    program.send_signal(signal.SIGTERM)
+    try:
+        status = program.wait(30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        status = program.wait()
+    return status, (time.monotonic() - stopping) * 1000
