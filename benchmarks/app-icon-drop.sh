@@ -29,8 +29,8 @@ python3 - "$halvorn" "$source" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}"
 import json, os, signal, struct, subprocess, sys, time, zlib
 halvorn, source, home, stalls, shots, plain, core = sys.argv[1:8]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (answers_identity, end_with_sigterm, last_visible_window, mark_phase, put_launcher_first,
-                          screenshot, xdotool)
+from live_program import (end_with_sigterm, last_visible_window, mark_phase, put_launcher_first,
+                          screenshot, start_watched, xdotool)
 data = home + "/data"
 socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
 
@@ -73,15 +73,7 @@ environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=ho
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
 dropped = used = None
 with open(os.path.join(home, "stderr"), "wb") as errors:
-    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
-                               stderr=errors)
-    deadline = time.monotonic() + 60
-    while not answers_identity(socket_path) and time.monotonic() < deadline and program.poll() is None:
-        time.sleep(0.1)
-    time.sleep(2)
-    mark_phase(marks, "opening")
-    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
-                               stdout=subprocess.PIPE, text=True)
+    program, watcher = start_watched(halvorn, core, environment, errors, socket_path, stalls, marks, "opening")
     # The launcher tile is the dock's first; its menu's third item is "App Icon…".
     dock = last_visible_window("^Halvorn Dock$")
     editor = None

@@ -29,7 +29,7 @@ python3 - "$halvorn" "$home" "$stalls" "${SCREENSHOTS:-}" "${PLAIN:-}" "${HALVOR
 import json, os, signal, subprocess, sys, time
 halvorn, home, stalls, shots, plain, core = sys.argv[1:7]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import answers_identity, end_with_sigterm, last_visible_window, mark_phase, screenshot, xdotool
+from live_program import end_with_sigterm, last_visible_window, mark_phase, screenshot, start_watched, xdotool
 data = home + "/data"
 socket_path = os.path.join(home, "run", "com.brackenfold.Halvorn.socket")
 
@@ -48,14 +48,7 @@ marks = os.path.join(home, "phase")
 environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=os.path.realpath(home + "/run"))
 with open(os.path.join(home, "stderr"), "wb") as errors:
-    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL, stderr=errors)
-    deadline = time.monotonic() + 60
-    while not answers_identity(socket_path) and time.monotonic() < deadline and program.poll() is None:
-        time.sleep(0.1)
-    time.sleep(2)
-    mark_phase(marks, "opening")
-    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
-                               stdout=subprocess.PIPE, text=True)
+    program, watcher = start_watched(halvorn, core, environment, errors, socket_path, stalls, marks, "opening")
     # The dock's menu, on its empty end: its last item holds the program's menu, whose Help
     # submenu opens Folder Icons.
     dock = last_visible_window("^Halvorn Dock$")

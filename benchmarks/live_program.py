@@ -7,6 +7,7 @@ import os
 import signal
 import socket
 import subprocess
+import sys
 import time
 import uuid
 
@@ -70,6 +71,21 @@ def put_launcher_first(config_path, entry):
                                                        "options": {"path": entry}, "title": ""})
     with open(config_path, "w") as f:
         json.dump(configuration, f)
+
+
+def start_watched(halvorn, core, environment, errors, socket_path, stalls, marks, first_phase):
+    """Starts the program on `core`, waits (60 s at most) until its main loop answers and 2 s
+    more, marks `first_phase` and starts main-thread-stalls.py on it: (program, watcher)."""
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                               stderr=errors)
+    deadline = time.monotonic() + 60
+    while not answers_identity(socket_path) and time.monotonic() < deadline and program.poll() is None:
+        time.sleep(0.1)
+    time.sleep(2)
+    mark_phase(marks, first_phase)
+    watcher = subprocess.Popen([sys.executable, stalls, str(program.pid), "--mark", marks],
+                               stdout=subprocess.PIPE, text=True)
+    return program, watcher
 
 
 def end_with_sigterm(program):
