@@ -83,17 +83,10 @@ LayoutCard::LayoutCard(DockLayout layout, QWidget *parent)
     setAccessibleName(title(layout));
     setAccessibleDescription(detail(layout));
     setToolTip(detail(layout));
+    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void LayoutCard::setSelected(bool selected)
-{
-    if (selected != m_selected) {
-        m_selected = selected;
-        update();
-    }
 }
 
 double LayoutCard::titleHeight() const
@@ -126,9 +119,9 @@ void LayoutCard::paintEvent(QPaintEvent *)
     plate.addRoundedRect(card, SettingsMetrics::layoutCardRadius, SettingsMetrics::layoutCardRadius);
     // Black at 28 % is a dark plate on a dark window; on a light one, a faint shade reads alike.
     painter.fillPath(plate, QColor(0, 0, 0, scheme == ColorScheme::dark ? int(0.28 * 255) : int(0.06 * 255)));
-    if (m_selected || hasFocus()) {
+    if (isChecked() || hasFocus()) {
         QColor outline = ThemeColor::electric().resolve(scheme);
-        if (!m_selected) {
+        if (!isChecked()) {
             // The keyboard's place, fainter than the choice.
             outline.setAlphaF(0.45);
         }

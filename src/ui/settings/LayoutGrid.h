@@ -9,7 +9,7 @@
 class SettingsSection;
 
 // One card of the layout grid: the layout's drawing, title and description; outlined in the
-// accent colour while it is the configured layout.
+// accent colour while it is the configured layout, and checked for assistive technologies then.
 class LayoutCard : public QAbstractButton
 {
     Q_OBJECT
@@ -18,8 +18,8 @@ public:
     explicit LayoutCard(DockLayout layout, QWidget *parent = nullptr);
 
     DockLayout layout() const { return m_layout; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
+    bool isSelected() const { return isChecked(); }
+    void setSelected(bool selected) { setChecked(selected); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,12 +27,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A click asks for the layout; whether the card is checked follows the configuration.
+    void nextCheckState() override {}
 
 private:
     double titleHeight() const;
 
     DockLayout m_layout;
-    bool m_selected = false;
 };
 
 // The seven layouts as cards in rows of three, in the order they are offered everywhere.

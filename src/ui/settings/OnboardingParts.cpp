@@ -109,16 +109,9 @@ LayoutButton::LayoutButton(DockLayout layout, QWidget *parent)
     connect(this, &QAbstractButton::released, m_press, [this] { m_press->press(QString(), false); });
     setToolTip(title(layout));
     setAccessibleName(title(layout));
+    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-}
-
-void LayoutButton::setSelected(bool selected)
-{
-    if (selected != m_selected) {
-        m_selected = selected;
-        update();
-    }
 }
 
 QSize LayoutButton::sizeHint() const
@@ -137,7 +130,7 @@ void LayoutButton::paintEvent(QPaintEvent *)
     plate.addRoundedRect(QRectF(rect()), OnboardingMetrics::layoutButtonRadius,
                          OnboardingMetrics::layoutButtonRadius);
     painter.fillPath(
-        plate, m_selected ? ThemeColor::electric().resolve(scheme) : ThemeColor::tile().resolve(scheme));
+        plate, isChecked() ? ThemeColor::electric().resolve(scheme) : ThemeColor::tile().resolve(scheme));
     if (hasFocus()) {
         painter.setPen(QPen(ThemeColor::electric().withAlpha(0.6).resolve(scheme), 1.5));
         painter.drawPath(plate);
@@ -146,7 +139,7 @@ void LayoutButton::paintEvent(QPaintEvent *)
                         QRectF(rect()).adjusted(
                             OnboardingMetrics::layoutButtonPadding, OnboardingMetrics::layoutButtonPadding,
                             -OnboardingMetrics::layoutButtonPadding, -OnboardingMetrics::layoutButtonPadding),
-                        m_layout, scheme, m_selected);
+                        m_layout, scheme, isChecked());
 }
 
 OnboardingNote::OnboardingNote(const QString &symbol, const QString &title, const QString &text,

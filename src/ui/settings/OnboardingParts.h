@@ -44,8 +44,9 @@ private:
     int m_current = 0;
 };
 
-// A layout's drawing on a small rounded plate, filled with the accent while it is the
-// configured layout; it shrinks a little while pressed, and springs back.
+// A layout's drawing on a small rounded plate, filled with the accent (and checked for assistive
+// technologies) while it is the configured layout; it shrinks a little while pressed, and springs
+// back.
 class LayoutButton : public QAbstractButton
 {
     Q_OBJECT
@@ -54,8 +55,8 @@ public:
     explicit LayoutButton(DockLayout layout, QWidget *parent = nullptr);
 
     DockLayout layout() const { return m_layout; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
+    bool isSelected() const { return isChecked(); }
+    void setSelected(bool selected) { setChecked(selected); }
     // Reduced motion changes how the pressed button comes back up.
     void setReduceMotion(bool reduceMotion) { m_press->setReduceMotion(reduceMotion); }
     // How far it is shrunk now: 1 at rest.
@@ -65,10 +66,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A click asks for the layout; whether the button is checked follows the configuration.
+    void nextCheckState() override {}
 
 private:
     DockLayout m_layout;
-    bool m_selected = false;
     PressFeedback *m_press;
 };
 

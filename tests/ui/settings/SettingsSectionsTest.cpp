@@ -26,6 +26,7 @@
 #include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -188,10 +189,19 @@ private Q_SLOTS:
         // The configured one is written again, and stays the only one selected.
         grid->cards()[6]->click();
         QCOMPARE(writes.count(), 2);
+        // A screen reader is told which card is the layout; a click on it does not undo that.
+        grid->cards()[1]->click();
+        section.refresh();
+        grid->cards()[1]->click();
+        QVERIFY(grid->cards()[1]->isChecked());
+        QVERIFY(!grid->cards()[6]->isChecked());
         edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::revealTop; });
         section.refresh();
         for (LayoutCard *card : grid->cards()) {
             QCOMPARE(card->isSelected(), card->layout() == DockLayout::revealTop);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card);
+            QVERIFY(accessible->state().checkable);
+            QCOMPARE(bool(accessible->state().checked), card->layout() == DockLayout::revealTop);
         }
         // Every card is as tall as the others, whatever its description.
         for (LayoutCard *card : grid->cards()) {
@@ -599,6 +609,8 @@ private Q_SLOTS:
         edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::fixed; });
         for (LayoutButton *button : view.layoutButtons()) {
             QCOMPARE(button->isSelected(), button->layout() == DockLayout::fixed);
+            QCOMPARE(bool(QAccessible::queryAccessibleInterface(button)->state().checked),
+                     button->layout() == DockLayout::fixed);
         }
         QVERIFY(view.warning()->parentWidget()->isHidden());
         QVERIFY(wordsOf(view).contains(u"Always visible, pinned to the top or bottom edge you choose."_s));
