@@ -53,7 +53,7 @@ from gi.repository import Gio, GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import end_with_sigterm, mark_phase, screenshot, xdotool
+from live_program import accessible_items, end_with_sigterm, mark_phase, screenshot, xdotool
 out = os.fdopen(3, "w")
 home = tempfile.mkdtemp(prefix="halvorn-eds-")
 data = home + "/data"
@@ -92,43 +92,9 @@ shown["widgets"][:0] = [{"id": str(uuid.uuid4()).upper(), "kind": kind, "options
 with open(data + "/Halvorn/config.json", "w") as f:
     json.dump(configuration, f)
 
-# A screen reader's view: every button and label on show, one a line: its name, its
-# description and its place on the screen (x, y, width, height) apart by tabs.
-reader = r"""
-import sys
-import gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi
-pid = int(sys.argv[1])
-def walk(node, depth):
-    if node is None or depth > 14:
-        return
-    if node.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.LABEL) and \
-            node.get_state_set().contains(Atspi.StateType.SHOWING):
-        box = node.get_extents(Atspi.CoordType.SCREEN)
-        print('\t'.join([node.get_name() or '', (node.get_description() or '').replace('\n', ' '),
-                         '%d,%d,%d,%d' % (box.x, box.y, box.width, box.height)]), flush=True)
-    for index in range(node.get_child_count()):
-        walk(node.get_child_at_index(index), depth + 1)
-desktop = Atspi.get_desktop(0)
-for index in range(desktop.get_child_count()):
-    application = desktop.get_child_at_index(index)
-    if application is not None and application.get_process_id() == pid:
-        walk(application, 0)
-"""
-
 def read():
     """(name, description, (x, y, width, height)) of each button and label."""
-    try:
-        done = subprocess.run(["/usr/bin/python3", "-c", reader, str(program.pid)], capture_output=True,
-                              text=True, timeout=30)
-    except subprocess.TimeoutExpired:
-        return []
-    found = []
-    for line in done.stdout.splitlines():
-        name, description, box = (line.split("\t") + ["", ""])[:3]
-        found.append((name, description, tuple(int(v) for v in box.split(",")) if box else (0, 0, 0, 0)))
-    return found
+    return [(item["name"], item["description"], item["box"]) for item in accessible_items(program.pid)]
 
 def tiles():
     """The descriptions of the two reminders tiles, by their names."""

@@ -99,3 +99,52 @@ def end_with_sigterm(program):
         program.kill()
         status = program.wait()
     return status, (time.monotonic() - stopping) * 1000
+
+
+# A screen reader's view, run in a process of its own so that a program that stops answering
+# over the accessibility bus costs a time-out, not the run: every item on show, one a line, with
+# its role, name, description, whether it is checked and its place on the screen (x, y, width,
+# height), apart by tabs.
+_READER = r"""
+import sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+pid = int(sys.argv[1])
+def walk(node, depth):
+    if node is None or depth > 20:
+        return
+    states = node.get_state_set()
+    if states.contains(Atspi.StateType.SHOWING):
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        print('\t'.join([node.get_role_name() or '', (node.get_name() or '').replace('\n', ' '),
+                         (node.get_description() or '').replace('\n', ' '),
+                         'checked' if states.contains(Atspi.StateType.CHECKED) else '',
+                         '%d,%d,%d,%d' % (box.x, box.y, box.width, box.height)]), flush=True)
+    for index in range(node.get_child_count()):
+        walk(node.get_child_at_index(index), depth + 1)
+desktop = Atspi.get_desktop(0)
+for index in range(desktop.get_child_count()):
+    application = desktop.get_child_at_index(index)
+    if application is not None and application.get_process_id() == pid:
+        walk(application, 0)
+"""
+
+
+def accessible_items(pid, roles=("push button", "toggle button", "check box", "label")):
+    """What a screen reader finds shown in the program `pid`, of the given roles: a list of
+    {"role", "name", "description", "checked", "box": (x, y, width, height)}. Needs the
+    program started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus that has the
+    accessibility bus."""
+    try:
+        done = subprocess.run(["/usr/bin/python3", "-c", _READER, str(pid)], capture_output=True, text=True,
+                              timeout=30)
+    except subprocess.TimeoutExpired:
+        return []
+    found = []
+    for line in done.stdout.splitlines():
+        role, name, description, checked, box = (line.split("\t") + [""] * 5)[:5]
+        if role in roles:
+            found.append({"role": role, "name": name, "description": description, "checked": checked == "checked",
+                          "box": tuple(int(v) for v in box.split(",")) if box else (0, 0, 0, 0)})
+    return found
