@@ -50,17 +50,10 @@ DockStyleButton::DockStyleButton(SettingsChoices::DockStyle style, QWidget *pare
 {
     setText(m_style.name);
     setAccessibleName(m_style.name);
+    setCheckable(true);
     setFont(Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-}
-
-void DockStyleButton::setChosen(bool chosen)
-{
-    if (m_chosen != chosen) {
-        m_chosen = chosen;
-        update();
-    }
 }
 
 QSize DockStyleButton::sizeHint() const
@@ -99,9 +92,9 @@ void DockStyleButton::paintEvent(QPaintEvent *)
     const QRectF name(0, preview.bottom() + styleNameSpacing, width(), fontMetrics().height());
     painter.drawText(name, Qt::AlignHCenter | Qt::AlignTop, m_style.name);
 
-    const double line = m_chosen ? styleSelectedOutline : styleOutline;
+    const double line = isChecked() ? styleSelectedOutline : styleOutline;
     // The faint outline is the primary colour's, so it shows on the light background too.
-    painter.setPen(QPen(m_chosen ? ThemeColor::electric().resolve(scheme)
+    painter.setPen(QPen(isChecked() ? ThemeColor::electric().resolve(scheme)
                                  : ThemeColor::primary().withAlpha(0.08).resolve(scheme),
                         line));
     painter.setBrush(Qt::NoBrush);

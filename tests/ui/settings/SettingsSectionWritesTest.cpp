@@ -27,6 +27,7 @@
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/shell/ShortcutRecorder.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -427,6 +428,9 @@ private Q_SLOTS:
         QCOMPARE(section.blurSlider()->isHidden(), picture.isEmpty());
         for (DockStyleButton *button : section.styleButtons()) {
             QCOMPARE(button->isChosen(), button->style().value == style);
+            // A screen reader is told the chosen style too.
+            QCOMPARE(bool(QAccessible::queryAccessibleInterface(button)->state().checked),
+                     button->style().value == style);
         }
     }
 
@@ -501,6 +505,10 @@ private Q_SLOTS:
         QCOMPARE(store.config().style, u"white"_s);
         section.styleButtons().at(4)->click();
         QCOMPARE(store.config().style, u"black"_s);
+        QVERIFY(section.styleButtons().at(4)->isChosen());
+        // Chosen again: asked for again, and still the chosen one.
+        section.styleButtons().at(4)->click();
+        QCOMPARE(writes.count(), 3);
         QVERIFY(section.styleButtons().at(4)->isChosen());
     }
 
