@@ -182,16 +182,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, stopped);
         QFETCH(QString, read);
-        auto reader = std::make_unique<NativeProductivity>(m_clock, &m_notes, nullptr, &m_contacts);
         const StoppedServices hanging(busServiceProcesses(stopped));
         QVERIFY(!hanging.isEmpty());
-        if (read == "notes") {
-            reader->connectNotes();
-        } else {
-            reader->connectContacts();
+        // Time for the read to reach the stopped service; going away earlier only tests less. A
+        // read that ended already did not reach it (the service found unreachable while it was
+        // still coming back from the row before, on a busy machine): it is made again.
+        std::unique_ptr<NativeProductivity> reader;
+        for (int attempt = 0; attempt < 3 && (!reader || !reader->loading().contains(read)); ++attempt) {
+            if (reader) {
+                qWarning() << "The read ended before it reached the stopped service:" << reader->errors();
+            }
+            reader = std::make_unique<NativeProductivity>(m_clock, &m_notes, nullptr, &m_contacts);
+            if (read == "notes") {
+                reader->connectNotes();
+            } else {
+                reader->connectContacts();
+            }
+            QTest::qWait(1000);
         }
-        // Time for the read to reach the stopped service; going away earlier only tests less.
-        QTest::qWait(1000);
         QVERIFY2(reader->loading().contains(read), qPrintable(reader->errors().value(read)));
         QElapsedTimer leaving;
         leaving.start();
