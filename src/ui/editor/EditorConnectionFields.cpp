@@ -147,10 +147,12 @@ void addConnectionCredential(EditorDraft &draft, QVBoxLayout *column, QWidget *p
     auto *lines = new QVBoxLayout(part);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(5);
-    lines->addWidget(EditorRows::rowLabel(WidgetConnection::credentialTitle(draft.widget().kind), part));
+    const QString title = WidgetConnection::credentialTitle(draft.widget().kind);
+    lines->addWidget(EditorRows::rowLabel(title, part));
     // Starts with what was typed in this editor, never with a stored credential.
     auto *secret = new QLineEdit(draft.token(), part);
     secret->setObjectName(u"credential"_s);
+    secret->setAccessibleName(title);
     secret->setEchoMode(QLineEdit::Password);
     secret->setPlaceholderText(u"Leave unchanged, or enter a new credential"_s);
     lines->addWidget(secret);

@@ -86,6 +86,7 @@ QWidget *optionNote(EditorDraft &draft, QWidget *parent)
     layout->setContentsMargins(6, 6, 6, 6);
     auto *edit = new QPlainTextEdit(draft.text(WidgetOption::text), frame);
     edit->setObjectName(WidgetOption::text);
+    edit->setAccessibleName(u"Note"_s);
     edit->setFrameShape(QFrame::NoFrame);
     edit->viewport()->setAutoFillBackground(false);
     edit->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);

@@ -39,6 +39,7 @@ QWidget *field(EditorDraft &draft, const QString &label, const QString &key, con
     auto *edit = new QLineEdit(draft.text(key), row);
     edit->setObjectName(key);
     edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(label);
     layout->addWidget(edit);
     QObject::connect(edit, &QLineEdit::textEdited, &draft,
                      [&draft, key](const QString &text) { draft.setText(key, text); });

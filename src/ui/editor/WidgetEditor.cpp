@@ -114,6 +114,7 @@ WidgetEditor::WidgetEditor(AppStore &store, const DockWidget &original, FilePick
     m_title = new QLineEdit(DisplayText::clipped(original.title), content);
     m_title->setObjectName(u"title"_s);
     m_title->setPlaceholderText(u"Display name"_s);
+    m_title->setAccessibleName(u"Display name"_s);
     connect(m_title, &QLineEdit::textEdited, m_draft, &EditorDraft::setTitle);
     m_column->addWidget(m_title);
     m_error->setObjectName(u"error"_s);

@@ -95,7 +95,7 @@ void DockStyleButton::paintEvent(QPaintEvent *)
     const double line = isChecked() ? styleSelectedOutline : styleOutline;
     // The faint outline is the primary colour's, so it shows on the light background too.
     painter.setPen(QPen(isChecked() ? ThemeColor::electric().resolve(scheme)
-                                 : ThemeColor::primary().withAlpha(0.08).resolve(scheme),
+                                    : ThemeColor::primary().withAlpha(0.08).resolve(scheme),
                         line));
     painter.setBrush(Qt::NoBrush);
     const double inset = line / 2;

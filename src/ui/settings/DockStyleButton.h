@@ -24,7 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     // A click asks for the style; whether the button is checked follows the configuration.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     SettingsChoices::DockStyle m_style;

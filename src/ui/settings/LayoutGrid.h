@@ -28,7 +28,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     // A click asks for the layout; whether the card is checked follows the configuration.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     double titleHeight() const;

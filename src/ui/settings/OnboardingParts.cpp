@@ -155,6 +155,7 @@ OnboardingNote::OnboardingNote(const QString &symbol, const QString &title, cons
     icon->setFocusPolicy(Qt::NoFocus);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setFixedWidth(OnboardingMetrics::noteSymbolColumn);
+    icon->setAccessibleName(title);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(OnboardingMetrics::noteLineSpacing);

@@ -67,7 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     // A click asks for the layout; whether the button is checked follows the configuration.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     DockLayout m_layout;

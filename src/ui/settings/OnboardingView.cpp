@@ -231,6 +231,7 @@ QWidget *OnboardingView::makeLayouts()
                                     Theme::pointSize(Theme::TextSize::micro) * 1.2, m_warningRow);
     symbol->setFocusPolicy(Qt::NoFocus);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    symbol->setAccessibleName(u"Warning"_s);
     warning->addWidget(symbol, 0, Qt::AlignTop);
     m_warning = new ToneLabel(QString(), orange, m_warningRow);
     m_warning->setFont(

@@ -53,6 +53,7 @@ public:
         auto *symbol = new SymbolButton(u"display"_s, ThemeColor::electric(), symbolPoints, this);
         symbol->setFocusPolicy(Qt::NoFocus);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        symbol->setAccessibleName(u"Display"_s);
         row->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(displayRowLineSpacing);

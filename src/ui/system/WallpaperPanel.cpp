@@ -163,6 +163,7 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     interval->addWidget(new QLabel(u"Every"_s, this));
     m_minutes = new QLineEdit(this);
     m_minutes->setPlaceholderText(u"Minutes"_s);
+    m_minutes->setAccessibleName(u"Minutes"_s);
     m_minutes->setFixedWidth(minutesWidth);
     interval->addWidget(m_minutes);
     interval->addWidget(new QLabel(u"Minutes"_s, this));

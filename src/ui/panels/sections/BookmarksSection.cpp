@@ -33,6 +33,7 @@ BookmarksSection::BookmarksSection(WidgetPanel &panel, QWidget *parent)
 
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(u"https://\u2026"_s);
+    m_input->setAccessibleName(u"Bookmark address"_s);
     layout->addWidget(m_input);
     m_save = new QPushButton(u"Save Bookmark"_s, this);
     layout->addWidget(m_save, 0, Qt::AlignLeft);

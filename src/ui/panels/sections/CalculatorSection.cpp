@@ -22,6 +22,7 @@ CalculatorSection::CalculatorSection(WidgetPanel &, QWidget *parent)
 
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(u"e.g. (128 + 32) / 4"_s);
+    m_input->setAccessibleName(u"Expression"_s);
     layout->addWidget(m_input);
 
     auto *buttons = new QHBoxLayout;

@@ -33,6 +33,7 @@ NotesSection::NotesSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(WidgetPanel::sectionSpacing);
 
     m_editor = new QPlainTextEdit(this);
+    m_editor->setAccessibleName(u"Note"_s);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFixedHeight(editorHeight);
     m_editor->setFont(

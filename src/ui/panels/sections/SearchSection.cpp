@@ -95,6 +95,7 @@ SearchSection::SearchSection(WidgetPanel &panel, QWidget *parent)
     layout->setSpacing(12);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(m_web ? u"Search the web"_s : u"Search files by name"_s);
+    m_field->setAccessibleName(m_field->placeholderText());
     layout->addWidget(m_field);
     connect(m_field, &QLineEdit::returnPressed, this, &SearchSection::submit);
 

@@ -65,6 +65,7 @@ TimerSection::TimerSection(WidgetPanel &panel, QWidget *parent)
     duration->addStretch(1);
     m_minutes = new QLineEdit(m_durationRow);
     m_minutes->setPlaceholderText(u"Minutes"_s);
+    m_minutes->setAccessibleName(u"Minutes"_s);
     m_minutes->setFixedWidth(55);
     duration->addWidget(m_minutes);
     duration->addWidget(mutedLabel(u"min"_s, m_durationRow));

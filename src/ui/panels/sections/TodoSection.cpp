@@ -44,6 +44,7 @@ TodoRow::TodoRow(const QUuid &id, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
     m_field->setPlaceholderText(u"Task"_s);
+    m_field->setAccessibleName(u"Task"_s);
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
@@ -117,6 +118,7 @@ TodoSection::TodoSection(WidgetPanel &panel, QWidget *parent)
     auto *entryLine = new QHBoxLayout;
     m_entry = new QLineEdit(this);
     m_entry->setPlaceholderText(u"What needs doing?"_s);
+    m_entry->setAccessibleName(u"New todo"_s);
     m_add = new SymbolPushButton(u"plus"_s, this);
     m_add->setAccessibleName(u"Add todo"_s);
     m_add->setToolTip(u"Add todo"_s);

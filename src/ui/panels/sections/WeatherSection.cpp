@@ -116,6 +116,7 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
 
     m_city = new QLineEdit(this);
     m_city->setPlaceholderText(u"City, e.g. Chicago"_s);
+    m_city->setAccessibleName(u"City"_s);
     layout->addWidget(m_city);
     m_cityNote = caption(
         u"The city you choose is sent to Open-Meteo for weather. No location permission is needed."_s, this);
