@@ -49,15 +49,13 @@ for run in $(seq "$runs"); do
     "$support/with-service-folder-bus.sh" ca.desrt.dconf org.a11y.Bus -- \
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
         "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
-import atexit, json, os, signal, subprocess, sys, tempfile, time
-import gi
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib
+import atexit, json, os, shutil, signal, subprocess, sys, tempfile, time
+from gi.repository import GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, end_with_sigterm, last_visible_window, mark_phase, screenshot,
-                          start_watched, xdotool)
+from live_program import (accessible_items, end_with_sigterm, last_visible_window, mark_phase,
+                          private_session, screenshot, seconds_until, start_watched, xdotool)
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
 sys.stderr = out
@@ -66,35 +64,16 @@ data = home + "/data"
 schemas = home + "/schemas"
 os.makedirs(home + "/run", mode=0o700)
 os.makedirs(schemas)
-# The settings of Dash to Dock that the hand-over reaches, with their names, types and defaults.
-with open(schemas + "/org.gnome.shell.extensions.dash-to-dock.gschema.xml", "w") as f:
-    f.write("""<schemalist>
-  <schema id="org.gnome.shell.extensions.dash-to-dock" path="/org/gnome/shell/extensions/dash-to-dock/">
-    <key name="dock-fixed" type="b"><default>false</default></key>
-    <key name="autohide" type="b"><default>true</default></key>
-    <key name="intellihide" type="b"><default>true</default></key>
-    <key name="show-delay" type="d"><default>0.25</default></key>
-    <key name="dock-position" type="s"><default>'BOTTOM'</default></key>
-  </schema>
-</schemalist>
-""")
+# The settings of Dash to Dock that the hand-over reaches, as the hand-over tests declare them.
+shutil.copy(os.path.join(os.path.dirname(stalls), "../tests/services/handover/halvorn-test-docks.gschema.xml"),
+            schemas)
 subprocess.run(["glib-compile-schemas", "--strict", schemas], check=True)
 folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
            "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CURRENT_DESKTOP="GNOME",
                    GSETTINGS_SCHEMA_DIR=schemas, GSETTINGS_BACKEND="dconf", **folders)
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-
-def call(method, arguments=None, reply=None):
-    return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-                         arguments, GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
-                         20000, None)
-
 # dconf-service keeps its database in the run's home too.
-call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (folders,)))
-# A desktop's session starts the accessibility bus; here the run asks for it.
-bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
-              Gio.DBusCallFlags.NONE, 20000, None)
+call = private_session(folders)
 
 schema = "org.gnome.shell.extensions.dash-to-dock"
 keys = ("dock-fixed", "autohide", "intellihide", "show-delay", "dock-position")
@@ -122,13 +101,7 @@ replace = "Replace the desktop dock"
 alert = "The original desktop dock settings could not be restored."
 
 def wait_until(test, seconds):
-    """Seconds until test() held (polled every half second), or None."""
-    began = time.monotonic()
-    while time.monotonic() - began < seconds and program.poll() is None:
-        if test():
-            return time.monotonic() - began
-        time.sleep(0.5)
-    return None
+    return seconds_until(program, test, seconds, every=0.5)
 
 def find(name, items):
     return next((item for item in items if item["name"] == name), None)

@@ -47,13 +47,11 @@ for run in $(seq "$runs"); do
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
         "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
 import atexit, json, os, signal, subprocess, sys, tempfile, time, uuid
-import gi
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib
+from gi.repository import GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import accessible_items, end_with_sigterm, mark_phase, screenshot, xdotool
+from live_program import accessible_items, end_with_sigterm, mark_phase, private_session, screenshot, seconds_until, xdotool
 out = os.fdopen(3, "w")
 home = tempfile.mkdtemp(prefix="halvorn-eds-")
 data = home + "/data"
@@ -61,18 +59,8 @@ os.makedirs(home + "/run", mode=0o700)
 folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
            "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-
-def call(method, arguments=None, reply=None, timeout=20000):
-    return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-                         arguments, GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
-                         timeout, None)
-
 # The services the bus starts live in the run's home too.
-call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (folders,)))
-# A desktop's session starts the accessibility bus; here the run asks for it.
-bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
-              Gio.DBusCallFlags.NONE, 20000, None)
+call = private_session(folders)
 
 # One task due an hour ago today (or at the day's first minute), so Due Today shows it too.
 due = time.localtime(max(time.time() - 3600, time.mktime(time.localtime()[:3] + (0, 1, 0, 0, 0, -1))))
@@ -105,13 +93,7 @@ def tiles():
     return found
 
 def wait_until(test, seconds):
-    """Seconds until test() held (polled every second), or None."""
-    began = time.monotonic()
-    while time.monotonic() - began < seconds and program.poll() is None:
-        if test():
-            return time.monotonic() - began
-        time.sleep(1)
-    return None
+    return seconds_until(program, test, seconds)
 
 def both(words):
     def test():

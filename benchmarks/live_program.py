@@ -148,3 +148,36 @@ def accessible_items(pid, roles=("push button", "toggle button", "check box", "l
             found.append({"role": role, "name": name, "description": description, "checked": checked == "checked",
                           "box": tuple(int(v) for v in box.split(",")) if box else (0, 0, 0, 0)})
     return found
+
+
+def private_session(folders):
+    """Readies the private session bus a script runs on (tests/support/with-service-folder-bus.sh)
+    as a desktop session does: every service the bus starts gets `folders` (HOME, XDG_...) in its
+    environment, so that it keeps its files in the run's home, and the accessibility bus is
+    started. Returns call(method, arguments=None, reply=None), a call to the bus itself that
+    waits 20 s at most."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def call(method, arguments=None, reply=None):
+        return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                             arguments, GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                             20000, None)
+
+    call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (folders,)))
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                  Gio.DBusCallFlags.NONE, 20000, None)
+    return call
+
+
+def seconds_until(program, test, seconds, every=1.0):
+    """Seconds until test() held, asked every `every` seconds while the program runs, or None
+    when `seconds` went by or the program ended first."""
+    began = time.monotonic()
+    while time.monotonic() - began < seconds and program.poll() is None:
+        if test():
+            return time.monotonic() - began
+        time.sleep(every)
+    return None

@@ -14,26 +14,6 @@ inline const QString dashToDock = "org.gnome.shell.extensions.dash-to-dock";
 inline const QString rangedDock = "org.halvorn.test.ranged-dock";
 inline const QStringList dockKeys { "autohide", "dock-fixed", "dock-position", "intellihide", "show-delay" };
 
-// The dock's settings as Dash to Dock declares them, with one setting it never touches; the
-// second schema bounds the show delay as some versions do.
-inline const char schemas[] = R"(<schemalist>
-  <schema id="org.gnome.shell.extensions.dash-to-dock" path="/org/gnome/shell/extensions/dash-to-dock/">
-    <key name="dock-fixed" type="b"><default>false</default></key>
-    <key name="autohide" type="b"><default>true</default></key>
-    <key name="intellihide" type="b"><default>true</default></key>
-    <key name="show-delay" type="d"><default>0.25</default></key>
-    <key name="dock-position" type="s"><default>'BOTTOM'</default></key>
-  </schema>
-  <schema id="org.halvorn.test.ranged-dock" path="/org/halvorn/test/ranged-dock/">
-    <key name="dock-fixed" type="b"><default>true</default></key>
-    <key name="autohide" type="b"><default>false</default></key>
-    <key name="intellihide" type="b"><default>false</default></key>
-    <key name="show-delay" type="d"><range min="0" max="2"/><default>0.25</default></key>
-    <key name="dock-position" type="s"><default>'BOTTOM'</default></key>
-  </schema>
-</schemalist>
-)";
-
 // Every setting of the schema: "name=value" with the user's value as GVariant text, or
 // "name=default" where the user set none.
 inline QStringList userValues(const QString &schema = dashToDock)
@@ -64,13 +44,12 @@ inline void setUserValues(const QStringList &values, const QString &schema = das
     keys->sync();
 }
 
-// Compiles the schemas into `folder` and points GSettings there, on dconf.
+// Compiles the schemas of halvorn-test-docks.gschema.xml into `folder` and points GSettings
+// there, on dconf. The file holds the dock's settings as Dash to Dock declares them, with one
+// setting it never touches, and a second schema that bounds the show delay as some versions do.
 inline void install(const QString &folder)
 {
-    QFile file(folder + "/halvorn-test-docks.gschema.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(schemas);
-    file.close();
+    QVERIFY(QFile::copy(HALVORN_TEST_DOCK_SCHEMAS, folder + "/halvorn-test-docks.gschema.xml"));
     QProcess compiler;
     compiler.start("glib-compile-schemas", { "--strict", folder });
     QVERIFY(compiler.waitForFinished(20000));
