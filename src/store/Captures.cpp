@@ -101,39 +101,74 @@ void Captures::toggleRecording()
         setRecording(false);
         return;
     }
-    if (!VoiceRecorder::hasMicrophone()) {
-        Q_EMIT failed(QStringLiteral("Microphone access is required to record."));
+    // Pressed again while the microphone is looked for or the input waits for the sound
+    // server: the memo is given up.
+    if (m_starting) {
+        stopRecording();
+        return;
+    }
+    m_starting = true;
+    startRecording(++m_start);
+}
+
+QCoro::Task<> Captures::startRecording(quint64 start)
+{
+    const QPointer<Captures> self(this);
+    const bool microphone = co_await VoiceRecorder::findMicrophone();
+    if (self && start == self->m_start) {
+        self->beginRecording(start, microphone);
+    }
+}
+
+void Captures::beginRecording(quint64 start, bool microphone)
+{
+    const auto fail = [this](const QString &message) {
+        m_starting = false;
+        Q_EMIT failed(message);
+    };
+    if (!microphone) {
+        fail(QStringLiteral("Microphone access is required to record."));
         return;
     }
     try {
         AtomicFile::makeFolders(m_folders.voiceMemos);
     } catch (const IoError &failure) {
-        Q_EMIT failed(QStringLiteral("The Voice Memos folder could not be created: ")
-                      + FileFailure::reason(failure) + u'.');
+        fail(QStringLiteral("The Voice Memos folder could not be created: ") + FileFailure::reason(failure)
+             + u'.');
         return;
     }
     // The previous recorder is finished before it goes.
-    stopRecording();
+    if (m_recorder) {
+        m_recorder->stop();
+    }
     m_recorder.reset();
     QString path;
     try {
         path = reserveMemoFile(m_folders.voiceMemos, m_clock.now().toSecsSinceEpoch());
         m_recorder = std::make_unique<VoiceRecorder>(path);
     } catch (const IoError &failure) {
-        Q_EMIT failed(QStringLiteral("The voice memo could not be created: ")
-                      + (dynamic_cast<const PosixError *>(&failure) ? FileFailure::reason(failure) + u'.'
-                                                                    : failure.message()));
+        fail(QStringLiteral("The voice memo could not be created: ")
+             + (dynamic_cast<const PosixError *>(&failure) ? FileFailure::reason(failure) + u'.'
+                                                           : failure.message()));
         return;
     } catch (const std::exception &failure) {
         QFile::remove(path);
-        Q_EMIT failed(QString::fromUtf8(failure.what()));
+        fail(QString::fromUtf8(failure.what()));
         return;
     }
-    setRecording(m_recorder->record());
+    // Said on this thread once the input started, or did not; never after stopRecording().
+    m_recorder->record([this, start](bool started) {
+        if (start == m_start) {
+            m_starting = false;
+            setRecording(started);
+        }
+    });
 }
 
 void Captures::stopRecording()
 {
+    ++m_start;
+    m_starting = false;
     if (m_recorder) {
         m_recorder->stop();
     }

@@ -36,10 +36,12 @@ public:
     void screenshot(const QString &folder);
 
     bool isRecording() const { return m_recording; }
-    // Stops the memo being recorded, or starts a new one.
+    // Stops the memo being recorded, or starts a new one: isRecording() turns true once the
+    // microphone is found and its input started, both away from the main thread; pressed
+    // again before that, the start is given up.
     void toggleRecording();
-    // Stops a running recorder and finishes its file, leaving isRecording() as it is; for
-    // shutdown.
+    // Stops a running recorder and finishes its file, leaving isRecording() as it is (for
+    // shutdown), or gives up a start under way.
     void stopRecording();
 
     // Puts the newest picture of the Pictures folder, cut to 320 × 200, into photo().
@@ -53,6 +55,8 @@ Q_SIGNALS:
 
 private:
     void setRecording(bool recording);
+    QCoro::Task<> startRecording(quint64 start);
+    void beginRecording(quint64 start, bool microphone);
     QCoro::Task<> takeScreenshot(QString path);
     QCoro::Task<> fetchPhoto(QString folder);
 
@@ -60,6 +64,10 @@ private:
     ScreenshotPortal *m_screenshots;
     Folders m_folders;
     bool m_recording = false;
+    // A start is under way: the microphone is looked for, or the input waits for the server.
+    bool m_starting = false;
+    // Counts the starts asked for; an answer for any but the last one is dropped.
+    quint64 m_start = 0;
     // The last recorder made; it stays after it stopped, until the next recording replaces it.
     std::unique_ptr<VoiceRecorder> m_recorder;
     std::optional<QImage> m_photo;

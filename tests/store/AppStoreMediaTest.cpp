@@ -1,5 +1,6 @@
 #include "platform/dbus/ScreenshotPortal.h"
 #include "platform/media/VoiceRecorder.h"
+#include "services/diagnostics/MainThreadMonitor.h"
 #include "support/Files.h"
 #include "support/PrivatePulseServer.h"
 #include "support/TakenSharedPool.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <chrono>
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -232,7 +234,7 @@ class AppStoreMediaTest : public QObject
         QVERIFY(pactl(
             { "load-module", "module-sine-source", "source_name=voice", "rate=44100", "frequency=440" }));
         QVERIFY(pactl({ "set-default-source", "voice" }));
-        QTRY_VERIFY(VoiceRecorder::hasMicrophone());
+        QTRY_VERIFY(VoiceRecorder::findMicrophone().result());
         m_microphone = true;
     }
 
@@ -451,7 +453,7 @@ private Q_SLOTS:
         AppStore &store = t.create();
         QSignalSpy recording(&store, &AppStore::recordingChanged);
         store.toggleRecording();
-        QCOMPARE(store.error(), std::optional<QString>("Microphone access is required to record."));
+        QTRY_COMPARE(store.error(), std::optional<QString>("Microphone access is required to record."));
         QVERIFY(!store.isRecording());
         QCOMPARE(recording.count(), 0);
         QVERIFY(!QFileInfo::exists(memoFolder(t)));
@@ -459,7 +461,7 @@ private Q_SLOTS:
         // Once a microphone is there, the next toggle records.
         plugInMicrophone();
         store.toggleRecording();
-        QVERIFY(store.isRecording());
+        QTRY_VERIFY(store.isRecording());
         store.toggleRecording();
         QVERIFY(!store.isRecording());
         QCOMPARE(recording.count(), 2);
@@ -474,7 +476,7 @@ private Q_SLOTS:
         TestStore t;
         AppStore &store = t.create();
         store.toggleRecording();
-        QVERIFY(store.isRecording());
+        QTRY_VERIFY(store.isRecording());
         QTest::qWait(1000);
         store.toggleRecording();
         QVERIFY(!store.isRecording());
@@ -503,7 +505,7 @@ private Q_SLOTS:
         AppStore &store = t.create();
         for (int memo = 0; memo < 2; ++memo) {
             store.toggleRecording();
-            QVERIFY(store.isRecording());
+            QTRY_VERIFY(store.isRecording());
             QTest::qWait(200);
             store.toggleRecording();
         }
@@ -523,7 +525,7 @@ private Q_SLOTS:
         TestStore t;
         AppStore &store = t.create();
         store.toggleRecording();
-        QVERIFY(store.isRecording());
+        QTRY_VERIFY(store.isRecording());
         QTest::qWait(300);
         store.addTodo("listen to the memo");
 
@@ -538,6 +540,46 @@ private Q_SLOTS:
         store.shutdown();
         QCOMPARE(readFile(memoFolder(t) + "/Memo-1800000000.m4a"), memo);
         QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 2);
+    }
+
+    // The sound server stopped (SIGSTOP) while a memo starts: the main thread, probed every
+    // 10 ms, answers as ever while the input waits; pressed again, the memo is given up with its
+    // file; once the server answers, the next memo records.
+    void aHungSoundServerNeverHoldsTheMainThread()
+    {
+        if (!m_pulseRuns) {
+            QSKIP("PulseAudio is not installed");
+        }
+        plugInMicrophone();
+        TestStore t;
+        AppStore &store = t.create();
+        const auto server = pid_t(m_pulse.processId());
+        QVERIFY(::kill(server, SIGSTOP) == 0);
+        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        MainThreadMonitor monitor(0.01);
+        monitor.start();
+        store.toggleRecording();
+        QTest::qWait(1500);
+        QVERIFY(!store.isRecording());
+        store.toggleRecording();
+        QTest::qWait(100);
+        monitor.stop();
+        const double stall = monitor.report().value("maxStallMs");
+        QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+        QVERIFY(!store.isRecording());
+        QCOMPARE(QDir(memoFolder(t)).entryList(QDir::Files), QStringList());
+        QVERIFY(!store.error());
+
+        resume.dismiss();
+        QVERIFY(::kill(server, SIGCONT) == 0);
+        store.toggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(store.isRecording(), 60000);
+        QTest::qWait(300);
+        store.toggleRecording();
+        QVERIFY(!store.isRecording());
+        const QStringList memos = QDir(memoFolder(t)).entryList(QDir::Files);
+        QCOMPARE(memos.size(), 1);
+        QVERIFY(readMp4Audio(memoFolder(t) + "/" + memos.first()).sampleCount > 0);
     }
 };
 

@@ -2,13 +2,25 @@
 
 #include "platform/media/QtVoicePlayer.h"
 #include "platform/media/QtVoiceRecording.h"
+#include "platform/media/VoiceMediaThread.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QPromise>
 
-bool QtVoiceMedia::hasMicrophone() const
+QFuture<bool> QtVoiceMedia::findMicrophone() const
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> found = promise->future();
+    QMetaObject::invokeMethod(
+        VoiceMediaThread::context(),
+        [promise] {
+            promise->addResult(!QMediaDevices::audioInputs().isEmpty());
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return found;
 }
 
 std::unique_ptr<VoiceRecording> QtVoiceMedia::recording(const QString &path)

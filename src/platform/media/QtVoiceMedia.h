@@ -10,7 +10,7 @@ class QtVoiceMedia : public QObject, public VoiceMedia
     Q_INTERFACES(VoiceMedia)
 
 public:
-    bool hasMicrophone() const override;
+    QFuture<bool> findMicrophone() const override;
     std::unique_ptr<VoiceRecording> recording(const QString &path) override;
     std::unique_ptr<VoicePlayer> player() override;
 };

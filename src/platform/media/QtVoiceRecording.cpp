@@ -2,12 +2,14 @@
 
 #include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
+#include "platform/media/VoiceMediaThread.h"
 #include "platform/media/VoiceRecorder.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QFile>
 #include <QMediaDevices>
+#include <QSemaphore>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +20,7 @@ extern "C" {
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -29,8 +32,11 @@ constexpr int channelCount = VoiceRecorder::channelCount;
 constexpr int bitRate = VoiceRecorder::bitRate;
 
 // Qt 6.4's PulseAudio input neither signals readyRead nor feeds a device in pull mode, so the
-// input is read on a short timer.
+// input is read on a short timer, and what was read is encoded on one as often.
 constexpr auto pollInterval = 40ms;
+// How long stopping waits for the input's last reading; a reader that answers takes a few
+// milliseconds.
+constexpr auto finishWait = 80ms;
 
 QString avError(int code)
 {
@@ -193,9 +199,103 @@ private:
     }
 };
 
+// What the input reader and the recording share across their threads.
+struct QtVoiceRecording::Capture
+{
+    std::mutex mutex;
+    // Read from the input and not yet taken by the recording.
+    QByteArray bytes;
+    bool floatSamples = true;
+    // Released once the reader has read the input for the last time.
+    QSemaphore finished;
+};
+
+namespace {
+
+// Reads the default input on the voice media thread, where waiting for the sound server holds
+// nothing else up, into the shared capture.
+class InputReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InputReader(std::shared_ptr<QtVoiceRecording::Capture> capture)
+        : m_capture(std::move(capture))
+        , m_poll(new QTimer(this))
+    {
+        m_poll->setInterval(pollInterval);
+        connect(m_poll, &QTimer::timeout, this, &InputReader::take);
+    }
+
+    Q_INVOKABLE void start()
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(channelCount);
+        format.setSampleFormat(QAudioFormat::Float);
+        if (!device.isFormatSupported(format)) {
+            format.setSampleFormat(QAudioFormat::Int16);
+        }
+        if (device.isNull() || !device.isFormatSupported(format)) {
+            Q_EMIT started(false);
+            return;
+        }
+        {
+            const std::lock_guard lock(m_capture->mutex);
+            m_capture->floatSamples = format.sampleFormat() == QAudioFormat::Float;
+        }
+        m_source = std::make_unique<QAudioSource>(device, format);
+        m_input = m_source->start();
+        if (!m_input || m_source->error() != QAudio::NoError) {
+            m_source.reset();
+            m_input = nullptr;
+            Q_EMIT started(false);
+            return;
+        }
+        m_poll->start();
+        Q_EMIT started(true);
+    }
+
+    // Reads what the input still holds, stops it and goes. Queued exactly once, by the recording.
+    Q_INVOKABLE void finish()
+    {
+        m_poll->stop();
+        take();
+        if (m_source) {
+            m_source->stop();
+        }
+        m_input = nullptr;
+        m_capture->finished.release();
+        deleteLater();
+    }
+
+Q_SIGNALS:
+    void started(bool running);
+
+private:
+    void take()
+    {
+        if (!m_input) {
+            return;
+        }
+        const QByteArray read = m_input->readAll();
+        const std::lock_guard lock(m_capture->mutex);
+        m_capture->bytes.append(read);
+    }
+
+    std::shared_ptr<QtVoiceRecording::Capture> m_capture;
+    QTimer *m_poll;
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice *m_input = nullptr;
+};
+
+} // namespace
+
 QtVoiceRecording::QtVoiceRecording(const QString &path)
     : m_path(path)
     , m_encoder(std::make_unique<Encoder>(path))
+    , m_capture(std::make_shared<Capture>())
 {
     m_poll.setInterval(pollInterval);
     connect(&m_poll, &QTimer::timeout, this, &QtVoiceRecording::takeInput);
@@ -206,68 +306,91 @@ QtVoiceRecording::~QtVoiceRecording()
     stop();
 }
 
-bool QtVoiceRecording::record()
+void QtVoiceRecording::record(std::function<void(bool started)> reported)
 {
-    if (m_recording || !m_encoder || m_encoder->finished) {
-        return false;
+    if (m_reader || !m_encoder || m_encoder->finished) {
+        reported(false);
+        return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(channelCount);
-    format.setSampleFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(format)) {
-        format.setSampleFormat(QAudioFormat::Int16);
-    }
-    m_floatSamples = format.sampleFormat() == QAudioFormat::Float;
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        abandon();
-        return false;
-    }
-    m_source = std::make_unique<QAudioSource>(device, format);
-    m_input = m_source->start();
-    if (!m_input || m_source->error() != QAudio::NoError) {
-        abandon();
-        return false;
-    }
-    m_recording = true;
-    m_poll.start();
-    return true;
+    auto *reader = new InputReader(m_capture);
+    reader->moveToThread(VoiceMediaThread::context()->thread());
+    m_reader = reader;
+    m_reported = std::move(reported);
+    connect(reader, &InputReader::started, this, [this](bool running) {
+        if (!m_reader) {
+            return;
+        }
+        const std::function<void(bool)> reported = std::exchange(m_reported, nullptr);
+        if (running) {
+            m_recording = true;
+            m_poll.start();
+        } else {
+            endReader();
+            abandon();
+        }
+        reported(running);
+    });
+    QMetaObject::invokeMethod(reader, "start", Qt::QueuedConnection);
 }
 
 void QtVoiceRecording::stop()
 {
-    if (!m_recording) {
+    if (!m_reader) {
         return;
     }
-    takeInput();
-    m_poll.stop();
-    if (m_source) {
-        m_source->stop();
+    if (!m_recording) {
+        // Still waiting for the server to start the input: given up, with its file.
+        m_reported = nullptr;
+        endReader();
+        abandon();
+        return;
     }
-    m_input = nullptr;
+    endReader();
+    // The input's last reading, unless the server keeps the reader waiting: then the file ends
+    // with what came before.
+    m_capture->finished.tryAcquire(1, int(finishWait.count()));
+    m_poll.stop();
+    takeInput();
     m_recording = false;
-    try {
-        m_encoder->finish();
-    } catch (const DomainError &failure) {
-        qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
+    if (m_encoder) {
+        try {
+            m_encoder->finish();
+        } catch (const DomainError &failure) {
+            qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
+        }
+    }
+}
+
+void QtVoiceRecording::endReader()
+{
+    if (m_reader) {
+        m_reader->disconnect(this);
+        QMetaObject::invokeMethod(m_reader, "finish", Qt::QueuedConnection);
+        m_reader = nullptr;
     }
 }
 
 void QtVoiceRecording::takeInput()
 {
-    if (!m_input) {
+    bool floatSamples = true;
+    {
+        const std::lock_guard lock(m_capture->mutex);
+        m_unread += m_capture->bytes;
+        m_capture->bytes.clear();
+        floatSamples = m_capture->floatSamples;
+    }
+    if (!m_encoder || m_encoder->finished) {
+        m_unread.clear();
         return;
     }
-    m_unread += m_input->readAll();
-    const qsizetype sampleSize = m_floatSamples ? qsizetype(sizeof(float)) : qsizetype(sizeof(qint16));
+    const qsizetype sampleSize = floatSamples ? qsizetype(sizeof(float)) : qsizetype(sizeof(qint16));
     const qsizetype count = m_unread.size() / sampleSize;
     if (count == 0) {
         // Nothing whole came since the last poll (an empty buffer has no address to copy from).
         return;
     }
     std::vector<float> samples(static_cast<size_t>(count));
-    if (m_floatSamples) {
+    if (floatSamples) {
         std::memcpy(samples.data(), m_unread.constData(), samples.size() * sizeof(float));
     } else {
         for (qsizetype i = 0; i < count; ++i) {
@@ -283,8 +406,7 @@ void QtVoiceRecording::takeInput()
         // A full disk or a vanished folder ends the recording; what can still be finished is.
         qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
         m_poll.stop();
-        m_source->stop();
-        m_input = nullptr;
+        endReader();
         m_recording = false;
         try {
             m_encoder->finish();
@@ -297,8 +419,8 @@ void QtVoiceRecording::takeInput()
 
 void QtVoiceRecording::abandon()
 {
-    m_source.reset();
-    m_input = nullptr;
     m_encoder.reset();
     QFile::remove(m_path);
 }
+
+#include "QtVoiceRecording.moc"

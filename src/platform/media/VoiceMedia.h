@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QtPlugin>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,10 +15,12 @@ public:
     virtual ~VoiceRecording() = default;
 
     virtual bool isRecording() const = 0;
-    // Starts taking sound from the default input; false when it does not start, and the
-    // unfinished file is then removed.
-    virtual bool record() = 0;
-    // Ends the recording and finishes the file before returning; nothing when not recording.
+    // Starts taking sound from the default input, which waits for the sound server away from
+    // the caller's thread: `reported` is called on the caller's thread with whether the input
+    // started, unless stop() came first. When it did not start, the unfinished file is removed.
+    virtual void record(std::function<void(bool started)> reported) = 0;
+    // Ends the recording and finishes the file before returning, or gives up a start still
+    // waiting for the server and removes the file; nothing when neither.
     virtual void stop() = 0;
 };
 
@@ -44,7 +48,9 @@ class VoiceMedia
 public:
     virtual ~VoiceMedia() = default;
 
-    virtual bool hasMicrophone() const = 0;
+    // Whether the system has an audio input to record from, found away from the caller's
+    // thread (the sound server may hang).
+    virtual QFuture<bool> findMicrophone() const = 0;
     // Prepares the encoder and writes the file's header at `path`, replacing a file there;
     // throws DomainError with the reason when the encoder or the file cannot be set up.
     virtual std::unique_ptr<VoiceRecording> recording(const QString &path) = 0;
@@ -54,5 +60,5 @@ public:
     static VoiceMedia *load();
 };
 
-#define VoiceMedia_iid "com.brackenfold.Halvorn.VoiceMedia/1"
+#define VoiceMedia_iid "com.brackenfold.Halvorn.VoiceMedia/2"
 Q_DECLARE_INTERFACE(VoiceMedia, VoiceMedia_iid)

@@ -3,10 +3,10 @@
 #include "model/common/DomainError.h"
 #include "platform/media/VoiceMedia.h"
 
-bool VoiceRecorder::hasMicrophone()
+QFuture<bool> VoiceRecorder::findMicrophone()
 {
     const VoiceMedia *media = VoiceMedia::load();
-    return media && media->hasMicrophone();
+    return media ? media->findMicrophone() : QtFuture::makeReadyFuture(false);
 }
 
 VoiceRecorder::VoiceRecorder(const QString &path)
@@ -27,9 +27,9 @@ bool VoiceRecorder::isRecording() const
     return m_recording->isRecording();
 }
 
-bool VoiceRecorder::record()
+void VoiceRecorder::record(std::function<void(bool started)> reported)
 {
-    return m_recording->record();
+    m_recording->record(std::move(reported));
 }
 
 void VoiceRecorder::stop()

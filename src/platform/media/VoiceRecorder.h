@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class VoiceRecording;
@@ -15,8 +17,9 @@ public:
     // High quality for one voice channel.
     static constexpr int bitRate = 96'000;
 
-    // Whether the system has an audio input to record from (never without the voice module).
-    static bool hasMicrophone();
+    // Whether the system has an audio input to record from (never without the voice module),
+    // found away from the main thread.
+    static QFuture<bool> findMicrophone();
 
     // Prepares the encoder and writes the file's header at `path`, replacing a file there.
     // Throws DomainError with the reason when the encoder or the file cannot be set up.
@@ -29,11 +32,13 @@ public:
     const QString &path() const { return m_path; }
     bool isRecording() const;
 
-    // Starts taking sound from the default input. False when the input does not start; the
-    // unfinished file is then removed.
-    bool record();
+    // Starts taking sound from the default input; `reported` then says, on this thread,
+    // whether it started, unless stop() came first. When it did not start, the unfinished file
+    // is removed.
+    void record(std::function<void(bool started)> reported);
     // Ends the recording: what the input still holds is encoded and the file is finished
-    // before this returns. Does nothing when not recording.
+    // before this returns. A start still waiting for the sound server is given up and its file
+    // removed. Does nothing when neither.
     void stop();
 
 private:

@@ -1,0 +1,17 @@
+#pragma once
+
+class QObject;
+
+// Qt Multimedia waits for the sound server on the thread that calls it: its first use connects
+// to the server, and starting a stream waits for the server to set it up. libpulse gives up on
+// a server that does not answer only after 30 s, and a stream's start may wait longer. So the
+// voice module makes every such call on one thread of its own, which lives until the program
+// quits (which waits for it a second at most), and a server that hangs never holds the main
+// thread. Qt's audio back end, first reached there, also handles the server's news on that
+// thread's event loop.
+namespace VoiceMediaThread {
+
+// An object living on the thread, to queue calls to; the thread starts on the first call.
+QObject *context();
+
+} // namespace VoiceMediaThread
