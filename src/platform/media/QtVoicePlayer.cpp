@@ -1,12 +1,16 @@
 #include "platform/media/QtVoicePlayer.h"
 
+#include "model/common/FileDescriptor.h"
 #include "platform/PlatformLog.h"
+#include "platform/media/VoiceMediaThread.h"
 
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,26 +34,81 @@ QString openFailure(const QString &path)
     return QStringLiteral("This recording could not be opened.");
 }
 
-// Gone after the current event: a player may be the one whose signal is being delivered.
-template<typename T>
-void dispose(std::unique_ptr<T> &object)
+// Whether the memo opens as a regular file; opened without waiting, so that a pipe put in its
+// place cannot hold the caller.
+bool opens(const QString &path)
 {
-    if (object) {
-        object->disconnect();
-        object.release()->deleteLater();
-    }
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status
+    { };
+    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace
 
-QtVoicePlayer::QtVoicePlayer() = default;
+// Plays on the voice media thread, where the media framework may wait for the sound server
+// without holding anything else up, and tells the player what it reports.
+class QtVoicePlayer::Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Plays the memo at `path` as play number `play`, after stopping the one before.
+    Q_INVOKABLE void play(quint64 play, const QString &path)
+    {
+        end();
+        m_output = new QAudioOutput(this);
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(m_output);
+        QMediaPlayer *player = m_player;
+        connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, play, player] {
+            Q_EMIT reported(play, player->mediaStatus(),
+                            player->playbackState() == QMediaPlayer::PlayingState, QMediaPlayer::NoError);
+        });
+        connect(player, &QMediaPlayer::errorOccurred, this, [this, play, player] {
+            qCInfo(lcPlatform) << "A voice memo stopped with a player error:" << player->error()
+                               << player->errorString();
+            Q_EMIT reported(play, player->mediaStatus(), false, player->error());
+        });
+        m_player->setSource(QUrl::fromLocalFile(path));
+        m_player->play();
+    }
+
+    // Stops whatever plays.
+    Q_INVOKABLE void end()
+    {
+        if (m_player) {
+            m_player->disconnect(this);
+            m_player->stop();
+            // Gone after the current event: it may be the one whose signal is being delivered.
+            m_player->deleteLater();
+            m_output->deleteLater();
+            m_player = nullptr;
+            m_output = nullptr;
+        }
+    }
+
+Q_SIGNALS:
+    // What play number `play` reports: its media's status, whether it is playing, and its error.
+    void reported(quint64 play, QMediaPlayer::MediaStatus status, bool playing, QMediaPlayer::Error error);
+
+private:
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+};
+
+QtVoicePlayer::QtVoicePlayer()
+    : m_worker(new Worker)
+{
+    m_worker->moveToThread(VoiceMediaThread::context()->thread());
+    connect(m_worker, &Worker::reported, this, &QtVoicePlayer::report);
+}
 
 QtVoicePlayer::~QtVoicePlayer()
 {
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-    }
+    m_worker->disconnect(this);
+    QMetaObject::invokeMethod(m_worker, "end", Qt::QueuedConnection);
+    m_worker->deleteLater();
 }
 
 void QtVoicePlayer::toggle(const QString &path)
@@ -59,35 +118,26 @@ void QtVoicePlayer::toggle(const QString &path)
         return;
     }
     stop();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!opens(path)) {
         setError(openFailure(path));
         return;
     }
-    file.close();
-
-    m_output = std::make_unique<QAudioOutput>();
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
-    QMediaPlayer *player = m_player.get();
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player] { statusChanged(player); });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player] { failed(player); });
     m_loaded = false;
     m_started = false;
     m_playing = path;
     m_error.clear();
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
+    QMetaObject::invokeMethod(m_worker, "play", Qt::QueuedConnection, Q_ARG(quint64, ++m_play),
+                              Q_ARG(QString, path));
     Q_EMIT changed();
 }
 
 void QtVoicePlayer::stop()
 {
-    if (m_player) {
-        m_player->stop();
+    if (m_playing) {
+        // Reports of the play being stopped are dropped from now on.
+        ++m_play;
+        QMetaObject::invokeMethod(m_worker, "end", Qt::QueuedConnection);
     }
-    dispose(m_player);
-    dispose(m_output);
     m_loaded = false;
     m_started = false;
     if (m_playing) {
@@ -96,17 +146,31 @@ void QtVoicePlayer::stop()
     }
 }
 
-void QtVoicePlayer::statusChanged(QMediaPlayer *player)
+void QtVoicePlayer::report(quint64 play, QMediaPlayer::MediaStatus status, bool playing,
+                           QMediaPlayer::Error error)
 {
-    if (player != m_player.get()) {
+    if (play != m_play || !m_playing) {
         return;
     }
-    switch (player->mediaStatus()) {
+    if (error != QMediaPlayer::NoError) {
+        const bool loaded = m_loaded;
+        const bool started = m_started;
+        stop();
+        // The file was readable when it started, so media that never loaded is media that could
+        // not be decoded.
+        if (error == QMediaPlayer::FormatError || !loaded) {
+            setError(decodeFailure);
+        } else {
+            setError(started ? endFailure : startFailure);
+        }
+        return;
+    }
+    switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
         m_loaded = true;
-        m_started = m_started || player->playbackState() == QMediaPlayer::PlayingState;
+        m_started = m_started || playing;
         break;
     case QMediaPlayer::EndOfMedia:
         stop();
@@ -120,25 +184,6 @@ void QtVoicePlayer::statusChanged(QMediaPlayer *player)
     }
 }
 
-void QtVoicePlayer::failed(QMediaPlayer *player)
-{
-    if (player != m_player.get()) {
-        return;
-    }
-    const QMediaPlayer::Error error = player->error();
-    qCInfo(lcPlatform) << "A voice memo stopped with a player error:" << error << player->errorString();
-    const bool loaded = m_loaded;
-    const bool started = m_started;
-    stop();
-    // The file was readable when it started, so media that never loaded is media that could not
-    // be decoded.
-    if (error == QMediaPlayer::FormatError || !loaded) {
-        setError(decodeFailure);
-    } else {
-        setError(started ? endFailure : startFailure);
-    }
-}
-
 void QtVoicePlayer::setError(const QString &message)
 {
     if (m_error == message) {
@@ -147,3 +192,5 @@ void QtVoicePlayer::setError(const QString &message)
     m_error = message;
     Q_EMIT changed();
 }
+
+#include "QtVoicePlayer.moc"

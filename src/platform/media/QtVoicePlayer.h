@@ -2,13 +2,11 @@
 
 #include "platform/media/VoiceMedia.h"
 
-#include <memory>
+#include <QMediaPlayer>
 
-class QAudioOutput;
-class QMediaPlayer;
-
-// Memos played through Qt Multimedia on the default audio output. Reports of a player that has
-// since been replaced change nothing.
+// Memos played through Qt Multimedia on the default audio output. The media framework runs on
+// the voice media thread, as it may wait for the sound server; reports of a play that has
+// since been stopped or replaced change nothing.
 class QtVoicePlayer : public VoicePlayer
 {
     Q_OBJECT
@@ -23,15 +21,18 @@ public:
     void stop() override;
 
 private:
-    void statusChanged(QMediaPlayer *player);
-    void failed(QMediaPlayer *player);
+    class Worker;
+
+    void report(quint64 play, QMediaPlayer::MediaStatus status, bool playing, QMediaPlayer::Error error);
     void setError(const QString &message);
 
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    // Lives on the voice media thread and is only ever sent calls; it goes after this does.
+    Worker *m_worker;
+    // The number of the play under way; the worker's reports carry theirs.
+    quint64 m_play = 0;
     std::optional<QString> m_playing;
     QString m_error;
-    // The current player has read its media, and has begun to play it.
+    // The current play has read its media, and has begun to play it.
     bool m_loaded = false;
     bool m_started = false;
 };

@@ -4,10 +4,14 @@
 #include "support/PrivatePulseServer.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +71,48 @@ private Q_SLOTS:
             noise[i] = char((i * 7919) % 251);
         }
         QVERIFY(writeFile(m_memos.filePath("corrupt.m4a"), noise));
+    }
+
+    // The sound server stopped (SIGSTOP): starting and stopping a memo return at once, as the
+    // media framework waits for the server on a thread of its own; once it answers, memos play.
+    void aHungSoundServerNeverHoldsTheCaller()
+    {
+        const auto server = pid_t(m_pulse.processId());
+        QVERIFY(::kill(server, SIGSTOP) == 0);
+        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        {
+            VoicePlayback playback;
+            QElapsedTimer calls;
+            calls.start();
+            playback.toggle(m_memos.filePath("A.wav"));
+            QCOMPARE(playback.playing(), m_memos.filePath("A.wav"));
+            const qint64 starting = calls.restart();
+            QTest::qWait(1500);
+            calls.restart();
+            playback.toggle(m_memos.filePath("A.wav"));
+            const qint64 stopping = calls.elapsed();
+            QVERIFY2(starting < 1000 && stopping < 1000,
+                     qPrintable(QString("%1 and %2 ms").arg(starting).arg(stopping)));
+            QVERIFY(!playback.playing());
+        }
+        resume.dismiss();
+        QVERIFY(::kill(server, SIGCONT) == 0);
+        VoicePlayback playback;
+        playback.toggle(m_memos.filePath("B.wav"));
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 150000);
+        playback.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
+    }
+
+    // A pipe where a memo was is refused without waiting for a writer.
+    void aPipeIsNoRecording()
+    {
+        const QString pipe = m_memos.filePath("pipe.m4a");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        VoicePlayback playback;
+        playback.toggle(pipe);
+        QVERIFY(!playback.playing());
+        QCOMPARE(playback.error(), "This recording is not a file.");
     }
 
     void playsOneMemoAtATime()
