@@ -103,10 +103,7 @@ class InputWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit InputWorker(const QAudioDevice &device)
-        : m_device(device)
-    {
-    }
+    InputWorker() = default;
     ~InputWorker() override
     {
         if (m_source) {
@@ -122,6 +119,12 @@ Q_SIGNALS:
 public:
     void start()
     {
+        // Looked up here: the media framework's first use waits for the sound server.
+        m_device = QMediaDevices::defaultAudioInput();
+        if (m_device.isNull()) {
+            Q_EMIT failed(SoundMedia::noInputSentence);
+            return;
+        }
         QAudioFormat format = m_device.preferredFormat();
         QAudioFormat floats = format;
         floats.setSampleFormat(QAudioFormat::Float);
@@ -132,8 +135,9 @@ public:
         m_source = new QAudioSource(m_device, format, this);
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
-            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io ? SoundMedia::microphoneUnopenedSentence
-                                                                         : SoundMedia::microphoneUnreadSentence);
+            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io
+                              ? SoundMedia::microphoneUnopenedSentence
+                              : SoundMedia::microphoneUnreadSentence);
             return;
         }
         // The input runs on the sound server.
@@ -182,15 +186,16 @@ namespace {
 class QtInputLevelTap : public InputLevelTap
 {
 public:
-    explicit QtInputLevelTap(const QAudioDevice &device)
+    QtInputLevelTap()
     {
-        auto *worker = new InputWorker(device);
+        auto *worker = new InputWorker;
         // Queued to the main thread, and dropped once the tap is gone.
         connect(worker, &InputWorker::started, this, &InputLevelTap::started);
         connect(worker, &InputWorker::level, this, &InputLevelTap::level);
         connect(worker, &InputWorker::failed, this, &InputLevelTap::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
-        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -272,11 +277,11 @@ public:
     }
     void start() override
     {
-        play(new StereoSource([generator = AmbientGenerator(m_kind)](float *stereo,
-                                                                     qsizetype frames) mutable {
-                 generator.render(stereo, frames);
-             },
-                              gain()),
+        play(new StereoSource(
+                 [generator = AmbientGenerator(m_kind)](float *stereo, qsizetype frames) mutable {
+                     generator.render(stereo, frames);
+                 },
+                 gain()),
              AmbientGenerator::rate);
     }
 
@@ -336,7 +341,8 @@ private:
                 continue;
             }
             if (!m_loop) {
-                m_loop = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
+                m_loop
+                    = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
             }
             // Whatever the back end gave: its first two channels (a mono one on both sides).
             const qsizetype frames = buffer.frameCount();
@@ -369,11 +375,13 @@ private:
         }
         m_loop->finish();
         if (m_loop->isCut()) {
-            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds << "seconds of a longer sound loop";
+            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds
+                             << "seconds of a longer sound loop";
         }
         std::shared_ptr<SoundLoop> loop = std::move(m_loop);
-        play(new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
-             loop->rate());
+        play(
+            new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
+            loop->rate());
     }
 
     // The decoder and its buffers go once the loop is made: nothing of them runs while it plays.
@@ -405,7 +413,8 @@ public:
         connect(worker, &SoundWorker::started, this, &SoundPlayback::started);
         connect(worker, &SoundWorker::failed, this, &SoundPlayback::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
-        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
     // The worker, and so the gain, outlive this playback.
     void setVolume(float volume) override { hv_gain_set(m_gain, volume); }
@@ -419,28 +428,25 @@ private:
 
 std::unique_ptr<InputLevelTap> QtSoundMedia::inputLevel()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
-        return nullptr;
-    }
-    return std::make_unique<QtInputLevelTap>(device);
+    return std::make_unique<QtInputLevelTap>();
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::loop(const QString &path, float volume)
 {
-    return std::make_unique<WorkerPlayback>(volume,
-                                            [&path](hv_gain_state *gain) { return new LoopWorker(path, gain); });
+    return std::make_unique<WorkerPlayback>(
+        volume, [&path](hv_gain_state *gain) { return new LoopWorker(path, gain); });
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::noise(NoiseKind kind, float volume)
 {
-    return std::make_unique<WorkerPlayback>(volume, [kind](hv_gain_state *gain) { return new NoiseWorker(kind, gain); });
+    return std::make_unique<WorkerPlayback>(
+        volume, [kind](hv_gain_state *gain) { return new NoiseWorker(kind, gain); });
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::ambient(AmbientKind kind, float volume)
 {
-    return std::make_unique<WorkerPlayback>(volume,
-                                            [kind](hv_gain_state *gain) { return new AmbientWorker(kind, gain); });
+    return std::make_unique<WorkerPlayback>(
+        volume, [kind](hv_gain_state *gain) { return new AmbientWorker(kind, gain); });
 }
 
 #include "QtSoundMedia.moc"

@@ -52,7 +52,8 @@ class SoundMedia
 public:
     virtual ~SoundMedia() = default;
 
-    // Starts measuring the default input; null when there is none.
+    // Starts measuring the default input, which is looked for on the tap's own thread: a tap
+    // that finds none fails with noInputSentence.
     virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
     // Plays the file at `path` in a loop without a gap: decoded into memory first, at most
     // SoundLoop::limitSeconds of it.
@@ -69,7 +70,8 @@ public:
     // A sound that played and whose sound server went away, or ended the sound itself.
     static const QString serverGoneSentence;
     static const QString endedByServerSentence;
-    // The microphone that could not be opened, or could not be read.
+    // No input to measure; the microphone that could not be opened, or could not be read.
+    static const QString noInputSentence;
     static const QString microphoneUnopenedSentence;
     static const QString microphoneUnreadSentence;
 };
