@@ -3,6 +3,7 @@
 #include "model/audio/AmbientGenerator.h"
 #include "model/audio/InputLevel.h"
 #include "model/audio/SoundLoop.h"
+#include "model/common/BlockingPool.h"
 #include "platform/audio/NoiseSource.h"
 #include "platform/audio/PulseOutput.h"
 #include "platform/audio/SoundServerModule.h"
@@ -119,6 +120,7 @@ Q_SIGNALS:
 public:
     void start()
     {
+        const BlockingPool::Worker waiting;
         // Looked up here: the media framework's first use waits for the sound server.
         m_device = QMediaDevices::defaultAudioInput();
         if (m_device.isNull()) {

@@ -1,5 +1,6 @@
 #include "platform/media/QtVoiceMedia.h"
 
+#include "model/common/BlockingPool.h"
 #include "platform/media/QtVoicePlayer.h"
 #include "platform/media/QtVoiceRecording.h"
 #include "platform/media/VoiceMediaThread.h"
@@ -16,6 +17,7 @@ QFuture<bool> QtVoiceMedia::findMicrophone() const
     QMetaObject::invokeMethod(
         VoiceMediaThread::context(),
         [promise] {
+            const BlockingPool::Worker waiting;
             promise->addResult(!QMediaDevices::audioInputs().isEmpty());
             promise->finish();
         },

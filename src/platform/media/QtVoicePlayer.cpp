@@ -1,5 +1,6 @@
 #include "platform/media/QtVoicePlayer.h"
 
+#include "model/common/BlockingPool.h"
 #include "model/common/FileDescriptor.h"
 #include "platform/PlatformLog.h"
 #include "platform/media/VoiceMediaThread.h"
@@ -56,6 +57,7 @@ public:
     // Plays the memo at `path` as play number `play`, after stopping the one before.
     Q_INVOKABLE void play(quint64 play, const QString &path)
     {
+        const BlockingPool::Worker waiting;
         end();
         m_output = new QAudioOutput(this);
         m_player = new QMediaPlayer(this);
@@ -77,6 +79,7 @@ public:
     // Stops whatever plays.
     Q_INVOKABLE void end()
     {
+        const BlockingPool::Worker waiting;
         if (m_player) {
             m_player->disconnect(this);
             m_player->stop();

@@ -1,5 +1,6 @@
 #include "platform/media/QtVoiceRecording.h"
 
+#include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
 #include "platform/media/VoiceMediaThread.h"
@@ -229,6 +230,7 @@ public:
 
     Q_INVOKABLE void start()
     {
+        const BlockingPool::Worker waiting;
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         QAudioFormat format;
         format.setSampleRate(sampleRate);
@@ -260,6 +262,7 @@ public:
     // Reads what the input still holds, stops it and goes. Queued exactly once, by the recording.
     Q_INVOKABLE void finish()
     {
+        const BlockingPool::Worker waiting;
         m_poll->stop();
         take();
         if (m_source) {

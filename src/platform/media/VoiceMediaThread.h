@@ -6,9 +6,10 @@ class QObject;
 // to the server, and starting a stream waits for the server to set it up. libpulse gives up on
 // a server that does not answer only after 30 s, and a stream's start may wait longer. So the
 // voice module makes every such call on one thread of its own, which lives until the program
-// quits (which waits for it a second at most), and a server that hangs never holds the main
-// thread. Qt's audio back end, first reached there, also handles the server's news on that
-// thread's event loop.
+// quits, and a server that hangs never holds the main thread. Each call counts as work under
+// way for the program's quitting (BlockingPool::Worker), which ends the process without tearing
+// down the media framework when a call still waits. Qt's audio back end, first reached there,
+// also handles the server's news on that thread's event loop.
 namespace VoiceMediaThread {
 
 // An object living on the thread, to queue calls to; the thread starts on the first call.
