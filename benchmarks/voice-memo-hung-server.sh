@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Runs halvorn with a Voice Memos widget while its PulseAudio server stops answering, as a sound
+# server that hangs does. The program runs on one core (core 0, or the core in HALVORN_CORE)
+# under Xvfb + openbox, on a private session bus with the accessibility bus, with a fresh home
+# and a PulseAudio server of the run's own (a null sink, and a sine source as the microphone).
+# The panel's buttons are found as a screen reader finds them and clicked with xdotool.
+#
+# The steps, each a phase of benchmarks/main-thread-stalls.py, which watches the main thread from
+# the outside all the while:
+#   start              3 s after the main loop answers
+#   panel              the widget's tile clicked, until its panel shows Record Voice Memo
+#   record, stopped    the server stopped (SIGSTOP), Record clicked, 3 s, clicked again (which
+#                      gives the memo up), 1 s
+#   record             the server going on (SIGCONT), Record clicked until it says Stop
+#                      Recording, 2 s, Stop clicked, until the memo's play button shows
+#   play, stopped      the server stopped again, play clicked, 3 s, clicked again, 1 s
+#   quitting           SIGTERM with the server still stopped, until the program ended
+# What must hold: nothing records while the server is stopped, a memo records once it answers,
+# no phase stalls the main thread 100 ms or more, and SIGTERM ends the program within 5 s with
+# status 0 although the server hangs.
+# Prints one line a run: the longest stall of each phase as whole/own (own: less the thread's
+# wait for the core), the milliseconds SIGTERM took, and whether every step held. With
+# HALVORN_SHOTS naming a folder, a picture of the screen goes there at each step; with
+# HALVORN_KEEP set, the run's home stays (the program's messages are in its file "stderr") and
+# its path is printed. Ends with status 1 when a run failed.
+# Usage: benchmarks/voice-memo-hung-server.sh [path/to/halvorn] [runs]
+set -euo pipefail
+
+script=$(realpath "$0")
+halvorn=$(realpath "${1:-build/src/halvorn}")
+runs=${2:-2}
+support=$(dirname "$script")/../tests/support
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$support/with-x.sh" 1920x1080 "$script" "$halvorn" "$runs"
+fi
+
+failed=0
+echo "run  stall_ms(start panel record_stopped record play_stopped)  quit_ms  held"
+for run in $(seq "$runs"); do
+    "$support/with-service-folder-bus.sh" org.a11y.Bus -- \
+        /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
+        "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
+import atexit, json, os, signal, subprocess, sys, tempfile, time, uuid
+
+halvorn, stalls, core, run = sys.argv[1:5]
+sys.path.insert(0, os.path.dirname(stalls))
+from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, screenshot,
+                          seconds_until, start_watched, xdotool)
+out = os.fdopen(3, "w")
+# A failure of the run itself is told on the run's line too.
+sys.stderr = out
+home = tempfile.mkdtemp(prefix="halvorn-voice-")
+data = home + "/data"
+os.makedirs(home + "/run", mode=0o700)
+folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
+           "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
+private_session(folders)
+
+# The run's own sound server, found by the program in its runtime folder.
+pulse = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                          "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1",
+                          "-L", "module-null-sink sink_name=speakers",
+                          "-L", "module-sine-source source_name=voice rate=44100"],
+                         env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+stopped = []
+def end_pulse():
+    for pid in stopped:
+        os.kill(pid, signal.SIGCONT)
+    pulse.terminate()
+atexit.register(end_pulse)
+def pactl(*arguments):
+    return subprocess.run(["pactl", *arguments], env=environment, capture_output=True).returncode == 0
+deadline = time.monotonic() + 15
+while not pactl("info") and time.monotonic() < deadline:
+    time.sleep(0.1)
+pactl("set-default-source", "voice")
+
+subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"], check=True,
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+with open(data + "/Halvorn/config.json") as f:
+    configuration = json.load(f)
+shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
+shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "voiceMemo", "options": {}, "title": ""})
+with open(data + "/Halvorn/config.json", "w") as f:
+    json.dump(configuration, f)
+
+held = []
+mark = home + "/phase"
+errors = open(home + "/stderr", "wb")
+program, watcher = start_watched(halvorn, core, environment, errors, home + "/run/com.brackenfold.Halvorn.socket",
+                                 stalls, mark, "start")
+atexit.register(lambda: program.poll() is None and program.kill())
+
+shots = os.environ.get("HALVORN_SHOTS")
+def shot(name):
+    screenshot(shots, "voice-run%s-%s" % (run, name))
+
+def named(test):
+    return next((item for item in accessible_items(program.pid) if test(item["name"])), None)
+
+def click(item):
+    x, y, width, height = item["box"]
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+def click_named(name):
+    item = named(lambda text: text == name)
+    if item:
+        click(item)
+    else:
+        held.append("nothing named %s to click" % name)
+
+def memos():
+    folder = data + "/Halvorn/Voice Memos"
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+time.sleep(3)
+mark_phase(mark, "panel")
+tile = named(lambda text: "Voice" in text)
+if tile:
+    click(tile)
+if seconds_until(program, lambda: named(lambda text: text == "Record Voice Memo") is not None, 20, 0.5) is None:
+    held.append("the panel never showed Record Voice Memo")
+shot("1-panel")
+
+mark_phase(mark, "record, stopped")
+os.kill(pulse.pid, signal.SIGSTOP)
+stopped.append(pulse.pid)
+click_named("Record Voice Memo")
+time.sleep(3)
+shot("2-record-stopped")
+if named(lambda text: text == "Stop Recording"):
+    held.append("it said it records while the server was stopped")
+click_named("Record Voice Memo")
+time.sleep(1)
+if memos():
+    held.append("a memo was left while the server was stopped: %s" % memos())
+
+mark_phase(mark, "record")
+os.kill(pulse.pid, signal.SIGCONT)
+stopped.remove(pulse.pid)
+click_named("Record Voice Memo")
+if seconds_until(program, lambda: named(lambda text: text == "Stop Recording") is not None, 60, 0.5) is None:
+    held.append("recording never started once the server answered")
+time.sleep(2)
+click_named("Stop Recording")
+if seconds_until(program, lambda: named(lambda text: text == "Play voice memo") is not None, 20, 0.5) is None:
+    held.append("the memo never showed")
+shot("3-recorded")
+recorded = memos()
+if len(recorded) != 1 or os.path.getsize(data + "/Halvorn/Voice Memos/" + recorded[0]) < 1000:
+    held.append("not one memo with sound: %s" % recorded)
+
+mark_phase(mark, "play, stopped")
+os.kill(pulse.pid, signal.SIGSTOP)
+stopped.append(pulse.pid)
+click_named("Play voice memo")
+time.sleep(3)
+shot("4-play-stopped")
+click_named("Stop playback")
+time.sleep(1)
+
+mark_phase(mark, "quitting")
+status, quit_ms = end_with_sigterm(program)
+report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
+if status != 0:
+    held.append("exit status %d" % status)
+if quit_ms >= 5000:
+    held.append("SIGTERM took %.0f ms" % quit_ms)
+whole, own = report.get("phases", {}), report.get("ownPhases", {})
+watched = ("start", "panel", "record, stopped", "record", "play, stopped")
+if any(whole.get(name, 0) >= 100 for name in watched):
+    held.append("a stall of 100 ms or more")
+print(run, " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own.get(name, 0.0)) for name in watched),
+      "%.0f" % quit_ms, "yes" if not held else "NO: " + "; ".join(held), file=out, flush=True)
+if os.environ.get("HALVORN_KEEP"):
+    print("kept", home, file=out)
+else:
+    subprocess.run(["rm", "-rf", home])
+sys.exit(1 if held else 0)
+PYTHON
+done
+exit "$failed"
