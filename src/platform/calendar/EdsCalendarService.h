@@ -3,6 +3,10 @@
 #include "platform/calendar/EdsCalendarBackend.h"
 #include "platform/calendar/EdsCalls.h"
 
+#include <QDeadlineTimer>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
+
 // Included by the backend's own source alone.
 
 // The answer of the source registry, or none when the service did not answer.
@@ -73,8 +77,8 @@ public:
         QList<CalendarEvent> events;
         for (const GObjectRef<ESource> &source :
              EdsCalls::enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_CALENDAR)) {
-            QFuture<GObjectRef<ECalClient>> connecting
-                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, cancellable);
+            QCoro::Task<GObjectRef<ECalClient>> connecting
+                = readClient(service, source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, cancellable);
             const GObjectRef<ECalClient> client = co_await connecting;
             if (g_cancellable_is_cancelled(cancellable.get())) {
                 co_return {};
@@ -84,10 +88,10 @@ public:
             }
             auto *selectable = static_cast<ESourceSelectable *>(
                 e_source_get_extension(source.get(), E_SOURCE_EXTENSION_CALENDAR));
-            QFuture<QList<CalendarEvent>> expanding
-                = EdsCalls::instances(client.get(), start, end, EdsCalls::text(e_source_get_display_name(source.get())),
-                            QColor::fromString(EdsCalls::text(e_source_selectable_get_color(selectable))),
-                            cancellable.get());
+            QFuture<QList<CalendarEvent>> expanding = EdsCalls::instances(
+                client.get(), start, end, EdsCalls::text(e_source_get_display_name(source.get())),
+                QColor::fromString(EdsCalls::text(e_source_selectable_get_color(selectable))),
+                cancellable.get());
             events.append(co_await expanding);
         }
         co_return events;
@@ -100,8 +104,8 @@ public:
         QList<CalendarReminder> reminders;
         for (const GObjectRef<ESource> &source :
              EdsCalls::enabledSources(service->m_registry.get(), E_SOURCE_EXTENSION_TASK_LIST)) {
-            QFuture<GObjectRef<ECalClient>> connecting
-                = service->client(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
+            QCoro::Task<GObjectRef<ECalClient>> connecting
+                = readClient(service, source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, cancellable);
             const GObjectRef<ECalClient> client = co_await connecting;
             if (g_cancellable_is_cancelled(cancellable.get())) {
                 co_return {};
@@ -198,6 +202,7 @@ private:
         const QString key
             = clientKey(e_client_get_source(client), e_cal_client_get_source_type(E_CAL_CLIENT(client)));
         qCInfo(lcCalendar) << "A calendar's process ended; it is opened again at the next read";
+        service->m_reopening = QDeadlineTimer(reopenDelay);
         if (const GObjectRef<ECalClient> dead = service->m_clients.take(key)) {
             g_signal_handlers_disconnect_by_data(dead.get(), service);
         }
@@ -237,6 +242,26 @@ private:
         return client;
     }
 
+    // The client a read uses. Within `reopenDelay` after a calendar's process ended, one that
+    // is not open is opened only once that moment is over and the service is still on the bus:
+    // a read under way when the whole service ended would otherwise open its next calendar
+    // before the registry's leaving is heard, and so start the service again.
+    static QCoro::Task<GObjectRef<ECalClient>> readClient(std::shared_ptr<Service> service,
+                                                          GObjectRef<ESource> source,
+                                                          ECalClientSourceType type,
+                                                          GObjectRef<GCancellable> cancellable)
+    {
+        const qint64 wait = service->m_reopening.remainingTime();
+        if (wait > 0 && !service->m_clients.contains(clientKey(source.get(), type))) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
+        }
+        if (service->m_left || g_cancellable_is_cancelled(cancellable.get())) {
+            co_return {};
+        }
+        QFuture<GObjectRef<ECalClient>> connecting = service->client(source, type, cancellable);
+        co_return co_await connecting;
+    }
+
     QFuture<GObjectRef<ECalClient>> client(const GObjectRef<ESource> &source, ECalClientSourceType type,
                                            const GObjectRef<GCancellable> &cancellable)
     {
@@ -260,7 +285,8 @@ private:
                 return client && service ? service->keep(source.get(), type, std::move(client)) : client;
             },
             [&](GAsyncReadyCallback callback, gpointer data) {
-                e_cal_client_connect(source.get(), type, EdsCalls::skipConnectWait, cancellable.get(), callback, data);
+                e_cal_client_connect(source.get(), type, EdsCalls::skipConnectWait, cancellable.get(),
+                                     callback, data);
             });
     }
 
@@ -348,8 +374,8 @@ private:
             });
     }
 
-    static QFuture<QList<GObjectRef<ECalComponent>>> incompleteTasks(const GObjectRef<ECalClient> &client,
-                                                               const GObjectRef<GCancellable> &cancellable)
+    static QFuture<QList<GObjectRef<ECalComponent>>>
+    incompleteTasks(const GObjectRef<ECalClient> &client, const GObjectRef<GCancellable> &cancellable)
     {
         return EdsCalls::AsyncCall<QList<GObjectRef<ECalComponent>>>::start(
             [client](GObject *, GAsyncResult *result) {
@@ -419,12 +445,14 @@ private:
                                        const QString &listTitle)
     {
         CalendarReminder reminder;
-        reminder.identifier = sourceUid + EdsCalls::identifierSeparator + EdsCalls::text(e_cal_component_get_uid(task));
+        reminder.identifier
+            = sourceUid + EdsCalls::identifierSeparator + EdsCalls::text(e_cal_component_get_uid(task));
         if (ECalComponentText *summary = e_cal_component_get_summary(task)) {
             reminder.title = EdsCalls::text(e_cal_component_text_get_value(summary));
             e_cal_component_text_free(summary);
         }
-        reminder.notes = EdsCalls::text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
+        reminder.notes
+            = EdsCalls::text(i_cal_component_get_description(e_cal_component_get_icalcomponent(task)));
         reminder.listTitle = listTitle;
         return reminder;
     }
@@ -501,6 +529,8 @@ private:
     std::function<void()> m_changed;
     std::weak_ptr<Service> m_self;
     bool m_left = false;
+    // Runs while a calendar's process ended a moment ago (see readClient).
+    QDeadlineTimer m_reopening;
     // The connected calendars and task lists, and the views that follow them, by clientKey.
     QHash<QString, GObjectRef<ECalClient>> m_clients;
     QHash<QString, GObjectRef<ECalClientView>> m_views;

@@ -8,7 +8,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -16,8 +18,8 @@
 namespace {
 
 const QString servicePrefix = QStringLiteral("org.gnome.evolution.dataserver.");
-const QString unreachable
-    = QStringLiteral("Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
+const QString unreachable = QStringLiteral(
+    "Evolution's task lists couldn't be reached. Open Evolution, then choose Enable Reminders.");
 
 // The service's processes started for the test's home, also those still starting and not on
 // the bus yet (the calendar factory starts the address book's for its birthdays calendar).
@@ -108,11 +110,16 @@ private Q_SLOTS:
                 for (const QString &name : folder.entryList({ servicePrefix + '*' }, QDir::Files)) {
                     QVERIFY(QFile::remove(folder.filePath(name)));
                 }
-                const QDBusMessage reload = QDBusConnection::sessionBus().call(
-                    QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "ReloadConfig"));
+                const QDBusMessage reload = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                    "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReloadConfig"));
                 QCOMPARE(reload.type(), QDBusMessage::ReplyMessage);
             }
+            // Ended once the reads the changes set off are over: a call under way as the service
+            // ends may reach its well-known name after the process went, which starts it again.
+            QSignalSpy changes(&backend, &CalendarBackend::changed);
+            QElapsedTimer settling;
+            settling.start();
+            while (changes.wait(1500) && settling.elapsed() < 20000) { }
             endProcesses();
             QTRY_COMPARE_WITH_TIMEOUT(backend.access(CalendarBackend::Kind::reminders),
                                       CalendarBackend::Access::unreachable, 20000);
