@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -59,9 +60,18 @@ public:
     {
         const BlockingPool::Worker waiting;
         end();
+        if (play != wanted) {
+            return;
+        }
         m_output = new QAudioOutput(this);
         m_player = new QMediaPlayer(this);
         m_player->setAudioOutput(m_output);
+        // Making them may have waited for the sound server, and the play been stopped meanwhile:
+        // it then makes no sound at all.
+        if (play != wanted) {
+            end();
+            return;
+        }
         QMediaPlayer *player = m_player;
         connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, play, player] {
             Q_EMIT reported(play, player->mediaStatus(),
@@ -91,6 +101,10 @@ public:
         }
     }
 
+    // The number of the play wanted now, set by the player on its own thread: a play that is
+    // no longer wanted when its turn comes, or once its player is made, is not started.
+    std::atomic<quint64> wanted = 0;
+
 Q_SIGNALS:
     // What play number `play` reports: its media's status, whether it is playing, and its error.
     void reported(quint64 play, QMediaPlayer::MediaStatus status, bool playing, QMediaPlayer::Error error);
@@ -110,6 +124,7 @@ QtVoicePlayer::QtVoicePlayer()
 QtVoicePlayer::~QtVoicePlayer()
 {
     m_worker->disconnect(this);
+    m_worker->wanted = ++m_play;
     QMetaObject::invokeMethod(m_worker, "end", Qt::QueuedConnection);
     m_worker->deleteLater();
 }
@@ -129,7 +144,8 @@ void QtVoicePlayer::toggle(const QString &path)
     m_started = false;
     m_playing = path;
     m_error.clear();
-    QMetaObject::invokeMethod(m_worker, "play", Qt::QueuedConnection, Q_ARG(quint64, ++m_play),
+    m_worker->wanted = ++m_play;
+    QMetaObject::invokeMethod(m_worker, "play", Qt::QueuedConnection, Q_ARG(quint64, m_play),
                               Q_ARG(QString, path));
     Q_EMIT changed();
 }
@@ -138,7 +154,7 @@ void QtVoicePlayer::stop()
 {
     if (m_playing) {
         // Reports of the play being stopped are dropped from now on.
-        ++m_play;
+        m_worker->wanted = ++m_play;
         QMetaObject::invokeMethod(m_worker, "end", Qt::QueuedConnection);
     }
     m_loaded = false;
