@@ -540,7 +540,10 @@ void FeedUpdaterTest::installsWhileTheMainThreadIsBusy()
     QCOMPARE(sharedPoolThreads, 0);
     QCOMPARE(starts(), QStringList { u"new"_s });
     QCOMPARE(installedProgram(), launcher("new", m_home->filePath(u"starts"_s)));
-    // The window's steps: the download, then the installation, each with how far it is.
+    // The window's steps: the download, then the installation, each with how far it is. Work
+    // that ended while the main thread was held is taken up at once, ahead of the steps it
+    // handed over meanwhile, which come right after.
+    QTest::qWait(0);
     QStringList seen;
     bool partway = false;
     for (const QList<QVariant> &step : steps) {
