@@ -49,27 +49,25 @@ for run in $(seq "$runs"); do
     "$support/with-service-folder-bus.sh" ca.desrt.dconf org.a11y.Bus -- \
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
         "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
-import atexit, json, os, shutil, signal, subprocess, sys, tempfile, time
+import atexit, json, os, shutil, signal, subprocess, sys, time
 from gi.repository import GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, end_with_sigterm, last_visible_window, mark_phase,
-                          private_session, screenshot, seconds_until, start_watched, xdotool)
+from live_program import (accessible_items, click, end_with_sigterm, last_visible_window, mark_phase,
+                          private_session, scratch_home, screenshot, seconds_until, start_watched)
+from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
 sys.stderr = out
-home = tempfile.mkdtemp(prefix="halvorn-hand-over-")
-data = home + "/data"
+home, folders = scratch_home("halvorn-hand-over-")
+data = folders["XDG_DATA_HOME"]
 schemas = home + "/schemas"
-os.makedirs(home + "/run", mode=0o700)
 os.makedirs(schemas)
 # The settings of Dash to Dock that the hand-over reaches, as the hand-over tests declare them.
 shutil.copy(os.path.join(os.path.dirname(stalls), "../tests/services/handover/halvorn-test-docks.gschema.xml"),
             schemas)
 subprocess.run(["glib-compile-schemas", "--strict", schemas], check=True)
-folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
-           "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CURRENT_DESKTOP="GNOME",
                    GSETTINGS_SCHEMA_DIR=schemas, GSETTINGS_BACKEND="dconf", **folders)
 # dconf-service keeps its database in the run's home too.
@@ -106,16 +104,8 @@ def wait_until(test, seconds):
 def find(name, items):
     return next((item for item in items if item["name"] == name), None)
 
-def click(item):
-    x, y, width, height = item["box"]
-    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-
 def click_named(name):
-    """Clicks the item of that name where it is now."""
-    item = find(name, accessible_items(program.pid))
-    if item:
-        click(item)
-    else:
+    if not clicked_named(program.pid, name):
         held.append("nothing named %s to click" % name)
 
 def waiting_line(items):

@@ -46,18 +46,16 @@ for run in $(seq "$runs"); do
     "$support/with-service-folder-bus.sh" org.gnome.evolution.dataserver. ca.desrt.dconf org.a11y.Bus -- \
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
         "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
-import atexit, json, os, signal, subprocess, sys, tempfile, time, uuid
+import atexit, json, os, signal, subprocess, sys, time, uuid
 from gi.repository import GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import accessible_items, end_with_sigterm, mark_phase, private_session, screenshot, seconds_until, xdotool
+from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, scratch_home,
+                          screenshot, seconds_until, xdotool)
 out = os.fdopen(3, "w")
-home = tempfile.mkdtemp(prefix="halvorn-eds-")
-data = home + "/data"
-os.makedirs(home + "/run", mode=0o700)
-folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
-           "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
+home, folders = scratch_home("halvorn-eds-")
+data = folders["XDG_DATA_HOME"]
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
 # The services the bus starts live in the run's home too.
 call = private_session(folders)

@@ -8,6 +8,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import uuid
 
@@ -181,3 +182,26 @@ def seconds_until(program, test, seconds, every=1.0):
             return time.monotonic() - began
         time.sleep(every)
     return None
+
+
+def scratch_home(prefix):
+    """A fresh home for one run: (home, folders), folders being HOME and the XDG folders in it,
+    for the program's environment; the runtime folder is made, owner-only."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(home + "/run", mode=0o700)
+    return home, {"HOME": home, "XDG_DATA_HOME": home + "/data", "XDG_CONFIG_HOME": home + "/config",
+                  "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
+
+
+def click(item):
+    """Clicks the middle of an item accessible_items() found."""
+    x, y, width, height = item["box"]
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+
+def click_named(pid, name):
+    """Clicks the item of the program `pid` named `name`, where it is now: whether one was."""
+    item = next((item for item in accessible_items(pid) if item["name"] == name), None)
+    if item:
+        click(item)
+    return item is not None

@@ -41,20 +41,18 @@ for run in $(seq "$runs"); do
     "$support/with-service-folder-bus.sh" org.a11y.Bus -- \
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
         "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
-import atexit, json, os, signal, subprocess, sys, tempfile, time, uuid
+import atexit, json, os, signal, subprocess, sys, time, uuid
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, end_with_sigterm, mark_phase, private_session, screenshot,
-                          seconds_until, start_watched, xdotool)
+from live_program import (accessible_items, click, end_with_sigterm, mark_phase, private_session,
+                          scratch_home, screenshot, seconds_until, start_watched)
+from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
 sys.stderr = out
-home = tempfile.mkdtemp(prefix="halvorn-voice-")
-data = home + "/data"
-os.makedirs(home + "/run", mode=0o700)
-folders = {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": home + "/config",
-           "XDG_CACHE_HOME": home + "/cache", "XDG_RUNTIME_DIR": home + "/run"}
+home, folders = scratch_home("halvorn-voice-")
+data = folders["XDG_DATA_HOME"]
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
 private_session(folders)
 
@@ -100,15 +98,8 @@ def shot(name):
 def named(test):
     return next((item for item in accessible_items(program.pid) if test(item["name"])), None)
 
-def click(item):
-    x, y, width, height = item["box"]
-    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-
 def click_named(name):
-    item = named(lambda text: text == name)
-    if item:
-        click(item)
-    else:
+    if not clicked_named(program.pid, name):
         held.append("nothing named %s to click" % name)
 
 def memos():
