@@ -104,7 +104,10 @@ class InputWorker : public QObject
     Q_OBJECT
 
 public:
-    InputWorker() = default;
+    explicit InputWorker(const QAudioDevice &device)
+        : m_device(device)
+    {
+    }
     ~InputWorker() override
     {
         if (m_source) {
@@ -121,12 +124,6 @@ public:
     void start()
     {
         const BlockingPool::Worker waiting;
-        // Looked up here: the media framework's first use waits for the sound server.
-        m_device = QMediaDevices::defaultAudioInput();
-        if (m_device.isNull()) {
-            Q_EMIT failed(SoundMedia::noInputSentence);
-            return;
-        }
         QAudioFormat format = m_device.preferredFormat();
         QAudioFormat floats = format;
         floats.setSampleFormat(QAudioFormat::Float);
@@ -137,9 +134,8 @@ public:
         m_source = new QAudioSource(m_device, format, this);
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
-            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io
-                              ? SoundMedia::microphoneUnopenedSentence
-                              : SoundMedia::microphoneUnreadSentence);
+            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io ? SoundMedia::microphoneUnopenedSentence
+                                                                         : SoundMedia::microphoneUnreadSentence);
             return;
         }
         // The input runs on the sound server.
@@ -188,16 +184,15 @@ namespace {
 class QtInputLevelTap : public InputLevelTap
 {
 public:
-    QtInputLevelTap()
+    explicit QtInputLevelTap(const QAudioDevice &device)
     {
-        auto *worker = new InputWorker;
+        auto *worker = new InputWorker(device);
         // Queued to the main thread, and dropped once the tap is gone.
         connect(worker, &InputWorker::started, this, &InputLevelTap::started);
         connect(worker, &InputWorker::level, this, &InputLevelTap::level);
         connect(worker, &InputWorker::failed, this, &InputLevelTap::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
-        QMetaObject::invokeMethod(
-            worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -279,11 +274,11 @@ public:
     }
     void start() override
     {
-        play(new StereoSource(
-                 [generator = AmbientGenerator(m_kind)](float *stereo, qsizetype frames) mutable {
-                     generator.render(stereo, frames);
-                 },
-                 gain()),
+        play(new StereoSource([generator = AmbientGenerator(m_kind)](float *stereo,
+                                                                     qsizetype frames) mutable {
+                 generator.render(stereo, frames);
+             },
+                              gain()),
              AmbientGenerator::rate);
     }
 
@@ -343,8 +338,7 @@ private:
                 continue;
             }
             if (!m_loop) {
-                m_loop
-                    = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
+                m_loop = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
             }
             // Whatever the back end gave: its first two channels (a mono one on both sides).
             const qsizetype frames = buffer.frameCount();
@@ -377,13 +371,11 @@ private:
         }
         m_loop->finish();
         if (m_loop->isCut()) {
-            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds
-                             << "seconds of a longer sound loop";
+            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds << "seconds of a longer sound loop";
         }
         std::shared_ptr<SoundLoop> loop = std::move(m_loop);
-        play(
-            new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
-            loop->rate());
+        play(new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
+             loop->rate());
     }
 
     // The decoder and its buffers go once the loop is made: nothing of them runs while it plays.
@@ -415,8 +407,7 @@ public:
         connect(worker, &SoundWorker::started, this, &SoundPlayback::started);
         connect(worker, &SoundWorker::failed, this, &SoundPlayback::failed);
         m_thread = std::make_unique<WorkerThread>(worker);
-        QMetaObject::invokeMethod(
-            worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
     // The worker, and so the gain, outlive this playback.
     void setVolume(float volume) override { hv_gain_set(m_gain, volume); }
@@ -430,25 +421,28 @@ private:
 
 std::unique_ptr<InputLevelTap> QtSoundMedia::inputLevel()
 {
-    return std::make_unique<QtInputLevelTap>();
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        return nullptr;
+    }
+    return std::make_unique<QtInputLevelTap>(device);
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::loop(const QString &path, float volume)
 {
-    return std::make_unique<WorkerPlayback>(
-        volume, [&path](hv_gain_state *gain) { return new LoopWorker(path, gain); });
+    return std::make_unique<WorkerPlayback>(volume,
+                                            [&path](hv_gain_state *gain) { return new LoopWorker(path, gain); });
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::noise(NoiseKind kind, float volume)
 {
-    return std::make_unique<WorkerPlayback>(
-        volume, [kind](hv_gain_state *gain) { return new NoiseWorker(kind, gain); });
+    return std::make_unique<WorkerPlayback>(volume, [kind](hv_gain_state *gain) { return new NoiseWorker(kind, gain); });
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::ambient(AmbientKind kind, float volume)
 {
-    return std::make_unique<WorkerPlayback>(
-        volume, [kind](hv_gain_state *gain) { return new AmbientWorker(kind, gain); });
+    return std::make_unique<WorkerPlayback>(volume,
+                                            [kind](hv_gain_state *gain) { return new AmbientWorker(kind, gain); });
 }
 
 #include "QtSoundMedia.moc"

@@ -7,7 +7,6 @@ const QString SoundMedia::serverGoneSentence = QStringLiteral(
     "The sound stopped because the sound server went away. Press Play Sound once it is running again.");
 const QString SoundMedia::endedByServerSentence
     = QStringLiteral("The sound server ended the sound. Press Play Sound to start it again.");
-const QString SoundMedia::noInputSentence = QStringLiteral("No microphone input is available.");
 const QString SoundMedia::microphoneUnopenedSentence = QStringLiteral(
     "The microphone could not be opened. Check that the sound server is running and the input is connected.");
 const QString SoundMedia::microphoneUnreadSentence

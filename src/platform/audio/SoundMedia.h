@@ -52,8 +52,7 @@ class SoundMedia
 public:
     virtual ~SoundMedia() = default;
 
-    // Starts measuring the default input, which is looked for on the tap's own thread: a tap
-    // that finds none fails with noInputSentence.
+    // Starts measuring the default input; null when there is none.
     virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
     // Plays the file at `path` in a loop without a gap: decoded into memory first, at most
     // SoundLoop::limitSeconds of it.
@@ -70,8 +69,7 @@ public:
     // A sound that played and whose sound server went away, or ended the sound itself.
     static const QString serverGoneSentence;
     static const QString endedByServerSentence;
-    // No input to measure; the microphone that could not be opened, or could not be read.
-    static const QString noInputSentence;
+    // The microphone that could not be opened, or could not be read.
     static const QString microphoneUnopenedSentence;
     static const QString microphoneUnreadSentence;
 };

@@ -4,6 +4,7 @@
 #include "services/audio/MicrophoneAccess.h"
 
 const QString MicrophoneLevel::refusedSentence = QStringLiteral("Microphone access was not granted.");
+const QString MicrophoneLevel::noInputSentence = QStringLiteral("No microphone input is available.");
 
 MicrophoneLevel::MicrophoneLevel(MicrophoneAccess &access, SoundMedia *media, QObject *parent)
     : QObject(parent)

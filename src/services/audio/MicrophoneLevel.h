@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/audio/SoundMedia.h"
-
 #include <QObject>
 #include <QString>
 #include <QUuid>
 #include <memory>
 
+class InputLevelTap;
 class MicrophoneAccess;
+class SoundMedia;
 
 // How loud the default input is, live, 0 to 1. Records nothing: every buffer is measured and
 // dropped. Work begun under an earlier run (an access answer, a level) is dropped when it
@@ -18,12 +18,10 @@ class MicrophoneLevel : public QObject
 
 public:
     static const QString refusedSentence;
-    // Also what the sound module's tap says when it finds no input.
-    static inline const QString &noInputSentence = SoundMedia::noInputSentence;
+    static const QString noInputSentence;
 
     // Without `media`, the sound module, loaded at the first start. Both must outlive the meter.
-    explicit MicrophoneLevel(MicrophoneAccess &access, SoundMedia *media = nullptr,
-                             QObject *parent = nullptr);
+    explicit MicrophoneLevel(MicrophoneAccess &access, SoundMedia *media = nullptr, QObject *parent = nullptr);
     ~MicrophoneLevel() override;
 
     bool isActive() const { return m_active; }
