@@ -1,18 +1,15 @@
 #include "platform/media/QtVoicePlayer.h"
 
 #include "model/common/BlockingPool.h"
-#include "model/common/FileDescriptor.h"
+#include "model/common/BoundedFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/media/VoiceMediaThread.h"
 
 #include <QAudioOutput>
-#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -36,14 +33,13 @@ QString openFailure(const QString &path)
     return QStringLiteral("This recording could not be opened.");
 }
 
-// Whether the memo opens as a regular file; opened without waiting, so that a pipe put in its
-// place cannot hold the caller.
+// Whether the memo opens as a regular file: the safe reader opens it without waiting, so that
+// a pipe put in its place cannot hold the caller, and reads none of it (a file with anything in
+// it is only "too large" for that).
 bool opens(const QString &path)
 {
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status
-    { };
-    return file.get() >= 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
+    const BoundedFile::Result probe = BoundedFile::read(path, 0);
+    return probe || probe.refusal == BoundedFile::Refusal::tooLarge;
 }
 
 } // namespace
