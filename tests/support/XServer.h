@@ -263,11 +263,45 @@ private:
                 }
             }
             if (windowManagerRuns(m_display)) {
-                return true;
+                return windowManagerFrames(deadline);
             }
             QTest::qWait(50);
         }
         return false;
+    }
+
+    // openbox takes the redirection and lists its clients before it is done starting, and a
+    // window mapped in between is dropped: it stays unmapped for good. So the window manager is
+    // in charge once it has framed a window of ours, mapped again while it has not; the window
+    // goes again, so that a test starts with none listed.
+    bool windowManagerFrames(const QDeadlineTimer &deadline) const
+    {
+        const Connection connection = connect(m_display);
+        xcb_connection_t *const c = connection.get();
+        if (xcb_connection_has_error(c)) {
+            return false;
+        }
+        const xcb_screen_t *const screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        bool framed = false;
+        QDeadlineTimer mapAgain(0);
+        while (!framed && !deadline.hasExpired()) {
+            if (mapAgain.hasExpired()) {
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+                mapAgain.setRemainingTime(500);
+            }
+            QTest::qWait(20);
+            framed = managedWindows(c) > 0;
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        while (framed && managedWindows(c) != 0 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+        }
+        return framed && managedWindows(c) == 0;
     }
 
     QTemporaryDir m_home;

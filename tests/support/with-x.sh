@@ -22,7 +22,16 @@ shift
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/halvorn-x.XXXXXX")
 server=
 wm=
+probe=
+stop_probe() {
+    if [ -n "$probe" ]; then
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+        probe=
+    fi
+}
 stop() {
+    stop_probe
     if [ -n "$wm" ]; then
         kill "$wm" 2>/dev/null || true
         wait "$wm" 2>/dev/null || true
@@ -111,20 +120,41 @@ if [ -z "$bare" ]; then
         wm=$!
     }
     start_openbox
-    # openbox is in charge once it names itself on the root window. One that left before that
-    # starts again; if none takes charge within a minute, what it said is shown.
+    # openbox names itself on the root window and lists its clients before it is done starting,
+    # and a window mapped in between stays unmapped for good. So it is in charge once it has
+    # framed a window of ours (a small xmessage), started again every half second while it has
+    # not; that window goes before the command starts, which so begins with no window listed. An
+    # openbox that left starts again; if none takes charge within a minute, what it said is shown.
     deadline=$(($(date +%s) + 60))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    overdue() {
         if [ "$(date +%s)" -gt "$deadline" ]; then
             echo "with-x.sh: openbox did not take charge of $DISPLAY within a minute; it said:" >&2
             cat "$scratch/openbox.log" >&2
             exit 1
         fi
+    }
+    listed() {
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '# 0x'
+    }
+    tries=0
+    until listed; do
+        overdue
         if ! kill -0 "$wm" 2>/dev/null; then
             wait "$wm" 2>/dev/null || true
             start_openbox
         fi
-        sleep 0.05
+        if [ $((tries % 25)) -eq 0 ]; then
+            stop_probe
+            xmessage -name halvorn-window-manager-probe -geometry 1x1+0+0 ' ' >/dev/null 2>&1 &
+            probe=$!
+        fi
+        tries=$((tries + 1))
+        sleep 0.02
+    done
+    stop_probe
+    while listed; do
+        overdue
+        sleep 0.02
     done
     export QT_QPA_PLATFORM=xcb
 fi
