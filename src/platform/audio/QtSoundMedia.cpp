@@ -9,6 +9,7 @@
 #include "platform/audio/SoundServerModule.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
+#include "platform/media/MediaThread.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
@@ -17,9 +18,11 @@
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QPromise>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -184,8 +187,30 @@ namespace {
 class QtInputLevelTap : public InputLevelTap
 {
 public:
-    explicit QtInputLevelTap(const QAudioDevice &device)
+    QtInputLevelTap()
     {
+        // Looked up on the media thread: the first look reaches the sound server, and one that
+        // hangs holds that thread, not the main one. Dropped once the tap is gone.
+        auto promise = std::make_shared<QPromise<QAudioDevice>>();
+        promise->start();
+        promise->future().then(this, [this](const QAudioDevice &device) { begin(device); });
+        QMetaObject::invokeMethod(
+            MediaThread::context(),
+            [promise] {
+                const BlockingPool::Worker waiting;
+                promise->addResult(QMediaDevices::defaultAudioInput());
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void begin(const QAudioDevice &device)
+    {
+        if (device.isNull()) {
+            Q_EMIT noInput();
+            return;
+        }
         auto *worker = new InputWorker(device);
         // Queued to the main thread, and dropped once the tap is gone.
         connect(worker, &InputWorker::started, this, &InputLevelTap::started);
@@ -195,7 +220,6 @@ public:
         QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
 
-private:
     std::unique_ptr<WorkerThread> m_thread;
 };
 
@@ -421,11 +445,7 @@ private:
 
 std::unique_ptr<InputLevelTap> QtSoundMedia::inputLevel()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
-        return nullptr;
-    }
-    return std::make_unique<QtInputLevelTap>(device);
+    return std::make_unique<QtInputLevelTap>();
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::loop(const QString &path, float volume)

@@ -24,6 +24,8 @@ Q_SIGNALS:
     void level(float value);
     // The input stopped with an error; no level follows.
     void failed(const QString &message);
+    // There is no input to measure; nothing follows.
+    void noInput();
 };
 
 // One sound playing on the default output until released.
@@ -52,7 +54,7 @@ class SoundMedia
 public:
     virtual ~SoundMedia() = default;
 
-    // Starts measuring the default input; null when there is none.
+    // Starts measuring the default input; null, or a tap that tells noInput, when there is none.
     virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
     // Plays the file at `path` in a loop without a gap: decoded into memory first, at most
     // SoundLoop::limitSeconds of it.

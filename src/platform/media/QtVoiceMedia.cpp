@@ -3,7 +3,7 @@
 #include "model/common/BlockingPool.h"
 #include "platform/media/QtVoicePlayer.h"
 #include "platform/media/QtVoiceRecording.h"
-#include "platform/media/VoiceMediaThread.h"
+#include "platform/media/MediaThread.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -15,7 +15,7 @@ QFuture<bool> QtVoiceMedia::findMicrophone() const
     promise->start();
     QFuture<bool> found = promise->future();
     QMetaObject::invokeMethod(
-        VoiceMediaThread::context(),
+        MediaThread::context(),
         [promise] {
             const BlockingPool::Worker waiting;
             promise->addResult(!QMediaDevices::audioInputs().isEmpty());

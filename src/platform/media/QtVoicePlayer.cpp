@@ -3,7 +3,7 @@
 #include "model/common/BlockingPool.h"
 #include "model/common/BoundedFile.h"
 #include "platform/PlatformLog.h"
-#include "platform/media/VoiceMediaThread.h"
+#include "platform/media/MediaThread.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -113,7 +113,7 @@ private:
 QtVoicePlayer::QtVoicePlayer()
     : m_worker(new Worker)
 {
-    m_worker->moveToThread(VoiceMediaThread::context()->thread());
+    m_worker->moveToThread(MediaThread::context()->thread());
     connect(m_worker, &Worker::reported, this, &QtVoicePlayer::report);
 }
 

@@ -3,7 +3,7 @@
 #include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
-#include "platform/media/VoiceMediaThread.h"
+#include "platform/media/MediaThread.h"
 #include "platform/media/VoiceRecorder.h"
 
 #include <QAudioDevice>
@@ -316,7 +316,7 @@ void QtVoiceRecording::record(std::function<void(bool started)> reported)
         return;
     }
     auto *reader = new InputReader(m_capture);
-    reader->moveToThread(VoiceMediaThread::context()->thread());
+    reader->moveToThread(MediaThread::context()->thread());
     m_reader = reader;
     m_reported = std::move(reported);
     connect(reader, &InputReader::started, this, [this](bool running) {

@@ -64,6 +64,11 @@ void MicrophoneLevel::begin()
             fail(message);
         }
     });
+    connect(m_tap.get(), &InputLevelTap::noInput, this, [this, token] {
+        if (token == m_generation) {
+            fail(noInputSentence);
+        }
+    });
 }
 
 void MicrophoneLevel::fail(const QString &message)

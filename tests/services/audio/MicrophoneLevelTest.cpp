@@ -102,6 +102,14 @@ private Q_SLOTS:
         QCOMPARE(meter.error(), u"The microphone stopped."_qs);
         QVERIFY(!meter.isActive());
         QCOMPARE(meter.level(), 0.0F);
+
+        // A tap that finds no input once it has looked for one says so as well.
+        meter.start();
+        access.answerAll(true);
+        Q_EMIT media.taps.last()->noInput();
+        QCOMPARE(meter.error(), MicrophoneLevel::noInputSentence);
+        QVERIFY(!meter.isActive());
+        QVERIFY(media.taps.last().isNull());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/MicrophoneAccess.h"
 #include "services/audio/MicrophoneLevel.h"
+#include "services/diagnostics/MainThreadMonitor.h"
 
 #include "support/PrivatePulseServer.h"
 
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <unistd.h>
 
 // The input level and background sounds through the sound module on a PulseAudio server of the
@@ -210,6 +213,31 @@ private Q_SLOTS:
             QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
             QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
         }
+    }
+
+    // First, while the media framework has not yet reached the sound server in this process: a
+    // server that does not answer (SIGSTOP) when the meter first starts holds up the meter alone.
+    // The main thread, probed every 10 ms, answers as ever; once the server answers, the meter
+    // runs, and the framework, on a thread that lives on, still hears the server go (below).
+    void aHungServerAtTheFirstUseHoldsOnlyTheMeter()
+    {
+        const auto server = pid_t(m_pulse.processId());
+        QVERIFY(::kill(server, SIGSTOP) == 0);
+        auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+        MicrophoneLevel meter(m_access);
+        MainThreadMonitor monitor(0.01);
+        monitor.start();
+        meter.start();
+        QTest::qWait(1500);
+        monitor.stop();
+        const double stall = monitor.report().value(u"maxStallMs"_qs);
+        QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+        QVERIFY(!meter.isActive());
+        resume.dismiss();
+        QVERIFY(::kill(server, SIGCONT) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(meter.isActive(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 20000);
+        meter.stop();
     }
 
     // Other mixers show this program's sounds as Halvorn's, with its icon, and the server

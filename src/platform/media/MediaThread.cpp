@@ -1,4 +1,4 @@
-#include "platform/media/VoiceMediaThread.h"
+#include "platform/media/MediaThread.h"
 
 #include "platform/PlatformLog.h"
 
@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QThread>
 
-namespace VoiceMediaThread {
+namespace MediaThread {
 
 namespace {
 
@@ -16,12 +16,12 @@ QThread *thread()
     // waits for it only a little.
     static QThread *const started = [] {
         auto *made = new QThread;
-        made->setObjectName(QStringLiteral("Voice media"));
+        made->setObjectName(QStringLiteral("Media"));
         made->start();
         qAddPostRoutine([] {
             thread()->quit();
             if (!thread()->wait(1000)) {
-                qCWarning(lcPlatform) << "The voice media thread did not end in time";
+                qCWarning(lcPlatform) << "The media thread did not end in time";
             }
         });
         return made;
@@ -41,4 +41,4 @@ QObject *context()
     return object;
 }
 
-} // namespace VoiceMediaThread
+} // namespace MediaThread
