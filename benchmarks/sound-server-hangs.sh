@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
-# Runs halvorn with a Voice Memos widget while its PulseAudio server stops answering, as a sound
-# server that hangs does. The program runs on one core (core 0, or the core in HALVORN_CORE)
-# under Xvfb + openbox, on a private session bus with the accessibility bus, with a fresh home
-# and a PulseAudio server of the run's own (a null sink, and a sine source as the microphone).
-# The panel's buttons are found as a screen reader finds them and clicked with xdotool.
+# Runs halvorn with a Microphone and a Voice Memos widget while its PulseAudio server stops
+# answering, as a sound server that hangs does. The program runs on one core (core 0, or the core
+# in HALVORN_CORE) under Xvfb + openbox, on a private session bus with the accessibility bus, with
+# a fresh home and a PulseAudio server of the run's own (a null sink, and a sine source as the
+# microphone). The panels' buttons are found as a screen reader finds them and clicked with
+# xdotool.
 #
 # The steps, each a phase of benchmarks/main-thread-stalls.py, which watches the main thread from
 # the outside all the while:
 #   start              3 s after the main loop answers
-#   panel              the widget's tile clicked, until its panel shows Record Voice Memo
+#   meter panel        the Mic Mute tile clicked, until its panel shows Show Input Level…
+#   meter, stopped     the server stopped, Show Input Level… clicked (the program's first use
+#                      of the media framework), 3 s
+#   meter              the server going on, until the button says Stop Input Level, clicked
+#   panel              the Voice Memos tile clicked, until its panel shows Record Voice Memo
 #   record, stopped    the server stopped (SIGSTOP), Record clicked, 3 s, clicked again (which
 #                      gives the memo up), 1 s
 #   record             the server going on (SIGCONT), Record clicked until it says Stop
 #                      Recording, 2 s, Stop clicked, until the memo's play button shows
 #   play, stopped      the server stopped again, play clicked, 3 s, clicked again, 1 s
 #   quitting           SIGTERM with the server still stopped, until the program ended
-# What must hold: nothing records while the server is stopped, a memo records once it answers,
-# no phase stalls the main thread 100 ms or more, and SIGTERM ends the program within 5 s with
-# status 0 although the server hangs.
+# What must hold: the level shows once the server answers, nothing records while the server is
+# stopped, a memo records once it answers, no phase stalls the main thread 100 ms or more, and
+# SIGTERM ends the program within 5 s with status 0 although the server hangs.
 # Prints one line a run: the longest stall of each phase as whole/own (own: less the thread's
 # wait for the core), the milliseconds SIGTERM took, and whether every step held. With
 # HALVORN_SHOTS naming a folder, a picture of the screen goes there at each step; with
 # HALVORN_KEEP set, the run's home stays (the program's messages are in its file "stderr") and
 # its path is printed. Ends with status 1 when a run failed.
-# Usage: benchmarks/voice-memo-hung-server.sh [path/to/halvorn] [runs]
+# Usage: benchmarks/sound-server-hangs.sh [path/to/halvorn] [runs]
 set -euo pipefail
 
 script=$(realpath "$0")
@@ -36,7 +41,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 failed=0
-echo "run  stall_ms(start panel record_stopped record play_stopped)  quit_ms  held"
+echo "run  stall_ms(start meter_panel meter_stopped meter panel record_stopped record play_stopped)  quit_ms  held"
 for run in $(seq "$runs"); do
     "$support/with-service-folder-bus.sh" org.a11y.Bus -- \
         /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
@@ -51,7 +56,7 @@ from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
 # A failure of the run itself is told on the run's line too.
 sys.stderr = out
-home, folders = scratch_home("halvorn-voice-")
+home, folders = scratch_home("halvorn-sound-")
 data = folders["XDG_DATA_HOME"]
 environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **folders)
 private_session(folders)
@@ -80,7 +85,8 @@ subprocess.run([halvorn, "--write-fixture-config", data + "/Halvorn/config.json"
 with open(data + "/Halvorn/config.json") as f:
     configuration = json.load(f)
 shown = next(p for p in configuration["profiles"] if p["id"] == configuration["activeProfileID"])
-shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "voiceMemo", "options": {}, "title": ""})
+for kind in ("microphoneMute", "voiceMemo"):
+    shown["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": kind, "options": {}, "title": ""})
 with open(data + "/Halvorn/config.json", "w") as f:
     json.dump(configuration, f)
 
@@ -93,7 +99,7 @@ atexit.register(lambda: program.poll() is None and program.kill())
 
 shots = os.environ.get("HALVORN_SHOTS")
 def shot(name):
-    screenshot(shots, "voice-run%s-%s" % (run, name))
+    screenshot(shots, "sound-run%s-%s" % (run, name))
 
 def named(test):
     return next((item for item in accessible_items(program.pid) if test(item["name"])), None)
@@ -107,6 +113,29 @@ def memos():
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 time.sleep(3)
+mark_phase(mark, "meter panel")
+tile = named(lambda text: text == "Mic Mute")
+if tile:
+    click(tile)
+if seconds_until(program, lambda: named(lambda text: text == "Show Input Level\u2026") is not None, 20, 0.5) is None:
+    held.append("the panel never showed Show Input Level")
+shot("0-meter-panel")
+
+mark_phase(mark, "meter, stopped")
+os.kill(pulse.pid, signal.SIGSTOP)
+stopped.append(pulse.pid)
+click_named("Show Input Level\u2026")
+time.sleep(3)
+shot("0-meter-stopped")
+
+mark_phase(mark, "meter")
+os.kill(pulse.pid, signal.SIGCONT)
+stopped.remove(pulse.pid)
+if seconds_until(program, lambda: named(lambda text: text == "Stop Input Level") is not None, 60, 0.5) is None:
+    held.append("the level never showed once the server answered")
+shot("0-meter")
+click_named("Stop Input Level")
+
 mark_phase(mark, "panel")
 tile = named(lambda text: "Voice" in text)
 if tile:
@@ -160,7 +189,7 @@ if status != 0:
 if quit_ms >= 5000:
     held.append("SIGTERM took %.0f ms" % quit_ms)
 whole, own = report.get("phases", {}), report.get("ownPhases", {})
-watched = ("start", "panel", "record, stopped", "record", "play, stopped")
+watched = ("start", "meter panel", "meter, stopped", "meter", "panel", "record, stopped", "record", "play, stopped")
 if any(whole.get(name, 0) >= 100 for name in watched):
     held.append("a stall of 100 ms or more")
 print(run, " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own.get(name, 0.0)) for name in watched),
