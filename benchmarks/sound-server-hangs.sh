@@ -108,45 +108,53 @@ def click_named(name):
     if not clicked_named(program.pid, name):
         held.append("nothing named %s to click" % name)
 
+def server_stops():
+    os.kill(pulse.pid, signal.SIGSTOP)
+    stopped.append(pulse.pid)
+
+def server_goes_on():
+    os.kill(pulse.pid, signal.SIGCONT)
+    stopped.remove(pulse.pid)
+
+def shows(name, seconds):
+    """Whether an item named `name` showed within `seconds`."""
+    return seconds_until(program, lambda: named(lambda text: text == name) is not None, seconds, 0.5) is not None
+
+def open_panel(tile_test, shown):
+    tile = named(tile_test)
+    if tile:
+        click(tile)
+    if not shows(shown, 20):
+        held.append("the panel never showed " + shown)
+
 def memos():
     folder = data + "/Halvorn/Voice Memos"
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 time.sleep(3)
 mark_phase(mark, "meter panel")
-tile = named(lambda text: text == "Mic Mute")
-if tile:
-    click(tile)
-if seconds_until(program, lambda: named(lambda text: text == "Show Input Level\u2026") is not None, 20, 0.5) is None:
-    held.append("the panel never showed Show Input Level")
+open_panel(lambda text: text == "Mic Mute", "Show Input Level\u2026")
 shot("0-meter-panel")
 
 mark_phase(mark, "meter, stopped")
-os.kill(pulse.pid, signal.SIGSTOP)
-stopped.append(pulse.pid)
+server_stops()
 click_named("Show Input Level\u2026")
 time.sleep(3)
 shot("0-meter-stopped")
 
 mark_phase(mark, "meter")
-os.kill(pulse.pid, signal.SIGCONT)
-stopped.remove(pulse.pid)
-if seconds_until(program, lambda: named(lambda text: text == "Stop Input Level") is not None, 60, 0.5) is None:
+server_goes_on()
+if not shows("Stop Input Level", 60):
     held.append("the level never showed once the server answered")
 shot("0-meter")
 click_named("Stop Input Level")
 
 mark_phase(mark, "panel")
-tile = named(lambda text: "Voice" in text)
-if tile:
-    click(tile)
-if seconds_until(program, lambda: named(lambda text: text == "Record Voice Memo") is not None, 20, 0.5) is None:
-    held.append("the panel never showed Record Voice Memo")
+open_panel(lambda text: "Voice" in text, "Record Voice Memo")
 shot("1-panel")
 
 mark_phase(mark, "record, stopped")
-os.kill(pulse.pid, signal.SIGSTOP)
-stopped.append(pulse.pid)
+server_stops()
 click_named("Record Voice Memo")
 time.sleep(3)
 shot("2-record-stopped")
@@ -158,14 +166,13 @@ if memos():
     held.append("a memo was left while the server was stopped: %s" % memos())
 
 mark_phase(mark, "record")
-os.kill(pulse.pid, signal.SIGCONT)
-stopped.remove(pulse.pid)
+server_goes_on()
 click_named("Record Voice Memo")
-if seconds_until(program, lambda: named(lambda text: text == "Stop Recording") is not None, 60, 0.5) is None:
+if not shows("Stop Recording", 60):
     held.append("recording never started once the server answered")
 time.sleep(2)
 click_named("Stop Recording")
-if seconds_until(program, lambda: named(lambda text: text == "Play voice memo") is not None, 20, 0.5) is None:
+if not shows("Play voice memo", 20):
     held.append("the memo never showed")
 shot("3-recorded")
 recorded = memos()
@@ -173,8 +180,7 @@ if len(recorded) != 1 or os.path.getsize(data + "/Halvorn/Voice Memos/" + record
     held.append("not one memo with sound: %s" % recorded)
 
 mark_phase(mark, "play, stopped")
-os.kill(pulse.pid, signal.SIGSTOP)
-stopped.append(pulse.pid)
+server_stops()
 click_named("Play voice memo")
 time.sleep(3)
 shot("4-play-stopped")
