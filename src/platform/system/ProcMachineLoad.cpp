@@ -1,6 +1,7 @@
 #include "platform/system/ProcMachineLoad.h"
 
 #include "model/common/FileDescriptor.h"
+#include "platform/system/KernelFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -16,26 +17,12 @@
 
 namespace {
 
-// Reads the start of a file into buffer as text ending in a zero byte; the length read, or -1.
-ssize_t readLoadStart(int descriptor, char *buffer, size_t size)
-{
-    ssize_t length;
-    do {
-        length = ::pread(descriptor, buffer, size - 1, 0);
-    } while (length < 0 && errno == EINTR);
-    if (length < 0) {
-        return -1;
-    }
-    buffer[length] = '\0';
-    return length;
-}
-
 // Reads the start of a small kernel file read now and then. Plain system calls: the sample runs
 // on the main thread.
 ssize_t readLoadFile(const QByteArray &path, char *buffer, size_t size)
 {
     const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    return file ? readLoadStart(file.get(), buffer, size) : -1;
+    return file ? KernelFile::readStart(file.get(), buffer, size) : -1;
 }
 
 // One unsigned decimal number, as the kernel writes counters.
@@ -148,7 +135,7 @@ ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size)
             return -1;
         }
     }
-    const ssize_t length = readLoadStart(file.descriptor, buffer, size);
+    const ssize_t length = KernelFile::readStart(file.descriptor, buffer, size);
     if (length < 0) {
         // Opened afresh next time, should the file have gone bad.
         close(file);

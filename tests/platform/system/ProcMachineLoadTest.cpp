@@ -1,10 +1,16 @@
 #include "platform/system/ProcMachineLoad.h"
 
+#include "model/common/FileDescriptor.h"
+#include "platform/system/KernelFile.h"
+
 #include "platform/system/ThermalZones.h"
 #include "support/Files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <fcntl.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +238,26 @@ private Q_SLOTS:
         QVERIFY(totals);
         QCOMPARE(totals->received, quint64(3'000));
         QCOMPARE(totals->sent, quint64(300));
+    }
+
+    // The kernel hands a long file out a page at a time (/proc/net/dev with many interfaces):
+    // this process's map of its memory runs over several pages, its stack near the end.
+    void longKernelFilesAreReadWhole()
+    {
+        const FileDescriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
+        QVERIFY(maps);
+        std::vector<char> buffer(4 << 20);
+        const ssize_t length = KernelFile::readStart(maps.get(), buffer.data(), buffer.size());
+        QVERIFY2(length > 8192, qPrintable(QString::number(length)));
+        const QByteArray text(buffer.data(), length);
+        QVERIFY(text.contains("[stack]"));
+        QVERIFY(text.endsWith('\n'));
+        QCOMPARE(qsizetype(std::strlen(buffer.data())), text.size());
+
+        // A buffer too small holds the start, ended by a zero byte.
+        char start[100];
+        QCOMPARE(KernelFile::readStart(maps.get(), start, sizeof start), ssize_t(sizeof start - 1));
+        QCOMPARE(QByteArray(start), text.left(sizeof start - 1));
     }
 
     // The files read on every sample stay open: a sample reads their new content without

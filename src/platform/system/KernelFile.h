@@ -1,0 +1,14 @@
+#pragma once
+
+#include <sys/types.h>
+
+// The kernel's own files ("/proc", "/sys") are written afresh for each read, and a long one is
+// handed out a page at a time: one read of /proc/net/dev on a machine with many interfaces stops
+// after the first 4 KiB. Plain system calls, cheap enough for the main thread's samples.
+namespace KernelFile {
+
+// Reads the file from its start into buffer, as text ending in a zero byte, until the file ends
+// or the buffer is full (then at most size - 1 bytes); the length read, or -1.
+ssize_t readStart(int descriptor, char *buffer, size_t size);
+
+} // namespace KernelFile
