@@ -139,16 +139,19 @@ QCoro::Task<> OAuthSignIn::run(QUuid attempt, QPointer<OAuthLoopback> loopback, 
             throw DomainError::invalid(u"This widget cannot be connected through the browser."_s);
         }
         const DockWidget connected = direct->configured(*stored);
-        // Once the record is in the keyring the widget is connected, even when this sign-in
-        // has been closed while the keyring took its time.
-        const std::function<void(const DockWidget &)> apply = m_environment.apply;
-        QCoro::Task<> saving
-            = m_environment.keychain->save(QString::fromUtf8(record.toJson()), Keychain::account(connected));
+        Keychain *const keychain = m_environment.keychain;
+        const QString account = Keychain::account(connected);
+        const QString saved = QString::fromUtf8(record.toJson());
+        QCoro::Task<> saving = keychain->save(saved, account);
         co_await saving;
-        apply(connected);
         if (!isCurrent(guard, attempt)) {
+            // Cancelled, or closed, while the keyring took its time: the record goes again, unless
+            // a later sign-in has written its own meanwhile, and the widget stays as it was.
+            QCoro::Task<bool> removing = keychain->replace(account, saved, QString());
+            co_await removing;
             throw TaskCancelled {};
         }
+        m_environment.apply(connected);
         m_clientSecret.clear();
         setMessage(u"Connected. Offline access is saved in the keyring."_s);
     } catch (const TaskCancelled &) {

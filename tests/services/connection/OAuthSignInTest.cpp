@@ -223,6 +223,60 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(keychain.accounts()).isEmpty());
     }
 
+    // Cancelled, or closed, while the keyring still saves the record: nothing of the attempt
+    // stays, neither the record nor the widget's connection.
+    void endedWhileTheKeyringSavesKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("panel closed") << true;
+    }
+    void endedWhileTheKeyringSavesKeepsNothing()
+    {
+        QFETCH(bool, closed);
+        m_server.setHandler([](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write(HttpsTestServer::answer(200, R"({"access_token":"acc","refresh_token":"ref","expires_in":3600})"));
+        });
+        MemoryCredentialStore credentials;
+        Keychain keychain(credentials);
+        ManualClock clock;
+        int applied = 0;
+        OAuthSignIn::Environment environment;
+        environment.keychain = &keychain;
+        environment.clock = &clock;
+        environment.openBrowser = [this](const QUrl &page) {
+            oauthSignInRedirect(page, "code=the-code", this);
+            return true;
+        };
+        environment.storedWidget = [](const QUuid &id) {
+            return std::optional<DockWidget>(DockWidget { id, u"dropbox"_s, {}, {} });
+        };
+        environment.apply = [&applied](const DockWidget &) { ++applied; };
+        environment.endpoints = [this](OAuthProvider of) {
+            OAuthEndpoints endpoints = OAuthEndpoints::of(of);
+            endpoints.token = m_server.url(u"/token"_s).toString();
+            return endpoints;
+        };
+        auto signIn = std::make_unique<OAuthSignIn>(oauthSignInWidgetId, OAuthProvider::dropbox, environment);
+        signIn->setClientID(u"client"_s);
+        credentials.hold();
+        signIn->connectInBrowser();
+        QVERIFY2(QTest::qWaitFor([&] { return credentials.waiting() > 0; }, 10'000),
+                 qPrintable(signIn->message()));
+        if (closed) {
+            signIn.reset();
+        } else {
+            signIn->cancel();
+        }
+        credentials.release();
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(keychain.accounts()).isEmpty(), 10'000);
+        QCOMPARE(applied, 0);
+        if (!closed) {
+            QCOMPARE(signIn->message(), u"Sign-in cancelled."_s);
+            QVERIFY(!signIn->isConnecting());
+        }
+    }
+
 private:
     HttpsTestServer m_server;
 };
