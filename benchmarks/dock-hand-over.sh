@@ -32,23 +32,14 @@
 # Usage: benchmarks/dock-hand-over.sh [path/to/halvorn] [runs]
 set -euo pipefail
 
-script=$(realpath "$0")
-halvorn=$(realpath "${1:-build/src/halvorn}")
-runs=${2:-2}
-support=$(dirname "$script")/../tests/support
-
-if [ -z "${DISPLAY:-}" ]; then
-    exec "$support/with-x.sh" 1920x1080 "$script" "$halvorn" "$runs"
-fi
+# shellcheck source=live-run.sh
+source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 failed=0
 echo "run  settings_s  handed_over_s  waits_shown_s  applied_s  stall_ms(start replace fixed_waits replace_again service_back settled)  quit_ms  held"
 for run in $(seq "$runs"); do
-    # A bus of its own each run, so dconf-service starts afresh from the run's home. The run's
-    # line goes to descriptor 3; what the bus's services print is dropped.
-    "$support/with-service-folder-bus.sh" ca.desrt.dconf org.a11y.Bus -- \
-        /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
-        "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
+    # A bus of its own each run, so dconf-service starts afresh from the run's home.
+    run_on_bus ca.desrt.dconf org.a11y.Bus <<'PYTHON' || failed=1
 import atexit, json, os, shutil, signal, subprocess, sys, time
 from gi.repository import GLib
 

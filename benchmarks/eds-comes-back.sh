@@ -29,23 +29,14 @@
 # Usage: benchmarks/eds-comes-back.sh [path/to/halvorn] [runs]
 set -euo pipefail
 
-script=$(realpath "$0")
-halvorn=$(realpath "${1:-build/src/halvorn}")
-runs=${2:-2}
-support=$(dirname "$script")/../tests/support
-
-if [ -z "${DISPLAY:-}" ]; then
-    exec "$support/with-x.sh" 1920x1080 "$script" "$halvorn" "$runs"
-fi
+# shellcheck source=live-run.sh
+source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 failed=0
 echo "run  shown_s  unreachable_s  back_s  stall_ms(start tiles_shown eds_killed unreachable_shown eds_back read_again)  quit_ms  held"
 for run in $(seq "$runs"); do
-    # A bus of its own each run, so the service starts afresh from the run's home. The run's line
-    # goes to descriptor 3; what the bus's services print is dropped.
-    "$support/with-service-folder-bus.sh" org.gnome.evolution.dataserver. ca.desrt.dconf org.a11y.Bus -- \
-        /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
-        "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
+    # A bus of its own each run, so the service starts afresh from the run's home.
+    run_on_bus org.gnome.evolution.dataserver. ca.desrt.dconf org.a11y.Bus <<'PYTHON' || failed=1
 import atexit, json, os, signal, subprocess, sys, time, uuid
 from gi.repository import GLib
 

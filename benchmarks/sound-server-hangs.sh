@@ -31,21 +31,13 @@
 # Usage: benchmarks/sound-server-hangs.sh [path/to/halvorn] [runs]
 set -euo pipefail
 
-script=$(realpath "$0")
-halvorn=$(realpath "${1:-build/src/halvorn}")
-runs=${2:-2}
-support=$(dirname "$script")/../tests/support
-
-if [ -z "${DISPLAY:-}" ]; then
-    exec "$support/with-x.sh" 1920x1080 "$script" "$halvorn" "$runs"
-fi
+# shellcheck source=live-run.sh
+source "$(dirname "$(realpath "$0")")/live-run.sh"
 
 failed=0
 echo "run  stall_ms(start meter_panel meter_stopped meter panel record_stopped record play_stopped)  quit_ms  held"
 for run in $(seq "$runs"); do
-    "$support/with-service-folder-bus.sh" org.a11y.Bus -- \
-        /usr/bin/python3 - "$halvorn" "$(realpath "$(dirname "$script")/main-thread-stalls.py")" \
-        "${HALVORN_CORE:-0}" "$run" 3>&1 >/dev/null 2>&1 <<'PYTHON' || failed=1
+    run_on_bus org.a11y.Bus <<'PYTHON' || failed=1
 import atexit, json, os, signal, subprocess, sys, time, uuid
 
 halvorn, stalls, core, run = sys.argv[1:5]
