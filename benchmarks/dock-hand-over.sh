@@ -45,7 +45,7 @@ from gi.repository import GLib
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, click, end_with_sigterm, last_visible_window, mark_phase,
+from live_program import (accessible_items, click, end_run, finish_run, last_visible_window, mark_phase,
                           private_session, scratch_home, screenshot, seconds_until, start_watched)
 from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
@@ -200,28 +200,13 @@ if checked != [replace]:
     held.append("Settings checks %s, not Replace" % (checked or "no card"))
 
 mark_phase(mark, "quitting")
-status, quit_ms = end_with_sigterm(program)
-report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
+watched = ("start", "replace", "fixed waits", "replace again", "service back", "settled")
+stalls, quit_ms = end_run(program, watcher, watched, held)
 if dock_settings() != own:
     held.append("the user's settings did not come back: %s" % dock_settings())
-if status != 0:
-    held.append("exit status %d" % status)
-if quit_ms >= 5000:
-    held.append("SIGTERM took %.0f ms" % quit_ms)
-whole, own_time = report.get("phases", {}), report.get("ownPhases", {})
-watched = ("start", "replace", "fixed waits", "replace again", "service back", "settled")
-if any(whole.get(name, 0) >= 100 for name in watched):
-    held.append("a stall of 100 ms or more")
 seconds = lambda value: "-" if value is None else "%.1f" % value
-print(run, seconds(figures["settings"]), seconds(figures["handed over"]), seconds(figures["waits shown"]),
-      seconds(figures["applied"]),
-      " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own_time.get(name, 0.0)) for name in watched),
-      "%.0f" % quit_ms, "yes" if not held else "NO: " + "; ".join(held), file=out, flush=True)
-if os.environ.get("HALVORN_KEEP"):
-    print("kept", home, file=out)
-else:
-    subprocess.run(["rm", "-rf", home])
-sys.exit(1 if held else 0)
+finish_run((run, seconds(figures["settings"]), seconds(figures["handed over"]), seconds(figures["waits shown"]),
+            seconds(figures["applied"]), stalls), quit_ms, held, home, out)
 PYTHON
 done
 exit "$failed"

@@ -102,6 +102,36 @@ def end_with_sigterm(program):
     return status, (time.monotonic() - stopping) * 1000
 
 
+def end_run(program, watcher, watched, held):
+    """Ends the program on SIGTERM, takes main-thread-stalls.py's report and judges the run: a
+    status other than 0, 5 s or more to end, or a stall of 100 ms or more in a phase of `watched`
+    is added to `held`. Returns the longest stall of each phase in milliseconds as the stalls'
+    text, "whole/own" (own: less the thread's wait for the core) in the order of `watched`, and
+    the milliseconds SIGTERM took."""
+    status, quit_ms = end_with_sigterm(program)
+    report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
+    if status != 0:
+        held.append("exit status %d" % status)
+    if quit_ms >= 5000:
+        held.append("SIGTERM took %.0f ms" % quit_ms)
+    whole, own = report.get("phases", {}), report.get("ownPhases", {})
+    if any(whole.get(name, 0) >= 100 for name in watched):
+        held.append("a stall of 100 ms or more")
+    return " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own.get(name, 0.0)) for name in watched), quit_ms
+
+
+def finish_run(fields, quit_ms, held, home, out):
+    """Prints the run's line (its fields, the milliseconds SIGTERM took and whether every step
+    held) to `out`, keeps the run's home when HALVORN_KEEP is set (printing its path) or else
+    removes it, and ends the script with status 1 when a step did not hold."""
+    print(*fields, "%.0f" % quit_ms, "yes" if not held else "NO: " + "; ".join(held), file=out, flush=True)
+    if os.environ.get("HALVORN_KEEP"):
+        print("kept", home, file=out)
+    else:
+        subprocess.run(["rm", "-rf", home])
+    sys.exit(1 if held else 0)
+
+
 # A screen reader's view, run in a process of its own so that a program that stops answering
 # over the accessibility bus costs a time-out, not the run: every item on show, one a line, with
 # its role, name, description, whether it is checked and its place on the screen (x, y, width,

@@ -42,7 +42,7 @@ import atexit, json, os, signal, subprocess, sys, time, uuid
 
 halvorn, stalls, core, run = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(stalls))
-from live_program import (accessible_items, click, end_with_sigterm, mark_phase, private_session,
+from live_program import (accessible_items, click, end_run, finish_run, mark_phase, private_session,
                           scratch_home, screenshot, seconds_until, start_watched)
 from live_program import click_named as clicked_named
 out = os.fdopen(3, "w")
@@ -180,23 +180,9 @@ click_named("Stop playback")
 time.sleep(1)
 
 mark_phase(mark, "quitting")
-status, quit_ms = end_with_sigterm(program)
-report = json.loads(watcher.communicate(timeout=30)[0] or "{}")
-if status != 0:
-    held.append("exit status %d" % status)
-if quit_ms >= 5000:
-    held.append("SIGTERM took %.0f ms" % quit_ms)
-whole, own = report.get("phases", {}), report.get("ownPhases", {})
 watched = ("start", "meter panel", "meter, stopped", "meter", "panel", "record, stopped", "record", "play, stopped")
-if any(whole.get(name, 0) >= 100 for name in watched):
-    held.append("a stall of 100 ms or more")
-print(run, " ".join("%.1f/%.1f" % (whole.get(name, 0.0), own.get(name, 0.0)) for name in watched),
-      "%.0f" % quit_ms, "yes" if not held else "NO: " + "; ".join(held), file=out, flush=True)
-if os.environ.get("HALVORN_KEEP"):
-    print("kept", home, file=out)
-else:
-    subprocess.run(["rm", "-rf", home])
-sys.exit(1 if held else 0)
+stalls, quit_ms = end_run(program, watcher, watched, held)
+finish_run((run, stalls), quit_ms, held, home, out)
 PYTHON
 done
 exit "$failed"
