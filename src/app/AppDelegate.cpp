@@ -55,6 +55,7 @@
 #include "ui/shell/ShellCommands.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/StatusItem.h"
+#include "ui/shell/TextFieldPaste.h"
 #include "ui/shell/WidgetOpener.h"
 #include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/theme/Appearance.h"
@@ -140,6 +141,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     environment.accessories = m_accessories.get();
     m_store = std::make_unique<AppStore>(std::move(environment));
     m_store->start();
+    m_textPaste = std::make_unique<TextFieldPaste>(*m_pasteboard);
+    QCoreApplication::instance()->installEventFilter(m_textPaste.get());
     // Apps whose volume this program held when it last ended unexpectedly get their levels back.
     const QString audioFolder = m_store->environment().paths.configurationFolder();
     if (!AppVolumeRecovery::read(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)))

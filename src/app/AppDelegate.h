@@ -49,6 +49,7 @@ class SingleInstance;
 class SleepMonitor;
 class StatusItem;
 class SystemPower;
+class TextFieldPaste;
 class UpdateController;
 class UpdateWindow;
 class WidgetOpener;
@@ -120,6 +121,8 @@ private:
     std::unique_ptr<AccessibilityPreference> m_accessibility;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppStore> m_store;
+    // Pastes into every text field of the program without waiting on the clipboard's owner.
+    std::unique_ptr<TextFieldPaste> m_textPaste;
     // The desktop facilities of the docks.
     std::unique_ptr<DisplayList> m_displays;
     std::unique_ptr<DockWindowSystem> m_dockWindows;

@@ -58,6 +58,13 @@ public:
     // A reader for a worker thread, which gives up as soon as `stop` turns true; none where
     // there is no clipboard to read.
     virtual std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &stop) const = 0;
+    // The same for the primary selection, what is selected anywhere (pasted with a middle
+    // click); none where there is no such selection.
+    virtual std::unique_ptr<PasteboardReader> selectionReader(const std::atomic_bool &stop) const
+    {
+        Q_UNUSED(stop)
+        return nullptr;
+    }
     // Replaces what the clipboard holds; takes the contents.
     virtual void write(QMimeData *contents) = 0;
     // Replaces the contents with the text alone, as plain text.

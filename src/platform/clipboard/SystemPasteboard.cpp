@@ -23,6 +23,14 @@ std::unique_ptr<PasteboardReader> SystemPasteboard::reader(const std::atomic_boo
     return X11PasteboardReader::connect(m_display, stop);
 }
 
+std::unique_ptr<PasteboardReader> SystemPasteboard::selectionReader(const std::atomic_bool &stop) const
+{
+    if (m_display.isEmpty()) {
+        return nullptr;
+    }
+    return X11PasteboardReader::connect(m_display, stop, "PRIMARY");
+}
+
 void SystemPasteboard::write(QMimeData *contents)
 {
     QGuiApplication::clipboard()->setMimeData(contents, QClipboard::Clipboard);

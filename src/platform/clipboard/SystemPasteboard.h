@@ -15,6 +15,7 @@ public:
 
     qint64 changeCount() const override { return m_changeCount; }
     std::unique_ptr<PasteboardReader> reader(const std::atomic_bool &stop) const override;
+    std::unique_ptr<PasteboardReader> selectionReader(const std::atomic_bool &stop) const override;
     void write(QMimeData *contents) override;
     void setText(const QString &text) override;
 

@@ -22,7 +22,8 @@ uint8_t eventType(const xcb_generic_event_t *event)
 } // namespace
 
 std::unique_ptr<X11PasteboardReader> X11PasteboardReader::connect(const QByteArray &display,
-                                                                  const std::atomic_bool &stop)
+                                                                  const std::atomic_bool &stop,
+                                                                  const QByteArray &selection)
 {
     xcb_connection_t *const connection
         = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
@@ -30,15 +31,16 @@ std::unique_ptr<X11PasteboardReader> X11PasteboardReader::connect(const QByteArr
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<X11PasteboardReader>(new X11PasteboardReader(connection, stop));
+    return std::unique_ptr<X11PasteboardReader>(new X11PasteboardReader(connection, stop, selection));
 }
 
-X11PasteboardReader::X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop)
+X11PasteboardReader::X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop,
+                                         const QByteArray &selection)
     : m_connection(connection)
     , m_stop(stop)
 {
     renewWindow();
-    m_clipboard = intern("CLIPBOARD");
+    m_clipboard = intern(selection);
     m_property = intern("HALVORN_CLIPBOARD");
     m_targets = intern("TARGETS");
     m_incremental = intern("INCR");

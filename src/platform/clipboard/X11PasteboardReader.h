@@ -6,7 +6,8 @@
 #include <QDeadlineTimer>
 #include <xcb/xcb.h>
 
-// Reads the CLIPBOARD selection on an X connection of its own, from a hidden window of its own:
+// Reads the CLIPBOARD selection (or another, PRIMARY for what is selected anywhere) on an X
+// connection of its own, from a hidden window of its own:
 // each answer must come within two seconds (incremental transfers included), and no format is
 // read past its limit. Gives up at once when the stop flag turns true.
 class X11PasteboardReader : public PasteboardReader
@@ -15,9 +16,10 @@ public:
     // How long the owner has for one answer.
     static constexpr int answerMilliseconds = 2000;
 
-    // A reader on the display (the environment's when empty); none when it cannot connect.
-    static std::unique_ptr<X11PasteboardReader> connect(const QByteArray &display,
-                                                        const std::atomic_bool &stop);
+    // A reader of the selection on the display (the environment's when empty); none when it
+    // cannot connect.
+    static std::unique_ptr<X11PasteboardReader> connect(const QByteArray &display, const std::atomic_bool &stop,
+                                                        const QByteArray &selection = "CLIPBOARD");
     ~X11PasteboardReader() override;
 
     X11PasteboardReader(const X11PasteboardReader &) = delete;
@@ -28,7 +30,7 @@ public:
     bool ownerChanged() override;
 
 private:
-    X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop);
+    X11PasteboardReader(xcb_connection_t *connection, const std::atomic_bool &stop, const QByteArray &selection);
 
     // The converted bytes of a target and their type, or none.
     PasteboardData convert(xcb_atom_t target, qsizetype limit, xcb_atom_t *type);

@@ -1,0 +1,225 @@
+#include "ui/shell/TextFieldPaste.h"
+
+#include "model/common/BlockingPool.h"
+#include "platform/Pasteboard.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QTextCursor>
+
+namespace {
+
+// More than any field takes; a larger offer is not read.
+constexpr qsizetype pasteLimit = 4 * 1024 * 1024;
+
+// Plain text, UTF-8 forms first; STRING is Latin-1.
+const QByteArrayList utf8Texts = { "UTF8_STRING", "text/plain;charset=utf-8", "text/plain" };
+const QByteArray latin1Text = "STRING";
+
+// The text the owner offers, none when it offers none, refuses every form of it, does not answer
+// in time, offers more than a field takes or sends what is not text.
+std::optional<QString> offeredText(PasteboardReader &reader)
+{
+    const QList<QByteArray> targets = reader.targets();
+    for (const QByteArray &target : utf8Texts) {
+        if (!targets.contains(target)) {
+            continue;
+        }
+        const PasteboardData data = reader.read(target, pasteLimit);
+        if (data.tooLarge) {
+            return std::nullopt;
+        }
+        // An owner may refuse one form of its text and give another.
+        if (!data.bytes) {
+            continue;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(*data.bytes);
+        if (!decoder.hasError()) {
+            return text;
+        }
+    }
+    if (targets.contains(latin1Text)) {
+        const PasteboardData data = reader.read(latin1Text, pasteLimit);
+        if (data.bytes) {
+            return QString::fromLatin1(*data.bytes);
+        }
+    }
+    return std::nullopt;
+}
+
+QThreadPool &pastePool()
+{
+    static QThreadPool &pool = BlockingPool::make(2);
+    return pool;
+}
+
+// The editable field an event reached: a line edit, or a plain text editor through its viewport
+// (which takes its mouse events and menus) or itself (which takes its keys).
+QWidget *editableField(QObject *watched)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(watched)) {
+        return line->isReadOnly() ? nullptr : line;
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget) {
+        return nullptr;
+    }
+    auto *editor = qobject_cast<QPlainTextEdit *>(widget);
+    if (!editor) {
+        editor = qobject_cast<QPlainTextEdit *>(widget->parentWidget());
+        if (editor && editor->viewport() != widget) {
+            editor = nullptr;
+        }
+    }
+    return editor && !editor->isReadOnly() ? editor : nullptr;
+}
+
+// A menu item's text with its key, as Qt's own menus of text fields give it.
+QString withKey(const QString &text, QKeySequence::StandardKey key)
+{
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
+}
+
+} // namespace
+
+TextFieldPaste::TextFieldPaste(Pasteboard &pasteboard, QObject *parent)
+    : QObject(parent)
+    , m_pasteboard(pasteboard)
+{
+}
+
+TextFieldPaste::~TextFieldPaste()
+{
+    *m_stop = true;
+}
+
+void TextFieldPaste::paste(QWidget *field, bool selection)
+{
+    std::shared_ptr<PasteboardReader> reader
+        = selection ? m_pasteboard.selectionReader(*m_stop) : m_pasteboard.reader(*m_stop);
+    const QPointer<QWidget> target(field);
+    if (!reader) {
+        Q_EMIT pasted(field);
+        return;
+    }
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    promise->future().then(this, [this, target](const std::optional<QString> &text) {
+        if (text) {
+            insert(target, *text);
+        }
+        Q_EMIT pasted(target.data());
+    });
+    pastePool().start([promise, reader, stop = m_stop] {
+        promise->addResult(*stop ? std::nullopt : offeredText(*reader));
+        promise->finish();
+    });
+}
+
+void TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
+{
+    // Only a field that still takes text: it may have gone, or turned read-only, meanwhile.
+    if (!field || !field->isEnabled() || !editableField(field.data())) {
+        return;
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
+        line->insert(text);
+    } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field.data())) {
+        editor->insertPlainText(text);
+    }
+}
+
+bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            if (QWidget *field = editableField(watched)) {
+                paste(field);
+                return true;
+            }
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection()) {
+            if (QWidget *field = editableField(watched)) {
+                if (auto *line = qobject_cast<QLineEdit *>(field)) {
+                    line->deselect();
+                }
+                paste(field, true);
+                return true;
+            }
+        }
+        break;
+    case QEvent::ContextMenu:
+        if (QWidget *field = editableField(watched)) {
+            showMenu(field, static_cast<QContextMenuEvent *>(event));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TextFieldPaste::showMenu(QWidget *field, QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(field);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QWidget> target(field);
+    const auto add = [menu](const QString &text, bool enabled, auto &&run) {
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu, std::forward<decltype(run)>(run));
+        return action;
+    };
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        const bool shown = line->echoMode() == QLineEdit::Normal;
+        add(withKey(tr("&Undo"), QKeySequence::Undo), line->isUndoAvailable(), [line] { line->undo(); });
+        add(withKey(tr("&Redo"), QKeySequence::Redo), line->isRedoAvailable(), [line] { line->redo(); });
+        menu->addSeparator();
+        add(withKey(tr("Cu&t"), QKeySequence::Cut), shown && line->hasSelectedText(), [line] { line->cut(); });
+        add(withKey(tr("&Copy"), QKeySequence::Copy), shown && line->hasSelectedText(), [line] { line->copy(); });
+        add(withKey(tr("&Paste"), QKeySequence::Paste), true, [this, target] {
+            if (target) {
+                paste(target.data());
+            }
+        });
+        add(tr("Delete"), line->hasSelectedText(), [line] { line->del(); });
+        menu->addSeparator();
+        add(withKey(tr("Select All"), QKeySequence::SelectAll), !line->text().isEmpty(),
+            [line] { line->selectAll(); });
+    } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field)) {
+        const bool selected = editor->textCursor().hasSelection();
+        add(withKey(tr("&Undo"), QKeySequence::Undo), editor->document()->isUndoAvailable(),
+            [editor] { editor->undo(); });
+        add(withKey(tr("&Redo"), QKeySequence::Redo), editor->document()->isRedoAvailable(),
+            [editor] { editor->redo(); });
+        menu->addSeparator();
+        add(withKey(tr("Cu&t"), QKeySequence::Cut), selected, [editor] { editor->cut(); });
+        add(withKey(tr("&Copy"), QKeySequence::Copy), selected, [editor] { editor->copy(); });
+        add(withKey(tr("&Paste"), QKeySequence::Paste), true, [this, target] {
+            if (target) {
+                paste(target.data());
+            }
+        });
+        add(tr("Delete"), selected, [editor] { editor->textCursor().removeSelectedText(); });
+        menu->addSeparator();
+        add(withKey(tr("Select All"), QKeySequence::SelectAll), !editor->document()->isEmpty(),
+            [editor] { editor->selectAll(); });
+    }
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,130 @@
+#include "ui/shell/TextFieldPaste.h"
+
+#include "platform/clipboard/SystemPasteboard.h"
+#include "support/Files.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Another program owns the clipboard of a virtual X server while the program's fields paste:
+// its text goes in, and an owner that never answers holds up nothing, neither a paste nor a
+// field's menu (Qt's own wait 5 s for each question on the main thread).
+class TextFieldPasteX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_pasteboard = std::make_unique<SystemPasteboard>();
+        m_paste = std::make_unique<TextFieldPaste>(*m_pasteboard);
+        qApp->installEventFilter(m_paste.get());
+        m_window = std::make_unique<QWidget>();
+        m_line = new QLineEdit(m_window.get());
+        m_editor = new QPlainTextEdit(m_window.get());
+        m_editor->move(0, 40);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_owner.reset();
+        m_window.reset();
+        m_paste.reset();
+    }
+
+    void pastesTheOwnersText()
+    {
+        QVERIFY(own(u"Café ☕ — ready"_s));
+        QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
+        m_line->setText(u"["_s);
+        QTest::keyClick(m_line, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(pasted.wait(10'000));
+        QCOMPARE(m_line->text(), u"[Café ☕ — ready"_s);
+
+        QTest::keyClick(m_editor, Qt::Key_Insert, Qt::ShiftModifier);
+        QVERIFY(pasted.wait(10'000));
+        QCOMPARE(m_editor->toPlainText(), u"Café ☕ — ready"_s);
+    }
+
+    // What is selected anywhere goes in with a middle click, also when this program selected it.
+    void middleClickPastesTheSelection()
+    {
+        QGuiApplication::clipboard()->setText(u"selected words"_s, QClipboard::Selection);
+        QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
+        QTest::mouseClick(m_line, Qt::MiddleButton);
+        QVERIFY(pasted.wait(10'000));
+        QCOMPARE(m_line->text(), u"selected words"_s);
+    }
+
+    void aHungOwnerHoldsNothing()
+    {
+        QVERIFY(own(u"never given"_s, true));
+        QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClick(m_line, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+
+        // The field's menu, without asking whether there is text to paste.
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), m_line->mapToGlobal(QPoint(5, 5)));
+        waited.restart();
+        QApplication::sendEvent(m_line, &menuEvent);
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        auto *menu = m_line->findChild<QMenu *>();
+        QVERIFY(menu);
+        QStringList items;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator()) {
+                items.append(action->text().section(u'\t', 0, 0));
+            }
+        }
+        QCOMPARE(items, QStringList({ u"&Undo"_s, u"&Redo"_s, u"Cu&t"_s, u"&Copy"_s, u"&Paste"_s, u"Delete"_s,
+                                      u"Select All"_s }));
+        menu->close();
+
+        // The reading gives up on its own; nothing goes in.
+        QVERIFY(pasted.wait(10'000));
+        QCOMPARE(m_line->text(), QString());
+    }
+
+private:
+    // Starts another program that owns the clipboard with the text, and waits until it says so.
+    bool own(const QString &text, bool hang = false)
+    {
+        const QString path = m_folder.filePath(u"text"_s);
+        if (!writeFile(path, text.toUtf8())) {
+            return false;
+        }
+        m_owner = std::make_unique<QProcess>();
+        m_owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments { u"text/plain"_s, path };
+        if (hang) {
+            arguments.prepend(u"--hang"_s);
+        }
+        m_owner->start(QStringLiteral(HALVORN_CLIPBOARD_OWNER), arguments);
+        return m_owner->waitForStarted() && m_owner->waitForReadyRead(10'000);
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<SystemPasteboard> m_pasteboard;
+    std::unique_ptr<TextFieldPaste> m_paste;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_line = nullptr;
+    QPlainTextEdit *m_editor = nullptr;
+    std::unique_ptr<QProcess> m_owner;
+};
+
+QTEST_MAIN(TextFieldPasteX11Test)
+#include "TextFieldPasteX11Test.moc"
