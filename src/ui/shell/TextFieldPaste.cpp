@@ -164,7 +164,9 @@ bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::ContextMenu:
-        if (QWidget *field = editableField(watched)) {
+        // Only where the field's own menu would show: a field may have none, or one of its own.
+        if (QWidget *field = editableField(watched);
+            field && field->contextMenuPolicy() == Qt::DefaultContextMenu) {
             showMenu(field, static_cast<QContextMenuEvent *>(event));
             return true;
         }

@@ -97,6 +97,12 @@ private Q_SLOTS:
         // The reading gives up on its own; nothing goes in.
         QVERIFY(pasted.wait(10'000));
         QCOMPARE(m_line->text(), QString());
+
+        // A field that has no menu of its own gets none.
+        QTRY_VERIFY(!m_line->findChild<QMenu *>());
+        m_line->setContextMenuPolicy(Qt::NoContextMenu);
+        QApplication::sendEvent(m_line, &menuEvent);
+        QVERIFY(!m_line->findChild<QMenu *>());
     }
 
 private:
