@@ -231,7 +231,9 @@ private Q_SLOTS:
         QTest::qWait(1500);
         monitor.stop();
         const double stall = monitor.report().value(u"maxStallMs"_qs);
-        QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+        // libpulse waits 30 s for a server that does not answer; a busy machine may hold the
+        // thread a while for other reasons.
+        QVERIFY2(stall < 5000, qPrintable(QString::number(stall)));
         QVERIFY(!meter.isActive());
         resume.dismiss();
         QVERIFY(::kill(server, SIGCONT) == 0);

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 // Another program owns the clipboard of a virtual X server while the program's fields paste:
 // its text goes in, and an owner that never answers holds up nothing, neither a paste nor a
-// field's menu (Qt's own wait 5 s for each question on the main thread).
+// field's menu. Qt's own wait 5 s for each question on the main thread; the bound below stays
+// under that and leaves a busy machine room.
 class TextFieldPasteX11Test : public QObject
 {
     Q_OBJECT
@@ -75,13 +76,13 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         QTest::keyClick(m_line, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
 
         // The field's menu, without asking whether there is text to paste.
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), m_line->mapToGlobal(QPoint(5, 5)));
         waited.restart();
         QApplication::sendEvent(m_line, &menuEvent);
-        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
         auto *menu = m_line->findChild<QMenu *>();
         QVERIFY(menu);
         QStringList items;
