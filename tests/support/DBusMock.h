@@ -53,20 +53,30 @@ public:
                       << QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact));
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        m_process.waitForStarted();
         QDeadlineTimer deadline(15000);
+        // The mock gives up at once when its name is still taken, as it is for a moment after
+        // an earlier mock of the same service went: it starts again until it has the name.
         while (!deadline.hasExpired() && !isReady()) {
+            if (m_process.state() == QProcess::NotRunning) {
+                m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+                m_process.waitForStarted();
+            }
             QTest::qWait(20);
         }
     }
 
+    // Also waits (5 s at most) until the bus has let the name go, so that the next mock of the
+    // service finds it free.
     ~DBusMock()
     {
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();
             m_process.waitForFinished();
+        }
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && QDBusConnection::systemBus().interface()->isServiceRegistered(m_service)) {
+            QTest::qWait(20);
         }
     }
 
