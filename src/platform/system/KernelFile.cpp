@@ -5,7 +5,9 @@
 
 namespace KernelFile {
 
-ssize_t readStart(int descriptor, char *buffer, size_t size)
+namespace {
+
+ssize_t read(int descriptor, char *buffer, size_t size, bool whole)
 {
     if (size == 0) {
         return -1;
@@ -19,13 +21,25 @@ ssize_t readStart(int descriptor, char *buffer, size_t size)
         if (part < 0) {
             return -1;
         }
-        if (part == 0) {
+        length += size_t(part);
+        if (part == 0 || !whole) {
             break;
         }
-        length += size_t(part);
     }
     buffer[length] = '\0';
     return ssize_t(length);
+}
+
+} // namespace
+
+ssize_t readStart(int descriptor, char *buffer, size_t size)
+{
+    return read(descriptor, buffer, size, false);
+}
+
+ssize_t readWhole(int descriptor, char *buffer, size_t size)
+{
+    return read(descriptor, buffer, size, true);
 }
 
 } // namespace KernelFile

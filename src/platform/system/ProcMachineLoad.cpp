@@ -127,7 +127,7 @@ void ProcMachineLoad::close(KeptFile &file)
     }
 }
 
-ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size)
+ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size, bool whole)
 {
     if (file.descriptor < 0) {
         file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC);
@@ -135,7 +135,8 @@ ssize_t ProcMachineLoad::readKept(KeptFile &file, char *buffer, size_t size)
             return -1;
         }
     }
-    const ssize_t length = KernelFile::readStart(file.descriptor, buffer, size);
+    const ssize_t length = whole ? KernelFile::readWhole(file.descriptor, buffer, size)
+                                 : KernelFile::readStart(file.descriptor, buffer, size);
     if (length < 0) {
         // Opened afresh next time, should the file have gone bad.
         close(file);
@@ -303,7 +304,7 @@ std::optional<MachineLoad::ByteTotals> ProcMachineLoad::networkTotals()
     // (bytes first), then its transmit figures (bytes first).
     constexpr int receiveFigures = 8;
     char text[16384];
-    const ssize_t length = readKept(m_netdev, text, sizeof text);
+    const ssize_t length = readKept(m_netdev, text, sizeof text, true);
     if (length < 0) {
         return std::nullopt;
     }

@@ -35,9 +35,10 @@ private:
         int descriptor = -1;
     };
 
-    // Reads the start of a kept file into buffer as text ending in a zero byte, opening it
-    // first when it is not open; the length read, or -1.
-    static ssize_t readKept(KeptFile &file, char *buffer, size_t size);
+    // Reads the start of a kept file into buffer as text ending in a zero byte (with `whole`,
+    // as much of it as the buffer holds), opening it first when it is not open; the length
+    // read, or -1.
+    static ssize_t readKept(KeptFile &file, char *buffer, size_t size, bool whole = false);
     // A kept file that holds one unsigned decimal number.
     static std::optional<quint64> readKeptCounter(KeptFile &file);
     static void close(KeptFile &file);

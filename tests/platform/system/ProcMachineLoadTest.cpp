@@ -247,7 +247,7 @@ private Q_SLOTS:
         const FileDescriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
         QVERIFY(maps);
         std::vector<char> buffer(4 << 20);
-        const ssize_t length = KernelFile::readStart(maps.get(), buffer.data(), buffer.size());
+        const ssize_t length = KernelFile::readWhole(maps.get(), buffer.data(), buffer.size());
         QVERIFY2(length > 8192, qPrintable(QString::number(length)));
         const QByteArray text(buffer.data(), length);
         QVERIFY(text.contains("[stack]"));
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
         // A buffer too small holds the start, ended by a zero byte.
         char start[100];
-        QCOMPARE(KernelFile::readStart(maps.get(), start, sizeof start), ssize_t(sizeof start - 1));
+        QCOMPARE(KernelFile::readWhole(maps.get(), start, sizeof start), ssize_t(sizeof start - 1));
         QCOMPARE(QByteArray(start), text.left(sizeof start - 1));
     }
 
