@@ -15,6 +15,9 @@
 #include <QPromise>
 #include <QStringDecoder>
 #include <QTextCursor>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -179,49 +182,53 @@ bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)
 
 void TextFieldPaste::showMenu(QWidget *field, QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(field);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<QWidget> target(field);
-    const auto add = [menu](const QString &text, bool enabled, auto &&run) {
-        QAction *action = menu->addAction(text);
-        action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, menu, std::forward<decltype(run)>(run));
-        return action;
-    };
+    // What the field can do now and how, for a line edit or a plain text editor alike.
+    struct Edits
+    {
+        bool undo = false;
+        bool redo = false;
+        bool cut = false;
+        bool remove = false;
+        bool selectAll = false;
+        std::function<void()> doUndo, doRedo, doCut, doCopy, doRemove, doSelectAll;
+    } edits;
     if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        // A password is neither cut nor copied.
         const bool shown = line->echoMode() == QLineEdit::Normal;
-        add(withKey(tr("&Undo"), QKeySequence::Undo), line->isUndoAvailable(), [line] { line->undo(); });
-        add(withKey(tr("&Redo"), QKeySequence::Redo), line->isRedoAvailable(), [line] { line->redo(); });
-        menu->addSeparator();
-        add(withKey(tr("Cu&t"), QKeySequence::Cut), shown && line->hasSelectedText(), [line] { line->cut(); });
-        add(withKey(tr("&Copy"), QKeySequence::Copy), shown && line->hasSelectedText(), [line] { line->copy(); });
-        add(withKey(tr("&Paste"), QKeySequence::Paste), true, [this, target] {
-            if (target) {
-                paste(target.data());
-            }
-        });
-        add(tr("Delete"), line->hasSelectedText(), [line] { line->del(); });
-        menu->addSeparator();
-        add(withKey(tr("Select All"), QKeySequence::SelectAll), !line->text().isEmpty(),
-            [line] { line->selectAll(); });
+        edits = { line->isUndoAvailable(), line->isRedoAvailable(), shown && line->hasSelectedText(),
+                  line->hasSelectedText(), !line->text().isEmpty(),
+                  [line] { line->undo(); }, [line] { line->redo(); }, [line] { line->cut(); },
+                  [line] { line->copy(); }, [line] { line->del(); }, [line] { line->selectAll(); } };
     } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field)) {
         const bool selected = editor->textCursor().hasSelection();
-        add(withKey(tr("&Undo"), QKeySequence::Undo), editor->document()->isUndoAvailable(),
-            [editor] { editor->undo(); });
-        add(withKey(tr("&Redo"), QKeySequence::Redo), editor->document()->isRedoAvailable(),
-            [editor] { editor->redo(); });
-        menu->addSeparator();
-        add(withKey(tr("Cu&t"), QKeySequence::Cut), selected, [editor] { editor->cut(); });
-        add(withKey(tr("&Copy"), QKeySequence::Copy), selected, [editor] { editor->copy(); });
-        add(withKey(tr("&Paste"), QKeySequence::Paste), true, [this, target] {
-            if (target) {
-                paste(target.data());
-            }
-        });
-        add(tr("Delete"), selected, [editor] { editor->textCursor().removeSelectedText(); });
-        menu->addSeparator();
-        add(withKey(tr("Select All"), QKeySequence::SelectAll), !editor->document()->isEmpty(),
-            [editor] { editor->selectAll(); });
+        edits = { editor->document()->isUndoAvailable(), editor->document()->isRedoAvailable(), selected,
+                  selected, !editor->document()->isEmpty(),
+                  [editor] { editor->undo(); }, [editor] { editor->redo(); }, [editor] { editor->cut(); },
+                  [editor] { editor->copy(); }, [editor] { editor->textCursor().removeSelectedText(); },
+                  [editor] { editor->selectAll(); } };
+    } else {
+        return;
     }
+    auto *menu = new QMenu(field);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [menu](const QString &text, bool enabled, const std::function<void()> &run) {
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu, run);
+    };
+    const QPointer<QWidget> target(field);
+    add(withKey(u"&Undo"_s, QKeySequence::Undo), edits.undo, edits.doUndo);
+    add(withKey(u"&Redo"_s, QKeySequence::Redo), edits.redo, edits.doRedo);
+    menu->addSeparator();
+    add(withKey(u"Cu&t"_s, QKeySequence::Cut), edits.cut, edits.doCut);
+    add(withKey(u"&Copy"_s, QKeySequence::Copy), edits.cut, edits.doCopy);
+    add(withKey(u"&Paste"_s, QKeySequence::Paste), true, [this, target] {
+        if (target) {
+            paste(target.data());
+        }
+    });
+    add(u"Delete"_s, edits.remove, edits.doRemove);
+    menu->addSeparator();
+    add(withKey(u"Select All"_s, QKeySequence::SelectAll), edits.selectAll, edits.doSelectAll);
     menu->popup(event->globalPos());
 }
