@@ -70,8 +70,13 @@ BackgroundSoundPanel::BackgroundSoundPanel(BackgroundSounds &sounds, QWidget *pa
     m_folderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_folderNote);
 
+    // The picker reports a pick of the entry already chosen too; only a new sound restarts.
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_sounds.setKind(m_picker->itemData(index).toString());
+        const QString kind = m_picker->itemData(index).toString();
+        if (kind == m_sounds.kind()) {
+            return;
+        }
+        m_sounds.setKind(kind);
         if (m_sounds.isPlaying()) {
             m_sounds.start();
         }
