@@ -6,7 +6,6 @@
 #include "services/audio/MicrophoneAccess.h"
 #include "services/audio/MicrophoneLevel.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/system/LinkButton.h"
 #include "ui/system/SymbolLabel.h"
 
 #include <QComboBox>
@@ -91,10 +90,9 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     m_meterError = orangeCaption(this);
     layout->addWidget(m_meterError);
 
-    auto *link = new LinkButton(u"Sound Settings"_s, this);
-    link->setAccessibleName(u"Sound Settings"_s);
-    layout->addWidget(link, 0, Qt::AlignLeft);
-    // Shown when the link cannot open the settings.
+    auto *settingsButton = new QPushButton(u"Sound Settings"_s, this);
+    layout->addWidget(settingsButton, 0, Qt::AlignLeft);
+    // Shown when the button cannot open the settings.
     auto *unopened
         = new ToneLabel(SystemSettings::unopenedSentence(), ThemeColor::hue(ThemeColor::Hue::orange), this);
     unopened->setFont(
@@ -102,7 +100,7 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
     unopened->setWordWrap(true);
     unopened->hide();
     layout->addWidget(unopened);
-    connect(link, &LinkButton::clicked, this,
+    connect(settingsButton, &QPushButton::clicked, this,
             [this, unopened] { unopened->setVisible(!m_settings.open(SystemSettings::Page::sound)); });
     connect(&m_devices, &AudioDevices::changed, this, qOverload<>(&AudioDevicesPanel::evaluate));
     connect(m_meter, &MicrophoneLevel::changed, this, &AudioDevicesPanel::evaluateMeter);

@@ -15,7 +15,7 @@ class SystemSettings;
 // The default audio devices: per direction a picker, the default device's volume with its
 // percentage (or a note that only its own controls work) and a mute button. The microphone form
 // (inputOnly) shows only the input, with a live level the user starts and stops. Failures show
-// in orange above the link to the sound settings.
+// in orange above the button that opens the sound settings.
 class AudioDevicesPanel : public QWidget
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "support/MemoryAudioDevices.h"
 #include "support/MemorySoundMedia.h"
 #include "support/PaintRecorder.h"
+#include "support/SystemFakes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -146,6 +147,10 @@ private Q_SLOTS:
         Q_EMIT panel.picker()->activated(1);
         QCOMPARE(media.sounds.size(), 2);
         QCOMPARE(media.sounds.last()->what, u"noise brown"_qs);
+        // Picking the sound that plays leaves it playing where it is.
+        Q_EMIT panel.picker()->activated(1);
+        QCOMPARE(media.sounds.size(), 2);
+        QVERIFY(sounds.isPlaying());
         panel.picker()->setCurrentIndex(3);
         Q_EMIT panel.picker()->activated(3);
         QCOMPARE(media.sounds.last()->what, u"ambient ocean"_qs);
@@ -256,6 +261,56 @@ private Q_SLOTS:
         const double ratio = contrast(line, canvas);
         QVERIFY2(ratio >= 1.35, qPrintable(u"the divider %1 on %2 has a contrast of %3"_qs.arg(
                                     line.name(), canvas.name(), QString::number(ratio, 'f', 2))));
+    }
+
+    // The last control is an ordinary button, as the mute button is, that opens the sound page of
+    // the desktop's settings, or says where to find them when it cannot.
+    void soundSettingsIsAButton_data()
+    {
+        QTest::addColumn<bool>("inputOnly");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("devices, opened") << false << false;
+        QTest::newRow("microphone, opened") << true << false;
+        QTest::newRow("devices, no settings program") << false << true;
+    }
+    void soundSettingsIsAButton()
+    {
+        QFETCH(bool, inputOnly);
+        QFETCH(bool, missing);
+        MemoryAudioDevices access;
+        access.inputs = { device(5, u"Microphone"_qs, true, 0.5F) };
+        access.inputID = 5;
+        AudioDevices devices(access);
+        devices.refresh();
+        RecordingSettings settings;
+        settings.missing = missing;
+        AudioDevicesPanel panel(devices, inputOnly, &settings);
+        panel.resize(300, panel.sizeHint().height());
+        QPushButton *button = nullptr;
+        for (QAbstractButton *candidate : panel.findChildren<QAbstractButton *>()) {
+            if (candidate->text() == u"Sound Settings"_qs) {
+                QVERIFY(!button);
+                button = qobject_cast<QPushButton *>(candidate);
+                QVERIFY2(button, "Sound Settings is not a push button");
+            }
+        }
+        QVERIFY(button);
+        QCOMPARE(button->metaObject(), &QPushButton::staticMetaObject);
+        QCOMPARE(button->font(), panel.section(true).mute->font());
+        QCOMPARE(button->sizeHint(), QPushButton(u"Sound Settings"_qs).sizeHint());
+        const QString unopened = SystemSettings::unopenedSentence();
+        const auto unopenedShown = [&panel, &unopened] {
+            for (const QLabel *label : panel.findChildren<QLabel *>()) {
+                if (label->text() == unopened && !label->isHidden()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!unopenedShown());
+        button->click();
+        QCOMPARE(settings.opened, QList<SystemSettings::Page> { SystemSettings::Page::sound });
+        QCOMPARE(unopenedShown(), missing);
     }
 
     void microphoneFormHasTheMeter()
