@@ -30,12 +30,6 @@ constexpr auto handBackBound = 3s;
 // How often a layout waiting for the desktop's settings service is tried again.
 constexpr qint64 handOverRetryMs = 2000;
 
-bool needsHandOver(DockLayout layout)
-{
-    return layout == DockLayout::swap || layout == DockLayout::replace
-        || layout == DockLayout::replaceAutoHide;
-}
-
 // Whole pixels for a window, each edge rounded on its own so neighbouring rectangles still meet;
 // none for values no window could have.
 std::optional<QRect> pixels(const QRectF &rect)
@@ -66,16 +60,12 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
             m_store.setError(*problem);
         }
     });
-    // The docks waiting for the desktop dock to move aside show once it has, and say why when it
-    // did not. Docks that wait for nothing are where they belong already: an answer that comes
-    // late on a busy machine moves nothing.
+    // The docks are shown whatever the desktop dock's answer; a failure is only told. An answer
+    // that comes late on a busy machine moves nothing.
     connect(m_handOver.get(), &DockHandOver::applied, this,
             [this](DockLayout, const std::optional<QString> &failure) {
                 if (failure) {
                     m_store.setError(*failure);
-                }
-                if (m_waitingForHandOver) {
-                    layoutPanels(false);
                 }
             });
     connect(m_handOver.get(), &DockHandOver::waitingChanged, this, &DockController::scheduleHandOverRetry);
@@ -169,7 +159,7 @@ double DockController::now() const
     return double(m_services.clock.now().toMSecsSinceEpoch()) / 1000;
 }
 
-void DockController::layoutPanels(bool askHandOver)
+void DockController::layoutPanels()
 {
     if (!m_mayShow || m_shutDown) {
         return;
@@ -227,13 +217,9 @@ void DockController::layoutPanels(bool askHandOver)
         it = m_panels.erase(it);
     }
 
-    // The layouts that move the desktop dock aside wait until it has moved; the others show
-    // their docks at once, even while a damaged recovery file blocks the hand-over.
-    if (askHandOver) {
-        m_handOver->apply(configuration.layout);
-    }
-    const bool waiting = needsHandOver(configuration.layout) && m_handOver->current() != configuration.layout;
-    m_waitingForHandOver = waiting;
+    // The docks do not wait for the desktop dock: a hand-over that fails, or that a damaged
+    // recovery file blocks, leaves the desktop dock as it is and only says why.
+    m_handOver->apply(configuration.layout);
 
     updatePointerMonitor();
 
@@ -307,9 +293,8 @@ void DockController::layoutPanels(bool askHandOver)
         const std::optional<QRect> band
             = reserves ? pixels(space.toQt(geometry.reservedFrame())) : std::nullopt;
         panel.setReservation(band ? std::optional(DockReservation { *band, geometry.top }) : std::nullopt);
-        if (waiting) {
-            panel.orderOut();
-        } else if (!m_manuallyHidden) {
+        // Hiding is the reveal's business and the user's: a pass never takes a dock away.
+        if (!m_manuallyHidden) {
             panel.orderFront();
         }
     }

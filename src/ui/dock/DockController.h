@@ -97,9 +97,7 @@ private:
         QRectF frame;
     };
 
-    // askHandOver: the pass asks for the layout's hand-over (again, when it failed); a pass that
-    // follows its answer does not.
-    void layoutPanels(bool askHandOver = true);
+    void layoutPanels();
     // While a layout waits for the desktop's settings service, tries it again every two seconds,
     // on the heartbeat's whole seconds so as to share its wake-up.
     void scheduleHandOverRetry();
@@ -120,8 +118,6 @@ private:
     // The displays as the last layout pass saw them.
     QList<DisplayInfo> m_displays;
     bool m_manuallyHidden = false;
-    // The last pass kept its docks back until the desktop dock has moved aside.
-    bool m_waitingForHandOver = false;
     std::unique_ptr<ScheduledWork> m_refreshWork;
     QHash<QString, DockVisibility> m_visibility;
     // Displays whose content was just built: their next reveal is applied without animation.

@@ -71,8 +71,7 @@ struct ControlledDocks
         change(configuration);
         store().setConfig(configuration);
     }
-    // Lets the docks show and runs the first pass, and the one after the desktop dock's hand-over
-    // answered where a dock waited for it.
+    // Lets the docks show, runs the first pass and waits for the desktop dock's hand-over to answer.
     DockController &start()
     {
         controller->setMayShow(true);
@@ -559,20 +558,17 @@ private Q_SLOTS:
     }
 
     // The desktop dock's answer to the first pass may come after a change on a busy machine. The
-    // change is laid out once all the same: by the pass that follows the answer where a dock waited
-    // for it, otherwise by the refresh alone.
+    // docks wait for no answer: the change is laid out once, by the refresh alone.
     void aChangeBeforeTheDesktopDockAnswersIsLaidOutOnce_data()
     {
         QTest::addColumn<DockLayout>("layout");
-        QTest::addColumn<bool>("waits");
-        QTest::newRow("fixed, waiting for nothing") << DockLayout::fixed << false;
-        QTest::newRow("swap, waiting for the desktop dock") << DockLayout::swap << true;
+        QTest::newRow("fixed") << DockLayout::fixed;
+        QTest::newRow("swap, moving the desktop dock aside") << DockLayout::swap;
     }
 
     void aChangeBeforeTheDesktopDockAnswersIsLaidOutOnce()
     {
         QFETCH(DockLayout, layout);
-        QFETCH(bool, waits);
         ControlledDocks docks([&](DockConfiguration &c) {
             c.layout = layout;
             c.alignment = u"left"_s;
@@ -581,11 +577,12 @@ private Q_SLOTS:
         docks.pass();
         QVERIFY(!docks.controller->handOver().isSettled());
         QCOMPARE(docks.panel().geometry().x(), 8);
+        QVERIFY(docks.panel().isFront());
         const qint64 before = count(Probe::layoutPanels);
 
         docks.change([](DockConfiguration &c) { c.alignment = u"right"_s; });
         QVERIFY(QTest::qWaitFor([&] { return docks.controller->handOver().isSettled(); }));
-        QCOMPARE(count(Probe::layoutPanels), before + (waits ? 1 : 0));
+        QCOMPARE(count(Probe::layoutPanels), before);
         docks.pass();
         QCOMPARE(count(Probe::layoutPanels), before + 1);
         QCOMPARE(docks.panel().geometry().x(), 800 - 110 - 8);
@@ -593,7 +590,7 @@ private Q_SLOTS:
     }
 
     // A layout whose hand-over the settings service left unanswered is tried again every two
-    // seconds, quietly, until the service answers; then its docks show.
+    // seconds, quietly, until the service answers; its docks show all the while.
     void aLayoutWaitingForTheSettingsServiceIsTriedAgain()
     {
         ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::replace; });
@@ -602,45 +599,76 @@ private Q_SLOTS:
         DockHandOver &handOver = docks.controller->handOver();
         QVERIFY(handOver.waitingFor() == DockLayout::replace);
         QVERIFY(docks.store().error());
-        QVERIFY(!docks.panel().isVisible());
+        QVERIFY(docks.panel().isFront());
+        QVERIFY(docks.panel().isVisible());
+        // Every pass asks for a waiting layout at once, also the one the first pass's naming of
+        // the display asks for.
+        docks.pass();
+        QVERIFY(QTest::qWaitFor([&] { return handOver.isSettled(); }));
         docks.store().setError(std::nullopt);
 
         docks.wait(2s);
         QVERIFY(QTest::qWaitFor([&] { return handOver.isSettled(); }));
         QVERIFY(handOver.waitingFor() == DockLayout::replace);
         QCOMPARE(docks.store().error(), std::nullopt);
+        QVERIFY(docks.panel().isVisible());
 
         docks.preferences.stopped = false;
         docks.wait(2s);
         QTRY_VERIFY(handOver.current() == DockLayout::replace);
         QVERIFY(!handOver.waitingFor());
-        QTRY_VERIFY(docks.panel().isVisible());
+        QVERIFY(docks.panel().isVisible());
         QCOMPARE(docks.store().error(), std::nullopt);
     }
 
-    void onlyTheHandOverLayoutsWaitForADamagedRecoveryFile()
+    // A damaged recovery file blocks the hand-over: its sentence is shown, the desktop dock is
+    // left as it is, and the docks show as their layout has them all the same.
+    void aDamagedRecoveryFileLeavesTheDesktopDockAndShowsTheDocks_data()
     {
+        QTest::addColumn<DockLayout>("layout");
+        // Shown with the pointer in the middle of the display.
+        QTest::addColumn<bool>("revealed");
+        QTest::newRow("fixed") << DockLayout::fixed << true;
+        QTest::newRow("replace") << DockLayout::replace << true;
+        QTest::newRow("replace with auto-hide") << DockLayout::replaceAutoHide << false;
+        QTest::newRow("swap") << DockLayout::swap << true;
+    }
+
+    void aDamagedRecoveryFileLeavesTheDesktopDockAndShowsTheDocks()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(bool, revealed);
         ControlledDocks docks;
-        QFile damaged(QFileInfo(docks.store().storageFile()).absolutePath()
-                      + u"/native-dock-recovery.plist"_s);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write("not a property list");
-        damaged.close();
+        const QString recoveryFile
+            = QFileInfo(docks.store().storageFile()).absolutePath() + u"/native-dock-recovery.plist"_s;
+        QVERIFY(writeFile(recoveryFile, "not a property list"));
         docks.createController();
         QTRY_VERIFY(docks.controller->handOver().recoveryError());
         QCOMPARE(docks.store().error(), docks.controller->handOver().recoveryError());
         docks.store().setError(std::nullopt);
 
+        docks.pointAt({ 400, 300 });
         docks.start();
         QVERIFY(docks.panel().isFront());
         QVERIFY(docks.panel().isRevealed());
 
-        docks.change([](DockConfiguration &c) { c.layout = DockLayout::replace; });
+        docks.change([&](DockConfiguration &c) { c.layout = layout; });
         docks.pass();
-        QVERIFY(!docks.panel().isFront());
-        QVERIFY(!docks.panel().isVisible());
-        QTRY_COMPARE(docks.store().error(), docks.controller->handOver().recoveryError());
-        QVERIFY(!docks.panel().isFront());
+        QTRY_VERIFY(docks.controller->handOver().isSettled());
+        QVERIFY(docks.panel().isFront());
+        QCOMPARE(docks.panel().isRevealed(), revealed);
+        QCOMPARE(docks.store().error(), docks.controller->handOver().recoveryError());
+        // The desktop dock keeps its own settings, and the file stays for the user to look at.
+        QCOMPARE(docks.preferences.read(DockPreferenceAccess::autohideKey), std::nullopt);
+        QCOMPARE(docks.preferences.read(DockPreferenceAccess::delayKey), std::nullopt);
+        QCOMPARE(readFile(recoveryFile), QByteArray("not a property list"));
+
+        if (layout == DockLayout::replaceAutoHide) {
+            // It comes when the pointer does.
+            docks.pointAt({ 400, 599 });
+            docks.wait(150ms);
+            QVERIFY(docks.panel().isRevealed());
+        }
     }
 
     void aFloatingDockRemembersWhereItWasDragged()
