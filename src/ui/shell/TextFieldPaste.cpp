@@ -87,6 +87,19 @@ QWidget *editableField(QObject *watched)
     return editor && !editor->isReadOnly() ? editor : nullptr;
 }
 
+// Closes the line edit's undo step so far: the field starts a step of its own at the next edit
+// once its caret has moved, and its caret goes back where it was. With text selected there is
+// no need, as replacing the selection starts a step anyway.
+void closeUndoStep(QLineEdit &line)
+{
+    if (line.hasSelectedText() || line.text().isEmpty()) {
+        return;
+    }
+    const int caret = line.cursorPosition();
+    line.setCursorPosition(caret > 0 ? caret - 1 : caret + 1);
+    line.setCursorPosition(caret);
+}
+
 // A menu item's text with its key, as Qt's own menus of text fields give it.
 QString withKey(const QString &text, QKeySequence::StandardKey key)
 {
@@ -136,10 +149,18 @@ void TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
     if (!field || !field->isEnabled() || !editableField(field.data())) {
         return;
     }
+    // The paste is an undo step of its own, apart from the typing before and after it.
     if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
+        closeUndoStep(*line);
         line->insert(text);
+        closeUndoStep(*line);
     } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field.data())) {
-        editor->insertPlainText(text);
+        QTextCursor cursor = editor->textCursor();
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        editor->setTextCursor(cursor);
+        editor->ensureCursorVisible();
     }
 }
 

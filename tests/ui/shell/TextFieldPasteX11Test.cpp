@@ -106,6 +106,71 @@ private Q_SLOTS:
         QVERIFY(!m_line->findChild<QMenu *>());
     }
 
+    // A paste is an undo step of its own, as with Qt's own paste in a twin field: Ctrl+Z after it
+    // leaves what was typed before, whatever was typed after.
+    void aPasteIsAnUndoStepOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList typedBefore { u"type:typed "_s, u"paste"_s, u"undo"_s, u"undo"_s, u"redo"_s, u"redo"_s };
+        const QStringList typedAfter { u"type:typed "_s, u"paste"_s, u"type: more"_s, u"undo"_s, u"undo"_s,
+                                       u"undo"_s };
+        const QStringList twice { u"type:typed "_s, u"paste"_s, u"paste"_s, u"undo"_s, u"undo"_s, u"undo"_s };
+        const QStringList overSelection { u"type:typed words"_s, u"select:6"_s, u"paste"_s, u"undo"_s, u"undo"_s };
+        const QStringList atTheStart { u"type:typed"_s, u"home"_s, u"paste"_s, u"type:x"_s, u"undo"_s, u"undo"_s };
+        for (const bool multiLine : { false, true }) {
+            const char *field = multiLine ? "editor" : "line";
+            QTest::addRow("%s, typed before", field) << multiLine << typedBefore;
+            QTest::addRow("%s, typed after", field) << multiLine << typedAfter;
+            QTest::addRow("%s, twice", field) << multiLine << twice;
+            QTest::addRow("%s, over a selection", field) << multiLine << overSelection;
+            QTest::addRow("%s, at the start", field) << multiLine << atTheStart;
+        }
+    }
+    void aPasteIsAnUndoStepOfItsOwn()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(QStringList, steps);
+        // This program owns the clipboard, so Qt's own paste in the twin does not wait.
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+        QWidget *field = multiLine ? static_cast<QWidget *>(m_editor) : m_line;
+        QWidget *twin = multiLine ? static_cast<QWidget *>(new QPlainTextEdit(m_window.get()))
+                                  : new QLineEdit(m_window.get());
+        twin->move(0, 300);
+        twin->show();
+        const auto text = [](QWidget *widget) {
+            auto *line = qobject_cast<QLineEdit *>(widget);
+            return line ? line->text() : static_cast<QPlainTextEdit *>(widget)->toPlainText();
+        };
+        QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
+        for (const QString &step : std::as_const(steps)) {
+            const QString argument = step.section(u':', 1);
+            for (QWidget *widget : { field, twin }) {
+                if (step.startsWith(u"type:"_s)) {
+                    QTest::keyClicks(widget, argument);
+                } else if (step == u"paste"_s && widget == field) {
+                    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+                    QVERIFY(pasted.wait(10'000));
+                } else if (step == u"paste"_s) {
+                    QMetaObject::invokeMethod(widget, "paste");
+                } else if (step == u"undo"_s) {
+                    QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+                } else if (step == u"redo"_s) {
+                    QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                } else if (step == u"home"_s) {
+                    QTest::keyClick(widget, Qt::Key_Home);
+                } else if (step.startsWith(u"select:"_s)) {
+                    // The last characters, selected from the end backwards.
+                    for (int count = argument.toInt(); count > 0; --count) {
+                        QTest::keyClick(widget, Qt::Key_Left, Qt::ShiftModifier);
+                    }
+                }
+            }
+            QVERIFY2(text(field) == text(twin),
+                     qPrintable(step + u": ["_s + text(field) + u"] against ["_s + text(twin) + u']'));
+        }
+    }
+
 private:
     // Starts another program that owns the clipboard with the text, and waits until it says so.
     bool own(const QString &text, bool hang = false)
