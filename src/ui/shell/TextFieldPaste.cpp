@@ -176,11 +176,19 @@ bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
-            && QGuiApplication::clipboard()->supportsSelection()) {
+        if (auto *click = static_cast<QMouseEvent *>(event);
+            click->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
             if (QWidget *field = editableField(watched)) {
+                // Where the click landed, as Qt's own fields paste: a line edit took its caret
+                // there on the press, an editor's caret moves there now.
                 if (auto *line = qobject_cast<QLineEdit *>(field)) {
                     line->deselect();
+                } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field)) {
+                    QPoint at = click->position().toPoint();
+                    if (watched == editor) {
+                        at = editor->viewport()->mapFrom(editor, at);
+                    }
+                    editor->setTextCursor(editor->cursorForPosition(at));
                 }
                 paste(field, true);
                 return true;

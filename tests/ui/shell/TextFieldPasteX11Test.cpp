@@ -59,14 +59,41 @@ private Q_SLOTS:
         QCOMPARE(m_editor->toPlainText(), u"Café ☕ — ready"_s);
     }
 
-    // What is selected anywhere goes in with a middle click, also when this program selected it.
+    // What is selected anywhere goes in with a middle click where the click lands, not at the
+    // caret, also when this program selected it.
+    void middleClickPastesTheSelection_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("line") << false;
+        QTest::newRow("editor") << true;
+    }
     void middleClickPastesTheSelection()
     {
-        QGuiApplication::clipboard()->setText(u"selected words"_s, QClipboard::Selection);
+        QFETCH(bool, multiLine);
+        QGuiApplication::clipboard()->setText(u"selected "_s, QClipboard::Selection);
         QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
-        QTest::mouseClick(m_line, Qt::MiddleButton);
+        // Between "one " and "two", the caret at the start.
+        QWidget *target = nullptr;
+        QPoint at;
+        const auto text = [this, multiLine] { return multiLine ? m_editor->toPlainText() : m_line->text(); };
+        if (multiLine) {
+            m_editor->setPlainText(u"one two"_s);
+            m_editor->moveCursor(QTextCursor::Start);
+            QTextCursor between(m_editor->document());
+            between.setPosition(4);
+            target = m_editor->viewport();
+            at = m_editor->cursorRect(between).center();
+        } else {
+            m_line->setText(u"one two"_s);
+            m_line->setCursorPosition(0);
+            target = m_line;
+            at = QPoint(m_line->contentsRect().left() + m_line->textMargins().left() + 2
+                            + m_line->fontMetrics().horizontalAdvance(u"one "_s),
+                        m_line->height() / 2);
+        }
+        QTest::mouseClick(target, Qt::MiddleButton, {}, at);
         QVERIFY(pasted.wait(10'000));
-        QCOMPARE(m_line->text(), u"selected words"_s);
+        QCOMPARE(text(), u"one selected two"_s);
     }
 
     void aHungOwnerHoldsNothing()
