@@ -39,7 +39,7 @@ packages=(
     libpulse-dev
     # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
     # server in tests
-    libavcodec-dev libavformat-dev libavutil-dev gstreamer1.0-libav
+    libavcodec-dev libavformat-dev libavutil-dev libswresample-dev gstreamer1.0-libav
     # background sounds: Ogg, FLAC and WAV files and the sound server's sink for playback
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     pulseaudio pulseaudio-utils

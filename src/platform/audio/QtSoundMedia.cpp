@@ -2,17 +2,15 @@
 
 #include "model/audio/AmbientGenerator.h"
 #include "model/audio/InputLevel.h"
-#include "model/audio/SoundLoop.h"
 #include "model/common/BlockingPool.h"
 #include "platform/audio/NoiseSource.h"
 #include "platform/audio/PulseOutput.h"
+#include "platform/audio/SoundFileDecoder.h"
 #include "platform/audio/SoundServerModule.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
 #include "platform/media/MediaThread.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -24,7 +22,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
-#include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -310,9 +307,9 @@ private:
     AmbientKind m_kind;
 };
 
-// Decodes a file into memory, then plays it round and round: the loop runs on from its last
-// frame to its first, with no gap and nothing of the file lost. The media back end's own
-// looping (and a seek to the start) goes silent or restarts late.
+// Plays a file round and round, decoded as the output reads it: the loop runs on from the file's
+// last frame to its first, with no gap and nothing of the file lost, and only a little of it is
+// ever in memory however long it is.
 class LoopWorker : public SoundWorker
 {
 public:
@@ -321,101 +318,19 @@ public:
         , m_path(path)
     {
     }
-    ~LoopWorker() override
-    {
-        if (m_decoder) {
-            m_decoder->stop();
-        }
-    }
     void start() override
     {
-        QAudioFormat format;
-        format.setSampleRate(soundRate);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Int16);
-        m_decoder = new QAudioDecoder(this);
-        m_decoder->setAudioFormat(format);
-        connect(m_decoder, &QAudioDecoder::bufferReady, this, [this] { take(); });
-        connect(m_decoder, &QAudioDecoder::finished, this, [this] { decoded(); });
-        connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this, [this] {
-            if (m_done) {
-                return;
-            }
-            qCInfo(lcSounds) << "A sound file could not be decoded:" << m_decoder->errorString();
-            m_done = true;
-            release();
+        std::shared_ptr<SoundFileDecoder> file = SoundFileDecoder::open(m_path);
+        if (!file) {
             Q_EMIT failed(SoundMedia::couldNotStartSentence);
-        });
-        m_decoder->setSource(QUrl::fromLocalFile(m_path));
-        m_decoder->start();
+            return;
+        }
+        const int rate = file->rate();
+        play(new StereoSource([file](float *stereo, qsizetype frames) { file->loop(stereo, frames); }, gain()), rate);
     }
 
 private:
-    void take()
-    {
-        while (!m_done && m_decoder->bufferAvailable()) {
-            const QAudioBuffer buffer = m_decoder->read();
-            const QAudioFormat format = buffer.format();
-            const int channels = format.channelCount();
-            const int bytes = format.bytesPerSample();
-            if (!buffer.isValid() || channels <= 0 || bytes <= 0) {
-                continue;
-            }
-            if (!m_loop) {
-                m_loop = std::make_unique<SoundLoop>(format.sampleRate() > 0 ? format.sampleRate() : soundRate);
-            }
-            // Whatever the back end gave: its first two channels (a mono one on both sides).
-            const qsizetype frames = buffer.frameCount();
-            m_frames.resize(size_t(frames * 2));
-            const auto *data = buffer.constData<char>();
-            for (qsizetype frame = 0; frame < frames; ++frame) {
-                for (int side = 0; side < 2; ++side) {
-                    const char *sample = data + (frame * channels + std::min(side, channels - 1)) * bytes;
-                    const float value = std::clamp(format.normalizedSampleValue(sample), -1.0F, 1.0F);
-                    m_frames[size_t(frame * 2 + side)] = qint16(std::lround(value * 32767.0F));
-                }
-            }
-            if (!m_loop->append(m_frames.data(), frames)) {
-                // The loop holds all it can: the rest of a long file is not needed.
-                decoded();
-            }
-        }
-    }
-
-    void decoded()
-    {
-        if (m_done) {
-            return;
-        }
-        m_done = true;
-        release();
-        if (!m_loop || m_loop->frames() == 0) {
-            Q_EMIT failed(SoundMedia::couldNotStartSentence);
-            return;
-        }
-        m_loop->finish();
-        if (m_loop->isCut()) {
-            qCInfo(lcSounds) << "Only the first" << SoundLoop::limitSeconds << "seconds of a longer sound loop";
-        }
-        std::shared_ptr<SoundLoop> loop = std::move(m_loop);
-        play(new StereoSource([loop](float *stereo, qsizetype frames) { loop->read(stereo, frames); }, gain()),
-             loop->rate());
-    }
-
-    // The decoder and its buffers go once the loop is made: nothing of them runs while it plays.
-    void release()
-    {
-        m_decoder->stop();
-        m_decoder->deleteLater();
-        m_decoder = nullptr;
-        m_frames = {};
-    }
-
     QString m_path;
-    QAudioDecoder *m_decoder = nullptr;
-    std::unique_ptr<SoundLoop> m_loop;
-    std::vector<qint16> m_frames;
-    bool m_done = false;
 };
 
 // A sound on its worker's thread, at a volume set from the main thread through the gain.

@@ -56,8 +56,7 @@ public:
 
     // Starts measuring the default input; null, or a tap that tells noInput, when there is none.
     virtual std::unique_ptr<InputLevelTap> inputLevel() = 0;
-    // Plays the file at `path` in a loop without a gap: decoded into memory first, at most
-    // SoundLoop::limitSeconds of it.
+    // Plays the whole file at `path` in a loop without a gap until released, decoded as it plays.
     virtual std::unique_ptr<SoundPlayback> loop(const QString &path, float volume) = 0;
     // Plays generated noise from the generator's start: 44.1 kHz, the same sample on both sides.
     virtual std::unique_ptr<SoundPlayback> noise(NoiseKind kind, float volume) = 0;

@@ -424,6 +424,85 @@ private Q_SLOTS:
         }
     }
 
+    // A file longer than a minute loops whole: a 64-s file, quiet but for its last two seconds,
+    // played to a sink that takes sound as fast as it is read (a pipe), is heard to its end and
+    // from its start again, pass after pass.
+    void aLongFileLoopsWhole()
+    {
+        constexpr int rate = 44100;
+        constexpr int quietSeconds = 62;
+        constexpr int loudSeconds = 2;
+        QFile night(QDir(soundsFolder()).filePath(u"Night.wav"_qs));
+        QVERIFY(night.open(QIODevice::WriteOnly));
+        night.write(wave(tone(rate * quietSeconds, 1500) + tone(rate * loudSeconds, 12000)));
+        night.close();
+        const QString fifo = m_folder.filePath(u"pipe-sink"_qs);
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-pipe-sink"_qs, u"sink_name=pipe"_qs, u"file="_qs + fifo,
+                                u"format=s16le"_qs, u"rate=44100"_qs, u"channels=1"_qs }));
+        auto unload = qScopeGuard([this] {
+            m_pulse.pactl({ u"set-default-sink"_qs, u"speakers"_qs });
+            m_pulse.pactl({ u"unload-module"_qs, u"module-pipe-sink"_qs });
+        });
+        QVERIFY(m_pulse.pactl({ u"set-default-sink"_qs, u"pipe"_qs }));
+        QFile pipe(fifo);
+        QVERIFY(pipe.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+        BackgroundSounds sounds(soundsFolder());
+        sounds.setKind(u"night"_qs);
+        sounds.setVolume(1.0F);
+        sounds.start();
+        // Blocks of 10 ms of the sound, loud or quiet, over a little more than two passes.
+        constexpr qsizetype block = rate / 100;
+        const qsizetype blocks = (quietSeconds + loudSeconds) * 100 * 2 + 300;
+        QList<bool> loud;
+        // The sink plays silence (samples of 0) where the sound is not there yet or came late:
+        // only the sound's own samples count.
+        QList<qint16> heard;
+        QDeadlineTimer deadline(120000);
+        while (loud.size() < blocks && !deadline.hasExpired()) {
+            char buffer[65536];
+            const qint64 read = pipe.read(buffer, sizeof buffer);
+            QVERIFY(read > 0 && read % 2 == 0);
+            for (qint64 i = 0; i < read; i += 2) {
+                const auto sample = qint16(quint16(quint8(buffer[i])) | quint16(quint8(buffer[i + 1])) << 8);
+                if (sample != 0) {
+                    heard.append(sample);
+                }
+            }
+            while (heard.size() >= block) {
+                double sum = 0;
+                for (qsizetype i = 0; i < block; ++i) {
+                    sum += double(heard[i]) * double(heard[i]);
+                }
+                loud.append(std::sqrt(sum / double(block)) > 5000);
+                heard.remove(0, block);
+            }
+            QCoreApplication::processEvents();
+        }
+        sounds.stop();
+        QVERIFY2(sounds.error().isEmpty(), qPrintable(sounds.error()));
+        QVERIFY2(loud.size() >= blocks, "the pipe ran dry");
+        // Where each loud run starts, and how long it lasts.
+        QList<qsizetype> starts;
+        QList<qsizetype> lengths;
+        for (qsizetype i = 0; i < loud.size(); ++i) {
+            if (loud[i] && (i == 0 || !loud[i - 1])) {
+                starts.append(i);
+                lengths.append(0);
+            }
+            if (loud[i]) {
+                ++lengths.last();
+            }
+        }
+        QVERIFY2(starts.size() >= 2, qPrintable(u"%1 loud runs: the file's end was never heard twice"_qs.arg(starts.size())));
+        for (qsizetype run = 0; run + 1 < starts.size(); ++run) {
+            QVERIFY2(std::abs(lengths[run] - loudSeconds * 100) <= 20, qPrintable(u"a loud run of %1 ms"_qs.arg(lengths[run] * 10)));
+            const qsizetype apart = starts[run + 1] - starts[run];
+            QVERIFY2(std::abs(apart - (quietSeconds + loudSeconds) * 100) <= 50,
+                     qPrintable(u"passes %1 ms apart"_qs.arg(apart * 10)));
+        }
+    }
+
     // A sound server that restarts (as the desktop restarts it) is reached again by the next
     // sound, whether a sound was playing when it went or none was.
     void soundsPlayAgainAfterTheServerRestarts_data()

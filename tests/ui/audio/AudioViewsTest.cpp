@@ -112,7 +112,7 @@ private Q_SLOTS:
         BackgroundSoundPanel panel(sounds);
         QCOMPARE(panel.folderNote()->text(),
                  u"To hear a sound of your own instead, put a file named after the preset, such as Rain.ogg, in "_qs
-                     + shown + u". Up to a minute of it loops."_qs);
+                     + shown + u". The whole file loops."_qs);
     }
 
     void panelPlaysAndRestartsOnAPick()
