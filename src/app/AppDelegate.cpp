@@ -214,7 +214,6 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(&actions, &DockActions::commandRequested, m_commands.get(), &ShellCommands::run);
     connect(&actions, &DockActions::openRequested, m_widgets.get(), &WidgetOpener::open);
     connect(&actions, &DockActions::appPreviewRequested, m_widgets.get(), &WidgetOpener::scheduleAppPreview);
-    connect(&actions, &DockActions::panelDismissRequested, m_widgets.get(), &WidgetOpener::closePanel);
     connect(&actions, &DockActions::editRequested, m_windows.get(), &ShellWindows::editWidget);
     connect(&actions, &DockActions::appIconRequested, m_windows.get(), &ShellWindows::editAppIcon);
     // The docks stay in view and keep still while a widget panel, the editor or the library is open.

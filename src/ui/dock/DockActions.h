@@ -60,8 +60,6 @@ Q_SIGNALS:
     void appIconRequested(const QString &path, const QString &name);
     // The pointer entered (inside) or left an app's icon.
     void appPreviewRequested(const QString &path, bool inside);
-    // A press on the dock's background, or for its menu: an open widget panel closes.
-    void panelDismissRequested();
     void panelActiveChanged(bool active);
     void accessibilityChanged();
 

@@ -501,11 +501,6 @@ void DockView::leaveEvent(QEvent *event)
 
 void DockView::mousePressEvent(QMouseEvent *event)
 {
-    // A press on the background, or for the dock's menu, closes an open widget panel.
-    if (event->button() == Qt::RightButton
-        || m_gestures->targetAt(toView(event->position())).kind == DockTarget::Kind::none) {
-        Q_EMIT m_actions->panelDismissRequested();
-    }
     m_gestures->press(event);
 }
 

@@ -10,8 +10,6 @@
 #include "ui/shell/WindowFront.h"
 #include "ui/theme/SymbolCatalog.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,7 +19,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -96,8 +93,6 @@ WidgetPanelWindow::WidgetPanelWindow(AppStore &store, const DockWidget &widget, 
     // The content's layout asks for room on these two.
     m_panel->installEventFilter(this);
     m_host->installEventFilter(this);
-    // A chooser the panel opens may take the keyboard without the panel hearing of it.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &WidgetPanelWindow::followChooser);
     const QSize opening(int(WidgetPanelPlacement::width),
                         int(std::lround(WidgetPanelPlacement::openingHeight(fittingHeight()))));
     resize(opening);
@@ -177,76 +172,4 @@ void WidgetPanelWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void WidgetPanelWindow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        m_handingBack = false;
-    }
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        // The window that takes over is known once the change has settled.
-        const QPointer<WidgetPanelWindow> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self) {
-                self->closeIfLeft();
-            }
-        });
-    }
-}
-
-void WidgetPanelWindow::followChooser(QWindow *focus)
-{
-    if (!isVisible() || !focus || focus == windowHandle()) {
-        return;
-    }
-    auto *chooser = qobject_cast<QDialog *>(QApplication::activeWindow());
-    if (!chooser || chooser->windowHandle() != focus) {
-        return;
-    }
-    for (const QWindow *owner = focus->transientParent(); owner; owner = owner->transientParent()) {
-        if (owner == windowHandle()) {
-            keepFor(chooser);
-            return;
-        }
-    }
-}
-
-void WidgetPanelWindow::keepFor(QDialog *chooser)
-{
-    connect(chooser, &QDialog::finished, this, &WidgetPanelWindow::takeBackKeyboard, Qt::UniqueConnection);
-}
-
-void WidgetPanelWindow::takeBackKeyboard()
-{
-    if (isVisible()) {
-        // The keyboard may pass through no window on its way back: that is no turning away.
-        m_handingBack = true;
-        raise();
-        activateWindow();
-    }
-}
-
-void WidgetPanelWindow::closeIfLeft()
-{
-    if (!isVisible() || isActiveWindow() || QApplication::activePopupWidget()) {
-        return;
-    }
-    if (m_handingBack) {
-        m_handingBack = false;
-        return;
-    }
-    // A file or colour chooser the panel opened keeps it, so its answer has somewhere to go;
-    // answered, it hands the keyboard back, so that a click outside still closes the panel. One
-    // opened with open() is modal and may not be the active window yet.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (auto *chooser = qobject_cast<QDialog *>(modal ? modal : QApplication::activeWindow())) {
-        keepFor(chooser);
-        return;
-    }
-    if (modal) {
-        return;
-    }
-    close();
 }

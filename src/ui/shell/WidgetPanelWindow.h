@@ -6,15 +6,16 @@
 #include <QWidget>
 
 class AppStore;
-class QDialog;
 class PanelNotice;
 class PanelPresentation;
 class WidgetPanel;
 
 // The floating window of one widget's panel: 390 points wide, opened beside the pointer,
 // growing out of it, and kept as tall as its content wants within 200 to 610 points and the
-// screen. Every opening builds a new window; a closed one is kept until it is replaced. Like an
-// applet's pop-over it closes on Escape and once the user turns to another window or the desktop.
+// screen. Every opening builds a new window; a closed one is kept until it is replaced. It closes
+// with its close button, Escape, the next panel, an editor or its own content, and stays while
+// the user works in another window: a key copied from elsewhere, a sign-in in the browser or a
+// file dragged in from the file manager all come back to it.
 class WidgetPanelWindow : public QWidget
 {
     Q_OBJECT
@@ -42,21 +43,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void scheduleFit();
-    // The window lost the keyboard: it closes unless one of its own dialogs or menus took it.
-    void closeIfLeft();
-    // A chooser of the panel took the keyboard: the panel stays and takes it back afterwards.
-    void followChooser(QWindow *focus);
-    void keepFor(QDialog *chooser);
-    void takeBackKeyboard();
 
     QWidget *m_host;
     WidgetPanel *m_panel;
     PanelPresentation *m_presentation;
     PanelNotice *m_notice;
     bool m_resizePending = false;
-    bool m_handingBack = false;
 };

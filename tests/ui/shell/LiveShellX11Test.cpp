@@ -133,9 +133,10 @@ private Q_SLOTS:
         m_desktop->waitForFinished(5000);
     }
 
-    // A click on the calculator opens its panel; Escape, a click on the dock's background, a
-    // right click on the dock and a click on the desktop each close it again.
-    void anOpenPanelClosesAsAPopOverDoes()
+    // A click on the calculator opens its panel. It stays while the user clicks the dock's
+    // background, opens the dock's menu or clicks the desktop; Escape, its close button and a
+    // click on its tile (which opens a fresh one) end it.
+    void anOpenPanelLastsUntilItIsClosed()
     {
         const QString data = m_home.filePath(u"data"_s);
         const QProcessEnvironment env = temporaryHomeEnvironment(m_home.path());
@@ -149,29 +150,45 @@ private Q_SLOTS:
         const QPoint tile(dock.left() + 10 + 20, dock.bottom() - 42);
         const QPoint background(dock.left() + 4, dock.bottom() - 42);
         const QPoint desktop = windowNamed(u"Desktop"_s).center();
+        const auto panelIds = [] {
+            return run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Calculator"_s })
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
 
         const auto openPanel = [&] {
             clickPointer(tile);
             QTRY_VERIFY_WITH_TIMEOUT(!windowNamed(u"Calculator"_s).isEmpty(), 10000);
-            // It takes the keyboard, as a pop-over does.
             QTest::qWait(300);
+        };
+        // Given time to go, it is still there, alone.
+        const auto stays = [&] {
+            QTest::qWait(500);
+            return panelIds().size() == 1;
         };
         openPanel();
         drive({ u"key"_s, u"Escape"_s });
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
 
         openPanel();
+        const QStringList first = panelIds();
         clickPointer(background);
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
-
-        openPanel();
+        QVERIFY(stays());
         clickPointer(tile, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
-        // The dock's menu it opened goes with Escape.
+        QTRY_VERIFY_WITH_TIMEOUT(!XTools::shownMenu().isEmpty(), 5000);
         drive({ u"key"_s, u"Escape"_s });
-
-        openPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(XTools::shownMenu().isEmpty(), 5000);
+        QVERIFY(stays());
         clickPointer(desktop);
+        QVERIFY(stays());
+        QCOMPARE(panelIds(), first);
+
+        // Its tile again: a fresh panel in its place.
+        clickPointer(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(panelIds().size() == 1 && panelIds() != first, 10000);
+        QTest::qWait(300);
+
+        // The close button in its top left corner.
+        clickPointer(windowNamed(u"Calculator"_s).topLeft() + QPoint(13, 13));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(u"Calculator"_s).isEmpty(), 5000);
     }
 

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -218,19 +219,24 @@ private Q_SLOTS:
                                 .arg(difference.mean, 0, 'f', 2)));
     }
 
-    // Like an applet's pop-over, the panel goes with Escape and when the user turns to another
-    // window or to the desktop.
-    void thePanelClosesWhenTheUserTurnsAway_data()
+    // The panel lasts while the user works in another window, so that a key copied there, a
+    // sign-in in the browser or a file dragged from the file manager reaches it; Escape and its
+    // close button end it.
+    void thePanelGoesOnlyWhenClosed_data()
     {
         QTest::addColumn<QString>("turn");
-        QTest::newRow("Escape") << u"escape"_s;
-        QTest::newRow("a click on another window") << u"window"_s;
-        QTest::newRow("a click on the desktop") << u"desktop"_s;
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape") << u"escape"_s << true;
+        QTest::newRow("its close button") << u"close button"_s << true;
+        QTest::newRow("a click on another window") << u"window"_s << false;
+        QTest::newRow("a click on the desktop") << u"desktop"_s << false;
+        QTest::newRow("another program opening a window") << u"new window"_s << false;
     }
 
-    void thePanelClosesWhenTheUserTurnsAway()
+    void thePanelGoesOnlyWhenClosed()
     {
         QFETCH(QString, turn);
+        QFETCH(bool, closes);
         const QRect screen = QApplication::primaryScreen()->geometry();
         const double ratio = QApplication::primaryScreen()->devicePixelRatio();
         const QSize pixels = (QSizeF(screen.size()) * ratio).toSize();
@@ -249,14 +255,36 @@ private Q_SLOTS:
         window.present(screen.center(), false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.isActiveWindow());
+        QTRY_VERIFY(!window.presentation().driver().isRunning());
 
+        std::unique_ptr<ForeignWindow> browser;
         if (turn == u"escape") {
             xdotool({ u"key"_s, u"Escape"_s });
+        } else if (turn == u"close button") {
+            // In the panel's top left corner; the server counts pixels.
+            clickAt(window.mapToGlobal(QPoint(13, 13)) * ratio);
         } else if (turn == u"window") {
             clickAt(XTools::windowNamed(u"Other Program"_s).center());
-        } else {
+        } else if (turn == u"desktop") {
             clickAt(QPoint(pixels.width() - 20, pixels.height() - 20));
+        } else {
+            // As a browser does when it opens a page: a window of its own, given the keyboard.
+            browser = std::make_unique<ForeignWindow>(u"Browser"_s, QStringList { u"--size"_s, u"300x200"_s });
+            QTRY_VERIFY_WITH_TIMEOUT(browser->shown(), 10000);
         }
+        if (closes) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+            return;
+        }
+        if (turn != u"desktop") {
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isActiveWindow(), 5000);
+        }
+        QTest::qWait(500);
+        QVERIFY(window.isVisible());
+        // Back in it, the keyboard works as before.
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        xdotool({ u"key"_s, u"Escape"_s });
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     }
 
