@@ -74,6 +74,7 @@ private Q_SLOTS:
     void habitHistoryShowsTheLastSevenDays();
     void todosAddTrimmedText();
     void todosEditInPlace();
+    void todosShowTheStartOfALongTask();
     void timerDuration_data();
     void timerDuration();
     void timerShowsItsKind();
@@ -402,6 +403,51 @@ void ProductivitySectionsTest::todosEditInPlace()
     QVERIFY(todos.store->config().todos.isEmpty());
     QTRY_COMPARE(section.rows().size(), 0);
     QVERIFY(!section.emptyLabel()->isHidden());
+}
+
+// A task too long for its row shows its start while it is not being edited: in a panel opened
+// on it, after an edit made elsewhere, and once the editing of it ends.
+void ProductivitySectionsTest::todosShowTheStartOfALongTask()
+{
+    const QString task = u"Fix the leak under the kitchen sink before the plumber's visit on Friday afternoon, "
+                         "and call the landlord about the dripping radiator in the hall"_s;
+    OpenedProductivity<TodoSection> todos(u"quickTodo"_s);
+    todos.store->addTodo(task);
+    // Where the field draws the task's text: its start lies left of the field when scrolled.
+    const auto drawnFrom = [](QLineEdit *field) {
+        PaintRecorder recorder(field->size());
+        QPainter painter(&recorder);
+        field->render(&painter);
+        painter.end();
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text && mark.text.startsWith(u"Fix"_s)) {
+                return mark.rect.left();
+            }
+        }
+        return -1.0;
+    };
+    OpenedProductivity<TodoSection> reopened(u"quickTodo"_s);
+    reopened.store->setConfig(todos.store->config());
+    QLineEdit *field = reopened.section().rows().at(0)->field();
+    QVERIFY(field->fontMetrics().horizontalAdvance(task) > 2 * field->width());
+    QVERIFY(drawnFrom(field) >= 0);
+
+    // Being edited, it shows the caret; once left, its start again.
+    reopened.panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reopened.panel.get()));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, u"!"_s);
+    QVERIFY(drawnFrom(field) < 0);
+    reopened.section().entry()->setFocus();
+    QVERIFY(!field->hasFocus());
+    QVERIFY(drawnFrom(field) >= 0);
+
+    DockConfiguration changed = reopened.store->config();
+    changed.todos[0].text = task + u" today"_s;
+    reopened.store->setConfig(changed);
+    QCOMPARE(field->text(), task + u" today"_s);
+    QVERIFY(drawnFrom(field) >= 0);
 }
 
 void ProductivitySectionsTest::timerDuration_data()

@@ -7,6 +7,7 @@
 #include "ui/theme/SymbolCatalog.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,8 @@ TodoRow::TodoRow(const QUuid &id, QWidget *parent)
     layout->addWidget(m_field, 1);
     layout->addWidget(m_remove);
 
+    m_field->installEventFilter(this);
+
     connect(m_tick, &QAbstractButton::clicked, this, [this] { Q_EMIT toggled(m_id); });
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { Q_EMIT edited(m_id, text); });
@@ -66,6 +69,10 @@ void TodoRow::display(const QString &text, bool completed)
 {
     if (m_field->text() != text) {
         m_field->setText(text);
+        // A line edit scrolls to its caret, which setting the text puts at the end.
+        if (!m_field->hasFocus()) {
+            m_field->setCursorPosition(0);
+        }
     }
     m_tick->setSymbol(completed ? u"checkmark.circle.fill"_s : u"circle"_s,
                       completed ? ThemeColor::hue(ThemeColor::Hue::mint) : ThemeColor::muted());
@@ -75,6 +82,19 @@ void TodoRow::display(const QString &text, bool completed)
     m_field->setFont(font);
     m_completed = completed;
     applyColours();
+}
+
+bool TodoRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once its editing ends, a task too long for the row shows its start again; a menu or
+    // another window taking the focus for a moment leaves the caret where it was.
+    if (watched == m_field && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            m_field->setCursorPosition(0);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TodoRow::changeEvent(QEvent *event)

@@ -70,6 +70,7 @@ Q_SIGNALS:
     void removed(const QUuid &id);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
