@@ -113,8 +113,7 @@ QList<DisplayInfo> X11DisplayList::displays() const
     QRect desktop;
     QList<DockStrut> struts;
     if (onX11) {
-        const xcb_screen_t *root = m_x.screen();
-        desktop = QRect(0, 0, root->width_in_pixels, root->height_in_pixels);
+        desktop = X11Support::desktopGeometry(m_x.connection(), m_x.screen());
         struts = foreignStruts(m_x.connection(), m_x.root(), desktop);
     }
 

@@ -1,6 +1,5 @@
 #include "platform/x11/X11DockWindowSystem.h"
 
-#include "model/dock/DockStrut.h"
 #include "platform/PlatformLog.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Support.h"
@@ -54,6 +53,7 @@ uint8_t dockBitsPerPixel(const xcb_setup_t *setup, uint8_t depth)
 
 X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     : DockWindowSystem(parent)
+    , m_x(x)
     , m_connection(qtConnection())
 {
     xcb_connection_t *const c = m_connection;
@@ -65,11 +65,27 @@ X11DockWindowSystem::X11DockWindowSystem(X11Connection &x, QObject *parent)
     m_argb = X11Support::hasArgbVisual(xcb_setup_roots_iterator(xcb_get_setup(c)).data);
     if (x.isConnected()) {
         watchCompositor(x);
+        // RANDR resizes the root window; the screens Qt reports need not change with it.
+        x.subscribe(XCB_CONFIGURE_NOTIFY, x.root(), this,
+                    [this](const xcb_generic_event_t *) { remeasure(); });
+        x.selectEvents(x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        m_watchingSize = true;
+    }
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        remeasure();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &X11DockWindowSystem::remeasure);
+    for (QScreen *screen : QGuiApplication::screens()) {
+        watchScreen(screen);
     }
 }
 
 X11DockWindowSystem::~X11DockWindowSystem()
 {
+    if (m_watchingSize && m_x.isConnected()) {
+        m_x.deselectEvents(m_x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    }
     xcb_connection_t *const c = qtConnection();
     if (!c) {
         return;
@@ -115,6 +131,11 @@ void X11DockWindowSystem::watchCompositor(X11Connection &x)
     m_compositing = m_argb && owner && owner->owner != XCB_NONE;
 }
 
+void X11DockWindowSystem::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &X11DockWindowSystem::remeasure);
+}
+
 void X11DockWindowSystem::setCompositorOwner(xcb_window_t owner)
 {
     const bool compositing = m_argb && owner != XCB_NONE;
@@ -148,24 +169,54 @@ void X11DockWindowSystem::prepare(QWindow *window)
 
 void X11DockWindowSystem::reserve(QWindow *window, const std::optional<DockReservation> &reservation)
 {
-    xcb_connection_t *const c = m_connection;
-    if (!c || !window) {
+    if (!m_connection || !window) {
         return;
     }
-    std::optional<DockStrut> strut;
-    if (reservation) {
-        const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const QRect desktop(0, 0, root->width_in_pixels, root->height_in_pixels);
-        const QRect band = X11Support::toNative(reservation->band);
-        QList<QRect> others;
-        for (const QScreen *screen : QGuiApplication::screens()) {
-            const QRect area = X11Support::nativeGeometry(screen);
-            if (!area.contains(band.center())) {
-                others.append(area);
-            }
+    const auto found = m_reserved.find(window);
+    if (!reservation) {
+        if (found != m_reserved.end()) {
+            disconnect(found->second.destroyed);
+            m_reserved.erase(found);
         }
-        strut = DockStrut::forDock(band, reservation->top, desktop, others);
+        writeStrut(window, std::nullopt);
+        return;
     }
+    const std::optional<DockStrut> strut = strutFor(*reservation, desktop());
+    if (found == m_reserved.end()) {
+        m_reserved.emplace(window,
+                           Reserved { *reservation, strut,
+                                      connect(window, &QObject::destroyed, this,
+                                              [this, window] { m_reserved.erase(window); }) });
+    } else {
+        found->second.reservation = *reservation;
+        found->second.strut = strut;
+    }
+    writeStrut(window, strut);
+}
+
+QRect X11DockWindowSystem::desktop() const
+{
+    return X11Support::desktopGeometry(m_connection,
+                                       xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data);
+}
+
+std::optional<DockStrut> X11DockWindowSystem::strutFor(const DockReservation &reservation,
+                                                       const QRect &desktop)
+{
+    const QRect band = X11Support::toNative(reservation.band);
+    QList<QRect> others;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = X11Support::nativeGeometry(screen);
+        if (!area.contains(band.center())) {
+            others.append(area);
+        }
+    }
+    return DockStrut::forDock(band, reservation.top, desktop, others);
+}
+
+void X11DockWindowSystem::writeStrut(QWindow *window, const std::optional<DockStrut> &strut)
+{
+    xcb_connection_t *const c = m_connection;
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t partialAtom = atom(c, "_NET_WM_STRUT_PARTIAL");
     const xcb_atom_t strutAtom = atom(c, "_NET_WM_STRUT");
@@ -181,6 +232,21 @@ void X11DockWindowSystem::reserve(QWindow *window, const std::optional<DockReser
         xcb_delete_property(c, id, strutAtom);
     }
     xcb_flush(c);
+}
+
+void X11DockWindowSystem::remeasure()
+{
+    if (!m_connection || m_reserved.empty()) {
+        return;
+    }
+    const QRect desktop = this->desktop();
+    for (auto &[window, entry] : m_reserved) {
+        const std::optional<DockStrut> strut = strutFor(entry.reservation, desktop);
+        if (strut != entry.strut) {
+            entry.strut = strut;
+            writeStrut(window, strut);
+        }
+    }
 }
 
 void X11DockWindowSystem::setVisibleShape(QWindow *window, const std::optional<QPainterPath> &outline)

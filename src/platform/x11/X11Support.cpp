@@ -43,6 +43,14 @@ xcb_window_t rootWindow(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
+QRect desktopGeometry(xcb_connection_t *connection, const xcb_screen_t *screen)
+{
+    const auto geometry
+        = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, screen->root), nullptr));
+    return geometry ? QRect(0, 0, geometry->width, geometry->height)
+                    : QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+}
+
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     const auto answer = reply(xcb_intern_atom_reply(

@@ -26,6 +26,10 @@ Reply<T> reply(T *value)
 xcb_connection_t *qtConnection();
 // The first screen's root window of a connection.
 xcb_window_t rootWindow(xcb_connection_t *connection);
+// The whole desktop (an X screen) in the server's pixels as it is now: its root window's size,
+// which RANDR changes while the size in the connection's setup stays as it was; that one when the
+// server does not answer.
+QRect desktopGeometry(xcb_connection_t *connection, const xcb_screen_t *screen);
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 QString atomName(xcb_connection_t *connection, xcb_atom_t atom);
 // The screen offers a true-colour visual of depth 32, which windows with an alpha channel need.
