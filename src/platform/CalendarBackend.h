@@ -39,13 +39,24 @@ struct CalendarReminder
     QString notes;
     QString listTitle;
 
-    // The instant of the due date, when it has one: midnight of the day when no time is given.
+    // The instant of the due date in local time, when it has one: the start of the day when no
+    // time is given, which is not midnight where a change of time skips it. A time the clock
+    // skipped is read with the offset before the change, as the system's clock reads it (00:30
+    // where 00:00 became 01:00 is 01:30).
     std::optional<QDateTime> dueInstant() const
     {
         if (!dueDate || !dueDate->isValid()) {
             return std::nullopt;
         }
-        return QDateTime(*dueDate, dueTime.value_or(QTime(0, 0)));
+        if (!dueTime) {
+            return dueDate->startOfDay();
+        }
+        const QDateTime local(*dueDate, *dueTime);
+        if (local.isValid()) {
+            return local;
+        }
+        return QDateTime(*dueDate, *dueTime, Qt::OffsetFromUTC,
+                         QDateTime(dueDate->addDays(-1), *dueTime).offsetFromUtc());
     }
 
     bool operator==(const CalendarReminder &) const = default;

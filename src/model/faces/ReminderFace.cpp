@@ -87,7 +87,12 @@ bool isOverdue(const std::optional<QDate> &dueDate, const std::optional<QTime> &
     if (!dueTime || !dueTime->isValid()) {
         return now.toTimeZone(zone).date() > *dueDate;
     }
-    const QDateTime due(*dueDate, *dueTime, zone);
+    QDateTime due(*dueDate, *dueTime, zone);
+    if (!due.isValid()) {
+        // A time the clock skipped going forward, read with the offset before the change.
+        due = QDateTime(*dueDate, *dueTime, Qt::OffsetFromUTC,
+                        QDateTime(dueDate->addDays(-1), *dueTime, zone).offsetFromUtc());
+    }
     return due.isValid() && due < now;
 }
 

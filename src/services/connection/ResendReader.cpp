@@ -18,7 +18,7 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext con
     const QDateTime now = Clock::system().now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QDate today = now.toTimeZone(zone).date();
-    const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0), zone);
+    const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay(zone);
 
     QJsonArray emails;
     std::optional<QString> cursor;

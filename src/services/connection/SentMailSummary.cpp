@@ -38,8 +38,9 @@ SentMailSummary SentMailSummary::decode(const QJsonArray &emails, const QDateTim
                                         const QString &dashboard)
 {
     const QDate today = now.toTimeZone(zone).date();
-    const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0), zone);
-    const QDateTime dayStart(today, QTime(0, 0), zone);
+    // Where a change of time skips midnight, the day starts at the first instant it has.
+    const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay(zone);
+    const QDateTime dayStart = today.startOfDay(zone);
 
     SentMailSummary summary;
     QSet<QString> seen;

@@ -239,8 +239,9 @@ LocalTokenTotals LocalTokenTotals::of(const QList<LocalTokenRecord> &records, co
                                       const QTimeZone &zone)
 {
     const QDate day = now.toTimeZone(zone).date();
-    const QDateTime monthStart(QDate(day.year(), day.month(), 1), QTime(0, 0), zone);
-    const QDateTime dayStart(day, QTime(0, 0), zone);
+    // Where a change of time skips midnight, the day starts at the first instant it has.
+    const QDateTime monthStart = QDate(day.year(), day.month(), 1).startOfDay(zone);
+    const QDateTime dayStart = day.startOfDay(zone);
     LocalTokenTotals totals;
     for (const LocalTokenRecord &record : records) {
         if (record.time < monthStart || record.time > now) {
