@@ -96,11 +96,16 @@ std::optional<QDateTime> TileClock::pendingBoundary() const
     return m_boundary;
 }
 
-void TileClock::arm()
+qint64 TileClock::period() const
 {
     // Tiles of a slower beat skip the wakes between their boundaries (Ticking keeps their
     // instant until it moves on).
-    const qint64 period = m_tenths > 0 ? 100 : (m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0));
+    return m_tenths > 0 ? 100 : (m_seconds > 0 ? 1000 : (m_minutes > 0 ? 60'000 : 0));
+}
+
+void TileClock::arm()
+{
+    const qint64 period = this->period();
     if (period == 0 || (m_store && m_store->frozenDate())) {
         m_pending.reset();
         m_boundary.reset();
@@ -127,14 +132,19 @@ void TileClock::wake(std::chrono::milliseconds delay)
 void TileClock::fire()
 {
     const QDateTime now = m_clock.now();
-    if (m_boundary && now < *m_boundary) {
+    const qint64 period = this->period();
+    if (m_boundary && now < *m_boundary && period > 0
+        && nextBoundary(now.toMSecsSinceEpoch(), period) == m_boundary->toMSecsSinceEpoch()) {
         // A timer may fire a little before the wall clock reaches the boundary: wait for the
         // rest rather than draw the old instant again.
         const qint64 rest = now.msecsTo(*m_boundary);
         wake(std::chrono::milliseconds(std::max<qint64>(rest, 1)));
         return;
     }
-    // The spent work stays for the next boundary to re-arm.
+    // The boundary was reached, or the wall clock was set back past it meanwhile (by hand, by a
+    // time server): the timer runs on time that is never set, so waiting for the old boundary
+    // would hold every tile for as long as the step. Either way the tiles draw now's instant and
+    // the next wake is armed from the wall clock. The spent work stays for it to re-arm.
     m_boundary.reset();
     arm();
     m_ticking = true;

@@ -16,8 +16,8 @@ class SleepMonitor;
 // stopwatch) it wakes on every tenth of a second of wall time; otherwise, while a tile ticks by
 // the second, on every whole second; otherwise, while one ticks by the minute, on every whole
 // minute; otherwise not at all. Each wake is a single-shot timer armed afresh from the clock's reading,
-// so the beat neither drifts nor arrives early, and it is re-armed when the machine wakes and
-// when the time zone changes. Main thread only.
+// so the beat neither drifts nor arrives early nor waits out a clock set back, and it is re-armed
+// when the machine wakes and when the time zone changes. Main thread only.
 class TileClock : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,8 @@ public:
     bool isTicking() const { return m_ticking; }
 
 Q_SIGNALS:
-    // A boundary was reached; `now` is the clock's reading then, never before the boundary.
+    // A boundary was reached, or the wall clock was set back past the one awaited; `now` is the
+    // clock's reading then, never before a boundary it was reached for.
     void ticked(const QDateTime &now);
     // The clock may have jumped (the machine woke, the time zone changed): tiles draw again even
     // when their instant stayed the same.
@@ -55,6 +56,8 @@ Q_SIGNALS:
     void tickEnded();
 
 private:
+    // The beat in milliseconds of wall time; 0 while nothing ticks.
+    qint64 period() const;
     void arm();
     // Runs fire() after `delay`, re-arming the pending work where the clock allows.
     void wake(std::chrono::milliseconds delay);

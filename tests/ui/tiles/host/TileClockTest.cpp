@@ -69,6 +69,8 @@ private Q_SLOTS:
     void tenthsLeaveSlowerTilesOnTheirBoundaries();
     void timerSwitchesBeat();
     void wakeAndZoneChangeDrawAgain();
+    void keepsTickingWhenTheClockIsSet_data();
+    void keepsTickingWhenTheClockIsSet();
     void realTicksLandAfterTheBoundary();
 };
 
@@ -332,6 +334,42 @@ void TileClockTest::wakeAndZoneChangeDrawAgain()
     Q_EMIT DateFormatterCache::shared().zoneChanged();
     content.view();
     QCOMPARE(content.evaluations(), evaluated + 2);
+}
+
+void TileClockTest::keepsTickingWhenTheClockIsSet_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<qint64>>("steps");
+
+    QTest::newRow("seconds, a minute back and put right") << "timeSeconds" << QList<qint64> { -60'000, 60'000 };
+    QTest::newRow("seconds, an hour back") << "timeSeconds" << QList<qint64> { -3'600'000 };
+    QTest::newRow("seconds, less than a second back") << "timeSeconds" << QList<qint64> { -300 };
+    QTest::newRow("seconds, forward") << "timeSeconds" << QList<qint64> { 90'500 };
+    QTest::newRow("minutes, an hour back and put right") << "digitalClock" << QList<qint64> { -3'600'000, 3'600'000 };
+    QTest::newRow("minutes, forward") << "digitalClock" << QList<qint64> { 150'000 };
+}
+
+// The wall clock is set (by hand, by a time server) while the timer runs on time that is never
+// set: after one beat the tile shows the current second or minute again, and keeps ticking.
+void TileClockTest::keepsTickingWhenTheClockIsSet()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<qint64>, steps);
+
+    TestStore t;
+    t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
+    AppStore &store = t.create();
+    WidgetTile tile(clockWidget(kind), store);
+    const bool seconds = tile.cadence() == TickCadence::second;
+    const std::chrono::milliseconds period = seconds ? 1000ms : 60'000ms;
+    for (const qint64 step : steps) {
+        t.clock.stepWallClock(std::chrono::milliseconds(step));
+        for (int beat = 0; beat < 3; ++beat) {
+            t.clock.advance(period);
+            QCOMPARE(tile.content().date(), Ticking::anchor(t.clock.now(), seconds ? 1 : 60));
+            QCOMPARE(t.clock.pendingCount(), 1);
+        }
+    }
 }
 
 void TileClockTest::realTicksLandAfterTheBoundary()
