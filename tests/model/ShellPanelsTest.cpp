@@ -118,6 +118,54 @@ private Q_SLOTS:
         QCOMPARE(ShellPlacement::onboarding(QRectF(0, 0, 1200, 1000), { 580, 560 }), QPointF(310, 60));
         QCOMPARE(ShellPlacement::onboarding(QRectF(0, 0, 1200, 800), { 580, 560 }), QPointF(310, -20));
     }
+
+    // A window's frame on screens of several sizes and scales (in points: 1920 x 1080 pixels at
+    // twice the density is 960 x 540), title bars 28 points high at one pixel per point and 11
+    // at two.
+    void aWindowIsKeptOnTheScreen_data()
+    {
+        QTest::addColumn<QRectF>("visible");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QSizeF>("least");
+        QTest::addColumn<QRectF>("kept");
+        const QRectF fullHd(0, 0, 1920, 1080);
+        const QRectF fullHdTwice(0, 0, 960, 540);
+        const QSizeF any(0, 0);
+        QTest::newRow("settings, 1920 x 1080 at 1x: as it is")
+            << fullHd << QRectF(526, 221, 868, 638) << any << QRectF(526, 221, 868, 638);
+        QTest::newRow("settings, 3840 x 2160 at 2x: as it is")
+            << QRectF(0, 0, 1920, 1080) << QRectF(526, 221, 868, 638) << any << QRectF(526, 221, 868, 638);
+        QTest::newRow("welcome, 1920 x 1080 at 2x: at the top, as tall as the screen")
+            << fullHdTwice << QRectF(190, -280, 580, 571) << any << QRectF(190, 0, 580, 540);
+        QTest::newRow("settings, 1920 x 1080 at 2x")
+            << fullHdTwice << QRectF(46, -35, 868, 621) << any << QRectF(46, 0, 868, 540);
+        QTest::newRow("editor, 1920 x 1080 at 2x")
+            << fullHdTwice << QRectF(225, -55, 510, 651) << any << QRectF(225, 0, 510, 540);
+        QTest::newRow("library, 1920 x 1080 at 2x: down to its least height")
+            << fullHdTwice << QRectF(70, -40, 820, 620) << QSizeF(820, 448) << QRectF(70, 0, 820, 540);
+        QTest::newRow("folder icons, 1920 x 1080 at 2x: wider than the screen")
+            << fullHdTwice << QRectF(-10, -75, 982, 691) << any << QRectF(0, 0, 960, 540);
+        QTest::newRow("library, 1280 x 720 at 2x: larger than it may shrink, in the top left")
+            << QRectF(0, 0, 640, 360) << QRectF(-90, -130, 820, 620) << QSizeF(820, 448)
+            << QRectF(0, 0, 820, 448);
+        QTest::newRow("a panel along the top: below it")
+            << QRectF(0, 32, 960, 508) << QRectF(190, 10, 580, 300) << any << QRectF(190, 32, 580, 300);
+        QTest::newRow("a panel along the bottom: above it")
+            << QRectF(0, 0, 960, 500) << QRectF(190, 300, 580, 300) << any << QRectF(190, 200, 580, 300);
+        QTest::newRow("past the right edge of a second screen: moved in")
+            << QRectF(1920, 0, 1280, 1024) << QRectF(3000, 100, 510, 651) << any << QRectF(2690, 100, 510, 651);
+        QTest::newRow("past the left edge: moved in")
+            << fullHd << QRectF(-300, 100, 510, 651) << any << QRectF(0, 100, 510, 651);
+    }
+
+    void aWindowIsKeptOnTheScreen()
+    {
+        QFETCH(QRectF, visible);
+        QFETCH(QRectF, frame);
+        QFETCH(QSizeF, least);
+        QFETCH(QRectF, kept);
+        QCOMPARE(ShellPlacement::keptOnScreen(frame, least, visible), kept);
+    }
 };
 
 QTEST_GUILESS_MAIN(ShellPanelsTest)

@@ -29,4 +29,14 @@ QPointF onboarding(const QRectF &visible, const QSizeF &size)
     return { x, y };
 }
 
+QRectF keptOnScreen(const QRectF &frame, const QSizeF &least, const QRectF &visible)
+{
+    const double width = std::max(std::min(frame.width(), visible.width()), least.width());
+    const double height = std::max(std::min(frame.height(), visible.height()), least.height());
+    // The lower bound last: the top left wins for a frame larger than the area.
+    const double x = std::max(std::min(frame.x(), visible.right() - width), visible.left());
+    const double y = std::max(std::min(frame.y(), visible.bottom() - height), visible.top());
+    return { x, y, width, height };
+}
+
 } // namespace ShellPlacement

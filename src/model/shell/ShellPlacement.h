@@ -28,4 +28,10 @@ QPointF statusPanel(const QRectF &item, const QSizeF &size, const std::optional<
 // would bring its bottom edge closer than 260 points to the visible bottom.
 QPointF onboarding(const QRectF &visible, const QSizeF &size);
 
+// A window's frame (title bar and borders included) kept on the visible area, from where it
+// would stand: made no larger than the area, though not smaller than `least`, and moved inside
+// it. A frame that still does not fit keeps its top left corner in the area's, so its title bar
+// and the controls nearest to it stay in reach.
+QRectF keptOnScreen(const QRectF &frame, const QSizeF &least, const QRectF &visible);
+
 } // namespace ShellPlacement

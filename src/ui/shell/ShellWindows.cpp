@@ -26,6 +26,7 @@
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/ScreenFit.h"
 #include "ui/shell/WindowFront.h"
 #include "ui/spaces/SpaceImportView.h"
 #include "ui/theme/RoundedWindowShape.h"
@@ -37,6 +38,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -51,16 +53,18 @@ const QSize folderIconsSize(980, 680);
 const QSize editorSize(510, 640);
 const QSize appIconSize(520, 420);
 
+// Centred on the free area of the screen the window is on, kept inside that area.
 void centre(QWidget *window)
 {
     QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
-    if (screen) {
+    ScreenFit *fit = ScreenFit::of(window);
+    if (screen && fit) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
+        fit->fit(frame.topLeft());
     }
 }
 
@@ -77,15 +81,11 @@ QString appName(const QString &path, const QString &shown)
     return shown;
 }
 
-// The one child of a window, replaced.
+// The content of a window made by makeWindow, replaced.
 void setContent(QWidget *window, QWidget *content)
 {
-    auto *layout = static_cast<QVBoxLayout *>(window->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(content);
+    // The old content goes with it.
+    window->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)->setWidget(content);
 }
 
 } // namespace
@@ -152,17 +152,23 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    // On a screen with less room than the window wants, the window is made smaller and its
+    // content scrolls; with room enough no scroll bar shows.
+    auto *scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
     window->addActions(m_actions);
-    if (resizable) {
-        window->resize(size);
-    } else {
-        window->setFixedSize(size);
+    if (!resizable) {
         // Titled and closable only: a window of one size is neither maximised nor minimised (the
         // window manager is told, since openbox offers both for a fixed size too).
         window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
+    new ScreenFit(*window, size, !resizable, true);
     centre(window);
     return window;
 }
@@ -202,10 +208,10 @@ void ShellWindows::showOnboarding()
         connect(view, &OnboardingView::dockWanted, this, &ShellWindows::onboardingWantsDocks);
     }
     QScreen *screen = m_onboarding->screen() ? m_onboarding->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        m_onboarding->move(
-            ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size())
-                .toPoint());
+    ScreenFit *fit = ScreenFit::of(m_onboarding);
+    if (screen && fit) {
+        fit->fit(ShellPlacement::onboarding(screen->availableGeometry(), m_onboarding->frameGeometry().size())
+                     .toPoint());
     }
     WindowFront::bring(m_onboarding);
 }
@@ -225,7 +231,7 @@ void ShellWindows::showLibrary()
         window->addActions(m_actions);
         watch(window);
         window->setMinimumSize(libraryMinimum);
-        window->resize(librarySize);
+        new ScreenFit(*window, librarySize, false, false);
         centre(window);
         connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
         m_library = window;

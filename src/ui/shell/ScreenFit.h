@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <optional>
+
+class QWidget;
+
+// Keeps one of the shell's windows on its screen's free area: its title bar inside the area,
+// and a window larger than the area made as large as the area, down to the least its content
+// allows, or else set in the area's top left corner. The window manager's frame is known only
+// once the window is shown, so the window is fitted again when that frame arrives.
+class ScreenFit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Gives `window` its size and follows it (and goes with it). `wanted`: its size where there is
+    // room for it. `fixed`: the user cannot resize it. `scrolls`: the whole content scrolls when
+    // the window is smaller than it, so a scroll bar needs room beside it.
+    ScreenFit(QWidget &window, QSize wanted, bool fixed, bool scrolls);
+
+    // The one following `window`, if any.
+    static ScreenFit *of(const QWidget *window);
+
+    // Places the window anew, its frame's top left corner at `origin` (Qt's screen coordinates),
+    // at the size it wants; without an origin it stays where it stands and as large as it is.
+    // Either way it is then kept on the free area.
+    void fit(std::optional<QPoint> origin = std::nullopt);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_window;
+    QSize m_wanted;
+    bool m_fixed;
+    bool m_scrolls;
+    // The frame the last fit allowed for.
+    QMargins m_frame;
+};

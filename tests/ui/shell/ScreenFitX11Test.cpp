@@ -1,0 +1,151 @@
+#include "support/TestStore.h"
+#include "ui/shell/DialogFilePicker.h"
+#include "ui/shell/ShellWindows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString rectText(const QRect &rect)
+{
+    return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// A button's place on the screen once every scroll area around it has brought it into view.
+QRect scrolledTo(QAbstractButton &button)
+{
+    for (QWidget *around = button.parentWidget(); around; around = around->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(around)) {
+            scroll->ensureWidgetVisible(&button, 0, 0);
+        }
+    }
+    QApplication::processEvents();
+    return QRect(button.mapToGlobal(QPoint(0, 0)), button.size());
+}
+
+} // namespace
+
+// The program's own windows on screens of several sizes and densities (the test runs on more
+// than one X server, see the CMakeLists.txt): a window opens at its own size where there is
+// room, and otherwise stays on the screen with its title bar and every button in reach.
+class ScreenFitX11Test : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QApplication::platformName() == u"xcb"_s, "run on X11 (tests/support/with-x.sh)");
+    }
+
+    void eachWindowStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("size");
+        // Whether it has a title bar of the window manager's.
+        QTest::addColumn<bool>("titled");
+        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true;
+        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true;
+        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false;
+        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true;
+        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true;
+        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true;
+        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true;
+    }
+
+    void eachWindowStaysOnTheScreen()
+    {
+        QFETCH(QString, window);
+        QFETCH(QSize, size);
+        QFETCH(bool, titled);
+
+        TestStore test;
+        AppStore &store = test.create();
+        // A connected widget: the editor's longest form.
+        store.add(u"dropbox"_s);
+        const DockWidget widget = store.widgets().constLast();
+        DialogFilePicker files;
+        ShellWindows windows(store, files);
+        const std::function<QWidget *()> open = [&]() -> QWidget * {
+            if (window == u"settings") {
+                windows.showSettings();
+                return windows.settingsWindow();
+            }
+            if (window == u"onboarding") {
+                windows.showOnboarding();
+                return windows.onboardingWindow();
+            }
+            if (window == u"library") {
+                windows.showLibrary();
+                return windows.libraryWindow();
+            }
+            if (window == u"folderIcons") {
+                windows.showFolderIcons();
+                return windows.folderIconWindow();
+            }
+            if (window == u"editor") {
+                windows.editWidget(widget);
+                return windows.editorWindow();
+            }
+            if (window == u"appIcon") {
+                windows.editAppIcon(u"/usr/share/applications/editor.desktop"_s, u"Editor"_s);
+                return windows.appIconWindow();
+            }
+            windows.showSpaces();
+            return windows.spaceWindow();
+        };
+
+        QWidget *shown = open();
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        if (titled) {
+            // The window manager's frame has come, and the window has been fitted to it.
+            QTRY_VERIFY(shown->frameGeometry().top() < shown->geometry().top());
+        }
+        QTest::qWait(300);
+        const QRect area = shown->screen()->availableGeometry();
+        const QRect frame = shown->frameGeometry();
+        const QSize least = shown->minimumSize() + (frame.size() - shown->size());
+        if (least.width() > area.width() || least.height() > area.height()) {
+            // Larger than it can be made: in the top left corner, where it can be moved from.
+            QCOMPARE(frame.topLeft(), area.topLeft());
+            return;
+        }
+        QVERIFY2(area.contains(frame), qPrintable(u"the window stands at %1 on a free area of %2"_s
+                                                      .arg(rectText(frame), rectText(area))));
+
+        const QSize room = area.size() - (frame.size() - shown->size());
+        if (size.width() <= room.width() && size.height() <= room.height()) {
+            // Room enough: its own size, and nothing scrolls.
+            QCOMPARE(shown->size(), size);
+            for (const QScrollArea *scroll : shown->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+                QVERIFY(!scroll->verticalScrollBar()->isVisible());
+                QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+            }
+        }
+        // Every button can be brought into view on the screen, inside the window.
+        const QList<QAbstractButton *> buttons = shown->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (QAbstractButton *button : buttons) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            const QRect place = scrolledTo(*button);
+            QVERIFY2(area.contains(place) && shown->geometry().contains(place),
+                     qPrintable(u"\"%1\" (%2) stands at %3 in a window at %4"_s.arg(
+                         button->text(), QString::fromLatin1(button->metaObject()->className()), rectText(place),
+                         rectText(shown->geometry()))));
+        }
+    }
+};
+
+QTEST_MAIN(ScreenFitX11Test)
+#include "ScreenFitX11Test.moc"
