@@ -17,6 +17,9 @@ struct RunningApp
     QString bundlePath;
     // The desktop entry's id ("org.gnome.Nautilus"), empty when none matched.
     QString bundleIdentifier;
+    // The program the process runs ("/usr/bin/firefox"), empty when it cannot be read (another
+    // user's process, a window that names no process).
+    QString executable;
     QString iconName;
     // The icon the app's window carries itself; read only when no desktop entry matched.
     QImage icon;

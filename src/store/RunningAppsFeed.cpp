@@ -3,7 +3,8 @@
 #include "model/configuration/WidgetOption.h"
 #include "platform/RunningAppsSource.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSet>
 #include <algorithm>
 #include <unistd.h>
@@ -20,10 +21,22 @@ void RunningAppsFeed::refresh(const QDateTime &now)
         return;
     }
     const qint32 ownPid = static_cast<qint32>(::getpid());
-    const QString ownIdentifier = QCoreApplication::applicationName();
+    const QString ownEntry = QGuiApplication::desktopFileName();
+    const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // Another copy is known by this program's desktop entry, or by its program file where its
+    // windows match no entry (none is installed).
+    const auto isThisProgram = [&](const RunningApp &app) {
+        if (app.pid == ownPid) {
+            return true;
+        }
+        if (!app.bundleIdentifier.isEmpty()) {
+            return !ownEntry.isEmpty() && app.bundleIdentifier == ownEntry;
+        }
+        return !ownProgram.isEmpty() && QFileInfo(app.executable).fileName() == ownProgram;
+    };
     QList<RunningApp> apps;
     for (const RunningApp &app : m_source->list()) {
-        if (app.pid != ownPid && (ownIdentifier.isEmpty() || app.bundleIdentifier != ownIdentifier)) {
+        if (!isThisProgram(app)) {
             apps.append(app);
         }
     }

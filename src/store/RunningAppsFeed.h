@@ -27,7 +27,9 @@ public:
     const QList<RunningApp> &apps() const { return m_apps; }
     RunningAppsSource *source() const { return m_source; }
 
-    // Reads the source, leaves this program out, orders the rest and applies them.
+    // Reads the source, leaves this program out (this process, and other copies: apps of this
+    // program's desktop entry, or of its program file when they match no entry), orders the
+    // rest and applies them.
     void refresh(const QDateTime &now);
     // Takes a new list, unless a hold is in force (then it waits). The same processes in the
     // same order are no change, whatever else about them changed.

@@ -83,6 +83,18 @@ std::optional<quint64> bootSeconds(const QString &procRoot)
     return std::nullopt;
 }
 
+// The program a process runs, from the link <procRoot>/<pid>/exe; empty when it cannot be read.
+QString executableOf(const QString &procRoot, qint32 pid)
+{
+    QString target = QFile::symLinkTarget(procRoot + u'/' + QString::number(pid) + u"/exe"_s);
+    // A program replaced on disk while it runs keeps the old name with this mark.
+    const QString replaced = u" (deleted)"_s;
+    if (target.endsWith(replaced)) {
+        target.chop(replaced.size());
+    }
+    return target;
+}
+
 std::optional<QDateTime> launchDateFrom(std::optional<quint64> boot, std::optional<quint64> ticks)
 {
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
@@ -414,6 +426,7 @@ QList<RunningApp> X11RunningApps::list()
         }
         if (window.pid > 0) {
             app.launchDate = launchDateFrom(boot, ProcStatLine::startTicks(m_procRoot, app.pid));
+            app.executable = executableOf(m_procRoot, app.pid);
         }
         apps.append(app);
     }

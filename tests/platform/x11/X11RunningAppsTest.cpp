@@ -191,6 +191,9 @@ void X11RunningAppsTest::listsLaunchedApps()
     const auto probePid = qint32(probe->processId());
     QVERIFY(writeFile(procRoot() + u'/' + QString::number(probePid) + u"/stat"_s,
                       statLine(probePid, "x11-test-window", QByteArray::number(90 * ticksPerSecond()))));
+    // Its program was replaced on disk since it started.
+    QVERIFY(QFile::link(u"/opt/probe/bin/probe-tool (deleted)"_s,
+                        procRoot() + u'/' + QString::number(probePid) + u"/exe"_s));
     QVERIFY(m_changed->wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(pids(m_apps->list()), QList<qint32>({ probePid }), 20000);
 
@@ -199,6 +202,7 @@ void X11RunningAppsTest::listsLaunchedApps()
     expected.name = u"Probe Tool"_s;
     expected.bundlePath = entryPath(u"halvorn-probe.desktop"_s);
     expected.bundleIdentifier = u"halvorn-probe"_s;
+    expected.executable = u"/opt/probe/bin/probe-tool"_s;
     expected.iconName = u"probe-icon"_s;
     expected.launchDate = QDateTime::fromSecsSinceEpoch(bootTime + 90, Qt::UTC);
     QCOMPARE(m_apps->list().value(0), expected);
