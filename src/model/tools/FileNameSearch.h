@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -19,5 +21,11 @@ bool isBlank(const QString &text);
 // `cancelled` ends the walk with what was found.
 QStringList find(const QString &root, const QString &text, int limit = resultLimit,
                  const std::atomic<bool> *cancelled = nullptr);
+
+// The `count` most recently modified of the same matches, newest first (equal dates by path),
+// kept while walking so that no part of the tree is passed over for its names. The walk looks
+// at no more than `walkLimit` entries; a set `cancelled` ends it with what was kept.
+QList<QFileInfo> newest(const QString &root, const QString &text, int count, qsizetype walkLimit,
+                        const std::atomic<bool> *cancelled = nullptr);
 
 } // namespace FileNameSearch

@@ -27,12 +27,10 @@ void CommandFileSearch::start(const QString &text)
     // A walk may wait on a slow or hung mount under the home folder.
     static QThreadPool &walks = BlockingPool::make(2);
     QtConcurrent::run(&walks, [root = m_root, text, cancelled] {
-        QList<QFileInfo> matches;
-        for (const QString &path : FileNameSearch::find(root, text, gatheredMatches, cancelled.get())) {
-            if (cancelled->load(std::memory_order_relaxed)) {
-                return QList<CommandItem>();
-            }
-            matches.append(QFileInfo(path));
+        QList<QFileInfo> matches
+            = FileNameSearch::newest(root, text, int(keptResults), walkedEntries, cancelled.get());
+        if (cancelled->load(std::memory_order_relaxed)) {
+            return QList<CommandItem>();
         }
         return items(std::move(matches));
     }).then(this, [this, generation](const QList<CommandItem> &found) {

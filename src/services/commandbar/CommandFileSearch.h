@@ -19,9 +19,9 @@ class CommandFileSearch : public QObject
 public:
     // The newest matches become items.
     static constexpr qsizetype keptResults = 25;
-    // Matches gathered before they are ordered by date, so that a common word cannot make the
-    // walk stat a whole home folder.
-    static constexpr int gatheredMatches = 1000;
+    // Entries a walk looks at, whatever their names, so that a huge home folder cannot keep
+    // one going for minutes; the newest matches among them are kept as it goes.
+    static constexpr qsizetype walkedEntries = 200'000;
 
     explicit CommandFileSearch(QString root, QObject *parent = nullptr);
     ~CommandFileSearch() override;

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void filesAreSearchedAfterAPauseInTyping();
     void aSearchNeedsNoSharedThread();
     void aSearchKeepsTheNewest25Files();
+    void theNewestAreFoundAmongThousandsOfMatches();
     void shrinkingResultsPullTheSelectionBack();
     void aLongAppListIsMadeOffTheMainThread();
     void aNewAppListReplacesOneBeingMade_data();
@@ -317,6 +318,36 @@ void CommandBarModelTest::aSearchKeepsTheNewest25Files()
     QVERIFY(qFuzzyCompare(files.last().sourceRank, 0.01));
     // The files take part in the ranking, which shows at most twelve.
     QCOMPARE(model().results().size(), 12);
+}
+
+// 3,001 matches: the older ones near the top and first by name, the 25 newest deepest and last
+// by name, where a walk that stopped at a number of matches would never reach.
+void CommandBarModelTest::theNewestAreFoundAmongThousandsOfMatches()
+{
+    const QDateTime newest = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QStringList shallow { u"."_s, u"a"_s, u"b"_s, u"c"_s };
+    for (const QString &folder : shallow) {
+        QVERIFY(QDir(m_home->path()).mkpath(folder));
+    }
+    for (int i = 0; i < 2976; ++i) {
+        const QString folder = shallow.at(i % shallow.size());
+        writeFile(m_home->filePath(u"%1/a-plan-%2.md"_s.arg(folder).arg(i, 4, 10, QChar(u'0'))), "x",
+                  newest.addDays(-30).addSecs(-i));
+    }
+    const QString deep = u"z/y/x/w"_s;
+    QVERIFY(QDir(m_home->path()).mkpath(deep));
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) {
+        const QString path = m_home->filePath(u"%1/z-plan-%2.md"_s.arg(deep).arg(i, 2, 10, QChar(u'0')));
+        writeFile(path, "x", newest.addSecs(-i));
+        expected.append(u"file:"_s + path);
+    }
+
+    model().opened();
+    model().setQuery(u"plan"_s);
+    m_clock->advance(CommandBarModel::fileSearchDelay);
+    QTRY_VERIFY_WITH_TIMEOUT(!model().isSearchingFiles(), 20000);
+    QCOMPARE(ids(model().files()), expected);
 }
 
 void CommandBarModelTest::shrinkingResultsPullTheSelectionBack()
