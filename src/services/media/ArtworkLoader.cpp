@@ -10,11 +10,9 @@
 #include "services/media/MediaWorker.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -25,18 +23,12 @@ bool isPicture(const QByteArray &bytes)
     return !bytes.isEmpty() && !QImage::fromData(bytes).isNull();
 }
 
-// The file's bytes when it lies inside the folder once every link is resolved, is a regular
-// file and is not too large; empty otherwise. A player's file could be swapped for a FIFO or a
-// link after the look at it, so it is opened without waiting and without following a link, and
-// checked as opened.
-QByteArray readInside(const QString &path, const QString &folder)
+// The file's bytes when it is a regular file that is not too large; empty otherwise. A player's
+// file could be a FIFO or be swapped for one, so it is opened without waiting and checked as
+// opened.
+QByteArray readCover(const QString &path)
 {
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + u'/')) {
-        return {};
-    }
-    BoundedFile::Result file = BoundedFile::read(real, ArtworkLoader::largest, BoundedFile::Links::refuse);
+    BoundedFile::Result file = BoundedFile::read(path, ArtworkLoader::largest);
     return file ? std::move(file.bytes) : QByteArray();
 }
 
@@ -44,7 +36,7 @@ QByteArray readInside(const QString &path, const QString &folder)
 
 ArtworkPolicy ArtworkPolicy::standard()
 {
-    return { { u"i.scdn.co"_s }, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) };
+    return { { u"i.scdn.co"_s } };
 }
 
 bool ArtworkPolicy::allows(const QUrl &url) const
@@ -55,8 +47,7 @@ bool ArtworkPolicy::allows(const QUrl &url) const
     if (url.scheme() == u"https"_s) {
         return hosts.contains(url.host());
     }
-    return url.scheme() == u"file"_s && url.host().isEmpty() && !cacheFolder.isEmpty()
-        && QDir::cleanPath(url.toLocalFile()).startsWith(QDir::cleanPath(cacheFolder) + u'/');
+    return url.scheme() == u"file"_s && url.host().isEmpty() && QDir::isAbsolutePath(url.toLocalFile());
 }
 
 ArtworkLoader::ArtworkLoader(Clock &clock, MediaWorker &worker, ArtworkPolicy policy, QObject *parent)
@@ -155,9 +146,7 @@ void ArtworkLoader::finished()
 
 void ArtworkLoader::read(const QUrl &url)
 {
-    const QString path = url.toLocalFile();
-    const QString folder = m_policy.cacheFolder;
-    hand([path, folder] { return readInside(path, folder); });
+    hand([path = url.toLocalFile()] { return readCover(path); });
 }
 
 void ArtworkLoader::hand(std::function<QByteArray()> bytes)

@@ -15,28 +15,27 @@ class MediaWorker;
 class QNetworkReply;
 class ScheduledWork;
 
-// Where cover art may come from: HTTPS from a few known hosts, or a file inside the user's own
-// cache folder (where desktop players keep the covers they name).
+// Where cover art may come from: HTTPS from a few known hosts, or a file of this machine
+// wherever the player keeps it (browsers put theirs in temporary folders, players in the
+// cache), read as any file another program names.
 struct ArtworkPolicy
 {
     // Host names, compared exactly; any port.
     QStringList hosts;
-    QString cacheFolder;
 
-    // Spotify's cover host and the user's cache folder.
+    // Spotify's cover host.
     static ArtworkPolicy standard();
 
     // Whether an address may be fetched at all: "https" from one of the hosts without a user
-    // name, or "file" without a host inside the cache folder (symbolic links resolved when it
-    // is read).
+    // name, or "file" without a host.
     bool allows(const QUrl &url) const;
 };
 
 // Fetches the cover art of a reading: one fetch at a time, each given up after 10 seconds, no
 // redirect followed, nothing cached and no cookie sent or kept, the body refused beyond
 // 8,000,000 bytes. Only an answer of status 200 whose body is a picture is handed on; every
-// other outcome ends silently. Main thread only; files are read and pictures checked on the
-// media worker.
+// other outcome ends silently. A file is read only when it is a regular file within the same
+// cap. Main thread only; files are read and pictures checked on the media worker.
 class ArtworkLoader : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QTest::newRow("another host") << otherHost;
         QTest::newRow("http") << plain;
         QTest::newRow("user name") << withUser;
-        QTest::newRow("file outside the cache") << QUrl::fromLocalFile(QStringLiteral("/etc/hostname"));
+        QTest::newRow("file of another machine") << QUrl(QStringLiteral("file://server/covers/cover.png"));
     }
 
     void refusedAddresses()
@@ -121,27 +122,30 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), before);
     }
 
-    // A cover a player keeps in the cache folder is read only as a regular file within the cap;
-    // what is put there in its place leaves the cover empty, and the next cover still comes.
-    void cacheFiles_data()
+    // A cover a player or a browser names as a file, wherever it lies, is read only as a regular
+    // file within the cap; anything else leaves the cover empty, and the next cover still comes.
+    void localFiles_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("shown");
         QTest::newRow("picture") << QStringLiteral("picture") << true;
+        QTest::newRow("picture in a browser's temporary folder") << QStringLiteral("browser") << true;
+        QTest::newRow("link to a picture elsewhere") << QStringLiteral("link") << true;
         QTest::newRow("FIFO") << QStringLiteral("fifo") << false;
+        QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo") << false;
         QTest::newRow("folder") << QStringLiteral("folder") << false;
         QTest::newRow("over the cap") << QStringLiteral("large") << false;
-        QTest::newRow("link out of the cache") << QStringLiteral("link") << false;
+        QTest::newRow("device") << QStringLiteral("device") << false;
     }
 
-    void cacheFiles()
+    void localFiles()
     {
         QFETCH(QString, kind);
         QFETCH(bool, shown);
-        QTemporaryDir outside;
-        const QString path = m_cache.filePath(QStringLiteral("cover-") + kind);
-        const QString picture = m_cache.filePath(QStringLiteral("cover.png"));
-        QFile::remove(path);
+        QTemporaryDir files;
+        QTemporaryDir elsewhere;
+        QString path = files.filePath(QStringLiteral("cover-") + kind);
+        const QString picture = files.filePath(QStringLiteral("cover.png"));
         {
             QFile file(picture);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -149,8 +153,20 @@ private Q_SLOTS:
         }
         if (kind == QStringLiteral("picture")) {
             QVERIFY(QFile::copy(picture, path));
+        } else if (kind == QStringLiteral("browser")) {
+            path = elsewhere.filePath(QStringLiteral(".org.chromium.Chromium.x1Yz/cover.png"));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(QFile::copy(picture, path));
+        } else if (kind == QStringLiteral("link")) {
+            const QString target = elsewhere.filePath(QStringLiteral("cover.png"));
+            QVERIFY(QFile::copy(picture, target));
+            QVERIFY(QFile::link(target, path));
         } else if (kind == QStringLiteral("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QStringLiteral("link to fifo")) {
+            const QString target = elsewhere.filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            QVERIFY(QFile::link(target, path));
         } else if (kind == QStringLiteral("folder")) {
             QVERIFY(QDir().mkpath(path));
         } else if (kind == QStringLiteral("large")) {
@@ -158,14 +174,13 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(pngBytes() + QByteArray(ArtworkLoader::largest, 'x'));
         } else {
-            const QString target = outside.filePath(QStringLiteral("cover.png"));
-            QVERIFY(QFile::copy(picture, target));
-            QVERIFY(QFile::link(target, path));
+            path = QStringLiteral("/dev/zero");
         }
 
         ManualClock clock;
         MediaWorker worker;
         ArtworkLoader loader(clock, worker, policy());
+        QVERIFY(loader.policy().allows(QUrl::fromLocalFile(path)));
         std::optional<QByteArray> received;
         loader.load(QUrl::fromLocalFile(path), [&received](const QByteArray &bytes) { received = bytes; });
         // The worker takes its jobs in turn: once the next one is done, this one is too.
@@ -177,18 +192,12 @@ private Q_SLOTS:
         if (shown) {
             QCOMPARE(*received, pngBytes());
         }
-        if (kind == QStringLiteral("folder")) {
-            QDir(path).removeRecursively();
-        } else {
-            QFile::remove(path);
-        }
     }
 
 private:
-    ArtworkPolicy policy() const { return ArtworkPolicy { { QStringLiteral("127.0.0.1") }, m_cache.path() }; }
+    ArtworkPolicy policy() const { return ArtworkPolicy { { QStringLiteral("127.0.0.1") } }; }
 
     HttpsTestServer m_server;
-    QTemporaryDir m_cache;
 };
 
 QTEST_GUILESS_MAIN(ArtworkLoaderTest)

@@ -340,7 +340,7 @@ void MediaServiceTest::coverComesBackAfterNothingPlayed()
     ManualClock clock;
     MemoryPlayerBus players;
     players.setPlayer(bus, playing);
-    MediaService service(clock, &players, nullptr, ArtworkPolicy { {}, cache.path() });
+    MediaService service(clock, &players, nullptr, ArtworkPolicy { {} });
     service.connectTo(MediaSource(source));
     QTRY_VERIFY(service.snapshot().artwork.has_value());
     const QByteArray cover = *service.snapshot().artwork;
