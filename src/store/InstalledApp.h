@@ -11,7 +11,8 @@ struct InstalledApp
     QString name;
     // Its Icon=: a theme icon name or a picture file's path.
     QString iconName;
-    // Its file name without ".desktop".
+    // Its desktop entry id: the path below its application folder, "/" made "-", without
+    // ".desktop".
     QString desktopId;
 
     bool operator==(const InstalledApp &) const = default;

@@ -97,29 +97,21 @@ QList<InstalledApp> InstalledApps::enumerate(const QStringList &folders)
     // A user's entry replaces (or, hidden, removes) the system's entry of the same id.
     QSet<QString> seenIds;
     for (const QString &folder : folders) {
-        const QDir directory(folder);
         // Listed by file name so that equal display names come out in a fixed order.
-        const QStringList names = directory.entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &fileName : names) {
-            if (!fileName.endsWith(u".desktop"_s)) {
+        for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder)) {
+            if (seenIds.contains(listed.id)) {
                 continue;
             }
-            const QString path = QDir::cleanPath(directory.absoluteFilePath(fileName));
-            const QString id = DesktopEntry::idForPath(path);
-            if (seenIds.contains(id)) {
-                continue;
-            }
-            const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(listed.path);
             if (!entry) {
                 continue;
             }
-            seenIds.insert(id);
+            seenIds.insert(listed.id);
             if (!entry->isApplication() || entry->isHidden() || entry->isNoDisplay()) {
                 continue;
             }
             const QString name = entry->name();
-            apps.append(InstalledApp { path, name.isEmpty() ? id : name, entry->iconName(), id });
+            apps.append(InstalledApp { listed.path, name.isEmpty() ? listed.id : name, entry->iconName(), listed.id });
         }
     }
 

@@ -29,7 +29,7 @@ public:
     // The XDG application folders, the user's first.
     static QStringList defaultFolders();
 
-    // Lists the applications of the folders' direct entries, sorted by name (ignoring case,
+    // Lists the applications of the folders and their subfolders, sorted by name (ignoring case,
     // numbers by value). An entry id found in more than one folder counts only in the first.
     // Safe on any thread.
     static QList<InstalledApp> enumerate(const QStringList &folders);

@@ -66,6 +66,7 @@ private Q_SLOTS:
 
     void listsApplicationsByNameOverFolders();
     void userEntriesReplaceSystemEntries();
+    void listsEntriesOfSubfolders();
     void defaultFoldersFollowXdg_data();
     void defaultFoldersFollowXdg();
 
@@ -158,9 +159,9 @@ void InstalledAppsTest::listsApplicationsByNameOverFolders()
     write(user + u"/twin-user.desktop"_s, application("Twin"));
     write(user + u"/.dotted.desktop"_s, application("Dotted"));
     write(user + u"/unnamed.desktop"_s, "[Desktop Entry]\nType=Application\nExec=true\n");
-    // Not listed: a subfolder's entry, other extensions, hidden, undisplayed and non-app entries,
-    // text without the group, a folder, a pipe and an oversized file carrying the extension.
     write(user + u"/sub/inner.desktop"_s, application("Inner"));
+    // Not listed: other extensions, hidden, undisplayed and non-app entries, text without the
+    // group, a folder, a pipe and an oversized file carrying the extension.
     write(user + u"/notes.txt"_s, application("Notes"));
     write(user + u"/Upper.DESKTOP"_s, application("Upper"));
     write(user + u"/gone.desktop"_s, application("Gone", "Hidden=true\n"));
@@ -181,9 +182,9 @@ void InstalledAppsTest::listsApplicationsByNameOverFolders()
     // folder order.
     QCOMPARE(
         names(apps),
-        QStringList({ "alpha", "App 9", "App 10", "Books", "Dotted", "Twin", "twin", "unnamed", "Zed" }));
-    QCOMPARE(apps.at(5).path, user + u"/twin-user.desktop"_s);
-    QCOMPARE(apps.at(6).path, system + u"/twin-system.desktop"_s);
+        QStringList({ "alpha", "App 9", "App 10", "Books", "Dotted", "Inner", "Twin", "twin", "unnamed", "Zed" }));
+    QCOMPARE(apps.at(6).path, user + u"/twin-user.desktop"_s);
+    QCOMPARE(apps.at(7).path, system + u"/twin-system.desktop"_s);
     QCOMPARE(apps.at(3), (InstalledApp { system + u"/books.desktop"_s, u"Books"_s, {}, u"books"_s }));
 }
 
@@ -208,6 +209,40 @@ void InstalledAppsTest::userEntriesReplaceSystemEntries()
     QCOMPARE(apps.at(0),
              (InstalledApp { user + u"viewer.desktop"_s, u"My Viewer"_s, u"my-viewer"_s, u"viewer"_s }));
     QCOMPARE(apps.at(1).path, system + u"/terminal.desktop"_s);
+}
+
+// Entries in subfolders (as Wine and some installers write them) have the path below the folder
+// as their id, and replace or hide the entries of that id further down as any entry does.
+void InstalledAppsTest::listsEntriesOfSubfolders()
+{
+    const QString user = m_root.filePath(u"nested/user"_s);
+    const QString system = m_root.filePath(u"nested/system"_s);
+    const QString elsewhere = m_root.filePath(u"nested/elsewhere"_s);
+    write(user + u"/wine/Programs/Notepad.desktop"_s, application("Notepad"));
+    write(user + u"/many/tool.desktop"_s, application("Tool"));
+    write(user + u"/many/gone.desktop"_s, application("Gone", "Hidden=true\n"));
+    write(system + u"/wine-Programs-Notepad.desktop"_s, application("System Notepad"));
+    write(system + u"/many-gone.desktop"_s, application("Gone"));
+    write(system + u"/many-kept.desktop"_s, application("Kept"));
+    // Deepest read, and one folder deeper.
+    QString deepest = user;
+    for (int depth = 0; depth < DesktopEntry::maximumFolderDepth; ++depth) {
+        deepest += u"/d"_s;
+    }
+    write(deepest + u"/deep.desktop"_s, application("Deep"));
+    write(deepest + u"/d/deeper.desktop"_s, application("Deeper"));
+    // A linked folder is not followed, wherever it leads.
+    write(elsewhere + u"/linked.desktop"_s, application("Linked"));
+    QVERIFY(QFile::link(elsewhere, user + u"/link"_s));
+    QVERIFY(QFile::link(user, user + u"/wine/loop"_s));
+
+    const QList<InstalledApp> apps = InstalledApps::enumerate({ user, system });
+
+    QCOMPARE(names(apps), QStringList({ "Deep", "Kept", "Notepad", "Tool" }));
+    QCOMPARE(apps.at(0).desktopId, u"d-d-d-d-d-d-d-d-deep"_s);
+    QCOMPARE(apps.at(2),
+             (InstalledApp { user + u"/wine/Programs/Notepad.desktop"_s, u"Notepad"_s, {}, u"wine-Programs-Notepad"_s }));
+    QCOMPARE(apps.at(3).desktopId, u"many-tool"_s);
 }
 
 void InstalledAppsTest::defaultFoldersFollowXdg_data()

@@ -186,6 +186,37 @@ QString DesktopEntry::idForPath(const QString &path)
     return name;
 }
 
+QList<DesktopEntry::Listed> DesktopEntry::list(const QString &applicationFolder,
+                                               const std::function<void(const QString &folder)> &reading)
+{
+    QList<Listed> found;
+    const auto read = [&](const auto &self, const QString &folder, const QString &prefix, int depth) -> void {
+        if (reading) {
+            reading(folder);
+        }
+        const QDir directory(folder);
+        const QFileInfoList entries = directory.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList subfolders;
+        for (const QFileInfo &entry : entries) {
+            const QString name = entry.fileName();
+            if (entry.isDir()) {
+                if (!entry.isSymLink() && depth < maximumFolderDepth) {
+                    subfolders.append(name);
+                }
+            } else if (name.endsWith(u".desktop"_s)) {
+                found.append(Listed { QDir::cleanPath(directory.absoluteFilePath(name)),
+                                      prefix + name.chopped(8) });
+            }
+        }
+        for (const QString &name : std::as_const(subfolders)) {
+            self(self, directory.filePath(name), prefix + name + u'-', depth + 1);
+        }
+    };
+    read(read, applicationFolder, QString(), 0);
+    return found;
+}
+
 bool DesktopEntry::isTrue(const QString &key) const
 {
     return value(key) == QLatin1String("true");

@@ -2,8 +2,10 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The keys of a desktop entry file's "[Desktop Entry]" group, unescaped. Other groups and
@@ -26,6 +28,23 @@ public:
     static QStringList applicationFolders();
     // The entry's id: its file name without ".desktop" ("org.example.Viewer").
     static QString idForPath(const QString &path);
+
+    // Subfolders deeper than this below an application folder are not read.
+    static constexpr int maximumFolderDepth = 8;
+    // One file of an application folder that may be a desktop entry, with the entry's id.
+    struct Listed
+    {
+        QString path;
+        // The path below the application folder, "/" made "-" and ".desktop" dropped:
+        // "wine/Programs/Notepad.desktop" is "wine-Programs-Notepad".
+        QString id;
+    };
+    // The files named "*.desktop" of an application folder and of its subfolders, each folder's
+    // own in name order before its subfolders', which come in name order too. Linked
+    // subfolders are not followed (a link may lead anywhere, or in a circle). `reading`, when
+    // given, is told each folder just before it is read, the application folder first.
+    static QList<Listed> list(const QString &applicationFolder,
+                              const std::function<void(const QString &folder)> &reading = {});
     // The path of the first of the ids installed in the folders, empty when none is. For each
     // id the first folder holding its entry decides, as for any desktop entry: an entry hidden
     // there, or one that is no application, counts as not installed.

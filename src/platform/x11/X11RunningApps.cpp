@@ -152,28 +152,32 @@ public:
 
 private:
     // Adding, removing or renaming an entry changes its folder's modification time.
-    QList<qint64> folderStamps() const
+    static qint64 folderStamp(const QString &folder)
     {
-        QList<qint64> stamps;
-        for (const QString &folder : m_folders) {
-            struct stat status = {};
-            if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
-                stamps << -1;
-            } else {
-                stamps << qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        struct stat status = {};
+        if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
+            return -1;
+        }
+        return qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    }
+
+    bool unchanged() const
+    {
+        for (auto stamp = m_stamps.cbegin(); stamp != m_stamps.cend(); ++stamp) {
+            if (folderStamp(stamp.key()) != stamp.value()) {
+                return false;
             }
         }
-        return stamps;
+        return true;
     }
 
     void refresh()
     {
-        QList<qint64> stamps = folderStamps();
-        if (m_built && stamps == m_stamps) {
+        if (m_built && unchanged()) {
             return;
         }
         m_built = true;
-        m_stamps = std::move(stamps);
+        m_stamps.clear();
         m_entries.clear();
         m_byId.clear();
         m_byWmClass.clear();
@@ -182,26 +186,21 @@ private:
         // it is hidden there (that is how a user removes a system entry).
         QSet<QString> seenIds;
         for (const QString &folder : std::as_const(m_folders)) {
-            const QDir directory(folder);
-            const QStringList names
-                = directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-            for (const QString &fileName : names) {
-                if (!fileName.endsWith(u".desktop"_s)) {
+            // Each folder is stamped before it is read, so a change made meanwhile is read at
+            // the next look.
+            const auto stamp = [this](const QString &read) { m_stamps.insert(read, folderStamp(read)); };
+            for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder, stamp)) {
+                if (seenIds.contains(listed.id)) {
                     continue;
                 }
-                const QString path = directory.filePath(fileName);
-                const QString id = DesktopEntry::idForPath(path);
-                if (seenIds.contains(id)) {
-                    continue;
-                }
-                seenIds.insert(id);
-                const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+                seenIds.insert(listed.id);
+                const std::optional<DesktopEntry> entry = DesktopEntry::read(listed.path);
                 if (!entry || !entry->isApplication() || entry->isHidden()) {
                     continue;
                 }
                 const qsizetype index = m_entries.size();
-                m_entries.append(Entry { QDir::cleanPath(path), id, entry->name(), entry->iconName() });
-                m_byId.insert(id.toCaseFolded(), index);
+                m_entries.append(Entry { listed.path, listed.id, entry->name(), entry->iconName() });
+                m_byId.insert(listed.id.toCaseFolded(), index);
                 const QString wmClass = entry->startupWmClass();
                 if (!wmClass.isEmpty() && !m_byWmClass.contains(wmClass.toCaseFolded())) {
                     m_byWmClass.insert(wmClass.toCaseFolded(), index);
@@ -212,7 +211,8 @@ private:
 
     QStringList m_folders;
     bool m_built = false;
-    QList<qint64> m_stamps;
+    // The modification time of each folder read at the last build, subfolders included.
+    QHash<QString, qint64> m_stamps;
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_byId;
     QHash<QString, qsizetype> m_byWmClass;
