@@ -187,10 +187,10 @@ const QStringList &DesktopFileGuard::configurationFiles()
 
 DesktopFileGuard::DesktopFileGuard(const Folders &folders)
 {
-    if (PrivateBase::isPrivate(folders.runtime)) {
-        sweep(folders.runtime);
-    }
+    // Where the views are made, and where a run that was killed left its own: the runtime folder,
+    // or the spare folder when there is none.
     if (const std::optional<QString> base = PrivateBase::folder(folders.runtime, folders.spareParent)) {
+        sweep(*base);
         m_qtSettings = *base + u"/Halvorn-qt-settings"_s;
     }
     guardConfiguration(folders);

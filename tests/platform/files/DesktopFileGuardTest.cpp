@@ -83,6 +83,7 @@ private Q_SLOTS:
     void fontconfigLeavesTheUsersFilesAside();
     void sensibleFilesChangeNothing();
     void qtSettingsGoToThePrivateFolder();
+    void viewsOfEndedRunsGo_data();
     void viewsOfEndedRunsGo();
 };
 
@@ -213,12 +214,32 @@ void DesktopFileGuardTest::qtSettingsGoToThePrivateFolder()
              home.root.filePath(u"run/Halvorn-qt-settings/QtProject/Other.conf"_s));
 }
 
-// A run that ended without removing its view (a crash) leaves it to the next start; a running
+// A run that ended without removing its view (a crash) leaves it to the next start, in the
+// runtime folder or, when there is none that only the user may enter, in the spare one; a running
 // copy's view and anything else in the folder stay.
+void DesktopFileGuardTest::viewsOfEndedRunsGo_data()
+{
+    // The runtime folder, relative to the test's root, and where the views are made.
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("views");
+    const QString spare = u"tmp/halvorn-"_s + QString::number(::geteuid());
+    QTest::newRow("the runtime folder") << u"run"_s << u"run"_s;
+    QTest::newRow("no runtime folder") << QString() << spare;
+    QTest::newRow("a runtime folder others may enter") << u"open"_s << spare;
+}
+
 void DesktopFileGuardTest::viewsOfEndedRunsGo()
 {
+    QFETCH(QString, runtime);
+    QFETCH(QString, views);
     GuardedHome home;
-    const QString run = home.root.filePath(u"run"_s);
+    DesktopFileGuard::Folders folders = home.folders();
+    folders.runtime = runtime.isEmpty() ? QString() : home.root.filePath(runtime);
+    QVERIFY(QDir().mkpath(home.root.filePath(u"open"_s)));
+    ::chmod(QFile::encodeName(home.root.filePath(u"open"_s)).constData(), 0755);
+    const QString run = home.root.filePath(views);
+    QVERIFY(QDir().mkpath(run));
+    ::chmod(QFile::encodeName(run).constData(), 0700);
     QProcess ended;
     ended.start(u"true"_s);
     QVERIFY(ended.waitForStarted());
@@ -234,7 +255,9 @@ void DesktopFileGuardTest::viewsOfEndedRunsGo()
     QVERIFY(QFile::link(target, left + u"/kept.conf"_s));
     QVERIFY(QFile::link(home.root.filePath(u"home/.config"_s), left + u"/config"_s));
 
-    DesktopFileGuard::sweep(run);
+    {
+        const DesktopFileGuard guard(folders);
+    }
     QVERIFY(!QFileInfo::exists(left));
     QVERIFY(QFileInfo(running).isDir());
     QVERIFY(QFileInfo(run + u"/Halvorn-config-other"_s).isDir());
