@@ -10,7 +10,8 @@
 # (SIGSTOP) for 500 ms while it settles: the peers, and the proof that a stall is seen. Then a
 # FIFO where an app's icon, an icon in the user's theme or a theme's index belongs (with a
 # launcher tile on that app), and each of the desktop's files that Qt and its libraries read by
-# themselves as a FIFO, a link to /dev/zero and a 2 GB sparse file ("NAME:plain", a small
+# themselves as a FIFO, a link to /dev/zero and a 2 GB sparse file, and the same kinds of file
+# named by the user's font settings, as an include or in a font folder ("NAME:plain", a small
 # regular file there, is such a case's peer; it is run only when named).
 #
 # Prints one line a case: the time until the dock window exists, the longest stall once it exists
@@ -68,6 +69,11 @@ files = {
     "font-cache": (cache + "/fontconfig/" + font_cache, None),
     "font": (data + "/fonts/halvorn.ttf", None),
 }
+# The user's font settings naming a file elsewhere: an include of it, or a font folder holding it.
+named = {
+    "fonts-conf-include": ("<include>%s</include>", home + "/elsewhere/x.conf", home + "/elsewhere/x.conf"),
+    "fonts-conf-dir": ("<dir>%s</dir>", home + "/elsewhere/fonts", home + "/elsewhere/fonts/x.ttf"),
+}
 
 def make(kind, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -93,6 +99,12 @@ name, _, kind = case.partition(":")
 if name in files:
     path, desktop = files[name]
     make(kind, path)
+if name in named:
+    element, target, path = named[name]
+    make(kind, path)
+    os.makedirs(config + "/fontconfig", exist_ok=True)
+    with open(config + "/fontconfig/fonts.conf", "w") as f:
+        f.write('<?xml version="1.0"?>\n<fontconfig>' + element % target + "</fontconfig>\n")
 entry = os.path.join(data, "applications", "halvorn-fifo-app.desktop")
 os.makedirs(os.path.dirname(entry), exist_ok=True)
 with open(entry, "w") as f:
@@ -195,7 +207,7 @@ PYTHON
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
     cases=(none stopped icon-by-path icon-in-theme hicolor-index adwaita-index)
-    for file in user-dirs qtlogging qt-settings kdeglobals gtk-settings gtk-bookmarks mimeapps fonts-conf fonts-conf-d home-fonts-conf font-cache font; do
+    for file in user-dirs qtlogging qt-settings kdeglobals gtk-settings gtk-bookmarks mimeapps fonts-conf fonts-conf-d home-fonts-conf font-cache font fonts-conf-include fonts-conf-dir; do
         for kind in fifo zero 2gb; do
             cases+=("$file:$kind")
         done

@@ -20,25 +20,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A fresh home whose files at `hostile` (relative to it) are of the given kinds.
+using Hostile = QList<std::pair<QString, HostileFiles::Kind>>;
+
+// The desktop's files that Qt and its libraries read by themselves, each made hostile.
+const Hostile desktopFiles {
+    { u"config/user-dirs.dirs"_s, HostileFiles::Kind::fifo },
+    { u"config/QtProject/qtlogging.ini"_s, HostileFiles::Kind::sparse2GB },
+    { u"config/QtProject.conf"_s, HostileFiles::Kind::linkToZeroDevice },
+    { u"config/kdeglobals"_s, HostileFiles::Kind::fifo },
+    { u"config/fontconfig/conf.d/50-x.conf"_s, HostileFiles::Kind::fifo },
+    { u"home/.fonts.conf"_s, HostileFiles::Kind::sparse2GB },
+};
+
+// A fresh home whose files at `hostile` (relative to it) are of the given kinds, with the user's
+// font settings (fonts.conf, "%1" standing for the home's root) when given.
 struct HostileHome
 {
     QTemporaryDir root;
-    QList<std::pair<QString, HostileFiles::Kind>> files {
-        { u"config/user-dirs.dirs"_s, HostileFiles::Kind::fifo },
-        { u"config/QtProject/qtlogging.ini"_s, HostileFiles::Kind::sparse2GB },
-        { u"config/QtProject.conf"_s, HostileFiles::Kind::linkToZeroDevice },
-        { u"config/kdeglobals"_s, HostileFiles::Kind::fifo },
-        { u"config/fontconfig/conf.d/50-x.conf"_s, HostileFiles::Kind::fifo },
-        { u"home/.fonts.conf"_s, HostileFiles::Kind::sparse2GB },
-    };
+    Hostile files;
 
-    HostileHome()
+    explicit HostileHome(Hostile hostile = desktopFiles, const QString &fontSettings = {})
+        : files(std::move(hostile))
     {
         QDir().mkpath(root.filePath(u"run"_s));
         ::chmod(QFile::encodeName(root.filePath(u"run"_s)).constData(), 0700);
-        for (const auto &[file, kind] : files) {
+        for (const auto &[file, kind] : std::as_const(files)) {
             QVERIFY(HostileFiles::make(kind, root.filePath(file)));
+        }
+        if (!fontSettings.isEmpty()) {
+            QDir().mkpath(root.filePath(u"config/fontconfig"_s));
+            QFile settings(root.filePath(u"config/fontconfig/fonts.conf"_s));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(QString(fontSettings).replace(u"%1"_s, root.path()).toUtf8());
         }
     }
 
@@ -91,6 +104,7 @@ class HostileDesktopFilesTest : public QObject
 
 private Q_SLOTS:
     void theRenderingCheckEnds();
+    void theDockDrawsAndEndsOnASignal_data();
     void theDockDrawsAndEndsOnASignal();
 };
 
@@ -118,9 +132,25 @@ void HostileDesktopFilesTest::theRenderingCheckEnds()
     home.unchanged();
 }
 
+void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QString>("fontSettings");
+    QTest::newRow("the desktop's files") << desktopFiles << QString();
+    // What the user's own font settings name: fontconfig opens it, and waits for a writer.
+    QTest::newRow("font settings that include a FIFO")
+        << Hostile { { u"elsewhere/x.conf"_s, HostileFiles::Kind::fifo } }
+        << u"<?xml version=\"1.0\"?>\n<fontconfig><include>%1/elsewhere/x.conf</include></fontconfig>\n"_s;
+    QTest::newRow("font settings that name a folder holding a FIFO")
+        << Hostile { { u"elsewhere/fonts/x.ttf"_s, HostileFiles::Kind::fifo } }
+        << u"<?xml version=\"1.0\"?>\n<fontconfig><dir>%1/elsewhere/fonts</dir></fontconfig>\n"_s;
+}
+
 void HostileDesktopFilesTest::theDockDrawsAndEndsOnASignal()
 {
-    HostileHome home;
+    QFETCH(Hostile, hostile);
+    QFETCH(QString, fontSettings);
+    HostileHome home(hostile, fontSettings);
     QProcess halvorn;
     QProcessEnvironment environment = home.environment();
     environment.remove(u"QT_QPA_PLATFORM"_s);

@@ -3,6 +3,8 @@
 #include "model/common/DesktopFolders.h"
 #include "platform/PlatformLog.h"
 #include "platform/PrivateBase.h"
+#include "platform/files/FileHazard.h"
+#include "platform/files/FontconfigFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +12,8 @@
 #include <QSettings>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <ftw.h>
-#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,13 +25,8 @@ namespace GuardParts {
 
 namespace {
 
-// The most read of a settings file, a cache and a font; anything larger is set aside.
+// The most read of a settings file; anything larger is set aside.
 constexpr qint64 largestSettings = 1024 * 1024;
-constexpr qint64 largestCache = 256 * 1024 * 1024;
-constexpr qint64 largestFont = 1024LL * 1024 * 1024;
-// How far the font folders are walked.
-constexpr int deepestFontFolder = 6;
-constexpr int mostFontEntries = 20000;
 
 const QString viewPrefix = QStringLiteral("Halvorn-config-");
 // Qt's own settings, written through the view once the application exists.
@@ -40,56 +35,6 @@ const QString qtSettings = QStringLiteral("QtProject.conf");
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// Why the file at `path` cannot be read safely, as a clause; empty when it can, or when there is
-// nothing a reader would wait on (nothing there, a folder, a file it may not open). Looked at
-// without opening it: opening a device may do something.
-QString hazard(const QString &path, qint64 largest)
-{
-    struct stat info
-    { };
-    if (::stat(native(path).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return {};
-    }
-    if (S_ISFIFO(info.st_mode)) {
-        return QStringLiteral("is a FIFO");
-    }
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-        return QStringLiteral("is a device");
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return QStringLiteral("is not a file");
-    }
-    if (info.st_size > largest) {
-        return QStringLiteral("is larger than %1 bytes").arg(largest);
-    }
-    return {};
-}
-
-// The names in `folder` (none when it cannot be listed), without "." and "..".
-QStringList names(const QString &folder)
-{
-    QStringList result;
-    DIR *dir = ::opendir(native(folder).constData());
-    if (!dir) {
-        return result;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String("..")) {
-            result.append(name);
-        }
-    }
-    ::closedir(dir);
-    return result;
-}
-
-bool isFolder(const QString &path)
-{
-    struct stat info
-    { };
-    return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A folder of this user's own, not reached through a link.
@@ -124,7 +69,7 @@ void removeView(const QString &path)
 // relative to `real`); a folder holding a hidden entry becomes a view of its own.
 void populate(const QString &view, const QString &real, const QStringList &hidden)
 {
-    for (const QString &name : names(real)) {
+    for (const QString &name : FileHazard::names(real)) {
         if (hidden.contains(name)) {
             continue;
         }
@@ -136,7 +81,7 @@ void populate(const QString &view, const QString &real, const QStringList &hidde
         }
         const QString inView = view + u'/' + name;
         const QString inReal = real + u'/' + name;
-        if (!below.isEmpty() && isFolder(inReal) && ::mkdir(native(inView).constData(), 0700) == 0) {
+        if (!below.isEmpty() && FileHazard::isFolder(inReal) && ::mkdir(native(inView).constData(), 0700) == 0) {
             populate(inView, inReal, below);
             continue;
         }
@@ -214,7 +159,7 @@ void DesktopFileGuard::guardConfiguration(const Folders &folders)
         const QString path = folders.configHome + u'/' + file;
         const qint64 largest = file == QLatin1String("user-dirs.dirs") ? DesktopFolders::largestList
                                                                        : GuardParts::largestSettings;
-        const QString why = GuardParts::hazard(path, largest);
+        const QString why = FileHazard::of(path, largest);
         if (!why.isEmpty()) {
             hidden.append(file);
             m_setAside.append(path);
@@ -258,55 +203,17 @@ void DesktopFileGuard::guardConfiguration(const Folders &folders)
 
 void DesktopFileGuard::guardFontconfig(const Folders &folders)
 {
-    QStringList found;
-    const auto check = [this, &found](const QString &path, qint64 largest) {
-        const QString why = GuardParts::hazard(path, largest);
-        if (!why.isEmpty()) {
-            found.append(path);
-            m_messages.append(
-                path + u' ' + why
-                + u", so fontconfig leaves your own font settings, fonts and caches aside for this "
-                  u"run; the file is left as it is."_s);
-        }
-    };
-    const auto eachIn = [&check](const QString &folder, const QString &suffix, qint64 largest) {
-        for (const QString &name : GuardParts::names(folder)) {
-            if (name.endsWith(suffix)) {
-                check(folder + u'/' + name, largest);
-            }
-        }
-    };
-    int walked = 0;
-    std::function<void(const QString &, int)> walk = [&](const QString &folder, int depth) {
-        for (const QString &name : GuardParts::names(folder)) {
-            if (++walked > GuardParts::mostFontEntries) {
-                return;
-            }
-            const QString path = folder + u'/' + name;
-            if (GuardParts::isFolder(path)) {
-                if (depth < GuardParts::deepestFontFolder) {
-                    walk(path, depth + 1);
-                }
-            } else {
-                check(path, GuardParts::largestFont);
-            }
-        }
-    };
-
-    check(folders.configHome + QStringLiteral("/fontconfig/fonts.conf"), GuardParts::largestSettings);
-    eachIn(folders.configHome + QStringLiteral("/fontconfig/conf.d"), QStringLiteral(".conf"),
-           GuardParts::largestSettings);
-    check(folders.home + QStringLiteral("/.fonts.conf"), GuardParts::largestSettings);
-    eachIn(folders.home + QStringLiteral("/.fonts.conf.d"), QStringLiteral(".conf"),
-           GuardParts::largestSettings);
-    eachIn(folders.cacheHome + QStringLiteral("/fontconfig"), QString(), GuardParts::largestCache);
-    eachIn(folders.home + QStringLiteral("/.fontconfig"), QString(), GuardParts::largestCache);
-    walk(folders.dataHome + QStringLiteral("/fonts"), 0);
-    walk(folders.home + QStringLiteral("/.fonts"), 0);
+    const QList<FontconfigFiles::Finding> found
+        = FontconfigFiles::unsafe({ folders.home, folders.configHome, folders.dataHome, folders.cacheHome });
     if (found.isEmpty()) {
         return;
     }
-    m_setAside += found;
+    for (const FontconfigFiles::Finding &finding : found) {
+        m_setAside.append(finding.path);
+        m_messages.append(finding.path + u' ' + finding.why
+                          + u", so fontconfig leaves your own font settings, fonts and caches aside for this "
+                            u"run; the file is left as it is."_s);
+    }
     // Qt has loaded fontconfig but not yet started it; started, it reads the user's files
     // unless told not to before.
     void *library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
@@ -352,7 +259,7 @@ void DesktopFileGuard::applicationMade()
 
 void DesktopFileGuard::sweep(const QString &base)
 {
-    for (const QString &name : GuardParts::names(base)) {
+    for (const QString &name : FileHazard::names(base)) {
         if (!name.startsWith(GuardParts::viewPrefix)) {
             continue;
         }

@@ -15,7 +15,8 @@
 //   platform theme and its settings take the folder, XDG_CONFIG_HOME names a view of the user's
 //   folder made of links to everything in it but the files set aside. The environment is put
 //   back as soon as the object exists, so programs started later see the user's own folder.
-// - fontconfig's: fontconfig leaves the user's own settings, fonts and caches aside for this run.
+// - fontconfig's, with what the user's font settings name (FontconfigFiles): fontconfig leaves the
+//   user's own settings, fonts and caches aside for this run, also when one could not be checked.
 // Nothing in the user's folders is deleted, moved or written; each file set aside is named in
 // the log, with why. The user's own folders (Desktop, Pictures...) are DesktopFolders'.
 // Qt's own settings (its open panel's sidebar, view and history, written each time a panel

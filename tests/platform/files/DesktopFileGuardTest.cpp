@@ -39,9 +39,13 @@ struct GuardedHome
         ::chmod(QFile::encodeName(root.filePath(u"run"_s)).constData(), 0700);
         QDir().mkpath(root.filePath(u"tmp"_s));
         for (const char *file : { "home/.config/QtProject/other.ini", "home/.config/autostart/app.desktop",
-                                  "home/.config/fontconfig/conf.d/10-mine.conf", "home/.config/kept.conf" }) {
+                                  "home/.config/kept.conf" }) {
             write(file, "kept");
         }
+        write("home/.config/fontconfig/conf.d/10-mine.conf",
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+              "<fontconfig><match target=\"font\"><edit name=\"rgba\" mode=\"assign\"><const>rgb</const>"
+              "</edit></match></fontconfig>\n");
     }
 
     void write(const char *file, const QByteArray &bytes) const
@@ -81,6 +85,8 @@ private Q_SLOTS:
     void configurationFilesAreSetAside();
     void fontconfigLeavesTheUsersFilesAside_data();
     void fontconfigLeavesTheUsersFilesAside();
+    void fontconfigFollowsWhatTheSettingsName_data();
+    void fontconfigFollowsWhatTheSettingsName();
     void sensibleFilesChangeNothing();
     void qtSettingsGoToThePrivateFolder();
     void viewsOfEndedRunsGo_data();
@@ -178,6 +184,110 @@ void DesktopFileGuardTest::fontconfigLeavesTheUsersFilesAside()
         QVERIFY(!guard.configurationView());
     }
     QCOMPARE(kindOf(path), before);
+}
+
+using Files = QMap<QString, QString>;
+
+void DesktopFileGuardTest::fontconfigFollowsWhatTheSettingsName_data()
+{
+    // The user's settings files, relative to the test's root ("%1" stands for the root), the file
+    // made a FIFO there, and what is set aside (none: fontconfig reads the user's files).
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("fifo");
+    QTest::addColumn<QString>("setAside");
+    const auto settings = [](const QString &body) -> QString {
+        return u"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               u"<fontconfig>\n"_s
+            + body + u"\n</fontconfig>\n"_s;
+    };
+    const QString fontsConf = u"home/.config/fontconfig/fonts.conf"_s;
+
+    QTest::newRow("an include of a FIFO")
+        << Files { { fontsConf, settings(u"<include>%1/elsewhere/x.conf</include>"_s) } }
+        << u"elsewhere/x.conf"_s << u"elsewhere/x.conf"_s;
+    QTest::newRow("an include in the configuration folder")
+        << Files { { fontsConf, settings(u"<include ignore_missing=\"yes\" prefix=\"xdg\">more/x.conf</include>"_s) } }
+        << u"home/.config/more/x.conf"_s << u"home/.config/more/x.conf"_s;
+    QTest::newRow("an include in the home folder")
+        << Files { { u"home/.fonts.conf"_s, settings(u"<include>~/mine.conf</include>"_s) } }
+        << u"home/mine.conf"_s << u"home/mine.conf"_s;
+    QTest::newRow("an included folder of settings")
+        << Files { { fontsConf, settings(u"<include> %1/elsewhere/conf.d </include>"_s) } }
+        << u"elsewhere/conf.d/20-x.conf"_s << u"elsewhere/conf.d/20-x.conf"_s;
+    QTest::newRow("a font folder")
+        << Files { { fontsConf, settings(u"<dir>%1/elsewhere/fonts</dir>"_s) } }
+        << u"elsewhere/fonts/sub/x.ttf"_s << u"elsewhere/fonts/sub/x.ttf"_s;
+    QTest::newRow("a font folder beside the settings")
+        << Files { { fontsConf, settings(u"<dir prefix=\"relative\">fonts</dir>"_s) } }
+        << u"home/.config/fontconfig/fonts/x.otf"_s << u"home/.config/fontconfig/fonts/x.otf"_s;
+    QTest::newRow("a font folder in the data folder")
+        << Files { { u"home/.config/fontconfig/conf.d/30-x.conf"_s, settings(u"<dir prefix=\"xdg\">more-fonts</dir>"_s) } }
+        << u"home/.local/share/more-fonts/x.ttf"_s << u"home/.local/share/more-fonts/x.ttf"_s;
+    QTest::newRow("a font folder in the home folder")
+        << Files { { fontsConf, settings(u"<dir>~/my fonts</dir>"_s) } } << u"home/my fonts/x.ttf"_s
+        << u"home/my fonts/x.ttf"_s;
+    QTest::newRow("a remapped font folder")
+        << Files { { fontsConf, settings(u"<remap-dir as-path=\"/usr/share/fonts\">%1/elsewhere/fonts</remap-dir>"_s) } }
+        << u"elsewhere/fonts/x.ttf"_s << u"elsewhere/fonts/x.ttf"_s;
+    QTest::newRow("a cache folder")
+        << Files { { fontsConf, settings(u"<cachedir>%1/elsewhere/cache</cachedir>"_s) } }
+        << u"elsewhere/cache/0123-le64.cache-8"_s << u"elsewhere/cache/0123-le64.cache-8"_s;
+    QTest::newRow("what an included file names")
+        << Files { { fontsConf, settings(u"<include>%1/elsewhere/a.conf</include>"_s) },
+                   { u"elsewhere/a.conf"_s, settings(u"<dir>%1/elsewhere/fonts</dir>"_s) } }
+        << u"elsewhere/fonts/x.ttf"_s << u"elsewhere/fonts/x.ttf"_s;
+
+    // What cannot be checked leaves the user's files aside too.
+    QTest::newRow("settings that do not read as XML")
+        << Files { { fontsConf, u"<fontconfig><dir>%1/elsewhere</fontconfig>"_s } } << QString() << fontsConf;
+    Files chain { { fontsConf, settings(u"<include>%1/elsewhere/1.conf</include>"_s) } };
+    for (int link = 1; link <= 12; ++link) {
+        chain.insert(u"elsewhere/%1.conf"_s.arg(link),
+                     settings(u"<include>%1/elsewhere/"_s + QString::number(link + 1) + u".conf</include>"_s));
+    }
+    QTest::newRow("includes nested too deep") << chain << QString() << u"elsewhere/9.conf"_s;
+    QTest::newRow("font folders nested too deep")
+        << Files { { fontsConf, settings(u"<dir>%1/elsewhere/fonts</dir>"_s) },
+                   { u"elsewhere/fonts/1/2/3/4/5/6/7/x.ttf"_s, u"font"_s } }
+        << QString() << u"elsewhere/fonts/1/2/3/4/5/6/7"_s;
+
+    // What users have.
+    QTest::newRow("ordinary settings")
+        << Files { { fontsConf,
+                     settings(u"<dir>~/my fonts</dir><dir prefix=\"xdg\">fonts</dir>"
+                              u"<include ignore_missing=\"yes\">conf.d/10-hinting-slight.conf</include>"
+                              u"<include ignore_missing=\"yes\">%1/missing.conf</include>"
+                              u"<match target=\"font\"><edit name=\"hinting\"><bool>true</bool></edit></match>"_s) },
+                   { u"home/my fonts/x.ttf"_s, u"font"_s },
+                   { u"home/.local/share/fonts/y.otf"_s, u"font"_s } }
+        << QString() << QString();
+    QTest::newRow("settings that include each other")
+        << Files { { fontsConf, settings(u"<include>%1/elsewhere/a.conf</include>"_s) },
+                   { u"elsewhere/a.conf"_s, settings(u"<include>%1/"_s + fontsConf + u"</include>"_s) } }
+        << QString() << QString();
+    QTest::newRow("an empty settings file") << Files { { fontsConf, QString() } } << QString() << QString();
+}
+
+void DesktopFileGuardTest::fontconfigFollowsWhatTheSettingsName()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, fifo);
+    QFETCH(QString, setAside);
+    GuardedHome home;
+    const QString root = home.root.path();
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        home.write(qPrintable(file.key()), QString(file.value()).replace(u"%1"_s, root).toUtf8());
+    }
+    if (!fifo.isEmpty()) {
+        QVERIFY(HostileFiles::make(HostileFiles::Kind::fifo, home.root.filePath(fifo)));
+    }
+    const DesktopFileGuard guard(home.folders());
+    QCOMPARE(guard.setAside(), setAside.isEmpty() ? QStringList() : QStringList { home.root.filePath(setAside) });
+    QCOMPARE(guard.fontconfigHomeOff(), !setAside.isEmpty());
+    QVERIFY(!guard.configurationView());
+    if (!fifo.isEmpty()) {
+        QCOMPARE(kindOf(home.root.filePath(fifo)), u"fifo"_s);
+    }
 }
 
 void DesktopFileGuardTest::sensibleFilesChangeNothing()
