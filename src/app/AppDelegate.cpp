@@ -143,6 +143,8 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_store->start();
     m_textPaste = std::make_unique<TextFieldPaste>(*m_pasteboard);
     QCoreApplication::instance()->installEventFilter(m_textPaste.get());
+    connect(m_textPaste.get(), &TextFieldPaste::refused, m_store.get(),
+            [store = m_store.get()](const QString &sentence) { store->setError(sentence); });
     // Apps whose volume this program held when it last ended unexpectedly get their levels back.
     const QString audioFolder = m_store->environment().paths.configurationFolder();
     if (!AppVolumeRecovery::read(QDir(audioFolder).filePath(QString::fromLatin1(AppVolumeRecovery::fileName)))

@@ -1,6 +1,7 @@
 #include "ui/shell/TextFieldPaste.h"
 
 #include "model/common/BlockingPool.h"
+#include "model/configuration/DockConfiguration.h"
 #include "platform/Pasteboard.h"
 
 #include <QClipboard>
@@ -15,31 +16,42 @@
 #include <QPromise>
 #include <QStringDecoder>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// More than any field takes; a larger offer is not read.
-constexpr qsizetype pasteLimit = 4 * 1024 * 1024;
+// A line edit holds at most 32767 characters: an offer far larger is not read.
+constexpr qsizetype lineLimit = 4 * 1024 * 1024;
+// A multi-line editor holds a note, which is kept in the settings, and those are read back only
+// up to their size limit: a note fills at most half of it.
+constexpr qsizetype editorLimit = DockConfiguration::maximumFileBytes / 2;
+// An editor takes a long text a piece per turn of the event loop, so that laying it out never
+// holds the dock for long.
+constexpr qsizetype pieceLength = 128 * 1024;
+
+const QString tooLong = u"The copied text is too long to paste here; copy a shorter part of it."_s;
 
 // Plain text, UTF-8 forms first; STRING is Latin-1.
 const QByteArrayList utf8Texts = { "UTF8_STRING", "text/plain;charset=utf-8", "text/plain" };
 const QByteArray latin1Text = "STRING";
 
-// The text the owner offers, none when it offers none, refuses every form of it, does not answer
-// in time, offers more than a field takes or sends what is not text.
-std::optional<QString> offeredText(PasteboardReader &reader)
+// The text the owner offers, or none: when it offers none, refuses every form of it, does not
+// answer in time or sends what is not text, and, marked too large, when it offers more than
+// `limit`.
+TextFieldPaste::Offer offeredText(PasteboardReader &reader, qsizetype limit)
 {
     const QList<QByteArray> targets = reader.targets();
     for (const QByteArray &target : utf8Texts) {
         if (!targets.contains(target)) {
             continue;
         }
-        const PasteboardData data = reader.read(target, pasteLimit);
+        const PasteboardData data = reader.read(target, limit);
         if (data.tooLarge) {
-            return std::nullopt;
+            return { std::nullopt, true };
         }
         // An owner may refuse one form of its text and give another.
         if (!data.bytes) {
@@ -48,16 +60,36 @@ std::optional<QString> offeredText(PasteboardReader &reader)
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString text = decoder(*data.bytes);
         if (!decoder.hasError()) {
-            return text;
+            return { std::move(text), false };
         }
     }
     if (targets.contains(latin1Text)) {
-        const PasteboardData data = reader.read(latin1Text, pasteLimit);
+        const PasteboardData data = reader.read(latin1Text, limit);
+        if (data.tooLarge) {
+            return { std::nullopt, true };
+        }
         if (data.bytes) {
-            return QString::fromLatin1(*data.bytes);
+            return { QString::fromLatin1(*data.bytes), false };
         }
     }
-    return std::nullopt;
+    return {};
+}
+
+// Where the next piece of `text` from `start` ends: after a line when one ends within reach,
+// and never inside a character or a line end of two characters.
+qsizetype pieceEnd(const QString &text, qsizetype start)
+{
+    qsizetype end = std::min(start + pieceLength, text.size());
+    if (end == text.size()) {
+        return end;
+    }
+    if (const qsizetype line = text.lastIndexOf(u'\n', end - 1); line >= start) {
+        return line + 1;
+    }
+    if (text.at(end - 1).isHighSurrogate() || text.at(end - 1) == u'\r') {
+        --end;
+    }
+    return end;
 }
 
 QThreadPool &pastePool()
@@ -129,43 +161,114 @@ void TextFieldPaste::paste(QWidget *field, bool selection)
         Q_EMIT pasted(field);
         return;
     }
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    const qsizetype limit = qobject_cast<QPlainTextEdit *>(field) ? editorLimit : lineLimit;
+    auto promise = std::make_shared<QPromise<Offer>>();
     promise->start();
-    promise->future().then(this, [this, target](const std::optional<QString> &text) {
-        if (text) {
-            insert(target, *text);
+    promise->future().then(this, [this, target](const Offer &offer) {
+        if (offer.tooLarge) {
+            Q_EMIT refused(tooLong);
+        } else if (offer.text && insert(target, *offer.text)) {
+            // An editor's pieces are still going in; the last one tells.
+            return;
         }
         Q_EMIT pasted(target.data());
     });
-    pastePool().start([promise, reader, stop = m_stop] {
-        promise->addResult(*stop ? std::nullopt : offeredText(*reader));
+    pastePool().start([promise, reader, stop = m_stop, limit] {
+        promise->addResult(*stop ? Offer {} : offeredText(*reader, limit));
         promise->finish();
     });
 }
 
-void TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
+bool TextFieldPaste::insert(const QPointer<QWidget> &field, const QString &text)
 {
     // Only a field that still takes text: it may have gone, or turned read-only, meanwhile.
     if (!field || !field->isEnabled() || !editableField(field.data())) {
-        return;
+        return false;
     }
     // The paste is an undo step of its own, apart from the typing before and after it.
     if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
         closeUndoStep(*line);
         line->insert(text);
         closeUndoStep(*line);
-    } else if (auto *editor = qobject_cast<QPlainTextEdit *>(field.data())) {
-        QTextCursor cursor = editor->textCursor();
-        cursor.beginEditBlock();
-        cursor.insertText(text);
-        cursor.endEditBlock();
-        editor->setTextCursor(cursor);
-        editor->ensureCursorVisible();
+        return false;
     }
+    auto *editor = qobject_cast<QPlainTextEdit *>(field.data());
+    if (!editor || m_pieces.contains(editor)) {
+        return false;
+    }
+    const QTextCursor cursor = editor->textCursor();
+    const qsizetype length = editor->document()->characterCount() - 1 + text.size()
+                             - (cursor.selectionEnd() - cursor.selectionStart());
+    if (length > editorLimit) {
+        Q_EMIT refused(tooLong);
+        return false;
+    }
+    m_pieces.insert(editor, Pieces { cursor, text, 0, 0 });
+    insertPiece(editor);
+    return true;
+}
+
+void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
+{
+    Pieces &pieces = m_pieces[editor];
+    // Text set from elsewhere meanwhile (the field takes no input now) ends the paste where it
+    // got to.
+    if ((pieces.inserted > 0 && editor->document()->characterCount() != pieces.length) || !editor->isEnabled()
+        || editor->isReadOnly()) {
+        m_pieces.remove(editor);
+        Q_EMIT pasted(editor);
+        return;
+    }
+    const qsizetype end = pieceEnd(pieces.text, pieces.inserted);
+    // One undo step for the whole text, though it goes in over several turns.
+    if (pieces.inserted == 0) {
+        pieces.cursor.beginEditBlock();
+    } else {
+        pieces.cursor.joinPreviousEditBlock();
+    }
+    pieces.cursor.insertText(QStringView(pieces.text).sliced(pieces.inserted, end - pieces.inserted).toString());
+    pieces.cursor.endEditBlock();
+    pieces.inserted = end;
+    pieces.length = editor->document()->characterCount();
+    editor->setTextCursor(pieces.cursor);
+    editor->ensureCursorVisible();
+    if (pieces.inserted == pieces.text.size()) {
+        m_pieces.remove(editor);
+        Q_EMIT pasted(editor);
+        return;
+    }
+    const QPointer<QPlainTextEdit> target(editor);
+    QTimer::singleShot(0, this, [this, target, editor] {
+        if (target) {
+            insertPiece(editor);
+        } else {
+            m_pieces.remove(editor);
+            Q_EMIT pasted(nullptr);
+        }
+    });
 }
 
 bool TextFieldPaste::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        // An editor takes nothing else while a paste goes into it.
+        if (!m_pieces.isEmpty() && m_pieces.contains(qobject_cast<QPlainTextEdit *>(editableField(watched)))) {
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {

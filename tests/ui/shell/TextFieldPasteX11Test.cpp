@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -196,6 +197,65 @@ private Q_SLOTS:
             QVERIFY2(text(field) == text(twin),
                      qPrintable(step + u": ["_s + text(field) + u"] against ["_s + text(twin) + u']'));
         }
+    }
+
+    // A text far longer than a line edit holds is refused, with a sentence saying so. An editor
+    // takes one longer than that, over several turns of the event loop and as one undo step, and
+    // refuses one longer than a note is kept.
+    void aLongTextIsTakenOrRefused_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("line, 5 MiB") << false << qsizetype(5 << 20) << false;
+        QTest::newRow("editor, 5 MiB") << true << qsizetype(5 << 20) << true;
+        QTest::newRow("editor, 9 MiB") << true << qsizetype(9 << 20) << false;
+    }
+    void aLongTextIsTakenOrRefused()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(qsizetype, length);
+        QFETCH(bool, taken);
+        QString text;
+        text.reserve(length);
+        for (int line = 1; text.size() < length; ++line) {
+            text += u"Line %1 of a long log, with words enough to wrap in a narrow editor.\n"_s.arg(line);
+        }
+        text.truncate(length);
+        QVERIFY(own(text));
+        QWidget *field = multiLine ? static_cast<QWidget *>(m_editor) : m_line;
+        const auto fieldText = [this, multiLine] { return multiLine ? m_editor->toPlainText() : m_line->text(); };
+        QTest::keyClicks(field, u"typed "_s);
+
+        // Turns of the event loop while the text goes in, counted by a timer due at each.
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        int turnsAtFirstChange = -1;
+        int turnsAtLastChange = -1;
+        connect(m_editor, &QPlainTextEdit::textChanged, &turn, [&] {
+            if (turnsAtFirstChange < 0) {
+                turnsAtFirstChange = turns;
+            }
+            turnsAtLastChange = turns;
+        });
+        QSignalSpy pasted(m_paste.get(), &TextFieldPaste::pasted);
+        QSignalSpy refused(m_paste.get(), &TextFieldPaste::refused);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        turn.start(0);
+        QVERIFY(pasted.wait(60'000));
+        if (!taken) {
+            QCOMPARE(fieldText(), u"typed "_s);
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused.at(0).at(0).toString(),
+                     u"The copied text is too long to paste here; copy a shorter part of it."_s);
+            return;
+        }
+        QVERIFY(refused.isEmpty());
+        QVERIFY(fieldText() == u"typed "_s + text);
+        QVERIFY(turnsAtLastChange > turnsAtFirstChange);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fieldText(), u"typed "_s);
     }
 
 private:
