@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -29,9 +30,12 @@ constexpr qsizetype lineLimit = 4 * 1024 * 1024;
 // A multi-line editor holds a note, which is kept in the settings, and those are read back only
 // up to their size limit: a note fills at most half of it.
 constexpr qsizetype editorLimit = DockConfiguration::maximumFileBytes / 2;
-// An editor takes a long text a piece per turn of the event loop, so that laying it out never
-// holds the dock for long.
+// An editor takes a long text a piece at a time, so that laying it out, and what the editor's
+// owner does with each change, never holds the dock for long. Between pieces the event loop
+// rests a moment, so that it waits for the desktop and answers it rather than only passing
+// through.
 constexpr qsizetype pieceLength = 128 * 1024;
+constexpr auto piecePause = std::chrono::milliseconds(10);
 
 const QString tooLong = u"The copied text is too long to paste here; copy a shorter part of it."_s;
 
@@ -238,7 +242,7 @@ void TextFieldPaste::insertPiece(QPlainTextEdit *editor)
         return;
     }
     const QPointer<QPlainTextEdit> target(editor);
-    QTimer::singleShot(0, this, [this, target, editor] {
+    QTimer::singleShot(piecePause, Qt::PreciseTimer, this, [this, target, editor] {
         if (target) {
             insertPiece(editor);
         } else {

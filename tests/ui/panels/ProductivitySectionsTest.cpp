@@ -100,9 +100,12 @@ void ProductivitySectionsTest::notesWriteEveryEdit()
     QVERIFY(notes.widget().options.contains(u"text"_s));
     QCOMPARE(notes.option(u"text"_s), QString());
 
-    // A change made elsewhere reaches the editor.
+    // A change made elsewhere reaches the editor, also back to what was typed here before.
+    QTest::keyClicks(editor, u"typed"_s);
     notes.store->set(notes.id, u"text"_s, u"from the dock"_s);
     QCOMPARE(editor->toPlainText(), u"from the dock"_s);
+    notes.store->set(notes.id, u"text"_s, u"typed"_s);
+    QCOMPARE(editor->toPlainText(), u"typed"_s);
 }
 
 void ProductivitySectionsTest::notesEditorSitsOnAFaintWash_data()

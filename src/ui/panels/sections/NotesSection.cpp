@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,11 @@ void NotesSection::evaluate()
         return;
     }
     m_shown = option;
+    // The section's own write coming back: the editor holds it already, and reading a long
+    // note out of the editor again for every edit would cost as much as the edit.
+    if (option == std::exchange(m_written, QString())) {
+        return;
+    }
     if (m_editor->toPlainText() != option) {
         const QSignalBlocker quiet(m_editor);
         m_editor->setPlainText(option);
@@ -85,5 +91,6 @@ void NotesSection::edited()
     if (m_panel.widget().options.value(textKey) == text && m_panel.widget().options.contains(textKey)) {
         return;
     }
+    m_written = text;
     m_panel.operations().set(m_panel.id(), textKey, text);
 }

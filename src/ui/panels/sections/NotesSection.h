@@ -30,4 +30,6 @@ private:
     QPlainTextEdit *m_editor;
     // The option as last shown, so that a write the store drops does not undo the typing.
     QString m_shown;
+    // The text this section last wrote.
+    QString m_written;
 };
