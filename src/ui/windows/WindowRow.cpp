@@ -1,5 +1,6 @@
 #include "ui/windows/WindowRow.h"
 
+#include "model/common/DisplayText.h"
 #include "services/icons/NativeIconCache.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/ThemeColor.h"
@@ -9,7 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +84,100 @@ void WindowPictureButton::paintEvent(QPaintEvent *)
     }
 }
 
+WindowTitleLabel::WindowTitleLabel(const QString &title, QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(DisplayText::clipped(title));
+    setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QStringList WindowTitleLabel::lines(int width) const
+{
+    width = std::max(width, 1);
+    if (width == m_laidOutWidth) {
+        return m_lines;
+    }
+    QString flat = text();
+    flat.replace(u'\n', u' ').replace(u'\r', u' ');
+    QTextLayout layout(flat, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList kept;
+    for (int index = 0; index < lineLimit; ++index) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        const bool last = index == lineLimit - 1 && line.textStart() + line.textLength() < flat.size();
+        kept.append(last ? QFontMetricsF(font()).elidedText(flat.mid(line.textStart()), Qt::ElideRight, width)
+                         : flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    m_laidOutWidth = width;
+    m_lines = kept;
+    return kept;
+}
+
+double WindowTitleLabel::advance() const
+{
+    if (m_advance < 0) {
+        m_advance = QFontMetricsF(font()).horizontalAdvance(text());
+    }
+    return m_advance;
+}
+
+int WindowTitleLabel::heightForWidth(int width) const
+{
+    // A title wider than the line takes a second one, and never more: counted without laying the
+    // text out, so that measuring a long list stays cheap.
+    const QMargins margins = contentsMargins();
+    const int lineCount = advance() <= width - margins.left() - margins.right() ? 1 : lineLimit;
+    return int(std::ceil(lineCount * QFontMetricsF(font()).lineSpacing())) + margins.top() + margins.bottom();
+}
+
+QSize WindowTitleLabel::sizeHint() const
+{
+    // As wide as the title on one line, within what a panel row has; the layout gives the width.
+    const QMargins margins = contentsMargins();
+    const int width = std::min(int(std::ceil(advance())) + 1, 240) + margins.left() + margins.right();
+    return { width, heightForWidth(width) };
+}
+
+QSize WindowTitleLabel::minimumSizeHint() const
+{
+    return { fontMetrics().averageCharWidth() * 4, heightForWidth(QWIDGETSIZE_MAX) };
+}
+
+void WindowTitleLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const double lineHeight = QFontMetricsF(font()).lineSpacing();
+    double top = area.top();
+    for (const QString &line : lines(area.width())) {
+        painter.drawText(QRectF(area.left(), top, area.width(), lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        top += lineHeight;
+    }
+}
+
+void WindowTitleLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_laidOutWidth = -1;
+        m_advance = -1;
+        updateGeometry();
+    }
+}
+
 WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *parent)
     : QWidget(parent)
     , m_window(window)
@@ -104,11 +201,7 @@ WindowRow::WindowRow(const AccessibleWindow &window, bool pinnable, QWidget *par
     identity->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = textLabel(window.title, Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard,
-                        this);
-    m_title->setWordWrap(true);
-    // At most two lines of a long title.
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2);
+    m_title = new WindowTitleLabel(window.title, this);
     names->addWidget(m_title);
     QLabel *app = captionLabel(window.app.name.isEmpty() ? u"App"_s : window.app.name, this);
     app->setWordWrap(false);

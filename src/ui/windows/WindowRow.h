@@ -4,9 +4,10 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 // A window's picture as a plain button: scaled to fit, at most 150 points high.
@@ -33,6 +34,39 @@ private:
     QImage m_picture;
 };
 
+// A window's title on at most two lines of the width it has; what does not fit ends the second
+// line with an ellipsis. The lines are laid out once per width: a long list measures every row
+// again on each layout pass, and a wrapped label would lay its text out each time.
+class WindowTitleLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int lineLimit = 2;
+
+    explicit WindowTitleLabel(const QString &title, QWidget *parent = nullptr);
+
+    // The lines drawn at the width.
+    QStringList lines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The title's width on one line.
+    double advance() const;
+
+    mutable double m_advance = -1;
+    mutable int m_laidOutWidth = -1;
+    mutable QStringList m_lines;
+};
+
 // One listed window on a rounded tile: its picture when there is one, the app's icon, the
 // window's title over the app's name, and the buttons that act on it.
 class WindowRow : public QWidget
@@ -47,7 +81,7 @@ public:
     void setPicture(const QImage &picture);
 
     WindowPictureButton *pictureButton() const { return m_picture; }
-    QLabel *titleLabel() const { return m_title; }
+    WindowTitleLabel *titleLabel() const { return m_title; }
     QPushButton *switchButton() const { return m_switch; }
     QPushButton *minimizeButton() const { return m_minimize; }
     QPushButton *closeButton() const { return m_close; }
@@ -68,7 +102,7 @@ protected:
 private:
     AccessibleWindow m_window;
     WindowPictureButton *m_picture;
-    QLabel *m_title;
+    WindowTitleLabel *m_title;
     QPushButton *m_switch;
     QPushButton *m_minimize;
     QPushButton *m_close;

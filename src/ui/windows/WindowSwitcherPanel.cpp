@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,16 @@ namespace {
 QString switcherRowKey(const AccessibleWindow &window)
 {
     return window.id + u'\n' + window.title + u'\n' + window.app.name + (window.minimized ? u"\nm"_s : u"\n-"_s);
+}
+
+// Rows taken away at once that leave enough freed memory to hand back to the system.
+constexpr qsizetype rowsWorthReleasing = 20;
+
+// Once the rows taken away are deleted, gives the memory they held back to the system: the
+// allocator keeps freed pages of a large list otherwise, long after its windows are gone.
+void releaseFreedMemory(QObject *context)
+{
+    QTimer::singleShot(0, context, [] { malloc_trim(0); });
 }
 
 bool isPinnedWindow(const QList<DockWidget> &widgets, const AccessibleWindow &window)
@@ -167,10 +179,38 @@ void WindowSwitcherPanel::showRowState(WindowRow &row, const QList<DockWidget> &
 
 void WindowSwitcherPanel::rebuildRows(const QList<AccessibleWindow> &windows)
 {
-    SectionKit::clearRows(*m_listLayout);
+    // Rows of windows still listed stay as they are, so that windows closing elsewhere neither
+    // build the list anew nor scroll it back to the top.
+    QHash<QString, WindowRow *> built;
+    for (WindowRow *row : std::as_const(m_rows)) {
+        built.insert(switcherRowKey(row->window()), row);
+    }
+    const qsizetype wasBuilt = m_rows.size();
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        delete item;
+    }
     m_rows.clear();
-    m_unbuilt = windows;
-    m_scroll->verticalScrollBar()->setValue(0);
+    m_unbuilt.clear();
+    for (qsizetype index = 0; index < windows.size(); ++index) {
+        WindowRow *row = built.take(switcherRowKey(windows.at(index)));
+        if (row) {
+            m_listLayout->addWidget(row);
+            m_rows.append(row);
+        } else if (m_rows.size() < wasBuilt) {
+            buildRow(windows.at(index));
+        } else {
+            m_unbuilt = windows.mid(index);
+            break;
+        }
+    }
+    for (WindowRow *gone : std::as_const(built)) {
+        // The click that asked for the change may still run inside the row.
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (built.size() >= rowsWorthReleasing) {
+        releaseFreedMemory(this);
+    }
     buildInView();
 }
 
@@ -219,6 +259,9 @@ WindowRow *WindowSwitcherPanel::buildRow(const AccessibleWindow &window)
         }
     });
     m_listLayout->addWidget(row);
+    // Shown now rather than when the event loop next turns, so that the list's height counts it
+    // and building stops at the bottom of the view.
+    row->show();
     m_rows.append(row);
     return row;
 }

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +118,9 @@ private Q_SLOTS:
     void showsThePinnedWindowOrSaysItIsMissing_data();
     void showsThePinnedWindowOrSaysItIsMissing();
     void saysWhatTheWindowManagerLacks();
+    void keepsRowsOfWindowsStillListed();
+    void showsATitleOnAtMostTwoLines_data();
+    void showsATitleOnAtMostTwoLines();
 };
 
 void WindowSwitcherPanelTest::listsWindowsWithTheirPictures()
@@ -166,6 +170,11 @@ void WindowSwitcherPanelTest::buildsRowsAsTheyComeIntoView()
     const qsizetype first = switcher.rows().size();
     QVERIFY2(first > 1 && first < 10, qPrintable(QString::number(first)));
     QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    // One step down builds the rows that come into view, not the whole list.
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY2(switcher.rows().size() > first && switcher.rows().size() < first + 10,
+             qPrintable(QString::number(switcher.rows().size())));
     QVERIFY(QTest::qWaitFor(
         [&] {
             bar->setValue(bar->maximum());
@@ -174,6 +183,91 @@ void WindowSwitcherPanelTest::buildsRowsAsTheyComeIntoView()
         10000));
     titles.prepend(u"Notes <b>bold</b>"_s);
     QCOMPARE(SwitcherDesk::titles(switcher), titles);
+}
+
+// Windows that close elsewhere take their rows with them; the other rows, and where the list was
+// scrolled to, stay.
+void WindowSwitcherPanelTest::keepsRowsOfWindowsStillListed()
+{
+    SwitcherDesk desk(false);
+    for (int i = 0; i < 40; ++i) {
+        desk.control.list.append({ 0x400 + quint32(i), editorPid, u"Page %1"_s.arg(i + 10), QRectF(0, 0, 640, 480), false,
+                                   true, false });
+    }
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QScrollBar *bar = switcher.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return switcher.rows().size() >= 20;
+        },
+        10000));
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    const QList<WindowRow *> before = switcher.rows();
+
+    // Two windows go; the list is read again.
+    const QString gone = before.at(5)->window().title;
+    desk.control.list.removeIf([&](const ControlledWindow &window) {
+        return window.title == gone || window.title == u"Draft"_s;
+    });
+    switcher.refresh();
+    // The rows built stay built: one more is built from below the two that went.
+    QCOMPARE(switcher.rows().size(), before.size());
+    QStringList kept;
+    for (WindowRow *row : before) {
+        if (row->window().title != gone && row->window().title != u"Draft"_s) {
+            kept.append(row->window().title);
+        }
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QCOMPARE(switcher.rows().at(i)->window().title, kept.at(i));
+        QVERIFY(before.contains(switcher.rows().at(i)));
+    }
+    QVERIFY(!before.contains(switcher.rows().constLast()));
+    QCOMPARE(bar->value(), scrolled);
+}
+
+// A title is shown whole on one line, on two, or on two ending with an ellipsis; the row is as
+// tall as the lines shown.
+void WindowSwitcherPanelTest::showsATitleOnAtMostTwoLines_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("elided");
+    const QString words = u"Quarterly report draft for the board meeting "_s;
+    const QString rightToLeft = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u0645\u0631\u062d\u0628\u0627 "_s;
+    QTest::newRow("short") << u"Notes"_s << 1 << false;
+    QTest::newRow("two lines") << u"Quarterly report draft for the board meeting of the fifth of May"_s << 2 << false;
+    QTest::newRow("long") << words.repeated(6) << 2 << true;
+    QTest::newRow("right to left, long") << rightToLeft.repeated(12) << 2 << true;
+    QTest::newRow("one unbroken word") << u"x"_s.repeated(400) << 2 << true;
+}
+
+void WindowSwitcherPanelTest::showsATitleOnAtMostTwoLines()
+{
+    QFETCH(QString, title);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+    SwitcherDesk desk(false);
+    desk.control.list = { { 0x500, editorPid, title, QRectF(0, 0, 640, 480), false, true, false } };
+    WindowSwitcherPanel &switcher = desk.open(u"appSwitcher"_s);
+    QCOMPARE(switcher.rows().size(), 1);
+    WindowTitleLabel *label = switcher.rows().constFirst()->titleLabel();
+    QVERIFY(QTest::qWaitForWindowExposed(desk.panel.get()));
+    QCoreApplication::processEvents();
+    const QStringList shown = label->lines(label->contentsRect().width());
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(shown.constLast().endsWith(u'\u2026'), elided);
+    // Read whole by a screen reader.
+    QCOMPARE(label->text(), title);
+    const int lineSpacing = int(std::ceil(QFontMetricsF(label->font()).lineSpacing()));
+    QVERIFY2(std::abs(label->height() - lines * lineSpacing) <= 1,
+             qPrintable(u"%1 for %2 lines"_s.arg(label->height()).arg(lines)));
+    if (!elided) {
+        QCOMPARE(shown.join(u' ').simplified(), title.simplified());
+    }
 }
 
 void WindowSwitcherPanelTest::takesNoPicturesWhenTheyAreOff()
@@ -283,6 +377,8 @@ void WindowSwitcherPanelTest::saysWhatTheWindowManagerLacks()
     QVERIFY(switcher.rows().isEmpty());
     QVERIFY(switcher.refreshButton()->isVisible());
 }
+
+
 
 QTEST_MAIN(WindowSwitcherPanelTest)
 #include "WindowSwitcherPanelTest.moc"
