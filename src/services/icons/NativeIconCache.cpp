@@ -127,7 +127,20 @@ QIcon NativeIconCache::icon(const RunningApp &app)
     if (const Entry *entry = fresh(key, now)) {
         return entry->icon;
     }
-    QIcon icon = app.icon.isNull() ? genericApplicationIcon() : QIcon(QPixmap::fromImage(app.icon));
+    QIcon icon = app.icon.isNull() ? sharedGenericIcon(now) : QIcon(QPixmap::fromImage(app.icon));
+    store(key, icon, now);
+    return icon;
+}
+
+QIcon NativeIconCache::sharedGenericIcon(double now)
+{
+    // One icon for every app that has none, so that its picture is decoded once at each size
+    // rather than once for each such app whenever the apps are drawn after their entries expired.
+    const QString key = u"generic:application"_s;
+    if (const Entry *entry = fresh(key, now)) {
+        return entry->icon;
+    }
+    QIcon icon = genericApplicationIcon();
     store(key, icon, now);
     return icon;
 }

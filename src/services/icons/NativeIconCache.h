@@ -50,6 +50,7 @@ private:
     };
 
     const Entry *fresh(const QString &key, double now) const;
+    QIcon sharedGenericIcon(double now);
     void store(const QString &key, const QIcon &icon, double now);
 
     QCache<QString, Entry> m_cache;

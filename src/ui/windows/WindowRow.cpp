@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -120,6 +121,7 @@ QStringList WindowTitleLabel::lines(int width) const
     layout.endLayout();
     m_laidOutWidth = width;
     m_lines = kept;
+    m_drawn.clear();
     return kept;
 }
 
@@ -159,12 +161,23 @@ void WindowTitleLabel::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const double lineHeight = QFontMetricsF(font()).lineSpacing();
-    double top = area.top();
-    for (const QString &line : lines(area.width())) {
-        painter.drawText(QRectF(area.left(), top, area.width(), lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        top += lineHeight;
+    const QStringList shown = lines(area.width());
+    if (m_drawn.size() != shown.size()) {
+        // Shaped once for the lines of this width, not at every paint.
+        m_drawn.clear();
+        for (const QString &line : shown) {
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            text.setPerformanceHint(QStaticText::AggressiveCaching);
+            text.prepare(painter.transform(), font());
+            m_drawn.append(text);
+        }
+    }
+    const QFontMetricsF metrics(font());
+    double top = area.top() + (metrics.lineSpacing() - metrics.height()) / 2;
+    for (const QStaticText &line : std::as_const(m_drawn)) {
+        painter.drawStaticText(QPointF(area.left(), top), line);
+        top += metrics.lineSpacing();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -65,6 +66,7 @@ private:
     mutable double m_advance = -1;
     mutable int m_laidOutWidth = -1;
     mutable QStringList m_lines;
+    mutable QList<QStaticText> m_drawn;
 };
 
 // One listed window on a rounded tile: its picture when there is one, the app's icon, the

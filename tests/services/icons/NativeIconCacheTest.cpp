@@ -205,10 +205,16 @@ void NativeIconCacheTest::appsWithoutEntryUseTheirOwnIcon()
     const QIcon generic = fixture.cache.icon(process(99, std::nullopt));
     QVERIFY(!generic.isNull());
     QVERIFY(!generic.pixmap(28, 28).isNull());
+    // Every such app shares the one icon, whose pictures are then decoded once, also once the
+    // entries have expired.
+    QCOMPARE(fixture.cache.icon(process(100, std::nullopt)).cacheKey(), generic.cacheKey());
     fixture.now += 59;
     QCOMPARE(fixture.cache.icon(process(99, std::nullopt, filled(Qt::green))).cacheKey(), generic.cacheKey());
     fixture.now += 1;
     QCOMPARE(centre(fixture.cache.icon(process(99, std::nullopt, filled(Qt::green)))), QColor(Qt::green));
+    fixture.now += 60;
+    const QIcon renewed = fixture.cache.icon(process(101, std::nullopt));
+    QCOMPARE(fixture.cache.icon(process(100, std::nullopt)).cacheKey(), renewed.cacheKey());
 
     // The app's own icon is no load.
     QVERIFY(fixture.loaded.isEmpty());

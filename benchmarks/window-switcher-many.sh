@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs halvorn on a fresh desktop with an App Switcher tile first on the dock, maps 300 windows
+# (twelve programs of 25 windows each, their right-to-left titles one to twelve phrases long),
+# opens the tile's panel ("opening"), scrolls its list to the end ("scrolling"), clicks Refresh
+# Windows with the list at the end ("refresh"), ends the twelve programs while the panel shows and
+# refreshes it ("closing"), and sends SIGTERM, timed. benchmarks/main-thread-stalls.py watches the
+# main thread meanwhile. Prints the stall monitor's JSON, the program's resident memory after the
+# windows came, after the scroll and after they went, and the time SIGTERM took. Ends with status 1
+# when a phase stalled the main thread 100 ms or more or the program did not end within 5 s. The
+# program runs on one core: core 0, or the core in HALVORN_CORE.
+# Usage: benchmarks/window-switcher-many.sh [path/to/halvorn] [path/to/x11-test-window]
+set -euo pipefail
+
+halvorn=$(realpath "${1:-build/src/halvorn}")
+windows=$(realpath "${2:-build/tests/support/x11-test-window}")
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$(dirname "$0")/../tests/support/with-x.sh" 1920x1080 "$0" "$halvorn" "$windows"
+fi
+
+core=${HALVORN_CORE:-0}
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/run" && chmod 700 "$home/run"
+python3 - "$halvorn" "$home" "$windows" "$(dirname "$(realpath "$0")")/main-thread-stalls.py" "$core" <<'PYTHON'
+import json, os, subprocess, sys, time, uuid
+halvorn, home, maker, monitor, core = sys.argv[1:6]
+sys.path.insert(0, os.path.dirname(monitor))
+from live_program import end_with_sigterm, last_visible_window, mark_phase, window_geometry, xdotool
+data = home + "/data"
+config_path = data + "/Halvorn/config.json"
+subprocess.run([halvorn, "--write-fixture-config", config_path], check=True, stdout=subprocess.DEVNULL)
+with open(config_path) as f:
+    configuration = json.load(f)
+configuration["profiles"][0]["widgets"].insert(0, {"id": str(uuid.uuid4()).upper(), "kind": "appSwitcher",
+                                                   "options": {}, "title": ""})
+with open(config_path, "w") as f:
+    json.dump(configuration, f)
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+mark = home + "/phase"
+environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=home + "/config",
+                   XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/run")
+phrase = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u0645\u0631\u062d\u0628\u0627 "
+makers = [subprocess.Popen([maker, "--instance", "many%d" % n, "--class", "Many%d" % n, "--title",
+                            (phrase * (n + 1)).strip(), "--windows", "25", "--size", "320x200"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for n in range(12)]
+time.sleep(5)
+mark_phase(mark, "settling")
+memory = []
+with open(os.path.join(home, "stderr"), "wb") as errors:
+    program = subprocess.Popen(["taskset", "-c", core, halvorn], env=environment, stdin=subprocess.DEVNULL,
+                               stderr=errors)
+    watcher = subprocess.Popen([sys.executable, monitor, str(program.pid), "--mark", mark],
+                               stdout=subprocess.PIPE, text=True)
+    time.sleep(8)
+    memory.append(rss_mb(program.pid))
+    mark_phase(mark, "opening")
+    dock = window_geometry("^Halvorn Dock$")
+    xdotool("mousemove", str(dock["X"] + 40), str(dock["Y"] + dock["HEIGHT"] // 2), "click", "1")
+    time.sleep(3)
+    panel = last_visible_window("App Switcher")
+    mark_phase(mark, "scrolling")
+    if panel:
+        _, x, y, width, height = panel
+        xdotool("mousemove", str(x + width // 2), str(y + height - 120))
+        for _ in range(60):
+            xdotool("click", "--repeat", "10", "--delay", "15", "5")
+    time.sleep(2)
+    memory.append(rss_mb(program.pid))
+    mark_phase(mark, "refresh")
+    if panel:
+        # Refresh Windows sits at the top left of the panel's content.
+        xdotool("mousemove", str(x + 60), str(y + 90), "click", "1")
+    time.sleep(3)
+    mark_phase(mark, "closing")
+    for process in makers:
+        process.terminate()
+    for process in makers:
+        process.wait()
+    time.sleep(1)
+    if panel:
+        xdotool("mousemove", str(x + 60), str(y + 90), "click", "1")
+    time.sleep(5)
+    memory.append(rss_mb(program.pid))
+    mark_phase(mark, "quit")
+    time.sleep(0.1)
+    status, quit_ms = end_with_sigterm(program)
+    report = watcher.communicate()[0].strip()
+    print(report)
+print("panel found: %s" % bool(panel))
+print("resident memory: %.1f MB with the windows, %.1f MB scrolled to the end, %.1f MB once they went"
+      % tuple(memory))
+print("SIGTERM took %.0f ms, exit status %d" % (quit_ms, status))
+phases = json.loads(report or "{}").get("phases", {})
+stalled = any(phases.get(name, 0) >= 100 for name in ("opening", "scrolling", "refresh", "closing"))
+sys.exit(0 if panel and not stalled and quit_ms < 5000 and status == 0 else 1)
+PYTHON
