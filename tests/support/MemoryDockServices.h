@@ -98,6 +98,10 @@ public:
         }
     }
 
+    // Moves the pointer in one jump, as a warp or a tap on a touch screen does: no motion is
+    // reported.
+    void jumpTo(const QPoint &position) { m_position = position; }
+
 private:
     bool m_active = false;
     QPoint m_position { -1000, -1000 };

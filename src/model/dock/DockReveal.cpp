@@ -101,4 +101,22 @@ bool watchesPointer(DockLayout layout)
         || layout == DockLayout::replaceAutoHide;
 }
 
+bool restsOnPointer(DockLayout layout, bool visible, const PointerZones &zones)
+{
+    switch (layout) {
+    case DockLayout::swap:
+        return zones.bottomBand;
+    case DockLayout::revealTop:
+        return visible && (zones.near || zones.topBand);
+    case DockLayout::revealBottom:
+    case DockLayout::replaceAutoHide:
+        return visible && (zones.near || zones.bottomBand);
+    case DockLayout::fixed:
+    case DockLayout::replace:
+    case DockLayout::floating:
+        break;
+    }
+    return false;
+}
+
 } // namespace DockReveal

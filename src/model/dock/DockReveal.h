@@ -57,4 +57,8 @@ Decision decide(DockLayout layout, const DockVisibility &previous, const Pointer
 // The layouts that watch the pointer: the edge reveals and swap.
 bool watchesPointer(DockLayout layout);
 
+// The dock is shown (or, for swap, kept away) only because the pointer is in these zones: it
+// changes once the pointer has left them.
+bool restsOnPointer(DockLayout layout, bool visible, const PointerZones &zones);
+
 } // namespace DockReveal

@@ -81,12 +81,7 @@ DockController::DockController(AppStore &store, DockPreferenceAccess &preference
             checkEdge();
         }
     });
-    connect(&m_services.pointer, &PointerMonitor::moved, this, [this] {
-        // Evaluates only when the pointer crossed into another zone.
-        if (!m_manuallyHidden && m_services.pointer.isActive() && zones() != m_evaluatedZones) {
-            checkEdge();
-        }
-    });
+    connect(&m_services.pointer, &PointerMonitor::moved, this, &DockController::pointerMoved);
     platformStateChanged();
 }
 
@@ -238,6 +233,7 @@ void DockController::layoutPanels()
             state.builtFor.clear();
             DockPanel *const panel = state.panel.get();
             connect(panel, &DockPanel::dragged, this, [this, panel] { panelDragged(panel); });
+            connect(panel, &DockPanel::pointerLeft, this, &DockController::pointerMoved);
         }
         DockPanel &panel = *state.panel;
         if (display->screen && panel.screen() != display->screen) {
@@ -387,6 +383,7 @@ void DockController::scheduleHandOverRetry()
 void DockController::shutdown()
 {
     m_transitionTimer.reset();
+    m_pointerCheck.reset();
     m_handOverRetry.reset();
     m_services.pointer.setActive(false);
     m_refreshWork.reset();

@@ -103,6 +103,13 @@ private:
     void scheduleHandOverRetry();
     void migrateDisplays(const QList<DisplayInfo> &displays);
     void updatePointerMonitor();
+    // The pointer moved or left a dock: evaluates when it crossed into other zones.
+    void pointerMoved();
+    // A pointer that leaves in one jump (a warp, a tap on a touch screen) reports no motion, and
+    // where it left from no dock window sees it go. While a dock rests on where the pointer is,
+    // the pointer is looked for again each second, on the heartbeat's whole seconds so as to
+    // share its wake-up.
+    void schedulePointerCheck();
     void startTransitionTimer();
     QHash<QString, PointerZones> zones() const;
     const DisplayInfo *connectedDisplay(const QString &id) const;
@@ -125,6 +132,7 @@ private:
     QList<QRect> m_fullscreen;
     std::optional<DockLayout> m_reservedLayout;
     std::unique_ptr<ScheduledWork> m_transitionTimer;
+    std::unique_ptr<ScheduledWork> m_pointerCheck;
     // The next try of a layout that waits for the desktop's settings service to answer.
     std::unique_ptr<ScheduledWork> m_handOverRetry;
     QHash<QString, PointerZones> m_evaluatedZones;

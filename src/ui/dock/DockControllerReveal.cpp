@@ -37,10 +37,19 @@ QHash<QString, PointerZones> DockController::zones() const
     return result;
 }
 
+void DockController::pointerMoved()
+{
+    // Evaluates only when the pointer crossed into another zone.
+    if (!m_manuallyHidden && m_services.pointer.isActive() && zones() != m_evaluatedZones) {
+        checkEdge();
+    }
+}
+
 void DockController::checkEdge()
 {
     ProbeCounters::bump(Probe::edgeCheck);
     if (m_manuallyHidden || m_shutDown) {
+        m_pointerCheck.reset();
         return;
     }
     const DockConfiguration &configuration = m_store.config();
@@ -54,6 +63,7 @@ void DockController::checkEdge()
     }
 
     bool timerNeeded = false;
+    bool restsOnPointer = false;
     for (const auto &[id, state] : m_panels) {
         const DisplayInfo *display = connectedDisplay(id);
         const auto zones = m_evaluatedZones.constFind(id);
@@ -68,6 +78,10 @@ void DockController::checkEdge()
                                  desktop.revealShowDelay, desktop.revealHideDelay);
         m_visibility.insert(id, decision.state);
         timerNeeded = timerNeeded || decision.timerNeeded;
+        // A dock an open panel keeps shown stays wherever the pointer goes.
+        restsOnPointer = restsOnPointer
+            || (!m_actions->isPanelActive()
+                && DockReveal::restsOnPointer(configuration.layout, decision.state.visible, *zones));
         if (!state.panel->container()) {
             continue;
         }
@@ -81,6 +95,33 @@ void DockController::checkEdge()
     } else {
         m_transitionTimer.reset();
     }
+    // The transition timer evaluates anyway while it runs.
+    if (restsOnPointer && !timerNeeded && m_services.pointer.isActive()) {
+        schedulePointerCheck();
+    } else {
+        m_pointerCheck.reset();
+    }
+}
+
+void DockController::schedulePointerCheck()
+{
+    if (m_pointerCheck) {
+        return;
+    }
+    const qint64 now = m_services.clock.now().toMSecsSinceEpoch();
+    const std::chrono::milliseconds delay(now / 1000 * 1000 + 1000 - now);
+    const QPointer<DockController> guard(this);
+    m_pointerCheck = m_services.clock.schedule(delay, [guard] {
+        if (!guard) {
+            return;
+        }
+        guard->m_pointerCheck.reset();
+        if (guard->zones() != guard->m_evaluatedZones) {
+            guard->checkEdge();
+        } else {
+            guard->schedulePointerCheck();
+        }
+    });
 }
 
 void DockController::startTransitionTimer()
@@ -135,6 +176,7 @@ void DockController::toggle()
             state.panel->orderOut();
         }
         m_transitionTimer.reset();
+        m_pointerCheck.reset();
     }
     updatePointerMonitor();
     if (!m_manuallyHidden) {

@@ -134,6 +134,9 @@ bool DockPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == windowHandle() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         confirmPlace();
     }
+    if (watched == windowHandle() && event->type() == QEvent::Leave) {
+        Q_EMIT pointerLeft();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -68,6 +68,8 @@ Q_SIGNALS:
     void dragged();
     // isShown() changed.
     void shownChanged(bool shown);
+    // The pointer left the window, however it went: also in one jump, which reports no motion.
+    void pointerLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -503,6 +503,61 @@ private Q_SLOTS:
         QCOMPARE(docks.desktop.windows.inputShapes.value(panel.windowHandle()), std::optional(QRegion()));
     }
 
+    // A pointer that leaves in one jump (warped by another program, a tap on a touch screen)
+    // reports no motion. The dock sees it gone all the same: at once where it left the dock's
+    // window, otherwise at the next whole second; and once nothing rests on the pointer, nothing
+    // waits to look for it.
+    void aPointerThatLeavesInOneJumpIsNoticed_data()
+    {
+        QTest::addColumn<DockLayout>("layout");
+        // Where the pointer rests before it jumps, after it has revealed the dock at the edge.
+        QTest::addColumn<QPoint>("resting");
+        QTest::addColumn<bool>("leavesTheWindow");
+        // Whether the dock is shown while the pointer rests there.
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("revealed, the pointer at the edge away from the dock")
+            << DockLayout::revealBottom << QPoint(10, 599) << false << true;
+        QTest::newRow("revealed, the pointer beside the dock")
+            << DockLayout::revealBottom << QPoint(340, 560) << false << true;
+        QTest::newRow("revealed, the pointer on the dock")
+            << DockLayout::revealBottom << QPoint(400, 560) << true << true;
+        QTest::newRow("revealed at the top") << DockLayout::revealTop << QPoint(10, 0) << false << true;
+        QTest::newRow("replacing with auto-hide")
+            << DockLayout::replaceAutoHide << QPoint(400, 599) << false << true;
+        QTest::newRow("swap, making way at the bottom")
+            << DockLayout::swap << QPoint(10, 599) << false << false;
+    }
+
+    void aPointerThatLeavesInOneJumpIsNoticed()
+    {
+        QFETCH(DockLayout, layout);
+        QFETCH(QPoint, resting);
+        QFETCH(bool, leavesTheWindow);
+        QFETCH(bool, shown);
+        ControlledDocks docks([&](DockConfiguration &c) { c.layout = layout; });
+        docks.start();
+        DockPanel &panel = docks.panel();
+        docks.pointAt({ 400, layout == DockLayout::revealTop ? 0 : 599 });
+        docks.wait(150ms);
+        docks.pointAt(resting);
+        QCOMPARE(panel.isRevealed(), shown);
+        docks.wait(3s);
+        QCOMPARE(panel.isRevealed(), shown);
+
+        docks.desktop.pointer.jumpTo({ 400, 300 });
+        if (leavesTheWindow) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(panel.windowHandle(), &leave);
+            QCOMPARE(panel.isRevealed(), !shown);
+        }
+        docks.wait(1s);
+        QCOMPARE(panel.isRevealed(), !shown);
+        const int scheduled = docks.test.clock.scheduledCount();
+        docks.wait(10s);
+        QCOMPARE(docks.test.clock.scheduledCount(), scheduled);
+        QCOMPARE(panel.isRevealed(), !shown);
+    }
+
     void swapMakesWayWhileThePointerIsAtTheBottom()
     {
         ControlledDocks docks([](DockConfiguration &c) { c.layout = DockLayout::swap; });

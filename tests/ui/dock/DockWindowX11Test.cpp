@@ -632,6 +632,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!info(panel).mapped);
     }
 
+    // xdotool's absolute move warps the pointer, which reports no motion: as a tap on a touch
+    // screen, or a pointer moved by another program.
+    void aPointerWarpedAwayHidesTheRevealedDock_data()
+    {
+        QTest::addColumn<QPoint>("resting");
+        QTest::newRow("from the edge") << QPoint(100, 1199);
+        QTest::newRow("from the dock") << QPoint(800, 1180);
+    }
+
+    void aPointerWarpedAwayHidesTheRevealedDock()
+    {
+        QFETCH(QPoint, resting);
+        pointAt(800, 600);
+        X11Docks docks([](DockConfiguration &c) { c.layout = DockLayout::revealBottom; });
+        QTRY_VERIFY(docks.panel() && docks.controller->visibility(u"screen"_s));
+        DockPanel &panel = *docks.panel();
+        pointAt(800, 1199);
+        QTRY_VERIFY(panel.isRevealed());
+        pointAt(resting.x(), resting.y());
+        QTest::qWait(300);
+        QVERIFY(panel.isRevealed());
+
+        run(u"xdotool"_s, { u"mousemove"_s, u"800"_s, u"300"_s });
+        QTRY_VERIFY(!panel.isRevealed());
+        QTRY_VERIFY(!info(panel).mapped);
+    }
+
     void fullScreenWindowsHideAFixedDock()
     {
         X11Docks docks([](DockConfiguration &) {});
