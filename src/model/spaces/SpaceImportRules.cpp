@@ -116,13 +116,38 @@ QString cleanedAddress(const QString &word, const SpaceImport::ParameterName &na
         }
     }
     if (fragmentSign >= 0) {
+        // A web app's router keeps its own address in the fragment, with a query of its own
+        // ("#/callback?code=…").
         const QString fragment = word.mid(fragmentSign + 1);
-        const QString kept = withoutParameters(fragment, u'&', named);
-        if (!kept.isEmpty() || fragment.isEmpty()) {
+        const qsizetype routeQuery = fragment.indexOf(u'?');
+        const QString route = routeQuery >= 0 ? fragment.left(routeQuery) : QString();
+        const QString parameters = routeQuery >= 0 ? fragment.mid(routeQuery + 1) : fragment;
+        const QString kept = withoutParameters(parameters, u'&', named);
+        if (routeQuery >= 0) {
+            result += u'#' + route + (kept.isEmpty() && !parameters.isEmpty() ? QString() : u'?' + kept);
+        } else if (!kept.isEmpty() || fragment.isEmpty()) {
             result += u'#' + kept;
         }
     }
     return result;
+}
+
+
+// An address cleaned as cleanedAddress cleans it, with the prose after it (a closing bracket, a
+// full stop) kept. Only punctuation counts as prose: a reader that takes the whole word as the
+// address must find nothing more in it.
+QString cleanedAddressInProse(const QString &word, const SpaceImport::ParameterName &named)
+{
+    const QString whole = cleanedAddress(word, named);
+    if (whole == word || !word.contains(QLatin1String("://"))) {
+        return whole;
+    }
+    const qsizetype end = SpaceImport::addressEndInProse(word);
+    const QStringView prose = QStringView(word).mid(end);
+    if (std::any_of(prose.cbegin(), prose.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+        return whole;
+    }
+    return cleanedAddress(word.left(end), named) + prose;
 }
 
 bool isSchemeCharacter(QChar c)
@@ -197,6 +222,24 @@ std::optional<QString> credentialKey(const QString &key)
     return std::nullopt;
 }
 
+qsizetype addressEndInProse(QStringView text)
+{
+    qsizetype end = 0;
+    int open = 0;
+    for (; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        if (c == u'(') {
+            ++open;
+        } else if (c == u')' && --open < 0) {
+            break;
+        }
+    }
+    while (end > 0 && QStringView(u".,;:!?'").contains(text.at(end - 1))) {
+        --end;
+    }
+    return end;
+}
+
 QString withoutAddressParameters(const QString &value, const ParameterName &named)
 {
     QString result;
@@ -216,7 +259,7 @@ QString withoutAddressParameters(const QString &value, const ParameterName &name
         QList<qsizetype> starts = addressStarts(word);
         starts.append(word.size());
         for (const qsizetype start : std::as_const(starts)) {
-            result += cleanedAddress(word.mid(from, start - from), named);
+            result += cleanedAddressInProse(word.mid(from, start - from), named);
             from = start;
         }
         at = end;

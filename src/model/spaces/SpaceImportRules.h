@@ -43,6 +43,10 @@ using ParameterName = std::function<bool(const QString &name, const QString &val
 // the text is unchanged.
 QString withoutAddressParameters(const QString &text, const ParameterName &named);
 
+// Where the address that starts the text ends, as a reader of prose tells: a ")" that closes no
+// "(" of the address, and the punctuation that ends a sentence, are the prose's own.
+qsizetype addressEndInProse(QStringView text);
+
 // The text without NUL characters, cut to its first maximumTextLength characters.
 QString cleanText(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "model/spaces/SpaceSharing.h"
 
 #include "model/common/UnicodeText.h"
+#include "model/spaces/SecretShapes.h"
 #include "model/spaces/SpaceImportRules.h"
 
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -341,6 +343,59 @@ QString withoutSecretParts(const QString &text)
     return result;
 }
 
+// The text without the words (runs of characters without spaces) that hold a secret by its shape,
+// each with the spaces after it, and without the webhook addresses in the other words; the rest
+// of the text as it was.
+QString withoutSecretShapes(const QString &text)
+{
+    static const QRegularExpression address(uR"([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'<>\\`{|}]*)"_s);
+    QString result;
+    bool dropped = false;
+    bool spacesGo = false;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const bool spaces = text.at(at).isSpace();
+        qsizetype end = at;
+        while (end < text.size() && text.at(end).isSpace() == spaces) {
+            ++end;
+        }
+        QString run = text.mid(at, end - at);
+        at = end;
+        if (spaces) {
+            if (!std::exchange(spacesGo, false)) {
+                result += run;
+            }
+            continue;
+        }
+        if (SecretShapes::holdsToken(run)) {
+            dropped = spacesGo = true;
+            continue;
+        }
+        for (qsizetype from = 0; from < run.size();) {
+            const QRegularExpressionMatch found = address.match(run, from);
+            if (!found.hasMatch()) {
+                break;
+            }
+            const qsizetype length = SpaceImport::addressEndInProse(found.capturedView());
+            if (SecretShapes::isWebhook(found.capturedView().left(length))) {
+                run.remove(found.capturedStart(), length);
+                dropped = true;
+                from = found.capturedStart();
+            } else {
+                from = found.capturedEnd();
+            }
+        }
+        result += run;
+    }
+    // A last word that went leaves no spaces at the end.
+    if (dropped && !text.isEmpty() && !text.back().isSpace()) {
+        while (!result.isEmpty() && result.back().isSpace()) {
+            result.chop(1);
+        }
+    }
+    return result;
+}
+
 // The value without what carries a secret, read as a reader of it could read it; none when it
 // cannot be read safely or its decoded text carries a secret.
 std::optional<QString> cleaned(const QString &value, int layer)
@@ -349,6 +404,9 @@ std::optional<QString> cleaned(const QString &value, int layer)
         return std::nullopt;
     }
     const QString text = nulFree(value);
+    if (SecretShapes::holdsPrivateKey(text)) {
+        return QString();
+    }
     if (isFramedAsJson(text)) {
         return cleanedJson(text, layer);
     }
@@ -356,7 +414,7 @@ std::optional<QString> cleaned(const QString &value, int layer)
         withoutUserParts(text), [layer](const QString &name, const QString &parameter) {
             return isSigningParameter(name) || (!parameter.isEmpty() && carriesSecret(parameter, layer + 1));
         });
-    result = withoutSecretParts(result);
+    result = withoutSecretShapes(withoutSecretParts(result));
     // What a reader decodes must be as clean as what it reads.
     const QString decoded = percentDecoded(result);
     if (decoded != result && carriesSecret(decoded, layer + 1)) {

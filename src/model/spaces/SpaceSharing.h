@@ -24,10 +24,13 @@ bool isSecretName(const QString &name);
 //    with a secret's name goes, and a header's value runs on to the next header ("Cookie: a=1;
 //    b=2");
 //  - "Bearer" followed by a token goes;
+//  - a word that holds a secret by its shape goes, and a webhook address that carries its secret
+//    in its path goes from the word that holds it (SecretShapes);
 //  - every address ("scheme://…") loses its user part ("https://alice:…@host" becomes
 //    "https://host") and the query, fragment and path parameters that sign or authorise it
 //    (named like secrets, "X-Amz-Signature", "X-Amz-Credential", "sig", OAuth's "code") or whose
-//    decoded value carries a secret itself;
+//    decoded value carries a secret itself, those of a query in the fragment ("#/callback?code=…")
+//    too; a closing bracket or a full stop after the address stays;
 //  - a value whose percent-decoded text carries a secret goes whole.
 // A value that cannot be read safely goes whole too: text framed as JSON that does not read as
 // JSON, JSON nested too deep, or encodings wrapped in each other too often. An option whose value

@@ -67,6 +67,16 @@ private Q_SLOTS:
                          { u"blob"_s, u"https://x.blob.core.windows.net/c/b.png?sv=2022-11-02"_s },
                          { u"callback"_s, u"https://app.example/back?state=1"_s },
                          { u"page"_s, u"https://app.example/p?country_code=no"_s } };
+        QTest::newRow("prose around an address")
+            << Options { { u"text"_s, u"Read the [docs](https://h.example/?api_key=s3cret&v=2) first."_s },
+                         { u"note"_s, u"Signed in at https://h.example/back?code=s3cret."_s },
+                         { u"callback"_s, u"https://app.example/#/callback?code=s3cret&state=1"_s } }
+            << Options { { u"text"_s, u"Read the [docs](https://h.example/?v=2) first."_s },
+                         { u"note"_s, u"Signed in at https://h.example/back."_s },
+                         { u"callback"_s, u"https://app.example/#/callback?state=1"_s } };
+        QTest::newRow("a token in a sentence")
+            << Options { { u"text"_s, u"My key is ghp_" + QString(36, u'a') + u" for now"_s } }
+            << Options { { u"text"_s, u"My key is for now"_s } };
         QTest::newRow("ordinary text stays")
             << Options { { u"text"_s, u"Bring the code: 42. Headers: none."_s },
                          { u"headers"_s, u"Accept: */*"_s } }
@@ -154,6 +164,45 @@ private Q_SLOTS:
             << u"data"_s << QString(u"["_s.repeated(40) + u"\"s3cretT0ken\""_s + u"]"_s.repeated(40))
             << u"s3cretT0ken"_s;
 
+        // Secrets known by their shape, under a key that does not say so.
+        QTest::newRow("a user and password in Base64 alone")
+            << u"value"_s << u"YWxpY2U6czNjcmV0VDBrZW4="_s << u"YWxpY2U6czNjcmV0VDBrZW4="_s;
+        QTest::newRow("a JSON Web Token alone")
+            << u"value"_s << u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.s3cretT0kenSignature_x"_s
+            << u"s3cretT0kenSignature_x"_s;
+        QTest::newRow("an OAuth code in a hash router's fragment")
+            << u"callback"_s << u"https://app.example/#/callback?code=s3cretT0ken&state=1"_s << u"s3cretT0ken"_s;
+        QTest::newRow("a Slack webhook")
+            << u"notify"_s << u"https://hooks.slack.com/services/T01ABCDEF/B01ABCDEF/s3cretT0kenAbCdEf123456"_s
+            << u"s3cretT0kenAbCdEf123456"_s;
+        QTest::newRow("a Discord webhook")
+            << u"notify"_s
+            << u"https://discord.com/api/webhooks/123456789012345678/s3cretT0ken-AbCdEf_123456789xyz"_s
+            << u"s3cretT0ken-AbCdEf_123456789xyz"_s;
+        QTest::newRow("a webhook of another host in prose")
+            << u"text"_s << u"Post to (https://chat.example/services/T0/B0/s3cretT0ken12345678) daily"_s
+            << u"s3cretT0ken12345678"_s;
+        QTest::newRow("a webhook in a JSON list")
+            << u"hooks"_s << uR"(["https://hooks.zapier.com/hooks/catch/123456/s3c4e7x/"])"_s
+            << u"s3c4e7x"_s;
+        for (const QString &token :
+             QStringList { u"ghp_"_s + u"s3cretT0ken"_s.repeated(3) + u"abc"_s,
+               u"github_pat_11ABCDEFG0_s3cretT0ken"_s + u"x"_s.repeated(40),
+               u"xoxb-1234567890-1234567890123-s3cretT0kenAbCdEfGhIjKl"_s,
+               u"xapp-1-A0123456789-s3cretT0ken"_s,
+               u"sk-proj-s3cretT0kenAbCdEfGhIjKlMnOpQrSt"_s, u"sk-ant-api03-s3cretT0ken_AbCdEfGhIjKl"_s,
+               u"sk_live_s3cretT0kenAbCdEfGh"_s, u"AKIAS3CRETT0KEN4EXAM"_s,
+               u"glpat-s3cretT0ken_AbCdEfGhIj"_s, u"AIzaSyA-s3cretT0ken_abcdefghijklmnopqrs"_s,
+               u"npm_s3cretT0ken"_s + u"a"_s.repeated(25), u"hf_s3cretT0ken"_s + u"b"_s.repeated(25),
+               u"123456789:AAs3cretT0ken_AbCdEfGhIjKlMnOpQrStU"_s,
+               u"-----BEGIN OPENSSH PRIVATE KEY-----\ns3cretT0ken\n-----END OPENSSH PRIVATE KEY-----"_s }) {
+            const QString secret = token.contains(u"AKIA"_s) ? token : u"s3cretT0ken"_s;
+            QTest::addRow("the token %s alone", qPrintable(token.left(token.indexOf(u"s3cret"_s, 0, Qt::CaseInsensitive))))
+                << u"value"_s << token << secret;
+            QTest::addRow("the token %s in a note", qPrintable(token.left(token.indexOf(u"s3cret"_s, 0, Qt::CaseInsensitive))))
+                << u"text"_s << u"Use "_s + token + u" for the build."_s << secret;
+        }
+
         QTest::newRow("a city") << u"city"_s << u"Oslo"_s << QString();
         QTest::newRow("a note with semicolons and commas")
             << u"text"_s << u"Meeting at 10:00; bring the slides, and coffee & cake."_s << QString();
@@ -173,6 +222,16 @@ private Q_SLOTS:
         QTest::newRow("a to-do in brackets") << u"text"_s << u"[x] buy milk"_s << QString();
         QTest::newRow("a mail address") << u"mail"_s << u"mailto:alice@example.com"_s << QString();
         QTest::newRow("sessions of a routine") << u"sessions"_s << u"4"_s << QString();
+        QTest::newRow("a hash router's address")
+            << u"page"_s << u"https://app.example/#/settings?tab=2"_s << QString();
+        QTest::newRow("an address with brackets in its path")
+            << u"page"_s << u"https://en.wikipedia.org/wiki/Oslo_(city)?action=history"_s << QString();
+        QTest::newRow("an address under services")
+            << u"page"_s << u"https://example.com/services/web-hosting"_s << QString();
+        QTest::newRow("an address of a hooks host")
+            << u"page"_s << u"https://hooks.example/docs/getting-started"_s << QString();
+        QTest::newRow("a word in the Base64 alphabet") << u"text"_s << u"Thursday abcdefgh"_s << QString();
+        QTest::newRow("a build number") << u"build"_s << u"sk-8 AKIA build 2026-12-16"_s << QString();
     }
     void carriesNoSecretInAnyShape()
     {
