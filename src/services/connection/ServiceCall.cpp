@@ -12,6 +12,11 @@
 
 namespace {
 
+DomainError tooLarge()
+{
+    return DomainError::invalid(QStringLiteral("Response is too large."));
+}
+
 DomainError unreachable()
 {
     return DomainError::invalid(
@@ -84,6 +89,7 @@ void ServiceCall::send(const ServiceRequest &request)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceCall::headersArrived);
     connect(m_reply, &QNetworkReply::readyRead, this, &ServiceCall::bytesArrived);
     connect(m_reply, &QNetworkReply::finished, this, &ServiceCall::replyFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &ServiceCall::contentFailed);
 }
 
 void ServiceCall::abandon()
@@ -120,7 +126,7 @@ void ServiceCall::headersArrived()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     // An announced size over the cap is refused before any of it is read.
     if (length.isValid() && length.toLongLong() > HTTPContract::largestAnswer) {
-        fail(std::make_exception_ptr(DomainError::invalid(QStringLiteral("Response is too large."))));
+        fail(std::make_exception_ptr(tooLarge()));
     }
 }
 
@@ -134,7 +140,17 @@ void ServiceCall::bytesArrived()
     }
     m_body += chunk;
     if (m_body.size() > HTTPContract::largestAnswer) {
-        fail(std::make_exception_ptr(DomainError::invalid(QStringLiteral("Response is too large."))));
+        fail(std::make_exception_ptr(tooLarge()));
+    }
+}
+
+void ServiceCall::contentFailed(QNetworkReply::NetworkError error)
+{
+    // The session inflates a compressed answer before any of it is read, and gives up on one
+    // that inflates far past what it came as ("Decompression failed") without always finishing
+    // the reply. The service was reached: its answer is too large, as a large plain one is.
+    if (error == QNetworkReply::UnknownContentError && m_reply->hasRawHeader("Content-Encoding")) {
+        fail(std::make_exception_ptr(tooLarge()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "services/connection/HTTPContract.h"
 
 #include <QJsonValue>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -14,14 +15,13 @@ class Cancellation;
 class Clock;
 class HostSlot;
 class QNetworkAccessManager;
-class QNetworkReply;
 class ScheduledWork;
 
 // One request to a web service in flight: sent through the thread's shared session once the
 // host has a free place (HostSlot), no redirect followed, a failed status reported as soon as its
-// headers arrive, the answer refused as soon as it grows past the contract's cap, an answer cut
-// short by the transport refused too, and given up when the whole answer has not arrived within
-// its limit (20 seconds unless the caller gives another). Destroying the call aborts the transfer
+// headers arrive, the answer refused as soon as it grows past the contract's cap (also one that
+// came compressed and inflates past it), an answer cut short by the transport refused too, and
+// given up when the whole answer has not arrived within its limit (20 seconds unless the caller gives another). Destroying the call aborts the transfer
 // and reports nothing, which is how a superseded or closed request is cancelled; a cancellation
 // given to it aborts the transfer too and reports TaskCancelled.
 class ServiceCall : public QObject
@@ -51,6 +51,7 @@ private:
     void headersArrived();
     void bytesArrived();
     void replyFinished();
+    void contentFailed(QNetworkReply::NetworkError error);
     // Checks the answer of the given status through the contract and reports its outcome.
     void finishWith(std::optional<int> status);
     void fail(std::exception_ptr failure);

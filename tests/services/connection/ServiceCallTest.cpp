@@ -172,6 +172,36 @@ private Q_SLOTS:
         QCOMPARE(failureOf(call), "Response is too large.");
     }
 
+    // A small answer that inflates to far more than the cap (the server never ends it): the
+    // service was reached, and its answer is too large, as a large plain one is.
+    void refusesAnAnswerThatInflatesPastTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the deflate data
+        // and a 4-byte checksum. Never ended, gzip needs no checksum of its own.
+        const QByteArray zlib = qCompress(QByteArray(64 * 1024 * 1024, '\0'), 9).mid(4);
+        QTest::newRow("gzip") << "gzip"_ba
+                              << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + zlib.mid(2, zlib.size() - 6);
+        QTest::newRow("deflate") << "deflate"_ba << zlib;
+    }
+
+    void refusesAnAnswerThatInflatesPastTheCap()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        m_server.setHandler([&](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: " + encoding + "\r\n\r\n");
+            socket.write(body);
+        });
+        ManualClock clock;
+        ServiceCall call(plainRequest(m_server.url("/inflating")), clock);
+        QSignalSpy finished(&call, &ServiceCall::finished);
+        QVERIFY(finished.wait(20'000));
+        QCOMPARE(failureOf(call), "Response is too large.");
+        m_server.setHandler({});
+    }
+
     void failedStatusEndsTheCallAtItsHeaders_data()
     {
         QTest::addColumn<QByteArray>("head");
