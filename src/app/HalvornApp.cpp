@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace HalvornApp {
 
@@ -101,16 +102,35 @@ int runMode(LaunchMode mode, const CommandLine &commandLine)
 }
 
 // The dock places its windows itself, which takes X11: under Wayland it runs through XWayland.
-// A platform chosen on purpose for tests (offscreen, minimal) is kept.
+// A platform chosen on purpose for tests (offscreen, minimal) is kept. The choice is told to Qt
+// on the command line, never through the environment, which the apps the dock starts inherit
+// as the session gave it.
 bool chooseX11()
 {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (chosen.isEmpty() || chosen.startsWith("wayland")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return true;
-    }
-    return chosen.startsWith("xcb");
+    return chosen.isEmpty() || chosen.startsWith("wayland") || chosen.startsWith("xcb");
 }
+
+// The command line the application object is made with: the program's own, and for the dock
+// the X11 platform where the environment names none or Wayland. Qt takes the option out again.
+struct PlatformArguments
+{
+    std::vector<char *> values;
+    int count = 0;
+
+    PlatformArguments(int argc, char *argv[], bool x11)
+        : values(argv, argv + argc)
+    {
+        static char option[] = "-platform";
+        static char xcb[] = "xcb";
+        if (x11 && !qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
+            values.push_back(option);
+            values.push_back(xcb);
+        }
+        count = int(values.size());
+        values.push_back(nullptr);
+    }
+};
 
 // The first Space file named on the command line (the file manager opens them so), as an
 // absolute path; the others are ignored. Only that one is handed to a copy already running,
@@ -130,7 +150,8 @@ QStringList spaceFiles(const QStringList &arguments)
 // The normal run as an accessory application: no window of its own until the docks appear.
 int runApplication(int argc, char *argv[], const QStringList &arguments, DesktopFileGuard &desktopFiles)
 {
-    if (chooseX11()) {
+    const bool x11 = chooseX11();
+    if (x11) {
         if (const std::optional<QString> problem = X11Display::unreachable()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(*problem));
             return 1;
@@ -150,7 +171,8 @@ int runApplication(int argc, char *argv[], const QStringList &arguments, Desktop
         return 0;
     }
 
-    QApplication application(argc, argv);
+    PlatformArguments platform(argc, argv, x11);
+    QApplication application(platform.count, platform.values.data());
     desktopFiles.applicationMade();
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));

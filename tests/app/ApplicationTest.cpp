@@ -320,6 +320,67 @@ private Q_SLOTS:
         QCOMPARE(halvorn.exitCode(), 0);
     }
 
+    // The dock runs through XWayland on its own account: a program it starts (here the new build
+    // it hands over to, stood in for by a script) gets the session's environment.
+    void programsItStartsGetTheSessionsEnvironment_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("Wayland session") << "wayland";
+        QTest::newRow("none named") << QString();
+    }
+
+    void programsItStartsGetTheSessionsEnvironment()
+    {
+        QFETCH(QString, platform);
+        DockConfiguration configuration;
+        configuration.onboardingComplete = true;
+        Persistence::save(configuration, configPath());
+        const QString program = m_home.filePath("session-bin/halvorn");
+        const QString library = m_home.filePath("session-bin/libhalvorn-program.so");
+        QVERIFY(QDir().mkpath(m_home.filePath("session-bin")));
+        QFile::remove(program);
+        QFile::remove(library);
+        QVERIFY(QFile::copy(HALVORN_EXECUTABLE, program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::copy(HALVORN_PROGRAM_LIBRARY, library));
+
+        QProcessEnvironment env = environment();
+        if (!platform.isEmpty()) {
+            env.insert("XDG_SESSION_TYPE", "wayland");
+            env.insert("WAYLAND_DISPLAY", "wayland-halvorn-test");
+            env.insert("QT_QPA_PLATFORM", platform);
+        }
+        QProcess halvorn;
+        halvorn.setProcessEnvironment(env);
+        halvorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        halvorn.start(program, {});
+        waitUntil([&] { return !identity().isEmpty() || halvorn.state() == QProcess::NotRunning; });
+        QCOMPARE(halvorn.state(), QProcess::Running);
+
+        const QString seen = m_home.filePath("session-bin/seen");
+        QFile::remove(seen);
+        const QString script = program + ".new";
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nprintf '%s' \"${QT_QPA_PLATFORM-(unset)}\" > '" + QFile::encodeName(seen)
+                       + ".part' && mv '" + QFile::encodeName(seen) + ".part' '" + QFile::encodeName(seen)
+                       + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(
+            ::rename(QFile::encodeName(script).constData(), QFile::encodeName(program).constData()), 0);
+        QCOMPARE(ask("activate"), QByteArray("ok"));
+        waitUntil([&] { return QFileInfo::exists(seen); });
+        QFile file(seen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), platform.isEmpty() ? QStringLiteral("(unset)") : platform);
+
+        QCOMPARE(ask("quit"), QByteArray("ok"));
+        QVERIFY(halvorn.waitForFinished(20000));
+        QCOMPARE(halvorn.exitCode(), 0);
+    }
+
     void theFixtureConfigurationShowsOneDock()
     {
         QProcess writer;
