@@ -661,6 +661,7 @@ void AppStore::shutdown()
     m_services->endWork();
     cancelPendingSave();
     save();
+    m_services->clipboard().saveUnsaved();
 }
 
 // -- Configuration import and export --------------------------------------------------------

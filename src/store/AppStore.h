@@ -241,8 +241,9 @@ public:
     // -- Shutdown ---------------------------------------------------------------------------
     // Leaves the machine as the user had it and writes the configuration: watchers, players,
     // sounds, the keyboard cleaner and window previews stop, moved windows go back, the
-    // heartbeat and refresh jobs end, a recording stops, and the configuration is saved now.
-    // May run more than once.
+    // heartbeat and refresh jobs end, a recording stops, and the configuration is saved now,
+    // with the clipboard history when a change to it could not be written before. May run more
+    // than once.
     void shutdown();
 
     // -- Configuration import and export ----------------------------------------------------

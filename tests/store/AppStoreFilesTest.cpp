@@ -1,3 +1,4 @@
+#include "model/common/DomainError.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/FilePicker.h"
 #include "services/clipboard/ClipboardStore.h"
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void fillsTheShelfFromThePanel();
     void sumsUpTheClipboard_data();
     void sumsUpTheClipboard();
+    void keepsCopiesMadeWhileTheDiskIsFull_data();
+    void keepsCopiesMadeWhileTheDiskIsFull();
 
 private:
     QString sources() const { return m_files.filePath(u"sources"_s); }
@@ -673,6 +678,63 @@ void AppStoreFilesTest::sumsUpTheClipboard()
     }
     // A history not read yet is read off the main thread: the tile hears when it has been.
     QTRY_COMPARE(store.clipboardHeadline(), headline);
+}
+
+void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull_data()
+{
+    // Whether the program quits once there is room again, or a copy comes first.
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("written at quit") << true;
+    QTest::newRow("written with the next copy") << false;
+}
+
+// A copy made while the disk is full is shown in the history and written once there is room.
+void AppStoreFilesTest::keepsCopiesMadeWhileTheDiskIsFull()
+{
+    QFETCH(bool, quits);
+    TestStore full;
+    const QByteArray folder = QFile::encodeName(full.folder.path());
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=512k") != 0) {
+        QSKIP("no memory file system of the test's own can be mounted here (needs root)");
+    }
+    const auto unmount = qScopeGuard([&] {
+        full.store.reset();
+        ::umount2(folder.constData(), MNT_DETACH);
+    });
+    AppStore &store = full.create();
+    QVERIFY(store.clipboard().record({ ClipboardEntry::Kind::text, u"before"_s, {} }));
+
+    // The disk filled by another program.
+    QFile filler(full.folder.filePath(u"filler"_s));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    QString failure;
+    try {
+        store.clipboard().record({ ClipboardEntry::Kind::text, u"copied while full"_s, {} });
+    } catch (const DomainError &error) {
+        failure = error.message();
+    }
+    QVERIFY2(failure.contains(u"the disk is full"_s), qPrintable(failure));
+    QCOMPARE(store.clipboard().items().first().value, u"copied while full"_s);
+
+    QVERIFY(filler.remove());
+    if (quits) {
+        store.shutdown();
+    } else {
+        QVERIFY(store.clipboard().record({ ClipboardEntry::Kind::text, u"after"_s, {} }));
+    }
+    ClipboardStore written(full.folder.path());
+    written.load();
+    QStringList values;
+    for (const ClipboardEntry &entry : written.items()) {
+        values.append(entry.value);
+    }
+    QVERIFY2(values.contains(u"copied while full"_s), qPrintable(values.join(u", "_s)));
+    QVERIFY(values.contains(u"before"_s));
 }
 
 QTEST_GUILESS_MAIN(AppStoreFilesTest)

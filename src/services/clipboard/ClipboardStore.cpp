@@ -249,10 +249,26 @@ void ClipboardStore::loadInBackground()
 void ClipboardStore::save()
 {
     requireReadable();
+    // Until the write succeeds, what is shown is not on disk.
+    m_unsaved = true;
     saving(folder(), [this] {
         makeFolder(m_root, folder());
         AtomicFile::write(indexPath(), encodeIndex(m_items));
     });
+    m_unsaved = false;
+}
+
+void ClipboardStore::saveUnsaved()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_unsaved) {
+        return;
+    }
+    try {
+        save();
+    } catch (const DomainError &failure) {
+        qCWarning(lcClipboard) << "The clipboard history is still unsaved:" << failure.message();
+    }
 }
 
 std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &capture)

@@ -80,6 +80,11 @@ public:
     // Removes every entry, favourites too, and every file of the history's folder.
     void clear();
 
+    // Writes the history when a change to it could not be written (a full disk): what is shown
+    // stays, and is written by the next change that can be, or by this at quit. A failure is
+    // logged.
+    void saveUnsaved();
+
     // Puts the texts of an older configuration's clipboard list first in the history, in their
     // order: empty texts and texts already in the history are skipped. Then trims the history.
     void migrate(const QStringList &texts);
@@ -127,6 +132,8 @@ private:
     QList<ClipboardEntry> m_items;
     bool m_loaded = false;
     bool m_readable = true;
+    // A change is shown that the index does not hold yet.
+    bool m_unsaved = false;
     // The sentence of a failed reading in the background, for the next load() to throw.
     std::optional<QString> m_unsaidFailure;
     bool m_backgroundStarted = false;
