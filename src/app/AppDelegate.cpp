@@ -46,6 +46,7 @@
 #include "store/AppStore.h"
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockController.h"
+#include "ui/dock/DockPanel.h"
 #include "ui/shell/ApplicationMenu.h"
 #include "ui/shell/ClassicMenu.h"
 #include "ui/shell/DialogFilePicker.h"
@@ -186,6 +187,16 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     m_cleaningOverlays = std::make_unique<KeyboardCleaningOverlays>(m_store->cleaner());
     m_windows = std::make_unique<ShellWindows>(*m_store, *m_filePicker);
     m_windows->setDockHandOver(&m_dock->handOver());
+    m_windows->setDockFrames([this] {
+        QList<QRect> frames;
+        for (const QString &display : m_dock ? m_dock->panelDisplays() : QStringList()) {
+            const DockPanel *panel = m_dock->panel(display);
+            if (panel && panel->isVisible() && panel->isRevealed()) {
+                frames.append(panel->frameGeometry());
+            }
+        }
+        return frames;
+    });
     m_commands = std::make_unique<ShellCommands>(*m_store, *m_windows, *m_dock, *m_updates, *m_opener);
     m_widgets = std::make_unique<WidgetOpener>(*m_store, *m_windows, Clock::system());
     m_status = std::make_unique<StatusItem>(*m_store);
@@ -222,6 +233,7 @@ AppDelegate::AppDelegate(SingleInstance *instance, const QString &storageFile, Q
     connect(m_windows.get(), &ShellWindows::activePanelChanged, &actions, &DockActions::setPanelActive);
     connect(m_windows.get(), &ShellWindows::onboardingFinished, m_dock.get(), &DockController::refresh);
     connect(m_windows.get(), &ShellWindows::onboardingWantsDocks, m_dock.get(), &DockController::showDocks);
+    connect(m_dock.get(), &DockController::laidOut, m_windows.get(), &ShellWindows::keepClearOfDocks);
     connect(m_updates.get(), &UpdateController::replacementPending, this, [this] {
         if (ApplicationAudio *audio = ApplicationAudio::existing()) {
             audio->finish();

@@ -158,6 +158,28 @@ private Q_SLOTS:
             << fullHd << QRectF(-300, 100, 510, 651) << any << QRectF(0, 100, 510, 651);
     }
 
+    void theDocksAreKeptClear_data()
+    {
+        QTest::addColumn<QList<QRectF>>("docks");
+        QTest::addColumn<QRectF>("free");
+        const QRectF visible(0, 0, 960, 540);
+        QTest::newRow("no dock") << QList<QRectF>() << visible;
+        QTest::newRow("a dock along the bottom")
+            << QList<QRectF> { QRectF(10, 440, 800, 92) } << QRectF(0, 0, 960, 440);
+        QTest::newRow("a dock along the top") << QList<QRectF> { QRectF(80, 8, 800, 92) } << QRectF(0, 100, 960, 440);
+        QTest::newRow("one at each edge")
+            << QList<QRectF> { QRectF(80, 8, 800, 92), QRectF(10, 440, 800, 92) } << QRectF(0, 100, 960, 340);
+        QTest::newRow("one floating in the middle") << QList<QRectF> { QRectF(80, 200, 800, 92) } << visible;
+        QTest::newRow("one on another screen") << QList<QRectF> { QRectF(1000, 440, 800, 92) } << visible;
+    }
+
+    void theDocksAreKeptClear()
+    {
+        QFETCH(QList<QRectF>, docks);
+        QFETCH(QRectF, free);
+        QCOMPARE(ShellPlacement::freeArea(QRectF(0, 0, 960, 540), docks), free);
+    }
+
     void aWindowIsKeptOnTheScreen()
     {
         QFETCH(QRectF, visible);

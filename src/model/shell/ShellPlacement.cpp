@@ -29,6 +29,26 @@ QPointF onboarding(const QRectF &visible, const QSizeF &size)
     return { x, y };
 }
 
+QRectF freeArea(const QRectF &visible, const QList<QRectF> &docks)
+{
+    QRectF free = visible;
+    for (const QRectF &dock : docks) {
+        if (!dock.intersects(visible)) {
+            continue;
+        }
+        QRectF cut = free;
+        if (dock.center().y() > visible.center().y()) {
+            cut.setBottom(std::min(cut.bottom(), dock.top()));
+        } else {
+            cut.setTop(std::max(cut.top(), dock.bottom()));
+        }
+        if (cut.height() >= visible.height() / 2) {
+            free = cut;
+        }
+    }
+    return free;
+}
+
 QRectF keptOnScreen(const QRectF &frame, const QSizeF &least, const QRectF &visible)
 {
     const double width = std::max(std::min(frame.width(), visible.width()), least.width());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -27,6 +28,12 @@ QPointF statusPanel(const QRectF &item, const QSizeF &size, const std::optional<
 // The onboarding window: centred, its top edge 60 points under the visible top unless that
 // would bring its bottom edge closer than 260 points to the visible bottom.
 QPointF onboarding(const QRectF &visible, const QSizeF &size);
+
+// The visible area without the docks along its bottom or top edge, which stand over other
+// windows: a dock in the area's lower half takes the room from its top edge down, one in the
+// upper half the room down to its bottom edge. A dock that would leave less than half of the
+// area (one floating in the middle) is passed over, as is one off the area.
+QRectF freeArea(const QRectF &visible, const QList<QRectF> &docks);
 
 // A window's frame (title bar and borders included) kept on the visible area, from where it
 // would stand: made no larger than the area, though not smaller than `least`, and moved inside

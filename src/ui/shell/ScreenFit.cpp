@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -28,12 +29,14 @@ QScreen *screenOf(const QWidget &window)
 
 } // namespace
 
-ScreenFit::ScreenFit(QWidget &window, QSize wanted, bool fixed, bool scrolls)
+ScreenFit::ScreenFit(QWidget &window, QSize wanted, bool fixed, bool scrolls,
+                     std::function<QList<QRect>()> docks)
     : QObject(&window)
     , m_window(window)
     , m_wanted(wanted)
     , m_fixed(fixed)
     , m_scrolls(scrolls)
+    , m_docks(std::move(docks))
 {
     if (fixed) {
         window.setFixedSize(wanted);
@@ -48,14 +51,28 @@ ScreenFit *ScreenFit::of(const QWidget *window)
     return window ? window->findChild<ScreenFit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void ScreenFit::fit(std::optional<QPoint> origin)
+QRect ScreenFit::freeArea() const
 {
     const QScreen *screen = screenOf(m_window);
+    if (!screen) {
+        return {};
+    }
+    QList<QRectF> docks;
+    if (m_docks) {
+        for (const QRect &dock : m_docks()) {
+            docks.append(QRectF(dock));
+        }
+    }
+    return ShellPlacement::freeArea(QRectF(screen->availableGeometry()), docks).toRect();
+}
+
+void ScreenFit::fit(std::optional<QPoint> origin)
+{
+    const QRect visible = freeArea();
     // A maximised or full-screen window has its place from the window manager.
-    if (!screen || (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (visible.isEmpty() || (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         return;
     }
-    const QRect visible = screen->availableGeometry();
     m_frame = frameOf(m_window);
     const QSize extra(m_frame.left() + m_frame.right(), m_frame.top() + m_frame.bottom());
     // Shown again, a resizable window keeps the size the user gave it where that fits.

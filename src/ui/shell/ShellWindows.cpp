@@ -56,14 +56,11 @@ const QSize appIconSize(520, 420);
 // Centred on the free area of the screen the window is on, kept inside that area.
 void centre(QWidget *window)
 {
-    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
     ScreenFit *fit = ScreenFit::of(window);
-    if (screen && fit) {
+    const QRect area = fit ? fit->freeArea() : QRect();
+    if (!area.isEmpty()) {
         QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(area.center());
         fit->fit(frame.topLeft());
     }
 }
@@ -125,6 +122,27 @@ void ShellWindows::setDockHandOver(DockHandOver *handOver)
     m_handOver = handOver;
 }
 
+void ShellWindows::setDockFrames(std::function<QList<QRect>()> frames)
+{
+    m_dockFrames = std::move(frames);
+}
+
+void ShellWindows::keepClearOfDocks()
+{
+    for (QWidget *window : { m_settings.data(), m_onboarding.data(), m_library.data(), m_folderIcons.data(),
+                             m_editor.data(), m_appIcon.data(), m_spaces.data() }) {
+        ScreenFit *fit = ScreenFit::of(window);
+        if (fit && window->isVisible()) {
+            fit->fit();
+        }
+    }
+}
+
+QList<QRect> ShellWindows::dockFrames() const
+{
+    return m_dockFrames ? m_dockFrames() : QList<QRect>();
+}
+
 void ShellWindows::setReduceMotion(bool reduceMotion)
 {
     m_reduceMotion = reduceMotion;
@@ -168,7 +186,7 @@ QWidget *ShellWindows::makeWindow(QWidget *content, const QString &title, const 
         window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
-    new ScreenFit(*window, size, !resizable, true);
+    new ScreenFit(*window, size, !resizable, true, [this] { return dockFrames(); });
     centre(window);
     return window;
 }
@@ -231,7 +249,7 @@ void ShellWindows::showLibrary()
         window->addActions(m_actions);
         watch(window);
         window->setMinimumSize(libraryMinimum);
-        new ScreenFit(*window, librarySize, false, false);
+        new ScreenFit(*window, librarySize, false, false, [this] { return dockFrames(); });
         centre(window);
         connect(view, &WidgetLibraryView::closeRequested, window, &QWidget::close);
         m_library = window;

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,11 @@ public:
     void setDockHandOver(DockHandOver *handOver);
     // Reduced motion changes how the pressed buttons of onboarding and folder icons come back.
     void setReduceMotion(bool reduceMotion);
+    // Where the docks stand now: the windows open clear of those along a screen's edge, which
+    // stand over them.
+    void setDockFrames(std::function<QList<QRect>()> frames);
+    // The docks were laid out anew: a shown window they now stand over moves clear of them.
+    void keepClearOfDocks();
 
     // Without a section an open window stays where the user left it.
     void showSettings(const std::optional<QString> &section = std::nullopt);
@@ -81,6 +88,7 @@ protected:
 
 private:
     QWidget *makeWindow(QWidget *content, const QString &title, const QSize &size, bool resizable);
+    QList<QRect> dockFrames() const;
     void updateActivePanel();
 
     AppStore &m_store;
@@ -99,6 +107,7 @@ private:
     struct FolderIconParts;
     std::unique_ptr<FolderIconParts> m_folderIconParts;
     QList<QPointer<QWidget>> m_watched;
+    std::function<QList<QRect>()> m_dockFrames;
     bool m_activePanel = false;
     bool m_reduceMotion = false;
 };

@@ -34,8 +34,9 @@ QRect scrolledTo(QAbstractButton &button)
 } // namespace
 
 // The program's own windows on screens of several sizes and densities (the test runs on more
-// than one X server, see the CMakeLists.txt): a window opens at its own size where there is
-// room, and otherwise stays on the screen with its title bar and every button in reach.
+// than one X server, see the CMakeLists.txt), with a dock along the bottom: a window opens at
+// its own size where there is room, and otherwise stays on the screen clear of the dock, with
+// its title bar and every button in reach.
 class ScreenFitX11Test : public QObject
 {
     Q_OBJECT
@@ -52,13 +53,19 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         // Whether it has a title bar of the window manager's.
         QTest::addColumn<bool>("titled");
-        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true;
-        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true;
-        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false;
-        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true;
-        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true;
-        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true;
-        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true;
+        // Whether the dock comes only once the window is open, as at the first start.
+        QTest::addColumn<bool>("dockLater");
+        QTest::newRow("settings") << u"settings"_s << QSize(868, 610) << true << false;
+        QTest::newRow("onboarding") << u"onboarding"_s << QSize(580, 560) << true << false;
+        QTest::newRow("onboarding, the dock laid out later")
+            << u"onboarding"_s << QSize(580, 560) << true << true;
+        QTest::newRow("library") << u"library"_s << QSize(820, 620) << false << false;
+        QTest::newRow("folder icons") << u"folderIcons"_s << QSize(980, 680) << true << false;
+        QTest::newRow("widget editor") << u"editor"_s << QSize(510, 640) << true << false;
+        QTest::newRow("widget editor, the dock laid out later")
+            << u"editor"_s << QSize(510, 640) << true << true;
+        QTest::newRow("app icon") << u"appIcon"_s << QSize(520, 420) << true << false;
+        QTest::newRow("spaces") << u"spaces"_s << QSize(520, 460) << true << false;
     }
 
     void eachWindowStaysOnTheScreen()
@@ -66,6 +73,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QSize, size);
         QFETCH(bool, titled);
+        QFETCH(bool, dockLater);
 
         TestStore test;
         AppStore &store = test.create();
@@ -74,6 +82,14 @@ private Q_SLOTS:
         const DockWidget widget = store.widgets().constLast();
         DialogFilePicker files;
         ShellWindows windows(store, files);
+        // A dock 80 points high along the bottom, standing over other windows.
+        const QRect visible = QApplication::primaryScreen()->availableGeometry();
+        const QRect dock(visible.left() + 20, visible.bottom() - 79, visible.width() - 40, 80);
+        QList<QRect> docks;
+        if (!dockLater) {
+            docks.append(dock);
+        }
+        windows.setDockFrames([&docks] { return docks; });
         const std::function<QWidget *()> open = [&]() -> QWidget * {
             if (window == u"settings") {
                 windows.showSettings();
@@ -111,9 +127,16 @@ private Q_SLOTS:
             QTRY_VERIFY(shown->frameGeometry().top() < shown->geometry().top());
         }
         QTest::qWait(300);
-        const QRect area = shown->screen()->availableGeometry();
+        if (dockLater) {
+            docks.append(dock);
+            windows.keepClearOfDocks();
+        }
+        QCOMPARE(shown->screen()->availableGeometry(), visible);
+        const QRect area = visible.adjusted(0, 0, 0, -80);
         const QRect frame = shown->frameGeometry();
-        const QSize least = shown->minimumSize() + (frame.size() - shown->size());
+        // A window of one size can still be made smaller, its content scrolling.
+        const bool fixed = shown->minimumSize() == shown->maximumSize();
+        const QSize least = (fixed ? shown->minimumSizeHint() : shown->minimumSize()) + (frame.size() - shown->size());
         if (least.width() > area.width() || least.height() > area.height()) {
             // Larger than it can be made: in the top left corner, where it can be moved from.
             QCOMPARE(frame.topLeft(), area.topLeft());
