@@ -40,6 +40,7 @@ void CommandBarModel::setQuery(const QString &query)
         return;
     }
     m_query = query;
+    m_notice.clear();
     queryChanged();
 }
 
@@ -218,8 +219,15 @@ void CommandBarModel::clear()
     m_query.clear();
     m_results.clear();
     m_files.clear();
+    m_notice.clear();
     m_selection = 0;
     Q_EMIT changed();
+}
+
+QString CommandBarModel::unopenedAddressSentence()
+{
+    return QStringLiteral("Your desktop could not open the web search from here; set a default web browser in "
+                          "its settings.");
 }
 
 bool CommandBarModel::activate(const CommandItem &item)
@@ -244,7 +252,12 @@ bool CommandBarModel::activate(const CommandItem &item)
         break;
     case CommandItem::Kind::web:
         if (const QUrl address(item.payload, QUrl::StrictMode); address.isValid() && !address.isRelative()) {
-            m_operations.openAddress(address);
+            if (!m_operations.openAddress(address)) {
+                // The bar stays to say so: the click would otherwise seem lost.
+                m_notice = unopenedAddressSentence();
+                Q_EMIT changed();
+                return false;
+            }
         }
         break;
     }

@@ -56,6 +56,11 @@ public:
     // The file items of the latest finished search.
     const QList<CommandItem> &files() const { return m_files; }
     const CommandUsage &usage() const { return m_usage; }
+    // What the bar says about the last result that could not be carried out, until the query
+    // changes or the bar hides; empty otherwise.
+    const QString &notice() const { return m_notice; }
+    // What the bar says when the desktop has nothing to open a web address with.
+    static QString unopenedAddressSentence();
 
     // A new showing of the bar: the usage and the clipboard history are read the first time,
     // then the results of an empty query are published with the first row highlighted.
@@ -65,7 +70,7 @@ public:
     // Moves the highlight by a step, wrapping around; nothing without results.
     void moveSelection(int step);
     // Carries the item out by its kind and remembers its use; true when the bar should close,
-    // which is always.
+    // which is always but when a web address could not be opened (the notice says so).
     bool activate(const CommandItem &item);
     // Shows the item in its folder and remembers its use; nothing for an item without a path.
     void revealInFinder(const CommandItem &item);
@@ -77,7 +82,7 @@ public:
     void clear();
 
 Q_SIGNALS:
-    // The query, the results, the selection or the file search changed.
+    // The query, the results, the selection, the file search or the notice changed.
     void changed();
 
 private:
@@ -103,6 +108,7 @@ private:
     CommandUsage m_usage;
     bool m_usageLoaded = false;
     QList<CommandItem> m_files;
+    QString m_notice;
     // Kept from one keystroke to the next, with the items made from its lists.
     CommandSources::Corpus m_corpus;
     // The list of apps whose items are being made off the main thread; empty when none is.

@@ -24,6 +24,7 @@ public:
     virtual void addWidget(const QString &kind) = 0;
     // The data folder, which holds command-usage.json.
     virtual QString dataFolder() const = 0;
-    // Opens a web address with the desktop's handler for it.
-    virtual void openAddress(const QUrl &address) = 0;
+    // Opens a web address with the desktop's handler for it; false when the desktop has none
+    // to start.
+    virtual bool openAddress(const QUrl &address) = 0;
 };

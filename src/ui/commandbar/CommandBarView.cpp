@@ -4,6 +4,7 @@
 #include "services/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandBarList.h"
 #include "ui/commandbar/StretchedImage.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/ThemeColor.h"
 
@@ -24,6 +25,8 @@ constexpr double rowSpacing = 12;
 const double glyphSide = SymbolCatalog::side(20);
 constexpr double spinnerSide = 16;
 constexpr int spinnerSpokes = 8;
+// Below the notice, before the divider.
+constexpr int noticeBottom = 12;
 
 } // namespace
 
@@ -32,6 +35,7 @@ CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *pa
     , m_model(model)
     , m_clock(clock)
     , m_field(new QLineEdit(this))
+    , m_notice(new ToneLabel(QString(), ThemeColor::hue(ThemeColor::Hue::orange), this))
     , m_list(new CommandBarList(clock, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -45,6 +49,9 @@ CommandBarView::CommandBarView(CommandBarModel &model, Clock &clock, QWidget *pa
     transparent.setBrush(QPalette::Base, Qt::transparent);
     m_field->setPalette(transparent);
     setFocusProxy(m_field);
+    m_notice->setFont(Theme::textFont(TextSize::caption, TextWeight::regular, TextFace::standard));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
     m_list->hide();
 
     connect(m_field, &QLineEdit::textEdited, &m_model, &CommandBarModel::setQuery);
@@ -62,7 +69,16 @@ CommandBarView::~CommandBarView() = default;
 QSize CommandBarView::sizeHint() const
 {
     const qsizetype rows = m_model.results().size();
-    return QSize(barWidth, fieldHeight + (rows > 0 ? dividerHeight + CommandBarList::heightFor(rows) : 0));
+    return QSize(barWidth, fieldHeight + noticeHeight()
+                     + (rows > 0 ? dividerHeight + CommandBarList::heightFor(rows) : 0));
+}
+
+int CommandBarView::noticeHeight() const
+{
+    if (m_model.notice().isEmpty()) {
+        return 0;
+    }
+    return m_notice->heightForWidth(barWidth - 2 * int(rowPadding)) + noticeBottom;
 }
 
 void CommandBarView::setReduceMotion(bool reduceMotion)
@@ -94,9 +110,16 @@ void CommandBarView::modelChanged()
     const double fieldRight = searching ? spinnerRect().left() - rowSpacing : barWidth - rowPadding;
     m_field->setGeometry(QRectF(fieldLeft, 0, fieldRight - fieldLeft, fieldHeight).toRect());
 
+    m_notice->setText(m_model.notice());
+    m_notice->setVisible(!m_model.notice().isEmpty());
+    const int noticeRoom = noticeHeight();
+    m_notice->setGeometry(int(rowPadding), fieldHeight, barWidth - 2 * int(rowPadding),
+                          std::max(0, noticeRoom - noticeBottom));
+
     const QList<CommandItem> &results = m_model.results();
     m_list->setVisible(!results.isEmpty());
-    m_list->setGeometry(0, fieldHeight + dividerHeight, barWidth, CommandBarList::heightFor(results.size()));
+    m_list->setGeometry(0, fieldHeight + noticeRoom + dividerHeight, barWidth,
+                        CommandBarList::heightFor(results.size()));
     m_list->setRows(results, m_model.selection());
 
     // The window follows the content, its top edge in place.
@@ -144,7 +167,7 @@ void CommandBarView::paintEvent(QPaintEvent *)
         paintSpinner(painter, muted);
     }
     if (!m_model.results().isEmpty()) {
-        painter.fillRect(QRectF(0, fieldHeight, width(), dividerHeight),
+        painter.fillRect(QRectF(0, fieldHeight + noticeHeight(), width(), dividerHeight),
                          dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 24));
     }
 }

@@ -10,12 +10,14 @@
 class Clock;
 class CommandBarList;
 class CommandBarModel;
+class QLabel;
 class QLineEdit;
 class ScheduledWork;
 
 // The command bar: one large search field over the ranked results, on a rounded surface 640
 // points wide. The field edits the model's query; Return or a click on a row carries out the
-// highlighted result and asks the bar to close. A small spinner turns at the field's end while
+// highlighted result and asks the bar to close, or keeps it open with the model's notice in
+// orange under the field when the result could not be carried out. A small spinner turns at the field's end while
 // files are searched. Its motions take their time from the given clock.
 class CommandBarView : public QWidget
 {
@@ -33,8 +35,10 @@ public:
     ~CommandBarView() override;
 
     QLineEdit &field() const { return *m_field; }
+    QLabel &notice() const { return *m_notice; }
     CommandBarList &list() const { return *m_list; }
-    // The field row, and below it the divider and the list while there are results.
+    // The field row, the notice while there is one, and below them the divider and the list
+    // while there are results.
     QSize sizeHint() const override;
     // Scrolls to the highlighted row at once instead of smoothly.
     void setReduceMotion(bool reduceMotion);
@@ -54,10 +58,13 @@ private:
     void paintSpinner(QPainter &painter, const QColor &color) const;
     void turnSpinner();
     void paintSurface(QPainter &painter, ColorScheme scheme);
+    // The room the notice takes below the field, none without one.
+    int noticeHeight() const;
 
     CommandBarModel &m_model;
     Clock &m_clock;
     QLineEdit *m_field;
+    QLabel *m_notice;
     CommandBarList *m_list;
     // Turns the spinner while files are searched, and only then.
     std::unique_ptr<ScheduledWork> m_spinner;

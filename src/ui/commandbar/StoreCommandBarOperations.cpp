@@ -47,7 +47,7 @@ QString StoreCommandBarOperations::dataFolder() const
     return m_store.paths().dataFolder;
 }
 
-void StoreCommandBarOperations::openAddress(const QUrl &address)
+bool StoreCommandBarOperations::openAddress(const QUrl &address)
 {
-    QDesktopServices::openUrl(address);
+    return QDesktopServices::openUrl(address);
 }

@@ -17,7 +17,7 @@ public:
     ClipboardStore &clipboard() const override;
     void addWidget(const QString &kind) override;
     QString dataFolder() const override;
-    void openAddress(const QUrl &address) override;
+    bool openAddress(const QUrl &address) override;
 
 private:
     AppStore &m_store;

@@ -207,16 +207,28 @@ void GeneralSection::addConfiguration()
     auto *importing = button(u"Import…"_s, u"Replace the configuration with a saved one"_s, buttons);
     connect(importing, &QPushButton::clicked, this, [this] { store().importConfiguration(); });
     auto *folder = button(u"Show Data Folder"_s, u"Open the folder that holds the configuration"_s, buttons);
+    // Shown when the desktop cannot open the folder.
+    m_folderUnopened = SettingsText::caption(QString(), ThemeColor::hue(ThemeColor::Hue::orange), card);
+    // The folder's path can be copied from it.
+    m_folderUnopened->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderUnopened->hide();
     connect(folder, &QPushButton::clicked, this, [this] {
-        // Nothing to report when the desktop cannot open it.
-        if (Opener *opener = store().environment().opener) {
-            opener->openFolder(QFileInfo(store().storageFile()).absolutePath());
-        }
+        const QString path = QFileInfo(store().storageFile()).absolutePath();
+        Opener *opener = store().environment().opener;
+        const bool opened = opener && opener->openFolder(path);
+        m_folderUnopened->setText(unopenedFolderSentence(path));
+        m_folderUnopened->setVisible(!opened);
     });
     row->addWidget(exporting);
     row->addWidget(importing);
     row->addStretch();
     row->addWidget(folder);
     card->add(buttons);
+    card->add(m_folderUnopened);
     add(card);
+}
+
+QString GeneralSection::unopenedFolderSentence(const QString &folder)
+{
+    return u"Your desktop could not open the data folder from here; open %1 in your file manager."_s.arg(folder);
 }

@@ -26,6 +26,10 @@ public:
     SettingsSwitch *statusIconSwitch() const { return m_statusIcon; }
     QComboBox *unitPicker() const { return m_unit; }
     QLabel *folderLabel() const { return m_folder; }
+    // Says when the desktop could not open the data folder; hidden otherwise.
+    QLabel *dataFolderUnopenedLabel() const { return m_folderUnopened; }
+    // What it says, for the data folder at `folder`.
+    static QString unopenedFolderSentence(const QString &folder);
 
 Q_SIGNALS:
     // "Replay Setup…": the shell shows the first-run window.
@@ -44,4 +48,5 @@ private:
     SettingsSwitch *m_statusIcon = nullptr;
     QComboBox *m_unit = nullptr;
     QLabel *m_folder = nullptr;
+    QLabel *m_folderUnopened = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
@@ -37,7 +38,11 @@ public:
     ClipboardStore &clipboard() const override { return history; }
     void addWidget(const QString &kind) override { added.append(kind); }
     QString dataFolder() const override { return folder; }
-    void openAddress(const QUrl &address) override { addresses.append(address.toString()); }
+    bool openAddress(const QUrl &address) override
+    {
+        addresses.append(address.toString());
+        return opens;
+    }
 
     QString folder;
     mutable ClipboardStore history;
@@ -45,6 +50,8 @@ public:
     bool enabled = true;
     QStringList added;
     QStringList addresses;
+    // Whether the desktop has something to open an address with.
+    bool opens = true;
 };
 
 QString pasted(const MemoryPasteboard &pasteboard)
@@ -119,6 +126,7 @@ private Q_SLOTS:
     void clipboardEntriesFollowTheSetting();
     void activation_data();
     void activation();
+    void anAddressTheDesktopCannotOpenKeepsTheBar();
     void copyingAPathIsNotAUse();
     void eachRecomputeCountsOnce();
 
@@ -514,6 +522,34 @@ void CommandBarModelTest::activation()
     const CommandUsage stored = CommandUsageStore::load(m_data->path());
     QCOMPARE(stored.records.value(item.id).count, 1);
     QCOMPARE(stored.records.size(), 1);
+}
+
+// With nothing to open the address, the bar stays and says so until the query changes or it
+// hides; the use is still remembered.
+void CommandBarModelTest::anAddressTheDesktopCannotOpenKeepsTheBar()
+{
+    m_operations->opens = false;
+    const CommandItem web { u"web:example.com"_s, CommandItem::Kind::web, u"Title"_s, {}, {}, {},
+                            u"https://example.com/a?q=1"_s, {}, 0 };
+    model().opened();
+    model().setQuery(u"example"_s);
+    QSignalSpy changes(&model(), &CommandBarModel::changed);
+    QVERIFY(!model().activate(web));
+    QCOMPARE(m_operations->addresses, QStringList { u"https://example.com/a?q=1"_s });
+    QCOMPARE(model().notice(), CommandBarModel::unopenedAddressSentence());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(CommandUsageStore::load(m_data->path()).records.value(web.id).count, 1);
+
+    model().setQuery(u"example."_s);
+    QVERIFY(model().notice().isEmpty());
+    QVERIFY(!model().activate(web));
+    QVERIFY(!model().notice().isEmpty());
+    model().clear();
+    QVERIFY(model().notice().isEmpty());
+
+    m_operations->opens = true;
+    QVERIFY(model().activate(web));
+    QVERIFY(model().notice().isEmpty());
 }
 
 void CommandBarModelTest::copyingAPathIsNotAUse()

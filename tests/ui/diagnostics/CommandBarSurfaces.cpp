@@ -47,7 +47,8 @@ public:
     ClipboardStore &clipboard() const override { return m_clipboard; }
     void addWidget(const QString &) override { }
     QString dataFolder() const override { return m_dataFolder; }
-    void openAddress(const QUrl &) override { }
+    // Nothing opens an address, as on a desktop without a browser.
+    bool openAddress(const QUrl &) override { return false; }
 
 private:
     QList<CommandSources::App> m_apps = fixedApps();

@@ -10,6 +10,7 @@
 #include "support/AnsweringFilePicker.h"
 #include "support/PaintRecorder.h"
 #include "support/PreferencesProbe.h"
+#include "support/RecordingOpener.h"
 #include "support/TestStore.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/GeneralSection.h"
@@ -28,6 +29,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -385,6 +387,56 @@ private Q_SLOTS:
         QCOMPARE(section.unitPicker()->currentText(), shown);
         section.unitPicker()->activated(0);
         QCOMPARE(store.config().temperatureUnit, std::optional<QString>(u"auto"_s));
+    }
+
+    // Show Data Folder says in a sentence when the desktop could not open the folder, and
+    // nothing when it could.
+    void theDataFolderThatCannotBeOpenedIsNamed_data()
+    {
+        QTest::addColumn<bool>("hasOpener");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("opened") << true << true << false;
+        QTest::newRow("nothing to open it with") << true << false << true;
+        QTest::newRow("no opener") << false << false << true;
+    }
+
+    void theDataFolderThatCannotBeOpenedIsNamed()
+    {
+        QFETCH(bool, hasOpener);
+        QFETCH(bool, opens);
+        QFETCH(bool, told);
+        RecordingOpener opener;
+        opener.succeeds = opens;
+        TestStore test;
+        if (hasOpener) {
+            test.environment.opener = &opener;
+        }
+        AppStore &store = test.create();
+        GeneralSection section(store);
+        QPushButton *button = nullptr;
+        for (QPushButton *candidate : section.findChildren<QPushButton *>()) {
+            if (candidate->text() == u"Show Data Folder"_s) {
+                button = candidate;
+            }
+        }
+        QVERIFY(button);
+        QVERIFY(section.dataFolderUnopenedLabel()->isHidden());
+
+        button->click();
+        const QString folder = QFileInfo(store.storageFile()).absolutePath();
+        QCOMPARE(opener.requests, hasOpener ? QStringList { u"openFolder "_s + folder } : QStringList());
+        QCOMPARE(!section.dataFolderUnopenedLabel()->isHidden(), told);
+        if (told) {
+            QCOMPARE(section.dataFolderUnopenedLabel()->text(), GeneralSection::unopenedFolderSentence(folder));
+            QVERIFY(section.dataFolderUnopenedLabel()->text().contains(folder));
+        }
+        // A later success takes the sentence away.
+        opener.succeeds = true;
+        if (hasOpener) {
+            button->click();
+            QVERIFY(section.dataFolderUnopenedLabel()->isHidden());
+        }
     }
 
     void theScreenshotFolder_data()

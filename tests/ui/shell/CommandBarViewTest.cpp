@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFile>
+#include <QSignalSpy>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -149,6 +152,48 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(lightest > 200, qPrintable(QString::number(lightest)));
+    }
+
+    // On a desktop with nothing to open a web address with (no xdg-open, no browser), the web
+    // search keeps the bar open with a sentence under the field, above the list; typing on
+    // takes it away.
+    void aWebSearchTheDesktopCannotOpenIsToldInTheBar()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(emptyPath.path()));
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        TestStore test;
+        AppStore &store = test.create();
+        StoreCommandBarOperations operations(store);
+        RecordingOpener opener;
+        MemoryPasteboard pasteboard;
+        QTemporaryDir home;
+        CommandBarModel model(operations, opener, pasteboard, test.clock, home.path());
+        CommandBarView view(model, test.clock);
+        QSignalSpy dismissed(&view, &CommandBarView::dismiss);
+        model.opened();
+        model.setQuery(u"qqqqzz"_s);
+        QCOMPARE(model.results().size(), 1);
+        QCOMPARE(model.results().constFirst().kind, CommandItem::Kind::web);
+        const int plain = view.sizeHint().height();
+        QVERIFY(view.notice().isHidden());
+
+        QTest::keyClick(&view.field(), Qt::Key_Return);
+        QCOMPARE(dismissed.size(), 0);
+        QVERIFY(!view.notice().isHidden());
+        QCOMPARE(view.notice().text(), CommandBarModel::unopenedAddressSentence());
+        QVERIFY(view.notice().height() >= view.notice().fontMetrics().height());
+        QVERIFY(view.notice().geometry().top() >= CommandBarView::fieldHeight);
+        QVERIFY(view.list().geometry().top() > view.notice().geometry().bottom());
+        QCOMPARE(view.sizeHint().height(), plain + view.list().geometry().top()
+                                                - (CommandBarView::fieldHeight + CommandBarView::dividerHeight));
+
+        model.setQuery(u"qqqqz"_s);
+        QVERIFY(view.notice().isHidden());
+        QCOMPARE(view.list().geometry().top(), CommandBarView::fieldHeight + CommandBarView::dividerHeight);
     }
 
     // A widget result adds one widget to the dock, none once it holds 150; either way the bar
