@@ -5,11 +5,15 @@
 #include "model/time/MeetingLink.h"
 #include "store/StoreLog.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -46,6 +50,31 @@ qint64 dueKey(const CalendarReminder &reminder)
 {
     const std::optional<QDateTime> due = reminder.dueInstant();
     return due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
+
+qint64 startKey(const CalendarEvent &event)
+{
+    return event.startDate.isValid() ? event.startDate.toMSecsSinceEpoch()
+                                     : std::numeric_limits<qint64>::min();
+}
+
+// The items in the order of their keys, equal keys in the order given. Each key is worked out
+// once: the instant of a local time looks up the zone's rules every time it is asked for.
+template<typename Item>
+QList<Item> sortedBy(QList<Item> items, qint64 (*key)(const Item &))
+{
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        keys.emplace_back(key(items.at(i)), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    QList<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto &[ignored, index] : keys) {
+        sorted.append(std::move(items[index]));
+    }
+    return sorted;
 }
 
 } // namespace
@@ -145,11 +174,7 @@ void CalendarFeed::loadCalendar(const QDateTime &now)
     QList<CalendarEvent> events = m_backend->events(current.date().startOfDay(), current.addDays(7));
     // An event that ended at this very instant is over; one in progress stays.
     events.removeIf([&current](const CalendarEvent &event) { return !(event.endDate > current); });
-    std::stable_sort(events.begin(), events.end(), [](const CalendarEvent &left, const CalendarEvent &right) {
-        return left.startDate < right.startDate;
-    });
-
-    publishEvents(std::move(events), noUpcomingEvents);
+    publishEvents(sortedBy(std::move(events), &startKey), noUpcomingEvents);
 }
 
 void CalendarFeed::loadReminders()
@@ -173,6 +198,10 @@ QCoro::Task<> CalendarFeed::fetchReminders()
         // A failed fetch shows as no reminders.
         qCWarning(lcStore) << "Reminders could not be fetched:" << failure.what();
     }
+    // Sorted on a worker: thousands of open tasks would hold the main thread.
+    QFuture<QList<CalendarReminder>> sorting = QtConcurrent::run(
+        [fetched = std::move(fetched)]() mutable { return sortedBy(std::move(fetched), &dueKey); });
+    fetched = co_await sorting;
     // Publish in a main-thread job of its own, also when the fetch was done before it was
     // awaited: the load that started it has returned by then.
     co_await QCoro::sleepFor(0ms);
@@ -184,10 +213,6 @@ QCoro::Task<> CalendarFeed::fetchReminders()
         publishReminders({}, m_reminderMessage);
         co_return;
     }
-    std::stable_sort(fetched.begin(), fetched.end(),
-                     [](const CalendarReminder &left, const CalendarReminder &right) {
-                         return dueKey(left) < dueKey(right);
-                     });
     publishReminders(std::move(fetched), noIncompleteReminders);
 }
 

@@ -1,5 +1,6 @@
 #include "store/CalendarFeed.h"
 #include "support/IcsCalendarBackend.h"
+#include "support/TakenSharedPool.h"
 #include "support/TestStore.h"
 
 #include <QFile>
@@ -65,6 +66,36 @@ QStringList calendarTitles(const QList<CalendarReminder> &reminders)
         result.append(reminder.title);
     }
     return result;
+}
+
+// A calendar with full access whose reminders are a list handed over at once, in the order given.
+class ListedReminders : public CalendarBackend
+{
+public:
+    explicit ListedReminders(QList<CalendarReminder> reminders)
+        : m_reminders(std::move(reminders))
+    {
+    }
+
+    Access access(Kind) const override { return Access::fullAccess; }
+    QCoro::Task<bool> requestAccess(Kind) override { co_return true; }
+    QList<CalendarEvent> events(const QDateTime &, const QDateTime &) override { return {}; }
+    QCoro::Task<QList<CalendarReminder>> incompleteReminders() override { co_return m_reminders; }
+    QCoro::Task<> saveReminder(CalendarReminder) override { co_return; }
+
+private:
+    QList<CalendarReminder> m_reminders;
+};
+
+CalendarReminder listedReminder(const QString &title, std::optional<QDate> day = std::nullopt,
+                                std::optional<QTime> time = std::nullopt)
+{
+    CalendarReminder reminder;
+    reminder.identifier = title;
+    reminder.title = title;
+    reminder.dueDate = day;
+    reminder.dueTime = time;
+    return reminder;
 }
 
 } // namespace
@@ -247,6 +278,30 @@ private Q_SLOTS:
                  (QStringList { "Overdue", "Call home", "Pay rent", "Undated one", "Undated two" }));
         QCOMPARE(setup.store->reminderMessage(), "No incomplete reminders");
         QCOMPARE(setup.store->reminders().at(2).listTitle, "Errands");
+    }
+
+    // Thousands of open tasks are sorted on a worker: the main thread goes on meanwhile, and
+    // what it publishes is in due order, equal instants in the order fetched.
+    void remindersAreSortedOnAWorker()
+    {
+        ListedReminders backend({ listedReminder("Later", QDate(2026, 3, 12)), listedReminder("Undated"),
+                                  listedReminder("Noon A", QDate(2026, 3, 10), QTime(12, 0)),
+                                  listedReminder("Day start", QDate(2026, 3, 10)),
+                                  listedReminder("Noon B", QDate(2026, 3, 10), QTime(12, 0)),
+                                  listedReminder("Sooner", QDate(2026, 3, 9), QTime(18, 0)) });
+        TestStore t;
+        t.environment.calendar = &backend;
+        AppStore &store = t.create();
+        QSignalSpy published(&store, &AppStore::remindersChanged);
+        {
+            const TakenSharedPool taken;
+            store.loadReminders();
+            QVERIFY(!published.wait(200));
+            QVERIFY(store.reminders().isEmpty());
+        }
+        QVERIFY(!published.isEmpty() || published.wait());
+        QCOMPARE(calendarTitles(store.reminders()),
+                 (QStringList { "Sooner", "Day start", "Noon A", "Noon B", "Later", "Undated" }));
     }
 
     // Each kind's choice is kept between draws: it must still follow every change of the lists,

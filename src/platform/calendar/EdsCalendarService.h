@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
+#include <utility>
 
 // Included by the backend's own source alone.
 
@@ -114,10 +115,19 @@ public:
                 continue;
             }
             QFuture<QList<GObjectRef<ECalComponent>>> listing = incompleteTasks(client, cancellable);
-            const QList<GObjectRef<ECalComponent>> tasks = co_await listing;
+            QList<GObjectRef<ECalComponent>> tasks = co_await listing;
             const QString sourceUid = EdsCalls::text(e_source_get_uid(source.get()));
             const QString listTitle = EdsCalls::text(e_source_get_display_name(source.get()));
-            for (const GObjectRef<ECalComponent> &task : tasks) {
+            for (qsizetype i = 0; i < tasks.size(); ++i) {
+                // Thousands of tasks are read in pieces, the main thread serving its events
+                // between them; each task is let go of once read.
+                if (i > 0 && i % readPiece == 0) {
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    if (g_cancellable_is_cancelled(cancellable.get())) {
+                        co_return {};
+                    }
+                }
+                const GObjectRef<ECalComponent> task = std::exchange(tasks[i], GObjectRef<ECalComponent>());
                 if (e_cal_component_get_status(task.get()) == I_CAL_STATUS_COMPLETED) {
                     continue;
                 }
@@ -174,6 +184,9 @@ public:
     }
 
 private:
+    // Tasks read in one go on the main thread: a few milliseconds' work.
+    static constexpr qsizetype readPiece = 100;
+
     static void sourcesChanged(ESourceRegistry *, ESource *, gpointer data)
     {
         static_cast<Service *>(data)->announceChange();
