@@ -95,6 +95,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
         m_ready = true;
     } else {
         m_services->file().removeLeftovers();
+        StoreServices::removeLeftovers(m_environment.paths.dataFolder);
         ConfigurationFile::Loaded loaded = m_services->file().load();
         m_config = std::move(loaded.configuration);
         m_ready = loaded.ready;

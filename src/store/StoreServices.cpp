@@ -1,5 +1,6 @@
 #include "store/StoreServices.h"
 
+#include "model/common/BlockingPool.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/SystemAudioDevices.h"
@@ -8,6 +9,7 @@
 #include "services/connection/Keychain.h"
 #include "services/diagnostics/DiagnosticsExport.h"
 #include "services/icons/AssetStore.h"
+#include "services/icons/FolderIconService.h"
 #include "services/media/BrowserVideoPreview.h"
 #include "services/media/MediaService.h"
 #include "services/routines/NativeProductivity.h"
@@ -31,8 +33,10 @@
 #include "store/Notifications.h"
 #include "store/RemoteRefresh.h"
 #include "store/RunningAppsFeed.h"
+#include "store/StoreLog.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -117,6 +121,22 @@ void StoreServices::endWork()
 {
     m_refresh->cancelAll();
     m_captures->stopRecording();
+}
+
+void StoreServices::removeLeftovers(const QString &dataFolder)
+{
+    static QThreadPool &pool = BlockingPool::make(1);
+    // Only what was there before this start: the writes of this run have not begun.
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    pool.start([dataFolder, started] {
+        const int removed = ClipboardStore::removeLeftovers(dataFolder, started)
+            + AssetStore::removeLeftovers(dataFolder, started)
+            + FolderIconService::removeLeftovers(QDir(dataFolder).filePath(QLatin1String(FolderIconService::folderName)),
+                                                 started);
+        if (removed > 0) {
+            qCInfo(lcStore) << "Removed" << removed << "leftovers of interrupted saves from" << dataFolder;
+        }
+    });
 }
 
 void StoreServices::refreshTemperatures()

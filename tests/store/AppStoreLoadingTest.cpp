@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <sys/stat.h>
@@ -178,6 +179,55 @@ private Q_SLOTS:
         t.create();
         QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  QStringList({ ".hidden.q1w2e3", "notes.txt" }));
+    }
+
+    // The data folder's history, pictures and icons are swept of their writer's leftovers off
+    // the main thread: only its own names, only files of earlier runs, never through a link.
+    void leftoversInTheDataFoldersAreRemoved()
+    {
+        TestStore t;
+        QTemporaryDir outside;
+        const QString hash = QString(64, u'a');
+        const QStringList leftovers { "Clipboard/." + hash + ".png.a1B2c3", "Clipboard/.index.json.Zz9Yy8",
+                                      "Assets/.assets.json.Qq1Ww2", "Assets/." + hash + ".jpeg.Rr3Tt4",
+                                      "Assets/Archive/." + hash + ".heic.Uu5Ii6" };
+        const QStringList kept { "Clipboard/" + hash + ".png", "Clipboard/.notes.txt.q1w2e3",
+                                 "Clipboard/." + QString(64, u'c') + ".png.Mm1Nn2", "command-usage.json" };
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        for (const QString &name : leftovers + kept) {
+            QVERIFY(writeFile(t.folder.filePath(name), "x"));
+            QFile file(t.folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
+        // One being written now.
+        QFile now(t.folder.filePath(kept.at(2)));
+        QVERIFY(now.open(QIODevice::ReadWrite));
+        QVERIFY(now.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+        now.close();
+        // A link named as a leftover, and a folder of icons that is a link to one holding a leftover.
+        const QString target = outside.filePath("picture.png");
+        QVERIFY(writeFile(target, "x"));
+        const QString link = t.folder.filePath("Clipboard/." + QString(64, u'b') + ".png.Ll9Kk8");
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(writeFile(outside.filePath("Icons/." + hash + ".png.Ee4Rr5"), "x"));
+        QVERIFY(QFile::link(outside.filePath("Icons"), t.folder.filePath("FolderIcons")));
+        const QString behindLink = outside.filePath("Icons/." + hash + ".png.Ee4Rr5");
+        QFile behind(behindLink);
+        QVERIFY(behind.open(QIODevice::ReadWrite) && behind.setFileTime(earlier, QFileDevice::FileModificationTime));
+        behind.close();
+
+        t.create();
+        QTRY_VERIFY(!QFileInfo::exists(t.folder.filePath(leftovers.last())));
+        for (const QString &name : leftovers) {
+            QVERIFY2(!QFileInfo::exists(t.folder.filePath(name)), qPrintable(name));
+        }
+        for (const QString &name : kept) {
+            QVERIFY2(QFileInfo::exists(t.folder.filePath(name)), qPrintable(name));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(QFileInfo::exists(behindLink));
     }
 
     void missingFileStartsOnTheDefaults()

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +165,42 @@ int removeLeftovers(const QString &folder, const QString &fileName)
             qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:" << path;
         }
     }
+    return removed;
+}
+
+int removeLeftovers(const QString &folder, const std::function<bool(QStringView name)> &ownName,
+                    const QDateTime &before)
+{
+    const FileDescriptor directory(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory.get() < 0) {
+        return 0;
+    }
+    // The listing gets a descriptor of its own, so the folder's stays for the removals.
+    DIR *listing = ::fdopendir(::dup(directory.get()));
+    if (!listing) {
+        return 0;
+    }
+    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
+    const qint64 limit = before.toMSecsSinceEpoch();
+    int removed = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QRegularExpressionMatch found = leftover.match(QFile::decodeName(entry->d_name));
+        struct stat info
+        { };
+        if (!found.hasMatch() || !ownName(found.capturedView(1))
+            || ::fstatat(directory.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000 >= limit) {
+            continue;
+        }
+        if (::unlinkat(directory.get(), entry->d_name, 0) == 0) {
+            ++removed;
+        } else {
+            qCWarning(lcModel) << "a leftover of an interrupted save could not be removed:"
+                               << folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        }
+    }
+    ::closedir(listing);
     return removed;
 }
 

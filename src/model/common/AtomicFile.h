@@ -3,7 +3,10 @@
 #include "model/common/DomainError.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 // A file-system failure, carrying the system's description of it.
 class IoError : public DomainError
@@ -54,5 +57,12 @@ void create(const QString &path, const QByteArray &bytes, unsigned mode = 0600);
 // Removes the temporary files a write interrupted by a crash left in `folder` (hidden files
 // named after `fileName` with the writer's six-character suffix); returns how many went.
 int removeLeftovers(const QString &folder, const QString &fileName);
+
+// As above for every file the writer writes in `folder`, whose names `ownName` holds for, and
+// only for leftovers last changed before `before`, so that a write under way is never taken.
+// The folder is not entered through a link, and only regular files go, never a link. Waits for
+// the disk: a folder that may be large is swept off the main thread.
+int removeLeftovers(const QString &folder, const std::function<bool(QStringView name)> &ownName,
+                    const QDateTime &before);
 
 } // namespace AtomicFile

@@ -468,6 +468,14 @@ std::optional<QString> ClipboardStore::imageURL(const ClipboardEntry &entry) con
     return folder() + u'/' + entry.imageFile;
 }
 
+int ClipboardStore::removeLeftovers(const QString &dataFolder, const QDateTime &before)
+{
+    return AtomicFile::removeLeftovers(
+        dataFolder + u'/' + QLatin1String(folderName),
+        [](QStringView name) { return name == QLatin1String(indexFileName) || isPictureName(name.toString()); },
+        before);
+}
+
 bool ClipboardStore::isPictureName(const QString &name)
 {
     constexpr qsizetype digits = 64;

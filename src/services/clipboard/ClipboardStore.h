@@ -97,6 +97,9 @@ public:
     static bool isPictureName(const QString &name);
     // The file name of a picture's bytes.
     static QString pictureName(const QByteArray &png);
+    // Removes what writes of the history under `dataFolder` interrupted by a crash left there
+    // (the index's and the pictures' temporary files changed before `before`). Waits for the disk.
+    static int removeLeftovers(const QString &dataFolder, const QDateTime &before);
 
     // One line that sums up the newest entry for the clipboard tile; never waits for the disk:
     // before the history has been read it starts the reading and says "Clipboard".

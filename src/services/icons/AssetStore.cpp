@@ -306,17 +306,17 @@ const QStringList &AssetStore::accepted()
 
 QString AssetStore::folder() const
 {
-    return m_root + QStringLiteral("/Assets");
+    return m_root + u'/' + QLatin1String(folderName);
 }
 
 QString AssetStore::indexPath() const
 {
-    return folder() + QStringLiteral("/assets.json");
+    return folder() + u'/' + QLatin1String(indexFileName);
 }
 
 QString AssetStore::archiveFolder() const
 {
-    return folder() + QStringLiteral("/Archive");
+    return folder() + u'/' + QLatin1String(archiveFolderName);
 }
 
 QString AssetStore::filePath(const Asset &asset) const
@@ -327,6 +327,19 @@ QString AssetStore::filePath(const Asset &asset) const
 QString AssetStore::archivePath(const Asset &asset) const
 {
     return archiveFolder() + u'/' + asset.id + u'.' + extension(asset.contentType);
+}
+
+int AssetStore::removeLeftovers(const QString &dataFolder, const QDateTime &before)
+{
+    // A picture's name: the SHA-256 of its bytes and the extension of its format.
+    static const QRegularExpression picture(QStringLiteral("^[0-9a-f]{64}\\.(png|jpeg|heic|dat)$"));
+    const auto pictureName = [](QStringView name) { return picture.match(name).hasMatch(); };
+    const QString folder = dataFolder + u'/' + QLatin1String(folderName);
+    return AtomicFile::removeLeftovers(
+               folder,
+               [&](QStringView name) { return name == QLatin1String(indexFileName) || pictureName(name); },
+               before)
+        + AtomicFile::removeLeftovers(folder + u'/' + QLatin1String(archiveFolderName), pictureName, before);
 }
 
 QList<Asset> AssetStore::entries() const

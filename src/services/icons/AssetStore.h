@@ -3,6 +3,7 @@
 #include "services/icons/Asset.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -30,6 +31,9 @@ class AssetStore : public QObject
     Q_OBJECT
 
 public:
+    static constexpr const char *folderName = "Assets";
+    static constexpr const char *indexFileName = "assets.json";
+    static constexpr const char *archiveFolderName = "Archive";
     // Largest index read, which lists thousands of pictures.
     static constexpr qint64 maximumIndexBytes = 8'388'608;
 
@@ -50,6 +54,10 @@ public:
     // Where an entry's picture lies, and where it goes when archived.
     QString filePath(const Asset &asset) const;
     QString archivePath(const Asset &asset) const;
+    // Removes what writes of the store under `dataFolder` interrupted by a crash left there (the
+    // index's and the pictures' temporary files changed before `before`, the archive's too).
+    // Waits for the disk.
+    static int removeLeftovers(const QString &dataFolder, const QDateTime &before);
 
     // A copy of the index as read so far, oldest addition first.
     QList<Asset> entries() const;

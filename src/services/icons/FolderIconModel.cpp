@@ -112,7 +112,7 @@ QList<FolderIconEntry> FolderIconModel::entries() const
 
 QString FolderIconModel::iconsFolder() const
 {
-    return QDir(m_root).filePath(u"FolderIcons"_s);
+    return QDir(m_root).filePath(QLatin1String(FolderIconService::folderName));
 }
 
 void FolderIconModel::choose(const QUrl &url)

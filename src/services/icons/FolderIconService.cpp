@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <unistd.h>
 
@@ -105,6 +106,13 @@ QString FolderIconService::keep(const QImage &icon, const QString &folder)
         }
     }
     return path;
+}
+
+int FolderIconService::removeLeftovers(const QString &folder, const QDateTime &before)
+{
+    static const QRegularExpression iconName(u"^[0-9a-f]{64}\\.png$"_s);
+    return AtomicFile::removeLeftovers(
+        folder, [](QStringView name) { return iconName.match(name).hasMatch(); }, before);
 }
 
 QCoro::Task<> FolderIconService::write(std::optional<QString> icon, QString folder,

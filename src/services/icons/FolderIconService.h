@@ -4,6 +4,7 @@
 #include "platform/FolderIconSetter.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -13,6 +14,9 @@
 // What the folder icon features ask of pictures and folders. Holds no state; compose and
 // keep are safe on any thread, the rest runs on the main thread.
 namespace FolderIconService {
+
+// The folder of the data folder the icons are kept in.
+inline constexpr const char *folderName = "FolderIcons";
 
 // Largest side `compose` draws.
 constexpr int largestSide = 4096;
@@ -38,6 +42,10 @@ QString validate(const QUrl &url, bool writing);
 // icon) or "The folder icon couldn't be saved. Check that the disk has room and that you may
 // write to “<folder>”, then try again.".
 QString keep(const QImage &icon, const QString &folder);
+
+// Removes what writes of icons into `folder` interrupted by a crash left there (temporary files
+// changed before `before`). Waits for the disk.
+int removeLeftovers(const QString &folder, const QDateTime &before);
 
 // Sets the picture file as the folder's icon through `setter`, or takes the custom icon off when
 // `icon` is none. The folder is validated for writing first and, when `expecting` is given, must
