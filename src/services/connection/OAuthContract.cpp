@@ -215,6 +215,15 @@ QCoro::Task<QJsonValue> post(QString tokenEndpoint, QMap<QString, QString> field
             sending->abort();
         }
     });
+    // The session gives up on an answer that inflates far past what it came as, without always
+    // finishing the reply: it is too large.
+    QObject::connect(sending, &QNetworkReply::errorOccurred, sending,
+                     [&oversized, sending](QNetworkReply::NetworkError error) {
+                         if (error == QNetworkReply::UnknownContentError && sending->hasRawHeader("Content-Encoding")) {
+                             oversized = true;
+                             QMetaObject::invokeMethod(sending, &QNetworkReply::abort, Qt::QueuedConnection);
+                         }
+                     });
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
         co_await finished;

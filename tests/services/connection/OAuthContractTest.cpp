@@ -376,6 +376,29 @@ private Q_SLOTS:
                      OAuthContract::post(u"http://127.0.0.1:1/token"_s, {}, &clock))),
                  u"failed: Use an HTTPS URL without credentials in the address."_s);
     }
+
+    // A small answer that inflates to far more than the cap: the token endpoint was reached, and
+    // its answer is too large.
+    void postRefusesAnAnswerThatInflatesPastTheCap()
+    {
+        HttpsTestServer server;
+        QVERIFY(server.isListening());
+        // qCompress gives a 4-byte length, then a zlib stream: the deflate data lies between its
+        // 2-byte header and 4-byte checksum.
+        const QByteArray zlib = qCompress(QByteArray(64 * 1024 * 1024, '\0'), 9).mid(4);
+        const QByteArray gzip
+            = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + zlib.mid(2, zlib.size() - 6);
+        server.setHandler([&gzip](QSslSocket &socket, const HttpsTestServer::Request &) {
+            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                         "Connection: close\r\n\r\n");
+            socket.write(gzip);
+            socket.disconnectFromHost();
+        });
+        ManualClock clock;
+        QCOMPARE(QCoro::waitFor(oauthContractPostOutcome(OAuthContract::post(
+                     server.url(u"/token"_s).toString(), { { u"grant_type"_s, u"refresh_token"_s } }, &clock))),
+                 u"failed: Response is too large."_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(OAuthContractTest)
