@@ -167,14 +167,25 @@ QString ClipboardStore::indexPath() const
 
 QList<ClipboardEntry> ClipboardStore::items() const
 {
-    const std::lock_guard lock(m_lock);
-    return m_items;
+    const std::lock_guard lock(m_shownLock);
+    return m_shown;
 }
 
 bool ClipboardStore::isLoaded() const
 {
-    const std::lock_guard lock(m_lock);
-    return m_loaded;
+    const std::lock_guard lock(m_shownLock);
+    return m_shownLoaded;
+}
+
+void ClipboardStore::publish()
+{
+    {
+        const std::lock_guard lock(m_shownLock);
+        m_shown = m_items;
+        m_shownLoaded = m_loaded;
+        m_shownReadable = m_readable;
+    }
+    m_settled = m_loaded && m_readable && !m_unsaidFailure;
 }
 
 void ClipboardStore::requireReadable() const
@@ -193,6 +204,9 @@ void ClipboardStore::load()
 
 std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
 {
+    if (m_settled) {
+        return std::nullopt;
+    }
     const std::lock_guard reading(m_reading);
     {
         const std::lock_guard lock(m_lock);
@@ -201,7 +215,9 @@ std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
                 return std::nullopt;
             }
             if (m_unsaidFailure) {
-                return std::exchange(m_unsaidFailure, std::nullopt);
+                const std::optional<QString> unsaid = std::exchange(m_unsaidFailure, std::nullopt);
+                publish();
+                return unsaid;
             }
             return m_readable ? std::nullopt : std::optional(repairMessage());
         }
@@ -221,6 +237,7 @@ std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
     m_loaded = true;
     if (readable) {
         m_items = entries.value_or(QList<ClipboardEntry>());
+        publish();
         return std::nullopt;
     }
     m_readable = false;
@@ -228,9 +245,9 @@ std::optional<QString> ClipboardStore::readOnce(bool keepFailure)
         + QFileInfo(path).absoluteFilePath() + u'.';
     if (keepFailure) {
         m_unsaidFailure = sentence;
-        return std::nullopt;
     }
-    return sentence;
+    publish();
+    return keepFailure ? std::nullopt : std::optional(sentence);
 }
 
 void ClipboardStore::loadInBackground()
@@ -249,6 +266,7 @@ void ClipboardStore::loadInBackground()
 void ClipboardStore::save()
 {
     requireReadable();
+    publish();
     // Until the write succeeds, what is shown is not on disk.
     m_unsaved = true;
     saving(folder(), [this] {
@@ -271,9 +289,32 @@ void ClipboardStore::saveUnsaved()
     }
 }
 
+void ClipboardStore::writePicture(const QString &name, const QByteArray &png) const
+{
+    const QString path = folder() + u'/' + name;
+    saving(folder(), [&] {
+        makeFolder(m_root, folder());
+        // The same name holds the same bytes: a repeated picture is not written again.
+        if (!QFileInfo::exists(path)) {
+            AtomicFile::write(path, png);
+        }
+    });
+}
+
 std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &capture)
 {
     load();
+    const bool picture = capture.imageData && capture.imageData->size() <= maximumImageBytes;
+    const QString pictureFile = picture ? pictureName(*capture.imageData) : QString();
+    if (picture) {
+        {
+            const std::lock_guard lock(m_lock);
+            requireReadable();
+        }
+        // Written before the lock is taken, so that nothing that reads the history waits for the
+        // disk while a large picture is written.
+        writePicture(pictureFile, *capture.imageData);
+    }
     ClipboardEntry recorded;
     {
         const std::lock_guard lock(m_lock);
@@ -291,15 +332,9 @@ std::optional<ClipboardEntry> ClipboardStore::record(const ClipboardCapture &cap
             if (capture.imageData->size() > maximumImageBytes) {
                 return std::nullopt;
             }
-            candidate.imageFile = pictureName(*capture.imageData);
-            const QString path = folder() + u'/' + candidate.imageFile;
-            saving(folder(), [&] {
-                makeFolder(m_root, folder());
-                // The same name holds the same bytes: a repeated picture is not written again.
-                if (!QFileInfo::exists(path)) {
-                    AtomicFile::write(path, *capture.imageData);
-                }
-            });
+            candidate.imageFile = pictureFile;
+            // Written again only when the history was cleared since.
+            writePicture(pictureFile, *capture.imageData);
         }
 
         // Texts that differ only in Unicode normalization are the same copy.
@@ -495,9 +530,9 @@ QString ClipboardStore::pictureName(const QByteArray &png)
 QString ClipboardStore::headline()
 {
     {
-        const std::lock_guard lock(m_lock);
-        if (m_loaded) {
-            return m_readable ? headline(m_items) : QStringLiteral("Clipboard history needs repair");
+        const std::lock_guard lock(m_shownLock);
+        if (m_shownLoaded) {
+            return m_shownReadable ? headline(m_shown) : QStringLiteral("Clipboard history needs repair");
         }
     }
     loadInBackground();

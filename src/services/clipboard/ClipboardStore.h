@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -127,6 +128,11 @@ private:
     std::optional<QString> readOnce(bool keepFailure);
     // Throws the repair sentence when the index proved unreadable. Called with the lock held.
     void requireReadable() const;
+    // Writes a picture under its digest's name unless that file is there already.
+    void writePicture(const QString &name, const QByteArray &png) const;
+    // Copies the history for items(), isLoaded() and headline(). Called with the lock held, at
+    // every change.
+    void publish();
 
     const QString m_root;
     // Held by load() alone, across the reading, so the index is read once.
@@ -141,4 +147,12 @@ private:
     std::optional<QString> m_unsaidFailure;
     bool m_backgroundStarted = false;
     QFuture<void> m_background;
+    // What the history shows, copied at each change: the main thread reads it without waiting
+    // for the lock, which the recorder holds while it writes a picture or the index.
+    mutable std::mutex m_shownLock;
+    QList<ClipboardEntry> m_shown;
+    bool m_shownLoaded = false;
+    bool m_shownReadable = true;
+    // Read and readable, and no failure left to say: load() has nothing to do.
+    std::atomic<bool> m_settled = false;
 };
