@@ -89,7 +89,7 @@ QStringList InstalledApps::defaultFolders()
     return DesktopEntry::applicationFolders();
 }
 
-QList<InstalledApp> InstalledApps::enumerate(const QStringList &folders)
+QList<InstalledApp> InstalledApps::enumerate(const QStringList &folders, QStringList *read)
 {
     ProbeCounters::bump(Probe::installedAppScan);
 
@@ -98,7 +98,12 @@ QList<InstalledApp> InstalledApps::enumerate(const QStringList &folders)
     QSet<QString> seenIds;
     for (const QString &folder : folders) {
         // Listed by file name so that equal display names come out in a fixed order.
-        for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder)) {
+        const auto reading = [read](const QString &path) {
+            if (read) {
+                read->append(QDir::cleanPath(path));
+            }
+        };
+        for (const DesktopEntry::Listed &listed : DesktopEntry::list(folder, reading)) {
             if (seenIds.contains(listed.id)) {
                 continue;
             }
@@ -149,6 +154,7 @@ void InstalledApps::activate()
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstalledApps::folderChanged);
     followFolders();
+    followSubfolders();
 }
 
 bool InstalledApps::followFolders()
@@ -192,8 +198,33 @@ bool InstalledApps::followFolders()
     return appeared;
 }
 
+void InstalledApps::followSubfolders()
+{
+    QSet<QString> subfolders(m_read.cbegin(), m_read.cend());
+    for (const QString &folder : std::as_const(m_folders)) {
+        subfolders.remove(QDir::cleanPath(folder));
+    }
+    if (!m_watcher || subfolders == m_subfolders) {
+        return;
+    }
+    const QSet<QString> gone = m_subfolders - subfolders;
+    const QSet<QString> added = subfolders - m_subfolders;
+    if (!gone.isEmpty()) {
+        m_watcher->removePaths(QStringList(gone.cbegin(), gone.cend()));
+    }
+    if (!added.isEmpty()) {
+        m_watcher->addPaths(QStringList(added.cbegin(), added.cend()));
+    }
+    m_subfolders = std::move(subfolders);
+}
+
 void InstalledApps::folderChanged(const QString &path)
 {
+    // A subfolder's entries changed, or the subfolder went: scan again.
+    if (m_subfolders.contains(path)) {
+        scheduleReload();
+        return;
+    }
     bool ownFolder = false;
     for (const QString &folder : std::as_const(m_folders)) {
         ownFolder = ownFolder || QDir::cleanPath(folder) == path;
@@ -239,6 +270,7 @@ void InstalledApps::stop()
     delete m_watcher;
     m_watcher = nullptr;
     m_waiting.clear();
+    m_subfolders.clear();
 }
 
 void InstalledApps::reload()
@@ -250,15 +282,22 @@ void InstalledApps::reload()
     }
     m_loading = true;
 
-    auto promise = std::make_shared<QPromise<QList<InstalledApp>>>();
+    struct Scan
+    {
+        QList<InstalledApp> apps;
+        QStringList read;
+    };
+    auto promise = std::make_shared<QPromise<Scan>>();
     promise->start();
     // Bound to this object: a scan that ends after it is gone publishes nothing. Attached
     // before the scan starts, so that the result always comes through the event loop: a
     // continuation attached to a finished future would run at once, inside activate().
-    promise->future().then(this, [this](const QList<InstalledApp> &apps) {
+    promise->future().then(this, [this](const Scan &scan) {
         m_loading = false;
-        if (apps != m_apps) {
-            m_apps = apps;
+        m_read = scan.read;
+        followSubfolders();
+        if (scan.apps != m_apps) {
+            m_apps = scan.apps;
             Q_EMIT appsChanged();
         }
         if (std::exchange(m_rescan, false)) {
@@ -266,7 +305,9 @@ void InstalledApps::reload()
         }
     });
     QThreadPool::globalInstance()->start([promise, folders = m_folders] {
-        promise->addResult(enumerate(folders));
+        Scan scan;
+        scan.apps = enumerate(folders, &scan.read);
+        promise->addResult(std::move(scan));
         promise->finish();
     });
 }

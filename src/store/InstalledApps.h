@@ -13,8 +13,9 @@ class QFileSystemWatcher;
 class ScheduledWork;
 
 // The applications of the application folders, for the views that let the user pick one.
-// Nothing is read until a list is first shown (activate()); from then on the folders are
-// watched and rescanned 1.5 s after the last change, off the main thread. A folder that does
+// Nothing is read until a list is first shown (activate()); from then on the folders and the
+// subfolders the last scan read are watched and rescanned 1.5 s after the last change, off
+// the main thread. A folder that does
 // not exist yet (the user's, until the first app is installed into it) is waited for: its
 // nearest existing parent is watched until it appears. Main thread only.
 class InstalledApps : public QObject
@@ -31,8 +32,8 @@ public:
 
     // Lists the applications of the folders and their subfolders, sorted by name (ignoring case,
     // numbers by value). An entry id found in more than one folder counts only in the first.
-    // Safe on any thread.
-    static QList<InstalledApp> enumerate(const QStringList &folders);
+    // `read`, when given, gets every folder read, subfolders included. Safe on any thread.
+    static QList<InstalledApp> enumerate(const QStringList &folders, QStringList *read = nullptr);
 
     // The result of the last completed scan, in display order.
     const QList<InstalledApp> &apps() const { return m_apps; }
@@ -56,6 +57,8 @@ private:
     // Watches each folder that exists and the nearest existing parent of each that does not;
     // true when a folder that was waited for has appeared.
     bool followFolders();
+    // Watches the subfolders the last scan read, and no others, while watching.
+    void followSubfolders();
     void folderChanged(const QString &path);
 
     QStringList m_folders;
@@ -63,6 +66,10 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     // The folders that did not exist when last looked at, whose parents are watched.
     QSet<QString> m_waiting;
+    // The folders the last scan read, subfolders included.
+    QStringList m_read;
+    // The subfolders among them being watched.
+    QSet<QString> m_subfolders;
     Clock &m_clock;
     std::unique_ptr<ScheduledWork> m_pendingReload;
     bool m_loading = false;

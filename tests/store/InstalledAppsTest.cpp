@@ -74,6 +74,7 @@ private Q_SLOTS:
     void findsAFolderMadeWhileWatching_data();
     void findsAFolderMadeWhileWatching();
     void scansOnceAfterABurstOfChanges();
+    void followsEntriesOfSubfolders();
     void unchangedScanPublishesNothing();
     void stopCancelsRescanAndActivateResumes();
     void survivesDestructionDuringScan();
@@ -406,6 +407,49 @@ void InstalledAppsTest::scansOnceAfterABurstOfChanges()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(names(apps.apps()),
              QStringList({ "Burst 1", "Burst 2", "Burst 3", "Burst 4", "Burst 5", "First" }));
+    apps.stop();
+}
+
+// An entry written into a subfolder, and a subfolder made later, are found as the folder's own
+// entries are; a subfolder removed is no longer watched.
+void InstalledAppsTest::followsEntriesOfSubfolders()
+{
+    const QString folder = m_root.filePath(u"watchedNested"_s);
+    write(folder + u"/wine/Programs/First.desktop"_s, application("First"));
+    ManualClock clock;
+    InstalledApps apps({ folder }, clock);
+    QSignalSpy changed(&apps, &InstalledApps::appsChanged);
+    apps.activate();
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "First" }));
+
+    int scheduled = clock.scheduledCount();
+    write(folder + u"/wine/Programs/Second.desktop"_s, application("Second"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "First", "Second" }));
+
+    scheduled = clock.scheduledCount();
+    write(folder + u"/wine/Games/Third.desktop"_s, application("Third"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "First", "Second", "Third" }));
+    // The new subfolder is watched from this scan on.
+    scheduled = clock.scheduledCount();
+    write(folder + u"/wine/Games/Fourth.desktop"_s, application("Fourth"));
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "First", "Fourth", "Second", "Third" }));
+
+    scheduled = clock.scheduledCount();
+    QVERIFY(QDir(folder + u"/wine/Games"_s).removeRecursively());
+    QVERIFY(sawChange(clock, scheduled));
+    clock.advance(1500ms);
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(names(apps.apps()), QStringList({ "First", "Second" }));
     apps.stop();
 }
 
