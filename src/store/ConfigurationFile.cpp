@@ -8,6 +8,7 @@
 #include "model/configuration/Persistence.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Clock.h"
+#include "services/audio/AppVolumeRecovery.h"
 #include "store/StoreLog.h"
 
 #include <QFileInfo>
@@ -97,8 +98,10 @@ int ConfigurationFile::removeLeftovers() const
     // The files our writer keeps beside the configuration.
     const QFileInfo file(m_path);
     int removed = 0;
-    for (const QString &name : { file.fileName(), QString::fromLatin1(DataPaths::windowRecoveryFileName),
-                                 QString::fromLatin1(DataPaths::dockRecoveryFileName) }) {
+    for (const QString &name :
+         { file.fileName(), QString::fromLatin1(DataPaths::windowRecoveryFileName),
+           QString::fromLatin1(DataPaths::dockRecoveryFileName), QString::fromLatin1(DataPaths::dockRecoveryDesktopFileName),
+           QString::fromLatin1(AppVolumeRecovery::fileName) }) {
         removed += AtomicFile::removeLeftovers(file.absolutePath(), name);
     }
     return removed;

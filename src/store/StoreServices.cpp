@@ -1,6 +1,8 @@
 #include "store/StoreServices.h"
 
+#include "model/common/AtomicFile.h"
 #include "model/common/BlockingPool.h"
+#include "model/icons/CustomizedFolder.h"
 #include "services/audio/AudioDevices.h"
 #include "services/audio/BackgroundSounds.h"
 #include "services/audio/SystemAudioDevices.h"
@@ -129,7 +131,12 @@ void StoreServices::removeLeftovers(const QString &dataFolder)
     // Only what was there before this start: the writes of this run have not begun.
     const QDateTime started = QDateTime::currentDateTimeUtc();
     pool.start([dataFolder, started] {
-        const int removed = ClipboardStore::removeLeftovers(dataFolder, started)
+        const auto ownFile = [](QStringView name) {
+            return name == QLatin1String(DataPaths::commandUsageFileName)
+                || name == QLatin1String(CustomizedFolderFile::fileName);
+        };
+        const int removed = AtomicFile::removeLeftovers(dataFolder, ownFile, started)
+            + ClipboardStore::removeLeftovers(dataFolder, started)
             + AssetStore::removeLeftovers(dataFolder, started)
             + FolderIconService::removeLeftovers(QDir(dataFolder).filePath(QLatin1String(FolderIconService::folderName)),
                                                  started);

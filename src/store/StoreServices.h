@@ -87,7 +87,7 @@ public:
     // recording.
     void endWork();
 
-    // Starts removing what writes into the data folder's clipboard history, pictures and folder
+    // Starts removing what writes into the data folder, its clipboard history, pictures and folder
     // icons that a crash interrupted left there, off the main thread: those folders can be large.
     static void removeLeftovers(const QString &dataFolder);
 

@@ -165,7 +165,8 @@ private Q_SLOTS:
     {
         TestStore t;
         const QStringList leftovers { ".config.json.a1B2c3", ".window-recovery.json.Zz9Yy8",
-                                      ".native-dock-recovery.plist.Qq1Ww2" };
+                                      ".native-dock-recovery.plist.Qq1Ww2", ".desktop-dock-recovery.json.Ab3Cd4",
+                                      ".app-volume-recovery.json.Ef5Gh6" };
         const QStringList kept { "notes.txt", ".hidden.q1w2e3" };
         for (const QString &name : leftovers + kept) {
             QVERIFY(writeFile(t.folder.filePath(name), "x"));
@@ -173,7 +174,7 @@ private Q_SLOTS:
 
         t.environment.diagnostic = true;
         t.create();
-        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        QCOMPARE(QDir(t.folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
         t.environment.diagnostic = false;
         t.create();
@@ -190,7 +191,8 @@ private Q_SLOTS:
         const QString hash = QString(64, u'a');
         const QStringList leftovers { "Clipboard/." + hash + ".png.a1B2c3", "Clipboard/.index.json.Zz9Yy8",
                                       "Assets/.assets.json.Qq1Ww2", "Assets/." + hash + ".jpeg.Rr3Tt4",
-                                      "Assets/Archive/." + hash + ".heic.Uu5Ii6" };
+                                      "Assets/Archive/." + hash + ".heic.Uu5Ii6", ".command-usage.json.Vv7Bb8",
+                                      ".customized-folders.json.Nn9Mm0" };
         const QStringList kept { "Clipboard/" + hash + ".png", "Clipboard/.notes.txt.q1w2e3",
                                  "Clipboard/." + QString(64, u'c') + ".png.Mm1Nn2", "command-usage.json" };
         const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
@@ -218,10 +220,16 @@ private Q_SLOTS:
         behind.close();
 
         t.create();
-        QTRY_VERIFY(!QFileInfo::exists(t.folder.filePath(leftovers.last())));
-        for (const QString &name : leftovers) {
-            QVERIFY2(!QFileInfo::exists(t.folder.filePath(name)), qPrintable(name));
-        }
+        const auto left = [&] {
+            QStringList found;
+            for (const QString &name : leftovers) {
+                if (QFileInfo::exists(t.folder.filePath(name))) {
+                    found.append(name);
+                }
+            }
+            return found;
+        };
+        QTRY_COMPARE(left(), QStringList());
         for (const QString &name : kept) {
             QVERIFY2(QFileInfo::exists(t.folder.filePath(name)), qPrintable(name));
         }
