@@ -131,11 +131,17 @@ void WeatherConditionTest::texts_data()
     QTest::newRow("infinite") << WeatherFaces::temperature(-infinity) << "—";
     QTest::newRow("beyond whole numbers") << WeatherFaces::temperature(1e300) << "—";
     QTest::newRow("speed") << WeatherFaces::speed(12.6) << "13 km/h";
+    // Readings written like C's printf: an exact tie goes to the even neighbour.
+    QTest::newRow("speed on a tie") << WeatherFaces::speed(12.5) << "12 km/h";
+    QTest::newRow("speed on an odd tie") << WeatherFaces::speed(13.5) << "14 km/h";
     QTest::newRow("no speed") << WeatherFaces::speed(std::nullopt) << "—";
     QTest::newRow("speed not a number") << WeatherFaces::speed(nan) << "—";
     QTest::newRow("gusts") << WeatherFaces::gusts(30.2) << "Gusts 30 km/h";
+    QTest::newRow("gusts on a tie") << WeatherFaces::gusts(0.5) << "Gusts 0 km/h";
     QTest::newRow("gusts infinite") << WeatherFaces::gusts(infinity) << "Gusts —";
     QTest::newRow("precipitation") << WeatherFaces::precipitation(1.26) << "1.3 mm";
+    QTest::newRow("precipitation on a tie") << WeatherFaces::precipitation(1.25) << "1.2 mm";
+    QTest::newRow("precipitation rounding to zero") << WeatherFaces::precipitation(-0.04) << "0.0 mm";
     QTest::newRow("no precipitation") << WeatherFaces::precipitation(std::nullopt) << "—";
     QTest::newRow("hour of a long label") << WeatherFaces::hourLabel("2025-01-06T14:00") << "14:00";
     QTest::newRow("short label whole") << WeatherFaces::hourLabel("9h") << "9h";

@@ -1,6 +1,8 @@
 #include "model/faces/WeatherFace.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +14,21 @@ namespace {
 const QString missing = u"—"_s;
 // Far beyond any temperature, well inside a 64-bit whole number.
 constexpr double largestTemperature = 1e15;
+
+// Written as C's printf writes it in the POSIX locale: an exact tie goes to the even neighbour
+// (12.5 km/h reads 12), the point is always a point, and a negative zero reads 0.
+QString fixed(double value, int decimals)
+{
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    QString result = QString::fromLatin1(text, written.ptr - text);
+    const bool zero
+        = std::none_of(result.cbegin(), result.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (zero && result.startsWith(u'-')) {
+        result.remove(0, 1);
+    }
+    return result;
+}
 
 } // namespace
 
@@ -53,7 +70,7 @@ QString speed(std::optional<double> kilometresPerHour)
     if (!kilometresPerHour || !std::isfinite(*kilometresPerHour)) {
         return missing;
     }
-    return QString::asprintf("%.0f km/h", *kilometresPerHour);
+    return fixed(*kilometresPerHour, 0) + u" km/h"_s;
 }
 
 QString gusts(double kilometresPerHour)
@@ -61,7 +78,7 @@ QString gusts(double kilometresPerHour)
     if (!std::isfinite(kilometresPerHour)) {
         return u"Gusts "_s + missing;
     }
-    return QString::asprintf("Gusts %.0f km/h", kilometresPerHour);
+    return u"Gusts "_s + fixed(kilometresPerHour, 0) + u" km/h"_s;
 }
 
 QString precipitation(std::optional<double> millimetres)
@@ -69,7 +86,7 @@ QString precipitation(std::optional<double> millimetres)
     if (!millimetres || !std::isfinite(*millimetres)) {
         return missing;
     }
-    return QString::asprintf("%.1f mm", *millimetres);
+    return fixed(*millimetres, 1) + u" mm"_s;
 }
 
 QString hourLabel(const QString &label)
