@@ -53,9 +53,11 @@ void StudioLinkButton::paintEvent(QPaintEvent *)
     const ColorScheme scheme = Theme::scheme(palette());
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // A plain button: pressed, it fades as a whole rather than taking a fill of its own.
+    painter.setOpacity(isDown() ? 0.5 : 1.0);
     const QRectF card = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ThemeColor::primary().withAlpha(isDown() ? 0.12 : 0.06).resolve(scheme));
+    painter.setBrush(ThemeColor::primary().withAlpha(0.06).resolve(scheme));
     painter.drawRoundedRect(card, radius, radius);
 
     const QColor ink = ThemeColor::primary().resolve(scheme);

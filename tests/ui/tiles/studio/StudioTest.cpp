@@ -4,7 +4,10 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QImage>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void everyLinkReachesTheBrowser();
     void onlyHttpsIsOpened();
     void columnsShareTheWidth();
+    void aPressedLinkFadesWithoutAFillOfItsOwn();
 };
 
 void StudioTest::initTestCase()
@@ -160,6 +164,25 @@ void StudioTest::columnsShareTheWidth()
     for (StudioLinkButton *button : panel.buttons()) {
         QVERIFY2(button->width() >= 10, qPrintable(QString::number(button->width())));
     }
+}
+
+void StudioTest::aPressedLinkFadesWithoutAFillOfItsOwn()
+{
+    StudioLinkButton button(StudioLinks::actions(u"xStudio"_s).first());
+    button.resize(200, button.sizeHint().height());
+    const auto cardAlpha = [&button] {
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Beside the centred symbol and title: only the card is drawn there.
+        return qAlpha(image.pixel(4, image.height() / 2));
+    };
+    const int resting = cardAlpha();
+    QVERIFY(resting > 0);
+    button.setDown(true);
+    const int pressed = cardAlpha();
+    QVERIFY2(pressed > 0 && pressed < resting,
+             qPrintable(QStringLiteral("%1 at rest, %2 pressed").arg(resting).arg(pressed)));
 }
 
 QTEST_MAIN(StudioTest)
