@@ -8,6 +8,8 @@
 #include "ui/panels/WidgetPanel.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -259,6 +261,39 @@ private Q_SLOTS:
             expected.append(request.section(u' ', 0, 0) + u' ' + files.filePath(request.section(u' ', 1)));
         }
         QCOMPARE(panel.opener.requests, expected);
+    }
+
+    // The row's small type is sized like the rest of the dock's type, in the same units: the
+    // number and "missing" at 9 with 0.3 of tracking, the name at 11 with 0.2.
+    void rowTextsUseTheirSizes()
+    {
+        WorkflowPanel panel(u"/nowhere/report.pdf"_s);
+        const QList<WorkflowStepRow *> rows = panel.section().rows();
+        QCOMPARE(rows.size(), 1);
+        QHash<QString, const QLabel *> labels;
+        for (const QLabel *label : rows.constFirst()->findChildren<QLabel *>()) {
+            labels.insert(label->text(), label);
+        }
+        struct Expected
+        {
+            QString text;
+            int pixels;
+            QFont::Weight weight;
+            double tracking;
+        };
+        const QList<Expected> expected {
+            { u"1"_s, 9, QFont::DemiBold, 0.3 },
+            { u"report.pdf"_s, 11, QFont::Normal, 0.2 },
+            { u"missing"_s, 9, QFont::Medium, 0.3 },
+        };
+        for (const Expected &text : expected) {
+            const QLabel *label = labels.value(text.text);
+            QVERIFY2(label, qPrintable(text.text));
+            QCOMPARE(QFontInfo(label->font()).pixelSize(), text.pixels);
+            QCOMPARE(label->font().weight(), text.weight);
+            // Qt keeps letter spacing in 64ths.
+            QVERIFY(qAbs(label->font().letterSpacing() - text.tracking) < 0.02);
+        }
     }
 
     // A step deleted while the panel is open turns "missing" there and then, and back when it

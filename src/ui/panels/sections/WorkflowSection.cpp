@@ -73,15 +73,6 @@ private:
     QString m_full;
 };
 
-QFont trackedFont(double size, QFont::Weight weight, double tracking)
-{
-    QFont font = Theme::font(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard);
-    font.setPointSizeF(size);
-    font.setWeight(weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-    return font;
-}
-
 } // namespace
 
 WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *parent)
@@ -92,16 +83,19 @@ WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *number = new ToneLabel(QString::number(position), ThemeColor::muted(), this);
-    number->setFont(trackedFont(9, QFont::DemiBold, 0.3));
+    number->setFont(
+        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::semibold, Theme::TextFace::standard));
     number->setAlignment(Qt::AlignCenter);
     number->setFixedWidth(16);
     layout->addWidget(number);
     layout->addWidget(new WorkflowStepIcon(path, this));
     m_name = new MiddleElidedLabel(QFileInfo(path).fileName(), this);
-    m_name->setFont(trackedFont(11, QFont::Normal, 0.2));
+    m_name->setFont(
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(m_name, 1);
     m_missing = new ToneLabel(u"missing"_s, ThemeColor::hue(ThemeColor::Hue::red), this);
-    m_missing->setFont(trackedFont(9, QFont::Medium, 0.3));
+    m_missing->setFont(
+        Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard));
     layout->addWidget(m_missing);
     check();
     m_remove = new SymbolButton(u"minus.circle"_s, ThemeColor::muted(), 14, this);
