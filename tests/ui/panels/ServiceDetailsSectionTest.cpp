@@ -285,6 +285,9 @@ private Q_SLOTS:
         QCOMPARE(edit.count(), 1);
         QCOMPARE(edit.constFirst().constFirst().value<DockWidget>().id, opened.id);
 
+        // A link in the panel's own text size, not a caption.
+        QCOMPARE(section->dashboardLink()->font().pixelSize(), 13);
+        QCOMPARE(section->dashboardLink()->font().weight(), QFont::Normal);
         QTest::mouseClick(section->dashboardLink(), Qt::LeftButton);
         QCOMPARE(links.opened.size(), 1);
         QCOMPARE(links.opened.constFirst().host(), u"dash.example"_s);

@@ -115,6 +115,9 @@ private Q_SLOTS:
         QVERIFY(!section.refreshButton()->isVisible());
         QVERIFY(section.attribution()->isVisible());
         QCOMPARE(section.attribution()->text(), u"Weather data by Open-Meteo"_s);
+        // In the caption style: the size and weight of the notes above it.
+        QCOMPARE(section.attribution()->font().pixelSize(), 11);
+        QCOMPARE(section.attribution()->font().weight(), QFont::Normal);
         QCOMPARE(WeatherSection::serviceAddress().scheme(), u"https"_s);
     }
 

@@ -342,6 +342,8 @@ void ServiceDetailsSection::evaluate()
     if (const std::optional<QUrl> address = dashboard(widget)) {
         m_items.append(u"dashboard"_s);
         m_dashboard = new LinkButton(u"Open Dashboard"_s, this);
+        m_dashboard->setFont(
+            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
         connect(m_dashboard, &QAbstractButton::clicked, this,
                 [url = *address] { QDesktopServices::openUrl(url); });
         m_column->addWidget(m_dashboard, 0, Qt::AlignLeft);
