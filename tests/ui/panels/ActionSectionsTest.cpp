@@ -213,6 +213,28 @@ private Q_SLOTS:
         QCOMPARE(opened.opener.requests, QStringList { u"reveal "_s + memos + u"/Loud.WAV"_s });
     }
 
+    // A long name stays on its one line and gives way: the row's buttons stay in the panel.
+    void voiceMemoLongNameKeepsTheRowInThePanel()
+    {
+        OpenedActions opened(u"voiceMemo"_s);
+        const QString memos = opened.store->paths().voiceMemosFolder();
+        const QString name = QString(120, u'w');
+        touchActionFile(memos + u'/' + name + u".m4a"_s, QDateTime::currentDateTimeUtc());
+        VoiceLibraryView *library = opened.section<VoiceSection>().library();
+        QSignalSpy listed(library, &VoiceLibraryView::listed);
+        opened.panel->show();
+        QVERIFY(listed.wait());
+        QCOMPARE(library->rows().size(), 1);
+        const VoiceMemoRow *row = library->rows().constFirst();
+        QCOMPARE(row->title(), name);
+        const WidgetPanel *panel = opened.panel.get();
+        const auto reveal = [panel, row] {
+            return QRect(row->revealButton()->mapTo(panel, QPoint()), row->revealButton()->size());
+        };
+        QTRY_VERIFY2(panel->rect().contains(reveal()),
+                     qPrintable(u"%1 beyond %2"_s.arg(reveal().right()).arg(panel->width())));
+    }
+
     // A memo's time is hours and minutes, also where the locale's short format has seconds.
     void voiceMemoTimeShowsHoursAndMinutes()
     {

@@ -18,6 +18,32 @@ namespace {
 
 const QSet<QString> memoExtensions { u"m4a"_s, u"wav"_s, u"caf"_s };
 
+// A memo's name on its one line: a long one ends in "…" and leaves the row's buttons their room.
+class OneLineLabel : public QLabel
+{
+public:
+    OneLineLabel(QString text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(m_full);
+    }
+
+    const QString &fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
 } // namespace
 
 VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
@@ -32,8 +58,8 @@ VoiceMemoRow::VoiceMemoRow(const LocalLibraryItem &item, QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    m_title = new QLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title
+        = new OneLineLabel(DisplayText::clipped(QFileInfo(item.url.toLocalFile()).completeBaseName()), this);
     text->addWidget(m_title);
     const QString date = item.modified.isValid() ? SectionKit::abbreviatedDateTime(item.modified) : QString();
     QLabel *dateLine = mutedLabel(date, this);
@@ -64,7 +90,7 @@ QAbstractButton *VoiceMemoRow::revealButton() const
 
 QString VoiceMemoRow::title() const
 {
-    return m_title->text();
+    return static_cast<const OneLineLabel *>(m_title)->fullText();
 }
 
 void VoiceMemoRow::setPlaying(bool playing)
