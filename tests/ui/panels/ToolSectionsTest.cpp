@@ -79,6 +79,7 @@ private Q_SLOTS:
     void emojiCopiesAndRemembers();
     void bookmarksValidateAndDeduplicate();
     void bookmarksOpenOnlyWebAddresses();
+    void bookmarkRowsAreItemsOfTheColumn();
     void converterConvertsUnits();
 };
 
@@ -282,6 +283,39 @@ void ToolSectionsTest::bookmarksValidateAndDeduplicate()
     QVERIFY(bookmarks.panel->widget().options.contains(u"urls"_s));
     QCOMPARE(bookmarks.option(u"urls"_s), QString());
     QTRY_VERIFY(section.shown().isEmpty());
+}
+
+// The rows sit in the section's column like its other items: 12 apart, and no gap of their own
+// when there are none.
+void ToolSectionsTest::bookmarkRowsAreItemsOfTheColumn()
+{
+    OpenedTools<BookmarksSection> bookmarks(u"bookmarks"_s);
+    BookmarksSection &section = bookmarks.section();
+    QTest::keyClick(section.inputField(), Qt::Key_Return);
+    const QLabel *message = nullptr;
+    for (const QLabel *label : section.findChildren<QLabel *>()) {
+        if (label->text() == u"Enter a valid web address."_s) {
+            message = label;
+        }
+    }
+    QVERIFY(message);
+    const auto gap = [](const QWidget *above, const QWidget *below) {
+        return below->mapTo(below->window(), QPoint()).y() - above->mapTo(above->window(), QPoint()).y()
+            - above->height();
+    };
+    QTRY_COMPARE(gap(section.saveButton(), message), 12);
+
+    bookmarks.store->set(bookmarks.id, u"urls"_s, u"https://example.org"_s);
+    QTRY_COMPARE(section.shown(), QStringList { u"https://example.org"_s });
+    const QPushButton *row = nullptr;
+    for (const QPushButton *button : section.findChildren<QPushButton *>()) {
+        if (button->text() == u"https://example.org"_s) {
+            row = button;
+        }
+    }
+    QVERIFY(row);
+    QTRY_COMPARE(gap(section.saveButton(), row->parentWidget()), 12);
+    QTRY_COMPARE(gap(row->parentWidget(), message), 12);
 }
 
 void ToolSectionsTest::bookmarksOpenOnlyWebAddresses()

@@ -92,6 +92,8 @@ void BookmarksSection::remove(const QString &address)
 void BookmarksSection::evaluate()
 {
     const QStringList list = BookmarkList::read(m_panel.widget().options.value(urlsKey));
+    // No rows take no room: the column's gap stays single.
+    m_rowsHolder->setHidden(list.isEmpty());
     if (list == m_shown && m_rows->count() == list.size()) {
         return;
     }
