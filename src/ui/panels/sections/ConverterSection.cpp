@@ -5,6 +5,7 @@
 #include "model/tools/UnitConversion.h"
 #include "ui/panels/sections/CurrencyConverterPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/SymbolCatalog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -59,7 +60,9 @@ ConverterSection::ConverterSection(WidgetPanel &, QWidget *parent)
     m_to = unitBox(m_units);
     pair->addWidget(new QLabel(u"From"_s, m_units));
     pair->addWidget(m_from);
-    auto *arrow = new SymbolButton(u"arrow.right"_s, ThemeColor::muted(), 14, m_units);
+    // A picture between the pickers, in the text's colour and size.
+    auto *arrow = new SymbolButton(u"arrow.right"_s, ThemeColor::primary(),
+                                   SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)), m_units);
     arrow->setEnabled(false);
     arrow->setFocusPolicy(Qt::NoFocus);
     pair->addWidget(arrow);
