@@ -183,7 +183,11 @@ double MenuBarPanelView::compose(QPainter *painter)
             painter->setPen(Qt::NoPen);
             painter->setBrush(faintFill);
             painter->drawEllipse(gear);
-            symbols.draw(*painter, gear, QStringLiteral("gearshape"), primary);
+            // The gear is a symbol of the body text, centred on its circle.
+            const double side = SymbolCatalog::side(Theme::pointSize(TextSize::body));
+            symbols.draw(*painter,
+                         QRectF(gear.center().x() - side / 2, gear.center().y() - side / 2, side, side),
+                         QStringLiteral("gearshape"), primary);
         }
         pressEnd(painter, target);
         y += rowHeight + sectionSpacing;

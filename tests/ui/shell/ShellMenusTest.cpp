@@ -11,6 +11,8 @@
 #include "ui/shell/MenuBarPanel.h"
 #include "ui/shell/MenuBarPanelView.h"
 #include "ui/shell/StatusItem.h"
+#include "ui/theme/SymbolCatalog.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QAccessible>
@@ -562,6 +564,40 @@ private Q_SLOTS:
             left = frame.right() + 4;
         }
         QCOMPARE(left - 4, MenuBarPanelView::panelWidth - 4);
+    }
+
+    // The settings button's gear is a symbol of the 13-point text, centred on its 26-point
+    // circle, not a gear as large as the circle. Measured at 2× in both schemes.
+    void theStatusPanelsGearSitsSmallOnItsCircle()
+    {
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            useScheme(scheme);
+            MenuBarPanelView view(*m_store);
+            view.resize(view.sizeHint());
+            QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            view.render(&image);
+            const QRectF gear = view.commandFrame(ShellCommand::settings);
+            QCOMPARE(gear.size(), QSizeF(26, 26));
+            // The ink: pixels much nearer the text's colour than the panel's.
+            const bool dark = scheme == ColorScheme::dark;
+            QRect ink;
+            for (int y = int(gear.top() * 2); y < int(gear.bottom() * 2); ++y) {
+                for (int x = int(gear.left() * 2); x < int(gear.right() * 2); ++x) {
+                    const int level = qGray(image.pixel(x, y));
+                    if (dark ? level > 170 : level < 85) {
+                        ink |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
+            QVERIFY2(ink.width() > 16 && ink.height() > 16, qPrintable(toString(scheme)));
+            QVERIFY2(ink.width() <= side * 2 && ink.height() <= side * 2, qPrintable(toString(scheme)));
+            QVERIFY(std::abs(QRectF(ink).center().x() / 2 - gear.center().x()) < 1);
+            QVERIFY(std::abs(QRectF(ink).center().y() / 2 - gear.center().y()) < 1);
+        }
+        useScheme(ColorScheme::light);
     }
 
     // A screen reader reads the panel in its order: the title, the summary, the headings, the
