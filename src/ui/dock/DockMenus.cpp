@@ -6,6 +6,7 @@
 #include "ui/dock/DockActions.h"
 #include "ui/dock/DockItemNames.h"
 #include "ui/dock/DockView.h"
+#include "ui/theme/RoleMenu.h"
 
 #include <QMenu>
 
@@ -28,7 +29,7 @@ DockMenus::DockMenus(DockView &view)
 
 std::unique_ptr<QMenu> DockMenus::tileMenu(const DockWidget &widget) const
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<RoleMenu>();
     DockView *const view = &m_view;
     DockActions *const actions = &m_view.actions();
     AppStore *const store = &m_view.store();
@@ -55,8 +56,9 @@ std::unique_ptr<QMenu> DockMenus::tileMenu(const DockWidget &widget) const
     QObject::connect(menu->addAction(u"Move Right"_s), &QAction::triggered, view,
                      [store, id] { store->move(id, 1); });
     menu->addSeparator();
-    QObject::connect(menu->addAction(u"Remove Widget"_s), &QAction::triggered, view,
-                     [store, id] { store->remove(id); });
+    QAction *remove = menu->addAction(u"Remove Widget"_s);
+    RoleMenu::setDestructive(remove);
+    QObject::connect(remove, &QAction::triggered, view, [store, id] { store->remove(id); });
     return menu;
 }
 

@@ -238,6 +238,8 @@ private Q_SLOTS:
     void swipeSwitchesProfiles();
     void tileMenu_data();
     void tileMenu();
+    void removeWidgetReadsInRed_data();
+    void removeWidgetReadsInRed();
     void dockMenuSelectsProfiles();
     void drops_data();
     void drops();
@@ -560,6 +562,45 @@ void DockViewTest::tileMenu()
     QCOMPARE(dock.order(), (QList<QUuid> { shown.id, neighbour.id }));
     menu->actions().last()->trigger();
     QCOMPARE(dock.order(), QList<QUuid> { neighbour.id });
+}
+
+void DockViewTest::removeWidgetReadsInRed_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+// Removing a widget is the menu's one destructive item: its words are drawn in the scheme's red,
+// and only its words.
+void DockViewTest::removeWidgetReadsInRed()
+{
+    QFETCH(ColorScheme, scheme);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Theme::palette(scheme));
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const DockWidget shown = viewWidget(u"todayClock"_s);
+    Dock dock({ shown });
+    const std::unique_ptr<QMenu> menu = dock.view->tileMenu(shown);
+    menu->popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    const QImage image = menu->grab().toImage();
+    menu->hide();
+    const auto reddish = [&](QAction *action) {
+        const QRect row = menu->actionGeometry(action);
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor pixel = image.pixelColor(x * int(image.devicePixelRatio()),
+                                                      y * int(image.devicePixelRatio()));
+                count += pixel.red() > pixel.green() + 60 && pixel.red() > pixel.blue() + 60;
+            }
+        }
+        return count;
+    };
+    QVERIFY(reddish(menu->actions().last()) > 20);
+    QCOMPARE(reddish(menu->actions().first()), 0);
+    QCOMPARE(reddish(menu->actions().at(texts(*menu).indexOf(u"Move Right"_s))), 0);
 }
 
 void DockViewTest::dockMenuSelectsProfiles()
