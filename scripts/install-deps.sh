@@ -7,7 +7,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config git lld
     # Qt 6 and coroutines
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qcoro-qt6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev libgl-dev
     # the web engine of the web helper (the Perplexity session), never loaded by the dock itself
     qt6-webengine-dev
     # libraries
@@ -35,13 +35,12 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-xinput-dev
     # weather for the current location: Qt Positioning and its GeoClue2 and NMEA sources
     qt6-positioning-dev libqt6positioning6-plugins
-    # the sound server, asked whether a microphone is there, and per-app volume on its streams
+    # the sound server: devices, per-app volume on its streams, whether a microphone is there,
+    # background sounds, voice memos and the microphone level
     libpulse-dev
-    # voice memos: audio input, AAC encoding, AAC decoding for playback, and a private sound
-    # server in tests
-    libavcodec-dev libavformat-dev libavutil-dev libswresample-dev gstreamer1.0-libav
-    # background sounds: Ogg, FLAC and WAV files and the sound server's sink for playback
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    # voice memos' AAC encoding and decoding, and sound files of the user's decoded as they play
+    libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+    # a private sound server in tests
     pulseaudio pulseaudio-utils
     # benchmarks (valgrind counts the Claude hook's instructions, which the load does not move)
     libbenchmark-dev valgrind

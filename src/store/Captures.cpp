@@ -156,19 +156,28 @@ void Captures::beginRecording(quint64 start, bool microphone)
         fail(QString::fromUtf8(failure.what()));
         return;
     }
-    // Said on this thread once the input started, or did not; never after stopRecording().
-    m_recorder->record([this, start](bool started) {
-        if (start == m_start) {
-            m_starting = false;
-            setRecording(started);
-        }
-    });
+    // Said on this thread once the input started, or did not, and when the sound server went
+    // and came back; never after stopRecording().
+    m_recorder->record(
+        [this, start](bool started) {
+            if (start == m_start) {
+                m_starting = false;
+                setRecording(started);
+            }
+        },
+        [this, start](bool away) {
+            if (start == m_start && m_away != away) {
+                m_away = away;
+                Q_EMIT recordingChanged();
+            }
+        });
 }
 
 void Captures::stopRecording()
 {
     ++m_start;
     m_starting = false;
+    m_away = false;
     if (m_recorder) {
         m_recorder->stop();
     }

@@ -36,6 +36,8 @@ public:
     void screenshot(const QString &folder);
 
     bool isRecording() const { return m_recording; }
+    // While recording: the sound server went away, and the memo goes on once it is back.
+    bool isWaitingForServer() const { return m_recording && m_away; }
     // Stops the memo being recorded, or starts a new one: isRecording() turns true once the
     // microphone is found and its input started, both away from the main thread; pressed
     // again before that, the start is given up.
@@ -66,6 +68,8 @@ private:
     bool m_recording = false;
     // A start is under way: the microphone is looked for, or the input waits for the server.
     bool m_starting = false;
+    // The sound server went away from the memo being recorded.
+    bool m_away = false;
     // Counts the starts asked for; an answer for any but the last one is dropped.
     quint64 m_start = 0;
     // The last recorder made; it stays after it stopped, until the next recording replaces it.

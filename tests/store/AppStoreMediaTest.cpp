@@ -542,6 +542,46 @@ private Q_SLOTS:
         QCOMPARE(DockConfiguration::fromJson(readFile(t.configPath())).todos.size(), 2);
     }
 
+    // The sound server restarts (as the desktop restarts it) while a memo records: the memo
+    // waits, says so, and goes on in the same file once the server runs again; the next memo
+    // records too.
+    void aMemoGoesOnThroughAServerRestart()
+    {
+        if (!m_pulseRuns) {
+            QSKIP("PulseAudio is not installed");
+        }
+        plugInMicrophone();
+        TestStore t;
+        AppStore &store = t.create();
+        store.toggleRecording();
+        QTRY_VERIFY(store.isRecording());
+        QTest::qWait(500);
+        m_pulse.stop();
+        m_microphone = false;
+        QTRY_VERIFY_WITH_TIMEOUT(store.captures().isWaitingForServer(), 20000);
+        QVERIFY(store.isRecording());
+        QVERIFY(m_pulse.start());
+        plugInMicrophone();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.captures().isWaitingForServer(), 30000);
+        QVERIFY(store.isRecording());
+        QTest::qWait(1500);
+        store.toggleRecording();
+        QVERIFY(!store.isRecording());
+        QVERIFY(!store.error());
+        // Half a second before and a second and a half after, in AAC frames of 1,024 samples:
+        // well over what the half second before holds.
+        const QStringList memos = QDir(memoFolder(t)).entryList(QDir::Files);
+        QCOMPARE(memos.size(), 1);
+        const quint32 frames = readMp4Audio(memoFolder(t) + "/" + memos.first()).sampleCount;
+        QVERIFY2(frames > 44100 / 1024, qPrintable(QString::number(frames)));
+
+        store.toggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(store.isRecording(), 30000);
+        QTest::qWait(300);
+        store.toggleRecording();
+        QCOMPARE(QDir(memoFolder(t)).entryList(QDir::Files).size(), 2);
+    }
+
     // The sound server stopped (SIGSTOP) while a memo starts: the main thread, probed every
     // 10 ms, answers as ever while the input waits; pressed again, the memo is given up with its
     // file; once the server answers, the next memo records.

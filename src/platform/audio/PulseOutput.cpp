@@ -21,11 +21,12 @@ constexpr pa_usec_t queued = 250'000;
 } // namespace
 
 PulseOutput::PulseOutput(QIODevice *source, int rate, std::function<void()> started,
-                         std::function<void(const QString &)> failed)
+                         std::function<void(const QString &)> failed, std::function<void()> ended)
     : m_source(source)
     , m_rate(rate)
     , m_started(std::move(started))
     , m_failed(std::move(failed))
+    , m_ended(std::move(ended))
 {
 }
 
@@ -135,7 +136,7 @@ void PulseOutput::streamWants(pa_stream *stream, size_t, void *self)
     // All the server can take: it asks again only once it has played its share, and it starts
     // playing only once most of a quarter of a second is queued, while one piece of the client's
     // memory holds less than that.
-    while (!output->m_done) {
+    while (!output->m_done && !output->m_draining) {
         size_t bytes = pa_stream_writable_size(stream);
         if (bytes == 0 || bytes == size_t(-1)) {
             return;
@@ -148,8 +149,10 @@ void PulseOutput::streamWants(pa_stream *stream, size_t, void *self)
         bytes -= bytes % (2 * sizeof(float));
         auto *bytesAt = static_cast<char *>(data);
         size_t filled = 0;
+        bool ended = false;
         while (filled < bytes) {
             const qint64 read = output->m_source->read(bytesAt + filled, qint64(bytes - filled));
+            ended = read < 0;
             if (read <= 0) {
                 break;
             }
@@ -157,11 +160,35 @@ void PulseOutput::streamWants(pa_stream *stream, size_t, void *self)
         }
         if (filled == 0) {
             pa_stream_cancel_write(stream);
+        } else if (pa_stream_write(stream, data, filled, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             return;
         }
-        if (pa_stream_write(stream, data, filled, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        if (ended) {
+            output->drain(stream);
+        }
+        if (filled == 0) {
             return;
         }
+    }
+}
+
+void PulseOutput::drain(pa_stream *stream)
+{
+    m_draining = true;
+    pa_operation *draining = pa_stream_drain(
+        stream,
+        [](pa_stream *, int, void *self) {
+            auto *output = static_cast<PulseOutput *>(self);
+            if (!output->m_done) {
+                output->m_done = true;
+                if (output->m_ended) {
+                    output->m_ended();
+                }
+            }
+        },
+        this);
+    if (draining) {
+        pa_operation_unref(draining);
     }
 }
 

@@ -2,25 +2,18 @@
 
 #include "model/audio/AmbientGenerator.h"
 #include "model/audio/InputLevel.h"
-#include "model/common/BlockingPool.h"
 #include "platform/audio/NoiseSource.h"
+#include "platform/audio/PulseInput.h"
 #include "platform/audio/PulseOutput.h"
 #include "platform/audio/SoundFileDecoder.h"
 #include "platform/audio/SoundServerModule.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
-#include "platform/media/MediaThread.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFuture>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QPointer>
-#include <QPromise>
 #include <QThread>
 #include <algorithm>
 #include <functional>
@@ -98,126 +91,63 @@ private:
 
 } // namespace
 
-// Reads the input in its thread and measures every 4096 frames of its first channel.
-class InputWorker : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit InputWorker(const QAudioDevice &device)
-        : m_device(device)
-    {
-    }
-    ~InputWorker() override
-    {
-        if (m_source) {
-            m_source->stop();
-        }
-    }
-
-Q_SIGNALS:
-    void started();
-    void level(float value);
-    void failed(const QString &message);
-
-public:
-    void start()
-    {
-        const BlockingPool::Worker waiting;
-        QAudioFormat format = m_device.preferredFormat();
-        QAudioFormat floats = format;
-        floats.setSampleFormat(QAudioFormat::Float);
-        if (m_device.isFormatSupported(floats)) {
-            format = floats;
-        }
-        m_format = format;
-        m_source = new QAudioSource(m_device, format, this);
-        m_io = m_source->start();
-        if (!m_io || m_source->error() != QAudio::NoError) {
-            Q_EMIT failed(m_source->error() == QAudio::OpenError || !m_io ? SoundMedia::microphoneUnopenedSentence
-                                                                         : SoundMedia::microphoneUnreadSentence);
-            return;
-        }
-        // The input runs on the sound server.
-        SoundServerModule::noteReached();
-        connect(m_io, &QIODevice::readyRead, this, [this] { read(); });
-        connect(m_source, &QAudioSource::stateChanged, this, [this] {
-            if (m_source->error() != QAudio::NoError && m_source->error() != QAudio::UnderrunError) {
-                Q_EMIT failed(QStringLiteral("The microphone stopped. Check Sound Settings."));
-                m_source->stop();
-            }
-        });
-        Q_EMIT started();
-    }
-
-private:
-    void read()
-    {
-        m_pending.append(m_io->readAll());
-        const int frameBytes = m_format.bytesPerFrame();
-        if (frameBytes <= 0) {
-            return;
-        }
-        const qsizetype blockBytes = tapFrames * frameBytes;
-        qsizetype offset = 0;
-        while (m_pending.size() - offset >= blockBytes) {
-            const char *frames = m_pending.constData() + offset;
-            for (qsizetype frame = 0; frame < tapFrames; ++frame) {
-                m_first[size_t(frame)] = m_format.normalizedSampleValue(frames + frame * frameBytes);
-            }
-            Q_EMIT level(inputLevel(m_first.data(), tapFrames, 1));
-            offset += blockBytes;
-        }
-        m_pending.remove(0, offset);
-    }
-
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    QAudioSource *m_source = nullptr;
-    QIODevice *m_io = nullptr;
-    QByteArray m_pending;
-    std::vector<float> m_first = std::vector<float>(tapFrames);
-};
-
 namespace {
 
-class QtInputLevelTap : public InputLevelTap
+// Measures the default input every 4096 frames of its first channel, on a connection of its own
+// that comes back by itself when the sound server does.
+class PulseLevelTap : public InputLevelTap
 {
 public:
-    QtInputLevelTap()
+    PulseLevelTap()
     {
-        // Looked up on the media thread: the first look reaches the sound server, and one that
-        // hangs holds that thread, not the main one. Dropped once the tap is gone.
-        auto promise = std::make_shared<QPromise<QAudioDevice>>();
-        promise->start();
-        promise->future().then(this, [this](const QAudioDevice &device) { begin(device); });
-        QMetaObject::invokeMethod(
-            MediaThread::context(),
-            [promise] {
-                const BlockingPool::Worker waiting;
-                promise->addResult(QMediaDevices::defaultAudioInput());
-                promise->finish();
-            },
-            Qt::QueuedConnection);
+        // Each handler runs on libpulse's thread and hands on to this tap's; none runs once the
+        // input is destroyed, which this tap does first.
+        PulseInput::Handlers handlers;
+        handlers.started = [this](int channels, int) {
+            m_channels = channels;
+            m_block.clear();
+            QMetaObject::invokeMethod(this, [this] { Q_EMIT started(); }, Qt::QueuedConnection);
+        };
+        handlers.frames = [this](const float *frames, qsizetype count) { measure(frames, count); };
+        handlers.away = [this] {
+            QMetaObject::invokeMethod(this, [this] { Q_EMIT interrupted(SoundMedia::microphoneAwaySentence); },
+                                      Qt::QueuedConnection);
+        };
+        handlers.noInput = [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT noInput(); }, Qt::QueuedConnection); };
+        handlers.unreachable = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT failed(SoundMedia::microphoneUnopenedSentence); }, Qt::QueuedConnection);
+        };
+        m_input = std::make_unique<PulseInput>(std::move(handlers), std::nullopt, tapFrames);
+        if (!m_input->start()) {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT failed(SoundMedia::microphoneUnopenedSentence); }, Qt::QueuedConnection);
+        }
     }
+    ~PulseLevelTap() override { m_input.reset(); }
 
 private:
-    void begin(const QAudioDevice &device)
+    void measure(const float *frames, qsizetype count)
     {
-        if (device.isNull()) {
-            Q_EMIT noInput();
-            return;
+        const qsizetype channels = std::max(m_channels, 1);
+        const qsizetype blockSamples = tapFrames * channels;
+        qsizetype at = 0;
+        while (at < count) {
+            const qsizetype taken = std::min(count - at, (blockSamples - qsizetype(m_block.size())) / channels);
+            m_block.insert(m_block.end(), frames + at * channels, frames + (at + taken) * channels);
+            at += taken;
+            if (qsizetype(m_block.size()) == blockSamples) {
+                const float value = inputLevel(m_block.data(), tapFrames, int(channels));
+                m_block.clear();
+                QMetaObject::invokeMethod(this, [this, value] { Q_EMIT level(value); }, Qt::QueuedConnection);
+            }
         }
-        auto *worker = new InputWorker(device);
-        // Queued to the main thread, and dropped once the tap is gone.
-        connect(worker, &InputWorker::started, this, &InputLevelTap::started);
-        connect(worker, &InputWorker::level, this, &InputLevelTap::level);
-        connect(worker, &InputWorker::failed, this, &InputLevelTap::failed);
-        m_thread = std::make_unique<WorkerThread>(worker);
-        QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     }
 
-    std::unique_ptr<WorkerThread> m_thread;
+    // Read and written on libpulse's thread only.
+    int m_channels = 1;
+    std::vector<float> m_block;
+    std::unique_ptr<PulseInput> m_input;
 };
 
 } // namespace
@@ -360,7 +290,7 @@ private:
 
 std::unique_ptr<InputLevelTap> QtSoundMedia::inputLevel()
 {
-    return std::make_unique<QtInputLevelTap>();
+    return std::make_unique<PulseLevelTap>();
 }
 
 std::unique_ptr<SoundPlayback> QtSoundMedia::loop(const QString &path, float volume)

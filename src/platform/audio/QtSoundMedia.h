@@ -2,8 +2,8 @@
 
 #include "platform/audio/SoundMedia.h"
 
-// The sound module: the input level and sound files through Qt Multimedia, and background sounds
-// on the desktop's sound server, each on a connection of its own.
+// The sound module: the input level and background sounds on the desktop's sound server, each on
+// a connection of its own, and sound files decoded by FFmpeg's libraries as they play.
 class QtSoundMedia : public QObject, public SoundMedia
 {
     Q_OBJECT

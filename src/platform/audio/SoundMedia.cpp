@@ -9,8 +9,9 @@ const QString SoundMedia::endedByServerSentence
     = QStringLiteral("The sound server ended the sound. Press Play Sound to start it again.");
 const QString SoundMedia::microphoneUnopenedSentence = QStringLiteral(
     "The microphone could not be opened. Check that the sound server is running and the input is connected.");
-const QString SoundMedia::microphoneUnreadSentence
-    = QStringLiteral("The microphone could not be read. Check the input in Sound Settings.");
+
+const QString SoundMedia::microphoneAwaySentence
+    = QStringLiteral("The sound server went away; the input level comes back by itself once it runs again.");
 
 SoundMedia *SoundMedia::load()
 {

@@ -24,6 +24,9 @@ Q_SIGNALS:
     void level(float value);
     // The input stopped with an error; no level follows.
     void failed(const QString &message);
+    // The input that ran stopped with the sound server; it starts again by itself (started())
+    // once the server is back, and the sentence says so meanwhile.
+    void interrupted(const QString &message);
     // There is no input to measure; nothing follows.
     void noInput();
 };
@@ -46,9 +49,9 @@ Q_SIGNALS:
     void failed(const QString &message);
 };
 
-// What the sound module offers: the input level and background sounds through the media
-// framework, whose libraries only that module links. Each tap and sound runs on a thread of
-// its own, so the main thread is not woken while they play.
+// What the sound module offers: the input level and background sounds on the desktop's sound
+// server, whose client library (with FFmpeg's for sound files) only that module links. Each tap
+// and sound runs on a thread of its own, so the main thread is not woken while they play.
 class SoundMedia
 {
 public:
@@ -70,9 +73,10 @@ public:
     // A sound that played and whose sound server went away, or ended the sound itself.
     static const QString serverGoneSentence;
     static const QString endedByServerSentence;
-    // The microphone that could not be opened, or could not be read.
+    // The microphone that could not be opened.
     static const QString microphoneUnopenedSentence;
-    static const QString microphoneUnreadSentence;
+    // The microphone waiting for the sound server to come back.
+    static const QString microphoneAwaySentence;
 };
 
 #define SoundMedia_iid "com.brackenfold.Halvorn.SoundMedia/1"

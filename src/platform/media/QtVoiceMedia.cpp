@@ -1,13 +1,19 @@
 #include "platform/media/QtVoiceMedia.h"
 
 #include "model/common/BlockingPool.h"
-#include "platform/media/QtVoicePlayer.h"
-#include "platform/media/QtVoiceRecording.h"
+#include "platform/audio/PulseRecordingSource.h"
 #include "platform/media/MediaThread.h"
+#include "platform/media/PulseVoicePlayer.h"
+#include "platform/media/PulseVoiceRecording.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QPromise>
+
+namespace {
+
+// As long as libpulse itself waits for a server that takes the connection but does not answer.
+constexpr int microphoneAnswerTimeout = 30'000;
+
+} // namespace
 
 QFuture<bool> QtVoiceMedia::findMicrophone() const
 {
@@ -18,7 +24,7 @@ QFuture<bool> QtVoiceMedia::findMicrophone() const
         MediaThread::context(),
         [promise] {
             const BlockingPool::Worker waiting;
-            promise->addResult(!QMediaDevices::audioInputs().isEmpty());
+            promise->addResult(pulseHasRecordingSource(microphoneAnswerTimeout));
             promise->finish();
         },
         Qt::QueuedConnection);
@@ -27,10 +33,10 @@ QFuture<bool> QtVoiceMedia::findMicrophone() const
 
 std::unique_ptr<VoiceRecording> QtVoiceMedia::recording(const QString &path)
 {
-    return std::make_unique<QtVoiceRecording>(path);
+    return std::make_unique<PulseVoiceRecording>(path);
 }
 
 std::unique_ptr<VoicePlayer> QtVoiceMedia::player()
 {
-    return std::make_unique<QtVoicePlayer>();
+    return std::make_unique<PulseVoicePlayer>();
 }

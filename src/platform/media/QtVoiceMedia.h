@@ -2,7 +2,8 @@
 
 #include "platform/media/VoiceMedia.h"
 
-// The voice module: Qt Multimedia for sound in and out, FFmpeg's libraries for the encoder.
+// The voice module: the sound server's client library for sound in and out, FFmpeg's libraries
+// for the encoder and the decoder.
 class QtVoiceMedia : public QObject, public VoiceMedia
 {
     Q_OBJECT

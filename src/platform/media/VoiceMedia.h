@@ -18,7 +18,9 @@ public:
     // Starts taking sound from the default input, which waits for the sound server away from
     // the caller's thread: `reported` is called on the caller's thread with whether the input
     // started, unless stop() came first. When it did not start, the unfinished file is removed.
-    virtual void record(std::function<void(bool started)> reported) = 0;
+    // Once it started, a sound server that goes away only pauses it: `away` is called with true
+    // then, and with false once the input is back and the recording goes on in the same file.
+    virtual void record(std::function<void(bool started)> reported, std::function<void(bool away)> away) = 0;
     // Ends the recording and finishes the file before returning, or gives up a start still
     // waiting for the server and removes the file; nothing when neither.
     virtual void stop() = 0;
@@ -41,8 +43,8 @@ Q_SIGNALS:
     void changed();
 };
 
-// What the voice module offers: recording and playback through the media framework and the
-// encoder, whose libraries only that module links.
+// What the voice module offers: recording and playback on the desktop's sound server and the
+// encoder and decoder, whose libraries only that module links.
 class VoiceMedia
 {
 public:

@@ -3,6 +3,9 @@
 #include "model/common/DomainError.h"
 #include "platform/media/VoiceMedia.h"
 
+const QString VoiceRecorder::awaySentence
+    = QStringLiteral("The sound server went away; recording goes on by itself once it runs again.");
+
 QFuture<bool> VoiceRecorder::findMicrophone()
 {
     const VoiceMedia *media = VoiceMedia::load();
@@ -27,9 +30,9 @@ bool VoiceRecorder::isRecording() const
     return m_recording->isRecording();
 }
 
-void VoiceRecorder::record(std::function<void(bool started)> reported)
+void VoiceRecorder::record(std::function<void(bool started)> reported, std::function<void(bool away)> away)
 {
-    m_recording->record(std::move(reported));
+    m_recording->record(std::move(reported), std::move(away));
 }
 
 void VoiceRecorder::stop()

@@ -16,6 +16,8 @@ public:
     static constexpr int channelCount = 1;
     // High quality for one voice channel.
     static constexpr int bitRate = 96'000;
+    // What the recording says while it waits for the sound server to come back.
+    static const QString awaySentence;
 
     // Whether the system has an audio input to record from (never without the voice module),
     // found away from the main thread.
@@ -34,8 +36,10 @@ public:
 
     // Starts taking sound from the default input; `reported` then says, on this thread,
     // whether it started, unless stop() came first. When it did not start, the unfinished file
-    // is removed.
-    void record(std::function<void(bool started)> reported);
+    // is removed. Once it started, `away` says, on this thread, when the sound server went away
+    // (true) and when the input is back (false): the recording pauses meanwhile and goes on
+    // by itself.
+    void record(std::function<void(bool started)> reported, std::function<void(bool away)> away);
     // Ends the recording: what the input still holds is encoded and the file is finished
     // before this returns. A start still waiting for the sound server is given up and its file
     // removed. Does nothing when neither.

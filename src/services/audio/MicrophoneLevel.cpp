@@ -64,6 +64,15 @@ void MicrophoneLevel::begin()
             fail(message);
         }
     });
+    // The server went away: the meter stays on, silent, with the sentence, until the input is
+    // back (started again).
+    connect(m_tap.get(), &InputLevelTap::interrupted, this, [this, token](const QString &message) {
+        if (token == m_generation) {
+            m_level = 0.0F;
+            m_error = message;
+            Q_EMIT changed();
+        }
+    });
     connect(m_tap.get(), &InputLevelTap::noInput, this, [this, token] {
         if (token == m_generation) {
             fail(noInputSentence);

@@ -27,7 +27,8 @@ public:
     bool isActive() const { return m_active; }
     float level() const { return m_level; }
     // The message of the last failed start, kept while a new start is pending; empty once one
-    // has succeeded.
+    // has succeeded. While the sound server is away from a running meter, the sentence that says
+    // the level comes back by itself.
     const QString &error() const { return m_error; }
 
     // Asks for access and then starts the input; the outcome arrives later, active once the input

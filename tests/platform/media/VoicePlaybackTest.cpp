@@ -104,6 +104,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
     }
 
+    // The sound server restarts (as the desktop restarts it): the memos play on the new one.
+    void playsAgainAfterTheServerRestarts()
+    {
+        VoicePlayback playback;
+        playback.toggle(m_memos.filePath("A.wav"));
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
+        playback.stop();
+        QVERIFY(m_pulse.restart());
+        QCOMPARE(streams(), 0);
+        playback.toggle(m_memos.filePath("B.wav"));
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
+        QCOMPARE(playback.error(), QString());
+        playback.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
+    }
+
     // A pipe where a memo was is refused without waiting for a writer.
     void aPipeIsNoRecording()
     {

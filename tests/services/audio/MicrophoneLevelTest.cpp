@@ -98,6 +98,15 @@ private Q_SLOTS:
         Q_EMIT media.taps.last()->started();
         QCOMPARE(meter.error(), QString());
         QVERIFY(meter.isActive());
+        // The server went away: silent, with the sentence, still on; back by itself.
+        Q_EMIT media.taps.last()->level(0.5F);
+        Q_EMIT media.taps.last()->interrupted(SoundMedia::microphoneAwaySentence);
+        QCOMPARE(meter.error(), SoundMedia::microphoneAwaySentence);
+        QVERIFY(meter.isActive());
+        QCOMPARE(meter.level(), 0.0F);
+        Q_EMIT media.taps.last()->started();
+        QCOMPARE(meter.error(), QString());
+        QVERIFY(meter.isActive());
         Q_EMIT media.taps.last()->failed(u"The microphone stopped."_qs);
         QCOMPARE(meter.error(), u"The microphone stopped."_qs);
         QVERIFY(!meter.isActive());

@@ -286,8 +286,27 @@ private Q_SLOTS:
         QCOMPARE(meter.level(), 0.0F);
     }
 
+    // The server restarts (as the desktop restarts it) while the level shows: the meter stays on,
+    // silent, and says the level comes back; once the server runs again it does, by itself.
+    void meterComesBackAfterTheServerRestarts()
+    {
+        MicrophoneLevel meter(m_access);
+        meter.start();
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 20000);
+        m_pulse.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(meter.error(), SoundMedia::microphoneAwaySentence, 20000);
+        QVERIFY(meter.isActive());
+        QCOMPARE(meter.level(), 0.0F);
+        QVERIFY(m_pulse.start());
+        QVERIFY(m_pulse.pactl({ u"load-module"_qs, u"module-sine-source"_qs, u"source_name=sine"_qs }));
+        QVERIFY(m_pulse.pactl({ u"set-default-source"_qs, u"sine"_qs }));
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level() > 0.1F, 30000);
+        QCOMPARE(meter.error(), QString());
+        QVERIFY(meter.isActive());
+        meter.stop();
+    }
+
     // A microphone that cannot start says why in words of its own, not a background sound's.
-    // Before any restart of the server: Qt Multimedia's one connection does not come back.
     void microphoneWithoutTheServerSaysWhy()
     {
         MicrophoneLevel meter(m_access);

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/VoiceSection.h"
 
 #include "platform/Opener.h"
+#include "platform/media/VoiceRecorder.h"
 #include "store/AppStore.h"
 #include "ui/panels/PanelOperations.h"
 #include "ui/panels/WidgetPanel.h"
@@ -99,7 +100,11 @@ void VoiceSection::openFolder()
 void VoiceSection::evaluate()
 {
     const bool recording = m_panel.store().isRecording();
-    m_status->setText(recording ? u"Recording microphone audio…"_s : u"Record a local voice memo."_s);
+    if (m_panel.store().captures().isWaitingForServer()) {
+        m_status->setText(VoiceRecorder::awaySentence);
+    } else {
+        m_status->setText(recording ? u"Recording microphone audio…"_s : u"Record a local voice memo."_s);
+    }
     static_cast<RecordButton *>(m_record)->setRecording(recording);
     m_library->setRecording(recording);
 }

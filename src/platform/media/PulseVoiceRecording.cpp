@@ -1,16 +1,11 @@
-#include "platform/media/QtVoiceRecording.h"
+#include "platform/media/PulseVoiceRecording.h"
 
-#include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "platform/PlatformLog.h"
-#include "platform/media/MediaThread.h"
+#include "platform/audio/PulseInput.h"
 #include "platform/media/VoiceRecorder.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSemaphore>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,6 +17,7 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -32,12 +28,9 @@ constexpr int sampleRate = VoiceRecorder::sampleRate;
 constexpr int channelCount = VoiceRecorder::channelCount;
 constexpr int bitRate = VoiceRecorder::bitRate;
 
-// Qt 6.4's PulseAudio input neither signals readyRead nor feeds a device in pull mode, so the
-// input is read on a short timer, and what was read is encoded on one as often.
+// What the input brought is encoded on a short timer, so the encoder runs on this thread alone;
+// the input delivers as often.
 constexpr auto pollInterval = 40ms;
-// How long stopping waits for the input's last reading; a reader that answers takes a few
-// milliseconds.
-constexpr auto finishWait = 80ms;
 
 QString avError(int code)
 {
@@ -83,7 +76,7 @@ struct PacketDeleter
 } // namespace
 
 // The AAC encoder and the MPEG-4 writer: mono float samples in, a finished file out.
-struct QtVoiceRecording::Encoder
+struct PulseVoiceRecording::Encoder
 {
     std::unique_ptr<AVFormatContext, FormatDeleter> format;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec;
@@ -200,158 +193,105 @@ private:
     }
 };
 
-// What the input reader and the recording share across their threads.
-struct QtVoiceRecording::Capture
+// What the input and the recording share across their threads.
+struct PulseVoiceRecording::Capture
 {
     std::mutex mutex;
     // Read from the input and not yet taken by the recording.
-    QByteArray bytes;
-    bool floatSamples = true;
-    // Released once the reader has read the input for the last time.
-    QSemaphore finished;
+    std::vector<float> samples;
 };
 
-namespace {
-
-// Reads the default input on the voice media thread, where waiting for the sound server holds
-// nothing else up, into the shared capture.
-class InputReader : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit InputReader(std::shared_ptr<QtVoiceRecording::Capture> capture)
-        : m_capture(std::move(capture))
-        , m_poll(new QTimer(this))
-    {
-        m_poll->setInterval(pollInterval);
-        connect(m_poll, &QTimer::timeout, this, &InputReader::take);
-    }
-
-    Q_INVOKABLE void start()
-    {
-        const BlockingPool::Worker waiting;
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(channelCount);
-        format.setSampleFormat(QAudioFormat::Float);
-        if (!device.isFormatSupported(format)) {
-            format.setSampleFormat(QAudioFormat::Int16);
-        }
-        if (device.isNull() || !device.isFormatSupported(format)) {
-            Q_EMIT started(false);
-            return;
-        }
-        {
-            const std::lock_guard lock(m_capture->mutex);
-            m_capture->floatSamples = format.sampleFormat() == QAudioFormat::Float;
-        }
-        m_source = std::make_unique<QAudioSource>(device, format);
-        m_input = m_source->start();
-        if (!m_input || m_source->error() != QAudio::NoError) {
-            m_source.reset();
-            m_input = nullptr;
-            Q_EMIT started(false);
-            return;
-        }
-        m_poll->start();
-        Q_EMIT started(true);
-    }
-
-    // Reads what the input still holds, stops it and goes. Queued exactly once, by the recording.
-    Q_INVOKABLE void finish()
-    {
-        const BlockingPool::Worker waiting;
-        m_poll->stop();
-        take();
-        if (m_source) {
-            m_source->stop();
-        }
-        m_input = nullptr;
-        m_capture->finished.release();
-        deleteLater();
-    }
-
-Q_SIGNALS:
-    void started(bool running);
-
-private:
-    void take()
-    {
-        if (!m_input) {
-            return;
-        }
-        const QByteArray read = m_input->readAll();
-        const std::lock_guard lock(m_capture->mutex);
-        m_capture->bytes.append(read);
-    }
-
-    std::shared_ptr<QtVoiceRecording::Capture> m_capture;
-    QTimer *m_poll;
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice *m_input = nullptr;
-};
-
-} // namespace
-
-QtVoiceRecording::QtVoiceRecording(const QString &path)
+PulseVoiceRecording::PulseVoiceRecording(const QString &path)
     : m_path(path)
     , m_encoder(std::make_unique<Encoder>(path))
     , m_capture(std::make_shared<Capture>())
 {
     m_poll.setInterval(pollInterval);
-    connect(&m_poll, &QTimer::timeout, this, &QtVoiceRecording::takeInput);
+    connect(&m_poll, &QTimer::timeout, this, &PulseVoiceRecording::takeInput);
 }
 
-QtVoiceRecording::~QtVoiceRecording()
+PulseVoiceRecording::~PulseVoiceRecording()
 {
     stop();
 }
 
-void QtVoiceRecording::record(std::function<void(bool started)> reported)
+void PulseVoiceRecording::record(std::function<void(bool started)> reported, std::function<void(bool away)> away)
 {
-    if (m_reader || !m_encoder || m_encoder->finished) {
+    if (m_input || !m_encoder || m_encoder->finished) {
         reported(false);
         return;
     }
-    auto *reader = new InputReader(m_capture);
-    reader->moveToThread(MediaThread::context()->thread());
-    m_reader = reader;
     m_reported = std::move(reported);
-    connect(reader, &InputReader::started, this, [this](bool running) {
-        if (!m_reader) {
-            return;
-        }
-        const std::function<void(bool)> reported = std::exchange(m_reported, nullptr);
-        if (running) {
-            m_recording = true;
-            m_poll.start();
-        } else {
-            endReader();
-            abandon();
-        }
-        reported(running);
-    });
-    QMetaObject::invokeMethod(reader, "start", Qt::QueuedConnection);
+    m_away = std::move(away);
+    // Each handler runs on libpulse's thread and hands on to this one; none runs once the input
+    // is gone, which stop() and the destructor see to before anything else.
+    PulseInput::Handlers handlers;
+    handlers.started = [this](int, int) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_input) {
+                    return;
+                }
+                if (m_recording) {
+                    m_away(false);
+                    return;
+                }
+                m_recording = true;
+                m_poll.start();
+                std::exchange(m_reported, nullptr)(true);
+            },
+            Qt::QueuedConnection);
+    };
+    handlers.frames = [capture = m_capture](const float *samples, qsizetype count) {
+        const std::lock_guard lock(capture->mutex);
+        capture->samples.insert(capture->samples.end(), samples, samples + count * channelCount);
+    };
+    handlers.away = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_input && m_recording) {
+                    m_away(true);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    const auto notStarted = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_input || m_recording) {
+                    return;
+                }
+                m_input.reset();
+                abandon();
+                std::exchange(m_reported, nullptr)(false);
+            },
+            Qt::QueuedConnection);
+    };
+    handlers.noInput = notStarted;
+    handlers.unreachable = notStarted;
+    m_input = std::make_unique<PulseInput>(std::move(handlers), PulseInput::Format { sampleRate, channelCount },
+                                           qsizetype(sampleRate * pollInterval.count() / 1000));
+    if (!m_input->start()) {
+        notStarted();
+    }
 }
 
-void QtVoiceRecording::stop()
+void PulseVoiceRecording::stop()
 {
-    if (!m_reader) {
+    if (!m_input) {
         return;
     }
+    // Gone at once, whatever the server does; what it brought is in the capture.
+    m_input.reset();
     if (!m_recording) {
         // Still waiting for the server to start the input: given up, with its file.
         m_reported = nullptr;
-        endReader();
         abandon();
         return;
     }
-    endReader();
-    // The input's last reading, unless the server keeps the reader waiting: then the file ends
-    // with what came before.
-    m_capture->finished.tryAcquire(1, int(finishWait.count()));
     m_poll.stop();
     takeInput();
     m_recording = false;
@@ -364,52 +304,23 @@ void QtVoiceRecording::stop()
     }
 }
 
-void QtVoiceRecording::endReader()
+void PulseVoiceRecording::takeInput()
 {
-    if (m_reader) {
-        m_reader->disconnect(this);
-        QMetaObject::invokeMethod(m_reader, "finish", Qt::QueuedConnection);
-        m_reader = nullptr;
-    }
-}
-
-void QtVoiceRecording::takeInput()
-{
-    bool floatSamples = true;
+    std::vector<float> samples;
     {
         const std::lock_guard lock(m_capture->mutex);
-        m_unread += m_capture->bytes;
-        m_capture->bytes.clear();
-        floatSamples = m_capture->floatSamples;
+        samples.swap(m_capture->samples);
     }
-    if (!m_encoder || m_encoder->finished) {
-        m_unread.clear();
+    if (!m_encoder || m_encoder->finished || samples.empty()) {
         return;
     }
-    const qsizetype sampleSize = floatSamples ? qsizetype(sizeof(float)) : qsizetype(sizeof(qint16));
-    const qsizetype count = m_unread.size() / sampleSize;
-    if (count == 0) {
-        // Nothing whole came since the last poll (an empty buffer has no address to copy from).
-        return;
-    }
-    std::vector<float> samples(static_cast<size_t>(count));
-    if (floatSamples) {
-        std::memcpy(samples.data(), m_unread.constData(), samples.size() * sizeof(float));
-    } else {
-        for (qsizetype i = 0; i < count; ++i) {
-            qint16 value;
-            std::memcpy(&value, m_unread.constData() + i * sampleSize, sizeof value);
-            samples[static_cast<size_t>(i)] = static_cast<float>(value) / 32768.0f;
-        }
-    }
-    m_unread.remove(0, count * sampleSize);
     try {
-        m_encoder->append(samples.data(), count);
+        m_encoder->append(samples.data(), qsizetype(samples.size()));
     } catch (const DomainError &failure) {
         // A full disk or a vanished folder ends the recording; what can still be finished is.
         qCWarning(lcPlatform) << "The recording ended early:" << failure.what();
         m_poll.stop();
-        endReader();
+        m_input.reset();
         m_recording = false;
         try {
             m_encoder->finish();
@@ -420,10 +331,8 @@ void QtVoiceRecording::takeInput()
     }
 }
 
-void QtVoiceRecording::abandon()
+void PulseVoiceRecording::abandon()
 {
     m_encoder.reset();
     QFile::remove(m_path);
 }
-
-#include "QtVoiceRecording.moc"

@@ -2,18 +2,27 @@
 
 #include "platform/media/VoiceMedia.h"
 
-#include <QMediaPlayer>
-
-// Memos played through Qt Multimedia on the default audio output. The media framework runs on
-// the voice media thread, as it may wait for the sound server; reports of a play that has
-// since been stopped or replaced change nothing.
-class QtVoicePlayer : public VoicePlayer
+// Memos played on the sound server's default output, each on a connection of its own, decoded
+// by FFmpeg's libraries as they play. A memo is opened on the voice media thread, as its disk
+// may be slow; reports of a play that has since been stopped or replaced change nothing.
+class PulseVoicePlayer : public VoicePlayer
 {
     Q_OBJECT
 
 public:
-    QtVoicePlayer();
-    ~QtVoicePlayer() override;
+    // What a play reports.
+    enum class Event
+    {
+        started,
+        ended,
+        undecodable,
+        unplayable,
+        endedEarly,
+    };
+    Q_ENUM(Event)
+
+    PulseVoicePlayer();
+    ~PulseVoicePlayer() override;
 
     const std::optional<QString> &playing() const override { return m_playing; }
     const QString &error() const override { return m_error; }
@@ -23,7 +32,7 @@ public:
 private:
     class Worker;
 
-    void report(quint64 play, QMediaPlayer::MediaStatus status, bool playing, QMediaPlayer::Error error);
+    void report(quint64 play, Event event);
     void setError(const QString &message);
 
     // Lives on the voice media thread and is only ever sent calls; it goes after this does.
@@ -32,7 +41,4 @@ private:
     quint64 m_play = 0;
     std::optional<QString> m_playing;
     QString m_error;
-    // The current play has read its media, and has begun to play it.
-    bool m_loaded = false;
-    bool m_started = false;
 };
