@@ -104,7 +104,7 @@ AudioDevicesPanel::AudioDevicesPanel(AudioDevices &devices, bool inputOnly, Syst
             [this, unopened] { unopened->setVisible(!m_settings.open(SystemSettings::Page::sound)); });
     connect(&m_devices, &AudioDevices::changed, this, qOverload<>(&AudioDevicesPanel::evaluate));
     connect(m_meter, &MicrophoneLevel::changed, this, &AudioDevicesPanel::evaluateMeter);
-    m_shownInputID = m_devices.inputID();
+    m_shownInput = defaultInput();
     evaluate();
     evaluateMeter();
 }
@@ -182,7 +182,7 @@ void AudioDevicesPanel::showEvent(QShowEvent *event)
         m_watching = true;
         m_devices.watch();
     }
-    m_shownInputID = m_devices.inputID();
+    m_shownInput = defaultInput();
     m_devices.refresh();
 }
 
@@ -207,15 +207,24 @@ void AudioDevicesPanel::evaluate()
         evaluate(m_output);
     }
     evaluate(m_input);
-    // A new default microphone ends the level of the old one.
-    if (m_devices.inputID() != m_shownInputID) {
-        m_shownInputID = m_devices.inputID();
+    // A new default microphone ends the level of the old one. While the sound server is away no
+    // input is listed: that is no new microphone, and the level comes back with the server. The
+    // server numbers its devices afresh when it restarts, so they are told apart by name.
+    const QString input = defaultInput();
+    if (!input.isNull() && input != m_shownInput) {
+        m_shownInput = input;
         if (isVisible()) {
             m_meter->stop();
         }
     }
     showError(*m_devicesError, m_devices.error());
     evaluateMeter();
+}
+
+QString AudioDevicesPanel::defaultInput() const
+{
+    const std::optional<AudioEndpoint> input = m_devices.current(true);
+    return input ? input->uid : QString();
 }
 
 void AudioDevicesPanel::evaluate(Section &section)

@@ -64,6 +64,8 @@ private:
     void evaluate();
     void evaluate(Section &section);
     void evaluateMeter();
+    // The persistent identifier of the default input; null while none is listed.
+    QString defaultInput() const;
     void stopWatching();
 
     AudioDevices &m_devices;
@@ -76,7 +78,8 @@ private:
     QLabel *m_devicesError = nullptr;
     QLabel *m_meterError = nullptr;
     QWidget *m_divider = nullptr;
-    quint32 m_shownInputID = 0;
+    // The persistent identifier of the default input the meter measures.
+    QString m_shownInput;
     // Whether this panel holds the devices watched (while it is shown).
     bool m_watching = false;
 };

@@ -104,13 +104,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
     }
 
-    // The sound server restarts (as the desktop restarts it): the memos play on the new one.
+    // The sound server restarts (as the desktop restarts it), away for a few seconds: the memos
+    // play on the new one.
     void playsAgainAfterTheServerRestarts()
     {
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("A.wav"));
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
         playback.stop();
+        m_pulse.stop();
+        QTest::qWait(4000);
         QVERIFY(m_pulse.restart());
         QCOMPARE(streams(), 0);
         playback.toggle(m_memos.filePath("B.wav"));

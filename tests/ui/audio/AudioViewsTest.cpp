@@ -331,7 +331,7 @@ private Q_SLOTS:
     }
 
     // The level belongs to the microphone it was started on: a new default input ends it, the
-    // old tap goes, and the button offers to start again.
+    // old tap goes, and the button offers to start again; a server that restarts is no new input.
     void newDefaultInputStopsTheMeter()
     {
         MemoryAudioDevices access;
@@ -354,10 +354,21 @@ private Q_SLOTS:
         access.outputs = { device(1, u"Speakers"_qs, false, 0.5F) };
         devices.refresh();
         QVERIFY(panel.meter().isActive());
+        // So does a sound server that restarts: no device while it is away, then the same ones
+        // numbered afresh.
+        access.inputs = {};
+        access.inputID = 0;
+        devices.refresh();
+        QVERIFY(panel.meter().isActive());
+        access.inputs = { device(7, u"Microphone"_qs, true, 0.5F), device(8, u"Headset"_qs, true, 0.5F) };
+        access.inputID = 7;
+        devices.refresh();
+        QVERIFY(panel.meter().isActive());
+        QVERIFY(!media.taps.first().isNull());
 
         Q_EMIT panel.section(true).picker->activated(1);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.meter().isActive(), 10000);
-        QCOMPARE(devices.inputID(), 6U);
+        QCOMPARE(devices.inputID(), 8U);
         QTRY_VERIFY_WITH_TIMEOUT(media.taps.first().isNull(), 10000);
         QCOMPARE(panel.levelBar()->value(), 0);
         QCOMPARE(panel.meterButton()->text(), u"Show Input Level\u2026"_qs);
