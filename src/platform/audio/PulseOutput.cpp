@@ -10,7 +10,8 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcSounds)
+// Defined here, as each module that plays sounds holds this file.
+Q_LOGGING_CATEGORY(lcSounds, "halvorn.sounds")
 
 namespace {
 

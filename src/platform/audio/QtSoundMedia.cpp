@@ -5,7 +5,7 @@
 #include "platform/audio/NoiseSource.h"
 #include "platform/audio/PulseInput.h"
 #include "platform/audio/PulseOutput.h"
-#include "platform/audio/SoundFileDecoder.h"
+#include "platform/audio/SoundFiles.h"
 #include "platform/audio/SoundServerModule.h"
 #include "platform/audio/StereoSource.h"
 #include "platform/audio/native/GainRenderer.h"
@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcSounds, "halvorn.sounds")
+Q_DECLARE_LOGGING_CATEGORY(lcSounds)
 
 namespace {
 
@@ -250,7 +250,9 @@ public:
     }
     void start() override
     {
-        std::shared_ptr<SoundFileDecoder> file = SoundFileDecoder::open(m_path);
+        // The decoder's libraries are mapped here, on this sound's thread, the first time.
+        SoundFiles *files = SoundFiles::load();
+        std::shared_ptr<SoundFile> file = files ? files->open(m_path) : nullptr;
         if (!file) {
             Q_EMIT failed(SoundMedia::couldNotStartSentence);
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/SoundFiles.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -8,22 +10,18 @@
 // float at the file's own rate, a mono file on both sides and of more channels the first two.
 // Only what is read is decoded, so an hour-long file costs what a short one does. The file is
 // opened without waiting and read only when it is a regular file. One thread at a time.
-class SoundFileDecoder
+class SoundFileDecoder : public SoundFile
 {
 public:
     // Null, with the reason logged, when the file is no sound that decodes.
     static std::unique_ptr<SoundFileDecoder> open(const QString &path);
-    ~SoundFileDecoder();
+    ~SoundFileDecoder() override;
     SoundFileDecoder(const SoundFileDecoder &) = delete;
     SoundFileDecoder &operator=(const SoundFileDecoder &) = delete;
 
-    int rate() const;
-
-    // Writes the next `frames` frames; fewer only at the end of the file (none past it).
-    qsizetype read(float *stereo, qsizetype frames);
-    // Writes the next `frames` frames, going on from the end of the file at its start, so the
-    // file plays round and round. Silence once a whole pass gave nothing.
-    void loop(float *stereo, qsizetype frames);
+    int rate() const override;
+    qsizetype read(float *stereo, qsizetype frames) override;
+    void loop(float *stereo, qsizetype frames) override;
 
 private:
     struct Parts;

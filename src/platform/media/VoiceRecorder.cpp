@@ -1,15 +1,23 @@
 #include "platform/media/VoiceRecorder.h"
 
+#include "model/common/BlockingPool.h"
 #include "model/common/DomainError.h"
 #include "platform/media/VoiceMedia.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 const QString VoiceRecorder::awaySentence
     = QStringLiteral("The sound server went away; recording goes on by itself once it runs again.");
 
 QFuture<bool> VoiceRecorder::findMicrophone()
 {
-    const VoiceMedia *media = VoiceMedia::load();
-    return media ? media->findMicrophone() : QtFuture::makeReadyFuture(false);
+    // Loading the module maps the encoder's many libraries, which takes a while the first time:
+    // that happens here too, away from the caller's thread, before the look itself.
+    static QThreadPool &looks = BlockingPool::make(1);
+    return QtConcurrent::run(&looks, [] {
+        const VoiceMedia *media = VoiceMedia::load();
+        return media && media->findMicrophone().result();
+    });
 }
 
 VoiceRecorder::VoiceRecorder(const QString &path)

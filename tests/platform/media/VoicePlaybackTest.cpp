@@ -104,15 +104,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 0, 30000);
     }
 
-    // The sound server restarts (as the desktop restarts it), away for a few seconds: the memos
-    // play on the new one.
+    // The sound server restarts (as the desktop restarts it) while a memo plays, away for a few
+    // seconds: the memo says it ended early, and the memos play on the new server.
     void playsAgainAfterTheServerRestarts()
     {
         VoicePlayback playback;
         playback.toggle(m_memos.filePath("A.wav"));
         QTRY_COMPARE_WITH_TIMEOUT(streams(), 1, 30000);
-        playback.stop();
         m_pulse.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(playback.error(), "Playback ended unexpectedly.", 20000);
+        QCOMPARE(playback.playing(), std::nullopt);
         QTest::qWait(4000);
         QVERIFY(m_pulse.restart());
         QCOMPARE(streams(), 0);
