@@ -63,7 +63,7 @@ void BackgroundSounds::start()
     }
     const QString file = installedFile(m_folder, preset->file);
     if (!file.isEmpty()) {
-        // Only a file whose content is a sound reaches the media framework.
+        // Only a file whose content is a sound reaches the decoder.
         const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchContent);
         if (type.name().startsWith(u"audio/") || type.inherits(QStringLiteral("audio/ogg"))
             || type.name() == u"application/ogg" || type.inherits(QStringLiteral("video/mp4"))) {

@@ -73,8 +73,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(m_memos.filePath("corrupt.m4a"), noise));
     }
 
-    // The sound server stopped (SIGSTOP): starting and stopping a memo return at once, as the
-    // media framework waits for the server on a thread of its own; once it answers, memos play.
+    // The sound server stopped (SIGSTOP): starting and stopping a memo return at once, as only
+    // libpulse's own thread waits for the server; once it answers, memos play.
     void aHungSoundServerNeverHoldsTheCaller()
     {
         const auto server = pid_t(m_pulse.processId());

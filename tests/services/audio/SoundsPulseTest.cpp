@@ -215,10 +215,9 @@ private Q_SLOTS:
         }
     }
 
-    // First, while the media framework has not yet reached the sound server in this process: a
-    // server that does not answer (SIGSTOP) when the meter first starts holds up the meter alone.
-    // The main thread, probed every 10 ms, answers as ever; once the server answers, the meter
-    // runs, and the framework, on a thread that lives on, still hears the server go (below).
+    // First, before anything of this process has reached the sound server: a server that does not
+    // answer (SIGSTOP) when the meter first starts holds up the meter alone. The main thread,
+    // probed every 10 ms, answers as ever; once the server answers, the meter runs.
     void aHungServerAtTheFirstUseHoldsOnlyTheMeter()
     {
         const auto server = pid_t(m_pulse.processId());
