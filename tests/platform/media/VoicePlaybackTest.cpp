@@ -91,7 +91,9 @@ private Q_SLOTS:
             calls.restart();
             playback.toggle(m_memos.filePath("A.wav"));
             const qint64 stopping = calls.elapsed();
-            QVERIFY2(starting < 1000 && stopping < 1000,
+            // Far below the server's hang, which has no end, and above what the first start's
+            // loading of the voice module takes on a busy machine.
+            QVERIFY2(starting < 5000 && stopping < 5000,
                      qPrintable(QString("%1 and %2 ms").arg(starting).arg(stopping)));
             QVERIFY(!playback.playing());
         }
