@@ -54,8 +54,10 @@ void AppIconComparison::paintEvent(QPaintEvent *)
     caption.drawLine(painter, QRectF(own.left(), captionTop, iconSide, caption.lineHeight()),
                      QStringLiteral("Its own icon"), muted);
 
+    // Centred on the row, whose items are each an icon over its caption.
     const double side = arrowSide();
-    const QRectF arrowBox(own.right() + gap, (iconSide - side) / 2, side, side);
+    const double rowHeight = iconSide + captionGap + caption.lineHeight();
+    const QRectF arrowBox(own.right() + gap, (rowHeight - side) / 2, side, side);
     SymbolCatalog::shared().draw(painter, arrowBox, QStringLiteral("arrow.right"), muted);
 
     const QRectF yours(arrowBox.right() + gap, 0, iconSide, iconSide);

@@ -6,10 +6,12 @@
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/TestStore.h"
+#include "ui/icons/AppIconComparison.h"
 #include "ui/icons/CustomAppIconPicker.h"
 #include "ui/panels/sections/PanelWork.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -339,6 +341,38 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_Return);
         QVERIFY(!model->hasCustomIcon());
         QVERIFY(labelShowing(view, u"Notes is back to its own icon."_s));
+    }
+
+    // The arrow between the two icons sits midway down the row, whose items are each an icon
+    // over its caption, not midway down the icons alone.
+    void arrowIsCentredOnTheRow()
+    {
+        const auto model = makeModel();
+        AppIconComparison row(*model);
+        row.setPalette(Theme::palette(ColorScheme::light));
+        const QSize size = row.sizeHint();
+        row.resize(size);
+        QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        // Between the app's own icon (128 wide, 12 before the arrow) and the placeholder.
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 2 * 140; x < 2 * (140 + 24); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 64) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(top >= 0, "The arrow was not drawn.");
+        const double middle = (top + bottom + 1) / 4.0;
+        QVERIFY2(std::abs(middle - size.height() / 2.0) <= 1.5,
+                 qPrintable(u"The arrow's middle is at %1 in a row %2 high."_s.arg(middle).arg(size.height())));
     }
 };
 
