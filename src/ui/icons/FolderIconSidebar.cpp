@@ -22,6 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rowSymbolWidth = 18;
+// Between the sidebar's items, its changed-folders section included.
+constexpr int rowGap = 4;
 
 QLabel *sidebarLabel(Theme::TextSize size, Theme::TextWeight weight, QWidget *parent)
 {
@@ -102,7 +104,7 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     setFixedWidth(width);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 12);
-    layout->setSpacing(4);
+    layout->setSpacing(rowGap);
     auto *title = sidebarLabel(Theme::TextSize::heading, Theme::TextWeight::bold, this);
     title->setText(u"Folder Icons"_s);
     layout->addSpacing(12);
@@ -130,9 +132,10 @@ FolderIconSidebar::FolderIconSidebar(FolderIconModel &model, QWidget *parent)
     changed->setSpacing(0);
     changed->addSpacing(6);
     changed->addWidget(new DividerLine(Qt::Horizontal, m_changed));
-    changed->addSpacing(6);
+    // The divider's own margin, then the gap the sidebar keeps between all its items.
+    changed->addSpacing(6 + rowGap);
     changed->addWidget(m_caption);
-    changed->addSpacing(4);
+    changed->addSpacing(rowGap);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

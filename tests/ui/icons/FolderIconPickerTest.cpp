@@ -31,6 +31,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -346,6 +347,33 @@ private Q_SLOTS:
         const int caption = sidebar.changedCaption()->mapTo(window.picker.get(), QPoint()).y();
         const QColor horizontal = lineBetween(section, QPoint(section.x(), caption), side);
         QVERIFY2(near(horizontal, over(side)), qPrintable(horizontal.name()));
+    }
+
+    // The changed folders' divider keeps 6 points on each side, and the sidebar's 4 between
+    // its items: the caption starts 10 below the line, the list 4 below the caption.
+    void theChangedSectionIsSpaced()
+    {
+        Window window;
+        window.picker->resize(980, 900);
+        window.picker->show();
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        FolderIconSidebar &sidebar = *window.picker->sidebar();
+        QTRY_VERIFY(sidebar.changedSection()->isVisibleTo(window.picker.get()));
+        QWidget *section = sidebar.changedSection();
+        // The section's first widget is its divider.
+        const QWidget *line = nullptr;
+        for (int index = 0; !line && index < section->layout()->count(); ++index) {
+            line = section->layout()->itemAt(index)->widget();
+        }
+        QVERIFY(line);
+        QCOMPARE(line->y(), 6);
+        const QLabel *caption = sidebar.changedCaption();
+        const auto *list = section->findChild<QScrollArea *>();
+        QVERIFY(list);
+        QCOMPARE(caption->y() - (line->y() + line->height()), 10);
+        QCOMPARE(list->y() - (caption->y() + caption->height()), 4);
     }
 
     void resetTargetKeepsTheCard()
