@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ public:
         : QWidget(parent)
     {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12 + 18, 8, 12, 8);
+        layout->setContentsMargins(int(std::lround(inset + glassSide() + glassGap)), 8, inset, 8);
         layout->setSpacing(6);
         layout->addWidget(field);
     }
@@ -47,9 +48,15 @@ protected:
         QColor fill = scheme == ColorScheme::dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         fill.setAlphaF(0.06f);
         painter.fillPath(box, fill);
-        SymbolCatalog::shared().draw(painter, QRectF(12, 0, 14, height()), u"magnifyingglass"_s,
+        SymbolCatalog::shared().draw(painter, QRectF(inset, 0, glassSide(), height()), u"magnifyingglass"_s,
                                      ThemeColor::muted().resolve(scheme));
     }
+
+private:
+    static constexpr int inset = 12;
+    static constexpr double glassGap = 6;
+    // The glass goes with the field's 13-point text.
+    static double glassSide() { return SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)); }
 };
 
 } // namespace

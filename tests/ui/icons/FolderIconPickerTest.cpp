@@ -376,6 +376,37 @@ private Q_SLOTS:
         QCOMPARE(list->y() - (caption->y() + caption->height()), 4);
     }
 
+    // The search field's glass is drawn for its 13-point text and kept 6 points from it.
+    void theSearchGlassSitsBesideTheField()
+    {
+        Window window;
+        window.picker->show();
+        QLineEdit &field = *window.picker->searchField();
+        QWidget &box = *field.parentWidget();
+        QImage image(box.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        // The box's own drawing only: its wash and the glass.
+        box.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 2 * field.x(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, "The glass was not drawn.");
+        // The glass is centred in its square box, which starts 12 points in: the box ends as far
+        // past the ink's centre as it starts before it.
+        const double boxRight = 12 + 2 * ((left + right + 1) / 4.0 - 12);
+        QVERIFY2(std::abs(left / 2.0 - 12) <= 3, qPrintable(u"The glass starts at %1."_s.arg(left / 2.0)));
+        const double gap = field.x() - boxRight;
+        QVERIFY2(std::abs(gap - 6) <= 1.2, qPrintable(u"%1 between the glass and the field"_s.arg(gap)));
+    }
+
     void resetTargetKeepsTheCard()
     {
         Window window;
