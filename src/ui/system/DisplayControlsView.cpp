@@ -39,6 +39,8 @@ DisplayControlsView::DisplayControlsView(Backlight *backlight, SystemPower *powe
     // The slider follows its label; without one, the link stands at the row's end.
     row->addStretch(1);
     m_settingsLink = new LinkButton(u"Display Settings"_s, this);
+    m_settingsLink->setFont(
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
     row->addWidget(m_settingsLink);
     layout->addLayout(row);
 

@@ -273,6 +273,9 @@ private Q_SLOTS:
         view.show();
         QVERIFY(!view.slider()->isVisible());
         QVERIFY(view.settingsLink()->isVisible());
+        // A plain link in the panel's body text.
+        QCOMPARE(view.settingsLink()->font().pixelSize(), 13);
+        QCOMPARE(view.settingsLink()->font().weight(), QFont::Normal);
         QVERIFY(!view.errorLabel()->isVisible());
         m_settings.opened.clear();
         view.settingsLink()->click();

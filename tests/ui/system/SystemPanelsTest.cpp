@@ -261,6 +261,12 @@ private Q_SLOTS:
         QVERIFY(!panel.cycleToggle()->isChecked());
         QCOMPARE(panel.minutesField()->text(), u"30"_s);
         QVERIFY(!panel.errorLabel()->isVisible());
+        // The site's credit is a regular caption link.
+        const auto *site = panel.findChild<LinkButton *>();
+        QVERIFY(site);
+        QVERIFY(site->text().startsWith(u"Wallpapers from "_s));
+        QCOMPARE(site->font().pixelSize(), 11);
+        QCOMPARE(site->font().weight(), QFont::Normal);
     }
 
     void wallpaperCountsListedLinesAndShowsTheCurrentPicture()
