@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,12 @@ public:
     {
     }
 
-    QSize sizeHint() const override { return { 20, 20 }; }
+    // As large as the row's body text draws a symbol.
+    QSize sizeHint() const override
+    {
+        const int side = int(std::ceil(SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body))));
+        return { side, side };
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -107,10 +113,12 @@ void SensorPanel::rebuild()
         name->setObjectName(u"name"_s);
         line->addWidget(name, 1);
         QLabel *level = textLabel(QString::number(battery.percent) + u"%"_s, Theme::TextSize::body,
-                                  Theme::TextWeight::medium, Theme::TextFace::numeric, row);
+                                  Theme::TextWeight::regular, Theme::TextFace::numeric, row);
         level->setObjectName(u"level"_s);
         line->addWidget(level);
-        line->addWidget(new BatterySymbol(row));
+        auto *symbol = new BatterySymbol(row);
+        symbol->setObjectName(u"symbol"_s);
+        line->addWidget(symbol);
         m_rows->addWidget(row);
     }
     m_empty->setVisible(m_batteries.isEmpty());

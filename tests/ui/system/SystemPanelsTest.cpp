@@ -238,6 +238,12 @@ private Q_SLOTS:
         QCOMPARE(panel.nameLabels().at(0)->text(), u"Mouse 2"_s);
         QCOMPARE(panel.levelLabels().at(0)->text(), u"5%"_s);
         QCOMPARE(panel.levelLabels().at(1)->text(), u"100%"_s);
+        // The level is the row's regular body text, the symbol the size that text gives it.
+        QCOMPARE(panel.levelLabels().at(0)->font().pixelSize(), 13);
+        QCOMPARE(panel.levelLabels().at(0)->font().weight(), QFont::Normal);
+        const auto *symbol = panel.levelLabels().at(0)->parentWidget()->findChild<QWidget *>(u"symbol"_s);
+        QVERIFY(symbol);
+        QCOMPARE(symbol->sizeHint(), QSize(16, 16));
         QVERIFY(!panel.emptyLabel()->isVisible());
 
         // The last accessory gone: the explanation returns.
