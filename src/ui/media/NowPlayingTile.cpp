@@ -245,8 +245,9 @@ void NowPlayingTile::paintMini(QPainter &painter, const QRectF &frame, ColorSche
 
 void NowPlayingTile::paintVideo(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
+    // The video's band sits in the middle of the tile's height, its label at its own foot.
     const double height = std::min(videoHeight, frame.height());
-    const QRectF area(frame.left(), frame.bottom() - height, frame.width(), height);
+    const QRectF area(frame.left(), frame.center().y() - height / 2, frame.width(), height);
     QPainterPath backdrop;
     backdrop.addRoundedRect(area, 8, 8);
     painter.fillPath(backdrop, QColor(0, 0, 0, 89));

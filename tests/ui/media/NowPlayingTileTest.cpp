@@ -251,6 +251,11 @@ void NowPlayingTileTest::videoShowsThePreviewsPlaceholder()
             }
         }
         QCOMPARE(symbols.size(), 1);
+        // The 56-point band is centred in the tile's height.
+        const auto backdrop = std::find_if(recorder.fills().cbegin(), recorder.fills().cend(),
+                                           [](const auto &fill) { return fill.color == QColor(0, 0, 0, 89); });
+        QVERIFY(backdrop != recorder.fills().cend());
+        QCOMPARE(backdrop->rect, QRectF(0, 4, 98, 56));
         const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme);
         QVERIFY(std::abs(symbols[0].red() - red.red()) <= 2 && std::abs(symbols[0].green() - red.green()) <= 2
                 && std::abs(symbols[0].blue() - red.blue()) <= 2);
