@@ -154,9 +154,9 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     auto *actions = new QHBoxLayout;
     m_next = new QPushButton(u"Next Wallpaper"_s, this);
     actions->addWidget(m_next);
-    actions->addStretch(1);
     m_cycle = new QCheckBox(u"Cycle"_s, this);
     actions->addWidget(m_cycle);
+    actions->addStretch(1);
     layout->addLayout(actions);
 
     auto *interval = new QHBoxLayout;

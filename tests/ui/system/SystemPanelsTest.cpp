@@ -273,6 +273,10 @@ private Q_SLOTS:
         QVERIFY(site->text().startsWith(u"Wallpapers from "_s));
         QCOMPARE(site->font().pixelSize(), 11);
         QCOMPARE(site->font().weight(), QFont::Normal);
+        // "Cycle" follows "Next Wallpaper" in the row rather than standing at its far end.
+        QTRY_VERIFY(panel.nextButton()->isVisible());
+        const int gap = panel.cycleToggle()->x() - panel.nextButton()->geometry().right();
+        QVERIFY2(gap > 0 && gap < 20, qPrintable(QString::number(gap)));
     }
 
     void wallpaperCountsListedLinesAndShowsTheCurrentPicture()
