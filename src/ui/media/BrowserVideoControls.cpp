@@ -43,8 +43,8 @@ BrowserVideoControls::BrowserVideoControls(MediaService &media, BrowserVideoPrev
     m_stop = new QPushButton(tr("Stop Video Preview"), this);
     m_stop->setFlat(true);
     layout->addWidget(m_stop, 0, Qt::AlignLeft);
+    // The stop button is plain text; the enable button keeps the ordinary button's frame.
     m_enable = new QPushButton(tr("Enable Live Video Preview…"), this);
-    m_enable->setFlat(true);
     layout->addWidget(m_enable, 0, Qt::AlignLeft);
 
     m_explanation = browserVideoCaption(ThemeColor::muted(), this);

@@ -94,6 +94,9 @@ void BrowserVideoControlsTest::enablesOnlyForAConnectedBrowser()
     QVERIFY(!bench.controls.stopButton()->isVisible());
     QVERIFY(!bench.controls.picture()->isVisible());
     QCOMPARE(bench.controls.enableButton()->isEnabled(), enabled);
+    // Enabling is an ordinary framed button; stopping is a plain one.
+    QVERIFY(!bench.controls.enableButton()->isFlat());
+    QVERIFY(bench.controls.stopButton()->isFlat());
     QVERIFY(bench.controls.explanationLabel()->isVisible());
 
     bench.controls.enableButton()->click();
