@@ -39,6 +39,14 @@ public:
     virtual std::unique_ptr<ScheduledWork> schedule(std::chrono::milliseconds delay,
                                                     std::function<void()> work)
         = 0;
+    // Runs `work` on the main thread each time the wall clock is set (by hand, by a time
+    // server's step), until the handle is destroyed. Null from a clock that cannot tell: its
+    // users see the step at their next wake.
+    virtual std::unique_ptr<ScheduledWork> whenSet(std::function<void()> work)
+    {
+        Q_UNUSED(work);
+        return nullptr;
+    }
 
     // The wall clock with QTimer-driven work.
     static Clock &system();

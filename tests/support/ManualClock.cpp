@@ -71,6 +71,45 @@ void ManualClock::moveTo(std::chrono::steady_clock::time_point to)
     m_monotonic = to;
 }
 
+namespace {
+
+class SetWatcher : public ScheduledWork
+{
+public:
+    explicit SetWatcher(std::shared_ptr<std::function<void()>> work)
+        : m_work(std::move(work))
+    {
+    }
+
+private:
+    std::shared_ptr<std::function<void()>> m_work;
+};
+
+} // namespace
+
+std::unique_ptr<ScheduledWork> ManualClock::whenSet(std::function<void()> work)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    m_setWatchers.push_back(shared);
+    return std::make_unique<SetWatcher>(std::move(shared));
+}
+
+void ManualClock::stepWallClock(std::chrono::milliseconds by, bool announced)
+{
+    m_now = m_now.addMSecs(by.count());
+    if (!announced) {
+        return;
+    }
+    std::erase_if(m_setWatchers, [](const auto &watcher) { return watcher.expired(); });
+    // A copy: a watcher may come or go while the others run.
+    const auto watchers = m_setWatchers;
+    for (const auto &watcher : watchers) {
+        if (const auto work = watcher.lock()) {
+            (*work)();
+        }
+    }
+}
+
 int ManualClock::pendingCount() const
 {
     return static_cast<int>(std::count_if(m_entries->begin(), m_entries->end(),

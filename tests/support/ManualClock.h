@@ -22,9 +22,12 @@ public:
 
     // Moves the clock forward, running each piece of work as its time comes.
     void advance(std::chrono::milliseconds by);
+    std::unique_ptr<ScheduledWork> whenSet(std::function<void()> work) override;
+
     // Moves the wall clock alone, as a time server's correction or the user setting the date
-    // does: the monotonic time and the due work stay where they are.
-    void stepWallClock(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
+    // does: the monotonic time and the due work stay where they are. The watchers of whenSet
+    // hear of it as the system tells of a step, unless `announced` is false, as where it cannot.
+    void stepWallClock(std::chrono::milliseconds by, bool announced = true);
     int pendingCount() const;
     // Every piece of work ever scheduled, cancelled ones included.
     int scheduledCount() const { return int(m_sequence); }
@@ -40,5 +43,6 @@ private:
     // Read on any thread, as the system's monotonic clock can be.
     std::atomic<std::chrono::steady_clock::time_point> m_monotonic;
     std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_entries;
+    std::vector<std::weak_ptr<std::function<void()>>> m_setWatchers;
     quint64 m_sequence = 0;
 };

@@ -29,6 +29,8 @@ TileClock::TileClock(Clock &clock, SleepMonitor *sleep, QObject *parent)
     if (sleep) {
         connect(sleep, &SleepMonitor::didWake, this, &TileClock::restart);
     }
+    // A minute tile would show the time before the step until its next wake.
+    m_clockSet = clock.whenSet([this] { restart(); });
     connect(&DateFormatterCache::shared(), &DateFormatterCache::zoneChanged, this, &TileClock::restart);
 }
 

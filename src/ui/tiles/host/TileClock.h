@@ -17,7 +17,8 @@ class SleepMonitor;
 // the second, on every whole second; otherwise, while one ticks by the minute, on every whole
 // minute; otherwise not at all. Each wake is a single-shot timer armed afresh from the clock's reading,
 // so the beat neither drifts nor arrives early nor waits out a clock set back, and it is re-armed
-// when the machine wakes and when the time zone changes. Main thread only.
+// when the machine wakes, when the wall clock is set and when the time zone changes. Main thread
+// only.
 class TileClock : public QObject
 {
     Q_OBJECT
@@ -48,7 +49,8 @@ Q_SIGNALS:
     // A boundary was reached, or the wall clock was set back past the one awaited; `now` is the
     // clock's reading then, never before a boundary it was reached for.
     void ticked(const QDateTime &now);
-    // The clock may have jumped (the machine woke, the time zone changed): tiles draw again even
+    // The clock may have jumped (the machine woke, the wall clock was set, the time zone
+    // changed): tiles draw again even
     // when their instant stayed the same.
     void reset(const QDateTime &now);
     // Every follower of the tick has heard it: what they changed can be drawn now, in the same
@@ -71,6 +73,7 @@ private:
     int m_minutes = 0;
     int m_tenths = 0;
     std::unique_ptr<ScheduledWork> m_pending;
+    std::unique_ptr<ScheduledWork> m_clockSet;
     std::optional<QDateTime> m_boundary;
     bool m_ticking = false;
 };

@@ -340,21 +340,30 @@ void TileClockTest::keepsTickingWhenTheClockIsSet_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QList<qint64>>("steps");
+    QTest::addColumn<bool>("announced");
 
-    QTest::newRow("seconds, a minute back and put right") << "timeSeconds" << QList<qint64> { -60'000, 60'000 };
-    QTest::newRow("seconds, an hour back") << "timeSeconds" << QList<qint64> { -3'600'000 };
-    QTest::newRow("seconds, less than a second back") << "timeSeconds" << QList<qint64> { -300 };
-    QTest::newRow("seconds, forward") << "timeSeconds" << QList<qint64> { 90'500 };
-    QTest::newRow("minutes, an hour back and put right") << "digitalClock" << QList<qint64> { -3'600'000, 3'600'000 };
-    QTest::newRow("minutes, forward") << "digitalClock" << QList<qint64> { 150'000 };
+    for (const bool announced : { true, false }) {
+        const char *told = announced ? "told" : "untold";
+        const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s, %s", name, told); };
+        row("seconds, a minute back and put right")
+            << "timeSeconds" << QList<qint64> { -60'000, 60'000 } << announced;
+        row("seconds, an hour back") << "timeSeconds" << QList<qint64> { -3'600'000 } << announced;
+        row("seconds, less than a second back") << "timeSeconds" << QList<qint64> { -300 } << announced;
+        row("seconds, forward") << "timeSeconds" << QList<qint64> { 90'500 } << announced;
+        row("minutes, an hour back and put right")
+            << "digitalClock" << QList<qint64> { -3'600'000, 3'600'000 } << announced;
+        row("minutes, forward") << "digitalClock" << QList<qint64> { 150'000 } << announced;
+    }
 }
 
 // The wall clock is set (by hand, by a time server) while the timer runs on time that is never
-// set: after one beat the tile shows the current second or minute again, and keeps ticking.
+// set. Where the system tells of the step, the tile shows the current second or minute at once;
+// where it cannot, after one beat; either way it keeps ticking.
 void TileClockTest::keepsTickingWhenTheClockIsSet()
 {
     QFETCH(QString, kind);
     QFETCH(QList<qint64>, steps);
+    QFETCH(bool, announced);
 
     TestStore t;
     t.clock.advance(std::chrono::milliseconds(t.clock.now().msecsTo(at(10, 9, 55, 700))));
@@ -363,7 +372,10 @@ void TileClockTest::keepsTickingWhenTheClockIsSet()
     const bool seconds = tile.cadence() == TickCadence::second;
     const std::chrono::milliseconds period = seconds ? 1000ms : 60'000ms;
     for (const qint64 step : steps) {
-        t.clock.stepWallClock(std::chrono::milliseconds(step));
+        t.clock.stepWallClock(std::chrono::milliseconds(step), announced);
+        if (announced) {
+            QCOMPARE(tile.content().date(), Ticking::anchor(t.clock.now(), seconds ? 1 : 60));
+        }
         for (int beat = 0; beat < 3; ++beat) {
             t.clock.advance(period);
             QCOMPARE(tile.content().date(), Ticking::anchor(t.clock.now(), seconds ? 1 : 60));
