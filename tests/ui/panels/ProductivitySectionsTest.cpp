@@ -14,12 +14,14 @@
 #include "ui/panels/sections/WaterSection.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTimeZone>
 #include <limits>
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void habitHistoryShowsTheLastSevenDays();
     void todosAddTrimmedText();
     void todosEditInPlace();
+    void todoTextColours_data();
+    void todoTextColours();
     void todosShowTheStartOfALongTask();
     void timerDuration_data();
     void timerDuration();
@@ -410,6 +414,28 @@ void ProductivitySectionsTest::todosEditInPlace()
 
 // A task too long for its row shows its start while it is not being edited: in a panel opened
 // on it, after an edit made elsewhere, and once the editing of it ends.
+void ProductivitySectionsTest::todoTextColours_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << Theme::palette(ColorScheme::light) << ColorScheme::light;
+    QTest::newRow("dark") << Theme::palette(ColorScheme::dark) << ColorScheme::dark;
+    // A palette whose placeholder grey is not the design's muted colour.
+    QTest::newRow("style's own light palette") << QApplication::style()->standardPalette() << ColorScheme::light;
+}
+
+void ProductivitySectionsTest::todoTextColours()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(ColorScheme, scheme);
+    TodoRow row(QUuid::createUuid());
+    row.setPalette(palette);
+    row.display(u"buy milk"_s, true);
+    QCOMPARE(row.field()->palette().color(QPalette::Text), ThemeColor::muted().resolve(scheme));
+    row.display(u"buy milk"_s, false);
+    QCOMPARE(row.field()->palette().color(QPalette::Text), ThemeColor::primary().resolve(scheme));
+}
+
 void ProductivitySectionsTest::todosShowTheStartOfALongTask()
 {
     const QString task = u"Fix the leak under the kitchen sink before the plumber's visit on Friday afternoon, "

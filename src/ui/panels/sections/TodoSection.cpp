@@ -107,8 +107,9 @@ void TodoRow::changeEvent(QEvent *event)
 
 void TodoRow::applyColours()
 {
-    // A done task's text is muted; the row's own palette carries the scheme.
-    const QColor text = palette().color(m_completed ? QPalette::PlaceholderText : QPalette::Text);
+    // A done task's text is muted, an open one primary, in the scheme the row is drawn in.
+    const QColor text
+        = (m_completed ? ThemeColor::muted() : ThemeColor::primary()).resolve(SectionKit::scheme(*this));
     if (m_field->palette().color(QPalette::Text) == text) {
         return;
     }
