@@ -17,7 +17,12 @@ constexpr double columnGap = 4;
 constexpr double rowGap = 4;
 constexpr double ringSide = 7;
 constexpr double ringWidth = 1;
-constexpr double captionGap = 2;
+// The caption's words, its flexible space and the count stand apart by the ordinary gap of a
+// row, so the space between words and count is never less than 6 + 2 + 6.
+constexpr double captionSpacing = 6;
+constexpr double captionGap = captionSpacing + 2 + captionSpacing;
+// A row's gap on both sides of its flexible space: a title never comes nearer "Overdue" than this.
+constexpr double overdueGap = 2 * rowGap;
 // The room between the caption's symbol and its text.
 constexpr double labelGap = 3;
 
@@ -114,16 +119,15 @@ void ReminderPreview::paint(QPainter &painter, const QRectF &frame, ColorScheme 
         painter.save();
         painter.setPen(QPen(orange, ringWidth));
         painter.setBrush(Qt::NoBrush);
-        const double inset = ringWidth / 2;
-        painter.drawEllipse(QRectF(frame.left() + inset, top + (lineHeight - ringSide) / 2 + inset,
-                                   ringSide - ringWidth, ringSide - ringWidth));
+        // The stroke is centred on the circle that fills the ring's frame.
+        painter.drawEllipse(QRectF(frame.left(), top + (lineHeight - ringSide) / 2, ringSide, ringSide));
         painter.restore();
 
         const double titleLeft = frame.left() + ringSide + rowGap;
         const bool overdue = ReminderFace::isOverdue(row.dueDate, row.dueTime, m_date, zone);
         const double markWidth
             = overdue ? std::min(overdueWidth, std::max(0.0, frame.right() - titleLeft)) : 0;
-        const double titleRight = frame.right() - (overdue ? markWidth + rowGap : 0);
+        const double titleRight = frame.right() - (overdue ? markWidth + overdueGap : 0);
         titleStyle.drawLine(painter,
                             QRectF(titleLeft, top, std::max(0.0, titleRight - titleLeft), lineHeight),
                             row.title, ink, Qt::AlignLeft);

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void outsideTitlesStayOneLine_data();
     void outsideTitlesStayOneLine();
     void marksOverdueAtTheNextMinute();
+    void keepsItsGaps();
+    void ringIsStrokedOnItsFrame();
     void todaysListIsChosenAgainOnTheNextDay();
 };
 
@@ -238,6 +240,90 @@ void ReminderPreviewTest::marksOverdueAtTheNextMinute()
     QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s }));
     QVERIFY(view.advance(now.addSecs(120)));
     QCOMPARE(texts(), (QStringList { u"REMINDERS"_s, u"Stand up"_s, u"Overdue"_s }));
+}
+
+void ReminderPreviewTest::keepsItsGaps()
+{
+    // Where the first text that starts with these letters was drawn.
+    const auto extent = [](const QList<PaintRecorder::Mark> &marks, const QString &start) {
+        for (const PaintRecorder::Mark &mark : marks) {
+            if (mark.kind == PaintRecorder::Mark::Kind::text && mark.text.startsWith(start)) {
+                return mark.rect;
+            }
+        }
+        return QRectF();
+    };
+
+    // A title cut short keeps the row's gap on both sides of its flexible space before "Overdue".
+    const Drawn overdue = render(u"remindersAgenda"_s, { dueToday(QString(400, u'i'), QTime(9, 0)) });
+    const QRectF title = extent(overdue.marks, u"iii"_s);
+    const QRectF mark = extent(overdue.marks, u"Overdue"_s);
+    QVERIFY(title.isValid() && mark.isValid());
+    QVERIFY2(mark.left() - title.right() >= 8, qPrintable(QString::number(mark.left() - title.right())));
+
+    // In a narrow tile the caption gives way before it comes nearer the count than 6 + 2 + 6.
+    const DockWidget widget { QUuid::createUuid(), u"remindersToday"_s, {}, {} };
+    const QList<CalendarReminder> five { dueToday(u"A"_s, QTime(17, 0)), dueToday(u"B"_s, QTime(17, 0)),
+                                         dueToday(u"C"_s, QTime(17, 0)), dueToday(u"D"_s, QTime(17, 0)),
+                                         dueToday(u"E"_s, QTime(17, 0)) };
+    const ReminderPreview view(widget, five, now, true, true);
+    const QSizeF narrow(52, tileSize.height());
+    PaintRecorder recorder(narrow.toSize());
+    QPainter painter(&recorder);
+    view.paint(painter, QRectF(QPointF(), narrow), ColorScheme::light);
+    painter.end();
+    const QRectF caption = extent(recorder.marks(), u"D"_s);
+    const QRectF count = extent(recorder.marks(), u"5"_s);
+    QVERIFY(caption.isValid() && count.isValid());
+    QVERIFY2(count.left() - caption.right() >= 14, qPrintable(QString::number(count.left() - caption.right())));
+}
+
+void ReminderPreviewTest::ringIsStrokedOnItsFrame()
+{
+    // The ring's circle fills its 7-point frame and the 1-point stroke is centred on it: 8 points
+    // across, 16 pixels at 2x.
+    const DockWidget widget { QUuid::createUuid(), u"remindersAgenda"_s, {}, {} };
+    const ReminderPreview view(widget, { dueToday(u"Gym"_s, QTime(17, 0)) }, now, true, true);
+    const QPointF offset(10, 0);
+    QImage picture(((tileSize + QSizeF(offset.x(), 0)) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view.paint(painter, QRectF(offset, tileSize), ColorScheme::light);
+    painter.end();
+
+    // The lowest mark left of the title is the ring.
+    const int stripEnd = int((offset.x() + 10) * 2);
+    const auto rowInk = [&](int y) {
+        for (int x = 0; x < stripEnd; ++x) {
+            if (qAlpha(picture.pixel(x, y)) >= 128) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int bottom = picture.height() - 1;
+    while (bottom >= 0 && !rowInk(bottom)) {
+        --bottom;
+    }
+    int top = bottom;
+    while (top > 0 && rowInk(top - 1)) {
+        --top;
+    }
+    QVERIFY(bottom > 0);
+    int left = stripEnd;
+    int right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < stripEnd; ++x) {
+            if (qAlpha(picture.pixel(x, y)) >= 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QCOMPARE(right - left + 1, 16);
+    QCOMPARE(left, int(offset.x() * 2) - 1);
 }
 
 void ReminderPreviewTest::todaysListIsChosenAgainOnTheNextDay()
