@@ -20,8 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double labelCornerRadius = 20;
-constexpr double numberPoints = 60;
-constexpr double namePoints = 13;
 
 // One display's label: a rounded frosted card with the display's number over its name.
 class DisplayLabel : public QWidget
@@ -61,10 +59,8 @@ protected:
         const QColor ink = ThemeColor::primary().resolve(scheme);
         QFont number
             = Theme::font(Theme::TextSize::giant, Theme::TextWeight::semibold, Theme::TextFace::numeric);
-        number.setPointSizeF(numberPoints);
         number.setLetterSpacing(QFont::AbsoluteSpacing, -1.2);
         QFont name = Theme::font(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard);
-        name.setPointSizeF(namePoints);
         const QFontMetricsF numberMetrics(number);
         const QFontMetricsF nameMetrics(name);
         const double gap = 8;

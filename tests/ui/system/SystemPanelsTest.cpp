@@ -444,6 +444,29 @@ private Q_SLOTS:
         QVERIFY(identify);
         identify->click();
         QCOMPARE(DisplayIdentification::labels().size(), QGuiApplication::screens().size());
+        // The number is drawn 60 points tall, not larger: its ink, the first run of rows that
+        // differ from the card, stays within what a 60-point digit covers.
+        const QImage card = DisplayIdentification::labels().constFirst()->grab().toImage();
+        QCOMPARE(card.size(), QSize(DisplayIdentification::labelWidth, DisplayIdentification::labelHeight));
+        const QColor surface = card.pixelColor(10, card.height() / 2);
+        const auto inked = [&](int y) {
+            for (int x = 20; x < card.width() - 20; ++x) {
+                const QColor pixel = card.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - surface.lightness()) > 80) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int first = 0;
+        while (first < card.height() && !inked(first)) {
+            ++first;
+        }
+        int last = first;
+        while (last < card.height() && inked(last)) {
+            ++last;
+        }
+        QVERIFY2(last - first >= 30 && last - first <= 50, qPrintable(QString::number(last - first)));
         QTRY_VERIFY_WITH_TIMEOUT(DisplayIdentification::labels().isEmpty(), 5000);
     }
 
