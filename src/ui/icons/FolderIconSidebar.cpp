@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -219,6 +220,16 @@ void FolderIconSidebar::rebuildChanged()
     m_list->setAutoFillBackground(false);
     m_list->adjustSize();
     m_scroll->setFixedHeight(std::min(changedHeight, m_list->sizeHint().height()));
+}
+
+void FolderIconSidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // The caption and the rows' buttons are coloured for a scheme: made again for the new one.
+        m_shown.clear();
+        rebuildChanged();
+    }
 }
 
 void FolderIconSidebar::paintEvent(QPaintEvent *)

@@ -376,6 +376,27 @@ private Q_SLOTS:
         QCOMPARE(list->y() - (caption->y() + caption->height()), 4);
     }
 
+    // The changed folders' caption and "Reset" buttons take the muted colour of the scheme the
+    // window turns to, not keep the one they were made in.
+    void theChangedFoldersFollowASchemeChange()
+    {
+        Window window;
+        window.picker->setPalette(Theme::palette(ColorScheme::light));
+        window.picker->show();
+        window.model->choose(QUrl::fromLocalFile(window.makeFolder(u"Projects"_s)));
+        window.model->setSelected(window.model->entries().first());
+        window.model->apply();
+        FolderIconSidebar &sidebar = *window.picker->sidebar();
+        QTRY_VERIFY(sidebar.changedSection()->isVisibleTo(window.picker.get()));
+
+        window.picker->setPalette(Theme::palette(ColorScheme::dark));
+        const QColor muted = ThemeColor::muted().resolve(ColorScheme::dark);
+        QCOMPARE(sidebar.changedCaption()->palette().color(QPalette::WindowText), muted);
+        QPushButton *reset = nullptr;
+        QTRY_VERIFY((reset = sidebar.changedSection()->findChild<QPushButton *>()) && reset->isVisible());
+        QCOMPARE(reset->palette().color(QPalette::ButtonText), muted);
+    }
+
     // The search field's glass is drawn for its 13-point text and kept 6 points from it.
     void theSearchGlassSitsBesideTheField()
     {
