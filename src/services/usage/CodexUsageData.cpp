@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -17,18 +18,27 @@ std::optional<double> codexOptionalNumber(const QJsonValue &window, const QStrin
     }
 }
 
+// A whole number and its unit as printf writes it: a half goes to the even neighbour (150
+// minutes read 2h). Room for the largest double written out in full.
+QString codexWhole(double amount, char unit)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f%c", amount, unit);
+    return QString::fromLatin1(text);
+}
+
 QString codexDurationText(const std::optional<double> &minutes, const QString &key)
 {
     if (!minutes) {
         return key.at(0).toUpper() + key.mid(1);
     }
     if (*minutes >= 1440) {
-        return QString::asprintf("%.0fd", *minutes / 1440);
+        return codexWhole(*minutes / 1440, 'd');
     }
     if (*minutes >= 60) {
-        return QString::asprintf("%.0fh", *minutes / 60);
+        return codexWhole(*minutes / 60, 'h');
     }
-    return QString::asprintf("%.0fm", *minutes);
+    return codexWhole(*minutes, 'm');
 }
 
 // The resets come in whole seconds; beyond what a date holds there is no reset time.

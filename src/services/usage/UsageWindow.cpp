@@ -6,16 +6,20 @@
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 
 namespace {
 
-// printf's "%.0f" in the C locale: rounded, no grouping, whatever the user's locale.
+// printf's own "%.0f": a half goes to the even whole number, no grouping, and no decimal point
+// for the locale to change. Room for the largest double written out in full.
 QString usageWholePercent(double percent)
 {
-    return QString::asprintf("%.0f%%", percent);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f%%", percent);
+    return QString::fromLatin1(text);
 }
 
 // The date with its month abbreviated and the time in hours and minutes, in the order, words and

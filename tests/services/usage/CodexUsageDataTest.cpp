@@ -64,6 +64,10 @@ private Q_SLOTS:
         QTest::newRow("90") << R"({"usedPercent":1,"windowDurationMins":90})"_ba << u"codex · 2h"_s;
         QTest::newRow("1440") << R"({"usedPercent":1,"windowDurationMins":1440})"_ba << u"codex · 1d"_s;
         QTest::newRow("2160") << R"({"usedPercent":1,"windowDurationMins":2160})"_ba << u"codex · 2d"_s;
+        // A half goes to the even neighbour, as printf writes it.
+        QTest::newRow("150") << R"({"usedPercent":1,"windowDurationMins":150})"_ba << u"codex · 2h"_s;
+        QTest::newRow("3600") << R"({"usedPercent":1,"windowDurationMins":3600})"_ba << u"codex · 2d"_s;
+        QTest::newRow("2.5") << R"({"usedPercent":1,"windowDurationMins":2.5})"_ba << u"codex · 2m"_s;
         QTest::newRow("none") << R"({"usedPercent":1})"_ba << u"codex · Primary"_s;
         QTest::newRow("not a number")
             << R"({"usedPercent":1,"windowDurationMins":true})"_ba << u"codex · Primary"_s;

@@ -27,6 +27,9 @@ private Q_SLOTS:
         QTest::newRow("overdrawn") << 120.0 << u"0%"_s << u"0% left"_s << u"120% used"_s;
         QTest::newRow("fraction rounds") << 33.4 << u"67%"_s << u"67% left"_s << u"33% used"_s;
         QTest::newRow("nothing used") << 0.0 << u"100%"_s << u"100% left"_s << u"0% used"_s;
+        // A half rounds to the even whole number, as printf does.
+        QTest::newRow("half a percent used") << 0.5 << u"100%"_s << u"100% left"_s << u"0% used"_s;
+        QTest::newRow("half a percent left") << 1.5 << u"98%"_s << u"98% left"_s << u"2% used"_s;
         QTest::newRow("half") << 42.0 << u"58%"_s << u"58% left"_s << u"42% used"_s;
         QTest::newRow("not a number") << std::nan("") << u"0%"_s << u"0% left"_s << u"nan% used"_s;
     }
