@@ -3,6 +3,7 @@
 #include "model/common/DomainError.h"
 
 #include <QSet>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -74,7 +75,13 @@ OrderSummary OrderSummary::aggregate(const QList<OrderMetric> &orders, const QDa
 QString OrderSummary::comparison(double current, double previous)
 {
     if (previous != 0 || std::isnan(previous)) {
-        return QString::asprintf("%+.1f%%", (current - previous) / std::fabs(previous) * 100);
+        // As printf writes it in the C locale: a half goes to the even neighbour (+12.25 reads
+        // +12.2%) and the point stays a point, whatever locale the process runs in.
+        const double change = (current - previous) / std::fabs(previous) * 100;
+        char text[400];
+        const auto written = std::to_chars(text, text + sizeof text, change, std::chars_format::fixed, 1);
+        const QString figure = QString::fromLatin1(text, written.ptr - text);
+        return (figure.startsWith(u'-') ? figure : u'+' + figure) + u'%';
     }
     if (current == 0) {
         return QStringLiteral("0%");

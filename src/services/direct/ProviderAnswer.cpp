@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ProviderAnswer {
@@ -219,7 +220,12 @@ RemoteValue twelveDataValue(const QJsonObject &answer, const QDateTime &now)
     const QString code = textOr(answer.value(QLatin1String("currency")), QStringLiteral("USD")).toUpper();
     RemoteValue value = answerValue(now);
     value.value = ProviderData::currency(close, code);
-    value.subtitle = QString::asprintf("%+.2f%%", change);
+    // As printf writes it in the C locale: a half goes to the even neighbour (1.125 reads +1.12%)
+    // and the point stays a point. Adding zero turns a negative zero into zero: +0.00%.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, change + 0.0, std::chars_format::fixed, 2);
+    const QString figure = QString::fromLatin1(text, written.ptr - text);
+    value.subtitle = (figure.startsWith(u'-') ? figure : u'+' + figure) + u'%';
     value.detail = textOr(answer.value(QLatin1String("name"))) + QStringLiteral(" \u00b7 ")
         + textOr(answer.value(QLatin1String("exchange"))) + QStringLiteral("\nAs of ")
         + textOr(answer.value(QLatin1String("datetime")), QStringLiteral("provider timestamp unavailable"))

@@ -184,6 +184,14 @@ private Q_SLOTS:
             << "stockQuote" << AnswerOptions {} << R"({"close":1,"percent_change":0})"_ba
             << u"$1.00 | +0.00% | detail:  \u00b7 \nAs of provider timestamp unavailable"
                " \u00b7 Twelve Data"_s;
+        QTest::newRow("twelve data on a tie")
+            << "stockQuote" << AnswerOptions {} << R"({"close":1,"percent_change":1.125})"_ba
+            << u"$1.00 | +1.12% | detail:  \u00b7 \nAs of provider timestamp unavailable"
+               " \u00b7 Twelve Data"_s;
+        QTest::newRow("twelve data negative zero")
+            << "stockQuote" << AnswerOptions {} << R"({"close":1,"percent_change":"-0"})"_ba
+            << u"$1.00 | +0.00% | detail:  \u00b7 \nAs of provider timestamp unavailable"
+               " \u00b7 Twelve Data"_s;
         QTest::newRow("refused query")
             << "revenuePolar" << AnswerOptions {} << R"({"errors":[{"message":"no"}]})"_ba
             << u"error: The provider could not complete this query. Check the credential\u2019s "

@@ -236,6 +236,7 @@ private Q_SLOTS:
         QTest::newRow("growth") << 150.0 << 100.0 << u"+50.0%"_s;
         QTest::newRow("decline") << 50.0 << 100.0 << u"-50.0%"_s;
         QTest::newRow("flat") << 100.0 << 100.0 << u"+0.0%"_s;
+        QTest::newRow("a half goes to the even digit") << 449.0 << 400.0 << u"+12.2%"_s;
         QTest::newRow("negative previous") << 0.0 << -100.0 << u"+100.0%"_s;
         QTest::newRow("nothing before") << 10.0 << 0.0 << u"No previous sales"_s;
         QTest::newRow("nothing at all") << 0.0 << 0.0 << u"0%"_s;
