@@ -65,6 +65,10 @@ private Q_SLOTS:
         QTest::newRow("95 used") << 95.0 << u"5% left"_s << true;
         QTest::newRow("85 used") << 85.0 << u"15% left"_s << false;
         QTest::newRow("27.4 used") << 27.4 << u"73% left"_s << false;
+        // A half rounds to the even figure, as printf rounds it.
+        QTest::newRow("72.5 left") << 27.5 << u"72% left"_s << false;
+        QTest::newRow("98.5 left") << 1.5 << u"98% left"_s << false;
+        QTest::newRow("99.5 left") << 0.5 << u"100% left"_s << false;
         QTest::newRow("over the allowance") << 120.0 << u"0% left"_s << true;
         QTest::newRow("negative use") << -10.0 << u"100% left"_s << false;
         QTest::newRow("not a number") << std::nan("") << u"0% left"_s << true;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -163,7 +164,10 @@ double ServiceDetailsView::left(double used)
 
 QString ServiceDetailsView::leftText(double used)
 {
-    return QString::asprintf("%.0f%% left", left(used));
+    // printf's own rounding: a half goes to the even whole number.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f%% left", left(used));
+    return QString::fromLatin1(text);
 }
 
 bool ServiceDetailsView::warns(double used)
