@@ -5,6 +5,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/OpenedPanel.h"
 #include "support/TestStore.h"
+#include "ui/theme/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -69,6 +70,23 @@ private Q_SLOTS:
         QVERIFY(!button(panel).isEnabled());
         field(panel, u"Destination URL"_s).setText(u" x"_s);
         QVERIFY(button(panel).isEnabled());
+    }
+
+    // The title reads as the other panel forms' titles do: body text, semibold.
+    void titleIsAHeadline()
+    {
+        DubShortenerPanel panel(m_widget, *m_store);
+        const QLabel *title = nullptr;
+        for (const QLabel *label : panel.findChildren<QLabel *>()) {
+            if (label->text() == u"Create a short link"_s) {
+                title = label;
+            }
+        }
+        QVERIFY(title);
+        const QFont headline =
+            Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard);
+        QCOMPARE(title->font().pixelSize(), headline.pixelSize());
+        QCOMPARE(title->font().weight(), headline.weight());
     }
 
     void asksForAConnectionFirst()

@@ -73,7 +73,7 @@ DubShortenerPanel::DubShortenerPanel(const DockWidget &widget, AppStore &store, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(textLabel(QStringLiteral("Create a short link"), Theme::TextSize::heading,
+    layout->addWidget(textLabel(QStringLiteral("Create a short link"), Theme::TextSize::body,
                                 Theme::TextWeight::semibold, Theme::TextFace::standard, this));
     m_destination = dubField(QStringLiteral("Destination URL"), this);
     m_domain = dubField(QStringLiteral("Domain (optional)"), this);
