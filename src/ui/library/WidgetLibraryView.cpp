@@ -373,7 +373,7 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
         ThemeColor::primary(), mainArea);
     auto *notice = new TextLine(
         Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::regular, Theme::TextFace::standard),
-        ThemeColor::muted(), mainArea);
+        ThemeColor::primary(), mainArea);
     notice->hide();
     notice->setObjectName(u"notice"_s);
     badge->setObjectName(u"count"_s);

@@ -523,6 +523,20 @@ private Q_SLOTS:
         QWidget *notice = library.view->findChild<QWidget *>(u"notice"_s);
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->accessibleName(), u"Added CPU to dock"_s);
+
+        // The notice is in the text's own colour: its fullest ink is solid, where the muted grey
+        // would never pass its own opacity.
+        QImage ink(notice->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        ink.setDevicePixelRatio(2);
+        ink.fill(Qt::transparent);
+        notice->render(&ink, QPoint(), QRegion(), QWidget::RenderFlags());
+        int strongest = 0;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x) {
+                strongest = std::max(strongest, qAlpha(ink.pixel(x, y)));
+            }
+        }
+        QVERIFY2(strongest > 240, qPrintable(QString::number(strongest)));
     }
 
     void aFullDockShowsTheStoresMessageAndNoNotice()
