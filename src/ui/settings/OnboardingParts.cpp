@@ -44,13 +44,15 @@ void BlueCapsule::paintEvent(QPaintEvent *)
     if (isDown()) {
         fill.setAlphaF(0.7);
     }
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF shape(rect());
     QPainterPath capsule;
     capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     painter.fillPath(capsule, fill);
     if (hasFocus()) {
+        // The focus ring runs half a point inside the capsule's edge.
+        const QRectF ring = shape.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(QColor(255, 255, 255, 140), 1));
-        painter.drawPath(capsule);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
     painter.setPen(Qt::white);
     painter.setFont(font());

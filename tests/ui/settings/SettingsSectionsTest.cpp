@@ -596,6 +596,28 @@ private Q_SLOTS:
         QCOMPARE(back->color, ThemeColor::muted().resolve(scheme));
     }
 
+    // The accent capsule fills the button's whole padded frame, edge to edge.
+    void onboardingsCapsuleFillsItsFrame()
+    {
+        TestStore test;
+        OnboardingView view(test.create());
+        QPushButton *primary = view.primaryButton();
+        primary->resize(primary->sizeHint());
+        QImage image(primary->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        primary->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        const int middleX = image.width() / 2;
+        const int middleY = image.height() / 2;
+        // The outermost pixels along the middle lines are covered (the round ends touch theirs
+        // at a single point); the corners are round.
+        QCOMPARE(qAlpha(image.pixel(middleX, 0)), 255);
+        QCOMPARE(qAlpha(image.pixel(middleX, image.height() - 1)), 255);
+        QVERIFY(qAlpha(image.pixel(0, middleY)) > 240);
+        QVERIFY(qAlpha(image.pixel(image.width() - 1, middleY)) > 240);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
+
     void onboardingStepsMoveByTheFooter()
     {
         TestStore test;
