@@ -43,7 +43,7 @@ public:
     ClipboardStore &clipboard() const override { return m_history; }
     void addWidget(const QString &) override { }
     QString dataFolder() const override { return m_folder; }
-    void openAddress(const QUrl &) override { }
+    bool openAddress(const QUrl &) override { return true; }
 
     QList<CommandSources::App> installed;
 
