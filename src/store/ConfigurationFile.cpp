@@ -111,17 +111,16 @@ std::optional<QString> ConfigurationFile::save(const DockConfiguration &configur
 {
     ProbeCounters::bump(Probe::configSave);
     m_lastSave = m_clock.now();
-    const QString retry = QStringLiteral(" Halvorn tries again at the next change.");
     try {
         Persistence::save(configuration, m_path);
     } catch (const IoError &failure) {
-        return QStringLiteral("Settings could not be saved: ") + FileFailure::reason(failure) + u'.' + retry;
+        return QStringLiteral("Settings could not be saved: ") + FileFailure::reason(failure) + u'.';
     } catch (const DomainError &refusal) {
         // Validation's own sentence.
         return QStringLiteral("Settings could not be saved: ") + refusal.message();
     } catch (const std::exception &failure) {
         qCWarning(lcStore) << "The configuration could not be saved:" << failure.what();
-        return QStringLiteral("Settings could not be saved.") + retry;
+        return QStringLiteral("Settings could not be saved.");
     }
     return std::nullopt;
 }

@@ -202,8 +202,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(t.folder.filePath("Halvorn"), "a file where the folder goes"));
         store.setConfig(withContentChange(store.config()));
         t.clock.advance(10s);
-        QCOMPARE(store.error(), QStringLiteral("Settings could not be saved: a file is in the way of its folder. "
-                                               "Halvorn tries again at the next change."));
+        QCOMPARE(store.error(),
+                 QStringLiteral("Settings could not be saved: a file is in the way of its folder."));
     }
 
     void activeWidgetIndex()
