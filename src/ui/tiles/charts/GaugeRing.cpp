@@ -28,21 +28,21 @@ GaugeRing::GaugeRing(std::optional<double> value, ThemeColor color, QString symb
 
 void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
 {
+    // The circle fills the ring's square; its stroke is centred on it, half of it outside.
     QRectF box(0, 0, side, side);
     box.moveCenter(frame.center());
-    // The stroke stays inside the ring's square.
-    const QRectF circle = box.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     const QColor color = m_color.resolve(scheme);
 
     // The translucent track is the same at every reading: kept, with a point of room for its
     // antialiasing.
     const QColor trackColor = m_color.withAlpha(trackOpacity).resolve(scheme);
-    const QRectF trackArea = box.adjusted(-1, -1, 1, 1);
+    const double outside = lineWidth / 2 + 1;
+    const QRectF trackArea = box.adjusted(-outside, -outside, outside, outside);
     IdlePaint::kept(painter, trackArea, u"halvorn.gaugeTrack/"_s + trackColor.name(QColor::HexArgb),
                     [&](QPainter &track) {
                         track.setBrush(Qt::NoBrush);
                         track.setPen(QPen(trackColor, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-                        track.drawEllipse(circle.translated(-trackArea.topLeft()));
+                        track.drawEllipse(box.translated(-trackArea.topLeft()));
                     });
 
     const int degrees = ChartMath::gaugeDegrees(m_value);
@@ -51,7 +51,7 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
-        painter.drawArc(circle, 90 * 16, -degrees * 16);
+        painter.drawArc(box, 90 * 16, -degrees * 16);
         painter.restore();
     }
 

@@ -87,19 +87,19 @@ void QuotaGauges::paintGauges(QPainter &painter, const QRectF &frame, ColorSchem
         const UsageWindow &window = m_windows.at(i);
         const QuotaMath::QuotaShare share = QuotaMath::share(window.used);
         const double columnWidth = widths.at(i);
+        // The circle fills the ring's square; its stroke is centred on it, half of it outside.
         const QRectF ring(left + (columnWidth - ringSide) / 2, top, ringSide, ringSide);
-        const QRectF circle = ring.adjusted(ringLine / 2, ringLine / 2, -ringLine / 2, -ringLine / 2);
 
         painter.save();
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(track, ringLine, Qt::SolidLine, Qt::FlatCap));
-        painter.drawEllipse(circle);
+        painter.drawEllipse(ring);
         if (share.fraction > 0) {
             const ThemeColor arc
                 = share.low ? ThemeColor::hue(ThemeColor::Hue::orange) : ThemeColor::electric();
             painter.setPen(QPen(arc.resolve(scheme), ringLine, Qt::SolidLine, Qt::RoundCap));
             // Clockwise from twelve o'clock; Qt counts anticlockwise in sixteenths of a degree.
-            painter.drawArc(circle, 90 * 16, -qRound(share.fraction * 360 * 16));
+            painter.drawArc(ring, 90 * 16, -qRound(share.fraction * 360 * 16));
         }
         painter.restore();
         gaugeFigureStyle.drawLine(painter, ring, QuotaMath::figure(share.shown), foreground);

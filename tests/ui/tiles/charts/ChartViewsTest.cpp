@@ -2,11 +2,15 @@
 #include "ui/tiles/charts/ContributionGrid.h"
 #include "ui/tiles/charts/GaugeRing.h"
 #include "ui/tiles/charts/Sparkline.h"
+#include "ui/tiles/integration/QuotaGauges.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -40,6 +44,25 @@ int opaquePixels(const QImage &image, const QColor &color)
     return count;
 }
 
+// The width, in points, of the pixels of a colour drawn at half opacity or more.
+double extentOf(const QImage &image, const QColor &color)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(image.pixel(x, y)).toRgb();
+            if (pixel.alpha() >= 128 && std::abs(pixel.red() - color.red()) <= 8
+                && std::abs(pixel.green() - color.green()) <= 8
+                && std::abs(pixel.blue() - color.blue()) <= 8) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? 0 : (right - left + 1) / image.devicePixelRatio();
+}
+
 int inkedPixels(const QImage &image)
 {
     int count = 0;
@@ -69,6 +92,8 @@ class ChartViewsTest : public QObject
 
 private Q_SLOTS:
     void gaugeRingFillsWithItsValue();
+    void ringsAreStrokedAcrossTheirCircle_data();
+    void ringsAreStrokedAcrossTheirCircle();
     void keptGaugeCentreDrawsAsTheDrawnOne_data();
     void keptGaugeCentreDrawsAsTheDrawnOne();
     void sparklineDrawsOnlyAFiniteSeries();
@@ -91,6 +116,38 @@ void ChartViewsTest::gaugeRingFillsWithItsValue()
     QCOMPARE(arc(std::numeric_limits<double>::quiet_NaN(), "nan"), empty);
     QCOMPARE(arc(-20, "negative"), empty);
     QVERIFY(0 < empty && empty < part && part < full);
+}
+
+void ChartViewsTest::ringsAreStrokedAcrossTheirCircle_data()
+{
+    QTest::addColumn<bool>("quota");
+    QTest::addColumn<double>("across");
+
+    // A full ring: the circle's side plus half the stroke on either side.
+    QTest::newRow("gauge ring, 44 stroked 4") << false << 44.0 + 4;
+    QTest::newRow("quota ring, 36 stroked 3") << true << 36.0 + 3;
+}
+
+// A ring's stroke is centred on its circle, half of it outside the square the circle fills.
+void ChartViewsTest::ringsAreStrokedAcrossTheirCircle()
+{
+    QFETCH(bool, quota);
+    QFETCH(double, across);
+
+    const QColor blue = ThemeColor::electric().resolve(ColorScheme::dark);
+    const QSizeF size(80, 80);
+    QImage image;
+    if (quota) {
+        const DockWidget widget { QUuid::createUuid(), "codexUsageGauge", {}, {} };
+        const QuotaGauges gauges(widget.kind, { UsageWindow { "week", "Week", 0, {}, {} } },
+                                 IntegrationHeading(widget, {}, false));
+        image = draw(gauges, size, ColorScheme::dark);
+    } else {
+        image = draw(GaugeRing(150, ThemeColor::electric(), "cpu"), size, ColorScheme::dark);
+    }
+    keep(image, quota ? "quota-ring" : "gauge-ring");
+    QVERIFY2(std::abs(extentOf(image, blue) - across) <= 1,
+             qPrintable(QString::number(extentOf(image, blue))));
 }
 
 void ChartViewsTest::keptGaugeCentreDrawsAsTheDrawnOne_data()
