@@ -114,6 +114,11 @@ void ToolSectionsTest::calculatorShowsResultsAndSentences()
     CalculatorSection &section = calculator.section();
     QVERIFY(!section.copyButton()->isEnabled());
     QCOMPARE(section.resultLabel()->text(), u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
+    // The hint is set small, in the text's own colour rather than a field's placeholder grey.
+    const QLabel &hint = *section.resultLabel();
+    QCOMPARE(hint.font().pixelSize(), 11);
+    QCOMPARE(hint.font().weight(), QFont::Normal);
+    QCOMPARE(hint.palette().color(hint.foregroundRole()), hint.palette().color(QPalette::WindowText));
 
     QTest::keyClick(section.inputField(), Qt::Key_Return);
     QCOMPARE(section.output(), u"Enter an expression."_s);

@@ -119,11 +119,9 @@ void CalculatorSection::showOutput()
         m_result->setText(u"Use + \u2212 \u00D7 \u00F7 and parentheses."_s);
         m_result->setFont(
             Theme::font(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-        m_result->setForegroundRole(QPalette::PlaceholderText);
     } else {
         m_result->setText(m_output);
         m_result->setFont(
             Theme::font(Theme::TextSize::largeTitle, Theme::TextWeight::medium, Theme::TextFace::numeric));
-        m_result->setForegroundRole(QPalette::WindowText);
     }
 }
