@@ -8,6 +8,7 @@
 #include "ui/panels/sections/SectionKit.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void offersTheSourcesOfThisDesktop();
     void videoPanelScrollsWhenTall();
     void systemSourceCannotSeek();
+    void titleAndArtistAreCentred();
 };
 
 void NowPlayingSectionTest::dragSendsOneSeekAtRelease()
@@ -229,6 +231,36 @@ void NowPlayingSectionTest::systemSourceCannotSeek()
     section.playButton()->click();
     QTRY_VERIFY(fixture.players.calls().contains(u"PlayPause "_s + spotifyBus));
     QTRY_COMPARE(section.playButton()->accessibleName(), u"Play"_s);
+}
+
+// The column is centred: the title and the artist line sit centred under the artwork.
+void NowPlayingSectionTest::titleAndArtistAreCentred()
+{
+    Fixture fixture;
+    fixture.panel->show();
+    fixture.connectTo(MediaSource::spotify);
+    NowPlayingSection &section = fixture.section();
+    QTRY_COMPARE(section.artistLabel()->text(), u"Artist"_s);
+    const QImage picture = section.grab().toImage();
+    const double ratio = picture.devicePixelRatio();
+    for (const QLabel *line : { section.titleLabel(), section.artistLabel() }) {
+        const QRect area(QPoint(line->mapTo(&section, QPoint(0, 0))) * ratio, line->size() * ratio);
+        const QColor ground = picture.pixelColor(area.topLeft());
+        int left = area.right();
+        int right = area.left();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - ground.lightness()) > 40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(left < right, qPrintable(line->text()));
+        const double offset = (left + right) / 2.0 - area.center().x();
+        QVERIFY2(std::abs(offset) <= 2 * ratio, qPrintable(line->text() + u": "_s + QString::number(offset)));
+    }
 }
 
 QTEST_MAIN(NowPlayingSectionTest)

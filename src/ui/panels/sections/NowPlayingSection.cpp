@@ -194,6 +194,7 @@ NowPlayingSection::NowPlayingSection(WidgetPanel &panel, QWidget *parent)
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
     m_artist = new ToneLabel(QString(), ThemeColor::muted(), this);
+    m_artist->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_artist);
 
     m_seekBlock = new QWidget(this);
