@@ -90,6 +90,19 @@ private Q_SLOTS:
         QVERIFY(!p.picker.requests.constLast().multiple);
     }
 
+    // The picker's label shows on the segments' row, before them, as other pickers of the
+    // panels show theirs.
+    void thePickerIsLabelled()
+    {
+        GeminiConnectPanel p;
+        const QLabel &label = *p.view().pickerLabel();
+        QVERIFY(label.isVisible());
+        QCOMPARE(label.text(), u"History source"_s);
+        const QRect first = p.view().segment(HistorySource::geminiCLI)->geometry();
+        QVERIFY(label.geometry().right() < first.left());
+        QVERIFY(std::abs(label.geometry().center().y() - first.center().y()) <= 1);
+    }
+
     // The chosen source stands out from the others by 3:1 or more, in either scheme.
     void theChosenSourceStandsOut_data()
     {

@@ -28,6 +28,9 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
 
     auto *picker = new QHBoxLayout;
     picker->setSpacing(2);
+    m_pickerLabel = mutedLabel(u"History source"_s, this);
+    picker->addWidget(m_pickerLabel);
+    picker->addStretch(1);
     auto *group = new QButtonGroup(this);
     const QList<QPair<QString, QString>> segments {
         { u"Gemini CLI"_s, HistorySource::geminiCLI },
@@ -43,7 +46,6 @@ GeminiHistoryConnect::GeminiHistoryConnect(WidgetPanel &panel, QWidget *parent)
         const QString source = value;
         connect(button, &QAbstractButton::clicked, this, [this, source] { setSource(source); });
     }
-    picker->addStretch(1);
     column->addLayout(picker);
 
     m_description = mutedLabel(QString(), this);

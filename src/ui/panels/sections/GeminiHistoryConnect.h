@@ -24,6 +24,7 @@ public:
     QString source() const { return m_source; }
     void setSource(const QString &source);
     QAbstractButton *segment(const QString &source) const;
+    QLabel *pickerLabel() const { return m_pickerLabel; }
     QLabel *descriptionLabel() const { return m_description; }
     QPushButton *chooseButton() const { return m_choose; }
 
@@ -36,6 +37,7 @@ private:
 
     WidgetPanel &m_panel;
     QString m_source;
+    QLabel *m_pickerLabel;
     QList<QPair<QString, QAbstractButton *>> m_segments;
     QLabel *m_description;
     QPushButton *m_choose;
