@@ -72,16 +72,6 @@ bool RadioService::canSetBluetooth() const
         && m_bluetoothRadio->canSetPower();
 }
 
-bool RadioService::isBluetoothMissing() const
-{
-    return m_bluetoothRadio->isStarted() && m_bluetoothRadio->state() == BluetoothRadio::State::unsupported;
-}
-
-bool RadioService::needsBluetoothAccess() const
-{
-    return !m_bluetoothRadio->isStarted() || m_bluetoothRadio->state() == BluetoothRadio::State::unauthorized;
-}
-
 void RadioService::follow()
 {
     if (!m_followed) {

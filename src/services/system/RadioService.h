@@ -42,12 +42,8 @@ public:
     bool isChanging() const { return m_changing; }
     // Bluetooth is followed, its state is on or off, and its adapter's power can be switched.
     bool canSetBluetooth() const;
-    // Read and found missing: no Wi-Fi interface; no Bluetooth adapter (or no Bluetooth service).
+    // Read and found missing: no Wi-Fi interface.
     bool isWifiMissing() const { return m_wifiRead && !m_wifi; }
-    bool isBluetoothMissing() const;
-    // Bluetooth is not followed yet, or the Bluetooth service refused to answer: asking again
-    // (enableBluetoothAccess) is what can help.
-    bool needsBluetoothAccess() const;
 
     // Reads Wi-Fi again, and Bluetooth: followed from the first call on, since Bluetooth here
     // needs no permission to be read.

@@ -54,8 +54,6 @@ QuickTogglesPanel::QuickTogglesPanel(RadioService &radio, AudioDevices &audio, B
     auto *bluetoothRow = new QHBoxLayout;
     bluetoothRow->addWidget(new SymbolLabel(u"antenna.radiowaves.left.and.right"_s, u"Bluetooth"_s, this));
     bluetoothRow->addStretch(1);
-    m_bluetoothUnavailable = mutedLabel(u"Unavailable"_s, this);
-    bluetoothRow->addWidget(m_bluetoothUnavailable);
     m_bluetoothSwitch = new ToggleSwitch(u"Bluetooth"_s, this);
     bluetoothRow->addWidget(m_bluetoothSwitch);
     m_access = new QPushButton(u"Enable Access…"_s, this);
@@ -142,13 +140,12 @@ void QuickTogglesPanel::evaluate()
     m_network->setText(m_radio.network());
     m_network->setVisible(!m_radio.network().isEmpty());
 
-    // One state in the row: the switch, "Unavailable" without an adapter, the button where
-    // asking again can help, or nothing while the first reading is under way.
+    // The switch while the power can be set; otherwise the button, which reads Bluetooth again
+    // (the status line says why it cannot be set).
     const bool canSet = m_radio.canSetBluetooth();
     m_bluetoothSwitch->setVisible(canSet);
     m_bluetoothSwitch->setChecked(m_radio.isBluetoothOn());
-    m_bluetoothUnavailable->setVisible(!canSet && m_radio.isBluetoothMissing());
-    m_access->setVisible(!canSet && m_radio.needsBluetoothAccess());
+    m_access->setVisible(!canSet);
     m_status->setText(statusLine(m_radio.bluetooth(), m_radio.devices()));
 
     m_error->setText(DisplayText::clipped(m_radio.error()));

@@ -30,9 +30,7 @@ public:
     QLabel *wifiUnavailable() const { return m_wifiUnavailable; }
     QLabel *networkLabel() const { return m_network; }
     ToggleSwitch *bluetoothSwitch() const { return m_bluetoothSwitch; }
-    // In the switch's place without an adapter.
-    QLabel *bluetoothUnavailable() const { return m_bluetoothUnavailable; }
-    // In the switch's place while the Bluetooth service refuses to answer: asks again.
+    // In the switch's place while the power cannot be set: reads Bluetooth again.
     QPushButton *accessButton() const { return m_access; }
     QLabel *statusLabel() const { return m_status; }
     QLabel *errorLabel() const { return m_error; }
@@ -53,7 +51,6 @@ private:
     QLabel *m_wifiUnavailable;
     QLabel *m_network;
     ToggleSwitch *m_bluetoothSwitch;
-    QLabel *m_bluetoothUnavailable;
     QPushButton *m_access;
     QLabel *m_status;
     QLabel *m_error;

@@ -119,19 +119,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("canSet");
-        // One state for a machine without an adapter, and asking again only where it can help.
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<bool>("needsAccess");
         using S = BluetoothRadio::State;
-        QTest::newRow("unknown") << int(S::unknown) << "Checking…" << false << false << false;
-        QTest::newRow("resetting") << int(S::resetting) << "Restarting…" << false << false << false;
+        QTest::newRow("unknown") << int(S::unknown) << "Checking…" << false;
+        QTest::newRow("resetting") << int(S::resetting) << "Restarting…" << false;
         QTest::newRow("unsupported") << int(S::unsupported)
-                                     << "No Bluetooth adapter was found on this computer." << false << true
-                                     << false;
-        QTest::newRow("unauthorized")
-            << int(S::unauthorized) << "Access not granted" << false << false << true;
-        QTest::newRow("off") << int(S::poweredOff) << "Off" << true << false << false;
-        QTest::newRow("on") << int(S::poweredOn) << "On" << true << false << false;
+                                     << "No Bluetooth adapter was found on this computer." << false;
+        QTest::newRow("unauthorized") << int(S::unauthorized) << "Access not granted" << false;
+        QTest::newRow("off") << int(S::poweredOff) << "Off" << true;
+        QTest::newRow("on") << int(S::poweredOn) << "On" << true;
     }
 
     void bluetoothStates()
@@ -139,18 +134,13 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QString, text);
         QFETCH(bool, canSet);
-        QFETCH(bool, missing);
-        QFETCH(bool, needsAccess);
         RadioRig rig;
         rig.bluetooth->current = BluetoothRadio::State(state);
         rig.bluetooth->devices = { u"Keyboard"_s };
-        QVERIFY(rig.radio.needsBluetoothAccess());
-        QVERIFY(!rig.radio.isBluetoothMissing());
+        QVERIFY(!rig.radio.canSetBluetooth());
         rig.radio.enableBluetoothAccess();
         QCOMPARE(rig.radio.bluetooth(), text);
         QCOMPARE(rig.radio.canSetBluetooth(), canSet);
-        QCOMPARE(rig.radio.isBluetoothMissing(), missing);
-        QCOMPARE(rig.radio.needsBluetoothAccess(), needsAccess);
         QCOMPARE(rig.radio.isBluetoothOn(), state == int(BluetoothRadio::State::poweredOn));
         // Devices only while on.
         QCOMPARE(rig.radio.devices().isEmpty(), state != int(BluetoothRadio::State::poweredOn));

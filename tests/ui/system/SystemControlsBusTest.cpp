@@ -203,7 +203,8 @@ private Q_SLOTS:
         // the call is awaited (a busy machine), and then the panel never shows the check.
         const QString first = t.panel.statusLabel()->text();
         QVERIFY2(first == u"Checking…"_s || first == u"On · A, Bluetooth device"_s, qPrintable(first));
-        QVERIFY(!t.panel.accessButton()->isVisible());
+        // The power cannot be set before the first reading: the button stands in for the switch.
+        QCOMPARE(t.panel.accessButton()->isVisible(), first == u"Checking…"_s);
         QTRY_COMPARE(t.panel.statusLabel()->text(), u"On · A, Bluetooth device"_s);
         QVERIFY(t.panel.bluetoothSwitch()->isVisible());
         QVERIFY(t.panel.bluetoothSwitch()->isChecked());
@@ -218,16 +219,16 @@ private Q_SLOTS:
         QVERIFY(!t.panel.bluetoothSwitch()->isChecked());
     }
 
-    // BlueZ runs without an adapter: one state in the row and one sentence below it.
-    void noBluetoothAdapterIsUnavailable()
+    // BlueZ runs without an adapter: the sentence says so, and the button in the switch's place
+    // reads again.
+    void noBluetoothAdapterOffersToReadAgain()
     {
         DBusMock bluez(u"bluez5"_s, u"org.bluez"_s);
         QVERIFY(bluez.isReady());
         Toggles t(m_access, m_settings, m_noBacklight, m_power);
         t.panel.show();
         QTRY_COMPARE(t.panel.statusLabel()->text(), u"No Bluetooth adapter was found on this computer."_s);
-        QVERIFY(t.panel.bluetoothUnavailable()->isVisible());
-        QVERIFY(!t.panel.accessButton()->isVisible());
+        QVERIFY(t.panel.accessButton()->isVisible());
         QVERIFY(!t.panel.bluetoothSwitch()->isVisible());
     }
 

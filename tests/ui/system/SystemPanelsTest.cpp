@@ -113,13 +113,15 @@ private Q_SLOTS:
                             << "On · Headphones";
         QTest::newRow("off") << int(S::poweredOff) << "switch"
                              << "Off";
-        // One state and one sentence for a computer without an adapter.
-        QTest::newRow("no adapter") << int(S::unsupported) << "unavailable"
+        // Wherever the power cannot be set, the button: the status line says why.
+        QTest::newRow("no adapter") << int(S::unsupported) << "button"
                                     << "No Bluetooth adapter was found on this computer.";
         QTest::newRow("refused") << int(S::unauthorized) << "button"
                                  << "Access not granted";
-        QTest::newRow("restarting") << int(S::resetting) << ""
+        QTest::newRow("restarting") << int(S::resetting) << "button"
                                     << "Restarting…";
+        QTest::newRow("not known yet") << int(S::unknown) << "button"
+                                       << "Checking…";
     }
 
     // Bluetooth needs no permission here: it is read as the panel first shows, and the row holds
@@ -135,7 +137,6 @@ private Q_SLOTS:
         t.panel.show();
         QVERIFY(t.bluetooth->started);
         QCOMPARE(t.panel.bluetoothSwitch()->isVisible(), shown == "switch");
-        QCOMPARE(t.panel.bluetoothUnavailable()->isVisible(), shown == "unavailable");
         QCOMPARE(t.panel.accessButton()->isVisible(), shown == "button");
         QCOMPARE(t.panel.statusLabel()->text(), status);
         if (shown == "switch") {
