@@ -33,6 +33,35 @@ private Q_SLOTS:
         QCOMPARE(parseLocaleFreeNumber(text), value);
     }
 
+    void fixedDecimals_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        // Ties go to the even digit, as C's printf rounds the exact value.
+        QTest::newRow("tie down to even") << 48.5 << 0 << "48";
+        QTest::newRow("tie up to even") << 49.5 << 0 << "50";
+        QTest::newRow("quarter, tie to even") << 12.25 << 1 << "12.2";
+        QTest::newRow("just below a tie") << 12.35 << 1 << "12.3";
+        QTest::newRow("eighth, tie to even") << 0.125 << 2 << "0.12";
+        QTest::newRow("rounds up past a digit") << 99.96 << 1 << "100.0";
+        QTest::newRow("whole with a decimal") << 250.0 << 1 << "250.0";
+        QTest::newRow("below zero") << -3.0 << 0 << "-3";
+        QTest::newRow("negative tie to even") << -2.5 << 0 << "-2";
+        QTest::newRow("negative zero has no sign") << -0.4 << 0 << "0";
+        QTest::newRow("negative zero with decimals") << -0.04 << 1 << "0.0";
+        QTest::newRow("no grouping") << 1234567.0 << 0 << "1234567";
+        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 0 << "inf";
+    }
+
+    void fixedDecimals()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(formatFixedDecimals(value, decimals), text);
+    }
+
     void extremesReadBack()
     {
         for (const double value :

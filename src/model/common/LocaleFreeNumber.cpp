@@ -1,6 +1,7 @@
 #include "model/common/LocaleFreeNumber.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -44,6 +45,20 @@ QString formatLocaleFreeNumber(double value)
     QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
     if (std::isfinite(value) && !text.contains(QLatin1Char('.'))) {
         text += QLatin1String(".0");
+    }
+    return text;
+}
+
+QString formatFixedDecimals(double value, int decimals)
+{
+    // Fixed notation of the largest double with its decimals.
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                      std::clamp(decimals, 0, 100));
+    QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+    if (text.startsWith(QLatin1Char('-'))
+        && text.count(QLatin1Char('0')) + text.count(QLatin1Char('.')) == text.size() - 1) {
+        text.remove(0, 1);
     }
     return text;
 }

@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double processRowSpacing = 4;
-constexpr double processValueSpacing = 6;
 const TextStyle processNameStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
                                    Theme::TextFace::standard };
 const TextStyle processFigureStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
@@ -64,7 +63,8 @@ protected:
                                         figure, ink, Qt::AlignRight);
             processNameStyle.drawLine(
                 painter,
-                QRectF(0, top, std::max(width() - figureWidth - processValueSpacing, 0.0), lineHeight),
+                QRectF(0, top, std::max(width() - figureWidth - ProcessUsageView::nameValueGap, 0.0),
+                       lineHeight),
                 row.reading.name, ink, Qt::AlignLeft);
             top += lineHeight + processRowSpacing;
         }

@@ -1,6 +1,7 @@
 #include "ui/system/ProcessUsageView.h"
 
 #include "model/common/ByteCount.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "services/system/ProcessMonitor.h"
 #include "ui/theme/TextStyle.h"
 #include "ui/theme/ThemeColor.h"
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double rowSpacing = 4;
-constexpr double valueSpacing = 6;
 const TextStyle messageStyle { Theme::TextSize::caption, Theme::TextWeight::medium,
                                Theme::TextFace::standard };
 const TextStyle nameStyle { Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard };
@@ -38,7 +38,7 @@ QString ProcessUsageView::valueText(const ProcessUsage &row, bool memory)
     if (!row.cpu) {
         return u"—"_s;
     }
-    return QString::asprintf("%.1f%%", *row.cpu);
+    return formatFixedDecimals(*row.cpu, 1) + u'%';
 }
 
 void ProcessUsageView::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const
@@ -59,7 +59,7 @@ void ProcessUsageView::paint(QPainter &painter, const QRectF &frame, ColorScheme
                              figure, ink, Qt::AlignRight);
         nameStyle.drawLine(
             painter,
-            QRectF(frame.left(), top, std::max(frame.width() - figureWidth - valueSpacing, 0.0), lineHeight),
+            QRectF(frame.left(), top, std::max(frame.width() - figureWidth - nameValueGap, 0.0), lineHeight),
             row.reading.name, ink, Qt::AlignLeft);
         top += lineHeight + rowSpacing;
     }

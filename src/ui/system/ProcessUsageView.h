@@ -17,6 +17,9 @@ class ProcessUsageView : public TileView
 public:
     // Rows the tile shows.
     static constexpr int compactRows = 3;
+    // The least room between a process's name and its value, in both forms: 6 points, a space of
+    // at least 2 that pushes the value to the trailing edge, and 6 more.
+    static constexpr double nameValueGap = 6 + 2 + 6;
 
     explicit ProcessUsageView(ProcessMonitor &monitor, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ui/system/SystemMetricDetails.h"
 
 #include "model/common/ByteCount.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "model/diagnostics/ProbeCounters.h"
 #include "platform/Opener.h"
 #include "platform/files/DesktopEntry.h"
@@ -106,10 +107,10 @@ void SystemMetricDetails::evaluate()
     ProbeCounters::bump(Probe::panelBody);
     const MetricsSnapshot &snapshot = m_panel.store().system().snapshot();
     const QStringList texts {
-        QString::asprintf("%.1f%%", snapshot.cpu),
+        formatFixedDecimals(snapshot.cpu, 1) + u'%',
         metricBytes(snapshot.memoryUsed) + u" / "_s + metricBytes(snapshot.memoryTotal),
         metricBytes(snapshot.diskFree),
-        snapshot.battery ? QString::asprintf("%.0f%%", *snapshot.battery) : u"No battery reported"_s,
+        snapshot.battery ? formatFixedDecimals(*snapshot.battery, 0) + u'%' : u"No battery reported"_s,
         metricBytes(snapshot.download) + u"/s"_s,
         metricBytes(snapshot.upload) + u"/s"_s,
     };

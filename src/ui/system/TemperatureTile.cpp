@@ -1,5 +1,6 @@
 #include "ui/system/TemperatureTile.h"
 
+#include "model/common/LocaleFreeNumber.h"
 #include "services/system/SystemTemperature.h"
 #include "ui/theme/SymbolCatalog.h"
 #include "ui/theme/TextStyle.h"
@@ -44,7 +45,7 @@ QString TemperatureTile::valueText(std::optional<double> celsius)
     if (!celsius || !std::isfinite(*celsius)) {
         return u"—"_s;
     }
-    return QString::asprintf("%.0f°C", *celsius);
+    return formatFixedDecimals(*celsius, 0) + u"°C"_s;
 }
 
 void TemperatureTile::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme) const

@@ -413,6 +413,12 @@ private Q_SLOTS:
         busy.upload = -5;
         QTest::newRow("readings") << busy << QStringList { u"12.3%"_s, u"8 GiB / 16 GiB"_s, u"250 GiB"_s,
                                                            u"80%"_s,   u"977 KiB/s"_s,      u"0 bytes/s"_s };
+        MetricsSnapshot ties;
+        ties.cpu = 12.25;
+        ties.battery = 80.5;
+        QTest::newRow("ties round to even")
+            << ties << QStringList { u"12.2%"_s, u"0 bytes / 0 bytes"_s, u"0 bytes"_s,
+                                     u"80%"_s,   u"0 bytes/s"_s,         u"0 bytes/s"_s };
         QTest::newRow("nothing read yet")
             << MetricsSnapshot {}
             << QStringList { u"0.0%"_s,      u"0 bytes / 0 bytes"_s, u"0 bytes"_s, u"No battery reported"_s,
@@ -482,6 +488,8 @@ private Q_SLOTS:
         QTest::newRow("tiny shares read 0.0")
             << std::optional(0.04) << quint64(1 << 20) << u"0.0%"_s << u"1 MiB"_s;
         QTest::newRow("two cores") << std::optional(250.0) << quint64(1536) << u"250.0%"_s << u"2 KiB"_s;
+        QTest::newRow("a tie rounds to even")
+            << std::optional(12.25) << quint64(0) << u"12.2%"_s << u"0 bytes"_s;
         QTest::newRow("no share") << std::optional<double>() << quint64(1) << u"—"_s << u"1 byte"_s;
         QTest::newRow("beyond the largest count")
             << std::optional(1.0) << std::numeric_limits<quint64>::max() << u"1.0%"_s << u"8 EiB"_s;
@@ -513,6 +521,47 @@ private Q_SLOTS:
                  QStringList({ u"100.0%"_s, u"spin"_s, u"50.0%"_s, u"busy"_s, u"0.0%"_s, u"init"_s }));
         // The tile never asks for a sample itself.
         QCOMPARE(*p.reads, 2);
+    }
+
+    void nameKeepsItsDistanceFromTheValue_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("tile") << false;
+        QTest::newRow("panel") << true;
+    }
+
+    // A name too long for its row is cut short 14 points or more before its value: 6, a space of
+    // at least 2, and 6.
+    void nameKeepsItsDistanceFromTheValue()
+    {
+        QFETCH(bool, panel);
+        Processes p;
+        const QString name = QString(200, u'i');
+        p.sample({ process(1, name, 0) });
+        p.sample({ process(1, name, 1) });
+        const QSize size(164, 48);
+        PaintRecorder recorder(size);
+        ProcessUsageView tile(p.monitor);
+        ProcessUsagePanel full(p.monitor);
+        if (panel) {
+            full.resize(size.width(), 200);
+            full.render(&recorder);
+        } else {
+            QPainter painter(&recorder);
+            tile.paint(painter, QRectF(QPointF(0, 0), size), ColorScheme::dark);
+        }
+        QRectF nameRect;
+        QRectF valueRect;
+        for (const PaintRecorder::Mark &mark : recorder.marks()) {
+            if (mark.text.startsWith(u"ii"_s)) {
+                nameRect = mark.rect;
+            } else if (mark.text == u"25.0%"_s) {
+                valueRect = mark.rect;
+            }
+        }
+        QVERIFY(!nameRect.isEmpty() && !valueRect.isEmpty());
+        QVERIFY2(valueRect.left() - nameRect.right() >= 14,
+                 qPrintable(QString::number(valueRect.left() - nameRect.right())));
     }
 
     // "Sort by" shows its chosen order apart from the other by 3:1 or more, in either scheme.
@@ -583,7 +632,9 @@ private Q_SLOTS:
 
         QTest::newRow("none") << std::optional<double>() << u"—"_s;
         QTest::newRow("rounded") << std::optional(48.4) << u"48°C"_s;
-        QTest::newRow("half up") << std::optional(48.5) << u"49°C"_s;
+        // As printf rounds: a tie goes to the even degree.
+        QTest::newRow("tie down to even") << std::optional(48.5) << u"48°C"_s;
+        QTest::newRow("tie up to even") << std::optional(49.5) << u"50°C"_s;
         QTest::newRow("below zero") << std::optional(-3.0) << u"-3°C"_s;
     }
     void temperatureTexts()
