@@ -80,7 +80,7 @@ void FolderIconCell::paintEvent(QPaintEvent *)
         text, Qt::AlignHCenter | Qt::AlignVCenter,
         fontMetrics().elidedText(DisplayText::clipped(m_entry.name), Qt::ElideRight, text.width()));
     if (m_entry.creator) {
-        text.translate(0, line);
+        text.translate(0, line + cellLineGap);
         painter.setPen(second);
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
                          fontMetrics().elidedText(*m_entry.creator, Qt::ElideRight, text.width()));
@@ -118,8 +118,13 @@ int FolderIconGrid::columns() const
 
 int FolderIconGrid::rowHeight() const
 {
-    return cellPadding + artworkSide + cellLineGap + 2 * QFontMetrics(cellCaptionFont()).height()
-        + cellPadding;
+    return cellHeight(true);
+}
+
+int FolderIconGrid::cellHeight(bool creator)
+{
+    const int line = QFontMetrics(cellCaptionFont()).height();
+    return cellPadding + artworkSide + cellLineGap + line + (creator ? cellLineGap + line : 0) + cellPadding;
 }
 
 QList<FolderIconCell *> FolderIconGrid::cells() const
@@ -193,7 +198,10 @@ void FolderIconGrid::placeCells()
                 });
             }
             cell->setChecked(selected && selected->id == entry.id);
-            cell->setGeometry(column * (cellWidth + spacing), row * (height + spacing), cellWidth, height);
+            // A cell without a creator line is shorter, centred in its row.
+            const int own = cellHeight(entry.creator.has_value());
+            cell->setGeometry(column * (cellWidth + spacing), row * (height + spacing) + (height - own) / 2,
+                              cellWidth, own);
             cell->show();
             kept.insert(entry.id, cell);
         }

@@ -12,9 +12,9 @@ class FolderIconArtworkView;
 class FolderIconDelivery;
 class FolderIconModel;
 
-// One icon of the grid: its artwork, name and creator; filled with the accent colour when it is
-// the selected icon. It shrinks a little while pressed and springs back; a click selects it,
-// nothing else.
+// One icon of the grid: its artwork, name and creator one under the other, 4 points apart;
+// filled with the accent colour when it is the selected icon. It shrinks a little while pressed
+// and springs back; a click selects it, nothing else.
 class FolderIconCell : public QAbstractButton
 {
     Q_OBJECT
@@ -59,7 +59,11 @@ public:
                    QWidget *parent = nullptr);
 
     int columns() const;
+    // The height of a row: that of a cell with a creator line.
     int rowHeight() const;
+    // A cell's height: its padding around the artwork, the name and, for an icon that has one,
+    // the creator, 4 points apart.
+    static int cellHeight(bool creator);
     // The cells made now, in entry order.
     QList<FolderIconCell *> cells() const;
     // Reduced motion changes how a pressed cell comes back up.

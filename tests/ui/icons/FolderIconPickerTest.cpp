@@ -781,6 +781,34 @@ private Q_SLOTS:
         QVERIFY(window.model->selected() && window.model->selected()->id == cell->entry().id);
     }
 
+    // A cell is a centred stack 4 points apart: the artwork, the name and, for an icon that has
+    // one, its creator. A cell without a creator is centred in its row beside one with a creator.
+    void cellsStackArtworkNameAndCreator()
+    {
+        Window window;
+        window.picker->show();
+        QTRY_VERIFY(window.cell(u"star"_s) && window.cell(u"sunset"_s));
+        FolderIconCell &star = *window.cell(u"star"_s);
+        FolderIconCell &sunset = *window.cell(u"sunset"_s);
+        QCOMPARE(star.geometry().center().y(), sunset.geometry().center().y());
+        QVERIFY(sunset.height() < star.height());
+
+        PaintRecorder recorder(star.size());
+        QPainter painter(&recorder);
+        star.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        painter.end();
+        QCOMPARE(recorder.texts(), (QStringList { u"Star"_s, u"Ada"_s }));
+        const QRectF name = recorder.marks().at(0).rect;
+        const QRectF creator = recorder.marks().at(1).rect;
+        const int artworkBottom = star.artworkView()->geometry().bottom() + 1;
+        QVERIFY2(std::abs(name.top() - artworkBottom - 4) <= 1,
+                 qPrintable(u"%1 below %2"_s.arg(name.top()).arg(artworkBottom)));
+        QVERIFY2(std::abs(creator.top() - name.bottom() - 4) <= 1,
+                 qPrintable(u"%1 below %2"_s.arg(creator.top()).arg(name.bottom())));
+        QVERIFY(std::abs(name.center().x() - star.width() / 2.0) <= 1);
+        QVERIFY(std::abs(creator.center().x() - star.width() / 2.0) <= 1);
+    }
+
     void gridBuildsTheRowsInView()
     {
         Window window(largeLibrary(600));
