@@ -3,15 +3,18 @@
 #include "model/common/DisplayText.h"
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "services/clipboard/ClipboardStore.h"
+#include "support/Contrast.h"
 #include "support/MemoryPasteboard.h"
 #include "support/PaintRecorder.h"
 #include "support/RecordingOpener.h"
 #include "support/TestStore.h"
+#include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/ClipboardRow.h"
 #include "ui/theme/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -21,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
-#include <QToolButton>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -145,7 +147,8 @@ private Q_SLOTS:
     void offFaceEnablesAndPauses();
     void emptyHistoryHasNoPickerAndNoClear();
     void pickerOffersGroupsWithEntries();
-    void everySegmentShowsItsTitleAndSymbol();
+    void groupsAreOneSegmentedPicker_data();
+    void groupsAreOneSegmentedPicker();
     void emptiedGroupKeepsTheChoice();
     void menusFollowTheKind();
     void clickPutsTheEntryBack();
@@ -239,26 +242,61 @@ void ClipboardPanelTest::pickerOffersGroupsWithEntries()
     QVERIFY(!panel.segments().first()->isChecked());
 }
 
-// With all seven groups on offer, each segment still shows its title whole beside its symbol:
-// the segments take as many rows as that needs, within the panel's width.
-void ClipboardPanelTest::everySegmentShowsItsTitleAndSymbol()
+void ClipboardPanelTest::groupsAreOneSegmentedPicker_data()
 {
+    QTest::addColumn<bool>("everyGroup");
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("two groups, light") << false << ColorScheme::light;
+    QTest::newRow("two groups, dark") << false << ColorScheme::dark;
+    QTest::newRow("seven groups, light") << true << ColorScheme::light;
+    QTest::newRow("seven groups, dark") << true << ColorScheme::dark;
+}
+
+// The groups are one segmented picker: a segment each, side by side on one row within the panel,
+// each with its symbol, and with its title where all the titles fit (its tooltip otherwise). The
+// chosen segment stands out from the others by 3:1 or more.
+void ClipboardPanelTest::groupsAreOneSegmentedPicker()
+{
+    QFETCH(bool, everyGroup);
+    QFETCH(ColorScheme, scheme);
+    QApplication::setPalette(Theme::palette(scheme));
     const OpenedClipboard opened;
-    opened.history().record({ Kind::image, QString(), pngOf(QImage(8, 8, QImage::Format_RGB32)) });
-    opened.record(Kind::file, u"/home/me/a.txt"_s);
-    opened.record(Kind::link, u"example.com"_s);
-    opened.record(Kind::color, u"#ff8800"_s);
+    if (everyGroup) {
+        opened.history().record({ Kind::image, QString(), pngOf(QImage(8, 8, QImage::Format_RGB32)) });
+        opened.record(Kind::file, u"/home/me/a.txt"_s);
+        opened.record(Kind::link, u"example.com"_s);
+        opened.record(Kind::color, u"#ff8800"_s);
+    }
     opened.record(Kind::text, u"plain"_s);
-    opened.history().toggleFavourite(opened.history().items().first().id);
+    if (everyGroup) {
+        opened.history().toggleFavourite(opened.history().items().first().id);
+    }
     ClipboardPanel &panel = opened.section();
-    QCOMPARE(opened.segmentTitles(), (QStringList { u"Recent"_s, u"Favourites"_s, u"Images"_s, u"Colours"_s,
-                                                    u"Links"_s, u"Text"_s, u"Files"_s }));
+    QCOMPARE(opened.segmentTitles(),
+             everyGroup ? (QStringList { u"Recent"_s, u"Favourites"_s, u"Images"_s, u"Colours"_s, u"Links"_s,
+                                         u"Text"_s, u"Files"_s })
+                        : (QStringList { u"Recent"_s, u"Text"_s }));
     QTRY_VERIFY(panel.segments().first()->isVisible());
-    for (QAbstractButton *segment : panel.segments()) {
-        QCOMPARE(qobject_cast<QToolButton *>(segment)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-        QVERIFY(!segment->icon().isNull());
-        QVERIFY2(segment->width() >= segment->sizeHint().width(), qPrintable(segment->text()));
+    const QImage picture = opened.panel->grab().toImage();
+    QApplication::setPalette(Theme::palette(ColorScheme::light));
+
+    const int top = panel.segments().first()->geometry().top();
+    for (QAbstractButton *button : panel.segments()) {
+        auto *segment = qobject_cast<SegmentButton *>(button);
+        QVERIFY(segment);
+        QCOMPARE(segment->geometry().top(), top);
         QVERIFY(segment->geometry().right() < panel.width());
+        QVERIFY(!segment->symbol().isEmpty());
+        QCOMPARE(segment->isTitleShown(), !everyGroup);
+        QCOMPARE(segment->toolTip(), everyGroup ? segment->text() : QString());
+        QCOMPARE(segment->accessibleName(), segment->text());
+    }
+    QVERIFY(panel.segments().first()->isChecked());
+    const QColor chosen = fillOf(picture, *opened.panel, *panel.segments().first());
+    for (const QAbstractButton *other : panel.segments().mid(1)) {
+        const QColor shown = fillOf(picture, *opened.panel, *other);
+        QVERIFY2(contrastRatio(chosen, shown) >= 3,
+                 qPrintable(u"%1 against %2"_s.arg(chosen.name(), shown.name())));
     }
 }
 

@@ -2,20 +2,15 @@
 
 #include "services/clipboard/ClipboardPanelModel.h"
 #include "store/AppStore.h"
+#include "ui/panels/SegmentButton.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/ClipboardRow.h"
 #include "ui/panels/sections/SectionKit.h"
-#include "ui/theme/SymbolCatalog.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QPixmap>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -73,10 +68,9 @@ ClipboardPanel::ClipboardPanel(WidgetPanel &panel, QWidget *parent)
     column->addWidget(m_off);
 
     m_picker = new QWidget(this);
-    m_pickerGrid = new QGridLayout(m_picker);
-    m_pickerGrid->setContentsMargins(0, 0, 0, 0);
-    m_pickerGrid->setHorizontalSpacing(0);
-    m_pickerGrid->setVerticalSpacing(rowSpacing);
+    m_pickerRow = new QHBoxLayout(m_picker);
+    m_pickerRow->setContentsMargins(0, 0, 0, 0);
+    m_pickerRow->setSpacing(segmentSpacing);
     m_pickerGroup = new QButtonGroup(this);
     m_picker->setAccessibleName(u"Clipboard groups"_s);
     column->addWidget(m_picker);
@@ -166,28 +160,18 @@ void ClipboardPanel::showPicker()
         m_offered = available;
         for (QAbstractButton *button : m_pickerGroup->buttons()) {
             m_pickerGroup->removeButton(button);
-            m_pickerGrid->removeWidget(button);
+            m_pickerRow->removeWidget(button);
             button->hide();
             button->deleteLater();
         }
-        const QColor ink = palette().color(QPalette::ButtonText);
-        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
-        const double ratio = devicePixelRatioF();
         for (const ClipboardGroup group : available) {
-            auto *segment = new QToolButton(m_picker);
-            const QString title = ClipboardGroups::title(group);
-            QPixmap symbol = QPixmap::fromImage(
-                SymbolCatalog::shared().render(symbolOf(group), int(std::ceil(side * ratio)), ink));
-            symbol.setDevicePixelRatio(ratio);
-            segment->setIcon(QIcon(symbol));
-            segment->setIconSize(QSize(int(side), int(side)));
-            segment->setText(title);
-            segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            segment->setAccessibleName(title);
-            segment->setCheckable(true);
+            auto *segment = new SegmentButton(ClipboardGroups::title(group), m_picker);
+            segment->setSymbol(symbolOf(group));
+            segment->setAccessibleName(segment->text());
             segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             m_pickerGroup->addButton(segment);
-            connect(segment, &QToolButton::clicked, this, [this, group] { m_model->setGroup(group); });
+            m_pickerRow->addWidget(segment);
+            connect(segment, &QAbstractButton::clicked, this, [this, group] { m_model->setGroup(group); });
         }
         placeSegments();
     }
@@ -208,39 +192,15 @@ void ClipboardPanel::resizeEvent(QResizeEvent *event)
 
 void ClipboardPanel::placeSegments()
 {
+    // One row across the panel: every segment with its title where all the titles fit, every
+    // segment with its symbol alone where they do not.
     const QList<QAbstractButton *> buttons = m_pickerGroup->buttons();
-    const int count = int(buttons.size());
-    const int available = width();
-    // The fewest rows whose columns, each as wide as its widest segment, fit across the panel.
-    int columns = count;
-    for (int rows = 1; rows <= count; ++rows) {
-        columns = (count + rows - 1) / rows;
-        int needed = 0;
-        for (int column = 0; column < columns; ++column) {
-            int widest = 0;
-            for (int index = column; index < count; index += columns) {
-                widest = std::max(widest, buttons.at(index)->sizeHint().width());
-            }
-            needed += widest;
-        }
-        if (needed <= available) {
-            break;
-        }
+    int needed = segmentSpacing * std::max(0, int(buttons.size()) - 1);
+    for (const QAbstractButton *button : buttons) {
+        needed += static_cast<const SegmentButton *>(button)->titledWidth();
     }
-    for (int index = 0; index < count; ++index) {
-        m_pickerGrid->removeWidget(buttons.at(index));
-    }
-    for (int index = 0; index < count; ++index) {
-        m_pickerGrid->addWidget(buttons.at(index), index / columns, index % columns);
-    }
-    for (int column = 0; column < m_pickerGrid->columnCount(); ++column) {
-        m_pickerGrid->setColumnStretch(column, column < columns ? 1 : 0);
-    }
-    // The panel's column was laid out for the rows before: lay it out again now, so that a
-    // drawing made right after a resize shows the rows as they are.
-    m_pickerGrid->activate();
-    if (layout()) {
-        layout()->activate();
+    for (QAbstractButton *button : buttons) {
+        static_cast<SegmentButton *>(button)->setTitleShown(needed <= width());
     }
 }
 

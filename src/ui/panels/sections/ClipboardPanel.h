@@ -11,7 +11,7 @@ class ClipboardPanelModel;
 class ClipboardRow;
 class QAbstractButton;
 class QButtonGroup;
-class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -30,6 +30,7 @@ public:
     // The height the list grows to before it scrolls.
     static constexpr int listLimit = 300;
     static constexpr int rowSpacing = 6;
+    static constexpr int segmentSpacing = 2;
 
     explicit ClipboardPanel(WidgetPanel &panel, QWidget *parent = nullptr);
     ~ClipboardPanel() override;
@@ -56,7 +57,7 @@ protected:
 private:
     void evaluate();
     void showPicker();
-    // Lays the segments out in as few rows as lets each show its title and symbol whole.
+    // Shows the segments' titles where all of them fit across the panel.
     void placeSegments();
     void showRows();
 
@@ -65,7 +66,7 @@ private:
     QWidget *m_off;
     QPushButton *m_enable;
     QWidget *m_picker;
-    QGridLayout *m_pickerGrid;
+    QHBoxLayout *m_pickerRow;
     QButtonGroup *m_pickerGroup;
     QList<ClipboardGroup> m_offered;
     BoundedScroll *m_scroll;
