@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString decodeFailure(const QByteArray &json, const QString &base, const QString &quote)
@@ -71,6 +73,26 @@ private Q_SLOTS:
         QCOMPARE(CurrencyQuote::formatMoney(1234.6, "JPY", "en_US"), QString("¥1,235"));
         QCOMPARE(CurrencyQuote::formatMoney(-2, "USD", "en_US"), QString("-$2.00"));
         QCOMPARE(CurrencyQuote::formatMoney(qInf(), "USD", "en_US"), QString());
+    }
+
+    void formatsAmountsOfAnyLength_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("forty-two digits") << 1e42 << 14;
+        QTest::newRow("ninety-three digits") << 1e93 << 31;
+        QTest::newRow("three hundred and six digits") << 1e306 << 102;
+    }
+
+    // Every finite amount is written whole, however many digits it has.
+    void formatsAmountsOfAnyLength()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, groups);
+        const QString text = CurrencyQuote::formatMoney(amount, "USD", "en_US");
+        QCOMPARE(text, u"$1"_s + u",000"_s.repeated(groups) + u".00"_s);
+        QCOMPARE(CurrencyQuote::formatMoney(-amount, "EUR", "de_DE"),
+                 u"-1"_s + u".000"_s.repeated(groups) + u",00\u00A0\u20AC"_s);
     }
 
     void readsAmounts_data()

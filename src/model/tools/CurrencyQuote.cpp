@@ -83,10 +83,25 @@ QString CurrencyQuote::formatMoney(double amount, const QString &code, const QSt
     }
     unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE, reinterpret_cast<const UChar *>(code.utf16()), 3,
                           &status);
-    UChar buffer[128];
-    const int32_t length = unum_formatDouble(format.get(), amount, buffer, 128, nullptr, &status);
-    if (U_FAILURE(status) || length < 0 || length > 128) {
+    if (U_FAILURE(status)) {
         return {};
     }
-    return QString(reinterpret_cast<const QChar *>(buffer), length);
+    // Most amounts fit the first guess; a longer one (1e300 has 400 characters with its
+    // separators) is asked for again with the length ICU gave.
+    QString text(64, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        const int32_t length = unum_formatDouble(format.get(), amount, reinterpret_cast<UChar *>(text.data()),
+                                                 int32_t(text.size()), nullptr, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
+            text.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status) || length <= 0 || length > text.size()) {
+            return {};
+        }
+        text.truncate(length);
+        return text;
+    }
+    return {};
 }

@@ -2,10 +2,16 @@
 
 #include "support/HttpsTestServer.h"
 #include "support/ManualClock.h"
+#include "ui/panels/WidgetPanel.h"
+#include "ui/panels/sections/SectionKit.h"
+#include "ui/system/LinkButton.h"
 
+#include <QDesktopServices>
 #include <QLocale>
 #include <QSslSocket>
 #include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -18,6 +24,18 @@ QByteArray rateAnswer(const QByteArray &base, const QByteArray &quote, const QBy
                                    R"({"base":")" + base + R"(","quote":")" + quote + R"(","rate":)" + rate
                                        + R"(,"date":"2026-03-06"})");
 }
+
+// Takes the addresses the desktop is asked to open.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> addresses;
+
+public Q_SLOTS:
+    void open(const QUrl &address) { addresses.append(address); }
+};
 
 } // namespace
 
@@ -85,6 +103,64 @@ private Q_SLOTS:
         QCOMPARE(panel.rateText(), u"Rate as of same currency"_s);
         QTest::qWait(100);
         QCOMPARE(m_server.requests().size(), before);
+    }
+
+    void largeAmountsFitThePanel_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("forty-one digits") << u"1e40"_s << 41;
+        QTest::newRow("ninety-four digits") << u"1e93"_s << 94;
+        QTest::newRow("two hundred and ninety-one digits") << u"1e290"_s << 291;
+    }
+
+    // However many digits an amount has, it is shown whole, wrapped onto as many lines as it
+    // needs within the panel's width.
+    void largeAmountsFitThePanel()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, digits);
+        ManualClock clock;
+        QWidget window;
+        window.resize(int(WidgetPanel::panelWidth) - 32, 600);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *panel = new CurrencyConverterPanel(m_server.url(QString()), clock);
+        layout->addWidget(panel);
+        layout->addStretch(1);
+        window.show();
+        panel->setQuote(u"USD"_s);
+        panel->setAmount(amount);
+        panel->refresh();
+        const QString text = panel->convertedText();
+        // The digits and the two of the cents.
+        QCOMPARE(text.count(u'0'), digits - 1 + 2);
+        const SpacedText &line = *panel->convertedLine();
+        QTRY_VERIFY(line.isVisible());
+        QCOMPARE(line.toPlainText(), text);
+        QTRY_VERIFY(line.height() >= line.heightForWidth(line.width()));
+        QVERIFY(line.geometry().right() < panel->width());
+        // Every line of it within the width, none running past the edge.
+        QVERIFY2(line.document()->idealWidth() <= line.width(),
+                 qPrintable(u"%1 in %2"_s.arg(line.document()->idealWidth()).arg(line.width())));
+        QVERIFY(line.height() > 2 * line.fontMetrics().height() || digits < 50);
+    }
+
+    // The service's credit is a link in the caption size that opens its page.
+    void creditIsALinkToTheService()
+    {
+        ManualClock clock;
+        CurrencyConverterPanel panel(m_server.url(QString()), clock);
+        panel.show();
+        LinkButton &link = *panel.sourceLink();
+        QCOMPARE(link.text(), u"Daily exchange rates by Frankfurter"_s);
+        QCOMPARE(link.font().pixelSize(), 11);
+        QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
+        OpenedAddresses opened;
+        QDesktopServices::setUrlHandler(u"https"_s, &opened, "open");
+        link.click();
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(opened.addresses, QList<QUrl> { CurrencyConverterPanel::serviceInformation() });
     }
 
     void reportsFailures_data()

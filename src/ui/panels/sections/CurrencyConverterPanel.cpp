@@ -8,6 +8,7 @@
 #include "services/connection/ServiceCall.h"
 #include "services/connection/ServiceHosts.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/system/LinkButton.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -84,8 +85,11 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     m_progress->setMaximumSize(120, 6);
     layout->addWidget(m_progress);
 
-    m_converted = textLabel(QString(), Theme::TextSize::largeTitle, Theme::TextWeight::semibold,
-                            Theme::TextFace::numeric, this);
+    // A large amount has more digits than the panel is wide: it wraps, between any two of them.
+    m_converted = new SpacedText(
+        Theme::textFont(Theme::TextSize::largeTitle, Theme::TextWeight::semibold, Theme::TextFace::numeric),
+        0, false, this);
+    m_converted->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->addWidget(m_converted);
     m_rate = mutedLabel(QString(), this);
     m_rate->setFont(
@@ -98,19 +102,15 @@ CurrencyConverterPanel::CurrencyConverterPanel(QUrl service, Clock &clock, QWidg
     m_errorLine->setWordWrap(true);
     layout->addWidget(m_errorLine);
 
-    auto *link = new QPushButton(u"Daily exchange rates by Frankfurter"_s, this);
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
-    layout->addWidget(link, 0, Qt::AlignLeft);
+    m_link = new LinkButton(u"Daily exchange rates by Frankfurter"_s, this);
+    layout->addWidget(m_link, 0, Qt::AlignLeft);
 
     connect(m_amountField, &QLineEdit::textChanged, this, &CurrencyConverterPanel::setAmount);
     connect(m_from, &QComboBox::currentTextChanged, this, &CurrencyConverterPanel::setBase);
     connect(m_to, &QComboBox::currentTextChanged, this, &CurrencyConverterPanel::setQuote);
     connect(swapButton, &QPushButton::clicked, this, &CurrencyConverterPanel::swap);
     connect(m_fetch, &QPushButton::clicked, this, &CurrencyConverterPanel::refresh);
-    connect(link, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(serviceInformation()); });
+    connect(m_link, &LinkButton::clicked, this, [] { QDesktopServices::openUrl(serviceInformation()); });
     evaluate();
 }
 

@@ -9,12 +9,14 @@
 #include <optional>
 
 class Clock;
+class LinkButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class ServiceCall;
+class SpacedText;
 class ToneLabel;
 
 // Converts an amount between two currencies at the daily rate of the exchange-rate service,
@@ -52,6 +54,8 @@ public:
     // The result lines as shown; empty while they are hidden.
     QString convertedText() const;
     QString rateText() const;
+    SpacedText *convertedLine() const { return m_converted; }
+    LinkButton *sourceLink() const { return m_link; }
 
 private:
     void finish();
@@ -75,7 +79,8 @@ private:
     QComboBox *m_to;
     QPushButton *m_fetch;
     QProgressBar *m_progress;
-    QLabel *m_converted;
+    SpacedText *m_converted;
     QLabel *m_rate;
     ToneLabel *m_errorLine;
+    LinkButton *m_link;
 };
