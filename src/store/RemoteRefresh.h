@@ -56,6 +56,10 @@ public:
     WeatherLocation &weatherLocation();
     PerplexityUsage &perplexity();
 
+    // Where the program's own readers run, and the requests panels make whose answers can be
+    // large; started on first use.
+    ServiceThread &serviceThread();
+
     // Shows a value at once, without a job: refreshes end here, and the library's previews put
     // their sample readings in place with it.
     void publish(const QUuid &widget, RemoteValue value);
@@ -78,8 +82,6 @@ private:
     void startWaiting();
     QCoro::Task<> run(DockWidget widget, QUuid generation, bool fahrenheit, std::shared_ptr<Job> job);
     QCoro::Task<RemoteValue> load(DockWidget widget, bool fahrenheit, std::shared_ptr<Job> job);
-    // The program's own readers run there; started on first use.
-    ServiceThread &serviceThread();
 
     Clock &m_clock;
     RemoteLoaders m_loaders;

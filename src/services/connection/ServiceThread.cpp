@@ -1,37 +1,5 @@
 #include "services/connection/ServiceThread.h"
 
-#include <QPromise>
-#include <memory>
-#include <optional>
-#include <qcoro/qcorofuture.h>
-#include <utility>
-
-namespace {
-
-// Runs on the service thread and hands the outcome to the waiting thread through the promise.
-// The reading, and all it holds of the waiting thread's objects, is gone before the outcome is
-// handed over, so those objects are last released on their own thread.
-QCoro::Task<> settleReading(std::function<QCoro::Task<RemoteValue>()> reading,
-                            std::shared_ptr<QPromise<RemoteValue>> promise)
-{
-    std::optional<RemoteValue> value;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<RemoteValue> task = std::exchange(reading, nullptr)();
-        value = co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (value) {
-        promise->addResult(std::move(*value));
-    } else {
-        promise->setException(failure);
-    }
-    promise->finish();
-}
-
-} // namespace
-
 ServiceThread::ServiceThread()
     : m_context(new QObject)
 {
@@ -47,12 +15,7 @@ ServiceThread::~ServiceThread()
     m_thread.wait();
 }
 
-QCoro::Task<RemoteValue> ServiceThread::run(std::function<QCoro::Task<RemoteValue>()> reading)
+void ServiceThread::post(std::function<void()> start)
 {
-    auto promise = std::make_shared<QPromise<RemoteValue>>();
-    QFuture<RemoteValue> outcome = promise->future();
-    promise->start();
-    QMetaObject::invokeMethod(m_context,
-                              [reading = std::move(reading), promise] { settleReading(reading, promise); });
-    co_return co_await outcome;
+    QMetaObject::invokeMethod(m_context, std::move(start));
 }

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/DubShortenerPanel.h"
 
 #include "services/connection/Keychain.h"
+#include "services/connection/RemoteAPI.h"
 #include "services/direct/DirectProvider.h"
 #include "support/HttpsTestServer.h"
 #include "support/OpenedPanel.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -45,14 +47,16 @@ private Q_SLOTS:
         m_stall = false;
         m_status = 200;
         m_shortLink = "https://dub.sh/hal"_ba;
+        m_more.clear();
         m_server.setHandler([this](QSslSocket &socket, const HttpsTestServer::Request &) {
             if (m_stall) {
                 m_stalled.append(&socket);
                 return;
             }
-            socket.write(HttpsTestServer::answer(
-                m_status,
-                m_status == 200 ? "{\"shortLink\":\""_ba + m_shortLink + "\"}"_ba : "{\"error\":\"no\"}"_ba));
+            socket.write(HttpsTestServer::answer(m_status,
+                                                 m_status == 200 ? "{\"shortLink\":\""_ba + m_shortLink
+                                                         + "\""_ba + m_more + "}"_ba
+                                                                 : "{\"error\":\"no\"}"_ba));
         });
         m_test = std::make_unique<TestStore>();
         m_test->environment.loaders.metric = [this](DockWidget) { return dubPanelRefresh(&m_refreshes); };
@@ -199,6 +203,29 @@ private Q_SLOTS:
         QCOMPARE(panel.result(), std::optional<QUrl>(QUrl(u"https://dub.sh/hal"_s)));
     }
 
+    // An answer of megabytes (Dub may send the link with much else) is received, parsed and
+    // checked on the service thread: the main thread's session carries none of it, and only the
+    // link comes back.
+    void aLargeAnswerIsReadOffTheMainThread()
+    {
+        QByteArray others;
+        while (others.size() < 4'900'000) {
+            others += ",{\"id\":\"link_"_ba + QByteArray::number(others.size())
+                + "\",\"url\":\"https://a.io\"}"_ba;
+        }
+        m_more = ",\"links\":["_ba + others.mid(1) + "]"_ba;
+        QSignalSpy mainThreadAnswers(&RemoteAPI::session(), &QNetworkAccessManager::finished);
+        DubShortenerPanel panel(connectedWidget(), *m_store);
+        panel.setHosts(hosts());
+        field(panel, u"Destination URL"_s).setText(u"https://a.io/page"_s);
+        QSignalSpy settled(&panel, &DubShortenerPanel::settled);
+        button(panel).click();
+        QVERIFY(settled.wait(30000));
+        QCOMPARE(panel.error(), QString());
+        QCOMPARE(panel.result(), std::optional<QUrl>(QUrl(u"https://dub.sh/hal"_s)));
+        QCOMPARE(mainThreadAnswers.count(), 0);
+    }
+
     void appendsTheAdviceToAFailure()
     {
         m_status = 500;
@@ -284,6 +311,8 @@ private:
     int m_refreshes = 0;
     int m_status = 200;
     QByteArray m_shortLink;
+    // Further members of a successful answer, each with its leading comma.
+    QByteArray m_more;
     bool m_stall = false;
     QList<QSslSocket *> m_stalled;
 };

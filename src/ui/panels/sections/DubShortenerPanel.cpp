@@ -3,6 +3,7 @@
 #include "model/common/DisplayText.h"
 #include "model/common/DomainError.h"
 #include "services/connection/Cancellation.h"
+#include "services/connection/ServiceThread.h"
 #include "services/direct/DubLinkCreation.h"
 #include "store/AppStore.h"
 #include "ui/UiLog.h"
@@ -31,11 +32,17 @@ QString dubUnexpected(const std::exception &error)
 }
 
 // Nothing thrown leaves the task: every failure becomes the message, with the advice appended.
-QCoro::Task<DubOutcome> dubOutcome(DockWidget connected, QJsonObject body, DirectContext context)
+// The request and its answer, which may be megabytes of JSON, are handled on the service thread;
+// only the link comes back.
+QCoro::Task<DubOutcome> dubOutcome(ServiceThread &thread, DockWidget connected, QJsonObject body,
+                                   DirectContext context)
 {
     DubOutcome outcome;
     try {
-        QCoro::Task<QUrl> creating = DubLinkCreation::create(std::move(connected), std::move(body), context);
+        QCoro::Task<QUrl> creating
+            = thread.run([connected = std::move(connected), body = std::move(body), context] {
+                  return DubLinkCreation::create(connected, body, context);
+              });
         outcome.link = co_await creating;
         co_return outcome;
     } catch (const DomainError &error) {
@@ -136,7 +143,7 @@ void DubShortenerPanel::create()
     QPointer<DubShortenerPanel> panel(this);
     AppStore *store = &m_store;
     const DockWidget widget = m_widget;
-    QCoro::connect(dubOutcome(connected, body, context), store,
+    QCoro::connect(dubOutcome(store->remoteValues().serviceThread(), connected, body, context), store,
                    [panel, store, widget](const DubOutcome &outcome) {
                        if (outcome.failure.isEmpty()) {
                            store->refresh(widget);
