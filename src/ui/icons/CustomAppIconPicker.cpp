@@ -80,7 +80,7 @@ CustomAppIconPicker::CustomAppIconPicker(CustomAppIconModel &model, QWidget *par
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(48, 12);
     m_use->setDefault(true);
-    setTextColour(m_reset, ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(palette())));
+    setTextColour(m_reset, ThemeColor::redText().resolve(Theme::scheme(palette())));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     buttons->addWidget(choose);
@@ -159,8 +159,7 @@ void CustomAppIconPicker::modelChanged()
 
     m_status->setVisible(m_model.message().has_value());
     m_status->setText(m_model.message().value_or(QString()));
-    setTextColour(m_status,
-                  m_model.hasFailed() ? ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme) : muted);
+    setTextColour(m_status, m_model.hasFailed() ? ThemeColor::redText().resolve(scheme) : muted);
     m_icons->update();
 }
 
@@ -191,7 +190,7 @@ void CustomAppIconPicker::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        setTextColour(m_reset, ThemeColor::hue(ThemeColor::Hue::red).resolve(Theme::scheme(palette())));
+        setTextColour(m_reset, ThemeColor::redText().resolve(Theme::scheme(palette())));
         modelChanged();
     }
 }

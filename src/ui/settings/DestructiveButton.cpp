@@ -21,7 +21,7 @@ void DestructiveButton::changeEvent(QEvent *event)
 
 void DestructiveButton::applyRed()
 {
-    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(SectionKit::scheme(*this));
+    const QColor red = ThemeColor::redText().resolve(SectionKit::scheme(*this));
     // Setting the palette sends another change; only a new colour is set.
     if (palette().color(QPalette::ButtonText) == red) {
         return;

@@ -180,7 +180,7 @@ void SpaceImportView::modelChanged()
     }
     if (const std::optional<QString> &message = m_model.message()) {
         m_outcome->setText(DisplayText::clipped(*message));
-        m_outcome->setTone(m_model.failed() ? ThemeColor::hue(ThemeColor::Hue::red) : ThemeColor::muted());
+        m_outcome->setTone(m_model.failed() ? ThemeColor::redText() : ThemeColor::muted());
         m_outcome->show();
     } else {
         m_outcome->clear();

@@ -101,6 +101,16 @@ ThemeColor ThemeColor::electric()
     return { QColor(0, 92, 200), QColor::fromRgbF(0, 0.48f, 1) };
 }
 
+ThemeColor ThemeColor::electricText()
+{
+    return { electric().resolve(ColorScheme::light), QColor(112, 178, 255) };
+}
+
+ThemeColor ThemeColor::redText()
+{
+    return { hue(Hue::red).resolve(ColorScheme::light), QColor(255, 160, 152) };
+}
+
 ThemeColor ThemeColor::hue(Hue hue)
 {
     const HueValues &values = hues[static_cast<size_t>(hue)];
@@ -160,7 +170,7 @@ QPalette palette(ColorScheme scheme)
         result.setColor(group, QPalette::BrightText, dark ? QColor(0, 0, 0) : QColor(255, 255, 255));
         result.setColor(group, QPalette::Highlight, color(ThemeColor::electric()));
         result.setColor(group, QPalette::HighlightedText, QColor(255, 255, 255));
-        result.setColor(group, QPalette::Link, color(ThemeColor::electric()));
+        result.setColor(group, QPalette::Link, color(ThemeColor::electricText()));
         result.setColor(group, QPalette::ToolTipBase, base);
         result.setColor(group, QPalette::ToolTipText, color(ThemeColor::primary()));
         result.setColor(group, QPalette::Light, dark ? QColor(72, 72, 74) : QColor(255, 255, 255));

@@ -54,6 +54,12 @@ public:
     // in the light scheme.
     static ThemeColor electric();
     static ThemeColor hue(Hue hue);
+    // The accent and the red as text (links, a disabled prominent button's title, destructive
+    // buttons, failures): the light scheme's are electric's and the red hue's; the dark scheme's
+    // are lighter, so that they read at 4.5:1 or more on the dark windows, cards and buttons,
+    // where the bright ones do not.
+    static ThemeColor electricText();
+    static ThemeColor redText();
 
     // A colour from hexadecimal text such as "#00A8FF": characters that are neither letters nor
     // digits are dropped from both ends, the rest is read as one unsigned 64-bit hexadecimal

@@ -466,7 +466,8 @@ private Q_SLOTS:
             = std::find_if(recorder.marks().cbegin(), recorder.marks().cend(),
                            [](const PaintRecorder::Mark &mark) { return mark.text == u"Remove"_s; });
         QVERIFY(remove != recorder.marks().cend());
-        QCOMPARE(remove->color, ThemeColor::hue(ThemeColor::Hue::red).resolve(scheme));
+        // The red of text: the dark scheme's lighter one, which reads on the dark button.
+        QCOMPARE(remove->color, ThemeColor::redText().resolve(scheme));
     }
 
     void tileBordersFollowTheFillsUntilSet()

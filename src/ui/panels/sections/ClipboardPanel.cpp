@@ -138,8 +138,8 @@ void ClipboardPanel::evaluate()
     const bool empty = m_model->entries().isEmpty();
     m_emptyNote->setVisible(empty);
     m_clear->setVisible(!empty);
-    // Destructive: in the desktop's red of the scheme shown.
-    const QColor red = ThemeColor::hue(ThemeColor::Hue::red).resolve(SectionKit::scheme(*this));
+    // Destructive: in the red of the scheme shown, as text.
+    const QColor red = ThemeColor::redText().resolve(SectionKit::scheme(*this));
     if (m_clear->palette().color(QPalette::ButtonText) != red) {
         QPalette destructive = m_clear->palette();
         destructive.setColor(QPalette::ButtonText, red);

@@ -206,13 +206,13 @@ void ProminentButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = ThemeColor::electric().resolve(SectionKit::scheme(*this));
-    QColor fill = accent;
+    const ColorScheme scheme = SectionKit::scheme(*this);
+    QColor fill = ThemeColor::electric().resolve(scheme);
     QColor ink = Qt::white;
-    // Disabled: a faint tint with the label in the accent, so it still reads.
+    // Disabled: a faint tint with the label in the accent as text, so it still reads.
     if (!isEnabled()) {
         fill.setAlphaF(0.14);
-        ink = accent;
+        ink = ThemeColor::electricText().resolve(scheme);
     } else if (isDown()) {
         fill = fill.darker(120);
     }

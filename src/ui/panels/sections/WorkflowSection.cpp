@@ -93,7 +93,7 @@ WorkflowStepRow::WorkflowStepRow(int position, const QString &path, QWidget *par
     m_name->setFont(
         Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
     layout->addWidget(m_name, 1);
-    m_missing = new ToneLabel(u"missing"_s, ThemeColor::hue(ThemeColor::Hue::red), this);
+    m_missing = new ToneLabel(u"missing"_s, ThemeColor::redText(), this);
     m_missing->setFont(
         Theme::textFont(Theme::TextSize::micro, Theme::TextWeight::medium, Theme::TextFace::standard));
     layout->addWidget(m_missing);

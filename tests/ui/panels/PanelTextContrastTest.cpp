@@ -1,0 +1,108 @@
+#include "services/clipboard/ClipboardStore.h"
+#include "support/Contrast.h"
+#include "support/OpenedPanel.h"
+#include "ui/panels/sections/ClipboardPanel.h"
+#include "ui/panels/sections/WeatherSection.h"
+#include "ui/system/LinkButton.h"
+#include "ui/theme/ThemeColor.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The contrast of a control's text with its own face, as drawn: the face is the colour most of
+// the control's inside shows, the text the pixel that stands out from it the most.
+double textContrast(const QImage &picture, const QWidget &window, const QWidget &control)
+{
+    const double ratio = picture.devicePixelRatio();
+    const QRect inside(QPoint(control.mapTo(&window, QPoint(4, 3))) * ratio,
+                       QSize(control.width() - 8, control.height() - 6) * ratio);
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    QRgb face = 0;
+    int most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > most) {
+            face = count.key();
+            most = count.value();
+        }
+    }
+    double strongest = 1;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        strongest = std::max(strongest, contrastRatio(QColor::fromRgb(count.key()), QColor::fromRgb(face)));
+    }
+    return strongest;
+}
+
+// The scheme's palette for the program while it lasts, as the program sets it before a panel is
+// made.
+struct SchemePalette
+{
+    explicit SchemePalette(ColorScheme scheme) { QApplication::setPalette(Theme::palette(scheme)); }
+    ~SchemePalette() { QApplication::setPalette(Theme::palette(ColorScheme::light)); }
+};
+
+} // namespace
+
+class PanelTextContrastTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void coloredTextReads_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<ColorScheme>("scheme");
+        for (const QString &control :
+             { u"weather credit"_s, u"Show Weather, not yet usable"_s, u"Clear History"_s }) {
+            QTest::newRow(qPrintable(control + u", light"_s)) << control << ColorScheme::light;
+            QTest::newRow(qPrintable(control + u", dark"_s)) << control << ColorScheme::dark;
+        }
+    }
+
+    // Text in the accent or in red (links, a prominent button not yet usable, a destructive
+    // button) reads at 4.5:1 or more on what it is drawn on, in either scheme.
+    void coloredTextReads()
+    {
+        QFETCH(QString, control);
+        QFETCH(ColorScheme, scheme);
+
+        const bool clipboard = control == "Clear History"_L1;
+        const SchemePalette palette(scheme);
+        OpenedPanel opened(clipboard ? u"clipboard"_s : u"weatherCurrent"_s);
+        QWidget *measured = nullptr;
+        if (clipboard) {
+            DockConfiguration configuration = opened.store->config();
+            configuration.clipboardEnabled = true;
+            opened.store->setConfig(configuration);
+            opened.store->clipboard().record({ ClipboardEntry::Kind::text, u"words"_s, std::nullopt });
+            measured = opened.section<ClipboardPanel>().clearButton();
+        } else {
+            auto &section = opened.section<WeatherSection>();
+            if (control == "weather credit"_L1) {
+                measured = section.attribution();
+            } else {
+                measured = section.showButton();
+                QVERIFY(!section.showButton()->isEnabled());
+            }
+        }
+        QVERIFY(measured);
+        QTRY_VERIFY(measured->isVisible());
+        const QImage picture = opened.panel->grab().toImage();
+        const double contrast = textContrast(picture, *opened.panel, *measured);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast, 'f', 2)));
+    }
+};
+
+QTEST_MAIN(PanelTextContrastTest)
+#include "PanelTextContrastTest.moc"
