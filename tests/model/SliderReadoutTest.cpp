@@ -18,6 +18,8 @@ private Q_SLOTS:
         QTest::newRow("half a scale") << 0.5 << u"×"_s << u"0.50×"_s;
         QTest::newRow("whole scale") << 1.0 << u"×"_s << u"1.00×"_s;
         QTest::newRow("scale rounds to two places") << 0.855 << u"×"_s << u"0.85×"_s;
+        QTest::newRow("a tie goes to the even digit") << 0.125 << u"×"_s << u"0.12×"_s;
+        QTest::newRow("seconds on a tie") << 0.625 << u"s"_s << u"0.62 s"_s;
         QTest::newRow("pixels") << 24.0 << u"px"_s << u"24 px"_s;
         QTest::newRow("pixels never round up") << 0.999 << u"px"_s << u"0 px"_s;
         QTest::newRow("pixels truncated") << 12.7 << u"px"_s << u"12 px"_s;

@@ -1,5 +1,7 @@
 #include "model/settings/SliderReadout.h"
 
+#include "model/common/LocaleFreeNumber.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,10 +22,10 @@ qint64 whole(double value)
 QString text(double value, const QString &suffix)
 {
     if (suffix == u"×"_s) {
-        return QString::asprintf("%.2f", value) + suffix;
+        return formatFixedDecimals(value, 2) + suffix;
     }
     if (suffix == u"s"_s) {
-        return QString::asprintf("%.2f s", value);
+        return formatFixedDecimals(value, 2) + u" s"_s;
     }
     if (suffix == u"%"_s) {
         return QString::number(whole(value * 100)) + u" %"_s;
