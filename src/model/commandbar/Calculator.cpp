@@ -263,27 +263,7 @@ private:
 
     static QString formatWith(const UNumberFormat *format, double value)
     {
-        if (!format) {
-            return {};
-        }
-        // Most results fit the first try; the largest, grouped, run to over four hundred
-        // characters, and ICU says how many it needs.
-        QString text(64, Qt::Uninitialized);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            UErrorCode status = U_ZERO_ERROR;
-            const int32_t length = unum_formatDouble(format, value, reinterpret_cast<UChar *>(text.data()),
-                                                     int32_t(text.size()), nullptr, &status);
-            if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
-                text.resize(length);
-                continue;
-            }
-            if (U_FAILURE(status) || length <= 0 || length > text.size()) {
-                return {};
-            }
-            text.truncate(length);
-            return text;
-        }
-        return {};
+        return icuFormatted(format, value);
     }
 
     Format m_integers;

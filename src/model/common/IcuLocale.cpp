@@ -16,3 +16,28 @@ QByteArray icuLocaleId(const QLocale &locale)
     }
     return QByteArray(id, length);
 }
+
+QString icuFormatted(const UNumberFormat *format, double value)
+{
+    if (!format) {
+        return {};
+    }
+    // Most numbers fit the first guess; a longer one (1e300 has about four hundred characters
+    // with its separators) is asked for again with the length ICU gave.
+    QString text(64, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = unum_formatDouble(format, value, reinterpret_cast<UChar *>(text.data()),
+                                                 int32_t(text.size()), nullptr, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
+            text.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status) || length <= 0 || length > text.size()) {
+            return {};
+        }
+        text.truncate(length);
+        return text;
+    }
+    return {};
+}

@@ -1,6 +1,7 @@
 #include "model/tools/CurrencyQuote.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/IcuLocale.h"
 #include "model/common/LocaleFreeNumber.h"
 
 #include <cmath>
@@ -86,22 +87,5 @@ QString CurrencyQuote::formatMoney(double amount, const QString &code, const QSt
     if (U_FAILURE(status)) {
         return {};
     }
-    // Most amounts fit the first guess; a longer one (1e300 has 400 characters with its
-    // separators) is asked for again with the length ICU gave.
-    QString text(64, Qt::Uninitialized);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        const int32_t length = unum_formatDouble(format.get(), amount, reinterpret_cast<UChar *>(text.data()),
-                                                 int32_t(text.size()), nullptr, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
-            text.resize(length);
-            continue;
-        }
-        if (U_FAILURE(status) || length <= 0 || length > text.size()) {
-            return {};
-        }
-        text.truncate(length);
-        return text;
-    }
-    return {};
+    return icuFormatted(format.get(), amount);
 }
