@@ -1,6 +1,7 @@
 #include "services/connection/CoinGeckoReader.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/JSONMetric.h"
@@ -26,7 +27,10 @@ RemoteValue quote(const QString &coin, const QJsonObject &prices)
     value.value = ProviderData::currency(price, QStringLiteral("USD"));
     try {
         const double change = ProviderData::number(entry, QStringLiteral("usd_24h_change"));
-        value.subtitle = QString::asprintf("%+.2f%% \u00B7 24h", change);
+        // A sign always; a half goes to the even digit and the point stays a point, as printf
+        // writes it in the C locale.
+        const QString figure = formatFixedDecimals(change, 2);
+        value.subtitle = (figure.startsWith(u'-') ? figure : u'+' + figure) + QStringLiteral("% \u00B7 24h");
     } catch (const DomainError &) {
         value.subtitle = QStringLiteral("24-hour change unavailable");
     }

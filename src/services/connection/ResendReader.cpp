@@ -1,6 +1,7 @@
 #include "services/connection/ResendReader.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/ProviderData.h"
@@ -79,7 +80,7 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString key, ServiceContext con
     if (partial) {
         delivered = QStringLiteral("Partial");
     } else if (summary.month > 0) {
-        delivered = QString::asprintf("%.1f%%", 100.0 * summary.delivered / summary.month);
+        delivered = formatFixedDecimals(100.0 * summary.delivered / summary.month, 1) + u'%';
     } else {
         delivered = QStringLiteral("\u2014");
     }

@@ -1,6 +1,7 @@
 #include "services/connection/SupabaseReader.h"
 
 #include "model/common/DomainError.h"
+#include "model/common/LocaleFreeNumber.h"
 #include "model/configuration/WidgetOption.h"
 #include "platform/Clock.h"
 #include "services/connection/ProviderData.h"
@@ -76,8 +77,9 @@ QCoro::Task<RemoteValue> read(DockWidget widget, QString token, ServiceContext c
         if (!(bytes >= 0 && size > 0 && size >= bytes)) {
             throw DomainError::invalid(QStringLiteral("Invalid disk usage."));
         }
-        value.metrics.append({ QStringLiteral("Disk"), QString::asprintf("%.1f%%", bytes / size * 100) });
-        value.detail = QString::asprintf("%.2f / %.2f GB disk used", bytes / 1e9, size / 1e9);
+        value.metrics.append({ QStringLiteral("Disk"), formatFixedDecimals(bytes / size * 100, 1) + u'%' });
+        value.detail = formatFixedDecimals(bytes / 1e9, 2) + QStringLiteral(" / ")
+            + formatFixedDecimals(size / 1e9, 2) + QStringLiteral(" GB disk used");
     } catch (const DomainError &error) {
         value.metrics.append({ QStringLiteral("Disk"), QStringLiteral("Unavailable") });
         value.detail = QStringLiteral("Disk metric: ") + error.message();

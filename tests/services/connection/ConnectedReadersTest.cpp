@@ -409,6 +409,14 @@ private Q_SLOTS:
             << R"({"result":[],"error":null})"_ba << 200
             << R"({"metrics":{"fs_used_bytes":510000000,"fs_size_bytes":8590000000}})"_ba
             << QStringList { "REST=0", "Auth=0", "Disk=5.9%" } << "0.51 / 8.59 GB disk used" << 2;
+        QTest::newRow("exact halves go to the even digit")
+            << R"({"result":[]})"_ba << 200
+            << R"({"metrics":{"fs_used_bytes":125000000,"fs_size_bytes":2000000000}})"_ba
+            << QStringList { "REST=0", "Auth=0", "Disk=6.2%" } << "0.12 / 2.00 GB disk used" << 2;
+        QTest::newRow("an exact half in the size")
+            << R"({"result":[]})"_ba << 200
+            << R"({"metrics":{"fs_used_bytes":125000000,"fs_size_bytes":2625000000}})"_ba
+            << QStringList { "REST=0", "Auth=0", "Disk=4.8%" } << "0.12 / 2.62 GB disk used" << 2;
         QTest::newRow("usage refused")
             << R"({"result":[],"error":"forbidden"})"_ba << 200 << "{}"_ba << QStringList {}
             << "Supabase could not return usage. Check project permissions." << 1;
@@ -532,6 +540,54 @@ private Q_SLOTS:
             QCOMPARE(asked(i).headers.value("x-cg-demo-api-key"), key.toLatin1());
             QVERIFY(!asked(i).headers.contains("authorization"));
         }
+    }
+
+    // The change is written as printf writes "%+.2f" in the C locale, whatever the user's locale;
+    // the price follows the locale.
+    void coinGeckoChangeText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("a half goes to the even digit") << "en_US"
+                                                       << R"({"bitcoin":{"usd":2,"usd_24h_change":1.125}})"_ba
+                                                       << "$2.00"
+                                                       << "+1.12% · 24h";
+        QTest::newRow("a negative half") << "en_US"
+                                         << R"({"bitcoin":{"usd":2,"usd_24h_change":-0.125}})"_ba
+                                         << "$2.00"
+                                         << "-0.12% · 24h";
+        QTest::newRow("past a half") << "en_US"
+                                     << R"({"bitcoin":{"usd":2,"usd_24h_change":0.1251}})"_ba
+                                     << "$2.00"
+                                     << "+0.13% · 24h";
+        QTest::newRow("no change") << "en_US"
+                                   << R"({"bitcoin":{"usd":2,"usd_24h_change":0}})"_ba
+                                   << "$2.00"
+                                   << "+0.00% · 24h";
+        QTest::newRow("a fall too small to show reads as no change")
+            << "en_US"
+            << R"({"bitcoin":{"usd":2,"usd_24h_change":-0.001}})"_ba
+            << "$2.00"
+            << "+0.00% · 24h";
+        QTest::newRow("german keeps the point") << "de_DE"
+                                                << R"({"bitcoin":{"usd":0.5,"usd_24h_change":1.234}})"_ba
+                                                << "0,50\u00A0$"
+                                                << "+1.23% · 24h";
+    }
+    void coinGeckoChangeText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, value);
+        QFETCH(QString, subtitle);
+        QLocale::setDefault(QLocale(locale));
+        respondWith([&](int, const HttpsTestServer::Request &) { return answer; });
+        const ReadingOutcome outcome = read(u"cryptoQuote"_s, {}, std::nullopt);
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.value.value, value);
+        QCOMPARE(outcome.value.subtitle, subtitle);
     }
 
     void coinGeckoFailures_data()
@@ -733,27 +789,42 @@ private Q_SLOTS:
                                  SentMailSummary::decode(broken, now, zone, u"https://resend.test"_s));
     }
 
+    // The share of the month's e-mails that reached a delivered state, as printf writes "%.1f%%".
+    void resendDeliveredShare_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("metrics");
+        QTest::newRow("two of three") << QStringList { "delivered", "opened", "bounced" }
+                                      << QStringList { "Today=3", "This month=3", "Delivered=66.7%" };
+        QTest::newRow("none sent") << QStringList {}
+                                   << QStringList { "Today=0", "This month=0", "Delivered=—" };
+        QStringList one = QStringList(15, u"bounced"_s);
+        one.prepend(u"clicked"_s);
+        QTest::newRow("one of sixteen: a half goes to the even digit")
+            << one << QStringList { "Today=16", "This month=16", "Delivered=6.2%" };
+        QStringList five = QStringList(11, u"bounced"_s) + QStringList(5, u"complained"_s);
+        QTest::newRow("five of sixteen")
+            << five << QStringList { "Today=16", "This month=16", "Delivered=31.2%" };
+    }
     void resendDeliveredShare()
     {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, metrics);
         const QString sent = readerStamp(QDateTime::currentDateTimeUtc().addSecs(-1));
-        respondWith([&](int, const HttpsTestServer::Request &) {
-            return u"{\"has_more\":false,\"data\":[{\"id\":\"a\",\"created_at\":\"%1\",\"last_event\":"
-                   u"\"delivered\"},"
-                   "{\"id\":\"b\",\"created_at\":\"%1\",\"last_event\":\"opened\"},"
-                   "{\"id\":\"c\",\"created_at\":\"%1\",\"last_event\":\"bounced\"}]}"_s.arg(sent)
-                       .toUtf8();
-        });
+        QJsonArray data;
+        for (const QString &event : std::as_const(events)) {
+            data.append(QJsonObject { { u"id"_s, u"m%1"_s.arg(data.size()) },
+                                      { u"created_at"_s, sent },
+                                      { u"last_event"_s, event } });
+        }
+        const QByteArray page = readerJson(QJsonObject { { u"data"_s, data }, { u"has_more"_s, false } });
+        respondWith([&](int, const HttpsTestServer::Request &) { return page; });
         const ReadingOutcome outcome = read(u"analyticsResend"_s, {}, u"re"_s);
-        QCOMPARE(readerMetrics(outcome.value),
-                 (QStringList { "Today=3", "This month=3", "Delivered=66.7%" }));
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(readerMetrics(outcome.value), metrics);
         QCOMPARE(outcome.value.detail,
                  u"Delivery includes delivered, opened, clicked and complained states. "_s
                      + QString::fromUtf8(QTimeZone::systemTimeZoneId()) + u'.');
-
-        respondWith(
-            [](int, const HttpsTestServer::Request &) { return R"({"data":[],"has_more":false})"_ba; });
-        QCOMPARE(readerMetrics(read(u"analyticsResend"_s, {}, u"re"_s).value),
-                 (QStringList { "Today=0", "This month=0", "Delivered=—" }));
     }
 
 private:
