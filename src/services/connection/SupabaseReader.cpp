@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <cmath>
 
 namespace SupabaseReader {
 
@@ -16,7 +17,9 @@ namespace {
 
 QString total(double sum)
 {
-    return QLocale().toString(sum, 'f', 0);
+    // Whole, a half going to the even neighbour as the platform's number formats round (Qt's
+    // own would round it away from zero); adding zero turns a negative zero into zero.
+    return QLocale().toString(std::nearbyint(sum) + 0.0, 'f', 0);
 }
 
 QCoro::Task<QJsonValue> disk(DockWidget widget, QString token, ServiceContext context)

@@ -417,6 +417,10 @@ private Q_SLOTS:
             << R"({"result":[]})"_ba << 200
             << R"({"metrics":{"fs_used_bytes":125000000,"fs_size_bytes":2625000000}})"_ba
             << QStringList { "REST=0", "Auth=0", "Disk=4.8%" } << "0.12 / 2.62 GB disk used" << 2;
+        QTest::newRow("halves of a request go to the even whole number")
+            << R"({"result":[{"total_rest_requests":"0.5","total_auth_requests":2.5},{"total_rest_requests":12344,"total_auth_requests":0}]})"_ba
+            << 200 << R"({"metrics":{"fs_used_bytes":5000000000,"fs_size_bytes":10000000000}})"_ba
+            << QStringList { "REST=12,344", "Auth=2", "Disk=50.0%" } << "5.00 / 10.00 GB disk used" << 2;
         QTest::newRow("usage refused")
             << R"({"result":[],"error":"forbidden"})"_ba << 200 << "{}"_ba << QStringList {}
             << "Supabase could not return usage. Check project permissions." << 1;
