@@ -170,6 +170,14 @@ void InkTest::failures_data()
         << "" << InkReport { 0.2, 0.1, 0.3 } << false << 1.0
         << QStringList { "no contrast against its background (0.10, needs 0.15)",
                          "content reaches the bottom edge with nowhere to go (30.0%)" };
+    // As printf writes its numbers: an exact half goes to the even digit.
+    QTest::newRow("a half of the last ink digit")
+        << "" << InkReport { 1.0 / 1600, 0.5, 1.0 / 16 } << false << 1.0
+        << QStringList { "draws almost nothing (0.062% ink)",
+                         "content reaches the bottom edge with nowhere to go (6.2%)" };
+    QTest::newRow("a half of the last contrast digit")
+        << "clock" << InkReport { 0.2, 0.125, 0.0 } << true << 1.0
+        << QStringList { "no contrast against its background (0.12, needs 0.15)" };
     QTest::newRow("scrolling renders keep their bottom edge")
         << "" << InkReport { 0.2, 0.5, 0.3 } << true << 1.0 << QStringList {};
     QTest::newRow("separator is never judged")

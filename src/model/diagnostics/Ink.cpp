@@ -1,12 +1,15 @@
 #include "model/diagnostics/Ink.h"
 
 #include "model/catalog/WidgetFamily.h"
+#include "model/common/LocaleFreeNumber.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,17 +30,17 @@ QStringList InkReport::failures(const QString &family, double floor, bool scroll
         return messages;
     }
     if (ink < floor) {
-        messages.append(QString::asprintf("draws almost nothing (%.3f%% ink)", ink * 100));
+        messages.append(u"draws almost nothing ("_s + formatFixedDecimals(ink * 100, 3) + u"% ink)"_s);
     } else {
         const double needed = density < 1 ? 0.15 * density : 0.15;
         if (contrast < needed) {
-            messages.append(
-                QString::asprintf("no contrast against its background (%.2f, needs %.2f)", contrast, needed));
+            messages.append(u"no contrast against its background ("_s + formatFixedDecimals(contrast, 2)
+                            + u", needs "_s + formatFixedDecimals(needed, 2) + u')');
         }
     }
     if (!scrolls && bottomEdge > 0.02) {
-        messages.append(QString::asprintf("content reaches the bottom edge with nowhere to go (%.1f%%)",
-                                          bottomEdge * 100));
+        messages.append(u"content reaches the bottom edge with nowhere to go ("_s
+                        + formatFixedDecimals(bottomEdge * 100, 1) + u"%)"_s);
     }
     return messages;
 }
