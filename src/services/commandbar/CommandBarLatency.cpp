@@ -3,6 +3,7 @@
 #include "model/catalog/Catalog.h"
 #include "model/commandbar/CommandRanking.h"
 #include "model/commandbar/SymbolTable.h"
+#include "model/common/LocaleFreeNumber.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -130,23 +131,29 @@ int run(const QList<CommandSources::App> &apps, qint64 iterations, QTextStream &
     out << "iterations: " << iterations << " per query, " << queries().size() << " queries\n";
     out.flush();
 
-    const Measurement measurement = measure(corpus, usage, now, iterations);
+    return report(measure(corpus, usage, now, iterations), out);
+}
+
+int report(const Measurement &measurement, QTextStream &out)
+{
     const std::vector<double> &samples = measurement.samples;
+    // As printf writes "%.3f" in the C locale: a half goes to the even digit and the point stays
+    // a point, whatever the user's locale.
+    const auto milliseconds = [](double value) { return formatFixedDecimals(value, 3); };
     out << "\nkeystroke to first result, milliseconds\n";
-    out << QString::asprintf("  p50  %.3f\n", percentile(samples, 0.5));
-    out << QString::asprintf("  p95  %.3f\n", percentile(samples, 0.95));
-    out << QString::asprintf("  p99  %.3f\n", percentile(samples, 0.99));
-    out << QString::asprintf("  max  %.3f\n", samples.empty() ? 0.0 : samples.back());
+    out << "  p50  " << milliseconds(percentile(samples, 0.5)) << '\n';
+    out << "  p95  " << milliseconds(percentile(samples, 0.95)) << '\n';
+    out << "  p99  " << milliseconds(percentile(samples, 0.99)) << '\n';
+    out << "  max  " << milliseconds(samples.empty() ? 0.0 : samples.back()) << '\n';
     out << "\nresults per query\n";
     for (qsizetype q = 0; q < queries().size(); ++q) {
-        out << "  " << queries().at(q) << ": " << measurement.resultCounts.at(q) << '\n';
+        out << "  " << queries().at(q) << ": " << measurement.resultCounts.value(q) << '\n';
     }
     const double p99 = percentile(samples, 0.99);
     const bool over = p99 > budgetMilliseconds;
-    // QString::asprintf prints numbers in the C locale, whatever the user's is.
     out << '\n'
-        << QString::asprintf("budget %.0f ms (one frame at 60Hz)", budgetMilliseconds)
-        << QStringLiteral(" — p99 ") << QString::asprintf("%.3f", p99) << QStringLiteral(" ms — ")
+        << QStringLiteral("budget ") << formatFixedDecimals(budgetMilliseconds, 0)
+        << QStringLiteral(" ms (one frame at 60Hz) — p99 ") << milliseconds(p99) << QStringLiteral(" ms — ")
         << (over ? "OVER" : "ok") << '\n';
     out.flush();
     return over ? 1 : 0;

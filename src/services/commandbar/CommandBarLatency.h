@@ -52,6 +52,10 @@ Measurement measure(const CommandSources::Corpus &corpus, const CommandUsage &us
 // The sample at position min(count − 1, ⌊p × count⌋) of the sorted samples; 0 when there are none.
 double percentile(const std::vector<double> &sorted, double p);
 
+// Prints the percentiles, the result count of each query and the verdict, and returns the exit
+// status: 1 when the 99th percentile is over budget.
+int report(const Measurement &measurement, QTextStream &out);
+
 // Measures the apps with the catalog, the symbols and clipboardEntryCount clipboard entries,
 // prints the report and returns the exit status: 1 when the 99th percentile is over budget.
 int run(const QList<CommandSources::App> &apps, qint64 iterations, QTextStream &out);

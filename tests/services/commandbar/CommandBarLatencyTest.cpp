@@ -15,6 +15,8 @@ private Q_SLOTS:
     void seedsTheFirstFortyApps();
     void measuresEveryQuery();
     void reportsNothingMeasured();
+    void reportsTheFigures_data();
+    void reportsTheFigures();
 };
 
 void CommandBarLatencyTest::readsTheCount_data()
@@ -127,6 +129,36 @@ void CommandBarLatencyTest::reportsNothingMeasured()
     }
     expected << QString() << u"budget 16 ms (one frame at 60Hz) — p99 0.000 ms — ok"_s << QString();
     QCOMPARE(text.split(u'\n'), expected);
+}
+
+void CommandBarLatencyTest::reportsTheFigures_data()
+{
+    QTest::addColumn<double>("sample");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<int>("status");
+
+    // Written as printf writes "%.3f": an exact half goes to the even digit.
+    QTest::newRow("a half goes to the even digit") << 0.0625 << u"0.062"_s << u"ok"_s << 0;
+    QTest::newRow("exactly the budget passes") << 16.0 << u"16.000"_s << u"ok"_s << 0;
+    QTest::newRow("over the budget by a half") << 16.0625 << u"16.062"_s << u"OVER"_s << 1;
+}
+
+void CommandBarLatencyTest::reportsTheFigures()
+{
+    QFETCH(double, sample);
+    QFETCH(QString, shown);
+    QFETCH(QString, verdict);
+    QFETCH(int, status);
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(CommandBarLatency::report({ { sample }, {} }, out), status);
+    const QStringList lines = text.split(u'\n');
+    for (const QString &name : { u"p50"_s, u"p95"_s, u"p99"_s, u"max"_s }) {
+        QVERIFY2(lines.contains(u"  "_s + name + u"  "_s + shown), qPrintable(text));
+    }
+    QCOMPARE(lines.at(lines.size() - 2),
+             u"budget 16 ms (one frame at 60Hz) — p99 "_s + shown + u" ms — "_s + verdict);
 }
 
 QTEST_APPLESS_MAIN(CommandBarLatencyTest)
