@@ -31,10 +31,8 @@ public:
         , m_name(DisplayText::clipped(name))
     {
         setTextFormat(Qt::PlainText);
-        setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::medium, Theme::TextFace::standard));
+        setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        // The whole name, escaped: tooltips read rich text.
-        setToolTip(m_name.toHtmlEscaped());
         setText(m_name);
     }
 
@@ -72,7 +70,7 @@ AppVolumeRow::AppVolumeRow(ApplicationAudio &audio, const AudioProcessEntry &pro
     m_second = new QWidget(this);
     auto *second = new QHBoxLayout(m_second);
     second->setContentsMargins(0, 0, 0, 0);
-    m_mute = new SymbolButton(u"speaker.wave.2.fill"_s, ThemeColor::primary(), 18, m_second);
+    m_mute = new SymbolPushButton(u"speaker.wave.2.fill"_s, m_second);
     second->addWidget(m_mute);
     m_slider = new QSlider(Qt::Horizontal, m_second);
     m_slider->setRange(0, sliderSteps);
@@ -80,7 +78,7 @@ AppVolumeRow::AppVolumeRow(ApplicationAudio &audio, const AudioProcessEntry &pro
     second->addWidget(m_slider, 1);
     m_percent = new QLabel(m_second);
     m_percent->setTextFormat(Qt::PlainText);
-    m_percent->setFont(Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::numeric));
+    m_percent->setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::numeric));
     m_percent->setFixedWidth(38);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     second->addWidget(m_percent);
@@ -118,7 +116,7 @@ void AppVolumeRow::updateVolume()
     const double volume = m_audio.volumes().value(m_process.id, 1.0);
     const bool muted = m_audio.isMuted(m_process.id);
     const QString word = muted ? u"Unmute"_s : u"Mute"_s;
-    m_mute->setSymbol(muted ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s, ThemeColor::primary());
+    m_mute->setSymbol(muted ? u"speaker.slash.fill"_s : u"speaker.wave.2.fill"_s);
     m_mute->setToolTip(word);
     m_mute->setAccessibleName(word + u' ' + m_process.name);
     const int step = int(std::lround(std::clamp(volume, 0.0, 1.0) * sliderSteps));

@@ -9,7 +9,7 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QSlider;
-class SymbolButton;
+class SymbolPushButton;
 
 // One app of the app volume panel: its name and the button that takes it under control or
 // gives it back and, while it is controlled, its mute button, volume slider and percentage.
@@ -35,7 +35,7 @@ public:
 
     QLabel *nameLabel() const { return m_name; }
     QPushButton *controlButton() const { return m_control; }
-    SymbolButton *muteButton() const { return m_mute; }
+    SymbolPushButton *muteButton() const { return m_mute; }
     QSlider *slider() const { return m_slider; }
     QLabel *percentLabel() const { return m_percent; }
 
@@ -51,7 +51,7 @@ private:
     QLabel *m_name;
     QPushButton *m_control;
     QWidget *m_second;
-    SymbolButton *m_mute;
+    SymbolPushButton *m_mute;
     QSlider *m_slider;
     QLabel *m_percent;
 };

@@ -4,6 +4,7 @@
 #include "ui/audio/ApplicationAudioPanel.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QDir>
@@ -236,12 +237,26 @@ private Q_SLOTS:
         QVERIFY(player->nameLabel()->text() != name);
         QVERIFY(player->nameLabel()->text().endsWith(u"…"_s));
         QCOMPARE(player->nameLabel()->textFormat(), Qt::PlainText);
-        QVERIFY(player->nameLabel()->toolTip().contains(u"&lt;b&gt;"_s));
+        QVERIFY(player->nameLabel()->toolTip().isEmpty());
         const QRect button = player->controlButton()->geometry();
         QVERIFY(button.right() <= player->width() - 10);
         QVERIFY(button.width() >= player->controlButton()->sizeHint().width() - 1);
         QVERIFY(player->nameLabel()->geometry().right() < button.left());
         Q_UNUSED(panel);
+    }
+
+    // The name and the percentage in the body text, regular, the percentage's digits of one width;
+    // the mute button a standard push button, as "Enable" and "Stop" are.
+    void drawsTheRowInItsFontsAndControls()
+    {
+        open({ u"Player"_s });
+        row(u"Player"_s)->controlButton()->click();
+        AppVolumeRow *player = row(u"Player"_s);
+        using namespace Theme;
+        QCOMPARE(player->nameLabel()->font(), textFont(TextSize::body, TextWeight::regular, TextFace::standard));
+        QCOMPARE(player->percentLabel()->font(), textFont(TextSize::body, TextWeight::regular, TextFace::numeric));
+        QCOMPARE(player->percentLabel()->width(), 38);
+        QVERIFY(qobject_cast<QPushButton *>(static_cast<QAbstractButton *>(player->muteButton())));
     }
 
     void showsTheControllersMessage()

@@ -270,6 +270,14 @@ SymbolPushButton::SymbolPushButton(const QString &symbol, QWidget *parent)
     setMinimumWidth(32);
 }
 
+void SymbolPushButton::setSymbol(const QString &symbol)
+{
+    if (symbol != m_symbol) {
+        m_symbol = symbol;
+        update();
+    }
+}
+
 void SymbolPushButton::paintEvent(QPaintEvent *event)
 {
     QPushButton::paintEvent(event);

@@ -116,6 +116,9 @@ class SymbolPushButton : public QPushButton
 public:
     explicit SymbolPushButton(const QString &symbol, QWidget *parent = nullptr);
 
+    void setSymbol(const QString &symbol);
+    QString symbol() const { return m_symbol; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
