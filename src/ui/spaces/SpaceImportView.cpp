@@ -57,7 +57,6 @@ public:
         : ToneLabel(QString(), ThemeColor::muted(), parent)
         , m_full(DisplayText::clipped(text))
     {
-        setToolTip(m_full);
         setMinimumWidth(1);
     }
 
@@ -120,7 +119,6 @@ SpaceImportView::SpaceImportView(SpaceImportModel &model, QWidget *parent)
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(6);
     m_outcome->setWordWrap(true);
-    m_outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *contentLayout = new QVBoxLayout(content);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,33 @@ private Q_SLOTS:
         }
         // Equal items all show.
         QCOMPARE(texts.count(u"a picture that wasn't readable"_s), preview.dropped.size());
+    }
+
+    // A missing app's identifier too long for the window stays on one line, cut in its middle;
+    // the lines are plain text, with no tooltip and nothing to select.
+    void cutsALongIdentifierInItsMiddle()
+    {
+        const auto spaces = model();
+        SpacePreview wanting = preview(1, 0);
+        const QString identifier = u"org.example."_s + QString(200, u'a') + u".Editor"_s;
+        wanting.missingApplications = { identifier };
+        spaces->publish(wanting);
+        spaces->apply();
+        SpaceImportView view(*spaces);
+        view.show();
+        QApplication::processEvents();
+        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        const auto cut = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+            return label->text().startsWith(u"org.example.a"_s);
+        });
+        QVERIFY(cut != labels.cend());
+        QVERIFY((*cut)->text().contains(u"…"_s));
+        QVERIFY((*cut)->text().endsWith(u".Editor"_s));
+        QVERIFY(!(*cut)->wordWrap());
+        for (const QLabel *label : labels) {
+            QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->text()));
+            QVERIFY2(!(label->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(label->text()));
+        }
     }
 
     void aFailedApplyKeepsThePreview()
