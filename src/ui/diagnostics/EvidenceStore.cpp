@@ -11,6 +11,8 @@ EvidenceStore::EvidenceStore()
 {
     AppStoreEnvironment environment;
     environment.paths = DataPaths::inFolder(m_scratch.path());
+    // The pictures and the clipboard history are the user's own, read and never written.
+    environment.paths.dataFolder = AppStore::defaultStorageDirectory();
     environment.diagnostic = true;
     environment.platformReads = true;
     environment.credentials = m_credentials.get();

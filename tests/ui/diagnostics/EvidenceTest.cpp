@@ -2,6 +2,8 @@
 #include "model/catalog/WidgetGroup.h"
 #include "model/common/DataPaths.h"
 #include "model/common/JsonWriter.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/icons/AssetStore.h"
 #include "services/system/SystemMetrics.h"
 #include "services/updates/UpdateInstallability.h"
 #include "store/AppStore.h"
@@ -205,6 +207,9 @@ void EvidenceTest::evidenceStoreIsPlain()
     const Diagnostics::EvidenceStore evidence;
     AppStore &store = evidence.store();
     QVERIFY(store.isDiagnostic());
+    // The pictures and the clipboard history are the user's own, whatever folder the store uses.
+    QCOMPARE(store.assets().root(), AppStore::defaultStorageDirectory());
+    QCOMPARE(store.clipboard().root(), AppStore::defaultStorageDirectory());
     QCOMPARE(store.now(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
     // It read the machine once as it was made.
     QVERIFY(store.system().snapshot().memoryTotal > 0);

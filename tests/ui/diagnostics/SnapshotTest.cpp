@@ -3,6 +3,8 @@
 #include "model/catalog/Catalog.h"
 #include "model/common/JsonWriter.h"
 #include "model/dock/DockMetrics.h"
+#include "services/clipboard/ClipboardStore.h"
+#include "services/icons/AssetStore.h"
 #include "services/system/SystemMetrics.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
@@ -79,6 +81,9 @@ void SnapshotTest::sceneIsAPlainStoreThatReadTheMachine()
     Snapshot::Scene scene;
     AppStore &store = scene.store();
     QVERIFY(store.isDiagnostic());
+    // The pictures and the clipboard history are the user's own, whatever folder the store uses.
+    QCOMPARE(store.assets().root(), AppStore::defaultStorageDirectory());
+    QCOMPARE(store.clipboard().root(), AppStore::defaultStorageDirectory());
     QCOMPARE(scene.instant(), QDateTime(QDate(2026, 9, 10), QTime(16, 9), Qt::UTC));
     QVERIFY(store.system().snapshot().memoryTotal > 0);
     QVERIFY(store.events().isEmpty());
