@@ -113,8 +113,8 @@ void AudioDevices::toggleMute(bool input)
         });
         return;
     }
-    // A device already silent comes back at full volume, so the toggle never sticks silent.
-    const float before = *device->volume > 0 ? *device->volume : 1.0F;
+    // A device already silent remembers that: unmuting gives it back the level it had, 0 too.
+    const float before = *device->volume;
     m_access.volume(0.0F, *device, this, [this, key, before](const QString &error) {
         if (error.isEmpty()) {
             m_mutedVolumes.insert(key, before);

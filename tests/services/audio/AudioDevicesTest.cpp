@@ -111,13 +111,17 @@ private Q_SLOTS:
         QVERIFY(!fixture.remembers());
     }
 
-    void silentDeviceComesBackAtFullVolume()
+    // A device already at 0 (after a restart, say) is muted again, remembering 0; unmuting gives
+    // it back that 0, never a level it did not have.
+    void silentDeviceRemembersItsSilence()
     {
         Fixture fixture(speakers(0.0F));
         fixture.apply([&] { fixture.devices.toggleMute(false); });
         QVERIFY(fixture.remembers());
+        QCOMPARE(fixture.volume(), 0.0F);
         fixture.apply([&] { fixture.devices.toggleMute(false); });
-        QCOMPARE(fixture.volume(), 1.0F);
+        QCOMPARE(fixture.volume(), 0.0F);
+        QVERIFY(!fixture.remembers());
     }
 
     void failedToggleKeepsTheMemory()
