@@ -2,7 +2,8 @@
 
 #include <QAbstractButton>
 
-// A text link in the accent colour and the caption size: it opens something outside the panel.
+// A text link in the accent colour and the regular caption type: it opens something outside the
+// panel.
 class LinkButton : public QAbstractButton
 {
     Q_OBJECT

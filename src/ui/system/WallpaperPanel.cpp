@@ -176,7 +176,6 @@ WallpaperPanel::WallpaperPanel(WidgetPanel &panel, FilePicker *picker, QWidget *
     layout->addWidget(m_error);
 
     auto *site = new LinkButton(u"Wallpapers from Unsplash"_s, this);
-    site->setFont(wallpaperCaptionFont());
     layout->addWidget(site, 0, Qt::AlignLeft);
 
     AppStore &store = m_panel.store();

@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(line.height() > 2 * line.fontMetrics().height() || digits < 50);
     }
 
-    // The service's credit is a link in the caption size that opens its page.
+    // The service's credit is a link in the regular caption type that opens its page.
     void creditIsALinkToTheService()
     {
         ManualClock clock;
@@ -155,6 +155,7 @@ private Q_SLOTS:
         LinkButton &link = *panel.sourceLink();
         QCOMPARE(link.text(), u"Daily exchange rates by Frankfurter"_s);
         QCOMPARE(link.font().pixelSize(), 11);
+        QCOMPARE(link.font().weight(), QFont::Normal);
         QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
         OpenedAddresses opened;
         QDesktopServices::setUrlHandler(u"https"_s, &opened, "open");

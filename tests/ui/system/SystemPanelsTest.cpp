@@ -103,6 +103,21 @@ private Q_SLOTS:
         QVERIFY(!t.panel.errorLabel()->isVisible());
     }
 
+    // The links to the desktop's settings are regular caption type, as links of a caption are.
+    void settingsLinksAreRegularCaptions()
+    {
+        Toggles t;
+        QStringList texts;
+        for (const LinkButton *link : t.panel.findChildren<LinkButton *>()) {
+            if (link->text().endsWith(u"Settings"_s) && link->text() != u"Display Settings"_s) {
+                texts.append(link->text());
+                QCOMPARE(link->font().pixelSize(), 11);
+                QCOMPARE(link->font().weight(), QFont::Normal);
+            }
+        }
+        QCOMPARE(texts, (QStringList { u"Bluetooth Settings"_s, u"Notification Settings"_s }));
+    }
+
     void bluetoothRows_data()
     {
         QTest::addColumn<int>("state");

@@ -127,7 +127,6 @@ WeatherSection::WeatherSection(WidgetPanel &panel, QWidget *parent)
     layout->addWidget(m_refresh, 0, Qt::AlignLeft);
 
     m_attribution = new LinkButton(u"Weather data by Open-Meteo"_s, this);
-    m_attribution->setFont(captionFont());
     layout->addWidget(m_attribution, 0, Qt::AlignLeft);
 
     connect(m_current, &QPushButton::clicked, this, &WeatherSection::useCurrentLocation);
