@@ -162,7 +162,7 @@ QWidget *NativeProductivityPanel::buildMail()
 {
     m_mail = new QWidget(this);
     QVBoxLayout *layout = sectionColumn(m_mail);
-    m_unread = textLabel(QString(), Theme::TextSize::heading, Theme::TextWeight::bold,
+    m_unread = textLabel(QString(), Theme::TextSize::title, Theme::TextWeight::bold,
                          Theme::TextFace::standard, m_mail);
     layout->addWidget(m_unread);
     m_mailHolder = new QWidget;

@@ -197,6 +197,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!section.progress()->isVisible(), wait);
         QCOMPARE(section.unreadLabel()->text(), "4 unread");
         QCOMPARE(section.unreadLabel()->textFormat(), Qt::PlainText);
+        // The count stands out in the second title size, bold, like the water and habit counts.
+        QCOMPARE(section.unreadLabel()->font().pixelSize(), 20);
+        QCOMPARE(section.unreadLabel()->font().weight(), QFont::Bold);
         // Both rows, though their ids are one.
         QCOMPARE(section.mailRows().size(), 2);
         QCOMPARE(section.mailRows().first()->accessibleName(), "<b>Not bold</b>");
