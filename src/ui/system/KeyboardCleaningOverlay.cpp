@@ -80,7 +80,7 @@ KeyboardCleaningOverlay::KeyboardCleaningOverlay(KeyboardCleaner &cleaner, QScre
                                  Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular,
                                                  Theme::TextFace::standard),
                                  0.7, this));
-    auto *finish = new ProminentButton(u"Finish Cleaning"_s, this);
+    auto *finish = new ProminentButton(u"Finish Cleaning"_s, ProminentButton::Size::large, this);
     finish->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(finish, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -11,10 +11,12 @@
 #include "support/TestStore.h"
 #include "ui/panels/WidgetPanel.h"
 #include "ui/panels/sections/KeyboardCleanerSection.h"
+#include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/system/AudioDevicesPanel.h"
 #include "ui/system/DisplayControlsView.h"
 #include "ui/system/DisplayIdentification.h"
+#include "ui/system/KeyboardCleaningOverlay.h"
 #include "ui/system/LinkButton.h"
 #include "ui/system/QuickTogglesPanel.h"
 #include "ui/system/SensorPanel.h"
@@ -496,6 +498,18 @@ private Q_SLOTS:
         QVERIFY(section.errorLabel()->isVisible());
         QCOMPARE(section.errorLabel()->text(), o.store->cleaner().error());
         QVERIFY(!o.store->cleaner().isActive());
+    }
+
+    // The lock's "Finish Cleaning" is the prominent button at the large control size: more room
+    // above, below and beside its title than a panel's prominent button.
+    void theFinishButtonIsLarge()
+    {
+        Opened o(u"keyboardCleaner"_s);
+        KeyboardCleaningOverlay overlay(o.store->cleaner(), QGuiApplication::primaryScreen());
+        auto *finish = overlay.findChild<QPushButton *>();
+        QCOMPARE(finish->text(), u"Finish Cleaning"_s);
+        const QSize regular = ProminentButton(finish->text()).sizeHint();
+        QCOMPARE(finish->sizeHint(), regular + QSize(8, 6));
     }
 };
 

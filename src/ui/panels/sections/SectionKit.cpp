@@ -28,6 +28,8 @@ namespace {
 constexpr double buttonRadius = 6;
 constexpr int buttonPaddingX = 12;
 constexpr int buttonPaddingY = 5;
+constexpr int largeButtonPaddingX = 16;
+constexpr int largeButtonPaddingY = 8;
 
 } // namespace
 
@@ -190,7 +192,13 @@ void SpacedText::applyPalette()
 }
 
 ProminentButton::ProminentButton(const QString &text, QWidget *parent)
+    : ProminentButton(text, Size::regular, parent)
+{
+}
+
+ProminentButton::ProminentButton(const QString &text, Size size, QWidget *parent)
     : QPushButton(text, parent)
+    , m_size(size)
 {
     setFont(Theme::textFont(Theme::TextSize::body, Theme::TextWeight::semibold, Theme::TextFace::standard));
     setCursor(Qt::PointingHandCursor);
@@ -199,7 +207,10 @@ ProminentButton::ProminentButton(const QString &text, QWidget *parent)
 QSize ProminentButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(text()) + 2 * buttonPaddingX, metrics.height() + 2 * buttonPaddingY };
+    const bool large = m_size == Size::large;
+    const int paddingX = large ? largeButtonPaddingX : buttonPaddingX;
+    const int paddingY = large ? largeButtonPaddingY : buttonPaddingY;
+    return { metrics.horizontalAdvance(text()) + 2 * paddingX, metrics.height() + 2 * paddingY };
 }
 
 void ProminentButton::paintEvent(QPaintEvent *)

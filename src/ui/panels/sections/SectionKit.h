@@ -78,12 +78,23 @@ class ProminentButton : public QPushButton
     Q_OBJECT
 
 public:
+    // The control size: large stands 3 points more above and below its title, and 4 more beside it.
+    enum class Size
+    {
+        regular,
+        large,
+    };
+
     explicit ProminentButton(const QString &text, QWidget *parent = nullptr);
+    ProminentButton(const QString &text, Size size, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Size m_size = Size::regular;
 };
 
 // A button without chrome that shows one system symbol in a colour of the design system.
