@@ -275,7 +275,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(ThemeColor::primary().withAlpha(0.055).resolve(scheme));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::caption));
+        // The glass goes with the field's text.
+        const double side = SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body));
         SymbolCatalog::shared().draw(painter, QRectF(8, (height() - side) / 2, side, side),
                                      u"magnifyingglass"_s, ThemeColor::muted().resolve(scheme));
     }
@@ -312,7 +313,8 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     auto *searchGround = new SearchGround(sidebar);
     searchGround->setFixedHeight(searchHeight);
     auto *searchRow = new QHBoxLayout(searchGround);
-    searchRow->setContentsMargins(8 + int(std::ceil(SymbolCatalog::side(11))) + 5, 0, 6, 0);
+    searchRow->setContentsMargins(
+        8 + int(std::ceil(SymbolCatalog::side(Theme::pointSize(Theme::TextSize::body)))) + 5, 0, 6, 0);
     searchRow->setSpacing(5);
     m_searchField = new QLineEdit(searchGround);
     m_searchField->setFrame(false);
@@ -320,9 +322,10 @@ WidgetLibraryView::WidgetLibraryView(AppStore &store, FilePicker *files, QWidget
     m_searchField->setAccessibleName(u"Search widgets"_s);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchField->setFont(
-        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard));
+        Theme::textFont(Theme::TextSize::body, Theme::TextWeight::regular, Theme::TextFace::standard));
     m_searchField->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
-    m_clear = new SymbolButton(u"xmark.circle.fill"_s, 11, false, 18, searchGround);
+    m_clear = new SymbolButton(u"xmark.circle.fill"_s, Theme::pointSize(Theme::TextSize::body), false, 18,
+                               searchGround);
     m_clear->setAccessibleName(u"Clear search"_s);
     m_clear->setToolTip(u"Clear search"_s);
     m_clear->hide();

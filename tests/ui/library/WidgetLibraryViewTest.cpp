@@ -6,15 +6,18 @@
 #include "platform/FilePicker.h"
 #include "store/AppStore.h"
 #include "support/Files.h"
+#include "support/PaintRecorder.h"
 #include "support/TestStore.h"
 #include "ui/library/LibraryCard.h"
 #include "ui/library/LibraryPreviews.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/theme/SymbolCatalog.h"
 #include "ui/tiles/host/WidgetTile.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QIconEngine>
+#include <QLineEdit>
 #include <QMutex>
 #include <QPainter>
 #include <QScrollArea>
@@ -500,6 +503,29 @@ private Q_SLOTS:
         library.view->setSearch(QString());
         QCOMPARE(count(*library.view), u"11"_s);
         QCOMPARE(library.view->cards().last()->entry().id, u"more.apps"_s);
+    }
+
+    // The window names no type for the search field, so its text and glass are in the body size.
+    void theSearchFieldIsInTheBodySize()
+    {
+        Library library;
+        auto *field = library.view->findChild<QLineEdit *>();
+        QCOMPARE(field->font().pixelSize(), 13);
+        QWidget &ground = *field->parentWidget();
+        PaintRecorder recorder(ground.size());
+        QPainter painter(&recorder);
+        ground.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+        painter.end();
+        QList<PaintRecorder::Mark> symbols = recorder.marks();
+        symbols.removeIf(
+            [](const PaintRecorder::Mark &mark) { return mark.kind != PaintRecorder::Mark::Kind::symbol; });
+        QCOMPARE(symbols.size(), 1);
+        const QRectF glass = symbols.first().rect;
+        QVERIFY2(std::abs(glass.height() - SymbolCatalog::side(13)) <= 1,
+                 qPrintable(QString::number(glass.height())));
+        // The field starts 5 points past the glass.
+        QVERIFY2(std::abs(field->x() - glass.right() - 5) <= 1,
+                 qPrintable(QString::number(field->x() - glass.right())));
     }
 
     void clickAddsTheCardsWidget()
