@@ -26,21 +26,20 @@ void ChartMathTest::gauge_data()
     QTest::addColumn<std::optional<double>>("value");
     QTest::addColumn<double>("fraction");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<int>("degrees");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    QTest::newRow("no reading") << std::optional<double>() << 0.0 << "—" << 0;
-    QTest::newRow("42.4") << std::optional(42.4) << 0.424 << "42" << 153;
-    QTest::newRow("87.5 rounds up") << std::optional(87.5) << 0.875 << "88" << 315;
-    QTest::newRow("2.5 away from zero") << std::optional(2.5) << 0.025 << "3" << 9;
-    QTest::newRow("-0.5 away from zero") << std::optional(-0.5) << 0.0 << "-1" << 0;
-    QTest::newRow("-0.4 is 0, not -0") << std::optional(-0.4) << 0.0 << "0" << 0;
-    QTest::newRow("150 fills the ring") << std::optional(150.0) << 1.0 << "150" << 360;
-    QTest::newRow("beyond any integer") << std::optional(1e20) << 1.0 << "100000000000000000000" << 360;
-    QTest::newRow("a small load still shows") << std::optional(0.12) << 0.0012 << "0" << 1;
-    QTest::newRow("20.1 draws the arc of 20") << std::optional(20.1) << 0.201 << "20" << 72;
-    QTest::newRow("not a number") << std::optional(nan) << 0.0 << "—" << 0;
-    QTest::newRow("infinite") << std::optional(infinity) << 0.0 << "—" << 0;
+    QTest::newRow("no reading") << std::optional<double>() << 0.0 << "—";
+    QTest::newRow("42.4") << std::optional(42.4) << 0.424 << "42";
+    QTest::newRow("87.5 rounds up") << std::optional(87.5) << 0.875 << "88";
+    QTest::newRow("2.5 away from zero") << std::optional(2.5) << 0.025 << "3";
+    QTest::newRow("-0.5 away from zero") << std::optional(-0.5) << 0.0 << "-1";
+    QTest::newRow("-0.4 is 0, not -0") << std::optional(-0.4) << 0.0 << "0";
+    QTest::newRow("150 fills the ring") << std::optional(150.0) << 1.0 << "150";
+    QTest::newRow("beyond any integer") << std::optional(1e20) << 1.0 << "100000000000000000000";
+    QTest::newRow("a small load, its own share") << std::optional(0.12) << 0.0012 << "0";
+    QTest::newRow("20.1, not rounded to 20") << std::optional(20.1) << 0.201 << "20";
+    QTest::newRow("not a number") << std::optional(nan) << 0.0 << "—";
+    QTest::newRow("infinite") << std::optional(infinity) << 0.0 << "—";
 }
 
 void ChartMathTest::gauge()
@@ -50,8 +49,6 @@ void ChartMathTest::gauge()
     QFETCH(QString, label);
     QCOMPARE(ChartMath::gaugeFraction(value), fraction);
     QCOMPARE(ChartMath::gaugeLabel(value), label);
-    QFETCH(int, degrees);
-    QCOMPARE(ChartMath::gaugeDegrees(value), degrees);
 }
 
 void ChartMathTest::sparkline_data()

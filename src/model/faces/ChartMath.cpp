@@ -14,12 +14,6 @@ double gaugeFraction(std::optional<double> value)
     return std::clamp(*value / 100, 0.0, 1.0);
 }
 
-int gaugeDegrees(std::optional<double> value)
-{
-    const double fraction = gaugeFraction(value);
-    return fraction > 0 ? std::max(1, int(std::lround(fraction * 360))) : 0;
-}
-
 QString gaugeLabel(std::optional<double> value)
 {
     if (!value || !std::isfinite(*value)) {

@@ -15,11 +15,6 @@ namespace ChartMath {
 // value that is not finite, fill nothing.
 double gaugeFraction(std::optional<double> value);
 
-// The ring's filled arc in whole degrees: the fraction of 360, rounded, and at least 1 for any
-// share above nothing, so a small load still shows. A finer step would move the arc's end by a
-// fraction of a pixel, and redraw the ring every second for nothing anyone can see.
-int gaugeDegrees(std::optional<double> value);
-
 // The ring's figure: the value as a whole number, halves away from zero (87.5 gives "88",
 // -0.5 gives "-1"), without grouping. "—" without a reading or for a value that is not finite.
 QString gaugeLabel(std::optional<double> value);

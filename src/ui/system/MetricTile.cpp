@@ -66,7 +66,8 @@ QString MetricTile::face() const
     switch (layout(m_widget.kind)) {
     case Layout::gauge: {
         const std::optional<double> shown = value(m_widget.kind, snapshot);
-        return ChartMath::gaugeLabel(shown) + u' ' + QString::number(ChartMath::gaugeDegrees(shown));
+        return ChartMath::gaugeLabel(shown) + u' '
+            + QString::number(ChartMath::gaugeFraction(shown), 'g', 17);
     }
     case Layout::chart: {
         QString text = ChartMath::gaugeLabel(value(m_widget.kind, snapshot).value_or(snapshot.cpu));
@@ -155,8 +156,7 @@ void MetricTile::paintChart(QPainter &painter, const QRectF &frame, ColorScheme 
 {
     const QColor ink = ThemeColor::primary().resolve(scheme);
     const MetricsSnapshot &snapshot = m_system.snapshot();
-    const QString label
-        = (m_widget.title.isEmpty() ? m_definition.name : m_widget.title).toUpper();
+    const QString label = (m_widget.title.isEmpty() ? m_definition.name : m_widget.title).toUpper();
     // A chart without a percentage of its own (the system chart) shows the CPU's.
     const QString figure = ChartMath::gaugeLabel(value(m_widget.kind, snapshot).value_or(snapshot.cpu));
     const QString valueText = figure == u"—"_s ? figure : figure + u'%';

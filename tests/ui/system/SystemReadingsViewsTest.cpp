@@ -284,7 +284,11 @@ private Q_SLOTS:
         busier.cpu = 43;
         MetricsSnapshot faster = start;
         faster.download = 5000;
-        QTest::newRow("gauge, same figure and arc") << u"cpu"_s << same << false;
+        MetricsSnapshot elsewhere = start;
+        elsewhere.memory = 80;
+        QTest::newRow("gauge, another reading moved") << u"cpu"_s << elsewhere << false;
+        // The arc is the exact share: it moves with the reading, also where the figure stays.
+        QTest::newRow("gauge, same figure, the arc on") << u"cpu"_s << same << true;
         QTest::newRow("gauge, another figure") << u"cpu"_s << busier << true;
         QTest::newRow("download, same rate") << u"networkDownload"_s << same << false;
         QTest::newRow("download, another rate") << u"networkDownload"_s << faster << true;

@@ -6,6 +6,7 @@
 #include "ui/theme/TextStyle.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -45,14 +46,14 @@ void GaugeRing::paint(QPainter &painter, const QRectF &frame, ColorScheme scheme
                         track.drawEllipse(box.translated(-trackArea.topLeft()));
                     });
 
-    const int degrees = ChartMath::gaugeDegrees(m_value);
-    if (degrees > 0) {
-        painter.save();
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
-        painter.drawArc(box, 90 * 16, -degrees * 16);
-        painter.restore();
+    const double fraction = ChartMath::gaugeFraction(m_value);
+    if (fraction > 0) {
+        // Exactly the share of the circle: drawArc would round it to a sixteenth of a degree.
+        // Qt counts angles anticlockwise from three o'clock.
+        QPainterPath arc;
+        arc.arcMoveTo(box, 90);
+        arc.arcTo(box, 90, -360 * fraction);
+        painter.strokePath(arc, QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
 
     const double symbolSide = SymbolCatalog::side(Theme::pointSize(symbolStyle.size));

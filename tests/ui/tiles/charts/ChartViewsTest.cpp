@@ -92,6 +92,8 @@ class ChartViewsTest : public QObject
 
 private Q_SLOTS:
     void gaugeRingFillsWithItsValue();
+    void gaugeArcIsItsExactShare_data();
+    void gaugeArcIsItsExactShare();
     void ringsAreStrokedAcrossTheirCircle_data();
     void ringsAreStrokedAcrossTheirCircle();
     void keptGaugeCentreDrawsAsTheDrawnOne_data();
@@ -116,6 +118,29 @@ void ChartViewsTest::gaugeRingFillsWithItsValue()
     QCOMPARE(arc(std::numeric_limits<double>::quiet_NaN(), "nan"), empty);
     QCOMPARE(arc(-20, "negative"), empty);
     QVERIFY(0 < empty && empty < part && part < full);
+}
+
+void ChartViewsTest::gaugeArcIsItsExactShare_data()
+{
+    QTest::addColumn<double>("less");
+    QTest::addColumn<double>("more");
+
+    // Pairs with one figure whose arcs lie within one whole degree of each other.
+    QTest::newRow("42.37 and 42.49: 152.5 and 153 degrees") << 42.37 << 42.49;
+    QTest::newRow("0.01 and 0.2: a thirtieth and two thirds of a degree") << 0.01 << 0.2;
+}
+
+// The arc is exactly its share of the circle, not rounded to a whole degree or made at least
+// one: readings that differ by less than a degree end their arcs apart.
+void ChartViewsTest::gaugeArcIsItsExactShare()
+{
+    QFETCH(double, less);
+    QFETCH(double, more);
+
+    const QSizeF size(GaugeRing::side, GaugeRing::side);
+    const QImage first = draw(GaugeRing(less, ThemeColor::electric(), "cpu"), size, ColorScheme::dark);
+    const QImage second = draw(GaugeRing(more, ThemeColor::electric(), "cpu"), size, ColorScheme::dark);
+    QVERIFY(first != second);
 }
 
 void ChartViewsTest::ringsAreStrokedAcrossTheirCircle_data()

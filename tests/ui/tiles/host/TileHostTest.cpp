@@ -386,10 +386,10 @@ void TileHostTest::gaugeDrawsAgainOnlyWhenItsPictureMoves_data()
     QTest::addColumn<bool>("drawn");
 
     // From 42.2 % of the processor and 61 % of the memory.
-    QTest::newRow("processor, same figure and arc") << u"cpu"_s << 42.21 << 61.0 << false;
+    QTest::newRow("processor, same figure, the arc on") << u"cpu"_s << 42.4 << 61.0 << true;
     QTest::newRow("processor, another figure") << u"cpu"_s << 43.0 << 61.0 << true;
     QTest::newRow("processor, memory moved") << u"cpu"_s << 42.2 << 70.0 << false;
-    QTest::newRow("memory, arc still within its degree") << u"ram"_s << 42.2 << 61.1 << false;
+    QTest::newRow("memory, the arc on by under a degree") << u"ram"_s << 42.2 << 61.2 << true;
     QTest::newRow("memory, arc a degree on") << u"ram"_s << 42.2 << 61.3 << true;
 }
 
