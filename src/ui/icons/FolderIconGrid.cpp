@@ -116,11 +116,6 @@ int FolderIconGrid::columns() const
     return std::max(1, (viewport()->width() + spacing) / (columnWidth + spacing));
 }
 
-int FolderIconGrid::rowHeight() const
-{
-    return cellHeight(true);
-}
-
 int FolderIconGrid::cellHeight(bool creator)
 {
     const int line = QFontMetrics(cellCaptionFont()).height();
@@ -170,13 +165,32 @@ void FolderIconGrid::placeCells()
     const int columnCount = columns();
     const int width = viewport()->width();
     const int cellWidth = std::max(columnWidth, (width - (columnCount - 1) * spacing) / columnCount);
-    const int height = rowHeight();
     const int rows = int((m_entries.size() + columnCount - 1) / columnCount);
-    m_content->resize(width, std::max(0, rows * (height + spacing) - spacing));
+    // A row is as tall as its tallest cell: a row of icons without a creator is a line shorter.
+    const int tall = cellHeight(true);
+    const int low = cellHeight(false);
+    QList<int> tops;
+    QList<int> heights;
+    tops.reserve(rows);
+    heights.reserve(rows);
+    int next = 0;
+    for (int row = 0; row < rows; ++row) {
+        const auto first = m_entries.cbegin() + qsizetype(row) * columnCount;
+        const auto last = m_entries.cbegin() + std::min(m_entries.size(), qsizetype(row + 1) * columnCount);
+        const bool creator = std::any_of(
+            first, last, [](const FolderIconEntry &entry) { return entry.creator.has_value(); });
+        tops.append(next);
+        heights.append(creator ? tall : low);
+        next += heights.last() + spacing;
+    }
+    m_content->resize(width, std::max(0, next - spacing));
     // The rows in view, and one more on each side so a short scroll finds its cells ready.
     const int top = verticalScrollBar()->value();
-    const int firstRow = std::max(0, top / (height + spacing) - 1);
-    const int lastRow = std::min(rows - 1, (top + viewport()->height()) / (height + spacing) + 1);
+    const int bottom = top + viewport()->height();
+    const auto rowAt
+        = [&tops](int y) { return int(std::upper_bound(tops.cbegin(), tops.cend(), y) - tops.cbegin()) - 1; };
+    const int firstRow = std::max(0, rowAt(top) - 1);
+    const int lastRow = std::min(rows - 1, rowAt(bottom) + 1);
     QHash<QString, FolderIconCell *> kept;
     const std::optional<FolderIconEntry> &selected = m_model.selected();
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -199,8 +213,8 @@ void FolderIconGrid::placeCells()
             }
             cell->setChecked(selected && selected->id == entry.id);
             // A cell without a creator line is shorter, centred in its row.
-            const int own = cellHeight(entry.creator.has_value());
-            cell->setGeometry(column * (cellWidth + spacing), row * (height + spacing) + (height - own) / 2,
+            const int own = entry.creator ? tall : low;
+            cell->setGeometry(column * (cellWidth + spacing), tops.at(row) + (heights.at(row) - own) / 2,
                               cellWidth, own);
             cell->show();
             kept.insert(entry.id, cell);

@@ -59,8 +59,6 @@ public:
                    QWidget *parent = nullptr);
 
     int columns() const;
-    // The height of a row: that of a cell with a creator line.
-    int rowHeight() const;
     // A cell's height: its padding around the artwork, the name and, for an icon that has one,
     // the creator, 4 points apart.
     static int cellHeight(bool creator);

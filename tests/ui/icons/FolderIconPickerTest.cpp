@@ -809,6 +809,36 @@ private Q_SLOTS:
         QVERIFY(std::abs(creator.center().x() - star.width() / 2.0) <= 1);
     }
 
+    // A row is as tall as its tallest cell: the row holding an icon with a creator has room for
+    // that line, a row of icons without one is a line shorter.
+    void aRowIsAsTallAsItsTallestCell()
+    {
+        QJsonObject catalog = QJsonDocument::fromJson(largeLibrary(40)).object();
+        QJsonArray icons = catalog.value(u"icons"_s).toArray();
+        QJsonObject first = icons.at(0).toObject();
+        first.insert(u"creator"_s, u"Ada"_s);
+        icons.replace(0, first);
+        catalog.insert(u"icons"_s, icons);
+        Window window(QJsonDocument(catalog).toJson());
+        window.picker->show();
+        FolderIconGrid &grid = *window.picker->grid();
+        const int columns = grid.columns();
+        QVERIFY(columns >= 2);
+        QTRY_VERIFY(grid.cells().size() > 2 * columns);
+        const QList<FolderIconCell *> cells = grid.cells();
+        const int tall = FolderIconGrid::cellHeight(true);
+        const int low = FolderIconGrid::cellHeight(false);
+        QVERIFY(low < tall);
+        QCOMPARE(cells.at(0)->geometry(), QRect(0, 0, cells.at(0)->width(), tall));
+        QCOMPARE(cells.at(1)->geometry().center().y(), cells.at(0)->geometry().center().y());
+        for (const int row : { 1, 2 }) {
+            const QRect cell = cells.at(row * columns)->geometry();
+            QCOMPARE(cell.top(),
+                     tall + FolderIconGrid::spacing + (row - 1) * (low + FolderIconGrid::spacing));
+            QCOMPARE(cell.height(), low);
+        }
+    }
+
     void gridBuildsTheRowsInView()
     {
         Window window(largeLibrary(600));
