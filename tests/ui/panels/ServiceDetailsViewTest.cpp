@@ -1,8 +1,10 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemeColor.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +109,48 @@ private Q_SLOTS:
         const ServiceRow row { u"r"_s, u"Title"_s, {}, address };
         QCOMPARE(ServiceDetailsView::link(row).has_value(), opens);
         QVERIFY(!ServiceDetailsView::link(ServiceRow { u"r"_s, u"Title"_s, {}, std::nullopt }));
+    }
+
+    // The percent left is in the caption's own face with digits of one width: whatever the
+    // figure, the line ends where it did.
+    void percentLeftHasDigitsOfOneWidth()
+    {
+        ServiceDetailsView view;
+        view.setValue(serviceDetailsWindowValue(89));
+        QLabel *percent = nullptr;
+        for (QLabel *label : view.findChildren<QLabel *>()) {
+            if (label->text() == u"11% left"_s) {
+                percent = label;
+            }
+        }
+        QVERIFY(percent);
+        QCOMPARE(percent->font().families(), Theme::families(Theme::TextFace::standard));
+        QCOMPARE(percent->font().pixelSize(), 11);
+        // The face's own digits differ in width.
+        const QFontMetricsF metrics(percent->font());
+        QVERIFY(metrics.horizontalAdvance(u"11"_s) < metrics.horizontalAdvance(u"88"_s));
+
+        const auto end = [percent](const QString &text) {
+            percent->setText(text);
+            percent->resize(percent->sizeHint());
+            QImage image(percent->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            percent->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0) {
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return std::pair(percent->width(), right);
+        };
+        const auto ones = end(u"11% left"_s);
+        QVERIFY(ones.second > 0);
+        QCOMPARE(end(u"88% left"_s), ones);
+        QCOMPARE(end(u"00% left"_s), ones);
     }
 
     void showsWindowsBeforeMetrics()

@@ -1,6 +1,7 @@
 #include "ui/panels/sections/ServiceDetailsView.h"
 
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/theme/TabularLabel.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -92,8 +93,11 @@ QWidget *serviceDetailsWindow(const UsageWindow &window, QWidget *parent)
     heading->addWidget(textLabel(window.label, Theme::TextSize::caption, Theme::TextWeight::regular,
                                  Theme::TextFace::standard, block));
     heading->addStretch(1);
-    heading->addWidget(textLabel(ServiceDetailsView::leftText(window.used), Theme::TextSize::caption,
-                                 Theme::TextWeight::regular, Theme::TextFace::numeric, block));
+    // The caption's own face, its digits of one width.
+    heading->addWidget(new TabularLabel(
+        ServiceDetailsView::leftText(window.used),
+        Theme::textFont(Theme::TextSize::caption, Theme::TextWeight::regular, Theme::TextFace::standard),
+        block));
     lines->addLayout(heading);
 
     const ThemeColor tint = ServiceDetailsView::warns(window.used) ? ThemeColor::hue(ThemeColor::Hue::orange)
