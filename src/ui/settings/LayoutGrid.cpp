@@ -4,6 +4,7 @@
 #include "model/shell/MenuBarSummary.h"
 #include "ui/panels/sections/SectionKit.h"
 #include "ui/settings/LayoutDiagram.h"
+#include "ui/settings/OutsetItem.h"
 #include "ui/settings/SettingsSection.h"
 
 #include <QGridLayout>
@@ -98,12 +99,13 @@ QSize LayoutCard::sizeHint() const
 {
     const double height = 2 * SettingsMetrics::layoutCardPadding + SettingsMetrics::layoutDiagramHeight
         + 2 * SettingsMetrics::layoutCardSpacing + titleHeight() + detailHeight();
-    return QSize(180, int(std::ceil(height)));
+    return QSize(180 + 2 * overhang, int(std::ceil(height)) + 2 * overhang);
 }
 
 QSize LayoutCard::minimumSizeHint() const
 {
-    return QSize(int(2 * SettingsMetrics::layoutCardPadding + SettingsMetrics::layoutGridSpacing),
+    return QSize(int(2 * SettingsMetrics::layoutCardPadding + SettingsMetrics::layoutGridSpacing)
+                     + 2 * overhang,
                  sizeHint().height());
 }
 
@@ -112,9 +114,7 @@ void LayoutCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = SectionKit::scheme(*this);
-    const QRectF card = QRectF(rect()).adjusted(
-        SettingsMetrics::layoutCardOutline / 2, SettingsMetrics::layoutCardOutline / 2,
-        -SettingsMetrics::layoutCardOutline / 2, -SettingsMetrics::layoutCardOutline / 2);
+    const QRectF card = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
     QPainterPath plate;
     plate.addRoundedRect(card, SettingsMetrics::layoutCardRadius, SettingsMetrics::layoutCardRadius);
     // Black at 28 % is a dark plate on a dark window; on a light one, a faint shade reads alike.
@@ -130,8 +130,8 @@ void LayoutCard::paintEvent(QPaintEvent *)
     }
 
     const QRectF content
-        = QRectF(rect()).adjusted(SettingsMetrics::layoutCardPadding, SettingsMetrics::layoutCardPadding,
-                                  -SettingsMetrics::layoutCardPadding, -SettingsMetrics::layoutCardPadding);
+        = card.adjusted(SettingsMetrics::layoutCardPadding, SettingsMetrics::layoutCardPadding,
+                        -SettingsMetrics::layoutCardPadding, -SettingsMetrics::layoutCardPadding);
     LayoutDiagram::draw(
         painter, QRectF(content.left(), content.top(), content.width(), SettingsMetrics::layoutDiagramHeight),
         m_layout, scheme, false);
@@ -151,7 +151,9 @@ LayoutGrid::LayoutGrid(SettingsSection &section, QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // Room for the outlines, which reach beyond the cards.
+    grid->setContentsMargins(LayoutCard::overhang, LayoutCard::overhang, LayoutCard::overhang,
+                             LayoutCard::overhang);
     grid->setHorizontalSpacing(SettingsMetrics::layoutGridSpacing);
     grid->setVerticalSpacing(SettingsMetrics::layoutGridSpacing);
     for (int column = 0; column < SettingsMetrics::layoutGridColumns; ++column) {
@@ -161,8 +163,9 @@ LayoutGrid::LayoutGrid(SettingsSection &section, QWidget *parent)
     const QList<DockLayout> &layouts = allDockLayouts();
     for (qsizetype index = 0; index < layouts.size(); ++index) {
         auto *card = new LayoutCard(layouts[index], this);
-        grid->addWidget(card, int(index / SettingsMetrics::layoutGridColumns),
-                        int(index % SettingsMetrics::layoutGridColumns));
+        grid->addItem(new OutsetItem(card, LayoutCard::overhang),
+                      int(index / SettingsMetrics::layoutGridColumns),
+                      int(index % SettingsMetrics::layoutGridColumns));
         connect(card, &LayoutCard::clicked, this, [&section, layout = layouts[index]] {
             section.change([layout](DockConfiguration &configuration) { configuration.layout = layout; });
         });

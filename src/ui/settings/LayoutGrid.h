@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/dock/DockLayout.h"
+#include "model/settings/SettingsMetrics.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -10,11 +11,16 @@ class SettingsSection;
 
 // One card of the layout grid: the layout's drawing, title and description; outlined in the
 // accent colour while it is the configured layout, and checked for assistive technologies then.
+// The outline is stroked on the card's edge, half of it outside: the widget stands that half
+// beyond the card on every side.
 class LayoutCard : public QAbstractButton
 {
     Q_OBJECT
 
 public:
+    // How far the outline reaches beyond the card.
+    static constexpr int overhang = int(SettingsMetrics::layoutCardOutline / 2);
+
     explicit LayoutCard(DockLayout layout, QWidget *parent = nullptr);
 
     DockLayout layout() const { return m_layout; }

@@ -61,7 +61,7 @@ LayoutSection::LayoutSection(AppStore &store, bool windowManagerHelps, DockHandO
 {
     // Above the layouts, where it is seen without scrolling while the change waits.
     add(m_handOverWaiting);
-    add(m_grid);
+    add(m_grid, LayoutCard::overhang);
     add(m_autoHide);
     m_handOverWaiting->setVisible(handOver && handOver->waitingFor());
     if (handOver) {

@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "ui/panels/sections/SectionKit.h"
+#include "ui/settings/OutsetItem.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
@@ -36,6 +37,19 @@ void SettingsSection::refresh()
 void SettingsSection::add(QWidget *part)
 {
     m_stack->addWidget(part);
+}
+
+void SettingsSection::add(QWidget *part, int outset)
+{
+    if (outset > SettingsSection::outset()) {
+        m_stack->setContentsMargins(outset, outset, outset, outset);
+    }
+    OutsetItem::insert(*m_stack, -1, part, outset);
+}
+
+int SettingsSection::outset() const
+{
+    return m_stack->contentsMargins().left();
 }
 
 SettingsCard *SettingsSection::toggleCard(const QString &title, const QString &detail,

@@ -43,6 +43,8 @@ public:
 
     // Appends a card, or any other part, to the section's stack.
     void add(QWidget *part);
+    // How far parts of the section draw beyond its width and height, as add(part, outset) asked.
+    int outset() const;
 
     // A card holding one row with a switch: no title, no footnote, no separator.
     SettingsCard *toggleCard(const QString &title, const QString &detail, SettingBinding<bool> binding);
@@ -73,6 +75,9 @@ public:
 
 protected:
     AppStore &store() const { return m_store; }
+    // Appends a part that draws `outset` beyond its place on every side; the section then
+    // draws as far beyond its own.
+    void add(QWidget *part, int outset);
 
 private:
     SettingsSlider *bind(SettingsSlider *control, SettingBinding<double> binding);

@@ -14,6 +14,7 @@
 #include "ui/settings/DockSection.h"
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LayoutSection.h"
+#include "ui/settings/OutsetItem.h"
 #include "ui/settings/PaneWheelFilter.h"
 #include "ui/settings/PrivacySection.h"
 #include "ui/settings/ProfilesSection.h"
@@ -178,8 +179,8 @@ void SettingsView::showDetails()
     if (auto *general = qobject_cast<GeneralSection *>(m_details)) {
         connect(general, &GeneralSection::replaySetupRequested, this, &SettingsView::replaySetupRequested);
     }
-    // Before the closing stretch.
-    stack->insertWidget(stack->count() - 1, m_details);
+    // Before the closing stretch, with room for what it draws beyond its edges.
+    OutsetItem::insert(*stack, stack->count() - 1, m_details, m_details->outset());
     m_pane->verticalScrollBar()->setValue(0);
     m_stale = false;
     ProbeCounters::bump(Probe::settingsBody);

@@ -23,6 +23,7 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSlider.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/SwitchingRulesCard.h"
 #include "ui/theme/DividerLine.h"
 #include "ui/theme/ThemeColor.h"
@@ -209,6 +210,57 @@ private Q_SLOTS:
         for (LayoutCard *card : grid->cards()) {
             QCOMPARE(card->sizeHint().height(), grid->cards()[0]->sizeHint().height());
         }
+    }
+
+    // A card takes its column's whole width, the next 10 points on and its content 10 points
+    // in; its outline is stroked on its edge, half of it outside, also where the grid meets the
+    // settings pane's margin.
+    void aCardsOutlineIsCentredOnItsEdge()
+    {
+        TestStore test;
+        AppStore &store = test.create();
+        edit(store, [](DockConfiguration &configuration) { configuration.layout = DockLayout::swap; });
+        SettingsView view(store, u"Layout"_s);
+        view.resize(view.minimumSize());
+        auto *grid = view.findChild<LayoutGrid *>();
+        QVERIFY(grid);
+        // Laid out as shown.
+        view.grab();
+        const SettingsSection &section = *view.details();
+        const auto plate = [&](int index) {
+            const LayoutCard &card = *grid->cards().at(index);
+            const QRect frame = card.geometry().adjusted(LayoutCard::overhang, LayoutCard::overhang,
+                                                         -LayoutCard::overhang, -LayoutCard::overhang);
+            return QRect(grid->mapTo(&section, frame.topLeft()), frame.size());
+        };
+        // The column the section's parts share, within the room it keeps for what they draw
+        // beyond it.
+        const int outset = section.outset();
+        const QRect column = section.rect().marginsRemoved(QMargins(outset, outset, outset, outset));
+        QCOMPARE(plate(0).left(), column.left());
+        QCOMPARE(plate(2).right(), column.right());
+        QCOMPARE(plate(1).left() - plate(0).right() - 1, 10);
+        QCOMPARE(plate(3).top() - plate(0).bottom() - 1, 10);
+        QVERIFY(std::abs(plate(0).width() - (column.width() - 20) / 3.0) <= 1);
+
+        QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        view.render(&image);
+        const LayoutCard &chosen = *grid->cards().first();
+        QVERIFY(chosen.isSelected());
+        const QColor accent = ThemeColor::electric().resolve(SectionKit::scheme(chosen));
+        const QPoint corner = section.mapTo(&view, plate(0).topLeft());
+        const int middle = 2 * (corner.y() + plate(0).height() / 2);
+        // Half a point outside the card's left edge, and half a point inside it.
+        for (const int x : { 2 * corner.x() - 1, 2 * corner.x() }) {
+            const QColor pixel = image.pixelColor(x, middle);
+            QVERIFY2(std::abs(pixel.red() - accent.red()) <= 4
+                         && std::abs(pixel.green() - accent.green()) <= 4
+                         && std::abs(pixel.blue() - accent.blue()) <= 4,
+                     qPrintable(u"%1 at %2"_s.arg(pixel.name()).arg(x)));
+        }
+        // Beyond the outline, the pane's own background.
+        QVERIFY(image.pixelColor(2 * corner.x() - 3, middle) != image.pixelColor(2 * corner.x() - 1, middle));
     }
 
     void aCardShowsItsWholeDescription_data()
