@@ -1,5 +1,6 @@
 #include "ui/diagnostics/Chrome.h"
 
+#include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/library/WidgetLibraryView.h"
 #include "ui/settings/OnboardingView.h"
 #include "ui/settings/SettingsView.h"
@@ -16,7 +17,8 @@ QList<Surface> surfaces()
     QList<Surface> result {
         { u"menu-bar-panel"_s, MenuBarPanelView::panelWidth, 520, false,
           [](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {
-              return std::make_unique<MenuBarPanelView>(store);
+              // As high as its content, like the panel it drops down in.
+              return centredAtItsOwnSize(std::make_unique<MenuBarPanelView>(store));
           } },
         { u"widget-library"_s, 820, 620, true,
           [](AppStore &store, ColorScheme) -> std::unique_ptr<QWidget> {

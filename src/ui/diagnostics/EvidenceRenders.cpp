@@ -4,6 +4,7 @@
 #include "model/dock/DockMetrics.h"
 #include "store/AppStore.h"
 #include "ui/diagnostics/Diagnostics.h"
+#include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/dock/DockView.h"
 #include "ui/editor/WidgetEditor.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -100,8 +101,9 @@ QStringList coreRenders(AppStore &store, const Renderer &render)
     lines.append(
         settings(store, render, u"settings"_s, SettingsView::sections().constFirst(), ColorScheme::dark));
     {
-        MenuBarPanelView view(store);
-        lines.append(render(view, u"menu-bar-panel"_s, MenuBarPanelView::panelWidth, menuPanelHeight,
+        // As high as its content, like the panel it drops down in.
+        const std::unique_ptr<QWidget> view = centredAtItsOwnSize(std::make_unique<MenuBarPanelView>(store));
+        lines.append(render(*view, u"menu-bar-panel"_s, MenuBarPanelView::panelWidth, menuPanelHeight,
                             ColorScheme::dark));
     }
     lines.append(library(store, render, u"widget-library"_s, WidgetLibraryView::allWidgets));

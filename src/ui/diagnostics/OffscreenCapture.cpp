@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 
@@ -56,4 +57,14 @@ QImage captureOffscreen(QWidget &view, double width, double height, double densi
     view.render(&painter, QPoint(), QRegion(), flags);
     painter.end();
     return picture;
+}
+
+std::unique_ptr<QWidget> centredAtItsOwnSize(std::unique_ptr<QWidget> view)
+{
+    auto frame = std::make_unique<QWidget>();
+    frame->setAttribute(Qt::WA_NoSystemBackground);
+    auto *layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view.release(), 0, Qt::AlignCenter);
+    return frame;
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <memory>
 
 class QWidget;
 
@@ -14,3 +15,8 @@ class QWidget;
 // A null picture when no picture of that size can be made. Main thread only.
 QImage captureOffscreen(QWidget &view, double width, double height, double density, ColorScheme scheme,
                         std::chrono::milliseconds settle, bool background);
+
+// Holds a view at its own fitting size in the middle of whatever size it is given, as a frame that
+// centres its content does; what lies around the view is left clear, no window background
+// included. For a view whose height follows its content, such as the status panel.
+std::unique_ptr<QWidget> centredAtItsOwnSize(std::unique_ptr<QWidget> view);

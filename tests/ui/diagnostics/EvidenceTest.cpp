@@ -12,6 +12,7 @@
 #include "ui/diagnostics/EvidenceRenders.h"
 #include "ui/diagnostics/EvidenceRun.h"
 #include "ui/diagnostics/EvidenceStore.h"
+#include "ui/diagnostics/OffscreenCapture.h"
 #include "ui/dock/DockView.h"
 #include "ui/editor/WidgetEditor.h"
 #include "ui/library/WidgetLibraryView.h"
@@ -56,6 +57,10 @@ struct Drawn
     QString iconStyle;
     bool reducedTransparency = false;
     RemoteValue fixture;
+    // The rows a capture of the view draws in, and the height the view itself asks for.
+    int firstDrawnRow = -1;
+    int lastDrawnRow = -1;
+    int ownHeight = 0;
 };
 
 Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width, double height,
@@ -71,8 +76,22 @@ Drawn inspect(AppStore &store, QWidget &view, const QString &name, double width,
     } else if (auto *settings = qobject_cast<SettingsView *>(&view)) {
         drawn.view = u"settings"_s;
         drawn.shown = settings->section();
-    } else if (qobject_cast<MenuBarPanelView *>(&view)) {
+    } else if (const auto *menu = qobject_cast<MenuBarPanelView *>(&view)
+                   ? qobject_cast<MenuBarPanelView *>(&view)
+                   : view.findChild<MenuBarPanelView *>()) {
         drawn.view = u"menu"_s;
+        drawn.ownHeight = menu->sizeHint().height();
+        const QImage picture
+            = captureOffscreen(view, width, height, 1, scheme, std::chrono::milliseconds(0), true);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) != 0) {
+                    drawn.firstDrawnRow = drawn.firstDrawnRow < 0 ? y : drawn.firstDrawnRow;
+                    drawn.lastDrawnRow = y;
+                    break;
+                }
+            }
+        }
     } else if (auto *library = qobject_cast<WidgetLibraryView *>(&view)) {
         drawn.view = u"library"_s;
         drawn.shown = library->category();
@@ -299,6 +318,11 @@ void EvidenceTest::sequenceOnAFullStore()
             QCOMPARE(picture.name, u"menu-bar-panel"_s);
             QCOMPARE(picture.view, u"menu"_s);
             QCOMPARE(picture.size, QSize(312, 520));
+            // The panel as high as its content, in the middle; nothing drawn above or below it.
+            const int top = (520 - picture.ownHeight) / 2;
+            QVERIFY2(std::abs(picture.firstDrawnRow - top) <= 1, qPrintable(QString::number(picture.firstDrawnRow)));
+            QVERIFY2(std::abs(picture.lastDrawnRow - (top + picture.ownHeight - 1)) <= 1,
+                     qPrintable(QString::number(picture.lastDrawnRow)));
         }
     }
     const auto shown = [&drawn](const QString &name) {

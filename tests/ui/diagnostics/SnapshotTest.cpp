@@ -9,6 +9,8 @@
 #include "store/AppStore.h"
 #include "ui/diagnostics/Chrome.h"
 #include "ui/diagnostics/Diagnostics.h"
+#include "ui/diagnostics/OffscreenCapture.h"
+#include "ui/shell/MenuBarPanelView.h"
 #include "ui/theme/ThemeColor.h"
 
 #include <QDir>
@@ -62,6 +64,7 @@ class SnapshotTest : public QObject
 
 private Q_SLOTS:
     void sceneIsAPlainStoreThatReadTheMachine();
+    void statusPanelKeepsItsOwnHeight();
     void densities_data();
     void densities();
     void densityTextsAndNames();
@@ -97,6 +100,37 @@ void SnapshotTest::sceneIsAPlainStoreThatReadTheMachine()
     }));
     QVERIFY(drawn);
     QCOMPARE(store.widgets().size(), DockConfiguration().profiles.first().widgets.size());
+}
+
+void SnapshotTest::statusPanelKeepsItsOwnHeight()
+{
+    Snapshot::Scene scene;
+    const Chrome::Surface surface = Chrome::surfaces().constFirst();
+    QCOMPARE(surface.name, QString("menu-bar-panel"));
+    const int panelHeight = MenuBarPanelView(scene.store()).sizeHint().height();
+    QVERIFY(panelHeight > 100 && panelHeight < surface.height);
+    for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light }) {
+        const std::unique_ptr<QWidget> view = surface.make(scene.store(), scheme);
+        const QImage picture = captureOffscreen(*view, surface.width, surface.height, 2, scheme,
+                                                std::chrono::milliseconds(50), true);
+        QCOMPARE(picture.size(), QSize(624, 1040));
+        // The panel as high as its content, in the middle of the frame; above and below it
+        // nothing is drawn.
+        QList<int> drawnRows;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) != 0) {
+                    drawnRows.append(y);
+                    break;
+                }
+            }
+        }
+        QVERIFY(!drawnRows.isEmpty());
+        const int top = (int(surface.height) - panelHeight) / 2 * 2;
+        QVERIFY2(std::abs(drawnRows.constFirst() - top) <= 2, qPrintable(QString::number(drawnRows.constFirst())));
+        QVERIFY2(std::abs(drawnRows.constLast() - (top + 2 * panelHeight - 1)) <= 2,
+                 qPrintable(QString::number(drawnRows.constLast())));
+    }
 }
 
 void SnapshotTest::densities_data()
