@@ -48,7 +48,6 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateController &updates, QWidget *paren
                                       Theme::TextFace::standard, header));
     headerLayout->addStretch();
     m_check->setParent(header);
-    m_check->setToolTip(u"Look for a newer version of Halvorn now"_s);
     headerLayout->addWidget(m_check);
     add(header);
 
@@ -103,11 +102,8 @@ QString UpdateSettingsCard::version()
 
 void UpdateSettingsCard::refresh()
 {
+    // Dimmed without a word of the card's own: the reason, if any, is the controller's notice.
     m_check->setEnabled(m_updates.canCheck());
-    // The updater runs but cannot start another check: one is under way.
-    m_check->setToolTip(m_updates.canCheck() || !m_updates.updater()
-                            ? u"Look for a newer version of Halvorn now"_s
-                            : u"A check or an installation is under way"_s);
     m_switches->setVisible(m_updates.canCheck());
     {
         const QSignalBlocker quietChecks(m_checks);

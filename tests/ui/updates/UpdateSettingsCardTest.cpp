@@ -132,6 +132,7 @@ void UpdateSettingsCardTest::aBuildThatNeverUpdatesShowsTheVersionAndTheSigner()
                             u"Updates are signed by Orlisk and verified before they install."_s }));
     QVERIFY(card.checkButton()->isVisibleTo(&card));
     QVERIFY(!card.checkButton()->isEnabled());
+    QVERIFY(card.checkButton()->toolTip().isEmpty());
     QVERIFY(!card.checksSwitch()->isVisibleTo(&card));
     QVERIFY(!card.downloadsSwitch()->isVisibleTo(&card));
     QVERIFY(!UpdateSettingsCard::version().isEmpty());
@@ -196,6 +197,12 @@ void UpdateSettingsCardTest::switchesFollowTheMirror()
 
     card.checkButton()->click();
     QCOMPARE(updater.checks, 1);
+
+    // A check under way: the button dims, its title alone, with no reason of the card's own.
+    updater.checking = false;
+    Q_EMIT updater.canCheckChanged(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!card.checkButton()->isEnabled(), 10000);
+    QVERIFY(card.checkButton()->toolTip().isEmpty());
 }
 
 void UpdateSettingsCardTest::lastCheckedFollowsTheLocale_data()
