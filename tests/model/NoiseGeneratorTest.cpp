@@ -21,27 +21,36 @@ private Q_SLOTS:
         }
     }
 
+    // The first three samples, and the 10,000th, which every rounding on the way decides: each
+    // product is rounded to a float before it is added, also where the processor could fuse them.
     void samplesAreBitExact_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<quint32>>("bits");
+        QTest::addColumn<quint32>("tenThousandth");
         const QList<quint32> white { 0xBE972B86, 0xBE8EC04C, 0x3D96FDD4 };
-        QTest::newRow("white") << u"white"_qs << white;
-        QTest::newRow("empty") << QString() << white;
-        QTest::newRow("capital White") << u"White"_qs << white;
-        QTest::newRow("capital Pink") << u"Pink"_qs << white;
-        QTest::newRow("pink") << u"pink"_qs << QList<quint32> { 0xBD9B7D3A, 0xBE14D3BF, 0xBDF9E5F4 };
-        QTest::newRow("brown") << u"brown"_qs << QList<quint32> { 0xBDCB40F9, 0xBE4399F4, 0xBE2663AC };
+        QTest::newRow("white") << u"white"_qs << white << 0xBEAF3078U;
+        QTest::newRow("empty") << QString() << white << 0xBEAF3078U;
+        QTest::newRow("capital White") << u"White"_qs << white << 0xBEAF3078U;
+        QTest::newRow("capital Pink") << u"Pink"_qs << white << 0xBEAF3078U;
+        QTest::newRow("pink") << u"pink"_qs << QList<quint32> { 0xBD9B7D3A, 0xBE14D3BF, 0xBDF9E5F4 } << 0xBE6F5B84U;
+        QTest::newRow("brown") << u"brown"_qs << QList<quint32> { 0xBDCB40F9, 0xBE4399F4, 0xBE2663AC } << 0xBEA42250U;
     }
     void samplesAreBitExact()
     {
         QFETCH(QString, kind);
         QFETCH(QList<quint32>, bits);
+        QFETCH(quint32, tenThousandth);
         NoiseGenerator generator { 0 };
         const NoiseKind noise = NoiseGenerator::kindOf(kind);
         for (quint32 expected : bits) {
             QCOMPARE(std::bit_cast<quint32>(generator.sample(noise)), expected);
         }
+        float sample = 0;
+        for (int i = int(bits.size()); i < 10'000; ++i) {
+            sample = generator.sample(noise);
+        }
+        QCOMPARE(std::bit_cast<quint32>(sample), tenThousandth);
     }
 
     void filtersStayInRangeAndApart()

@@ -28,8 +28,10 @@ struct NoiseGenerator
     static NoiseKind kindOf(QStringView kind);
 
     // The next sample: white peaks at 0.35, pink and brown at 1. Advances `state` once and
-    // changes only the filter of its own kind. Real-time safe.
-    float sample(NoiseKind kind)
+    // changes only the filter of its own kind. Real-time safe. Each product is rounded to a float
+    // before it is added, also where the processor has a fused multiply-add (every 64-bit ARM):
+    // fused, the stream would no longer be bit for bit the same.
+    [[gnu::optimize("fp-contract=off")]] float sample(NoiseKind kind)
     {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         const std::uint32_t high = std::uint32_t(state >> 32);
