@@ -133,7 +133,8 @@ void addConnectionCustom(EditorDraft &draft, QVBoxLayout *column, QWidget *paren
     auto *affixes = new QWidget(parent);
     auto *pair = new QHBoxLayout(affixes);
     pair->setContentsMargins(0, 0, 0, 0);
-    pair->setSpacing(12);
+    // The usual gap between two controls side by side.
+    pair->setSpacing(8);
     pair->addWidget(EditorRows::field(draft, u"Prefix"_s, WidgetOption::prefix, u"$"_s, affixes));
     pair->addWidget(EditorRows::field(draft, u"Suffix"_s, WidgetOption::suffix, u"%"_s, affixes));
     column->addWidget(affixes);

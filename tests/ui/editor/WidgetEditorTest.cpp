@@ -277,6 +277,41 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().widget().options.value(u"endpoint"_s), u"https://own.example/v"_s);
     }
 
+    // The connection form's rows 14 apart, each label 5 above its field, the credential's three
+    // lines 5 apart, and the prefix and suffix side by side at the usual 8 between controls.
+    void theConnectionFormKeepsItsGaps()
+    {
+        TestStore test;
+        WidgetEditor editor(test.create(),
+                            editorWidget(u"analyticsGitHub"_s, { { u"connectionMode"_s, u"custom"_s } }));
+        editor.resize(510, 635);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto frame = [&](const QWidget *widget) {
+            return QRect(widget->mapTo(&editor, QPoint()), widget->size());
+        };
+        const auto below = [&](const QWidget *upper, const QWidget *lower) {
+            return frame(lower).top() - frame(upper).bottom() - 1;
+        };
+        const QWidget *endpoint = editorControl<QLineEdit>(editor, u"endpoint"_s);
+        const QWidget *field = editorControl<QLineEdit>(editor, u"field"_s);
+        const QWidget *prefix = editorControl<QLineEdit>(editor, u"prefix"_s);
+        const QWidget *suffix = editorControl<QLineEdit>(editor, u"suffix"_s);
+        const QWidget *credential = editorControl<QLineEdit>(editor, u"credential"_s);
+        QVERIFY(endpoint && field && prefix && suffix && credential);
+
+        QCOMPARE(below(endpoint->parentWidget(), field->parentWidget()), 14);
+        const QLabel *endpointLabel = endpoint->parentWidget()->findChild<QLabel *>();
+        QCOMPARE(below(endpointLabel, endpoint), 5);
+        QCOMPARE(frame(suffix).left() - frame(prefix).right() - 1, 8);
+        QCOMPARE(frame(prefix).top(), frame(suffix).top());
+
+        const QList<QLabel *> credentialLines = credential->parentWidget()->findChildren<QLabel *>();
+        QCOMPARE(credentialLines.size(), 2);
+        QCOMPARE(below(credentialLines.first(), credential), 5);
+        QCOMPARE(below(credential, credentialLines.last()), 5);
+    }
+
     void theGitHubTemplateFillsTheForm()
     {
         TestStore test;
