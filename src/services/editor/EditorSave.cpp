@@ -52,7 +52,7 @@ std::optional<qint64> editorWholeNumber(const QString &text)
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
-// The scheme as written: QUrl reports it in lower case, so "HTTPS:" would pass.
+// The option's text, or the fallback when the key is absent (an empty text stays empty).
 QString editorOption(const DockWidget &widget, QLatin1StringView key, const QString &fallback)
 {
     const auto found = widget.options.constFind(key);
