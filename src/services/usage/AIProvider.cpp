@@ -7,10 +7,10 @@
 #include "services/connection/Keychain.h"
 #include "services/connection/ProviderData.h"
 #include "services/direct/DirectCall.h"
+#include "services/usage/LocalUsageDatabase.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -129,7 +129,7 @@ QCoro::Task<RemoteValue> teamUsage(DockWidget widget, QString key, UsageContext 
         : QStringLiteral("Charged cost reported by Cursor. Included subscription allowances are separate.");
     value.updated = clock.now();
     value.metrics = { { QStringLiteral("Requests"), QString::number(events) },
-                      { QStringLiteral("Tokens"), QLocale().toString(tokens, 'f', 0) } };
+                      { QStringLiteral("Tokens"), LocalUsageDatabase::formatted(tokens) } };
     co_return value;
 }
 

@@ -102,7 +102,9 @@ bool isGeminiModel(const QString &model)
 
 QString formatted(double tokens)
 {
-    return QLocale().toString(std::round(tokens), 'f', 0);
+    // Whole, a half going to the even neighbour as the platform's number formats round (Qt's
+    // own would round it away from zero); adding zero turns a negative zero into zero.
+    return QLocale().toString(std::nearbyint(tokens) + 0.0, 'f', 0);
 }
 
 RemoteValue openCode(const QString &path, const QDateTime &now, const QTimeZone &zone,

@@ -31,7 +31,8 @@ double count(const QJsonValue &value);
 // with "gemini-".
 bool isGeminiModel(const QString &model);
 
-// A token total in the user's locale, grouped, without decimals.
+// A token total in the user's locale, grouped, without decimals, a half going to the even
+// whole number.
 QString formatted(double tokens);
 
 } // namespace LocalUsageDatabase

@@ -249,6 +249,11 @@ private Q_SLOTS:
                                       "outputTokens":20,"cacheReadTokens":30,"cacheWriteTokens":40}}],
                                       "pagination":{"hasNextPage":false}})" }
             << u"$2.51"_s << u"2"_s << u"100"_s << QString();
+        QTest::newRow("half a token to the even neighbour")
+            << QList<QByteArray> { R"({"usageEvents":[{"chargedCents":1,"isTokenBasedCall":true,
+                                      "tokenUsage":{"inputTokens":2,"outputTokens":0.5,"cacheReadTokens":0,
+                                      "cacheWriteTokens":0}}],"pagination":{"hasNextPage":false}})" }
+            << u"$0.01"_s << u"1"_s << u"2"_s << QString();
         QTest::newRow("token count missing")
             << QList<QByteArray> { R"({"usageEvents":[{"chargedCents":1,"isTokenBasedCall":true,
                                       "tokenUsage":{"inputTokens":10,"outputTokens":20,"cacheReadTokens":30}}],

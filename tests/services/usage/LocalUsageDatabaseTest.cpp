@@ -98,6 +98,10 @@ private Q_SLOTS:
         QTest::newRow("boolean") << uR"('{"input":true,"output":5,"cache":{"read":1,"write":1}}')"_s
                                  << u"The usage database contains an invalid token count."_s;
         QTest::newRow("null skipped") << u"NULL"_s << u"0"_s;
+        // Whole numbers as the locale's number format rounds them: a half to the even neighbour.
+        QTest::newRow("half down to even") << uR"('{"total":2.5}')"_s << u"2"_s;
+        QTest::newRow("half up to even") << uR"('{"total":3.5}')"_s << u"4"_s;
+        QTest::newRow("half of one") << uR"('{"total":0.5}')"_s << u"0"_s;
         // Text that breaks off: what the JSON reader would say is no sentence for the widget.
         QTest::newRow("not JSON") << u"'\"{\\\"total\\\":\"'"_s
                                   << u"OpenCode token metadata is not valid JSON."_s;
