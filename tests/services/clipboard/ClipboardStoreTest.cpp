@@ -1,7 +1,9 @@
 #include "services/clipboard/ClipboardStore.h"
 
 #include "model/common/DomainError.h"
+#include "services/clipboard/ClipboardPanelModel.h"
 #include "support/Files.h"
+#include "support/HeldPages.h"
 #include "support/HostileFiles.h"
 #include "support/OrdinaryFileAccess.h"
 
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +99,8 @@ private Q_SLOTS:
     void unreadableIndexIsKept();
     void headlineNeverWaitsForTheDisk_data();
     void headlineNeverWaitsForTheDisk();
+    void readersNeverWaitForACopyBeingRecorded_data();
+    void readersNeverWaitForACopyBeingRecorded();
     void failedSaveDeletesNoPicture_data();
     void failedSaveDeletesNoPicture();
     void filesAreOwnerOnly();
@@ -472,6 +477,69 @@ void ClipboardStoreTest::headlineNeverWaitsForTheDisk()
              firstFailure.isEmpty() ? QString() : firstFailure.arg(store.indexPath()));
     QCOMPARE(failureOf([&] { store.load(); }), firstFailure.isEmpty() ? QString() : repair);
     QCOMPARE(heard, 1);
+}
+
+void ClipboardStoreTest::readersNeverWaitForACopyBeingRecorded_data()
+{
+    // What the main thread reads while the clipboard's reading thread records a copy.
+    QTest::addColumn<std::function<QString(ClipboardStore &)>>("read");
+    // What the recorder waits for: a large picture's bytes, as from a slow disk, or a text's,
+    // while it holds the history to add it and write the index.
+    QTest::addColumn<bool>("picture");
+    const std::function tile = [](ClipboardStore &store) { return store.headline(); };
+    const std::function panel = [](ClipboardStore &store) {
+        const ClipboardPanelModel model(store, nullptr);
+        return model.message().value_or(model.shown().value(0).value);
+    };
+    QTest::newRow("tile drawn, picture") << tile << true;
+    QTest::newRow("panel opened, picture") << panel << true;
+    QTest::newRow("tile drawn, text") << tile << false;
+    QTest::newRow("panel opened, text") << panel << false;
+}
+
+void ClipboardStoreTest::readersNeverWaitForACopyBeingRecorded()
+{
+    QFETCH(std::function<QString(ClipboardStore &)>, read);
+    QFETCH(bool, picture);
+    // The copy's bytes reach the recorder only when the test lets them: a picture of 780 KB, or
+    // a text of 20,000 characters.
+    const QString text(20'000, u'p');
+    HeldPages held(picture ? QByteArray(780 * 1024, 'p')
+                           : QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    if (!held.isReady()) {
+        QSKIP("This kernel does not let a test hold memory pages (userfaultfd).");
+    }
+    ClipboardStore store(m_folder->path());
+    store.record(textCapture("copied before"));
+
+    std::future<std::optional<ClipboardEntry>> recording;
+    std::future<QString> reading;
+    const auto finish = qScopeGuard([&] {
+        held.release();
+        if (recording.valid()) {
+            recording.wait();
+        }
+        if (reading.valid()) {
+            reading.wait();
+        }
+    });
+    recording = std::async(std::launch::async, [&] {
+        return store.record(picture ? pictureCapture(held.bytes()) : textCapture(held.text()));
+    });
+    QVERIFY(held.waitForReader(10'000));
+
+    // The reader runs on a thread of its own, so that a reader that waits for the recorder fails
+    // the test rather than hanging it.
+    reading = std::async(std::launch::async, [&] { return read(store); });
+    QVERIFY2(reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready,
+             "The history could not be read while a copy was being recorded.");
+    QCOMPARE(reading.get(), "copied before");
+
+    held.release();
+    const std::optional<ClipboardEntry> recorded = recording.get();
+    QVERIFY(recorded);
+    QCOMPARE(values(store.items()), QStringList({ picture ? QString() : text, "copied before" }));
+    QCOMPARE(pictureFiles(store), picture ? QStringList { recorded->imageFile } : QStringList());
 }
 
 void ClipboardStoreTest::failedSaveDeletesNoPicture_data()
