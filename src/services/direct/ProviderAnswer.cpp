@@ -279,9 +279,14 @@ std::optional<ServiceRow> dubLinkRow(const QJsonObject &link)
         return std::nullopt;
     }
     const QJsonValue shortLink = link.value(QLatin1String("shortLink"));
+    // Kept as the service wrote it whenever it reads as an address; what may open is the
+    // details view's decision (web pages only, no credentials).
+    std::optional<QString> address;
+    if (shortLink.isString() && QUrl(shortLink.toString(), QUrl::StrictMode).isValid()) {
+        address = shortLink.toString();
+    }
     return ServiceRow { id.toString(), textOr(shortLink, QStringLiteral("Link")),
-                        textOr(link.value(QLatin1String("url"))),
-                        shortLink.isString() ? rowLink(shortLink.toString()) : std::nullopt };
+                        textOr(link.value(QLatin1String("url"))), address };
 }
 
 std::optional<ServiceRow> dropboxEntryRow(const QJsonObject &entry, const DirectHosts &hosts)

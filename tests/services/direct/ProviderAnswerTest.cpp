@@ -86,10 +86,12 @@ private Q_SLOTS:
         QTest::newRow("dub links")
             << "dubShortener" << AnswerOptions {}
             << R"([{"id":"a","shortLink":"https://dub.sh/a","url":"https://example.com/long"},{"id":7},)"
-               R"({"id":"b","url":"https://b.example"},{"id":"c","shortLink":"javascript:void"}])"_ba
-            << u"4 | Saved links \u00b7 latest 100 | row "
+               R"({"id":"b","url":"https://b.example"},{"id":"c","shortLink":"javascript:void"},)"
+               R"({"id":"d","shortLink":"http://dub.sh/d"},{"id":"e","shortLink":"http://[::1"}])"_ba
+            << u"6 | Saved links \u00b7 latest 100 | row "
                u"a/https://dub.sh/a/https://example.com/long/https://dub.sh/a"
-               " | row b/Link/https://b.example/- | row c/javascript:void//-"_s;
+               " | row b/Link/https://b.example/- | row c/javascript:void//javascript:void"
+               " | row d/http://dub.sh/d//http://dub.sh/d | row e/http://[::1//-"_s;
         QTest::newRow("dub links empty")
             << "dubShortener" << AnswerOptions {} << "[]"_ba << u"0 | Saved links \u00b7 latest 100"_s;
         QTest::newRow("dub links not a list") << "dubShortener" << AnswerOptions {} << R"({"links":[]})"_ba
