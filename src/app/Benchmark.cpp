@@ -87,10 +87,9 @@ void writeReport(const QString &path, const QByteArray &report)
     try {
         AtomicFile::makeFolders(QFileInfo(path).absolutePath());
         AtomicFile::write(path, report);
-    } catch (const PosixError &failure) {
-        // The report still goes to standard output, and the run has not failed.
-        std::fprintf(stderr, "benchmark: the report could not be written to %s because %s.\n",
-                     qUtf8Printable(path), qUtf8Printable(WriteFailure::because(failure.code())));
+    } catch (const PosixError &) {
+        // Skipped without a word: the report still goes to standard output, and the run has not
+        // failed.
     }
 }
 

@@ -73,7 +73,7 @@ class BenchmarkRunTest : public QObject
 
     // Runs a benchmark to its end; its standard output, or nothing when it failed.
     static std::optional<QByteArray> runToEnd(const QProcessEnvironment &environment, const QStringList &arguments,
-                                              qint64 *pid = nullptr)
+                                              qint64 *pid = nullptr, QByteArray *said = nullptr)
     {
         QProcess benchmark;
         benchmark.setProcessEnvironment(environment);
@@ -90,6 +90,9 @@ class BenchmarkRunTest : public QObject
         const QByteArray errors = benchmark.readAllStandardError();
         if (!errors.isEmpty()) {
             qInfo().noquote() << "benchmark said:" << errors;
+        }
+        if (said) {
+            *said = errors;
         }
         if (!ended) {
             end(benchmark);
@@ -159,10 +162,13 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
+        QByteArray said;
         const std::optional<QByteArray> printed = runToEnd(
             environment, { "--benchmark", "1", "--benchmark-warmup", "0", "--benchmark-out", results.filePath("taken/r.json"),
-                           "--benchmark-label", "blocked" });
+                           "--benchmark-label", "blocked" }, nullptr, &said);
         QVERIFY(printed);
+        // The file is skipped without a word.
+        QVERIFY2(!said.contains("r.json"), said.constData());
         QCOMPARE(QJsonDocument::fromJson(*printed).object().value("label").toString(), "blocked");
         QVERIFY(printed->endsWith("}\n"));
     }
